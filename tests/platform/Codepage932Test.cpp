@@ -1,0 +1,148 @@
+#include "platform/win/Codepage932.h"
+
+#include <gtest/gtest.h>
+
+#include <iconv.h>
+
+using namespace win::literals;
+
+namespace {
+
+// What glibc's converter gives for `in`, or nothing when it refuses the input.
+std::optional<std::string> Iconv(const char* to, const char* from, std::string_view in)
+{
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return std::nullopt;
+    std::string out(in.size() * 4 + 8, '\0');
+    char* src = const_cast<char*>(in.data());
+    char* dst = out.data();
+    size_t inLeft = in.size(), outLeft = out.size();
+    const size_t r = iconv(cd, &src, &inLeft, &dst, &outLeft);
+    iconv_close(cd);
+    if (r == static_cast<size_t>(-1) || inLeft)
+        return std::nullopt;
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+std::u16string FromLE(const std::string& bytes)
+{
+    std::u16string s;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+        s.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8));
+    return s;
+}
+
+} // namespace
+
+TEST(Codepage932, EveryDoubleByteCodeDecodesAsGlibcDoes)
+{
+    int defined = 0;
+    for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+        if (!win::IsDBCSLeadByte(static_cast<unsigned char>(lead)))
+            continue;
+        for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+            if (!win::IsDBCSTrailByte(static_cast<unsigned char>(trail)))
+                continue;
+            const std::string pair{static_cast<char>(lead), static_cast<char>(trail)};
+            const auto expected = Iconv("UTF-16LE", "CP932", pair);
+            const std::u16string ours = win::SjisToWide(pair);
+            ASSERT_EQ(ours.size(), 1u) << std::hex << lead << ' ' << trail;
+            if (expected) {
+                ++defined;
+                EXPECT_EQ(ours, FromLE(*expected)) << std::hex << lead << ' ' << trail;
+            } else {
+                EXPECT_EQ(ours, u"\u30FB") << std::hex << lead << ' ' << trail;
+            }
+        }
+    }
+    EXPECT_GT(defined, 7000);  // JIS X 0208, the NEC and IBM rows and the user-defined area
+}
+
+TEST(Codepage932, EveryBmpCharacterEncodesAsGlibcDoesOrAsQuestionMark)
+{
+    for (unsigned u = 1; u < 0x10000; ++u) {
+        if (u >= 0xD800 && u <= 0xDFFF)
+            continue;
+        const char16_t unit = static_cast<char16_t>(u);
+        if (unit == u'\u0080' || (unit >= u'\uF8F0' && unit <= u'\uF8F3'))
+            continue;  // Windows' own single bytes, checked below
+        const std::string le{static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+        const auto expected = Iconv("CP932", "UTF-16LE", le);
+        ASSERT_EQ(win::WideToSjis(std::u16string(1, unit)), expected.value_or("?")) << std::hex << u;
+    }
+}
+
+TEST(Codepage932, WindowsSingleBytesRoundTrip)
+{
+    const std::string bytes = "\x80\xA0\xFD\xFE\xFF";
+    const std::u16string wide = win::SjisToWide(bytes);
+    EXPECT_EQ(wide, u"\u0080\uF8F0\uF8F1\uF8F2\uF8F3");
+    EXPECT_EQ(win::WideToSjis(wide), bytes);
+}
+
+TEST(Codepage932, KnownCharacters)
+{
+    struct Case { std::string sjis; std::u16string wide; };
+    const Case cases[] = {
+        {"abc", u"abc"},
+        {"\x93\xfa\x96\x7b\x8c\xea", u"日本語"},
+        {"\xb1\xb2\xdf", u"ｱｲﾟ"},                  // half-width katakana
+        {"\x81\x5c", u"\u2015"},                     // the dash Windows maps
+        {"\x81\x60", u"\uFF5E"},                     // wave dash as full-width tilde
+        {"\x87\x40", u"①"},                          // NEC row 13
+        {"\x5c", u"\\"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(win::SjisToWide(c.sjis), c.wide);
+        EXPECT_EQ(win::WideToSjis(c.wide), c.sjis);
+        EXPECT_EQ(win::Utf8ToSjis(win::SjisToUtf8(c.sjis)), c.sjis);
+    }
+}
+
+TEST(Codepage932, DuplicateCodesEncodeToWindowsChoice)
+{
+    // ≒ sits in JIS row 2 and in NEC row 13; ⅰ in the NEC-selected and the IBM rows.
+    EXPECT_EQ(win::WideToSjis(u"≒"), "\x81\xe0");
+    EXPECT_EQ(win::WideToSjis(u"ⅰ"), "\xfa\x40");
+    EXPECT_EQ(win::SjisToWide("\x87\x90"), u"≒");
+}
+
+TEST(Codepage932, BrokenInputNeverSwallowsABlankOrQuote)
+{
+    struct Case { std::string sjis; std::u16string wide; };
+    const Case cases[] = {
+        {"\x81", u"\u30FB"},               // lead byte at the end
+        {"\x81\"", u"\u30FB\""},           // lead byte before a non-trail byte
+        {"\x85\x40", u"\u30FB"},           // undefined pair
+        {std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(win::SjisToWide(c.sjis), c.wide);
+}
+
+TEST(Codepage932, WhatTheCodePageCannotHoldBecomesQuestionMark)
+{
+    struct Case { std::string utf8; std::string sjis; };
+    const Case cases[] = {
+        {"é", "?"},
+        {"😀", "?"},                        // one character outside the plane, one "?"
+        {"a\xE6\x97", "a?"},                // cut sequence
+        {"\xC0\x80", "??"},                 // overlong form
+        {"\xED\xA0\x80", "???"},            // encoded surrogate
+        {"\xFF", "?"},
+        {"日\xE6本", "\x93\xfa?\x96\x7b"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(win::Utf8ToSjis(c.utf8), c.sjis) << c.utf8;
+    EXPECT_EQ(win::WideToSjis(u"a\xD800z"), "a?z");
+    EXPECT_EQ(win::QStringToSjis(QStringLiteral("x😀y")), "x?y");
+}
+
+TEST(Codepage932, QStringAndLiteral)
+{
+    EXPECT_EQ("変換不能"_sj, "\x95\xcf\x8a\xb7\x95\x73\x94\x5c");
+    EXPECT_EQ(win::SjisToQString("変換不能"_sj), QStringLiteral("変換不能"));
+    EXPECT_EQ(win::QStringToSjis(QStringLiteral("ﾃｽﾄ")), "\xc3\xbd\xc4");
+}
