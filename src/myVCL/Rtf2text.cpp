@@ -1,0 +1,1 @@
+#include "myVCL/Rtf2text.h"
