@@ -1,1 +1,215 @@
 #include "myVCL/Rtf2text.h"
+
+#include "platform/win/Codepage932.h"
+
+#include <array>
+#include <cstdint>
+
+namespace orrelin {
+
+namespace {
+
+enum class WordAction : uint8_t { None, LineBreak, Tab, Bullet, SkipGroup };
+
+struct ControlWord {
+    std::string_view name;
+    WordAction action;
+};
+
+// Control words that produce text, and the destinations whose whole group is skipped
+// (names compared with case).
+constexpr std::array<ControlWord, 12> kControlWords{{
+    {"par", WordAction::LineBreak},
+    {"tab", WordAction::Tab},
+    {"page", WordAction::LineBreak},
+    {"sect", WordAction::LineBreak},
+    {"pict", WordAction::SkipGroup},
+    {"bullet", WordAction::Bullet},
+    {"pntext", WordAction::SkipGroup},
+    {"pntxtb", WordAction::SkipGroup},
+    {"fonttbl", WordAction::SkipGroup},
+    {"colortbl", WordAction::SkipGroup},
+    {"footnote", WordAction::SkipGroup},
+    {"stylesheet", WordAction::SkipGroup},
+}};
+constexpr size_t kShortestWord = 3;
+constexpr size_t kLongestWord = 10;
+
+WordAction ActionOf(std::string_view name) noexcept
+{
+    if (name.size() < kShortestWord || name.size() > kLongestWord)
+        return WordAction::None;
+    for (const ControlWord& word : kControlWords) {
+        if (word.name == name)
+            return word.action;
+    }
+    return WordAction::None;
+}
+
+enum CharClass : uint8_t { kCopied = 0, kNameChar = 1, kDropped = 2 };
+
+constexpr std::array<uint8_t, 256> MakeCharClasses()
+{
+    std::array<uint8_t, 256> classes{};
+    for (int c = 1; c <= 31; ++c)
+        classes[c] = kDropped;
+    classes['{'] = kDropped;
+    classes['}'] = kDropped;
+    for (int c = 'a'; c <= 'z'; ++c)
+        classes[c] = kNameChar;
+    for (int c = 'A'; c <= 'Z'; ++c)
+        classes[c] = kNameChar;
+    for (int c = '0'; c <= '9'; ++c)
+        classes[c] = kNameChar;
+    classes['-'] = kNameChar;
+    classes['_'] = kNameChar;
+    return classes;
+}
+constexpr std::array<uint8_t, 256> kCharClasses = MakeCharClasses();
+
+inline uint8_t ClassOf(char c) noexcept { return kCharClasses[static_cast<unsigned char>(c)]; }
+
+// Any character that is no hexadecimal digit counts as 0.
+constexpr unsigned HexValue(char c) noexcept
+{
+    if (c >= '0' && c <= '9')
+        return static_cast<unsigned>(c - '0');
+    if (c >= 'a' && c <= 'f')
+        return static_cast<unsigned>(c - 'a' + 10);
+    if (c >= 'A' && c <= 'F')
+        return static_cast<unsigned>(c - 'A' + 10);
+    return 0;
+}
+
+// A lead byte directly followed by a trail byte is one character: its trail byte may be a
+// backslash or a brace and must not be read as RTF syntax.
+inline bool IsDoubleByteAt(const char* p, const char* end) noexcept
+{
+    return win::IsDBCSLeadByte(*p) && end - p >= 2 && win::IsDBCSTrailByte(static_cast<unsigned char>(p[1]));
+}
+
+// `p` is just after the destination's name, inside a group opened once; returns the position
+// after the matching "}", or `end` when the group never closes.
+const char* SkipGroup(const char* p, const char* end) noexcept
+{
+    size_t depth = 1;
+    while (p < end) {
+        const char c = *p;
+        if (c == '\\' || IsDoubleByteAt(p, end)) {
+            p += end - p >= 2 ? 2 : 1;
+            continue;
+        }
+        ++p;
+        if (c == '{') {
+            ++depth;
+        } else if (c == '}' && --depth == 0) {
+            break;
+        }
+    }
+    return p;
+}
+
+} // namespace
+
+std::string RtfToText(std::string_view rtf)
+{
+    constexpr std::string_view kSignature = "{\\rtf";
+    if (!rtf.starts_with(kSignature))
+        return std::string(rtf);
+
+    const size_t firstGroup = rtf.find('{', kSignature.size());
+    if (firstGroup == std::string_view::npos)
+        return {};
+
+    std::string result(rtf.size(), '\0');
+    char* out = result.data();
+    const char* p = rtf.data() + firstGroup;
+    const char* const end = rtf.data() + rtf.size();
+    // Just after the last "{" that opens a group: a destination named there owns that group.
+    const char* groupStart = nullptr;
+
+    while (p < end) {
+        const char c = *p;
+        if (c != '\\') {
+            if (ClassOf(c) == kDropped) {
+                ++p;
+                if (c == '{')
+                    groupStart = p;
+            } else if (IsDoubleByteAt(p, end)) {
+                *out++ = p[0];
+                *out++ = p[1];
+                p += 2;
+            } else {
+                *out++ = c;
+                ++p;
+            }
+            continue;
+        }
+
+        // A backslash with nothing after it names nothing: the text ends there.
+        if (end - p < 2)
+            break;
+        const char next = p[1];
+        if (next == '\'') {
+            // An escaped byte cut by the end of the text ends the conversion.
+            if (end - p < 4)
+                break;
+            *out++ = static_cast<char>(HexValue(p[2]) * 16 + HexValue(p[3]));
+            p += 4;
+            continue;
+        }
+        switch (next) {
+        case '\\':
+        case '{':
+        case '}':
+            *out++ = next;
+            p += 2;
+            continue;
+        case '_':
+            *out++ = '-';
+            p += 2;
+            continue;
+        case '~':
+            *out++ = ' ';
+            p += 2;
+            continue;
+        default:
+            break;
+        }
+
+        const char* const nameBegin = p + 1;
+        const char* nameEnd = nameBegin;
+        while (nameEnd < end && ClassOf(*nameEnd) == kNameChar)
+            ++nameEnd;
+        if (nameEnd == nameBegin)
+            nameEnd += IsDoubleByteAt(nameBegin, end) ? 2 : 1;
+
+        const WordAction action = ActionOf(std::string_view(nameBegin, static_cast<size_t>(nameEnd - nameBegin)));
+        if (action == WordAction::SkipGroup && p == groupStart) {
+            p = SkipGroup(nameEnd, end);
+            continue;
+        }
+        switch (action) {
+        case WordAction::LineBreak:
+            *out++ = '\r';
+            *out++ = '\n';
+            break;
+        case WordAction::Tab:
+            *out++ = '\t';
+            break;
+        case WordAction::Bullet:
+            *out++ = '?';
+            break;
+        case WordAction::None:
+        case WordAction::SkipGroup:
+            break;
+        }
+        p = nameEnd;
+        if (p < end && *p == ' ')
+            ++p;
+    }
+    result.resize(static_cast<size_t>(out - result.data()));
+    return result;
+}
+
+} // namespace orrelin

@@ -1,1 +1,17 @@
 #pragma once
+// Plain text of a rich-text node body without a rich-edit control, for searching, exporting,
+// node titles and the grep tool. Text that is not RTF comes back unchanged, so any node body
+// may be passed.
+
+#include <string>
+#include <string_view>
+
+namespace orrelin {
+
+// One pass over the bytes: font and colour tables, style sheets, pictures, footnotes and list
+// numbering texts vanish; \par, \page and \sect give CR LF, \tab a TAB, \bullet "?", escaped
+// bytes their value; every other control word, the braces and control characters vanish.
+// The result is never longer than the input and nothing past the input's end is read.
+std::string RtfToText(std::string_view rtf);
+
+} // namespace orrelin

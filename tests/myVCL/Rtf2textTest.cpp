@@ -1,1 +1,166 @@
+#include "myVCL/Rtf2text.h"
+
+#include "platform/win/Codepage932.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+using namespace std::string_literals;
+using namespace win::literals;
+using orrelin::RtfToText;
+
+namespace {
+
+struct Case {
+    const char* what;
+    std::string rtf;
+    std::string text;
+};
+
+void ExpectCases(const std::vector<Case>& cases)
+{
+    for (const Case& c : cases) {
+        const std::string text = RtfToText(c.rtf);
+        EXPECT_EQ(text, c.text) << c.what;
+        EXPECT_LE(text.size(), c.rtf.size()) << c.what;
+    }
+}
+
+} // namespace
+
+TEST(RtfToText, TextThatIsNotRtfComesBackUnchanged)
+{
+    ExpectCases({
+        {"backslashes and braces", "plain \\par {text} \\'82\\", "plain \\par {text} \\'82\\"},
+        {"signature compared with case", "{\\RTF1 {abc}}", "{\\RTF1 {abc}}"},
+        {"signature not at the start", " {\\rtf1 {abc}}", " {\\rtf1 {abc}}"},
+        {"cut signature", "{\\rt", "{\\rt"},
+        {"empty", "", ""},
+        {"control characters kept", "a\r\nb\tc\0d"s, "a\r\nb\tc\0d"s},
+    });
+}
+
+TEST(RtfToText, HeaderUpToTheFirstGroupIsSkipped)
+{
+    ExpectCases({
+        {"no group after the header", "{\\rtf1\\ansi Hello}", ""},
+        {"signature alone", "{\\rtf", ""},
+        {"header words and text before the first group", "{\\rtf1\\ansi\\deff0 lost{kept}}", "kept"},
+        {"group right after the signature", "{\\rtf{x}}", "x"},
+    });
+}
+
+TEST(RtfToText, SkippedDestinationsVanishOthersKeepTheirText)
+{
+    ExpectCases({
+        {"font table", "{\\rtf1{\\fonttbl{\\f0\\fnil MS;}{\\f1 Arial;}}Body}", "Body"},
+        {"colour table", "{\\rtf1{\\colortbl ;\\red255\\green0\\blue0;}Body}", "Body"},
+        {"style sheet", "{\\rtf1{\\stylesheet{\\s0 Normal;}{\\s1 Heading;}}Body}", "Body"},
+        {"picture with escaped braces", "{\\rtf1{{\\pict\\wmetafile8 0a\\}\\{0b}}after}", "after"},
+        {"escaped backslash before the closing brace", "{\\rtf1{{\\pict a\\\\}after}}", "after"},
+        {"footnote with nested groups", "{\\rtf1{a{\\footnote f{\\b x}{{y}}}b}}", "ab"},
+        {"list numbering texts", "{\\rtf1{{\\pntext\\f0 1.\\tab}{\\*\\pn{\\pntxtb (}}item}}", "item"},
+        {"generator", "{\\rtf1{\\*\\generator Riched20 10.0;}x}", "Riched20 10.0;x"},
+        {"information group", "{\\rtf1{\\info{\\title T}{\\author A}}x}", "TAx"},
+        {"destination word outside a group opening", "{\\rtf1{a \\fonttbl b}}", "a b"},
+        {"destination after an escaped brace", "{\\rtf1{a\\{\\fonttbl b}}", "a{b"},
+        {"longer name is another word", "{\\rtf1{{\\fonttbls a}b}}", "ab"},
+        {"names compared with case", "{\\rtf1{{\\FontTbl a}b}}", "ab"},
+    });
+}
+
+TEST(RtfToText, ControlWordsGiveTheirTextAndEatOneBlank)
+{
+    ExpectCases({
+        {"par and a blank", "{\\rtf1{a\\par b}}", "a\r\nb"},
+        {"par and two blanks", "{\\rtf1{a\\par  b}}", "a\r\n b"},
+        {"pard", "{\\rtf1{a\\pard b}}", "ab"},
+        {"page and sect", "{\\rtf1{a\\page b\\sect c}}", "a\r\nb\r\nc"},
+        {"tab and bullet", "{\\rtf1{\\tab x\\bullet y}}", "\tx?y"},
+        {"digits belong to the name", "{\\rtf1{a\\par1 b\\tab0c}}", "ab"},
+        {"hyphen and underscore belong to the name", "{\\rtf1{\\li-360 a\\par_x b}}", "ab"},
+        {"unknown word with a parameter", "{\\rtf1{\\fs20 a\\cf1 b}}", "ab"},
+        {"control symbol eats a blank too", "{\\rtf1{\\* a\\| b}}", "ab"},
+        {"word ended by a line end", "{\\rtf1{a\\par\r\nb}}", "a\r\nb"},
+        {"word at the very end", "{\\rtf1{a\\par", "a\r\n"},
+    });
+}
+
+TEST(RtfToText, EscapesGiveTheirCharacters)
+{
+    ExpectCases({
+        {"two escaped bytes form a double-byte character", "{\\rtf1{\\'82\\'a0\\'93\\'fa}}", "あ日"_sj},
+        {"hex digits in either case", "{\\rtf1{\\'4A\\'4a}}", "JJ"},
+        {"other characters count as 0", "{\\rtf1{\\'g1\\'1z}}", "\x01\x10"},
+        {"escaped byte below a blank is kept", "{\\rtf1{\\'0d\\'0a}}", "\r\n"},
+        {"backslash and braces", "{\\rtf1{\\\\\\{\\}}}", "\\{}"},
+        {"optional hyphen and hard blank", "{\\rtf1{a\\_b\\~c}}", "a-b c"},
+        {"unicode escape vanishes, its replacement stays", "{\\rtf1{\\u12354?\\u26085\\'93\\'fa}}", "?"s + "日"_sj},
+        {"unicode escape with a blank", "{\\rtf1{\\u-3913 ?}}", "?"},
+    });
+}
+
+TEST(RtfToText, ControlCharactersAndBracesAreDropped)
+{
+    ExpectCases({
+        {"line ends and raw tabs", "{\\rtf1{a\r\nb\tc\x1f" "d}}", "abcd"},
+        {"braces", "{\\rtf1{a{b}c}}", "abc"},
+        {"unbalanced braces", "{\\rtf1{a}}}}b{{c", "abc"},
+        {"NUL and bytes above 0x7F are copied", "{\\rtf1{a\0b\xa0\x7f}}"s, "a\0b\xa0\x7f"s},
+    });
+}
+
+// A double-byte character whose trail byte is a backslash or a brace is one character.
+TEST(RtfToText, RawDoubleByteCharactersAreNeverSplit)
+{
+    const std::string hyo = "表"_sj;   // 0x95 0x5C
+    const std::string so = "ソ"_sj;    // 0x83 0x5C
+    const std::string brace = "\x81{"; // trail byte '{'
+    ASSERT_EQ(hyo[1], '\\');
+    ExpectCases({
+        {"trail byte backslash", "{\\rtf1{" + hyo + "par " + so + "}}", hyo + "par " + so},
+        {"trail byte brace", "{\\rtf1{" + brace + "x}}", brace + "x"},
+        {"inside a skipped group", "{\\rtf1{{\\fonttbl " + hyo + "}" + "after}}", "after"},
+        {"lead byte at the end", "{\\rtf1{a\x95", "a\x95"},
+        {"lead byte before no trail byte", "{\\rtf1{\x95\x01z}}", "\x95z"},
+    });
+}
+
+TEST(RtfToText, CutTextStopsWithoutReadingPastTheEnd)
+{
+    ExpectCases({
+        {"escape cut after the first digit", "{\\rtf1{abc\\'8", "abc"},
+        {"escape cut after the apostrophe", "{\\rtf1{abc\\'", "abc"},
+        {"lone backslash", "{\\rtf1{abc\\", "abc"},
+        {"whole escape at the end", "{\\rtf1{ab\\'41", "abA"},
+        {"skipped group never closes", "{\\rtf1{x{\\fonttbl{\\f0 A;}", "x"},
+        {"skipped group ends in a backslash", "{\\rtf1{x{\\pict 0a\\", "x"},
+        {"skipped group ends in a lead byte", "{\\rtf1{x{\\pict 0a\x95", "x"},
+    });
+}
+
+TEST(RtfToText, DeepNestingNeedsNoStack)
+{
+    constexpr size_t kDepth = 200000;
+    const std::string open(kDepth, '{');
+    const std::string close(kDepth, '}');
+    EXPECT_EQ(RtfToText("{\\rtf1 " + open + "deep" + close), "deep");
+    EXPECT_EQ(RtfToText("{\\rtf1 {{\\fonttbl" + open + "hidden" + close + "}shown}"), "shown");
+    // Not closed: the rest of the text belongs to the skipped group.
+    EXPECT_EQ(RtfToText("{\\rtf1 {a{\\stylesheet" + open + "hidden" + close + "b"), "a");
+}
+
+TEST(RtfToText, RichEditDocument)
+{
+    const std::string rtf =
+        "{\\rtf1\\ansi\\ansicpg932\\deff0\\deflang1033\\deflangfe1041"
+        "{\\fonttbl{\\f0\\fmodern\\fprq1\\fcharset128 \\'82\\'6c\\'82\\'72 \\'83\\'53\\'83\\'56\\'83\\'62\\'83\\'4e;}}\r\n"
+        "{\\colortbl ;\\red255\\green0\\blue0;}\r\n"
+        "{\\*\\generator Riched20 10.0.19041}\\viewkind4\\uc1 \r\n"
+        "\\pard\\lang1041\\f0\\fs18\\'93\\'fa\\'96\\'7b\\'8c\\'ea\\cf1\\b  bold\\cf0\\b0\\par\r\n"
+        "\\tab x\\par\r\n"
+        "}\r\n";
+    EXPECT_EQ(RtfToText(rtf), "Riched20 10.0.19041"s + "日本語"_sj + " bold\r\n\tx\r\n");
+}

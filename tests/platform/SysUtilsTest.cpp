@@ -57,6 +57,19 @@ TEST(SysUtils, Comparisons)
     EXPECT_LT(vcl::AnsiCompareText("あい"_sj, "かき"_sj), 0);
     EXPECT_NE(vcl::AnsiCompareStr("abc", "ABC"), 0);
     EXPECT_EQ(vcl::AnsiCompareStr("abc", "abc"), 0);
+    EXPECT_EQ(vcl::AnsiCompareText("ａＢｃ"_sj, "ＡＢＣ"_sj), 0);
+}
+
+TEST(SysUtils, AnsiCompareTextIgnoresCaseOnly)
+{
+    // Kana type, character width and control characters still tell texts apart.
+    const std::pair<std::string, std::string> different[] = {
+        {"あ"_sj, "ア"_sj}, {"a", "ａ"_sj}, {"ｱ"_sj, "ア"_sj}, {"x", "x\x01"},
+    };
+    for (const auto& [a, b] : different) {
+        EXPECT_NE(vcl::AnsiCompareText(a, b), 0);
+        EXPECT_EQ(vcl::AnsiCompareText(a, b), -vcl::AnsiCompareText(b, a));
+    }
 }
 
 TEST(SysUtils, StrToIntForms)

@@ -111,9 +111,13 @@ QCollator& Collator(bool ignoreCase)
 int Collate(std::string_view a, std::string_view b, bool ignoreCase)
 {
     const int r = Collator(ignoreCase).compare(win::SjisToQString(a), win::SjisToQString(b));
-    if (r != 0 || ignoreCase)
+    if (r != 0)
         return Sign(r);
-    // Equal under the collation but not byte for byte: order by bytes so that the order is total.
+    // The collation also takes hiragana and katakana, half and full width, and texts differing
+    // only in control characters for equal; the system's comparison ignores case only. Such
+    // texts are ordered by their case-folded bytes, so that the order stays total.
+    if (ignoreCase)
+        return CompareStr(AnsiUpperCase(a), AnsiUpperCase(b));
     return CompareStr(a, b);
 }
 

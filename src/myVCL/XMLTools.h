@@ -1,0 +1,40 @@
+#pragma once
+// What the XML writers and readers of the system share: escaping of attribute values on the way
+// out, and reading an element's text and attributes as code page 932 strings on the way in.
+// Every operation steps over a double-byte character as a whole.
+//
+// Contract for readers: a value is unescaped exactly once. GetAttributeLines already unescapes
+// (it returns "A&B" for a value written as "A&amp;B"); a reader takes values from its lines (for
+// example through a string list's Values) and must not unescape them again, or a value written
+// as "&lt;" would come back as "<".
+
+#include "myVCL/skDom.h"
+
+#include <string>
+#include <string_view>
+
+namespace orrelin {
+
+// The first line of every XML file the system writes (each writer adds the line end).
+inline constexpr std::string_view kXmlHeader = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>";
+
+// '"' -> "&quot;", '&' -> "&amp;", '<' -> "&lt;", '>' -> "&gt;"; apostrophes, tabs and line
+// breaks stay. For every attribute value the system writes.
+std::string XmlEscape(std::string_view text);
+// "&lt;", "&gt;", "&quot;" and "&amp;" become their characters; any other "&" is dropped and
+// what follows it kept ("&apos;" -> "apos;"). Single pass: "&amp;lt;" gives "&lt;".
+std::string XmlUnescape(std::string_view text);
+// "amp", "gt", "lt", "quot" give their characters; any other name gives "&" + name + ";".
+std::string EntityToText(std::string_view name);
+
+// The text children of `node` joined, each reference child as EntityToText of its name; CDATA
+// sections, comments and elements are skipped. Empty when there are no children.
+std::string GetNodeText(const TDomNode& node);
+// Every attribute as a "name=value" line ended by CR LF, in the order of the element's map,
+// already unescaped (see above). Empty for a node without attributes. A value holding a line
+// break is cut there by a name=value lookup.
+std::string GetAttributeLines(const TDomNode& node);
+// The first child of any kind whose NodeName is exactly `name`, or nullptr.
+TDomNode* FindChildElement(const TDomNode& node, std::string_view name);
+
+} // namespace orrelin

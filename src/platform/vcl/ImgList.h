@@ -1,0 +1,28 @@
+#pragma once
+// A list of images addressed by index, as menus, tool bars and tree views use them.
+
+#include <QIcon>
+
+#include <vector>
+
+namespace vcl {
+
+class TCustomImageList {
+public:
+    int Add(const QIcon& icon)
+    {
+        icons_.push_back(icon);
+        return static_cast<int>(icons_.size()) - 1;
+    }
+    int Count() const { return static_cast<int>(icons_.size()); }
+    // A null icon for an index outside the list (-1 is "no image").
+    QIcon Icon(int index) const
+    {
+        return index >= 0 && index < Count() ? icons_[static_cast<size_t>(index)] : QIcon();
+    }
+
+private:
+    std::vector<QIcon> icons_;
+};
+
+} // namespace vcl

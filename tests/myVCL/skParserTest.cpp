@@ -1,0 +1,392 @@
+#include "myVCL/skParser.h"
+
+#include "platform/vcl/SysUtils.h"
+#include "platform/win/Codepage932.h"
+#include "platform/win/Files.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace orrelin {
+namespace {
+
+using namespace win::literals;
+using namespace std::string_literals;
+
+std::string Sjis(const std::u16string& s) { return win::WideToSjis(s); }
+
+TEST(ParserTextTest, BlanksAndTagNames)
+{
+    EXPECT_TRUE(IsBlankText(""));
+    EXPECT_TRUE(IsBlankText(" \t\r\n"));
+    EXPECT_FALSE(IsBlankText(" \f "));
+    EXPECT_EQ(TrimBlanks("\r\n x y\t "), "x y");
+    EXPECT_EQ(TrimBlanks("\f"), "\f");
+    const struct {
+        const char* tag;
+        const char* name;
+    } cases[] = {
+        {"<a>", "a"}, {"</a>", "a"}, {"<a/>", "a"}, {"<a x='1'>", "a"}, {"<a\r\nx>", "a"},
+        {"<<//a>", "a"}, {"<>", ""}, {"< a>", ""}, {"<a:b-c.d>", "a:b-c.d"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GetTagName(c.tag), c.name) << c.tag;
+    EXPECT_EQ(GetTagName(std::string_view("<ab\0c>", 6)), "ab");
+}
+
+// ---- tokens ------------------------------------------------------------------------------------
+
+std::vector<std::pair<int, std::string>> TokensOf(const std::string& text)
+{
+    TTokenReader reader;
+    reader.SetText(text);
+    std::vector<std::pair<int, std::string>> tokens;
+    for (reader.NextToken(); reader.Kind() != tkEnd && tokens.size() < 50; reader.NextToken()) {
+        tokens.emplace_back(reader.Kind(), std::string(reader.TokenText()));
+        if (reader.Kind() == tkError)
+            break;
+    }
+    return tokens;
+}
+
+TEST(TokenReaderTest, ReadsEachKindOfToken)
+{
+    using T = std::vector<std::pair<int, std::string>>;
+    const struct {
+        std::string text;
+        T tokens;
+    } cases[] = {
+        {"<a x='1'>t</a>", {{1, "<a x='1'>"}, {3, "t"}, {2, "</a>"}}},
+        {"<a/><b / ></b>", {{9, "<a/>"}, {1, "<b / >"}, {2, "</b>"}}},
+        {"<a/b>", {{1, "<a/b>"}}},
+        {"<?xml version=\"1.0\"?><?pi x?>", {{4, "<?xml version=\"1.0\"?>"}, {5, "<?pi x?>"}}},
+        {"<?xm?>", {{5, "<?xm?>"}}},
+        {"<?xml x>", {{11, "<?xml x>"}}},
+        {"<?>", {{11, "<?>"}}},
+        {"<?xml ", {{11, ""}}},
+        {"<![CDATA[<a>]]]>x", {{8, "<![CDATA[<a>]]]>"}, {3, "x"}}},
+        {"<![CDATA[x", {{11, ""}}},
+        {"<!-- c -->", {{7, "<!-- c -->"}}},
+        {"<!---->", {{7, "<!---->"}}},
+        {"<!-->", {{6, "<!-->"}}},
+        {"<!-- a > b -->", {{6, "<!-- a >"}, {3, " b -->"}}},
+        {"<!-- <b> -->", {{7, "<!-- <b> -->"}}},
+        {"<!-- <b -->", {{11, ""}}},
+        {"<!DOCTYPE a [<!ELEMENT a ANY><!ENTITY e \"x\">]>z", {{6, "<!DOCTYPE a [<!ELEMENT a ANY><!ENTITY e \"x\">]>"}, {3, "z"}}},
+        {"a &amp; b", {{3, "a "}, {10, "&amp;"}, {3, " b"}}},
+        {"&;", {{11, "&;"}}},
+        {"&amp <x>", {{11, "&amp <x>"}}},
+        {"&a<b>;", {{10, "&a<b>;"}}},
+        {"<a", {{11, ""}}},
+        {"<", {{11, ""}}},
+        {"</a", {}},  // an end tag cut off ends the text
+        {"x\0<a>"s, {{3, "x"}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TokensOf(c.text), c.tokens) << c.text;
+}
+
+// A trail byte equal to "]" must not end a CDATA section early.
+TEST(TokenReaderTest, CdataEndIsFoundOnCharacterBoundaries)
+{
+    const std::string text = "<![CDATA[\x81]]>]]>"s;  // 0x81 0x5D is one character
+    EXPECT_EQ(TokensOf(text), (std::vector<std::pair<int, std::string>>{{8, text}}));
+}
+
+// ---- tokenize errors ---------------------------------------------------------------------------
+
+std::string LoadError(const std::string& text)
+{
+    TXMLParser parser;
+    try {
+        parser.LoadFromString(text);
+    } catch (const vcl::Exception& e) {
+        return e.Message();
+    }
+    return "(none)";
+}
+
+TEST(XMLParserTest, NestingAndTokenErrors)
+{
+    const struct {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"<a>", "タグが対応しません。:a"_sj},
+        {"</a>", "対応する開始タグがありません。:a"_sj},
+        {"<a></b>", "タグが対応しません。:a"_sj},
+        {"<a><b></a></b>", "タグが対応しません。:b"_sj},
+        {"<A></a>", "タグが対応しません。:A"_sj},
+        {"<a></a", "タグが対応しません。:a"_sj},
+        {"<?xml version=\"1.0\">", "不正なトークン:<?xml version=\"1.0\">"_sj},
+        {"<a x='1'", "不正なトークン:"_sj},
+        {"<a>&amp</a>", "不正なトークン:&amp</a>"_sj},
+        {"<a>&;</a>", "不正なトークン:&;"_sj},
+        {"<![CDATA[", "不正なトークン:"_sj},
+        {"<a>日本</a>", "(none)"},
+        {"<a/>", "(none)"},
+        {"", "(none)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LoadError(c.text), c.message) << c.text;
+}
+
+TEST(XMLParserTest, TokensKeepBlankTextUnlessAskedToSkipIt)
+{
+    TXMLParser parser;
+    parser.LoadFromString("<a>\r\n  <b/>\r\n</a>");
+    ASSERT_EQ(parser.Tokens().size(), 5u);
+    EXPECT_EQ(parser.Tokens()[1].Kind, tkText);
+    EXPECT_EQ(parser.Tokens()[1].Text, "\r\n  ");
+    parser.SkipBlankText = true;
+    parser.LoadFromString("<a>\r\n  <b/> x </a>");
+    ASSERT_EQ(parser.Tokens().size(), 4u);  // each load replaces the tokens
+    EXPECT_EQ(parser.Tokens()[2].Text, " x ");
+}
+
+// ---- documents ---------------------------------------------------------------------------------
+
+std::unique_ptr<TDomDocument> Parse(const std::string& text)
+{
+    TXMLParser parser;
+    parser.LoadFromString(text);
+    return parser.CreateDocument();
+}
+
+// The document's shape in the serialiser's form without line layout.
+std::string Shape(const std::string& text) { return Sjis(Parse(text)->GetXml()); }
+
+TEST(XMLParserTest, BuildsTheDocument)
+{
+    const std::string decl = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>";
+    const struct {
+        std::string text;
+        std::string shape;
+    } cases[] = {
+        {"<a>a &amp; b</a>", decl + "\r\n<a>a &amp; b</a>"},
+        {"<?xml version=\"1.0\"?>\r\n\r\n<a/>\r\n\r\n", decl + "\r\n<a/>"},
+        {"<!DOCTYPE a [<!ELEMENT a ANY>]>\r\n<a/>", decl + "\r\n<a/>"},
+        {"<!-- top -->\r\n<a><!--in--><![CDATA[<&>]]>&#65;&#x4E00;</a>",
+         decl + "\r\n<!-- top -->\r\n<a><!--in--><![CDATA[<&>]]>&#65;&#x4E00;</a>"},
+        {"<a>\r\n <b/>\r\n <c>x</c>\r\n</a>", decl + "\r\n<a>\r\n <b/>\r\n <c>x</c>\r\n</a>"},
+        {"<a><?pi?></a>", decl + "\r\n<a/>"},
+        {"<名前 属性=\"値\">日本語</名前>"_sj, decl + "\r\n<名前 属性=\"値\">日本語</名前>"_sj},
+        {"<a>x]>y</a>", decl + "\r\n<a>x]>y</a>"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Shape(c.text), c.shape) << c.text;
+
+    // Blank text between children is kept as text nodes.
+    auto doc = Parse("<a>\r\n <b/>\r\n</a>");
+    const TDomNodeList* kids = doc->GetDocumentElement()->GetChildNodes();
+    ASSERT_EQ(kids->GetLength(), 3);
+    EXPECT_EQ(kids->Item(0)->GetNodeType(), TEXT_NODE);
+    EXPECT_EQ(kids->Item(0)->GetNodeValue(), u"\r\n ");
+
+    // Entity references are not expanded.
+    doc = Parse("<a>a &amp; b</a>");
+    kids = doc->GetDocumentElement()->GetChildNodes();
+    ASSERT_EQ(kids->GetLength(), 3);
+    EXPECT_EQ(kids->Item(0)->GetNodeValue(), u"a ");
+    EXPECT_EQ(kids->Item(1)->GetNodeType(), ENTITY_REFERENCE_NODE);
+    EXPECT_EQ(kids->Item(1)->NodeName(), u"amp");
+    EXPECT_EQ(kids->Item(2)->GetNodeValue(), u" b");
+}
+
+int DomCode(const std::string& text)
+{
+    try {
+        Parse(text);
+    } catch (const EDomException& e) {
+        return e.Code();
+    }
+    return 0;
+}
+
+TEST(XMLParserTest, TheModelRefusesWhatItCannotHold)
+{
+    const struct {
+        const char* text;
+        int code;
+    } cases[] = {
+        {"text<a/>", 3},
+        {"<a/><b/>", 3},
+        {"<a/>&amp;", 3},
+        {"<![CDATA[x]]><a/>", 3},
+        {"<a>x]]>y</a>", 5},
+        {"<a><!-- a -- b --></a>", 5},
+        {"<a>&1a;</a>", 5},
+        {"<a>&#x;</a>", 5},
+        {"<1a/>", 5},
+        {"<>x</>", 5},
+        {"<a 1x='v'/>", 5},
+        {"<a x='&bad'/>", 5},
+        {"<a x='<'/>", 5},
+        {"<a>ok</a>", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DomCode(c.text), c.code) << c.text;
+}
+
+std::string Attributes(const std::string& tag)
+{
+    std::string out;
+    try {
+        const auto doc = Parse(tag);
+        const TDomNamedNodeMap* map = doc->GetDocumentElement()->GetAttributes();
+        for (int i = 0; i < map->GetLength(); ++i)
+            out += Sjis(map->Item(i)->NodeName()) + "=" + Sjis(map->Item(i)->GetNodeValue()) + ";";
+    } catch (const vcl::Exception& e) {
+        out = e.Message();
+    }
+    return out;
+}
+
+TEST(XMLParserTest, AttributesAreNameEqualsQuotedValueTriples)
+{
+    const struct {
+        const char* tag;
+        std::string attributes;
+    } cases[] = {
+        {"<a x='1' y=\"2\"/>", "x=1;y=2;"},
+        {"<a x = \"1\"\r\n\ty\t=\t'2'></a>", "x=1;y=2;"},
+        {"<a x=\"1\"y=\"2\"/>", "x=1;y=2;"},
+        {"<a x=\"1\" x=\"2\"/>", "x=2;"},
+        {"<a x=\"it's\" y='say \"hi\"'/>", "x=it's;y=say \"hi\";"},
+        {"<a x=\"a&amp;b&lt;\"/>", "x=a&amp;b&lt;;"},
+        {"<a x=\"\"/>", "x=;"},  // an empty value: the attribute is there, without children
+        {"<a x=\"1\" y/>", "x=1;"},  // an item cut off by the end is dropped
+        {"<a x></a>", ""},  // a lone name is an item cut off by the end
+        {"<a x=1></a>", "属性値不正: a x=1"_sj},
+        {"<a x='1></a>", "属性値不正: a x='1"_sj},
+        {"<a x \"1\"></a>", "属性値不正: a x \"1\""_sj},
+        {"<a \"x\"=\"1\"></a>", "属性値不正: a \"x\"=\"1\""_sj},
+        {"<a x==\"1\"></a>", "属性値不正: a x==\"1\""_sj},
+        {"<a x=\"1\" =\"2\" y></a>", "属性値不正: a x=\"1\" =\"2\" y"_sj},
+        {"<a x=\"1\"/ ></a>", "属性値不正: a x=\"1\"/ "_sj},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Attributes(c.tag), c.attributes) << c.tag;
+}
+
+TEST(XMLParserTest, DocumentsAreIndependentOfEachOther)
+{
+    TXMLParser parser;
+    parser.LoadFromString("<a x='1'>t</a>");
+    auto first = parser.CreateDocument();
+    auto second = parser.CreateDocument();
+    EXPECT_NE(first->GetDocumentElement(), second->GetDocumentElement());
+    EXPECT_EQ(first->GetXml(), second->GetXml());
+    first.reset();
+    EXPECT_EQ(second->GetDocumentElement()->GetXml(), u"<a x=\"1\">t</a>");
+}
+
+// Depth is in the input's hands: tokenizer, builder, serialiser and teardown must not recurse.
+TEST(XMLParserTest, DeeplyNestedInput)
+{
+    constexpr int kDepth = 100000;
+    std::string text;
+    for (int i = 0; i < kDepth; ++i)
+        text += "<d>";
+    text += "x";
+    for (int i = 0; i < kDepth; ++i)
+        text += "</d>";
+    auto doc = Parse(text);
+    EXPECT_EQ(doc->AllNodesCount(), static_cast<size_t>(kDepth) + 1);
+    EXPECT_EQ(Sjis(doc->GetDocumentElement()->GetXml()), text);
+
+    text.resize(text.size() - 4);
+    EXPECT_EQ(LoadError(text), "タグが対応しません。:d"_sj);
+}
+
+// ---- encodings and files -----------------------------------------------------------------------
+
+TEST(DetectEncodingTest, MarkDeclarationOrDefault)
+{
+    const struct {
+        const char* what;
+        std::string head;
+        uint8_t encoding;
+    } cases[] = {
+        {"UTF-8 mark beats the declaration", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>", encUTF8},
+        {"UTF-16LE mark", "\xFF\xFE<\0?\0"s, encUTF16LE},
+        {"UTF-16BE mark", "\xFE\xFF\0<\0?"s, encUTF16BE},
+        {"Shift_JIS", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>", encShiftJIS},
+        {"lower case", "<?xml version=\"1.0\" encoding=\"shift_jis\"?>", encShiftJIS},
+        {"UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>", encUTF8},
+        {"any UTF-16", "<?xml version=\"1.0\" encoding=\"utf-16be\"?>", encUTF16LE},
+        {"EUC-JP is not in the table", "<?xml version=\"1.0\" encoding=\"EUC-JP\"?>", encShiftJIS},
+        {"no encoding: XML default", "<?xml version=\"1.0\"?><a/>", encUTF8},
+        {"encoding after the declaration", "<?xml version=\"1.0\"?><a encoding=\"UTF-8\"/>", encShiftJIS},
+        {"no declaration", "<a encoding=\"UTF-8\"/>", encShiftJIS},
+        {"UTF-16 without a mark", "<\0?\0x\0m\0l\0"s, encShiftJIS},
+        {"zero byte ends the text", "<?xml\0 encoding=\"UTF-8\"?>"s, encUTF8},
+        {"declaration beyond 100 bytes", std::string(96, ' ') + "<?xml version=\"1.0\"?>", encShiftJIS},
+        {"encoding beyond 100 bytes", "<?xml" + std::string(91, ' ') + " encoding=\"UTF-16\"?>", encUTF8},
+        {"empty", "", encShiftJIS},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DetectEncodingOfBytes(c.head), c.encoding) << c.what;
+}
+
+class ParserFileTest : public ::testing::Test {
+protected:
+    std::string Write(const std::string& name, const std::string& bytes) const
+    {
+        const std::string path = win::QStringToSjis(m_Dir.path()) + "/" + name;
+        win::WriteFileAtomic(path, bytes);
+        return path;
+    }
+    QTemporaryDir m_Dir;
+};
+
+TEST_F(ParserFileTest, ReadsEachEncodingAsDetected)
+{
+    const std::u16string xml = u"<?xml version=\"1.0\" encoding=\"ENC\"?>\n<r a=\"日本\">本文</r>";
+    const struct {
+        const char* what;
+        std::string bytes;
+        uint8_t encoding;
+    } cases[] = {
+        {"Shift_JIS", win::WideToSjis(u"<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<r a=\"日本\">本文</r>"), encShiftJIS},
+        {"UTF-8 by declaration", EncodeFileText(win::WideToSjis(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r a=\"日本\">本文</r>"), encUTF8).substr(3), encUTF8},
+        {"UTF-8 mark despite the declaration", EncodeFileText(win::WideToSjis(u"<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<r a=\"日本\">本文</r>"), encUTF8), encUTF8},
+        {"UTF-16LE", EncodeFileText(win::WideToSjis(xml), encUTF16LE), encUTF16LE},
+        {"UTF-16BE", EncodeFileText(win::WideToSjis(xml), encUTF16BE), encUTF16BE},
+    };
+    for (const auto& c : cases) {
+        TXMLParser parser;
+        parser.LoadFromFile(Write("in.xml", c.bytes));
+        EXPECT_EQ(parser.Encoding, c.encoding) << c.what;
+        // The list's text ends every line with CR LF.
+        EXPECT_EQ(parser.Reader().Text().substr(parser.Reader().Text().size() - 2), "\r\n") << c.what;
+        auto doc = parser.CreateDocument();
+        EXPECT_EQ(doc->Encoding, c.encoding);
+        EXPECT_EQ(doc->GetDocumentElement()->GetXml(), u"<r a=\"日本\">本文</r>") << c.what;
+    }
+}
+
+// A broken UTF-8 sequence must not swallow the quotation mark or "<" that follows it.
+TEST_F(ParserFileTest, MalformedUtf8DoesNotBreakTheMarkupAfterIt)
+{
+    const std::string bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r a=\"x\xE3\" b=\"\xC3\">\xE3\x81<c/>\xF0\x9F\x98\x80</r>";
+    TXMLParser parser;
+    parser.LoadFromFile(Write("bad.xml", bytes));
+    auto doc = parser.CreateDocument();
+    EXPECT_EQ(Sjis(doc->GetDocumentElement()->GetXml()), "<r a=\"x?\" b=\"?\">?<c/>?</r>");
+}
+
+TEST_F(ParserFileTest, MissingFileRaises)
+{
+    TXMLParser parser;
+    EXPECT_THROW(parser.LoadFromFile(win::QStringToSjis(m_Dir.path()) + "/none.xml"), vcl::Exception);
+    EXPECT_THROW(DetectEncoding(win::QStringToSjis(m_Dir.path()) + "/none.xml"), vcl::Exception);
+    EXPECT_EQ(DetectEncoding(Write("u.xml", "<?xml version=\"1.0\"?><a/>")), encUTF8);
+}
+
+} // namespace
+} // namespace orrelin
