@@ -199,7 +199,7 @@ void T_FavoTree::LoadFromFile(const std::string& fileName)
 void T_FavoTree::SaveToFile(const std::string& fileName)
 {
     FileName = fileName;
-    win::WriteFileAtomic(fileName, std::string(kXmlHeader) + "\r\n<Favo>\r\n" + ItemsXml() + "</Favo>\r\n");
+    win::WriteFileAtomic(fileName, WithXmlHeader("<Favo>\r\n" + ItemsXml() + "</Favo>\r\n"));
 }
 
 void T_FavoTree::FillTreeNode(vcl::TTreeNode* node, bool foldersOnly)

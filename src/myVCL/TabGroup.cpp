@@ -158,7 +158,7 @@ void T_TabGroupList::SaveToFile(const std::string& fileName)
         FileName = fileName;
     if (FileName.empty())
         throw std::logic_error("T_TabGroupList::SaveToFile without a file name");
-    win::WriteFileAtomic(FileName, std::string(kXmlHeader) + "\r\n" + GetXml());
+    win::WriteFileAtomic(FileName, WithXmlHeader(GetXml()));
 }
 
 } // namespace orrelin

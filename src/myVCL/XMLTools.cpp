@@ -126,4 +126,12 @@ TDomNode* FindChildElement(const TDomNode& node, std::string_view name)
     return nullptr;
 }
 
+std::string WithXmlHeader(std::string_view body)
+{
+    std::string text;
+    text.reserve(kXmlHeader.size() + 2 + body.size());
+    text.append(kXmlHeader).append("\r\n").append(body);
+    return text;
+}
+
 } // namespace orrelin

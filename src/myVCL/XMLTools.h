@@ -17,6 +17,8 @@ namespace orrelin {
 
 // The first line of every XML file the system writes (each writer adds the line end).
 inline constexpr std::string_view kXmlHeader = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>";
+// The whole text of such a file: the header line, then `body` (lines ended by CR LF).
+std::string WithXmlHeader(std::string_view body);
 
 // '"' -> "&quot;", '&' -> "&amp;", '<' -> "&lt;", '>' -> "&gt;"; apostrophes, tabs and line
 // breaks stay. For every attribute value the system writes.

@@ -4,7 +4,24 @@
 #include "platform/win/Codepage932.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <new>
 #include <stdexcept>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORRELIN_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define ORRELIN_ASAN 1
+#endif
+#ifdef ORRELIN_ASAN
+#include <sanitizer/asan_interface.h>
+#else
+#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#endif
 
 namespace orrelin {
 
@@ -74,9 +91,9 @@ constexpr size_t kIndexThreshold = 8;
 
 TDomAttr* TDomNamedNodeMap::Find(std::u16string_view name) const
 {
-    if (!m_Index.empty()) {
-        const auto it = m_Index.find(name);
-        return it == m_Index.end() ? nullptr : it->second;
+    if (m_Index) {
+        const auto it = m_Index->find(name);
+        return it == m_Index->end() ? nullptr : it->second;
     }
     for (TDomAttr* attr : m_Items)
         if (attr->NodeName() == name)
@@ -92,19 +109,21 @@ size_t TDomNamedNodeMap::IndexOf(const TDomAttr* attr) const
 void TDomNamedNodeMap::Append(TDomAttr* attr)
 {
     m_Items.push_back(attr);
-    if (!m_Index.empty())
-        m_Index.emplace(attr->NodeName(), attr);
-    else if (m_Items.size() >= kIndexThreshold)
+    if (m_Index) {
+        m_Index->emplace(attr->NodeName(), attr);
+    } else if (m_Items.size() >= kIndexThreshold) {
+        m_Index = std::make_unique<std::unordered_map<std::u16string_view, TDomAttr*>>();
         for (TDomAttr* a : m_Items)
-            m_Index.emplace(a->NodeName(), a);
+            m_Index->emplace(a->NodeName(), a);
+    }
 }
 
 void TDomNamedNodeMap::Replace(size_t index, TDomAttr* attr)
 {
     // The key views the old attribute's name, which is about to go away.
-    if (!m_Index.empty()) {
-        m_Index.erase(m_Items[index]->NodeName());
-        m_Index.emplace(attr->NodeName(), attr);
+    if (m_Index) {
+        m_Index->erase(m_Items[index]->NodeName());
+        m_Index->emplace(attr->NodeName(), attr);
     }
     m_Items[index] = attr;
 }
@@ -114,28 +133,12 @@ void TDomNamedNodeMap::Remove(TDomAttr* attr)
     const size_t index = IndexOf(attr);
     if (index == m_Items.size())
         return;
-    if (!m_Index.empty())
-        m_Index.erase(attr->NodeName());
+    if (m_Index)
+        m_Index->erase(attr->NodeName());
     m_Items.erase(m_Items.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 // ---- TDomNode ----------------------------------------------------------------------------------
-
-TDomNode::TDomNode(TDomDocument* ownerDocument, DOMString name, bool hasChildList)
-    : m_OwnerDocument(ownerDocument), m_NodeName(std::move(name))
-{
-    if (hasChildList)
-        m_ChildNodes.emplace(this);
-}
-
-void TDomNode::SetNodeValue(const DOMString& value)
-{
-    if (ReadOnly)
-        Raise(kNoModificationAllowedErr);
-    m_NodeValue = value;
-}
-
-DOMString TDomNode::GetNodeValue() const { return m_NodeValue; }
 
 void TDomNode::CheckNewChild(const TDomNode&) const { Raise(kHierarchyRequestErr); }
 
@@ -234,7 +237,7 @@ void TDomNode::GetElementsByTagName(std::u16string_view name, TDomNodeList& list
     while (!stack.empty()) {
         TDomNode* node = stack.back();
         stack.pop_back();
-        if (node->GetNodeType() == ELEMENT_NODE && (any || node->m_NodeName == name))
+        if (node->GetNodeType() == ELEMENT_NODE && (any || node->NodeName() == name))
             list.Add(node);
         if (node->m_ChildNodes) {
             const auto& kids = node->Children();
@@ -381,11 +384,11 @@ private:
             m_Out += u'"';
             break;
         case TEXT_NODE:
-            m_Out += node.GetNodeValue();
+            m_Out += static_cast<const TDomCharacterData&>(node).Data();
             break;
         case CDATA_SECTION_NODE:
             AppendAscii(m_Out, "<![CDATA[");
-            m_Out += node.GetNodeValue();
+            m_Out += static_cast<const TDomCharacterData&>(node).Data();
             AppendAscii(m_Out, "]]>");
             break;
         case ENTITY_REFERENCE_NODE:
@@ -396,7 +399,7 @@ private:
         case COMMENT_NODE:
             AppendBlanks(m_Out, indent);
             AppendAscii(m_Out, "<!--");
-            m_Out += node.GetNodeValue();
+            m_Out += static_cast<const TDomCharacterData&>(node).Data();
             AppendAscii(m_Out, "-->");
             break;
         default:
@@ -449,43 +452,126 @@ DOMString TDomNode::GetXml(int indent, int step) const
 
 // ---- TDomDocument ------------------------------------------------------------------------------
 
-TDomDocument::TDomDocument() : TDomNode(nullptr, u"#document", true) {}
+class TDomDocument::NodeArena {
+public:
+    static constexpr size_t kAlign = 16;
+    static constexpr size_t kLargest = 512;
+
+    NodeArena() = default;
+    NodeArena(const NodeArena&) = delete;
+    NodeArena& operator=(const NodeArena&) = delete;
+
+    void* Allocate(size_t size)
+    {
+        size = Round(size);
+        void*& free = m_Free[size / kAlign];
+        if (free) {
+            void* memory = free;
+            ASAN_UNPOISON_MEMORY_REGION(memory, size);
+            free = *static_cast<void**>(memory);
+            return memory;
+        }
+        if (m_Blocks.empty() || m_Used + size > kBlockSize) {
+            m_Blocks.emplace_back(new std::byte[kBlockSize]);
+            m_Used = 0;
+        }
+        void* memory = m_Blocks.back().get() + m_Used;
+        m_Used += size;
+        return memory;
+    }
+
+    void Release(void* memory, size_t size) noexcept
+    {
+        size = Round(size);
+        void*& free = m_Free[size / kAlign];
+        *static_cast<void**>(memory) = free;
+        free = memory;
+        ASAN_POISON_MEMORY_REGION(memory, size);
+    }
+
+private:
+    static constexpr size_t kBlockSize = 64 * 1024;
+    static constexpr size_t Round(size_t size) { return (size + kAlign - 1) / kAlign * kAlign; }
+
+    std::vector<std::unique_ptr<std::byte[]>> m_Blocks;
+    size_t m_Used = 0;
+    void* m_Free[kLargest / kAlign + 1] = {};
+};
+
+TDomDocument::TDomDocument() : TDomNode(nullptr, &m_Children), m_Arena(std::make_unique<NodeArena>()) {}
+
+const DOMString& TDomDocument::NodeName() const noexcept
+{
+    static const DOMString name = u"#document";
+    return name;
+}
 
 TDomDocument::~TDomDocument()
 {
     // Every node is in the pool, so no tree walk (and no recursion) is needed.
-    while (!m_AllNodes.empty())
-        m_AllNodes.pop_back();
+    for (auto it = m_AllNodes.rbegin(); it != m_AllNodes.rend(); ++it)
+        if (*it)
+            (*it)->~TDomNode();
+}
+
+template <typename T, typename... Args>
+T* TDomDocument::Construct(Args&&... args)
+{
+    static_assert(sizeof(T) <= NodeArena::kLargest && alignof(T) <= NodeArena::kAlign);
+    void* memory = m_Arena->Allocate(sizeof(T));
+    T* node;
+    try {
+        node = new (memory) T(Key{}, *this, std::forward<Args>(args)...);
+    } catch (...) {
+        m_Arena->Release(memory, sizeof(T));
+        throw;
+    }
+    node->m_ArenaSize = sizeof(T);
+    return node;
 }
 
 template <typename T, typename... Args>
 T* TDomDocument::Make(Args&&... args)
 {
-    auto node = std::make_unique<T>(Key{}, *this, std::forward<Args>(args)...);
-    T* raw = node.get();
-    Adopt(std::move(node));
-    return raw;
+    T* node = Construct<T>(std::forward<Args>(args)...);
+    Register(node);
+    return node;
 }
 
-void TDomDocument::Adopt(std::unique_ptr<TDomNode> node)
+void TDomDocument::Discard(TDomNode* node) noexcept
 {
-    node->m_PoolIndex = m_AllNodes.size();
-    m_AllNodes.push_back(std::move(node));
+    const size_t size = node->m_ArenaSize;
+    node->~TDomNode();
+    m_Arena->Release(node, size);
 }
 
-void TDomDocument::Destroy(TDomNode* node)
+void TDomDocument::Register(TDomNode* node)
 {
-    m_AllNodes[node->m_PoolIndex].reset();
+    try {
+        if (m_AllNodes.size() >= UINT32_MAX)
+            throw std::length_error("TDomDocument: too many nodes");
+        node->m_PoolIndex = static_cast<uint32_t>(m_AllNodes.size());
+        m_AllNodes.push_back(node);
+    } catch (...) {
+        Discard(node);
+        throw;
+    }
+}
+
+void TDomDocument::Destroy(TDomNode* node) noexcept
+{
+    m_AllNodes[node->m_PoolIndex] = nullptr;
+    Discard(node);
     ++m_Holes;
     if (m_Holes > 64 && m_Holes * 2 > m_AllNodes.size())
         Compact();
 }
 
-void TDomDocument::Compact()
+void TDomDocument::Compact() noexcept
 {
     m_AllNodes.erase(std::remove(m_AllNodes.begin(), m_AllNodes.end(), nullptr), m_AllNodes.end());
     for (size_t i = 0; i < m_AllNodes.size(); ++i)
-        m_AllNodes[i]->m_PoolIndex = i;
+        m_AllNodes[i]->m_PoolIndex = static_cast<uint32_t>(i);
     m_Holes = 0;
 }
 
@@ -493,9 +579,9 @@ std::vector<TDomNode*> TDomDocument::AllNodes() const
 {
     std::vector<TDomNode*> nodes;
     nodes.reserve(AllNodesCount());
-    for (const auto& node : m_AllNodes)
+    for (TDomNode* node : m_AllNodes)
         if (node)
-            nodes.push_back(node.get());
+            nodes.push_back(node);
     return nodes;
 }
 
@@ -524,11 +610,15 @@ TDomEntityReference* TDomDocument::CreateEntityReference(const DOMString& name)
 template <typename T>
 T* TDomDocument::MakeData(DOMString data)
 {
-    auto node = std::make_unique<T>(Key{}, *this);
-    node->Assign(std::move(data));
-    T* raw = node.get();
-    Adopt(std::move(node));
-    return raw;
+    T* node = Construct<T>();
+    try {
+        node->Assign(std::move(data));
+    } catch (...) {
+        Discard(node);
+        throw;
+    }
+    Register(node);
+    return node;
 }
 
 TDomText* TDomDocument::CreateTextNode(DOMString data) { return MakeData<TDomText>(std::move(data)); }
@@ -576,7 +666,7 @@ void TDomDocument::CheckNewChild(const TDomNode& newChild) const
 // ---- TDomElement -------------------------------------------------------------------------------
 
 TDomElement::TDomElement(Key, TDomDocument& document, DOMString tagName)
-    : TDomNode(&document, std::move(tagName), true), m_Attributes(&document, this)
+    : TDomNode(&document, &m_Children), m_Name(std::move(tagName)), m_Attributes(&document, this)
 {
 }
 
@@ -659,7 +749,10 @@ TDomNode* TDomElement::CloneSelf(TDomDocument& document) const
 
 // ---- TDomAttr ----------------------------------------------------------------------------------
 
-TDomAttr::TDomAttr(Key, TDomDocument& document, DOMString name) : TDomNode(&document, std::move(name), true) {}
+TDomAttr::TDomAttr(Key, TDomDocument& document, DOMString name)
+    : TDomNode(&document, &m_Children), m_Name(std::move(name))
+{
+}
 
 DOMString TDomAttr::GetNodeValue() const
 {
@@ -670,7 +763,7 @@ DOMString TDomAttr::GetNodeValue() const
             value += child->NodeName();
             value += u';';
         } else {
-            value += child->GetNodeValue();
+            value += static_cast<const TDomCharacterData*>(child)->Data();
         }
     }
     return value;
@@ -771,7 +864,7 @@ TDomNode* TDomAttr::CloneSelf(TDomDocument& document) const
 // ---- TDomEntityReference -----------------------------------------------------------------------
 
 TDomEntityReference::TDomEntityReference(Key, TDomDocument& document, DOMString name)
-    : TDomNode(&document, std::move(name), false)
+    : TDomNode(&document, nullptr), m_Name(std::move(name))
 {
 }
 
@@ -790,14 +883,16 @@ void TDomCharacterData::SetNodeValue(const DOMString& value)
 {
     if (CheckData(value) != 0)
         Raise(kInvalidCharacterErr);
-    TDomNode::SetNodeValue(value);
+    if (ReadOnly)
+        Raise(kNoModificationAllowedErr);
+    m_Data = value;
 }
 
 void TDomCharacterData::Assign(DOMString data)
 {
     if (CheckData(data) != 0)
         Raise(kInvalidCharacterErr);
-    StoreValue(std::move(data));
+    m_Data = std::move(data);
 }
 
 TDomNode* TDomCharacterData::InsertBefore(TDomNode*, TDomNode*) { Raise(kHierarchyRequestErr); }
@@ -810,7 +905,13 @@ int TDomText::CheckData(std::u16string_view data) const
     return first == std::u16string_view::npos ? 0 : Position(first);
 }
 
-TDomNode* TDomText::CloneSelf(TDomDocument& document) const { return document.CreateTextNode(StoredValue()); }
+const DOMString& TDomText::NodeName() const noexcept
+{
+    static const DOMString name = u"#text";
+    return name;
+}
+
+TDomNode* TDomText::CloneSelf(TDomDocument& document) const { return document.CreateTextNode(Data()); }
 
 int TDomCDATASection::CheckData(std::u16string_view data) const
 {
@@ -820,7 +921,13 @@ int TDomCDATASection::CheckData(std::u16string_view data) const
 
 TDomNode* TDomCDATASection::CloneSelf(TDomDocument& document) const
 {
-    return document.CreateCDATASection(StoredValue());
+    return document.CreateCDATASection(Data());
+}
+
+const DOMString& TDomCDATASection::NodeName() const noexcept
+{
+    static const DOMString name = u"#cdata-section";
+    return name;
 }
 
 int TDomComment::CheckData(std::u16string_view data) const
@@ -829,6 +936,12 @@ int TDomComment::CheckData(std::u16string_view data) const
     return dashes == std::u16string_view::npos ? 0 : Position(dashes);
 }
 
-TDomNode* TDomComment::CloneSelf(TDomDocument& document) const { return document.CreateComment(StoredValue()); }
+const DOMString& TDomComment::NodeName() const noexcept
+{
+    static const DOMString name = u"#comment";
+    return name;
+}
+
+TDomNode* TDomComment::CloneSelf(TDomDocument& document) const { return document.CreateComment(Data()); }
 
 } // namespace orrelin

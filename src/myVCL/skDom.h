@@ -12,7 +12,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -96,7 +95,7 @@ private:
     TDomElement* m_Element;
     std::vector<TDomAttr*> m_Items;
     // Built once an element has many attributes, so that a tag with thousands of them stays linear.
-    std::unordered_map<std::u16string_view, TDomAttr*> m_Index;
+    std::unique_ptr<std::unordered_map<std::u16string_view, TDomAttr*>> m_Index;
 };
 
 class TDomNode {
@@ -114,19 +113,18 @@ public:
     TDomDocument* OwnerDocument() const noexcept { return m_OwnerDocument; }
     // The parent link itself: for an attribute, the element that holds it (GetParentNode gives nil).
     TDomNode* ParentNode() const noexcept { return m_ParentNode; }
-    const DOMString& NodeName() const noexcept { return m_NodeName; }
-    // Nothing in the system sets it; while set, changes raise code 7.
-    bool ReadOnly = false;
+    virtual const DOMString& NodeName() const noexcept = 0;
 
-    virtual void SetNodeValue(const DOMString& value);
-    virtual DOMString GetNodeValue() const;
+    virtual void SetNodeValue(const DOMString& value) = 0;
+    // Empty, except for character data and attributes.
+    virtual DOMString GetNodeValue() const { return {}; }
     virtual TDomNode* GetParentNode() const { return m_ParentNode; }
     virtual int GetNodeType() const = 0;
     // A copy made in `document` (owned by it); `deep` copies the children too. An element always
     // copies its attributes.
     TDomNode* CloneTo(bool deep, TDomDocument& document) const;
     // nullptr on nodes that hold no children (character data, references).
-    const TDomNodeList* GetChildNodes() const noexcept { return m_ChildNodes ? &*m_ChildNodes : nullptr; }
+    const TDomNodeList* GetChildNodes() const noexcept { return m_ChildNodes; }
     virtual const TDomNamedNodeMap* GetAttributes() const { return nullptr; }
     // Serialised form; `indent` and `step` are counts of blanks (on a document `indent` is the step).
     DOMString GetXml(int indent = 0, int step = 0) const;
@@ -148,15 +146,18 @@ public:
     // its children and attributes, and taken out of the document's AllNodes. Not for a document.
     void Free();
 
+    // Nothing in the system sets it; while set, changes raise code 7.
+    bool ReadOnly = false;
+
 protected:
-    TDomNode(TDomDocument* ownerDocument, DOMString name, bool hasChildList);
+    // `childList` is the derived class's own list (nullptr for nodes without children).
+    TDomNode(TDomDocument* ownerDocument, TDomNodeList* childList)
+        : m_OwnerDocument(ownerDocument), m_ChildNodes(childList) {}
 
     // The shallow copy that CloneTo builds on (an element with its attributes).
     virtual TDomNode* CloneSelf(TDomDocument& document) const = 0;
     // Kinds of child this node accepts; raises code 3 for any other.
     virtual void CheckNewChild(const TDomNode& newChild) const;
-    void StoreValue(DOMString value) { m_NodeValue = std::move(value); }
-    const DOMString& StoredValue() const noexcept { return m_NodeValue; }
     std::vector<TDomNode*>& Children() { return m_ChildNodes->m_Items; }
     const std::vector<TDomNode*>& Children() const { return m_ChildNodes->m_Items; }
 
@@ -171,10 +172,9 @@ private:
 
     TDomDocument* m_OwnerDocument;
     TDomNode* m_ParentNode = nullptr;
-    std::optional<TDomNodeList> m_ChildNodes;
-    DOMString m_NodeName;
-    DOMString m_NodeValue;
-    size_t m_PoolIndex = 0;  // slot in the document's AllNodes
+    TDomNodeList* m_ChildNodes;
+    uint32_t m_PoolIndex = 0;  // slot in the document's AllNodes
+    uint16_t m_ArenaSize = 0;  // bytes taken in the document's node memory
 };
 
 class TDomDocument final : public TDomNode {
@@ -200,6 +200,7 @@ public:
     // A new document; `deep` copies the children. Version and Encoding are not copied.
     std::unique_ptr<TDomDocument> CloneNode(bool deep) const;
 
+    const DOMString& NodeName() const noexcept override;
     void SetNodeValue(const DOMString& value) override;
     int GetNodeType() const override { return DOCUMENT_NODE; }
 
@@ -209,16 +210,25 @@ protected:
 
 private:
     friend class TDomNode;
+    class NodeArena;
+
+    template <typename T, typename... Args>
+    T* Construct(Args&&... args);
     template <typename T, typename... Args>
     T* Make(Args&&... args);
     template <typename T>
     T* MakeData(DOMString data);
-    void Adopt(std::unique_ptr<TDomNode> node);
-    void Destroy(TDomNode* node);
-    void Compact();
+    void Discard(TDomNode* node) noexcept;  // a node constructed but never registered
+    void Register(TDomNode* node);
+    void Destroy(TDomNode* node) noexcept;
+    void Compact() noexcept;
 
-    std::vector<std::unique_ptr<TDomNode>> m_AllNodes;
-    size_t m_Holes = 0;  // freed slots not yet compacted away
+    // Nodes live in memory of the document's own (freed ones are reused for nodes of that size),
+    // which keeps parsing large files from being bound by the general allocator.
+    std::unique_ptr<NodeArena> m_Arena;
+    TDomNodeList m_Children{this};
+    std::vector<TDomNode*> m_AllNodes;  // creation order; nullptr where a node was freed
+    size_t m_Holes = 0;                 // freed slots not yet compacted away
 };
 
 class TDomElement final : public TDomNode {
@@ -231,6 +241,7 @@ public:
     // Detaches and returns this element's attribute of the same name as `attr`.
     TDomAttr* RemoveAttributeNode(TDomAttr* attr);
 
+    const DOMString& NodeName() const noexcept override { return m_Name; }
     void SetNodeValue(const DOMString& value) override;
     int GetNodeType() const override { return ELEMENT_NODE; }
     const TDomNamedNodeMap* GetAttributes() const override { return &m_Attributes; }
@@ -241,6 +252,8 @@ protected:
 
 private:
     friend class TDomNode;
+    DOMString m_Name;
+    TDomNodeList m_Children{this};
     TDomNamedNodeMap m_Attributes;
 };
 
@@ -251,6 +264,7 @@ public:
 
     bool Specified = false;  // set once a value is assigned
 
+    const DOMString& NodeName() const noexcept override { return m_Name; }
     // Raises code 5 for a value that cannot be split into text and valid references (see .cpp).
     void SetNodeValue(const DOMString& value) override;
     DOMString GetNodeValue() const override;
@@ -260,12 +274,17 @@ public:
 protected:
     TDomNode* CloneSelf(TDomDocument& document) const override;
     void CheckNewChild(const TDomNode& newChild) const override;
+
+private:
+    DOMString m_Name;
+    TDomNodeList m_Children{this};
 };
 
 class TDomEntityReference final : public TDomNode {
 public:
     TDomEntityReference(Key, TDomDocument& document, DOMString name);
 
+    const DOMString& NodeName() const noexcept override { return m_Name; }
     void SetNodeValue(const DOMString& value) override;
     int GetNodeType() const override { return ENTITY_REFERENCE_NODE; }
     TDomNode* InsertBefore(TDomNode* newChild, TDomNode* refChild) override;
@@ -273,37 +292,47 @@ public:
 
 protected:
     TDomNode* CloneSelf(TDomDocument& document) const override;
+
+private:
+    DOMString m_Name;
 };
 
 class TDomCharacterData : public TDomNode {
 public:
     // Raises code 5 when CheckData refuses the value.
     void SetNodeValue(const DOMString& value) override;
+    DOMString GetNodeValue() const override { return m_Data; }
+    const DOMString& Data() const noexcept { return m_Data; }
     TDomNode* InsertBefore(TDomNode* newChild, TDomNode* refChild) override;
     // 0 when acceptable, else the 1-based position of the fault.
     virtual int CheckData(std::u16string_view data) const = 0;
 
 protected:
-    TDomCharacterData(TDomDocument& document, DOMString name) : TDomNode(&document, std::move(name), false) {}
+    explicit TDomCharacterData(TDomDocument& document) : TDomNode(&document, nullptr) {}
     friend class TDomDocument;
     void Assign(DOMString data);
+
+private:
+    DOMString m_Data;
 };
 
 class TDomText : public TDomCharacterData {
 public:
-    explicit TDomText(Key, TDomDocument& document) : TDomCharacterData(document, u"#text") {}
+    explicit TDomText(Key, TDomDocument& document) : TDomCharacterData(document) {}
+    const DOMString& NodeName() const noexcept override;
     int GetNodeType() const override { return TEXT_NODE; }
     // The first "<" or "&", or the first "]" of the first "]]>".
     int CheckData(std::u16string_view data) const override;
 
 protected:
-    TDomText(TDomDocument& document, DOMString name) : TDomCharacterData(document, std::move(name)) {}
+    explicit TDomText(TDomDocument& document) : TDomCharacterData(document) {}
     TDomNode* CloneSelf(TDomDocument& document) const override;
 };
 
 class TDomCDATASection final : public TDomText {
 public:
-    explicit TDomCDATASection(Key, TDomDocument& document) : TDomText(document, u"#cdata-section") {}
+    explicit TDomCDATASection(Key, TDomDocument& document) : TDomText(document) {}
+    const DOMString& NodeName() const noexcept override;
     int GetNodeType() const override { return CDATA_SECTION_NODE; }
     int CheckData(std::u16string_view data) const override;  // the first "]]>"
 
@@ -313,7 +342,8 @@ protected:
 
 class TDomComment final : public TDomCharacterData {
 public:
-    explicit TDomComment(Key, TDomDocument& document) : TDomCharacterData(document, u"#comment") {}
+    explicit TDomComment(Key, TDomDocument& document) : TDomCharacterData(document) {}
+    const DOMString& NodeName() const noexcept override;
     int GetNodeType() const override { return COMMENT_NODE; }
     int CheckData(std::u16string_view data) const override;  // the first "--"
 
