@@ -197,6 +197,8 @@ TDomNode* TDomNode::RemoveChild(TDomNode* child)
 
 TDomNode* TDomNode::CloneTo(bool deep, TDomDocument& document) const
 {
+    if (this == &document)
+        throw std::invalid_argument("CloneTo: a document cannot be cloned into itself");
     TDomNode* root = CloneSelf(document);
     // An attribute's children are rebuilt from its value by CloneSelf.
     if (!deep || GetNodeType() == ATTRIBUTE_NODE || !HasChildNodes())
@@ -575,6 +577,8 @@ void TDomDocument::Compact() noexcept
     m_Holes = 0;
 }
 
+void TDomDocument::ReserveNodes(size_t count) { m_AllNodes.reserve(m_AllNodes.size() + count); }
+
 std::vector<TDomNode*> TDomDocument::AllNodes() const
 {
     std::vector<TDomNode*> nodes;
@@ -771,16 +775,13 @@ DOMString TDomAttr::GetNodeValue() const
 
 namespace {
 
-struct AttValuePiece {
-    bool reference;
-    std::u16string_view text;  // a reference's name, or a run of plain text
-};
-
-// Splits an attribute value into text runs and "&name;" references; false when the value cannot
-// be held: empty, "<" or a nested "&", both kinds of quotation mark, an unterminated reference or
-// a reference name that is neither a name nor a character reference. The first character of
-// each piece is not examined (a text run's own check catches a leading "<").
-bool SplitAttValue(std::u16string_view value, std::vector<AttValuePiece>& pieces)
+// Calls `onPiece(isReference, text)` for each piece of an attribute value: text runs and the
+// names of "&name;" references. False when the value cannot be held: empty, "<" or a nested "&",
+// both kinds of quotation mark, an unterminated reference or a reference name that is neither a
+// name nor a character reference. The first character of each piece is not examined (a text
+// run's own check catches a leading "<").
+template <typename OnPiece>
+bool SplitAttValue(std::u16string_view value, OnPiece&& onPiece)
 {
     if (value.empty())
         return false;
@@ -810,7 +811,7 @@ bool SplitAttValue(std::u16string_view value, std::vector<AttValuePiece>& pieces
             const std::u16string_view name = value.substr(i + 1, k - i - 1);
             if (CheckReference(name) != 0)
                 return false;
-            pieces.push_back({true, name});
+            onPiece(true, name);
             i = k + 1;
         } else {
             while (k < value.size() && value[k] != u'&') {
@@ -818,7 +819,7 @@ bool SplitAttValue(std::u16string_view value, std::vector<AttValuePiece>& pieces
                     return false;
                 ++k;
             }
-            pieces.push_back({false, value.substr(i, k - i)});
+            onPiece(false, value.substr(i, k - i));
             i = k;
         }
     }
@@ -831,19 +832,21 @@ void TDomAttr::SetNodeValue(const DOMString& value)
 {
     if (ReadOnly)
         Raise(kNoModificationAllowedErr);
-    if (value == GetNodeValue())
+    if (HasChildNodes() ? value == GetNodeValue() : value.empty())
         return;
-    std::vector<AttValuePiece> pieces;
-    if (!SplitAttValue(value, pieces))
+    // Checked whole before anything changes; built in a second pass.
+    size_t count = 0;
+    if (!SplitAttValue(value, [&count](bool, std::u16string_view) { ++count; }))
         Raise(kInvalidCharacterErr);
     FreeChildren();
+    Children().reserve(count);
     TDomDocument& document = *OwnerDocument();
-    for (const AttValuePiece& piece : pieces) {
-        if (piece.reference)
-            AppendChild(document.CreateEntityReference(DOMString(piece.text)));
+    SplitAttValue(value, [&](bool reference, std::u16string_view text) {
+        if (reference)
+            AppendChild(document.CreateEntityReference(DOMString(text)));
         else
-            AppendChild(document.CreateTextNode(DOMString(piece.text)));
-    }
+            AppendChild(document.CreateTextNode(DOMString(text)));
+    });
     Specified = true;
 }
 

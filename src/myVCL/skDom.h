@@ -196,6 +196,8 @@ public:
     // Every node created with this document and not yet freed, in order of creation.
     std::vector<TDomNode*> AllNodes() const;
     size_t AllNodesCount() const noexcept { return m_AllNodes.size() - m_Holes; }
+    // Room for `count` more nodes, for a builder that knows roughly how many it will make.
+    void ReserveNodes(size_t count);
 
     // A new document; `deep` copies the children. Version and Encoding are not copied.
     std::unique_ptr<TDomDocument> CloneNode(bool deep) const;

@@ -289,6 +289,7 @@ std::unique_ptr<TDomDocument> TXMLParser::CreateDocument() const
 {
     auto document = std::make_unique<TDomDocument>();
     document->Encoding = Encoding;
+    document->ReserveNodes(m_Tokens.size() * 2);
     TDomNode* current = document.get();
     for (const TXMLToken& token : m_Tokens) {
         const std::string_view text = token.Text;

@@ -96,64 +96,101 @@ const Tables& T()
     return *tables;
 }
 
-// Calls `sink(char16_t)` for each character of the code page text.
-template <typename Sink>
-void DecodeEach(std::string_view sjis, Sink&& sink)
+// Copies a run of ASCII eight bytes at a time, as far as it goes: most text of a notebook is
+// ASCII. Returns where the run ends.
+template <typename Unit>
+const unsigned char* CopyAscii(const unsigned char* p, const unsigned char* end, Unit*& d)
+{
+    while (end - p >= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        if (word & 0x8080808080808080ull)
+            break;
+        for (int i = 0; i < 8; ++i)
+            d[i] = static_cast<Unit>(p[i]);
+        p += 8;
+        d += 8;
+    }
+    return p;
+}
+
+// The character at `p`, which moves past it.
+inline char16_t DecodeOne(const Tables& t, const unsigned char*& p, const unsigned char* end)
+{
+    const unsigned char b = *p;
+    if (b < 0x80) {
+        ++p;
+        return b;
+    }
+    if (!IsDBCSLeadByte(b)) {
+        ++p;
+        return t.single[b];
+    }
+    if (p + 1 < end && IsDBCSTrailByte(p[1])) {
+        const char16_t c = t.pair[LeadIndex(b)][p[1]];
+        p += 2;
+        return c ? c : kDefaultChar;
+    }
+    ++p;  // broken lead byte: the next byte stands on its own
+    return kDefaultChar;
+}
+
+// Decodes into `out`, which has room for one unit per byte; returns the units written.
+size_t DecodeTo(std::string_view sjis, char16_t* out)
 {
     const Tables& t = T();
     const auto* p = reinterpret_cast<const unsigned char*>(sjis.data());
     const auto* end = p + sjis.size();
+    char16_t* d = out;
     while (p < end) {
-        const unsigned char b = *p;
-        if (b < 0x80) {
-            sink(static_cast<char16_t>(b));
-            ++p;
-        } else if (!IsDBCSLeadByte(b)) {
-            sink(t.single[b]);
-            ++p;
-        } else if (p + 1 < end && IsDBCSTrailByte(p[1])) {
-            const char16_t c = t.pair[LeadIndex(b)][p[1]];
-            sink(c ? c : kDefaultChar);
-            p += 2;
-        } else {
-            sink(kDefaultChar);  // broken lead byte: the next byte stands on its own
-            ++p;
-        }
+        p = CopyAscii(p, end, d);
+        if (p < end)
+            *d++ = DecodeOne(t, p, end);
+    }
+    return static_cast<size_t>(d - out);
+}
+
+void WriteUtf8(char*& d, char16_t c)
+{
+    if (c < 0x80) {
+        *d++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+        *d++ = static_cast<char>(0xC0 | (c >> 6));
+        *d++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        *d++ = static_cast<char>(0xE0 | (c >> 12));
+        *d++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *d++ = static_cast<char>(0x80 | (c & 0x3F));
     }
 }
 
-void AppendSjis(std::string& out, char16_t unit, const Tables& t)
+// At most two bytes for one unit.
+void WriteSjis(char*& d, char16_t unit, const Tables& t)
 {
     if (unit < 0x80) {
-        out.push_back(static_cast<char>(unit));
+        *d++ = static_cast<char>(unit);
         return;
     }
     const uint16_t code = t.encode[unit];
-    if (code == 0)
-        out.push_back('?');
-    else if (code < 0x100)
-        out.push_back(static_cast<char>(code));
-    else {
-        out.push_back(static_cast<char>(code >> 8));
-        out.push_back(static_cast<char>(code & 0xFF));
-    }
-}
-
-void AppendUtf8(std::string& out, char16_t c)
-{
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    if (code == 0) {
+        *d++ = '?';
+    } else if (code < 0x100) {
+        *d++ = static_cast<char>(code);
     } else {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        *d++ = static_cast<char>(code >> 8);
+        *d++ = static_cast<char>(code & 0xFF);
     }
 }
 
 } // namespace
+
+void AppendUtf8Unit(std::string& out, char16_t c)
+{
+    char bytes[3];
+    char* d = bytes;
+    WriteUtf8(d, c);
+    out.append(bytes, static_cast<size_t>(d - bytes));
+}
 
 char16_t DecodeSjisChar(unsigned code) noexcept
 {
@@ -178,81 +215,106 @@ int EncodeSjisChar(char16_t unit) noexcept
 
 std::u16string SjisToWide(std::string_view sjis)
 {
-    std::u16string out;
-    out.reserve(sjis.size());
-    DecodeEach(sjis, [&](char16_t c) { out.push_back(c); });
+    std::u16string out(sjis.size(), u'\0');
+    out.resize(DecodeTo(sjis, out.data()));
     return out;
 }
 
 std::string WideToSjis(std::u16string_view wide)
 {
     const Tables& t = T();
-    std::string out;
-    out.reserve(wide.size() * 2);
+    std::string out(wide.size() * 2, '\0');
+    char* d = out.data();
     for (size_t i = 0; i < wide.size(); ++i) {
         const char16_t u = wide[i];
         if (u >= 0xD800 && u <= 0xDFFF) {
             // A surrogate pair is one character the code page lacks: one "?".
             if (u <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF)
                 ++i;
-            out.push_back('?');
+            *d++ = '?';
             continue;
         }
-        AppendSjis(out, u, t);
+        WriteSjis(d, u, t);
     }
+    out.resize(static_cast<size_t>(d - out.data()));
     return out;
 }
 
 std::string SjisToUtf8(std::string_view sjis)
 {
-    std::string out;
-    out.reserve(sjis.size() + sjis.size() / 2);
-    DecodeEach(sjis, [&](char16_t c) { AppendUtf8(out, c); });
+    const Tables& t = T();
+    std::string out(sjis.size() * 3, '\0');  // a half-width kana byte takes three
+    char* d = out.data();
+    const auto* p = reinterpret_cast<const unsigned char*>(sjis.data());
+    const auto* end = p + sjis.size();
+    while (p < end) {
+        p = CopyAscii(p, end, d);
+        if (p < end)
+            WriteUtf8(d, DecodeOne(t, p, end));
+    }
+    out.resize(static_cast<size_t>(d - out.data()));
     return out;
 }
 
 std::string Utf8ToSjis(std::string_view utf8)
 {
     const Tables& t = T();
-    std::string out;
-    out.reserve(utf8.size());
+    std::string out(utf8.size(), '\0');  // never longer than the UTF-8 text
+    char* d = out.data();
     const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
     const auto* end = p + utf8.size();
-    auto cont = [&](const unsigned char* q) { return q < end && (*q & 0xC0) == 0x80; };
     while (p < end) {
+        p = CopyAscii(p, end, d);
+        if (p >= end)
+            break;
         const unsigned char b = *p;
         if (b < 0x80) {
-            out.push_back(static_cast<char>(b));
+            *d++ = static_cast<char>(b);
             ++p;
             continue;
         }
-        // Decode one scalar value; a maximal ill-formed subsequence gives one "?".
+        // One scalar value; a maximal ill-formed subsequence gives one "?".
         unsigned need = 0, cp = 0, lo = 0x80, hi = 0xBF;
-        if (b >= 0xC2 && b <= 0xDF) { need = 1; cp = b & 0x1F; }
-        else if (b >= 0xE0 && b <= 0xEF) { need = 2; cp = b & 0x0F; if (b == 0xE0) lo = 0xA0; if (b == 0xED) hi = 0x9F; }
-        else if (b >= 0xF0 && b <= 0xF4) { need = 3; cp = b & 0x07; if (b == 0xF0) lo = 0x90; if (b == 0xF4) hi = 0x8F; }
-        else { out.push_back('?'); ++p; continue; }
+        if (b >= 0xC2 && b <= 0xDF) {
+            need = 1;
+            cp = b & 0x1F;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            need = 2;
+            cp = b & 0x0F;
+            lo = b == 0xE0 ? 0xA0 : 0x80;
+            hi = b == 0xED ? 0x9F : 0xBF;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            need = 3;
+            cp = b & 0x07;
+            lo = b == 0xF0 ? 0x90 : 0x80;
+            hi = b == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            *d++ = '?';
+            ++p;
+            continue;
+        }
         ++p;
         unsigned got = 0;
-        for (; got < need; ++got) {
-            if (p >= end || !cont(p) || (got == 0 && (*p < lo || *p > hi)))
+        for (; got < need && p < end; ++got) {
+            const unsigned char c = *p;
+            if (got == 0 ? (c < lo || c > hi) : (c & 0xC0) != 0x80)
                 break;
-            cp = (cp << 6) | (*p & 0x3F);
+            cp = (cp << 6) | (c & 0x3F);
             ++p;
         }
         if (got < need || cp > 0xFFFF)
-            out.push_back('?');
+            *d++ = '?';
         else
-            AppendSjis(out, static_cast<char16_t>(cp), t);
+            WriteSjis(d, static_cast<char16_t>(cp), t);
     }
+    out.resize(static_cast<size_t>(d - out.data()));
     return out;
 }
 
 QString SjisToQString(std::string_view sjis)
 {
-    QString out;
-    out.reserve(static_cast<qsizetype>(sjis.size()));
-    DecodeEach(sjis, [&](char16_t c) { out.append(QChar(c)); });
+    QString out(static_cast<qsizetype>(sjis.size()), Qt::Uninitialized);
+    out.truncate(static_cast<qsizetype>(DecodeTo(sjis, reinterpret_cast<char16_t*>(out.data()))));
     return out;
 }
 

@@ -45,6 +45,9 @@ char16_t DecodeSjisChar(unsigned code) noexcept;
 // page cannot hold it.
 int EncodeSjisChar(char16_t unit) noexcept;
 
+// One UTF-16 code unit as UTF-8: one to three bytes; a surrogate half is encoded on its own.
+void AppendUtf8Unit(std::string& out, char16_t unit);
+
 inline namespace literals {
 // The system's Japanese texts are written once as UTF-8 in the source: "変換不能"_sj.
 inline std::string operator""_sj(const char* utf8, std::size_t length)
