@@ -215,15 +215,15 @@ void T_FavoTree::FillTreeNode(vcl::TTreeNode* node, bool foldersOnly)
             T_FavoItem* item = folder->GetItem(i);
             if (auto* sub = dynamic_cast<T_FavoNode*>(item)) {
                 vcl::TTreeNode* child = parent->Owner()->AddChild(parent, sub->Title);
-                child->ImageIndex = GetImageIndex(ikFolder);
-                child->SelectedIndex = GetImageIndex(ikOpenFolder);
+                child->SetImageIndex(GetImageIndex(ikFolder));
+                child->SetSelectedIndex(GetImageIndex(ikOpenFolder));
                 if (foldersOnly)
                     child->Data = sub;
                 pending.emplace_back(sub, child);
             } else if (!foldersOnly) {
                 vcl::TTreeNode* child = parent->Owner()->AddChild(parent, item->Title);
-                child->ImageIndex = GetImageIndex(ikDocument);
-                child->SelectedIndex = GetImageIndex(ikDocument);
+                child->SetImageIndex(GetImageIndex(ikDocument));
+                child->SetSelectedIndex(GetImageIndex(ikDocument));
                 auto file = std::make_shared<vcl::TStringList>();
                 file->Add(static_cast<T_FavoDoc*>(item)->FileName);
                 child->Data = std::move(file);
@@ -242,9 +242,9 @@ void T_FavoTree::LoadFromTreeNode(const vcl::TTreeNode* node)
         for (int i = 0; i < parent->Count(); ++i) {
             const vcl::TTreeNode* child = parent->Item(i);
             if (const auto* file = std::any_cast<std::shared_ptr<vcl::TStringList>>(&child->Data)) {
-                folder->AddDoc(child->Text, vcl::Trim((*file)->Text()));
+                folder->AddDoc(child->Text(), vcl::Trim((*file)->Text()));
             } else {
-                const int index = folder->AddFolder(child->Text);
+                const int index = folder->AddFolder(child->Text());
                 pending.emplace_back(static_cast<T_FavoNode*>(folder->GetItem(index)), child);
             }
         }

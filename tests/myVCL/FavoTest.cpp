@@ -177,10 +177,10 @@ TEST(Favo, TreeNodesRoundTrip)
     vcl::TTreeNode* root = nodes.AddChild(nullptr, "root");
     tree.FillTreeNode(root, false);
     ASSERT_EQ(root->Count(), 3);
-    EXPECT_EQ(root->Item(1)->Text, "Work");
-    EXPECT_EQ(root->Item(1)->ImageIndex, 1);
-    EXPECT_EQ(root->Item(1)->SelectedIndex, 2);
-    EXPECT_EQ(root->Item(0)->ImageIndex, 3);
+    EXPECT_EQ(root->Item(1)->Text(), "Work");
+    EXPECT_EQ(root->Item(1)->ImageIndex(), 1);
+    EXPECT_EQ(root->Item(1)->SelectedIndex(), 2);
+    EXPECT_EQ(root->Item(0)->ImageIndex(), 3);
     const auto* file = std::any_cast<std::shared_ptr<vcl::TStringList>>(&root->Item(0)->Data);
     ASSERT_NE(file, nullptr);
     EXPECT_EQ((*file)->Text(), "/n/a&b.qon\r\n");

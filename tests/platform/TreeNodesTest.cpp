@@ -18,7 +18,7 @@ std::string PreOrder(const vcl::TTreeNodes& nodes)
 {
     std::string s;
     for (auto* n = nodes.GetFirstNode(); n; n = n->GetNext())
-        s += n->Text;
+        s += n->Text();
     return s;
 }
 
@@ -70,4 +70,50 @@ TEST(TreeNodes, FactoryMakesTheNodes)
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(n->tag, 7);
     EXPECT_EQ(n->Owner(), &nodes);
+}
+
+TEST(TreeNodes, DeepAndWideTreesStayCheap)
+{
+    // A chain deeper than any stack could recurse through, and a level wider than a linear
+    // sibling lookup could walk for every node.
+    vcl::TTreeNodes nodes;
+    vcl::TTreeNode* n = nodes.AddChild(nullptr, "root");
+    for (int i = 0; i < 200000; ++i)
+        n = nodes.AddChild(n, "");
+    EXPECT_EQ(n->Level(), 200000);
+    vcl::TTreeNode* wide = nodes.AddChild(nullptr, "wide");
+    for (int i = 0; i < 20000; ++i)
+        nodes.AddChild(wide, "");
+    int count = 0;
+    for (auto* m = nodes.GetFirstNode(); m; m = m->GetNext())
+        ++count;
+    EXPECT_EQ(count, nodes.Count());
+    EXPECT_EQ(nodes.Count(), 200001 + 20001);
+    EXPECT_EQ(nodes.Item(200001), wide);
+    EXPECT_EQ(wide->AbsoluteIndex(), 200001);
+    nodes.GetFirstNode()->Delete();
+    EXPECT_EQ(nodes.Count(), 20001);
+}
+
+TEST(TreeNodes, ObserverSeesEveryChange)
+{
+    struct Log : vcl::TTreeNodesObserver {
+        std::string events;
+        void NodeInserting(vcl::TTreeNode*, int index) override { events += "i" + std::to_string(index); }
+        void NodeInserted(vcl::TTreeNode* n) override { events += "I" + n->Text(); }
+        void NodeRemoving(vcl::TTreeNode* n) override { events += "R" + n->Text(); }
+        void NodeRemoved(vcl::TTreeNode*, int index) override { events += "r" + std::to_string(index); }
+        void NodeChanged(vcl::TTreeNode* n) override { events += "C" + n->Text(); }
+        void NodesCleared() override { events += "X"; }
+    } log;
+    vcl::TTreeNodes nodes;
+    nodes.SetObserver(&log);
+    vcl::TTreeNode* a = nodes.AddChild(nullptr, "a");
+    vcl::TTreeNode* b = nodes.AddChildFirst(nullptr, "b");
+    a->SetExpanded(true);
+    a->SetExpanded(true);  // no change, no notice
+    b->SetText("c");
+    b->Delete();
+    nodes.Clear();
+    EXPECT_EQ(log.events, "i0Iai0IbCaCcRcr0X");
 }

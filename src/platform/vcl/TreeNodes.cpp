@@ -4,29 +4,63 @@
 
 namespace vcl {
 
+TTreeNode::~TTreeNode()
+{
+    std::vector<std::unique_ptr<TTreeNode>> pending = std::move(children_);
+    while (!pending.empty()) {
+        std::unique_ptr<TTreeNode> node = std::move(pending.back());
+        pending.pop_back();
+        for (auto& child : node->children_)
+            pending.push_back(std::move(child));
+        node->children_.clear();
+    }
+}
+
 std::vector<std::unique_ptr<TTreeNode>>& TTreeNode::Siblings() const
 {
     return parent_ ? parent_->children_ : owner_->top_;
 }
 
-int TTreeNode::Index() const
+void TTreeNode::Changed()
 {
-    const auto& siblings = Siblings();
-    const auto it = std::find_if(siblings.begin(), siblings.end(), [this](const auto& p) { return p.get() == this; });
-    return static_cast<int>(it - siblings.begin());
+    if (TTreeNodesObserver* observer = owner_->Observer())
+        observer->NodeChanged(this);
 }
+
+void TTreeNode::SetText(std::string text)
+{
+    if (text == text_)
+        return;
+    text_ = std::move(text);
+    Changed();
+}
+
+#define ORRELIN_NODE_SETTER(Name, Type, member) \
+    void TTreeNode::Set##Name(Type value)       \
+    {                                           \
+        if (member == value)                    \
+            return;                             \
+        member = value;                         \
+        Changed();                              \
+    }
+ORRELIN_NODE_SETTER(ImageIndex, int, imageIndex_)
+ORRELIN_NODE_SETTER(SelectedIndex, int, selectedIndex_)
+ORRELIN_NODE_SETTER(OverlayIndex, int, overlayIndex_)
+ORRELIN_NODE_SETTER(Expanded, bool, expanded_)
+ORRELIN_NODE_SETTER(Cut, bool, cut_)
+ORRELIN_NODE_SETTER(DropTarget, bool, dropTarget_)
+#undef ORRELIN_NODE_SETTER
 
 TTreeNode* TTreeNode::GetNextSibling() const
 {
     const auto& siblings = Siblings();
-    const size_t i = static_cast<size_t>(Index()) + 1;
+    const size_t i = static_cast<size_t>(index_) + 1;
     return i < siblings.size() ? siblings[i].get() : nullptr;
 }
 
 TTreeNode* TTreeNode::GetPrevSibling() const
 {
-    const int i = Index();
-    return i > 0 ? Siblings()[static_cast<size_t>(i - 1)].get() : nullptr;
+    return index_ > 0 ? Siblings()[static_cast<size_t>(index_ - 1)].get() : nullptr;
 }
 
 TTreeNode* TTreeNode::GetNext() const
@@ -40,6 +74,16 @@ TTreeNode* TTreeNode::GetNext() const
     return nullptr;
 }
 
+TTreeNode* TTreeNode::GetPrev() const
+{
+    TTreeNode* prev = GetPrevSibling();
+    if (!prev)
+        return parent_;
+    while (prev->HasChildren())
+        prev = prev->GetLastChild();
+    return prev;
+}
+
 int TTreeNode::Level() const
 {
     int level = 0;
@@ -50,29 +94,114 @@ int TTreeNode::Level() const
 
 int TTreeNode::AbsoluteIndex() const
 {
+    // The nodes before this one: its earlier siblings with their subtrees, and the same for
+    // every ancestor, plus the ancestors themselves.
     int index = 0;
-    for (const TTreeNode* n = owner_->GetFirstNode(); n && n != this; n = n->GetNext())
-        ++index;
+    for (const TTreeNode* n = this; n; n = n->parent_) {
+        const auto& siblings = n->Siblings();
+        for (int i = 0; i < n->index_; ++i)
+            index += TTreeNodes::SubtreeSize(siblings[static_cast<size_t>(i)].get());
+        if (n->parent_)
+            ++index;
+    }
     return index;
 }
 
-void TTreeNode::DeleteChildren() { children_.clear(); }
+bool TTreeNode::HasAsParent(const TTreeNode* ancestor) const
+{
+    for (const TTreeNode* p = parent_; p; p = p->parent_) {
+        if (p == ancestor)
+            return true;
+    }
+    return false;
+}
+
+void TTreeNode::DeleteChildren()
+{
+    while (!children_.empty())
+        children_.back()->Delete();
+}
 
 void TTreeNode::Delete()
 {
-    auto& siblings = Siblings();
-    const auto it = std::find_if(siblings.begin(), siblings.end(), [this](const auto& p) { return p.get() == this; });
-    siblings.erase(it);  // destroys this node and its subtree
+    TTreeNodes* owner = owner_;
+    std::unique_ptr<TTreeNode> self = owner->Detach(this);
+    // `self` goes out of scope here and frees the subtree.
+}
+
+TTreeNodes::~TTreeNodes()
+{
+    observer_ = nullptr;
+    Clear();
+}
+
+int TTreeNodes::SubtreeSize(const TTreeNode* node)
+{
+    if (node->children_.empty())
+        return 1;
+    int size = 0;
+    std::vector<const TTreeNode*> pending{node};
+    while (!pending.empty()) {
+        const TTreeNode* n = pending.back();
+        pending.pop_back();
+        ++size;
+        for (const auto& child : n->children_)
+            pending.push_back(child.get());
+    }
+    return size;
+}
+
+void TTreeNodes::Renumber(std::vector<std::unique_ptr<TTreeNode>>& siblings, size_t from)
+{
+    for (size_t i = from; i < siblings.size(); ++i)
+        siblings[i]->index_ = static_cast<int>(i);
+}
+
+void TTreeNodes::Attach(std::unique_ptr<TTreeNode> node, TTreeNode* parent, size_t position)
+{
+    auto& children = ChildrenOf(parent);
+    position = std::min(position, children.size());
+    if (observer_)
+        observer_->NodeInserting(parent, static_cast<int>(position));
+    TTreeNode* raw = node.get();
+    raw->parent_ = parent;
+    count_ += SubtreeSize(raw);
+    children.insert(children.begin() + static_cast<std::ptrdiff_t>(position), std::move(node));
+    Renumber(children, position);
+    if (observer_)
+        observer_->NodeInserted(raw);
+}
+
+std::unique_ptr<TTreeNode> TTreeNodes::Detach(TTreeNode* node)
+{
+    if (observer_)
+        observer_->NodeRemoving(node);
+    TTreeNode* parent = node->parent_;
+    auto& siblings = ChildrenOf(parent);
+    const size_t position = static_cast<size_t>(node->index_);
+    std::unique_ptr<TTreeNode> owned = std::move(siblings[position]);
+    siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(position));
+    Renumber(siblings, position);
+    count_ -= SubtreeSize(node);
+    node->parent_ = nullptr;
+    if (observer_)
+        observer_->NodeRemoved(parent, static_cast<int>(position));
+    return owned;
+}
+
+void TTreeNodes::MoveNode(TTreeNode* node, TTreeNode* parent, size_t position)
+{
+    std::unique_ptr<TTreeNode> owned = Detach(node);
+    Attach(std::move(owned), parent, position);
 }
 
 TTreeNode* TTreeNodes::InsertAt(TTreeNode* parent, size_t position, const std::string& text)
 {
     std::unique_ptr<TTreeNode> node = factory_ ? factory_(this) : std::make_unique<TTreeNode>(this);
-    node->parent_ = parent;
-    node->Text = text;
-    auto& children = ChildrenOf(parent);
-    position = std::min(position, children.size());
-    return children.insert(children.begin() + static_cast<std::ptrdiff_t>(position), std::move(node))->get();
+    node->text_ = text;
+    TTreeNode* raw = node.get();
+    Attach(std::move(node), parent, position);
+    return raw;
 }
 
 TTreeNode* TTreeNodes::AddChild(TTreeNode* parent, const std::string& text)
@@ -94,22 +223,34 @@ TTreeNode* TTreeNodes::Insert(TTreeNode* sibling, const std::string& text)
     return InsertAt(sibling->Parent(), static_cast<size_t>(sibling->Index()), text);
 }
 
-int TTreeNodes::Count() const
+void TTreeNodes::Clear()
 {
-    int count = 0;
-    for (const TTreeNode* n = GetFirstNode(); n; n = n->GetNext())
-        ++count;
-    return count;
+    top_.clear();
+    count_ = 0;
+    if (observer_)
+        observer_->NodesCleared();
 }
 
 TTreeNode* TTreeNodes::Item(int absoluteIndex) const
 {
-    if (absoluteIndex < 0)
+    if (absoluteIndex < 0 || absoluteIndex >= count_)
         return nullptr;
-    TTreeNode* n = GetFirstNode();
-    for (int i = 0; n && i < absoluteIndex; ++i)
-        n = n->GetNext();
-    return n;
+    // Descend by subtree sizes: skip whole subtrees that lie before the index.
+    const std::vector<std::unique_ptr<TTreeNode>>* level = &top_;
+    int remaining = absoluteIndex;
+    while (true) {
+        for (const auto& node : *level) {
+            const int size = SubtreeSize(node.get());
+            if (remaining < size) {
+                if (remaining == 0)
+                    return node.get();
+                --remaining;
+                level = &node->children_;
+                break;
+            }
+            remaining -= size;
+        }
+    }
 }
 
 } // namespace vcl

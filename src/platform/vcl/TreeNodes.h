@@ -1,6 +1,7 @@
 #pragma once
 // The nodes of a tree view, kept apart from any widget so that notebooks, the grep tool and
-// tests hold and walk trees headless. A view (QTreeView over a model adapter) shows them.
+// tests hold and walk trees headless. A view (QTreeView over a model adapter) shows them and
+// learns of every change through the container's observer.
 //
 // A TTreeNodes container owns every node; nodes own their children. The absolute index of a
 // node is its position in pre-order over all nodes of the container.
@@ -18,13 +19,28 @@ class TTreeNodes;
 class TTreeNode {
 public:
     explicit TTreeNode(TTreeNodes* owner) : owner_(owner) {}
-    virtual ~TTreeNode() = default;
+    // Frees the subtree without recursing, so that no depth of tree can exhaust the stack.
+    virtual ~TTreeNode();
     TTreeNode(const TTreeNode&) = delete;
     TTreeNode& operator=(const TTreeNode&) = delete;
 
-    std::string Text;
-    int ImageIndex = -1;
-    int SelectedIndex = -1;
+    // Shown state; every setter tells the container's observer.
+    const std::string& Text() const { return text_; }
+    void SetText(std::string text);
+    int ImageIndex() const { return imageIndex_; }
+    void SetImageIndex(int index);
+    int SelectedIndex() const { return selectedIndex_; }
+    void SetSelectedIndex(int index);
+    int OverlayIndex() const { return overlayIndex_; }  // -1: none
+    void SetOverlayIndex(int index);
+    bool Expanded() const { return expanded_; }
+    void SetExpanded(bool expanded);
+    bool Cut() const { return cut_; }  // drawn dimmed
+    void SetCut(bool cut);
+    bool DropTarget() const { return dropTarget_; }
+    void SetDropTarget(bool dropTarget);
+
+    // The object the program keeps with the node.
     std::any Data;
 
     TTreeNodes* Owner() const { return owner_; }
@@ -38,9 +54,12 @@ public:
     TTreeNode* GetPrevSibling() const;
     // The next node in pre-order over the whole container, or nullptr after the last.
     TTreeNode* GetNext() const;
-    int Index() const;  // position among its siblings
-    int Level() const;  // 0 for a top-level node
+    // The previous node in pre-order, or nullptr before the first.
+    TTreeNode* GetPrev() const;
+    int Index() const { return index_; }  // position among its siblings
+    int Level() const;                    // 0 for a top-level node
     int AbsoluteIndex() const;
+    bool HasAsParent(const TTreeNode* ancestor) const;  // `ancestor` is above this node
 
     // Removes this node with its subtree from the container; `this` is gone afterwards.
     void Delete();
@@ -49,10 +68,31 @@ public:
 private:
     friend class TTreeNodes;
     std::vector<std::unique_ptr<TTreeNode>>& Siblings() const;
+    void Changed();
 
     TTreeNodes* owner_;
     TTreeNode* parent_ = nullptr;
+    int index_ = 0;
     std::vector<std::unique_ptr<TTreeNode>> children_;
+    std::string text_;
+    int imageIndex_ = -1;
+    int selectedIndex_ = -1;
+    int overlayIndex_ = -1;
+    bool expanded_ = false;
+    bool cut_ = false;
+    bool dropTarget_ = false;
+};
+
+// Told of every change of a container: a view keeps its model in step through it.
+class TTreeNodesObserver {
+public:
+    virtual ~TTreeNodesObserver() = default;
+    virtual void NodeInserting(TTreeNode* /*parent*/, int /*index*/) {}
+    virtual void NodeInserted(TTreeNode* /*node*/) {}
+    virtual void NodeRemoving(TTreeNode* /*node*/) {}
+    virtual void NodeRemoved(TTreeNode* /*parent*/, int /*index*/) {}
+    virtual void NodeChanged(TTreeNode* /*node*/) {}
+    virtual void NodesCleared() {}
 };
 
 class TTreeNodes {
@@ -62,11 +102,13 @@ public:
     using NodeFactory = std::function<std::unique_ptr<TTreeNode>(TTreeNodes*)>;
 
     TTreeNodes() = default;
-    virtual ~TTreeNodes() = default;
+    virtual ~TTreeNodes();
     TTreeNodes(const TTreeNodes&) = delete;
     TTreeNodes& operator=(const TTreeNodes&) = delete;
 
     void SetNodeFactory(NodeFactory factory) { factory_ = std::move(factory); }
+    void SetObserver(TTreeNodesObserver* observer) { observer_ = observer; }
+    TTreeNodesObserver* Observer() const { return observer_; }
 
     // `parent` nullptr: at the top level.
     TTreeNode* AddChild(TTreeNode* parent, const std::string& text);
@@ -77,22 +119,34 @@ public:
     TTreeNode* Insert(TTreeNode* sibling, const std::string& text);
 
     void Delete(TTreeNode* node) { node->Delete(); }
-    void Clear() { top_.clear(); }
+    void Clear();
 
-    int Count() const;  // all nodes
+    int Count() const { return count_; }  // all nodes
     TTreeNode* GetFirstNode() const { return top_.empty() ? nullptr : top_.front().get(); }
     int TopCount() const { return static_cast<int>(top_.size()); }
     TTreeNode* TopItem(int index) const { return top_.at(static_cast<size_t>(index)).get(); }
     // The node at `absoluteIndex` in pre-order, or nullptr when out of range.
     TTreeNode* Item(int absoluteIndex) const;
 
+protected:
+    // Takes `node` with its subtree out of its place and puts it at `position` among the
+    // children of `parent` (top level when nullptr). The caller makes sure `parent` is not
+    // `node` or below it.
+    void MoveNode(TTreeNode* node, TTreeNode* parent, size_t position);
+
 private:
     friend class TTreeNode;
     TTreeNode* InsertAt(TTreeNode* parent, size_t position, const std::string& text);
+    std::unique_ptr<TTreeNode> Detach(TTreeNode* node);
+    void Attach(std::unique_ptr<TTreeNode> node, TTreeNode* parent, size_t position);
     std::vector<std::unique_ptr<TTreeNode>>& ChildrenOf(TTreeNode* parent) { return parent ? parent->children_ : top_; }
+    static void Renumber(std::vector<std::unique_ptr<TTreeNode>>& siblings, size_t from);
+    static int SubtreeSize(const TTreeNode* node);
 
     NodeFactory factory_;
+    TTreeNodesObserver* observer_ = nullptr;
     std::vector<std::unique_ptr<TTreeNode>> top_;
+    int count_ = 0;
 };
 
 } // namespace vcl
