@@ -25,8 +25,6 @@
 
 namespace orrelin {
 
-using namespace win::literals;
-
 namespace {
 
 std::string DomMessage(int code)
@@ -68,8 +66,6 @@ int Position(size_t index) { return static_cast<int>(index + 1); }
 } // namespace
 
 EDomException::EDomException(int code) : vcl::Exception(DomMessage(code)), m_Code(code) {}
-
-// ---- lists -------------------------------------------------------------------------------------
 
 TDomNode* TDomNodeList::Item(int index) const noexcept
 {
@@ -137,8 +133,6 @@ void TDomNamedNodeMap::Remove(TDomAttr* attr)
         m_Index->erase(attr->NodeName());
     m_Items.erase(m_Items.begin() + static_cast<std::ptrdiff_t>(index));
 }
-
-// ---- TDomNode ----------------------------------------------------------------------------------
 
 void TDomNode::CheckNewChild(const TDomNode&) const { Raise(kHierarchyRequestErr); }
 
@@ -312,8 +306,6 @@ void TDomNode::Free()
     document->Destroy(this);
 }
 
-// ---- serialiser --------------------------------------------------------------------------------
-
 namespace {
 
 void AppendBlanks(DOMString& out, int count)
@@ -451,8 +443,6 @@ DOMString TDomNode::GetXml(int indent, int step) const
     XmlWriter(out).Write(*this, indent, step);
     return out;
 }
-
-// ---- TDomDocument ------------------------------------------------------------------------------
 
 class TDomDocument::NodeArena {
 public:
@@ -667,8 +657,6 @@ void TDomDocument::CheckNewChild(const TDomNode& newChild) const
     }
 }
 
-// ---- TDomElement -------------------------------------------------------------------------------
-
 TDomElement::TDomElement(Key, TDomDocument& document, DOMString tagName)
     : TDomNode(&document, &m_Children), m_Name(std::move(tagName)), m_Attributes(&document, this)
 {
@@ -750,8 +738,6 @@ TDomNode* TDomElement::CloneSelf(TDomDocument& document) const
         copy->SetAttributeNode(static_cast<TDomAttr*>(attr->CloneTo(false, document)));
     return copy;
 }
-
-// ---- TDomAttr ----------------------------------------------------------------------------------
 
 TDomAttr::TDomAttr(Key, TDomDocument& document, DOMString name)
     : TDomNode(&document, &m_Children), m_Name(std::move(name))
@@ -864,8 +850,6 @@ TDomNode* TDomAttr::CloneSelf(TDomDocument& document) const
     return copy;
 }
 
-// ---- TDomEntityReference -----------------------------------------------------------------------
-
 TDomEntityReference::TDomEntityReference(Key, TDomDocument& document, DOMString name)
     : TDomNode(&document, nullptr), m_Name(std::move(name))
 {
@@ -879,8 +863,6 @@ TDomNode* TDomEntityReference::CloneSelf(TDomDocument& document) const
 {
     return document.CreateEntityReference(NodeName());
 }
-
-// ---- character data ----------------------------------------------------------------------------
 
 void TDomCharacterData::SetNodeValue(const DOMString& value)
 {

@@ -4,7 +4,6 @@
 #include "platform/win/Codepage932.h"
 #include "platform/win/Files.h"
 
-#include <cstring>
 
 namespace orrelin {
 
@@ -46,8 +45,6 @@ std::string_view GetTagName(std::string_view tag) noexcept
     return tag.substr(i, end - i);
 }
 
-// ---- encoding detection ------------------------------------------------------------------------
-
 uint8_t DetectEncodingOfBytes(std::string_view bytes)
 {
     const std::string_view head = bytes.substr(0, 100);
@@ -74,7 +71,6 @@ uint8_t DetectEncodingOfBytes(std::string_view bytes)
 
 uint8_t DetectEncoding(const std::string& fileName) { return DetectEncodingOfBytes(win::ReadFileBytes(fileName)); }
 
-// ---- TTokenReader ------------------------------------------------------------------------------
 // Every delimiter searched for below lies under 0x40 and so can never be the trail byte of a
 // double-byte character; only "]]>" of a CDATA section needs a scan that steps over characters.
 
@@ -214,8 +210,6 @@ void TTokenReader::ReadText()
     SetToken(tkText, static_cast<size_t>(p - begin));
 }
 
-// ---- TXMLParser --------------------------------------------------------------------------------
-
 void TXMLParser::LoadFromFile(const std::string& fileName) { LoadFromBytes(win::ReadFileBytes(fileName)); }
 
 void TXMLParser::LoadFromBytes(std::string_view bytes)
@@ -325,8 +319,6 @@ std::unique_ptr<TDomDocument> TXMLParser::CreateDocument() const
     }
     return document;
 }
-
-// ---- attributes --------------------------------------------------------------------------------
 
 namespace {
 

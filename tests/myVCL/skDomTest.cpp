@@ -135,8 +135,6 @@ TEST_F(DomTest, NodeNamesKindsAndReadOnlyValues)
     EXPECT_EQ(CodeOf([&] { text->SetNodeValue(u"u"); }), 7);
 }
 
-// ---- attribute values --------------------------------------------------------------------------
-
 std::u16string Children(const TDomNode& node)
 {
     std::u16string out;
@@ -207,8 +205,6 @@ TEST_F(DomTest, AttributeValueChangesAndFailures)
     attr->ReadOnly = true;
     EXPECT_EQ(CodeOf([&] { attr->SetNodeValue(u"q"); }), 7);
 }
-
-// ---- insertion and removal ---------------------------------------------------------------------
 
 TEST_F(DomTest, InsertBeforeAcceptsTheKindsOfEachParent)
 {
@@ -296,8 +292,6 @@ TEST_F(DomTest, RemoveChild)
     EXPECT_EQ(t->OwnerDocument(), &doc);  // still owned by the document
 }
 
-// ---- attributes of elements --------------------------------------------------------------------
-
 std::u16string AttrNames(const TDomElement& e)
 {
     std::u16string names;
@@ -371,8 +365,6 @@ TEST_F(DomTest, ManyAttributesStayInOrderAndFindable)
     e->SetAttribute(u"a0", u"again");
     EXPECT_EQ(e->GetAttributes()->GetLength(), 39);
 }
-
-// ---- ownership ---------------------------------------------------------------------------------
 
 TEST_F(DomTest, AllNodesFollowsCreationAndFreeing)
 {
@@ -457,8 +449,6 @@ TEST_F(DomTest, CloneCopiesAttributesAlwaysAndChildrenWhenDeep)
     EXPECT_THROW(static_cast<TDomNode&>(doc).CloneNode(true), std::logic_error);
 }
 
-// ---- serialiser --------------------------------------------------------------------------------
-
 TEST_F(DomTest, GetXmlLaysOutElementOnlyContentOnLines)
 {
     TDomElement* list = doc.CreateElement(u"list");
@@ -498,8 +488,6 @@ TEST_F(DomTest, GetXmlLaysOutElementOnlyContentOnLines)
     TDomDocument empty;
     EXPECT_EQ(empty.GetXml(), u"<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>");
 }
-
-// ---- depth -------------------------------------------------------------------------------------
 
 // Input decides how deep a tree gets, so nothing may recurse per level.
 TEST_F(DomTest, DeepTreesNeedNoRecursion)

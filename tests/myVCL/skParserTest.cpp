@@ -38,8 +38,6 @@ TEST(ParserTextTest, BlanksAndTagNames)
     EXPECT_EQ(GetTagName(std::string_view("<ab\0c>", 6)), "ab");
 }
 
-// ---- tokens ------------------------------------------------------------------------------------
-
 std::vector<std::pair<int, std::string>> TokensOf(const std::string& text)
 {
     TTokenReader reader;
@@ -97,8 +95,6 @@ TEST(TokenReaderTest, CdataEndIsFoundOnCharacterBoundaries)
     EXPECT_EQ(TokensOf(text), (std::vector<std::pair<int, std::string>>{{8, text}}));
 }
 
-// ---- tokenize errors ---------------------------------------------------------------------------
-
 std::string LoadError(const std::string& text)
 {
     TXMLParser parser;
@@ -147,8 +143,6 @@ TEST(XMLParserTest, TokensKeepBlankTextUnlessAskedToSkipIt)
     ASSERT_EQ(parser.Tokens().size(), 4u);  // each load replaces the tokens
     EXPECT_EQ(parser.Tokens()[2].Text, " x ");
 }
-
-// ---- documents ---------------------------------------------------------------------------------
 
 std::unique_ptr<TDomDocument> Parse(const std::string& text)
 {
@@ -302,8 +296,6 @@ TEST(XMLParserTest, DeeplyNestedInput)
     text.resize(text.size() - 4);
     EXPECT_EQ(LoadError(text), "タグが対応しません。:d"_sj);
 }
-
-// ---- encodings and files -----------------------------------------------------------------------
 
 TEST(DetectEncodingTest, MarkDeclarationOrDefault)
 {
