@@ -1,0 +1,1 @@
+#include "myVCL/TreeView.h"
