@@ -1,0 +1,1 @@
+#include "platform/richedit/RichEdit.h"
