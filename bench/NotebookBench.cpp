@@ -1,1 +1,173 @@
+// Loading and saving a notebook of 10,000 nodes and about 50 MB, plain and enciphered.
+//
+// Counters: file_MB is the notebook's size; peak_MB the process's peak resident memory during the
+// measured iterations (the peak is reset before them through /proc/self/clear_refs), and
+// peak_per_file the ratio of the two. Run one benchmark per process for clean peaks, e.g.
+//   bench_notebook --benchmark_filter='Load/plain'
+
+#include "NotebookGenerator.h"
+
+#include "storage/AscCrypt.h"
+#include "storage/Files.h"
+
 #include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+
+namespace orrelin::bench {
+namespace {
+
+constexpr const char* kPassword = "benchmark password";
+
+struct Tree {
+    T_NewNodeDefaults defaults;
+    vcl::TTreeNodes nodes;
+    T_TreeNode* root;
+    Tree()
+    {
+        nodes.SetNodeFactory(T_TreeNode::Factory(defaults));
+        root = static_cast<T_TreeNode*>(nodes.AddChild(nullptr, "root"));
+    }
+};
+
+const TSysOptions kOptions{TSysOption::eSYS_SAVE_MARK, TSysOption::eSYS_SAVELINEMARK, TSysOption::eSYS_KEEPNODE};
+
+// The two notebooks, written once per process into a private folder.
+struct Notebooks {
+    T_WorkFolder folder;
+    std::string plain;
+    std::string enciphered;
+
+    Notebooks()
+    {
+        plain = folder.Path() + "/plain.qon";
+        enciphered = folder.Path() + "/enciphered.qon";
+        const NotebookShape shape{.nodes = 10000, .seed = 2024, .meanBodyBytes = 4000, .attachmentEvery = 100,
+                                .attachmentBytes = 16 * 1024};
+        {
+            Tree tree;
+            GenerateNotebook(tree.root, shape, folder.Path());
+            T_NoteFile file;
+            file.WriteToFile(plain, kOptions, folder.Path(), "", tree.root);
+        }
+        Tree tree;
+        T_NoteFile reader;
+        reader.LoadFromFile(plain, tree.root, kOptions, false);
+        T_NoteFile file;
+        file.Verifier = PasswordHash(kPassword);
+        file.WriteToFile(enciphered, kOptions, folder.Path(), plain, tree.root);
+    }
+};
+
+const Notebooks& Files()
+{
+    static const Notebooks notebooks;
+    return notebooks;
+}
+
+int64_t FileSize(const std::string& name)
+{
+    struct stat st {};
+    return ::stat(name.c_str(), &st) == 0 ? st.st_size : 0;
+}
+
+void ResetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// VmHWM in bytes.
+double PeakBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) * 1024.0;
+    return 0;
+}
+
+void Report(benchmark::State& state, const std::string& file, double peak)
+{
+    const double size = static_cast<double>(FileSize(file));
+    state.counters["file_MB"] = size / 1e6;
+    state.counters["peak_MB"] = peak / 1e6;
+    state.counters["peak_per_file"] = peak / size;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
+}
+
+void PasswordHandler(T_NoteFile& file)
+{
+    file.OnPassword = [](T_NoteFile&, const std::string&, std::string& password) { password = kPassword; };
+}
+
+void BM_Load(benchmark::State& state, bool enciphered)
+{
+    const std::string& name = enciphered ? Files().enciphered : Files().plain;
+    ResetPeak();
+    for (auto _ : state) {
+        auto tree = std::make_unique<Tree>();
+        T_NoteFile file;
+        PasswordHandler(file);
+        if (file.LoadFromFile(name, tree->root, kOptions, false) != kLoadOk)
+            state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(tree->nodes.Count());
+        state.PauseTiming();
+        tree.reset();
+        state.ResumeTiming();
+    }
+    Report(state, name, PeakBytes());
+}
+
+void BM_Save(benchmark::State& state, bool enciphered)
+{
+    const std::string& name = enciphered ? Files().enciphered : Files().plain;
+    Tree tree;
+    T_NoteFile reader;
+    PasswordHandler(reader);
+    reader.LoadFromFile(name, tree.root, kOptions, false);
+    const std::string out = Files().folder.Path() + "/out.qon";
+    ResetPeak();
+    for (auto _ : state) {
+        T_NoteFile file;
+        file.Verifier = reader.Verifier;
+        // Without CommitSave the tree keeps its numbers, so every round copies from `name`.
+        file.WriteToFile(out, kOptions, Files().folder.Path(), name, tree.root);
+    }
+    Report(state, out, PeakBytes());
+}
+
+// The page's whole save: the attachment source copy, the ".$$$" file synced to the disk, the rename.
+void BM_PageSave(benchmark::State& state, bool enciphered)
+{
+    const std::string& name = enciphered ? Files().enciphered : Files().plain;
+    const std::string current = Files().folder.Path() + "/page.qon";
+    {
+        std::ifstream in(name, std::ios::binary);
+        std::ofstream(current, std::ios::binary) << in.rdbuf();
+    }
+    Tree tree;
+    T_NoteFile reader;
+    PasswordHandler(reader);
+    reader.LoadFromFile(current, tree.root, kOptions, false);
+    ResetPeak();
+    for (auto _ : state) {
+        T_NoteFile file;
+        file.Verifier = reader.Verifier;
+        SaveNotebookFile(file, current, current, kOptions, Files().folder.Path(), tree.root);
+    }
+    Report(state, current, PeakBytes());
+}
+
+BENCHMARK_CAPTURE(BM_Load, plain, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_Load, password, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_Save, plain, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_Save, password, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_PageSave, plain, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_PageSave, password, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+} // namespace orrelin::bench

@@ -1,1 +1,194 @@
 #pragma once
+// The notebook file (".qon"): a 9-byte magic, then records of a little-endian 32-bit length word
+// followed by that many bytes: the header text, a header and a body record per node in pre-order,
+// and, when any node has attachments, a zero word and a header and a data record per attachment.
+//
+// A T_NoteFile lives for one load or one save. The notebook page copies its settings into it
+// before a save and out of it after a load. Reading and writing work on the headless node
+// container (vcl::TTreeNodes with T_TreeNode::Factory installed), never on a widget.
+//
+// Readers of the tree section and of the attachment walk take only the low 24 bits of a length
+// word, so no record may reach 16 MiB; the writer refuses such a record before it writes anything.
+
+#include "myVCL/Types.h"
+#include "storage/TreeNode.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+class QByteArray;
+
+namespace vcl {
+class TStringList;
+}
+
+namespace orrelin {
+
+inline constexpr std::string_view kNoteFileMagic{"Orrelin3\0", 9};
+inline constexpr int32_t kNoteFileVersion = 787;  // "313" in the header
+// The largest record the readers can take back: they mask length words to 24 bits.
+inline constexpr uint32_t kMaxRecordSize = 0xFFFFFF;
+// Attachment numbers are looked up by their low 12 bits.
+inline constexpr int kMaxAttachments = 0xFFF;
+
+// Results of LoadFromFile.
+enum : int { kLoadOk = 0, kLoadNotNotebook = -1, kLoadCancelled = -2 };
+
+class T_NoteFile;
+
+// Asked while reading an enciphered notebook: `password` holds the empty text on the first call and
+// the rejected password on later calls; the handler sets it to the typed password, or to the empty
+// text to give up.
+using TPasswordEvent = std::function<void(T_NoteFile& sender, const std::string& hint, std::string& password)>;
+// Told of every node the reader fills, the node it reads into first, once the node's fields and
+// body are in place (the tree view brings its icon filter counts up to date from here).
+using TNodeReadEvent = std::function<void(T_TreeNode& node)>;
+
+class T_NoteFile {
+public:
+    T_NoteFile();
+
+    int32_t AttachCount = 0;     // attachments counted by the last load or save
+    std::string DefaultExt;      // "defaultext"
+    int32_t DefaultIcon = 0;     // "DefaultIcon"; the reader gives 2 when it is missing
+    int32_t DrawIconNum = -1;    // "DrawIconNum": icon number of the tree's icon filter, -1 off
+    int32_t Version = 0;         // 787 after a save
+    uint8_t IconMenuVisible = 0xFF;        // bit i-1: user icon menu entry i is shown
+    std::array<std::string, 8> IconNames;  // [i-1]: name of user icon i
+    bool IsDateTimeFormat = false;  // NewNodeName is a date/time format
+    bool KeepTreeAlignTop = false;
+    int32_t KeepTreeHeight = 0;
+    int32_t KeepTreeWidth = 0;
+    uint8_t MarkSave = 0;   // 0 follow eSYS_SAVE_MARK, 1 always, 2 never
+    uint8_t NewEditor = 0;  // 0 follow eSYS_DEFAULT_RTF, 1 rich text, 2 plain text
+    std::string NewNodeName;
+    std::string NodeViewColumn;
+    int32_t NodeViewHeight = 0;
+    bool NotifyLimitOut = false;
+    int32_t LimitOutCount = 0;    // nodes found overdue while reading
+    bool NotifyLimitToday = false;
+    int32_t LimitTodayCount = 0;  // nodes found due today while reading
+    std::string Verifier;         // PasswordHash of the password; empty: not enciphered
+    std::string PasswordHint;
+    T_FontData RichFont;
+    bool TitleIsFirstLine = false;
+    std::string Today;            // "yyyy/mm/dd", taken at creation
+    std::string UserIcon;         // the user icon bitmap as a BMP file image; empty: none
+    uint8_t VisibleDateEx = 0;
+    uint8_t VisibleListEx = 0;
+    bool WordWrap = false;        // the reader sets it unless "wordwrap" is "0"
+
+    TPasswordEvent OnPassword;
+    TNodeReadEvent OnNodeRead;
+
+    // Reads the notebook `fileName` into `node` (which keeps its title) and below it.
+    // kLoadOk, kLoadNotNotebook (not this format, or broken tree records) or kLoadCancelled (no
+    // password given); nodes read so far stay in both failure cases. Files that cannot be opened
+    // and records that run past the end raise vcl::Exception. With `rootOnly` the reader stops
+    // after the first node. Of `options` it reads eSYS_KEEPNODE and eSYS_SAVELINEMARK.
+    int LoadFromFile(const std::string& fileName, T_TreeNode* node, const TSysOptions& options, bool rootOnly);
+    int LoadFromBytes(std::string_view bytes, T_TreeNode* node, const TSysOptions& options, bool rootOnly);
+    // The older XML notebooks (FilesXml.h), read into `root` with the same result codes.
+    int LoadXmlFile(const std::string& fileName, T_TreeNode* root);
+
+    // Saving has two steps, so that nothing of the tree or the work folder changes before the new
+    // file is safely in place:
+    //  - WriteToFile / WriteToBytes write the notebook of `root` and its subtree. Attachments whose
+    //    number carries R_Attach::kInWorkFile come from their work file in `workFolder`, the others
+    //    from the notebook `sourceFile`. Every record is checked before the file is created, and a
+    //    record the readers could not take back raises vcl::Exception. The tree is not changed.
+    //  - CommitSave then gives every attachment its new number and deletes the work files written.
+    // SaveToFile does both. Of `options` the writer reads eSYS_SAVE_MARK, eSYS_SAVENODEREADONLY and
+    // eSYS_SAVELINEMARK. `flushToDisk` makes WriteToFile sync the file before it returns.
+    void SaveToFile(const std::string& fileName, const TSysOptions& options, const std::string& workFolder,
+                    const std::string& sourceFile, T_TreeNode* root);
+    void WriteToFile(const std::string& fileName, const TSysOptions& options, const std::string& workFolder,
+                     const std::string& sourceFile, T_TreeNode* root, bool flushToDisk = false);
+    std::string WriteToBytes(const TSysOptions& options, const std::string& workFolder,
+                             const std::string& sourceFile, T_TreeNode* root);
+    void CommitSave();
+
+    // Replaces the user icon bitmap (a BMP file image; empty releases it).
+    void SetUserIcon(std::string_view bmp) { UserIcon = std::string(bmp); }
+
+    // The position of the first attachment record of `fileName` whose header holds every line
+    // of `lines` (compared without regard to case); with `lines` nullptr, the start of the
+    // attachment area. -1 when the file is missing, has no attachment area or nothing matches.
+    static int64_t FindRecord(const std::string& fileName, const vcl::TStringList* lines);
+    static int64_t FindAttachment(const std::string& fileName, int32_t number);
+    // Writes the data of attachment `number` of `fileName` into a new `destFile` and gives it the
+    // stored times and read-only state; raises vcl::Exception when the record is not there.
+    static void ExtractAttachment(const std::string& fileName, const std::string& destFile, int32_t number);
+    // Appends the data of attachment `number` to `out`; raises vcl::Exception when it is not there.
+    static void AttachmentToStream(const std::string& fileName, std::string& out, int32_t number);
+    // `folder` + "/A" + the number's low 12 bits as three upper-case hexadecimal digits.
+    static std::string AttachmentWorkFileName(const std::string& folder, int32_t number);
+    // The offset just after the zero word that opens the attachment area, or -1.
+    static int64_t SkipToAttachmentArea(std::string_view bytes);
+
+private:
+    struct PendingNumber {
+        T_TreeNode* node;
+        size_t index;
+        int32_t oldNumber;
+        int32_t newNumber;
+    };
+    class Writer;
+    class Reader;
+    friend void SaveNotebookFile(T_NoteFile&, const std::string&, const std::string&, const TSysOptions&,
+                                 const std::string&, T_TreeNode*);
+    // `mode` >= 0: the permission bits the new file takes before anything is written to it.
+    void WriteToNative(const std::string& fileName, const QByteArray& nativePath, const TSysOptions& options,
+                       const std::string& workFolder, const std::string& sourceFile, T_TreeNode* root,
+                       bool flushToDisk, int mode);
+
+    std::vector<PendingNumber> pendingNumbers_;
+    std::vector<std::string> pendingWorkFiles_;
+};
+
+// An attachment's display name as it may touch the file system: the part after the last "/" or
+// "\", control characters removed; "", "." and ".." become "添付ファイル".
+std::string BareAttachmentName(std::string_view name);
+
+// A private folder for the attachment work files of one notebook page: created with mode 0700 under
+// $XDG_RUNTIME_DIR (else the temporary folder) with an unpredictable name, and removed with its
+// content when the object goes, since this process created it.
+class T_WorkFolder {
+public:
+    T_WorkFolder();
+    ~T_WorkFolder();
+    T_WorkFolder(const T_WorkFolder&) = delete;
+    T_WorkFolder& operator=(const T_WorkFolder&) = delete;
+
+    const std::string& Path() const { return path_; }  // code page 932, no trailing "/"
+
+private:
+    std::string path_;
+    std::string nativePath_;
+};
+
+// The page's save of a notebook: when some attachment still lies in `currentFile`, copies that
+// file's attachment area into "dataFile" in `workFolder` (the magic, two zero words, then the area);
+// writes `fileName` + ".$$$" and syncs it; renames it over `fileName` (a link is replaced at its
+// target, the old file's permissions carry over); then commits the save and deletes "dataFile".
+// On failure the ".$$$" file and "dataFile" are removed, the old file, the tree and the work files
+// stay as they were, and the exception is passed on.
+void SaveNotebookFile(T_NoteFile& noteFile, const std::string& fileName, const std::string& currentFile,
+                      const TSysOptions& options, const std::string& workFolder, T_TreeNode* root);
+
+// Prepares "dataFile" in `workFolder` from the notebook `currentFile` and returns its name; empty
+// when `currentFile` does not exist or has no attachment area.
+std::string PrepareAttachmentSource(const std::string& currentFile, const std::string& workFolder);
+
+// Copies the bytes of `attach` (from its work file in `sourceWorkFolder`, else from the notebook
+// `sourceFile`) into the work file of `newNumber` in `destWorkFolder`, for a node copied into
+// another notebook page.
+void CopyAttachmentToWorkFile(const R_Attach& attach, const std::string& sourceFile, const std::string& sourceWorkFolder,
+                              const std::string& destWorkFolder, int32_t newNumber);
+
+} // namespace orrelin

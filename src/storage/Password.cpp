@@ -1,1 +1,168 @@
 #include "storage/Password.h"
+
+#include "platform/vcl/SysUtils.h"
+#include "platform/win/Codepage932.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <string.h>
+
+namespace orrelin {
+
+using namespace win::literals;
+
+void WipeSecret(std::string& secret) noexcept
+{
+    if (!secret.empty())
+        explicit_bzero(secret.data(), secret.size());
+    secret.clear();
+}
+
+namespace {
+
+QString Q(const std::string& sjis) { return win::SjisToQString(sjis); }
+
+QLabel* PlainLabel(const std::string& sjis, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(Q(sjis));
+    return label;
+}
+
+} // namespace
+
+TfrmPassword::TfrmPassword(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(Q("パスワード入力"_sj));
+    setModal(true);
+
+    lblTitle = PlainLabel("パスワード(&P)："_sj, this);
+    edtPassword = new QLineEdit(this);
+    edtPassword->setEchoMode(QLineEdit::Password);
+    lblTitle->setBuddy(edtPassword);
+    Label1 = PlainLabel("ヒント："_sj, this);
+    pnlPasswdHint = PlainLabel({}, this);
+    pnlPasswdHint->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    pnlPasswdHint->setWordWrap(true);
+    pnlPasswdHint->setMinimumHeight(pnlPasswdHint->fontMetrics().height() * 2);
+
+    pnlButton = new QWidget(this);
+    btnOk = new QPushButton(Q("OK"), pnlButton);
+    btnOk->setDefault(true);
+    btnCancel = new QPushButton(Q("キャンセル"_sj), pnlButton);
+    auto* buttons = new QHBoxLayout(pnlButton);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(lblTitle, 0, 0);
+    grid->addWidget(edtPassword, 0, 1);
+    grid->addWidget(Label1, 1, 0, Qt::AlignTop);
+    grid->addWidget(pnlPasswdHint, 1, 1);
+    grid->addWidget(pnlButton, 2, 0, 1, 2);
+    grid->setColumnStretch(1, 1);
+    setMinimumWidth(320);
+
+    connect(edtPassword, &QLineEdit::textChanged, this, [this] { edtPasswordChange(); });
+    connect(btnOk, &QPushButton::clicked, this, [this] { done(kModalOk); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { done(kModalCancel); });
+    edtPasswordChange();
+}
+
+TfrmPassword::~TfrmPassword() { WipeSecret(m_Accepted); }
+
+void TfrmPassword::SetValue(int index, const std::string& value)
+{
+    switch (index) {
+    case 0:
+        lblTitle->setText(Q(value));
+        break;
+    case 1:
+        WipeSecret(m_Accepted);
+        m_Closed = false;
+        edtPassword->setText(Q(value));
+        break;
+    case 2:
+        pnlPasswdHint->setText(Q(value));
+        break;
+    default:
+        break;
+    }
+}
+
+std::string TfrmPassword::GetValue(int index) const
+{
+    switch (index) {
+    case 0:
+        return win::QStringToSjis(lblTitle->text());
+    case 1:
+        return m_Closed ? m_Accepted : win::QStringToSjis(edtPassword->text());
+    case 2:
+        return win::QStringToSjis(pnlPasswdHint->text());
+    default:
+        return {};
+    }
+}
+
+void TfrmPassword::edtPasswordChange()
+{
+    btnOk->setEnabled(!vcl::Trim(win::QStringToSjis(edtPassword->text())).empty());
+}
+
+int TfrmPassword::ShowModal()
+{
+    m_Closed = false;
+    WipeSecret(m_Accepted);
+    edtPasswordChange();
+    return exec();
+}
+
+void TfrmPassword::done(int result)
+{
+    // Enter in the edit reaches the default button even while it is disabled.
+    if (result == kModalOk && !btnOk->isEnabled())
+        return;
+    WipeSecret(m_Accepted);
+    if (result == kModalOk)
+        m_Accepted = win::QStringToSjis(edtPassword->text());
+    m_Closed = true;
+    edtPassword->clear();
+    QDialog::done(result);
+}
+
+void TfrmPassword::reject() { done(kModalCancel); }
+
+std::optional<std::string> T_DialogPasswordPrompter::AskOpenPassword(const std::string& hint)
+{
+    TfrmPassword dialog(m_Parent);
+    dialog.setWindowTitle(Q("暗号化文書を開く"_sj));
+    dialog.SetValue(0, "パスワード(&P)："_sj);
+    dialog.SetValue(2, hint);
+    if (Run(dialog) != kModalOk)
+        return std::nullopt;
+    return dialog.GetValue(1);
+}
+
+void RequestPassword(T_PasswordPrompter& prompter, const std::string& defaultPassword, const std::string& hint,
+                     std::string& password)
+{
+    if (password.empty() && !defaultPassword.empty()) {
+        password = defaultPassword;
+        return;
+    }
+    WipeSecret(password);
+    if (std::optional<std::string> typed = prompter.AskOpenPassword(hint)) {
+        password.assign(*typed);
+        WipeSecret(*typed);
+    }
+}
+
+} // namespace orrelin

@@ -1,1 +1,266 @@
 #include "storage/Password2.h"
+
+#include "platform/vcl/Classes.h"
+#include "platform/win/Codepage932.h"
+#include "storage/AscCrypt.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace orrelin {
+
+using namespace win::literals;
+
+namespace {
+
+QString Q(const std::string& sjis) { return win::SjisToQString(sjis); }
+
+QLabel* PlainLabel(const std::string& sjis, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(Q(sjis));
+    return label;
+}
+
+QLineEdit* PasswordEdit(QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setEchoMode(QLineEdit::Password);
+    return edit;
+}
+
+void SendKey(QObject* target, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &release);
+}
+
+} // namespace
+
+TfrmPassword2::TfrmPassword2(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(Q("パスワード入力"_sj));
+    setModal(true);
+
+    lblTitle = PlainLabel("パスワード(&P)："_sj, this);
+    edtPassword = PasswordEdit(this);
+    lblTitle->setBuddy(edtPassword);
+    Label1 = PlainLabel("確認用(&C)："_sj, this);
+    edtConfirm = PasswordEdit(this);
+    Label1->setBuddy(edtConfirm);
+    Label2 = PlainLabel("<3 文字以上>"_sj, this);
+    Label3 = PlainLabel("パスワード入力時に表示するヒント(&H)：  <省略可>"_sj, this);
+    cmbHint = new QComboBox(this);
+    cmbHint->setEditable(true);
+    // The history is kept by the caller; Enter must not add to it.
+    cmbHint->setInsertPolicy(QComboBox::NoInsert);
+    Label3->setBuddy(cmbHint);
+
+    pnlButton = new QWidget(this);
+    btnOk = new QPushButton(Q("OK"), pnlButton);
+    btnOk->setDefault(true);
+    btnCancel = new QPushButton(Q("キャンセル"_sj), pnlButton);
+    auto* buttons = new QHBoxLayout(pnlButton);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(lblTitle, 0, 0);
+    grid->addWidget(edtPassword, 0, 1);
+    grid->addWidget(Label2, 0, 2);
+    grid->addWidget(Label1, 1, 0);
+    grid->addWidget(edtConfirm, 1, 1);
+    grid->addWidget(Label3, 2, 0, 1, 3);
+    grid->addWidget(cmbHint, 3, 0, 1, 3);
+    grid->addWidget(pnlButton, 4, 0, 1, 3);
+    grid->setColumnStretch(1, 1);
+    setMinimumWidth(360);
+
+    connect(edtPassword, &QLineEdit::textChanged, this, [this] { edtPasswordChange(); });
+    connect(edtConfirm, &QLineEdit::textChanged, this, [this] { edtPasswordChange(); });
+    connect(btnOk, &QPushButton::clicked, this, [this] { done(kModalOk); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { done(kModalCancel); });
+    cmbHint->installEventFilter(this);
+    cmbHint->lineEdit()->installEventFilter(this);
+    edtPasswordChange();
+}
+
+TfrmPassword2::~TfrmPassword2() { WipeSecret(m_Accepted); }
+
+std::string TfrmPassword2::Password() const { return win::QStringToSjis(edtPassword->text()); }
+
+void TfrmPassword2::SetValue(int index, const std::string& value)
+{
+    switch (index) {
+    case 0:
+        lblTitle->setText(Q(value));
+        break;
+    case 1:
+        WipeSecret(m_Accepted);
+        m_Closed = false;
+        edtPassword->setText(Q(value));
+        break;
+    case 2:
+        cmbHint->setEditText(Q(value));
+        break;
+    case 3: {
+        vcl::TStringList items;
+        items.SetCommaText(value);
+        // Filling the list of an editable combo selects its first item; the text stays as it was.
+        const QString text = cmbHint->currentText();
+        cmbHint->clear();
+        for (int i = 0; i < items.Count(); ++i)
+            cmbHint->addItem(Q(items[i]));
+        cmbHint->setEditText(text);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+std::string TfrmPassword2::GetValue(int index) const
+{
+    switch (index) {
+    case 0:
+        return win::QStringToSjis(lblTitle->text());
+    case 1:
+        return m_Closed ? m_Accepted : Password();
+    case 2:
+        return win::QStringToSjis(cmbHint->currentText());
+    case 3: {
+        vcl::TStringList items;
+        for (int i = 0; i < cmbHint->count(); ++i)
+            items.Add(win::QStringToSjis(cmbHint->itemText(i)));
+        return items.CommaText();
+    }
+    default:
+        return {};
+    }
+}
+
+void TfrmPassword2::edtPasswordChange()
+{
+    std::string password = Password();
+    std::string confirm = win::QStringToSjis(edtConfirm->text());
+    btnOk->setEnabled(password.size() >= 3 && password == confirm);
+    WipeSecret(password);
+    WipeSecret(confirm);
+}
+
+int TfrmPassword2::ShowModal()
+{
+    m_Closed = false;
+    WipeSecret(m_Accepted);
+    edtPasswordChange();
+    return exec();
+}
+
+void TfrmPassword2::done(int result)
+{
+    if (result == kModalOk && !btnOk->isEnabled())
+        return;
+    WipeSecret(m_Accepted);
+    if (result == kModalOk)
+        m_Accepted = Password();
+    m_Closed = true;
+    edtPassword->clear();
+    edtConfirm->clear();
+    QDialog::done(result);
+}
+
+void TfrmPassword2::reject() { done(kModalCancel); }
+
+bool TfrmPassword2::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backspace
+        && static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+        QLineEdit* edit = cmbHint->lineEdit();
+        // At the very start, and over a selection, Backspace does what it always does. Otherwise
+        // it removes the character before the caret as Left then Delete, which takes a
+        // double-byte character whole.
+        if (edit && !edit->hasSelectedText() && edit->cursorPosition() > 0) {
+            SendKey(edit, Qt::Key_Left);
+            SendKey(edit, Qt::Key_Delete);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+std::optional<R_NewPassword> T_DialogEncryptionPrompter::AskNewPassword(const std::string& hintHistory)
+{
+    TfrmPassword2 dialog(m_Parent);
+    dialog.setWindowTitle(Q("暗号化パスワード入力"_sj));
+    dialog.SetValue(3, hintHistory);
+    dialog.SetValue(2, {});
+    dialog.SetValue(0, "パスワード(&P)："_sj);
+    if (Run(dialog) != kModalOk)
+        return std::nullopt;
+    R_NewPassword result;
+    result.Password = dialog.GetValue(1);
+    result.Hint = dialog.GetValue(2);
+    result.HintList = dialog.GetValue(3);
+    return result;
+}
+
+bool T_DialogEncryptionPrompter::ConfirmDecrypt()
+{
+    return QMessageBox::warning(m_Parent, QApplication::applicationDisplayName(), Q("暗号化を解除しますか？"_sj),
+                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
+namespace {
+
+// `value` first in the comma-text history, an equal entry (ignoring case) removed, at most `max`.
+std::string AddToHistory(const std::string& value, const std::string& history, int max)
+{
+    vcl::TStringList list;
+    list.SetCommaText(history);
+    const int index = list.IndexOf(value);
+    if (index >= 0)
+        list.Delete(index);
+    list.Insert(0, value);
+    while (list.Count() > max)
+        list.Delete(list.Count() - 1);
+    return list.CommaText();
+}
+
+} // namespace
+
+bool ToggleEncryption(R_PagePassword& page, const std::string& hintHistory, std::string& newHistory,
+                      T_EncryptionPrompter& prompter)
+{
+    newHistory = hintHistory;
+    if (!page.Verifier.empty()) {
+        if (!prompter.ConfirmDecrypt())
+            return false;
+        page.Verifier.clear();
+        page.Hint.clear();
+        return true;
+    }
+    std::optional<R_NewPassword> chosen = prompter.AskNewPassword(hintHistory);
+    if (!chosen)
+        return false;
+    page.Verifier = PasswordHash(chosen->Password);
+    WipeSecret(chosen->Password);
+    page.Hint = chosen->Hint;
+    if (!chosen->Hint.empty())
+        newHistory = AddToHistory(chosen->Hint, chosen->HintList, kPasswordHintHistoryMax);
+    return true;
+}
+
+} // namespace orrelin

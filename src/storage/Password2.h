@@ -1,1 +1,114 @@
 #pragma once
+// The dialog that asks for a new notebook password twice with an optional hint, and the step that
+// switches a notebook's encryption on or off through it.
+//
+// As with TfrmPassword, both edits are cleared when the dialog closes; after OK the password stays
+// readable through GetValue(1) until the dialog is destroyed.
+
+#include "storage/Password.h"
+
+#include <QDialog>
+
+#include <optional>
+#include <string>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace orrelin {
+
+class TfrmPassword2 : public QDialog {
+public:
+    explicit TfrmPassword2(QWidget* parent = nullptr);
+    ~TfrmPassword2() override;
+
+    // 0 the caption of lblTitle, 1 the password, 2 the hint (the combo's text), 3 the hint history
+    // (the combo's items as comma text); other indexes: set does nothing, get gives the empty
+    // string. Values are code page 932.
+    void SetValue(int index, const std::string& value);
+    std::string GetValue(int index) const;
+
+    // Updates OK, then shows the dialog modally; kModalOk or kModalCancel.
+    int ShowModal();
+    // OK is enabled exactly when the password has at least 3 bytes and equals the confirmation
+    // byte for byte.
+    void edtPasswordChange();
+
+    void done(int result) override;
+    void reject() override;
+
+    QLabel* lblTitle;
+    QLineEdit* edtPassword;
+    QLabel* Label1;
+    QLineEdit* edtConfirm;
+    QLabel* Label2;
+    QLabel* Label3;
+    QComboBox* cmbHint;
+    QWidget* pnlButton;
+    QPushButton* btnOk;
+    QPushButton* btnCancel;
+
+protected:
+    // Backspace in the hint combo (cmbHintKeyPress).
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::string Password() const;
+
+    std::string m_Accepted;
+    bool m_Closed = false;
+};
+
+// What the user chose in the new-password dialog.
+struct R_NewPassword {
+    std::string Password;
+    std::string Hint;
+    std::string HintList;  // the dialog's hint list as comma text
+};
+
+// The questions of switching encryption; a test replaces them.
+class T_EncryptionPrompter {
+public:
+    virtual ~T_EncryptionPrompter() = default;
+    // nullopt when the user cancels. `hintHistory` is comma text.
+    virtual std::optional<R_NewPassword> AskNewPassword(const std::string& hintHistory) = 0;
+    // "暗号化を解除しますか？" (Yes/No); true for Yes.
+    virtual bool ConfirmDecrypt() = 0;
+};
+
+// Asks through TfrmPassword2 captioned "暗号化パスワード入力" and a warning message box.
+class T_DialogEncryptionPrompter : public T_EncryptionPrompter {
+public:
+    explicit T_DialogEncryptionPrompter(QWidget* parent = nullptr) : m_Parent(parent) {}
+    std::optional<R_NewPassword> AskNewPassword(const std::string& hintHistory) override;
+    bool ConfirmDecrypt() override;
+
+protected:
+    // Shows the prepared dialog; tests override it to fill the dialog and press a button.
+    virtual int Run(TfrmPassword2& dialog) { return dialog.ShowModal(); }
+
+private:
+    QWidget* m_Parent;
+};
+
+// The password state of one notebook page.
+struct R_PagePassword {
+    std::string Verifier;  // empty: not enciphered
+    std::string Hint;
+};
+
+// Most hints kept in the history.
+inline constexpr int kPasswordHintHistoryMax = 9;
+
+// Switches encryption of a page: without a verifier it asks for a new password and on OK stores
+// the password's verifier with the hint, and a non-empty hint goes first in the history (at most
+// kPasswordHintHistoryMax entries, an equal one ignoring case removed); with a verifier it asks
+// whether to decipher and on Yes clears verifier and hint. `newHistory` starts as `hintHistory`.
+// True when the page changed (the caller marks it modified).
+bool ToggleEncryption(R_PagePassword& page, const std::string& hintHistory, std::string& newHistory,
+                      T_EncryptionPrompter& prompter);
+
+} // namespace orrelin

@@ -5,9 +5,28 @@
 #include "platform/vcl/SysUtils.h"
 
 #include <algorithm>
+#include <ctime>
 #include <stdexcept>
 
 namespace orrelin {
+
+namespace {
+
+// Today as "yyyy/mm/dd". A notebook load makes thousands of nodes: the text is made again only
+// when the clock has moved on by a second.
+const std::string& Today()
+{
+    thread_local time_t madeAt = -1;
+    thread_local std::string today;
+    const time_t now = time(nullptr);
+    if (now != madeAt) {
+        today = vcl::FormatDateTime("yyyy/mm/dd", vcl::Date());
+        madeAt = now;
+    }
+    return today;
+}
+
+} // namespace
 
 T_TreeNode::T_TreeNode(vcl::TTreeNodes* owner, const T_NewNodeDefaults& defaults)
     : vcl::TTreeNode(owner), DocType(defaults.DefaultDocType), Ext(defaults.DefaultExt)
@@ -15,9 +34,8 @@ T_TreeNode::T_TreeNode(vcl::TTreeNodes* owner, const T_NewNodeDefaults& defaults
     const int image = defaults.DefaultIcon + (DocType == kDocTxt ? kIconCount : 0);
     SetImageIndex(image);
     SetSelectedIndex(image);
-    const std::string today = vcl::FormatDateTime("yyyy/mm/dd", vcl::Date());
-    NodeDate.Dates[R_NodeDate::kCreated] = today;
-    NodeDate.Dates[R_NodeDate::kUpdated] = today;
+    NodeDate.Dates[R_NodeDate::kCreated] = Today();
+    NodeDate.Dates[R_NodeDate::kUpdated] = Today();
 }
 
 vcl::TTreeNodes::NodeFactory T_TreeNode::Factory(const T_NewNodeDefaults& defaults)

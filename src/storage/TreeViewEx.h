@@ -1,1 +1,182 @@
 #pragma once
+// The node tree of one open notebook: the base tree view with the notebook's own nodes and their
+// defaults, multi-selection with commands on the whole selection, the icon filter (a marker after
+// collapsed nodes that counts the nodes below with a chosen icon), drawing of glyphs, markers and
+// selection colours, copying of nodes with their attachments, and lookup by title or path.
+//
+// The rules themselves (lookup, the moves of a selection, the icon filter, the colours, the
+// title clean-up) are free functions over nodes, so that they run without any window.
+
+#include "myVCL/TreeView.h"
+#include "storage/TreeNode.h"
+
+#include <QPixmap>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orrelin {
+
+class T_TreeViewEx;
+
+// A picture drawn right of a node's title; a null picture is no glyph.
+struct T_NodeGlyph {
+    QPixmap Picture;
+    bool Transparent = true;
+};
+
+// By title (ignoring case) from `start` to the end in tree order, then from the first node up to
+// `start`; with `byPath` and no such title, by the end of the node's path ("b/c", "/ルート/b";
+// "\" counts as "/"), first below `start` (paths from it), then below the first root node.
+vcl::TTreeNode* FindNode(const vcl::TTreeNodes& nodes, std::string_view name, vcl::TTreeNode* start, bool byPath);
+
+// Moves one node as MoveNode does.
+using T_NodeMover = std::function<void(vcl::TTreeNode* node, vcl::TTreeNode* target, vcl::TNodeAttachMode mode)>;
+// `list` holds siblings in sibling order. Each answers whether anything moved.
+bool MoveNodesDown(const std::vector<vcl::TTreeNode*>& list, const T_NodeMover& move);
+bool MoveNodesUp(const std::vector<vcl::TTreeNode*>& list, const T_NodeMover& move);
+bool MoveNodesLevelDown(const std::vector<vcl::TTreeNode*>& list, const T_NodeMover& move);
+// The list ends up right after the parent of `current`, in order; nothing below level 2.
+bool MoveNodesLevelUp(const std::vector<vcl::TTreeNode*>& list, vcl::TTreeNode* current, const T_NodeMover& move);
+// Drop position 0 before `target`, 1 its first children, 2 right after it.
+void DropNodes(const std::vector<vcl::TTreeNode*>& list, vcl::TTreeNode* target, uint8_t position, const T_NodeMover& move);
+
+// The icon filter. Count mode: FilterCount = the children that match, FilterFlag = a match two or
+// more levels below. Flag mode: FilterCount = 0, FilterFlag = a match anywhere below. Filter -1:
+// 0 and false.
+bool IconMatches(const vcl::TTreeNode* node, int filter);
+void RecountIconFilter(vcl::TTreeNodes& nodes, int filter, bool countMode);
+// A node about to collapse: from the stored values of collapsed nodes below it, walking into
+// expanded ones.
+void RecountCollapsing(T_TreeNode& node, int filter, bool countMode);
+// `node` started or stopped matching: its parent's count and the flags above it.
+void UpdateIconFilterAncestors(T_TreeNode& node, int filter, bool countMode);
+// "(n)", "(n+)", "(+)" or nothing, for a collapsed node with children.
+std::string IconFilterMarker(const T_TreeNode& node, int filter);
+
+struct T_ItemColors {
+    vcl::TColor Text;
+    vcl::TColor Back;
+};
+// Text and background of a node's title by its font colour and selection state; window-text
+// becomes `treeForeColor`.
+T_ItemColors NodeItemColors(vcl::TColor fontColor, bool selected, bool focused, vcl::TColor treeColor,
+                            vcl::TColor inactiveSelectionColor, vcl::TColor treeForeColor);
+// The glyph drawn right of a title, or nullptr.
+const QPixmap* ChooseNodeGlyph(bool readOnly, bool hasAttachments, const T_NodeGlyph& readOnlyGlyph,
+                               const T_NodeGlyph& attachGlyph, const T_NodeGlyph& readOnlyAttachGlyph);
+
+// Copies `source` (with `withChildren` its subtree as it was before the copy began) with its
+// title: mode 0 before `target`, 1 after it, 2 its first child, 3 its last child; nullptr for
+// another mode. `copyAttachments` is called for every copied node that has attachments.
+T_TreeNode* CopyNodeTo(T_TreeNode& target, T_TreeNode& source, uint8_t mode, bool withChildren,
+                       const std::function<void(T_TreeNode& source, T_TreeNode& copy)>& copyAttachments);
+
+// A list of nodes taken from a tree's selection (the page's copy and cut buffers); it does not
+// own them.
+class T_TreeNodeList {
+public:
+    // The current node when fewer than two nodes are selected, else every selected node in
+    // sibling order; each one's cut look := `cut`.
+    void AssignSelection(T_TreeViewEx& tree, bool cut);
+    void Clear();
+    int Count() const { return static_cast<int>(nodes_.size()); }
+    T_TreeNode* GetItem(int index) const { return nodes_.at(static_cast<size_t>(index)); }
+    const std::vector<T_TreeNode*>& Nodes() const { return nodes_; }
+    T_TreeViewEx* TreeView() const { return tree_; }
+    bool HasAncestorOf(const vcl::TTreeNode* node) const;
+    bool AnyHasChildren() const;
+
+private:
+    std::vector<T_TreeNode*> nodes_;
+    T_TreeViewEx* tree_ = nullptr;
+};
+
+class T_TreeViewEx : public T_TreeView {
+    Q_OBJECT
+
+public:
+    explicit T_TreeViewEx(QWidget* parent = nullptr);
+    ~T_TreeViewEx() override;
+
+    static T_TreeNode* AsNode(vcl::TTreeNode* node) { return static_cast<T_TreeNode*>(node); }
+
+    // What new nodes get.
+    const T_NewNodeDefaults& Defaults() const { return defaults_; }
+    const std::string& DefaultExt() const { return defaults_.DefaultExt; }
+    void SetDefaultExt(std::string ext) { defaults_.DefaultExt = std::move(ext); }
+    int DefaultIcon() const { return defaults_.DefaultIcon; }
+    void SetDefaultIcon(int icon) { defaults_.DefaultIcon = icon; }
+    uint8_t DefaultDocType() const { return defaults_.DefaultDocType; }
+    void SetDefaultDocType(uint8_t docType) { defaults_.DefaultDocType = docType; }
+
+    bool IconCountMode = true;
+    int IconFilter = -1;  // icon number 0-11, -1 off; RecountIconFilter after a change
+    vcl::TColor InactiveSelectionColor = vcl::clBtnFace;
+    bool NewTitleIsDateFormat = false;
+    std::string NewTitle;  // title of new nodes, or their date/time format
+    T_NodeGlyph ReadOnlyGlyph;
+    T_NodeGlyph AttachGlyph;
+    T_NodeGlyph ReadOnlyAttachGlyph;
+    // The TreeForeColor setting: the colour that stands for window text in titles.
+    vcl::TColor TreeForeColor = vcl::clWindowText;
+    std::function<void(T_TreeViewEx*, T_TreeNode* source, T_TreeNode* copy)> OnCopyAttachments;
+    std::function<void(T_TreeViewEx*, QObject* source, int x, int y, T_TreeNode* target, bool targetWasExpanded)>
+        OnNodeDropped;
+
+    int MultiSelectLock() const { return multiSelectLock_; }
+    int UpdateCount() const { return updateCount_; }
+
+    void BeginUpdate();
+    void EndUpdate();
+    T_TreeNode* GetSavedSelection() const;
+    void RestoreNodeStates();
+    T_TreeNode* ValidNode(const vcl::TTreeNode* node) const;
+    static std::string CleanTitle(std::string_view text);
+    void TitlesFromText(vcl::TTreeNode* node);
+    void ToggleExpandAll(vcl::TTreeNode* node = nullptr);
+    void PopupAtSelection();
+    void SetNodeImage(T_TreeNode* node, int index);
+    // The notebook reader tells of every matching node it adds.
+    void IconMatchChanged(T_TreeNode* node);
+    void RecountIconFilter();
+
+    // On every selected node when two or more are selected, else on the current node.
+    std::vector<T_TreeNode*> ActedNodes() const;
+    void ToggleReadOnly(bool fireModified);
+    void ToggleSelectionCheck();
+    void ToggleNodeCheck(T_TreeNode* node);
+    void SetSelectionFontColor(vcl::TColor color);
+
+    T_TreeNode* CopyNode(T_TreeNode* target, T_TreeNode* source, bool withChildren, uint8_t mode, bool select);
+    T_TreeNode* FindNode(std::string_view name, vcl::TTreeNode* start, bool byPath) const;
+    // The selected nodes in sibling order.
+    std::vector<vcl::TTreeNode*> SortedSelection() const;
+
+    void ClearSelection(bool keepPrimary = false) override;
+    void SelectNode(vcl::TTreeNode* node) override;
+    void ExecuteCommand(uint8_t command, vcl::TTreeNode* node = nullptr) override;
+    void Added(vcl::TTreeNode* node) override;
+    bool CanCollapse(vcl::TTreeNode* node) override;
+    void Change(vcl::TTreeNode* node) override;
+    void DoContextPopup(QPoint pos, bool& handled) override;
+    void DoEndDrag(QObject* target, int x, int y) override;
+    void DragOver(QObject* source, int x, int y, vcl::TDragState state, bool& accept) override;
+    void DragDrop(QObject* source, int x, int y) override;
+    void CustomDrawItem(vcl::TTreeNode* node, vcl::TTreeItemDraw& draw) override;
+
+private:
+    void BeginMultiSelectLock();
+    void EndMultiSelectLock();
+    void MoveSelection(uint8_t command);
+    void DeleteSelection();
+
+    T_NewNodeDefaults defaults_;
+    int multiSelectLock_ = 0;
+    int updateCount_ = 0;
+};
+
+} // namespace orrelin

@@ -1,1 +1,444 @@
+#include "platform/vcl/TreeView.h"
+
+#include <QAbstractItemModelTester>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTest>
+
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <random>
+
+namespace {
+
+using vcl::TTreeNode;
+
+// r( a( a1 a2 ) b c )
+struct Sample {
+    explicit Sample(vcl::TTreeNodes& nodes)
+        : r(nodes.AddChild(nullptr, "r")), a(nodes.AddChild(r, "a")), a1(nodes.AddChild(a, "a1")),
+          a2(nodes.AddChild(a, "a2")), b(nodes.AddChild(r, "b")), c(nodes.AddChild(r, "c"))
+    {
+    }
+    TTreeNode *r, *a, *a1, *a2, *b, *c;
+};
+
+class TreeViewTest : public testing::Test {
+protected:
+    TreeViewTest() : s(view.Items())
+    {
+        view.resize(240, 200);
+        view.show();
+        s.r->SetExpanded(true);
+        view.OnChange = [this](vcl::TTreeView*, TTreeNode* n) { changes.push_back(n); };
+    }
+
+    QPoint CenterOf(const TTreeNode* node) const { return view.DisplayRect(node, true).center(); }
+
+    vcl::TTreeView view;
+    Sample s;
+    std::vector<TTreeNode*> changes;
+};
+
+// The model shows exactly the nodes, and the view's expanded rows are the expanded nodes.
+void ExpectMirrors(const vcl::TTreeView& view)
+{
+    const QAbstractItemModel* model = view.model();
+    std::vector<std::pair<QModelIndex, const TTreeNode*>> pending{{QModelIndex(), nullptr}};
+    int seen = 0;
+    while (!pending.empty()) {
+        const auto [index, node] = pending.back();
+        pending.pop_back();
+        const int count = node ? node->Count() : view.Items().TopCount();
+        ASSERT_EQ(model->rowCount(index), count);
+        for (int i = 0; i < count; ++i) {
+            const QModelIndex child = model->index(i, 0, index);
+            const TTreeNode* expected = node ? node->Item(i) : view.Items().TopItem(i);
+            ASSERT_EQ(view.NodeFromIndex(child), expected);
+            ASSERT_EQ(model->parent(child), index);
+            if (expected->HasChildren()) {
+                ASSERT_EQ(view.isExpanded(child), expected->Expanded()) << expected->Text();
+            }
+            pending.emplace_back(child, expected);
+            ++seen;
+        }
+    }
+    ASSERT_EQ(seen, view.Items().Count());
+}
+
+TEST(TreeViewModel, StaysConsistentUnderRandomChanges)
+{
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type != QtDebugMsg && type != QtInfoMsg)
+                warnings << text;
+        });
+    {
+        vcl::TTreeView view;
+        view.resize(200, 300);
+        view.show();
+        QAbstractItemModelTester tester(view.model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+        vcl::TTreeNodes& nodes = view.Items();
+        std::mt19937 random(20240611);
+        const auto pick = [&](int size) { return std::uniform_int_distribution<int>(0, size - 1)(random); };
+        const auto anyNode = [&]() { return nodes.Count() ? nodes.Item(pick(nodes.Count())) : nullptr; };
+        int serial = 0;
+        const auto step = [&](int op) {
+            TTreeNode* n = anyNode();
+            switch (op) {
+            case 0:
+            case 1:
+            case 2:
+                nodes.AddChild(pick(4) ? n : nullptr, "n" + std::to_string(++serial));
+                break;
+            case 3:
+                if (n)
+                    nodes.Insert(n, "i" + std::to_string(++serial));
+                break;
+            case 4:
+                if (n && nodes.Count() > 3)
+                    n->Delete();
+                break;
+            case 5:
+            case 6:
+                if (n)
+                    n->MoveTo(pick(5) ? anyNode() : nullptr, static_cast<vcl::TNodeAttachMode>(pick(5)));
+                break;
+            case 7:
+                if (n)
+                    n->SetExpanded(!n->Expanded());
+                break;
+            case 8:
+                if (n)
+                    n->AlphaSort(pick(2) == 0);
+                break;
+            case 9:
+                if (n)
+                    n->SetText(std::to_string(pick(100)));
+                break;
+            case 10:
+                view.SetSelected(n);
+                break;
+            default:
+                if (n)
+                    view.Select(n, true);
+                break;
+            }
+        };
+        view.SetMultiSelect(true);
+        for (int round = 0; round < 1500; ++round) {
+            const int op = pick(13);
+            if (op == 12 && round % 10 == 0) {
+                nodes.BeginUpdate();
+                for (int i = 0; i < 20; ++i)
+                    step(pick(12));
+                EXPECT_EQ(view.model()->rowCount(), 0);
+                nodes.EndUpdate();
+            } else if (round == 700) {
+                nodes.Clear();
+            } else {
+                step(op % 12);
+            }
+            ExpectMirrors(view);
+            if (HasFatalFailure())
+                break;
+            if (TTreeNode* selected = view.Selected()) {
+                ASSERT_EQ(selected->Owner(), &nodes);
+                ASSERT_EQ(view.NodeFromIndex(view.currentIndex()), selected);
+            }
+            if (round % 50 == 0)
+                view.repaint();
+        }
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+TEST_F(TreeViewTest, ChangeNoticeComesAtOnceOrOnceAfterTheDelay)
+{
+    view.SetSelected(s.a);
+    EXPECT_EQ(changes, std::vector<TTreeNode*>{s.a});
+    changes.clear();
+    view.SetChangeDelay(30);
+    view.SetSelected(s.b);
+    view.SetSelected(s.c);
+    EXPECT_TRUE(changes.empty());
+    EXPECT_EQ(view.Selected(), s.c);
+    QTRY_COMPARE_WITH_TIMEOUT(changes.size(), size_t{1}, 2000);
+    EXPECT_EQ(changes.front(), s.c);
+
+    changes.clear();
+    view.SetChangeDelay(0);
+    view.Items().Clear();
+    EXPECT_EQ(view.Selected(), nullptr);
+    EXPECT_EQ(changes, std::vector<TTreeNode*>{nullptr});
+}
+
+TEST_F(TreeViewTest, ChangingCanBeRefusedFromProgramAndMouse)
+{
+    view.SetSelected(s.a);
+    changes.clear();
+    view.OnChanging = [this](vcl::TTreeView*, TTreeNode* n, bool& allow) { allow = n != s.b; };
+    view.SetSelected(s.b);
+    EXPECT_EQ(view.Selected(), s.a);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, CenterOf(s.b));
+    EXPECT_EQ(view.Selected(), s.a);
+    EXPECT_FALSE(view.IsSelected(s.b));
+    EXPECT_TRUE(view.IsSelected(s.a));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, CenterOf(s.c));
+    EXPECT_EQ(view.Selected(), s.c);
+    EXPECT_EQ(changes, std::vector<TTreeNode*>{s.c});
+}
+
+TEST_F(TreeViewTest, ExpandedStateFollowsBothWays)
+{
+    const QModelIndex a = view.NodeIndex(s.a);
+    s.a->SetExpanded(true);
+    EXPECT_TRUE(view.isExpanded(a));
+    view.collapse(a);
+    EXPECT_FALSE(s.a->Expanded());
+    view.OnExpanding = [](vcl::TTreeView*, TTreeNode*, bool& allow) { allow = false; };
+    view.expand(a);  // as a click on the button would
+    EXPECT_FALSE(s.a->Expanded());
+    EXPECT_FALSE(view.isExpanded(a));
+    s.a->SetExpanded(true);
+    EXPECT_FALSE(s.a->Expanded());
+}
+
+TEST_F(TreeViewTest, DeletingTheSelectionSelectsASuccessor)
+{
+    struct Case {
+        const char* name;
+        TTreeNode* Sample::*selected;
+        TTreeNode* Sample::*deleted;
+        TTreeNode* Sample::*successor;
+    };
+    const Case cases[] = {
+        {"the next sibling", &Sample::a, &Sample::a, &Sample::b},
+        {"the previous sibling of a last node", &Sample::c, &Sample::c, &Sample::b},
+        {"the parent of an only child", &Sample::a1, &Sample::a1, &Sample::a},
+        {"a node deep in the deleted subtree", &Sample::a2, &Sample::a, &Sample::b},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vcl::TTreeView tree;
+        tree.resize(200, 200);
+        tree.show();
+        Sample t(tree.Items());
+        if (c.selected == &Sample::a1)
+            t.a2->Delete();
+        t.r->SetExpanded(true);
+        t.a->SetExpanded(true);
+        tree.SetSelected(t.*c.selected);
+        std::vector<std::string> notices;
+        tree.OnDeletion = [&notices](vcl::TTreeView*, TTreeNode* n) { notices.push_back(n->Text()); };
+        std::vector<TTreeNode*> seen;
+        tree.OnChange = [&seen](vcl::TTreeView*, TTreeNode* n) { seen.push_back(n); };
+        (t.*c.deleted)->Delete();
+        EXPECT_EQ(tree.Selected(), t.*c.successor);
+        EXPECT_EQ(seen, std::vector<TTreeNode*>{t.*c.successor});
+        EXPECT_EQ(tree.NodeFromIndex(tree.currentIndex()), t.*c.successor);
+        if (c.deleted == &Sample::a) {
+            EXPECT_EQ(notices, (std::vector<std::string>{"a1", "a2", "a"}));  // children first
+        }
+    }
+}
+
+TEST_F(TreeViewTest, BulkUpdateRebuildsOnceAndKeepsSelectionAndExpansion)
+{
+    view.SetMultiSelect(true);
+    s.a->SetExpanded(true);
+    view.SetSelected(s.b);
+    view.Select(s.c, true);
+    view.Items().BeginUpdate();
+    for (int i = 0; i < 100; ++i)
+        view.Items().AddChild(s.c, "x" + std::to_string(i));
+    s.c->SetExpanded(true);
+    s.b->Delete();  // the selection moves on to c
+    EXPECT_EQ(view.model()->rowCount(), 0);
+    view.Items().EndUpdate();
+    ExpectMirrors(view);
+    EXPECT_EQ(view.Selected(), s.c);
+    EXPECT_EQ(view.Selections(), std::vector<TTreeNode*>{s.c});
+    EXPECT_TRUE(view.isExpanded(view.NodeIndex(s.a)));
+    EXPECT_TRUE(view.isExpanded(view.NodeIndex(s.c)));
+}
+
+TEST_F(TreeViewTest, AddedIsToldOfEveryNewNode)
+{
+    struct Counting : vcl::TTreeView {
+        std::vector<std::string> added;
+        void Added(TTreeNode* n) override { added.push_back(n->Text()); }
+    } tree;
+    tree.Items().BeginUpdate();
+    TTreeNode* x = tree.Items().AddChild(nullptr, "x");
+    tree.Items().EndUpdate();
+    tree.Items().AddChildFirst(x, "y");
+    x->MoveTo(nullptr, vcl::TNodeAttachMode::naAdd);  // a move adds nothing
+    EXPECT_EQ(tree.added, (std::vector<std::string>{"x", "y"}));
+}
+
+TEST_F(TreeViewTest, MultiSelectionInTreeOrderAndSiblingsOnly)
+{
+    view.SetMultiSelect(true);
+    s.a->SetExpanded(true);
+    view.SetSelected(s.c);
+    view.Select(s.a1, true);
+    view.Select(s.b, true);
+    EXPECT_EQ(view.Selections(), (std::vector<TTreeNode*>{s.a1, s.b, s.c}));
+    EXPECT_EQ(view.SelectionCount(), 3);
+    EXPECT_EQ(view.Selected(), s.c);
+    view.ClearSelection(true);
+    EXPECT_EQ(view.Selections(), std::vector<TTreeNode*>{s.c});
+
+    view.SetSiblingOnlySelect(true);
+    view.SetSelected(s.a1);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ControlModifier, CenterOf(s.a2));
+    EXPECT_EQ(view.Selections(), (std::vector<TTreeNode*>{s.a1, s.a2}));
+    EXPECT_EQ(view.SelectionModifiers(), Qt::ControlModifier);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ControlModifier, CenterOf(s.b));
+    EXPECT_EQ(view.Selections(), std::vector<TTreeNode*>{s.b});
+    view.SetMultiSelect(false);
+    EXPECT_EQ(view.SelectionCount(), 1);
+}
+
+TEST_F(TreeViewTest, CaptionsAreEditedInPlace)
+{
+    struct Editing : vcl::TTreeView {
+        std::vector<std::optional<std::string>> edits;
+        void Edit(TTreeNode* n, const std::optional<std::string>& text) override
+        {
+            edits.push_back(text);
+            vcl::TTreeView::Edit(n, text);
+        }
+    } tree;
+    tree.resize(200, 200);
+    tree.show();
+    Sample t(tree.Items());
+    t.r->SetExpanded(true);
+    tree.OnEdited = [](vcl::TTreeView*, TTreeNode*, std::string& text) { text += "!"; };
+
+    ASSERT_TRUE(tree.EditText(t.b));
+    ASSERT_TRUE(tree.IsEditing());
+    EXPECT_EQ(tree.EditBox()->text(), "b");
+    tree.EditBox()->setText("bee");
+    tree.EndEditing(false);
+    EXPECT_FALSE(tree.IsEditing());
+    EXPECT_EQ(t.b->Text(), "bee!");
+
+    ASSERT_TRUE(tree.EditText(t.c));
+    tree.EditBox()->setText("sea");
+    tree.EndEditing(true);
+    EXPECT_EQ(t.c->Text(), "c");
+    ASSERT_EQ(tree.edits.size(), 2u);
+    EXPECT_EQ(tree.edits[0], std::optional<std::string>("bee"));
+    EXPECT_EQ(tree.edits[1], std::nullopt);
+
+    tree.OnEditing = [&t](vcl::TTreeView*, TTreeNode* n, bool& allow) { allow = n != t.c; };
+    EXPECT_FALSE(tree.EditText(t.c));
+    tree.SetReadOnly(true);
+    EXPECT_FALSE(tree.EditText(t.b));
+    EXPECT_FALSE(tree.IsEditing());
+}
+
+TEST_F(TreeViewTest, GeometryFindsNodesIconsAndCaptions)
+{
+    vcl::TCustomImageList images;
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    images.Add(QIcon(red));
+    view.SetImages(&images);
+    s.b->SetImageIndex(0);
+    QApplication::processEvents();
+
+    const QRect caption = view.DisplayRect(s.b, true);
+    const QRect row = view.DisplayRect(s.b, false);
+    ASSERT_FALSE(caption.isEmpty());
+    EXPECT_TRUE(row.contains(caption.center()));
+    EXPECT_EQ(view.GetNodeAt(caption.center().x(), caption.center().y()), s.b);
+    EXPECT_EQ(view.GetHitTestInfoAt(caption.center().x(), caption.center().y()), vcl::THitTest::htOnLabel);
+    EXPECT_EQ(view.GetHitTestInfoAt(caption.left() - 8, caption.center().y()), vcl::THitTest::htOnIcon);
+    EXPECT_EQ(view.GetHitTestInfoAt(caption.right() + 10, caption.center().y()), vcl::THitTest::htOnRight);
+    EXPECT_EQ(view.GetHitTestInfoAt(5, view.ClientHeight() - 2), vcl::THitTest::htNowhere);
+    EXPECT_EQ(view.GetNodeAt(5, view.ClientHeight() - 2), nullptr);
+    EXPECT_TRUE(view.DisplayRect(s.a1, true).isEmpty());  // under a collapsed node
+
+    view.MakeVisible(s.a2);
+    EXPECT_TRUE(s.a->Expanded());
+    EXPECT_FALSE(view.DisplayRect(s.a2, true).isEmpty());
+
+    TTreeNode* last = s.c;
+    for (int i = 0; i < 60; ++i)
+        last = view.Items().AddChild(s.r, "n" + std::to_string(i));
+    view.SetTopItem(s.c);
+    EXPECT_EQ(view.TopItem(), s.c);
+    view.MakeVisible(last);
+    const QRect lastRect = view.DisplayRect(last, true);
+    EXPECT_GE(lastRect.top(), 0);
+    EXPECT_LE(lastRect.bottom(), view.ClientHeight());
+    TTreeNode* top = view.TopItem();
+    view.ScrollLines(-1);
+    EXPECT_EQ(view.TopItem(), top->GetPrev());
+}
+
+TEST_F(TreeViewTest, DrawingHookSetsColoursAndSelectionLooks)
+{
+    view.SetHideSelection(false);  // the window has no focus here
+    view.SetSelected(s.c);
+    view.OnCustomDrawItem = [this](vcl::TTreeView*, TTreeNode* n, vcl::TTreeItemDraw& draw) {
+        if (n == s.b)
+            draw.BackColor = Qt::green;
+        if (n == s.c)
+            EXPECT_TRUE(draw.Selected);
+        else
+            EXPECT_FALSE(draw.Selected);
+    };
+    const QImage image = view.viewport()->grab().toImage();
+    EXPECT_EQ(image.pixelColor(view.DisplayRect(s.b, true).topLeft() + QPoint(1, 1)), QColor(Qt::green));
+
+    // While a drop target is shown, only it looks selected.
+    view.SetDropTarget(s.a);
+    EXPECT_TRUE(s.a->DropTarget());
+    view.OnCustomDrawItem = [this](vcl::TTreeView*, TTreeNode* n, vcl::TTreeItemDraw& draw) {
+        EXPECT_EQ(draw.Selected, n == s.a) << n->Text();
+    };
+    view.viewport()->grab();
+    view.SetDropTarget(nullptr);
+    EXPECT_FALSE(s.a->DropTarget());
+}
+
+TEST_F(TreeViewTest, KeyPressNoticeMaySwallowTheKey)
+{
+    view.SetSelected(s.a);
+    std::vector<int> keys;
+    view.OnKeyPress = [&keys](vcl::TTreeView*, char& key) {
+        keys.push_back(key);
+        if (key == 27)
+            key = 0;
+    };
+    QTest::keyClick(&view, Qt::Key_Escape);
+    QTest::keyClick(&view, Qt::Key_X);
+    QTest::keyClick(&view, Qt::Key_Down);  // no character
+    EXPECT_EQ(keys, (std::vector<int>{27, 'x'}));
+    EXPECT_EQ(view.Selected(), s.b);
+}
+
+TEST_F(TreeViewTest, InsertMarkIsDrawnInItsColour)
+{
+    view.SetInsertMarkColor(vcl::clRed);
+    view.SetInsertMark(s.b, false);
+    QImage image = view.viewport()->grab().toImage();
+    const QRect row = view.DisplayRect(s.b, true);
+    EXPECT_EQ(image.pixelColor(row.left() + 2, row.top()), QColor(Qt::red));
+    view.SetInsertMark(s.b, true);
+    image = view.viewport()->grab().toImage();
+    EXPECT_EQ(image.pixelColor(row.left() + 2, row.top() + row.height() - 1), QColor(Qt::red));
+    s.b->Delete();
+    EXPECT_EQ(view.InsertMarkNode(), nullptr);
+}
+
+} // namespace

@@ -1,1 +1,894 @@
+#include "storage/Files.h"
+
+#include "platform/vcl/Classes.h"
+#include "platform/vcl/SysUtils.h"
+#include "platform/win/Codepage932.h"
+#include "storage/AscCrypt.h"
+
 #include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orrelin {
+namespace {
+
+using namespace win::literals;
+namespace fs = std::filesystem;
+
+// A headless notebook tree: the container with the notebook's node factory and a root "ルート".
+struct Tree {
+    T_NewNodeDefaults defaults;
+    vcl::TTreeNodes nodes;
+    T_TreeNode* root;
+
+    Tree()
+    {
+        nodes.SetNodeFactory(T_TreeNode::Factory(defaults));
+        root = Add(nullptr, "ルート"_sj);
+    }
+    T_TreeNode* Add(T_TreeNode* parent, const std::string& title)
+    {
+        return static_cast<T_TreeNode*>(nodes.AddChild(parent, title));
+    }
+};
+
+std::string Record(std::string_view bytes)
+{
+    std::string out;
+    const auto n = static_cast<uint32_t>(bytes.size());
+    out.push_back(static_cast<char>(n));
+    out.push_back(static_cast<char>(n >> 8));
+    out.push_back(static_cast<char>(n >> 16));
+    out.push_back(static_cast<char>(n >> 24));
+    out.append(bytes);
+    return out;
+}
+
+std::string Magic() { return std::string(kNoteFileMagic); }
+
+// A notebook written by hand: header keys, then (header, body) per node.
+std::string HandMade(const std::vector<std::pair<std::string, std::string>>& nodes, const std::string& header = "version=313\r\n")
+{
+    std::string file = Magic() + Record(header);
+    for (const auto& [h, body] : nodes)
+        file += Record(h) + Record(body);
+    return file;
+}
+
+std::string Slurp(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void Spit(const fs::path& path, std::string_view bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Everything a notebook file stores of a node, for comparing trees.
+std::string Describe(const T_TreeNode& n, bool withNumbers)
+{
+    std::string s = n.Text() + "|" + std::to_string(n.ImageIndex()) + "|" + std::to_string(n.SelectedIndex()) + "|" +
+                    std::to_string(n.Mark) + "|" + std::to_string(n.OverlayIndex()) + "|" + n.Ext + "|" +
+                    std::to_string(n.DocType) + "|" + std::to_string(n.EditColor) + "|" + std::to_string(n.FontColor) +
+                    "|" + std::to_string(n.KeepIndex) + "|" + std::to_string(n.ReadOnly) + "|" +
+                    std::to_string(n.StateFlags) + "|" + std::to_string(n.NodeDate.Progress) + "|" +
+                    std::to_string(n.CaretData.SelStart) + "|" + std::to_string(n.CaretData.TopRow) + "|" +
+                    std::to_string(n.Count()) + "|" + std::to_string(n.Body.size()) + "|";
+    for (const auto& d : n.NodeDate.Dates)
+        s += d + ",";
+    for (int m : n.LineMarks)
+        s += std::to_string(m) + ";";
+    for (const auto& a : n.Attachments)
+        s += a.FileName + (withNumbers ? "#" + std::to_string(a.Number) : std::string()) + ";";
+    return s;
+}
+
+void ExpectSameTrees(T_TreeNode* a, T_TreeNode* b, bool withNumbers = true)
+{
+    vcl::TTreeNode* x = a;
+    vcl::TTreeNode* y = b;
+    int count = 0;
+    // Walk both subtrees in pre-order; the roots' titles may differ (the root keeps its own).
+    while (x && y && (count == 0 || (x->HasAsParent(a) && y->HasAsParent(b)))) {
+        auto* nx = static_cast<T_TreeNode*>(x);
+        auto* ny = static_cast<T_TreeNode*>(y);
+        std::string dx = Describe(*nx, withNumbers), dy = Describe(*ny, withNumbers);
+        if (count == 0) {
+            dx = dx.substr(nx->Text().size());
+            dy = dy.substr(ny->Text().size());
+        }
+        ASSERT_EQ(dx, dy) << "node " << count;
+        ASSERT_EQ(nx->Body, ny->Body) << "node " << count;
+        x = x->GetNext();
+        y = y->GetNext();
+        ++count;
+    }
+}
+
+const TSysOptions kAllOptions{TSysOption::eSYS_SAVE_MARK, TSysOption::eSYS_SAVENODEREADONLY,
+                              TSysOption::eSYS_SAVELINEMARK, TSysOption::eSYS_KEEPNODE};
+
+std::string RandomJapanese(std::mt19937& random, size_t length)
+{
+    static const std::vector<std::string> words = {
+        "日本語"_sj, "ノート"_sj, "テキスト"_sj, "abc", "123", " ", "\r\n", "表示"_sj, "ｶﾅ"_sj, "\t", "ソ"_sj, "{\\b x}",
+    };
+    std::string text;
+    while (text.size() < length)
+        text += words[random() % words.size()];
+    return text;
+}
+
+// A random tree below `root`: deep runs and wide fans, rich and plain bodies, every stored field.
+void FillRandomTree(Tree& tree, uint32_t seed, int count)
+{
+    std::mt19937 random(seed);
+    std::vector<T_TreeNode*> all{tree.root};
+    for (int i = 0; i < count; ++i) {
+        T_TreeNode* parent = random() % 4 == 0 ? all.back() : all[random() % all.size()];
+        std::string title = "ノード"_sj + std::to_string(i) + RandomJapanese(random, random() % 12);
+        std::replace(title.begin(), title.end(), '\r', '_');
+        std::replace(title.begin(), title.end(), '\n', '_');
+        T_TreeNode* node = tree.Add(parent, title);
+        node->DocType = static_cast<uint8_t>(random() % 2);
+        node->SetImageIndex(static_cast<int>(random() % 24));
+        node->SetSelectedIndex(node->ImageIndex());
+        node->SetMark(static_cast<uint8_t>(random() % 4));
+        node->Ext = node->DocType ? "txt" : "";
+        node->EditColor = random() % 3 ? vcl::clWindow : static_cast<vcl::TColor>(random() & 0xFFFFFF);
+        node->FontColor = random() % 3 ? vcl::clWindowText : vcl::clRed;
+        node->KeepIndex = random() % 5 ? -1 : static_cast<int32_t>(random() % 9);
+        node->ReadOnly = random() % 7 == 0;
+        node->StateFlags = static_cast<uint8_t>(random() % 8);
+        if (random() % 3 == 0)
+            node->SetLineMarks({static_cast<int32_t>(random() % 100), 7, 300});
+        node->NodeDate.Progress = static_cast<int32_t>(random() % 101);
+        node->NodeDate.Dates = {"2020/01/0" + std::to_string(1 + random() % 9), "2024/12/31",
+                                random() % 2 ? "2025/06/30" : "", random() % 3 ? "" : "2025/07/01"};
+        node->CaretData.SelStart = static_cast<int32_t>(random() % 1000);
+        node->CaretData.TopRow = static_cast<int32_t>(random() % 50);
+        const size_t bodySize = random() % 5 == 0 ? 0 : random() % 3000;
+        node->Body = node->DocType ? RandomJapanese(random, bodySize)
+                                   : "{\\rtf1\\ansi " + RandomJapanese(random, bodySize) + "}";
+        all.push_back(node);
+    }
+}
+
+class NoteFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = fs::temp_directory_path() / ("orrelin-files-test-" + std::to_string(::getpid()) + "-" +
+                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        work_ = folder_ / "work";
+        fs::create_directories(work_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+    std::string Work() const { return work_.string(); }
+    void AddWorkAttachment(T_TreeNode* node, const std::string& name, int32_t number, std::string_view bytes)
+    {
+        Spit(T_NoteFile::AttachmentWorkFileName(Work(), number), bytes);
+        node->AddAttachment(name, number | R_Attach::kInWorkFile);
+    }
+
+    fs::path folder_;
+    fs::path work_;
+};
+
+T_NoteFile WithPassword(const std::string& password)
+{
+    T_NoteFile file;
+    file.Verifier = PasswordHash(password);
+    return file;
+}
+
+TEST_F(NoteFileTest, RandomTreesReadBackEqualWithAndWithoutPassword)
+{
+    for (const bool enciphered : {false, true}) {
+        for (const uint32_t seed : {1u, 2u, 3u}) {
+            Tree source;
+            FillRandomTree(source, seed, 300);
+            T_NoteFile writer = enciphered ? WithPassword("秘密"_sj) : T_NoteFile();
+            const std::string bytes = writer.WriteToBytes(kAllOptions, Work(), "", source.root);
+            writer.CommitSave();
+
+            Tree loaded;
+            T_NoteFile reader;
+            int asked = 0;
+            reader.OnPassword = [&](T_NoteFile&, const std::string&, std::string& password) {
+                ++asked;
+                password = "秘密"_sj;
+            };
+            ASSERT_EQ(reader.LoadFromBytes(bytes, loaded.root, kAllOptions, false), kLoadOk);
+            EXPECT_EQ(asked, enciphered ? 1 : 0);
+            EXPECT_EQ(loaded.root->Text(), "ルート"_sj);
+            EXPECT_EQ(loaded.nodes.Count(), source.nodes.Count());
+            ExpectSameTrees(source.root, loaded.root);
+            if (enciphered) {
+                EXPECT_EQ(bytes.find("ノード"_sj), std::string::npos) << "titles must not be written in plain";
+                EXPECT_EQ(bytes.find("日本語"_sj), std::string::npos) << "bodies must not be written in plain";
+            }
+        }
+    }
+}
+
+TEST_F(NoteFileTest, SavingTwiceGivesTheSameBytesAndLoadSaveIsStable)
+{
+    Tree tree;
+    FillRandomTree(tree, 11, 200);
+    T_NoteFile file;
+    file.DrawIconNum = 3;
+    const std::string first = file.WriteToBytes(kAllOptions, Work(), "", tree.root);
+    EXPECT_EQ(file.WriteToBytes(kAllOptions, Work(), "", tree.root), first);
+
+    Tree loaded;
+    T_NoteFile reader;
+    ASSERT_EQ(reader.LoadFromBytes(first, loaded.root, kAllOptions, false), kLoadOk);
+    EXPECT_EQ(reader.WriteToBytes(kAllOptions, Work(), "", loaded.root), first);
+}
+
+TEST_F(NoteFileTest, HeaderFieldsReadBack)
+{
+    Tree tree;
+    T_NoteFile file;
+    file.DefaultExt = "md";
+    file.DefaultIcon = 5;
+    file.DrawIconNum = 7;
+    file.IsDateTimeFormat = true;
+    file.MarkSave = 1;
+    file.NewNodeName = "yyyy/mm/dd";
+    file.NewEditor = 2;
+    file.NodeViewColumn = "0,100,1,80";
+    file.NodeViewHeight = 120;
+    file.NotifyLimitOut = true;
+    file.NotifyLimitToday = true;
+    file.PasswordHint = "ヒント"_sj;
+    file.RichFont.FontCharset = 1;
+    file.RichFont.FontName = "IPAゴシック"_sj;
+    file.RichFont.FontSize = 12;
+    file.VisibleDateEx = 3;
+    file.VisibleListEx = 2;
+    file.WordWrap = false;
+    file.IconMenuVisible = 0b10100101;
+    file.IconNames[4] = "五番"_sj;
+    file.UserIcon = std::string("BM\0\x01\xFF\x7F", 6);
+    file.KeepTreeAlignTop = true;
+    file.KeepTreeHeight = 300;
+    file.KeepTreeWidth = 250;
+    const std::string bytes = file.WriteToBytes({}, Work(), "", tree.root);
+
+    Tree loaded;
+    T_NoteFile r;
+    ASSERT_EQ(r.LoadFromBytes(bytes, loaded.root, {}, false), kLoadOk);
+    EXPECT_EQ(r.Version, kNoteFileVersion);
+    EXPECT_EQ(r.DefaultExt, "md");
+    EXPECT_EQ(r.DefaultIcon, 5);
+    EXPECT_EQ(r.DrawIconNum, 7);
+    EXPECT_TRUE(r.IsDateTimeFormat);
+    EXPECT_EQ(r.MarkSave, 1);
+    EXPECT_EQ(r.NewNodeName, "yyyy/mm/dd");
+    EXPECT_EQ(r.NewEditor, 2);
+    EXPECT_EQ(r.NodeViewColumn, "0,100,1,80");
+    EXPECT_EQ(r.NodeViewHeight, 120);
+    EXPECT_TRUE(r.NotifyLimitOut);
+    EXPECT_TRUE(r.NotifyLimitToday);
+    EXPECT_EQ(r.PasswordHint, "ヒント"_sj);
+    EXPECT_EQ(r.RichFont.FontCharset, 1);
+    EXPECT_EQ(r.RichFont.FontName, "IPAゴシック"_sj);
+    EXPECT_EQ(r.RichFont.FontSize, 12);
+    EXPECT_EQ(r.VisibleDateEx, 3);
+    EXPECT_EQ(r.VisibleListEx, 2);
+    EXPECT_FALSE(r.WordWrap);
+    EXPECT_EQ(r.IconMenuVisible, 0b10100101);
+    EXPECT_EQ(r.IconNames[4], "五番"_sj);
+    EXPECT_EQ(r.IconNames[0], "アイコン-&1"_sj);
+    EXPECT_EQ(r.UserIcon, file.UserIcon);
+    EXPECT_TRUE(r.KeepTreeAlignTop);
+    EXPECT_EQ(r.KeepTreeHeight, 300);
+    EXPECT_EQ(r.KeepTreeWidth, 250);
+}
+
+TEST_F(NoteFileTest, MissingHeaderKeysTakeTheirDefaults)
+{
+    Tree tree;
+    T_NoteFile r;
+    ASSERT_EQ(r.LoadFromBytes(HandMade({{"level=0\r\n", ""}}, "x=1\r\n"), tree.root, {}, false), kLoadOk);
+    EXPECT_EQ(r.Version, 0);
+    EXPECT_EQ(r.DefaultIcon, 2);
+    EXPECT_EQ(r.DrawIconNum, -1);
+    EXPECT_TRUE(r.WordWrap);
+    EXPECT_EQ(r.RichFont.FontName, "ＭＳ ゴシック"_sj);
+    EXPECT_EQ(r.RichFont.FontSize, 9);
+    EXPECT_EQ(r.RichFont.FontCharset, 128);
+    EXPECT_EQ(r.IconMenuVisible, 0xFF);
+    EXPECT_EQ(r.IconNames[7], "アイコン-&8"_sj);
+    EXPECT_TRUE(r.UserIcon.empty());
+    // Node defaults: image 2, dates created/updated today, no due date, tab index -1.
+    EXPECT_EQ(tree.root->ImageIndex(), 2);
+    EXPECT_EQ(tree.root->NodeDate.Dates[0], r.Today);
+    EXPECT_EQ(tree.root->NodeDate.Dates[1], r.Today);
+    EXPECT_EQ(tree.root->NodeDate.Dates[2], "");
+    EXPECT_EQ(tree.root->KeepIndex, -1);
+}
+
+TEST_F(NoteFileTest, LevelsBuildTheTree)
+{
+    // Levels 0 1 2 1 3 1 2 2: a record two deeper than its predecessor is still its child.
+    std::vector<std::pair<std::string, std::string>> records;
+    const int levels[] = {0, 1, 2, 1, 3, 1, 2, 2};
+    for (int i = 0; i < 8; ++i)
+        records.push_back({"level=" + std::to_string(levels[i]) + "\r\ntext=n" + std::to_string(i) + "\r\n", ""});
+    Tree tree;
+    T_NoteFile r;
+    ASSERT_EQ(r.LoadFromBytes(HandMade(records), tree.root, {}, false), kLoadOk);
+    std::string shape;
+    for (vcl::TTreeNode* n = tree.root; n; n = n->GetNext())
+        shape += n->Text() + ":" + std::to_string(n->Level()) + " ";
+    EXPECT_EQ(shape, "ルート:0 n1:1 n2:2 n3:1 n4:2 n5:1 n6:2 n7:2 "_sj);
+}
+
+TEST_F(NoteFileTest, ReadsIntoASubtreeAndTheRootKeepsItsTitle)
+{
+    Tree tree;
+    T_TreeNode* holder = tree.Add(tree.Add(tree.root, "a"), "テンプレート"_sj);
+    T_NoteFile r;
+    const std::string file = HandMade({{"level=0\r\ntext=ignored\r\n", "root body"},
+                                       {"level=1\r\ntext=child\r\n", ""},
+                                       {"level=2\r\ntext=grandchild\r\n", ""},
+                                       {"level=1\r\ntext=second\r\n", ""}});
+    ASSERT_EQ(r.LoadFromBytes(file, holder, {}, false), kLoadOk);
+    EXPECT_EQ(holder->Text(), "テンプレート"_sj);
+    EXPECT_EQ(holder->Body, "root body");
+    ASSERT_EQ(holder->Count(), 2);
+    EXPECT_EQ(holder->Item(0)->Item(0)->Text(), "grandchild");
+    EXPECT_EQ(holder->Item(1)->Text(), "second");
+
+    Tree only;
+    T_NoteFile r2;
+    ASSERT_EQ(r2.LoadFromBytes(file, only.root, {}, true), kLoadOk);
+    EXPECT_EQ(only.nodes.Count(), 1);
+    EXPECT_EQ(only.root->Body, "root body");
+}
+
+struct BadInput {
+    const char* name;
+    std::string bytes;
+    int result;  // 99: raises vcl::Exception
+};
+
+TEST_F(NoteFileTest, BadInputGivesTheResultCodeOrAnError)
+{
+    const std::string good = HandMade({{"level=0\r\n", "root"}, {"level=1\r\ntext=a\r\n", "body a"}});
+    std::string hugeHeader = Magic() + std::string("\xFF\xFF\xFF\xFF", 4) + "k=v\r\n";
+    std::string hugeBody = Magic() + Record("version=313\r\n") + Record("level=0\r\n") + std::string("\xFF\xFF\xFF\x7F", 4);
+    const std::vector<BadInput> cases = {
+        {"empty", "", kLoadNotNotebook},
+        {"eight bytes", Magic().substr(0, 8), kLoadNotNotebook},
+        {"magic only", Magic(), kLoadNotNotebook},
+        {"wrong magic", "Orrelin2" + good.substr(8), kLoadNotNotebook},
+        {"empty header", Magic() + Record(""), kLoadNotNotebook},
+        {"absurd header length", hugeHeader, 99},
+        {"absurd body length", hugeBody, 99},
+        {"truncated in a body", good.substr(0, good.size() - 3), 99},
+        {"truncated length word", good + "\x05\x00", 99},
+        {"second root", HandMade({{"level=0\r\n", ""}, {"level=1\r\ntext=a\r\n", ""}, {"level=0\r\ntext=b\r\n", ""}}),
+         kLoadNotNotebook},
+        {"no nodes", Magic() + Record("version=313\r\n"), kLoadOk},
+        {"missing level ends the tree", HandMade({{"level=0\r\n", ""}, {"text=a\r\n", ""}}), kLoadOk},
+    };
+    for (const BadInput& c : cases) {
+        Tree tree;
+        T_NoteFile r;
+        if (c.result == 99)
+            EXPECT_THROW(r.LoadFromBytes(c.bytes, tree.root, {}, false), vcl::Exception) << c.name;
+        else
+            EXPECT_EQ(r.LoadFromBytes(c.bytes, tree.root, {}, false), c.result) << c.name;
+    }
+}
+
+TEST_F(NoteFileTest, FilesThatCannotBeOpenedRaise)
+{
+    Tree tree;
+    T_NoteFile r;
+    EXPECT_THROW(r.LoadFromFile(Path("missing.qon"), tree.root, {}, false), vcl::Exception);
+    Spit(Path("empty.qon"), "");
+    EXPECT_EQ(r.LoadFromFile(Path("empty.qon"), tree.root, {}, false), kLoadNotNotebook);
+}
+
+TEST_F(NoteFileTest, BrokenTreeKeepsTheNodesReadSoFar)
+{
+    Tree tree;
+    T_NoteFile r;
+    const std::string file =
+        HandMade({{"level=0\r\n", ""}, {"level=1\r\ntext=a\r\n", ""}, {"level=0\r\ntext=b\r\n", ""}});
+    EXPECT_EQ(r.LoadFromBytes(file, tree.root, {}, false), kLoadNotNotebook);
+    EXPECT_EQ(tree.nodes.Count(), 2);
+}
+
+TEST_F(NoteFileTest, DeepNestingNeitherOverflowsTheStackWhenReadingNorWhenWriting)
+{
+    Tree tree;
+    T_TreeNode* node = tree.root;
+    for (int i = 0; i < 100000; ++i)
+        node = tree.Add(node, "d");
+    T_NoteFile w;
+    const std::string bytes = w.WriteToBytes({}, Work(), "", tree.root);
+    Tree loaded;
+    T_NoteFile r;
+    ASSERT_EQ(r.LoadFromBytes(bytes, loaded.root, {}, false), kLoadOk);
+    EXPECT_EQ(loaded.nodes.Count(), 100001);
+}
+
+TEST_F(NoteFileTest, PasswordIsAskedUntilItMatchesOrTheUserGivesUp)
+{
+    Tree source;
+    source.Add(source.root, "秘密のノード"_sj)->Body = "本文"_sj;
+    T_NoteFile w = WithPassword("right");
+    w.PasswordHint = "hint";
+    const std::string bytes = w.WriteToBytes({}, Work(), "", source.root);
+
+    struct Case {
+        std::vector<std::string> answers;
+        int result;
+        int calls;
+    };
+    for (const Case& c : std::vector<Case>{{{"wrong", "wrong again", "right"}, kLoadOk, 3},
+                                           {{""}, kLoadCancelled, 1},
+                                           {{"wrong", ""}, kLoadCancelled, 2}}) {
+        Tree tree;
+        T_NoteFile r;
+        std::vector<std::string> seen;
+        size_t next = 0;
+        r.OnPassword = [&](T_NoteFile&, const std::string& hint, std::string& password) {
+            EXPECT_EQ(hint, "hint");
+            seen.push_back(password);
+            password = c.answers.at(next++);
+        };
+        EXPECT_EQ(r.LoadFromBytes(bytes, tree.root, {}, false), c.result);
+        EXPECT_EQ(static_cast<int>(seen.size()), c.calls);
+        EXPECT_EQ(seen.front(), "");
+        if (c.calls > 1) {
+            EXPECT_EQ(seen[1], "wrong");
+        }
+        if (c.result == kLoadOk) {
+            EXPECT_EQ(tree.root->Item(0)->Text(), "秘密のノード"_sj);
+        }
+    }
+    Tree tree;
+    T_NoteFile noHandler;
+    EXPECT_EQ(noHandler.LoadFromBytes(bytes, tree.root, {}, false), kLoadCancelled);
+    EXPECT_EQ(tree.nodes.Count(), 1);
+}
+
+TEST_F(NoteFileTest, MarkSaveDecidesWhetherMarksAreWritten)
+{
+    struct Case {
+        uint8_t markSave;
+        bool option;
+        bool written;
+    };
+    for (const Case& c : {Case{0, true, true}, Case{0, false, false}, Case{1, false, true}, Case{2, true, false}}) {
+        Tree tree;
+        tree.Add(tree.root, "m")->SetMark(3);
+        T_NoteFile w;
+        w.MarkSave = c.markSave;
+        TSysOptions options;
+        if (c.option)
+            options.Include(TSysOption::eSYS_SAVE_MARK);
+        const std::string bytes = w.WriteToBytes(options, Work(), "", tree.root);
+        EXPECT_EQ(bytes.find("mark=1\r\n") != std::string::npos, c.written) << int(c.markSave) << c.option;
+        EXPECT_NE(bytes.find("check=1\r\n"), std::string::npos);
+    }
+}
+
+TEST_F(NoteFileTest, NodeKeysAsReadByHand)
+{
+    TSysOptions withMarks{TSysOption::eSYS_SAVELINEMARK, TSysOption::eSYS_KEEPNODE};
+    const std::string file = HandMade(
+        {{"level=0\r\nKeepTreeHeight=10\r\n", ""},
+         {"LEVEL=1\r\ntext=a\r\noverlayindex=x\r\nReadOnly=yes\r\nexpanded=1\r\nLineMark=1,x,3\r\ndoctype=txt\r\n"
+          "EditColor=clRed\r\nFontColor=nonsense\r\nKeepTreeHeight=20\r\n",
+          ""},
+         {"level=2\r\ntext=b\r\ndoctype=TXT\r\nimageindex=15\r\nKeepTreeAlignTop=1\r\n", ""}});
+    Tree tree;
+    T_NoteFile r;
+    ASSERT_EQ(r.LoadFromBytes(file, tree.root, withMarks, false), kLoadOk);
+    auto* a = static_cast<T_TreeNode*>(tree.root->Item(0));
+    auto* b = static_cast<T_TreeNode*>(a->Item(0));
+    EXPECT_EQ(a->Mark, T_TreeNode::kMarkMarked);
+    EXPECT_EQ(a->OverlayIndex(), 0);
+    EXPECT_TRUE(a->ReadOnly);
+    EXPECT_TRUE(a->Expanded());
+    EXPECT_EQ(a->LineMarks, (std::vector<int32_t>{1, -1, 3}));
+    EXPECT_EQ(a->DocType, T_TreeNode::kDocRtf) << "doctype is case-sensitive";
+    EXPECT_EQ(a->EditColor, vcl::clRed);
+    EXPECT_EQ(a->FontColor, vcl::clWindowText);
+    EXPECT_EQ(b->DocType, T_TreeNode::kDocTxt);
+    EXPECT_EQ(b->SelectedIndex(), 15);
+    EXPECT_EQ(r.KeepTreeHeight, 0) << "the last record read wins";
+    EXPECT_TRUE(r.KeepTreeAlignTop);
+
+    Tree plain;
+    T_NoteFile r2;
+    ASSERT_EQ(r2.LoadFromBytes(file, plain.root, {}, false), kLoadOk);
+    EXPECT_TRUE(static_cast<T_TreeNode*>(plain.root->Item(0))->LineMarks.empty());
+    EXPECT_FALSE(plain.root->Item(0)->Expanded()) << "expanded only with eSYS_KEEPNODE";
+}
+
+TEST_F(NoteFileTest, DueDatesAreCountedAgainstToday)
+{
+    T_NoteFile r;
+    r.Today = "2025/05/10";
+    std::vector<std::pair<std::string, std::string>> records{{"level=0\r\n", ""}};
+    for (const char* dates : {"END.DateStr=2025/05/10", "END.DateStr=2025/05/09", "END.DateStr=2024/12/31",
+                              "END.DateStr=2025/05/11", "END.DateStr=2025/01/01\r\nLIMIT.DateStr=2025/01/02"})
+        records.push_back({std::string("level=1\r\ntext=x\r\n") + dates + "\r\n", ""});
+    Tree tree;
+    ASSERT_EQ(r.LoadFromBytes(HandMade(records, "NotifyLimitToday=1\r\n"), tree.root, {}, false), kLoadOk);
+    EXPECT_EQ(r.LimitTodayCount, 1);
+    EXPECT_EQ(r.LimitOutCount, 2);
+}
+
+TEST_F(NoteFileTest, SelectedNodeOfTheHeaderIsMarkedSelected)
+{
+    Tree tree;
+    T_NoteFile r;
+    const std::string file = HandMade({{"level=0\r\n", ""}, {"level=1\r\ntext=a\r\n", ""}, {"level=1\r\ntext=b\r\n", ""}},
+                                      "selectednode=2\r\n");
+    ASSERT_EQ(r.LoadFromBytes(file, tree.root, {}, false), kLoadOk);
+    EXPECT_EQ(static_cast<T_TreeNode*>(tree.root->Item(1))->StateFlags, T_TreeNode::kStateSelected);
+    Tree other;
+    T_NoteFile r2;
+    ASSERT_EQ(r2.LoadFromBytes(HandMade({{"level=0\r\n", ""}}, "selectednode=-5\r\n"), other.root, {}, false), kLoadOk);
+}
+
+TEST_F(NoteFileTest, HeaderValuesStayOnTheirLine)
+{
+    Tree tree;
+    T_TreeNode* node = tree.Add(tree.root, "title\r\nlevel=0");
+    node->Ext = "t\nx";
+    T_NoteFile w;
+    const std::string bytes = w.WriteToBytes({}, Work(), "", tree.root);
+    Tree loaded;
+    T_NoteFile r;
+    ASSERT_EQ(r.LoadFromBytes(bytes, loaded.root, {}, false), kLoadOk);
+    EXPECT_EQ(loaded.root->Item(0)->Text(), "title  level=0");
+    EXPECT_EQ(static_cast<T_TreeNode*>(loaded.root->Item(0))->Ext, "t x");
+}
+
+TEST_F(NoteFileTest, EncipheredEmptyTitleReadsAsEmpty)
+{
+    T_NoteFile r;
+    r.OnPassword = [](T_NoteFile&, const std::string&, std::string& p) { p = "pw"; };
+    const std::string file = HandMade({{"level=0\r\n", ""}, {"level=1\r\ntext=\r\n", ""}, {"level=1\r\ntext=A\r\n", "B"}},
+                                      "password=" + PasswordHash("pw") + "\r\n");
+    Tree tree;
+    ASSERT_EQ(r.LoadFromBytes(file, tree.root, {}, false), kLoadOk);
+    EXPECT_EQ(tree.root->Item(0)->Text(), "");
+    EXPECT_EQ(tree.root->Item(1)->Text().size(), 1u) << "an odd enciphered text is padded, not refused";
+    EXPECT_EQ(static_cast<T_TreeNode*>(tree.root->Item(1))->Body.size(), 1u);
+}
+
+TEST(BareAttachmentName, ReducesNamesToAFileName)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"report.txt", "report.txt"},
+        {"../../etc/passwd", "passwd"},
+        {"C:\\Users\\x\\a.doc", "a.doc"},
+        {"..", "添付ファイル"_sj},
+        {"dir/..", "添付ファイル"_sj},
+        {"", "添付ファイル"_sj},
+        {"a\tb\x01\x7F.txt", "ab.txt"},
+        {"表示.txt"_sj, "表示.txt"_sj},  // the trail byte 0x5C of "表" is no separator
+        {"a\\表示.txt"_sj, "表示.txt"_sj},
+        {"名前/ソ.txt"_sj, "ソ.txt"_sj},
+    };
+    for (const auto& [name, bare] : cases)
+        EXPECT_EQ(BareAttachmentName(name), bare) << name;
+}
+
+TEST_F(NoteFileTest, AttachmentNamesFromAFileAreBareAndNumberedInReadingOrder)
+{
+    const std::string file = HandMade({{"AttachFileCount=2\r\nAttachFile.1=../../x.txt\r\nAttachFile.2=b.txt\r\nlevel=0\r\n", ""},
+                                       {"AttachFileCount=1000000000\r\nAttachFile.1=a/c.txt\r\nlevel=1\r\ntext=n\r\n", ""}});
+    Tree tree;
+    T_NoteFile r;
+    ASSERT_EQ(r.LoadFromBytes(file, tree.root, {}, false), kLoadOk);
+    ASSERT_EQ(tree.root->Attachments.size(), 2u);
+    EXPECT_EQ(tree.root->Attachments[0].FileName, "b.txt");
+    EXPECT_EQ(tree.root->Attachments[0].Number, 2);
+    EXPECT_EQ(tree.root->Attachments[1].FileName, "x.txt");
+    EXPECT_EQ(tree.root->Attachments[1].Number, 1);
+    const auto& child = static_cast<T_TreeNode*>(tree.root->Item(0))->Attachments;
+    // An absurd count is cut to the lines the header holds.
+    EXPECT_LE(child.size(), 4u);
+    EXPECT_EQ(r.AttachCount, 2 + static_cast<int>(child.size()));
+}
+
+TEST_F(NoteFileTest, PageSaveWritesAttachmentsRenumbersAndRemovesWorkFiles)
+{
+    Tree tree;
+    T_TreeNode* a = tree.Add(tree.root, "a");
+    T_TreeNode* b = tree.Add(a, "b");
+    std::string big(3 * 1024 * 1024 + 17, '\0');
+    std::mt19937 random(5);
+    for (char& c : big)
+        c = static_cast<char>(random());
+    AddWorkAttachment(tree.root, "root.bin", 9, "");
+    AddWorkAttachment(b, "big.bin", 3, big);
+    AddWorkAttachment(b, "a-first.txt", 7, "first");
+    AddWorkAttachment(a, "添付.txt"_sj, 1, "ア"_sj);
+
+    const std::string notebook = Path("book.qon");
+    T_NoteFile w;
+    SaveNotebookFile(w, notebook, "", kAllOptions, Work(), tree.root);
+    EXPECT_EQ(w.AttachCount, 4);
+    EXPECT_EQ(w.Version, kNoteFileVersion);
+    EXPECT_TRUE(fs::is_empty(work_)) << "work files go once they are in the notebook";
+    EXPECT_FALSE(fs::exists(notebook + ".$$$"));
+    // Pre-order, list order: root.bin 1, 添付.txt 2, a-first.txt 3, big.bin 4.
+    EXPECT_EQ(tree.root->Attachments[0].Number, 1);
+    EXPECT_EQ(a->Attachments[0].Number, 2);
+    EXPECT_EQ(b->Attachments[0].FileName, "a-first.txt");
+    EXPECT_EQ(b->Attachments[0].Number, 3);
+    EXPECT_EQ(b->Attachments[1].Number, 4);
+
+    std::string out;
+    T_NoteFile::AttachmentToStream(notebook, out, 4);
+    EXPECT_EQ(out, big);
+    const std::string extracted = Path("x.txt");
+    T_NoteFile::ExtractAttachment(notebook, extracted, 2);
+    EXPECT_EQ(Slurp(extracted), "ア"_sj);
+    out.clear();
+    T_NoteFile::AttachmentToStream(notebook, out, 1);
+    EXPECT_EQ(out, "");
+
+    Tree loaded;
+    T_NoteFile r;
+    ASSERT_EQ(r.LoadFromFile(notebook, loaded.root, kAllOptions, false), kLoadOk);
+    EXPECT_EQ(r.AttachCount, 4);
+    ExpectSameTrees(tree.root, loaded.root);
+
+    // Saved again, the attachments come from the notebook itself and the bytes stay the same.
+    const std::string first = Slurp(notebook);
+    T_NoteFile again;
+    SaveNotebookFile(again, notebook, notebook, kAllOptions, Work(), loaded.root);
+    EXPECT_EQ(Slurp(notebook), first);
+    EXPECT_FALSE(fs::exists(work_ / "dataFile"));
+}
+
+TEST_F(NoteFileTest, FailedSaveLeavesFileTreeAndWorkFilesAsTheyWere)
+{
+    const std::string notebook = Path("book.qon");
+    Spit(notebook, "old contents");
+    Tree tree;
+    T_TreeNode* a = tree.Add(tree.root, "a");
+    AddWorkAttachment(a, "kept.txt", 5, "kept");
+    a->AddAttachment("missing.txt", 6 | R_Attach::kInWorkFile);
+    T_NoteFile w;
+    try {
+        SaveNotebookFile(w, notebook, "", {}, Work(), tree.root);
+        FAIL() << "a missing work file must fail the save";
+    } catch (const vcl::Exception& e) {
+        EXPECT_NE(std::string(e.what()).find("missing.txt"), std::string::npos);
+    }
+    EXPECT_EQ(Slurp(notebook), "old contents");
+    EXPECT_FALSE(fs::exists(notebook + ".$$$"));
+    EXPECT_TRUE(fs::exists(T_NoteFile::AttachmentWorkFileName(Work(), 5)));
+    EXPECT_EQ(a->Attachments[0].Number, 5 | R_Attach::kInWorkFile);
+}
+
+TEST_F(NoteFileTest, PageSaveThroughALinkReplacesItsTargetAndKeepsThePermissions)
+{
+    const std::string target = Path("real.qon");
+    const std::string link = Path("link.qon");
+    Spit(target, "old");
+    ::chmod(target.c_str(), 0640);
+    fs::create_symlink(target, link);
+    Tree tree;
+    tree.Add(tree.root, "a")->Body = "new";
+    T_NoteFile w;
+    SaveNotebookFile(w, link, link, {}, Work(), tree.root);
+    EXPECT_TRUE(fs::is_symlink(link));
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    Tree loaded;
+    T_NoteFile r;
+    ASSERT_EQ(r.LoadFromFile(target, loaded.root, {}, false), kLoadOk);
+    EXPECT_EQ(static_cast<T_TreeNode*>(loaded.root->Item(0))->Body, "new");
+}
+
+TEST_F(NoteFileTest, RecordsTheReadersCannotTakeBackAreRefusedBeforeTheFileIsTouched)
+{
+    const std::string notebook = Path("book.qon");
+    struct Case {
+        size_t bodySize;
+        bool enciphered;
+        bool refused;
+    };
+    for (const Case& c : {Case{kMaxRecordSize, false, false}, Case{kMaxRecordSize + 1, false, true},
+                          Case{kMaxRecordSize / 2 + 1, true, true}}) {
+        Spit(notebook, "old contents");
+        Tree tree;
+        tree.Add(tree.root, "大きい"_sj)->Body.assign(c.bodySize, 'x');
+        T_NoteFile w = c.enciphered ? WithPassword("p") : T_NoteFile();
+        if (c.refused) {
+            EXPECT_THROW(SaveNotebookFile(w, notebook, "", {}, Work(), tree.root), vcl::Exception);
+            EXPECT_THROW(w.SaveToFile(notebook, {}, Work(), "", tree.root), vcl::Exception);
+            EXPECT_EQ(Slurp(notebook), "old contents");
+        } else {
+            SaveNotebookFile(w, notebook, "", {}, Work(), tree.root);
+            Tree loaded;
+            T_NoteFile r;
+            ASSERT_EQ(r.LoadFromFile(notebook, loaded.root, {}, false), kLoadOk);
+            EXPECT_EQ(static_cast<T_TreeNode*>(loaded.root->Item(0))->Body.size(), c.bodySize);
+        }
+    }
+}
+
+TEST_F(NoteFileTest, MoreAttachmentsThanNumbersAreRefused)
+{
+    Tree tree;
+    T_TreeNode* node = tree.Add(tree.root, "many");
+    for (int i = 0; i <= kMaxAttachments; ++i)
+        node->Attachments.push_back(R_Attach{0, {}, 0, "f", 1});
+    T_NoteFile w;
+    EXPECT_THROW(w.WriteToBytes({}, Work(), "", tree.root), vcl::Exception);
+}
+
+TEST_F(NoteFileTest, AttachmentAreaIsFoundOnlyWhenThereIsOne)
+{
+    Tree tree;
+    tree.Add(tree.root, "empty body")->Body.clear();
+    T_NoteFile w;
+    const std::string plain = w.WriteToBytes({}, Work(), "", tree.root);
+    EXPECT_EQ(T_NoteFile::SkipToAttachmentArea(plain), -1);
+    Spit(Path("plain.qon"), plain);
+    EXPECT_EQ(T_NoteFile::FindRecord(Path("plain.qon"), nullptr), -1);
+    EXPECT_EQ(T_NoteFile::FindRecord(Path("none.qon"), nullptr), -1);
+
+    AddWorkAttachment(static_cast<T_TreeNode*>(tree.root->Item(0)), "f.txt", 1, "data");
+    T_NoteFile w2;
+    const std::string with = w2.WriteToBytes({}, Work(), "", tree.root);
+    const int64_t area = T_NoteFile::SkipToAttachmentArea(with);
+    ASSERT_GT(area, 0);
+    EXPECT_EQ(with.substr(static_cast<size_t>(area) - 4, 4), std::string(4, '\0'));
+    Spit(Path("with.qon"), with);
+    EXPECT_EQ(T_NoteFile::FindRecord(Path("with.qon"), nullptr), area);
+    EXPECT_EQ(T_NoteFile::FindAttachment(Path("with.qon"), 1), area);
+    EXPECT_EQ(T_NoteFile::FindAttachment(Path("with.qon"), 2), -1);
+    vcl::TStringList lines;
+    lines.Add("FILENAME=F.TXT");
+    EXPECT_EQ(T_NoteFile::FindRecord(Path("with.qon"), &lines), area);
+
+    const std::string source = PrepareAttachmentSource(Path("with.qon"), Work());
+    ASSERT_FALSE(source.empty());
+    const std::string data = Slurp(source);
+    EXPECT_EQ(data.substr(0, 17), Magic() + std::string(8, '\0'));
+    EXPECT_EQ(data.substr(17), with.substr(static_cast<size_t>(area)));
+    EXPECT_EQ(T_NoteFile::FindAttachment(source, 1), 17);
+}
+
+TEST_F(NoteFileTest, MissingAttachmentIsAnErrorNotAnAbort)
+{
+    Tree tree;
+    tree.Add(tree.root, "a")->AddAttachment("gone.txt", 4);
+    T_NoteFile w;
+    EXPECT_THROW(w.WriteToBytes({}, Work(), "", tree.root), vcl::Exception);
+    Spit(Path("plain.qon"), w.WriteToBytes({}, Work(), "", Tree().root));
+    std::string out;
+    EXPECT_THROW(T_NoteFile::AttachmentToStream(Path("plain.qon"), out, 1), vcl::Exception);
+    EXPECT_THROW(T_NoteFile::ExtractAttachment(Path("plain.qon"), Path("x"), 1), vcl::Exception);
+}
+
+TEST_F(NoteFileTest, TruncatedAttachmentDataIsAnError)
+{
+    Tree tree;
+    AddWorkAttachment(tree.root, "f.bin", 1, std::string(1000, 'z'));
+    T_NoteFile w;
+    const std::string bytes = w.WriteToBytes({}, Work(), "", tree.root);
+    Spit(Path("cut.qon"), bytes.substr(0, bytes.size() - 10));
+    std::string out;
+    EXPECT_THROW(T_NoteFile::AttachmentToStream(Path("cut.qon"), out, 1), vcl::Exception);
+    EXPECT_THROW(T_NoteFile::ExtractAttachment(Path("cut.qon"), Path("x"), 1), vcl::Exception);
+}
+
+TEST_F(NoteFileTest, ExtractedFileTakesTheStoredTimesAndReadOnlyState)
+{
+    const std::string bytes = Magic() + Record("version=313\r\n") +
+                              Record("AttachFileCount=1\r\nAttachFile.1=r.txt\r\nlevel=0\r\n") + Record("") +
+                              Record("") +
+                              Record("type=Attach\r\nname=001\r\nFileName=r.txt\r\nFileAttributes=0x21\r\n"
+                                     "CreationTime=2001/02/03 04:05:06\r\nLastAccessTime=2002/03/04 05:06:07\r\n"
+                                     "LastWriteTime=2003/04/05 06:07:08\r\n") +
+                              Record("text");
+    Spit(Path("t.qon"), bytes);
+    const std::string dest = Path("r.txt");
+    Spit(dest, "old");
+    ::chmod(dest.c_str(), 0444);
+    T_NoteFile::ExtractAttachment(Path("t.qon"), dest, 1);
+    struct stat st {};
+    ASSERT_EQ(::stat(dest.c_str(), &st), 0);
+    EXPECT_EQ(Slurp(dest), "text");
+    EXPECT_EQ(st.st_mtime, 1049522828);  // 2003-04-05 06:07:08 UTC
+    EXPECT_EQ(st.st_atime, 1015218367);  // 2002-03-04 05:06:07 UTC
+    EXPECT_EQ(st.st_mode & 0222, 0u);
+}
+
+TEST_F(NoteFileTest, AttachmentsOfAnotherPageAreCopiedIntoWorkFiles)
+{
+    Tree tree;
+    T_TreeNode* a = tree.Add(tree.root, "a");
+    AddWorkAttachment(a, "saved.txt", 1, "saved bytes");
+    const std::string notebook = Path("book.qon");
+    T_NoteFile w;
+    SaveNotebookFile(w, notebook, "", {}, Work(), tree.root);
+    AddWorkAttachment(a, "new.txt", 2, "new bytes");
+
+    const fs::path dest = folder_ / "dest";
+    fs::create_directories(dest);
+    for (const R_Attach& attach : a->Attachments)
+        CopyAttachmentToWorkFile(attach, notebook, Work(), dest.string(), attach.FileName == "new.txt" ? 10 : 11);
+    EXPECT_EQ(Slurp(T_NoteFile::AttachmentWorkFileName(dest.string(), 10)), "new bytes");
+    EXPECT_EQ(Slurp(T_NoteFile::AttachmentWorkFileName(dest.string(), 11)), "saved bytes");
+}
+
+TEST(WorkFolder, IsPrivateAndGoesWithItsOwner)
+{
+    std::string path;
+    {
+        T_WorkFolder folder;
+        path = folder.Path();
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        Spit(fs::path(path) / "A001", "x");
+        T_WorkFolder other;
+        EXPECT_NE(other.Path(), path);
+    }
+    EXPECT_FALSE(fs::exists(path));
+}
+
+TEST(AttachmentWorkFileName, UsesTheLowTwelveBitsInUpperCaseHex)
+{
+    EXPECT_EQ(T_NoteFile::AttachmentWorkFileName("/w", 0x1ABC), "/w/AABC");
+    EXPECT_EQ(T_NoteFile::AttachmentWorkFileName("/w/", 0x1005), "/w/A005");
+}
+
+TEST_F(NoteFileTest, NodeReadHookSeesEveryFilledNode)
+{
+    Tree source;
+    FillRandomTree(source, 3, 40);
+    T_NoteFile w;
+    const std::string bytes = w.WriteToBytes({}, Work(), "", source.root);
+    Tree tree;
+    T_NoteFile r;
+    int seen = 0;
+    r.OnNodeRead = [&](T_TreeNode& node) {
+        ++seen;
+        EXPECT_EQ(node.Body, static_cast<T_TreeNode*>(source.nodes.Item(node.AbsoluteIndex()))->Body);
+    };
+    ASSERT_EQ(r.LoadFromBytes(bytes, tree.root, {}, false), kLoadOk);
+    EXPECT_EQ(seen, source.nodes.Count());
+}
+
+} // namespace
+} // namespace orrelin

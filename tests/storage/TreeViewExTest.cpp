@@ -1,1 +1,700 @@
+#include "storage/TreeViewEx.h"
+
+#include "platform/vcl/DateTime.h"
+#include "platform/win/Codepage932.h"
+
+#include <QApplication>
+#include <QMenu>
+
 #include <gtest/gtest.h>
+
+#include <map>
+
+using namespace orrelin;
+using namespace win::literals;
+using vcl::TNodeAttachMode;
+using vcl::TTreeNode;
+
+namespace {
+
+std::string Children(const TTreeNode* node)
+{
+    std::string s;
+    for (int i = 0; i < node->Count(); ++i)
+        s += node->Item(i)->Text();
+    return s;
+}
+
+// Nodes of the notebook's kind without any window.
+struct Nodes {
+    Nodes() { items.SetNodeFactory(T_TreeNode::Factory(defaults)); }
+    T_TreeNode* Add(TTreeNode* parent, const std::string& title, int icon = 0)
+    {
+        auto* n = static_cast<T_TreeNode*>(items.AddChild(parent, title));
+        n->SetImageIndex(icon);
+        return n;
+    }
+    T_NewNodeDefaults defaults;
+    vcl::TTreeNodes items;
+};
+
+// A shown node tree: ルート( A B C D E F ).
+struct Tree {
+    Tree()
+    {
+        tree.resize(300, 400);
+        tree.show();
+        tree.ResetRoot("ルート"_sj);
+        root = T_TreeViewEx::AsNode(tree.Items().GetFirstNode());
+        for (const char* title : {"A", "B", "C", "D", "E", "F"})
+            n[title] = T_TreeViewEx::AsNode(tree.Items().AddChild(root, title));
+        tree.OnModified = [this](T_TreeView*) { ++modified; };
+    }
+    void SelectMany(std::initializer_list<const char*> titles)
+    {
+        auto it = titles.begin();
+        tree.SelectNode(n[*it]);
+        for (++it; it != titles.end(); ++it)
+            tree.Select(n[*it], true);
+    }
+
+    T_TreeViewEx tree;
+    T_TreeNode* root;
+    std::map<std::string, T_TreeNode*> n;
+    int modified = 0;
+};
+
+TEST(TreeViewEx, NewNodesTakeTheTreeDefaultsAndTitles)
+{
+    T_TreeViewEx tree;
+    EXPECT_EQ(tree.ChangeDelay(), 100);
+    EXPECT_TRUE(tree.UseInsertMark);
+    EXPECT_TRUE(tree.MultiSelect());
+    EXPECT_EQ(tree.DefaultIcon(), 2);
+    tree.SetDefaultDocType(T_TreeNode::kDocTxt);
+    tree.SetDefaultExt("txt");
+    tree.ResetRoot("ルート"_sj);
+    TTreeNode* root = tree.Items().GetFirstNode();
+
+    auto* plain = T_TreeViewEx::AsNode(tree.Items().AddChild(root, ""));
+    EXPECT_EQ(plain->ImageIndex(), 14);
+    EXPECT_EQ(plain->SelectedIndex(), 14);
+    EXPECT_EQ(plain->DocType, T_TreeNode::kDocTxt);
+    EXPECT_EQ(plain->Ext, "txt");
+    EXPECT_EQ(plain->Text(), "(新規)"_sj);
+    EXPECT_EQ(plain->NodeDate.Dates[R_NodeDate::kCreated], vcl::FormatDateTime("yyyy/mm/dd", vcl::Date()));
+
+    tree.NewTitle = "yyyy/mm/dd";
+    tree.NewTitleIsDateFormat = true;
+    EXPECT_EQ(tree.Items().AddChild(root, "")->Text(), vcl::FormatDateTime("yyyy/mm/dd", vcl::Now()));
+    tree.NewTitleIsDateFormat = false;
+    EXPECT_EQ(tree.Items().AddChild(root, "")->Text(), "yyyy/mm/dd");
+    EXPECT_EQ(tree.Items().AddChild(root, "kept")->Text(), "kept");
+
+    tree.EditNewNode = false;
+    tree.NewTitle.clear();
+    tree.SelectNode(plain);
+    tree.ExecuteCommand(eTREE_NEW);
+    EXPECT_EQ(root->Item(1)->Text(), "(新規)"_sj);
+    EXPECT_EQ(tree.CurrentNode(), root->Item(1));  // at once: commands run in the change lock
+}
+
+TEST(TreeViewEx, FindNodeByTitleThenByPath)
+{
+    Nodes t;
+    T_TreeNode* root = t.Add(nullptr, "ルート"_sj);
+    T_TreeNode* b = t.Add(root, "b");
+    T_TreeNode* c = t.Add(b, "c");
+    T_TreeNode* x = t.Add(root, "x");
+    T_TreeNode* xb = t.Add(x, "B");
+    T_TreeNode* xc = t.Add(xb, "C");
+    T_TreeNode* yb = t.Add(x, "yb");
+    t.Add(yb, "c");
+    T_TreeNode* kanji = t.Add(root, "表"_sj);  // second byte 0x5C, the byte of "\"
+    T_TreeNode* under = t.Add(kanji, "d");
+
+    struct Case {
+        const char* name;
+        std::string text;
+        TTreeNode* start;
+        bool byPath;
+        TTreeNode* found;
+    };
+    const Case cases[] = {
+        {"title ignoring case", "X", nullptr, false, x},
+        {"title from the start, wrapping", "b", xc, false, b},
+        {"title after the start first", "b", x, false, xb},
+        {"no such title", "b/c", nullptr, false, nullptr},
+        {"empty", "", nullptr, true, nullptr},
+        {"relative path anywhere, first in tree order", "b/c", nullptr, true, c},
+        {"relative path below the start first", "b/c", x, true, xc},
+        {"a title that only ends in the name is no match", "b/c", yb, true, c},
+        {"absolute from the root", "/ルート/b"_sj, xc, true, b},
+        {"absolute names only children of the root", "/ルート/c"_sj, nullptr, true, nullptr},
+        {"absolute without the root's title", "/x/B", nullptr, true, xb},
+        {"backslashes", "\\ルート\\x\\B\\c"_sj, nullptr, true, xc},
+        {"a trail byte 0x5C stays", "表/d"_sj, nullptr, true, under},
+        {"trail byte and backslash", "ルート\\表\\d"_sj, nullptr, true, under},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(FindNode(t.items, k.text, k.start, k.byPath), k.found) << k.name;
+}
+
+TEST(TreeViewEx, MovesOfASelection)
+{
+    struct Case {
+        const char* name;
+        std::function<bool(const std::vector<TTreeNode*>&, const T_NodeMover&, TTreeNode* current)> move;
+        const char* selected;
+        const char* order;  // children of the root afterwards, with a child list in brackets
+        bool moved;
+    };
+    const auto down = [](const auto& l, const auto& m, TTreeNode*) { return MoveNodesDown(l, m); };
+    const auto up = [](const auto& l, const auto& m, TTreeNode*) { return MoveNodesUp(l, m); };
+    const auto levelDown = [](const auto& l, const auto& m, TTreeNode*) { return MoveNodesLevelDown(l, m); };
+    const Case cases[] = {
+        {"down", down, "ACE", "BDFACE", true},
+        {"down at the end", down, "DF", "ABCDEF", false},
+        {"up", up, "BDF", "BDFACE", true},
+        {"up at the start", up, "ACE", "ABCDEF", false},
+        {"level down", levelDown, "BC", "A[BC]DEF", true},
+        {"level down at the start", levelDown, "AB", "ABCDEF", false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Nodes t;
+        T_TreeNode* root = t.Add(nullptr, "r");
+        std::map<char, TTreeNode*> node;
+        for (char ch : std::string("ABCDEF"))
+            node[ch] = t.Add(root, std::string(1, ch));
+        std::vector<TTreeNode*> list;
+        for (char ch : std::string(k.selected))
+            list.push_back(node[ch]);
+        const T_NodeMover mover = [](TTreeNode* n, TTreeNode* to, TNodeAttachMode mode) { n->MoveTo(to, mode); };
+        EXPECT_EQ(k.move(list, mover, list.front()), k.moved);
+        std::string order;
+        for (int i = 0; i < root->Count(); ++i) {
+            order += root->Item(i)->Text();
+            if (root->Item(i)->HasChildren())
+                order += "[" + Children(root->Item(i)) + "]";
+        }
+        EXPECT_EQ(order, k.order);
+    }
+}
+
+TEST(TreeViewEx, LevelUpOfASelectionEndsRightAfterTheParent)
+{
+    for (int depth : {2, 3}) {
+        for (bool parentIsLast : {false, true}) {
+            SCOPED_TRACE(std::to_string(depth) + (parentIsLast ? " last" : ""));
+            Nodes t;
+            T_TreeNode* top = t.Add(nullptr, "r");
+            T_TreeNode* holder = depth == 3 ? t.Add(top, "h") : top;
+            T_TreeNode* p = t.Add(holder, "P");
+            if (!parentIsLast)
+                t.Add(holder, "S");
+            std::vector<TTreeNode*> list{t.Add(p, "a"), t.Add(p, "b")};
+            t.Add(p, "c");
+            const T_NodeMover mover = [](TTreeNode* n, TTreeNode* to, TNodeAttachMode mode) { n->MoveTo(to, mode); };
+            EXPECT_TRUE(MoveNodesLevelUp(list, list[0], mover));
+            EXPECT_EQ(Children(holder), parentIsLast ? "Pab" : "PabS");
+            EXPECT_EQ(Children(p), "c");
+        }
+    }
+    Nodes t;
+    T_TreeNode* top = t.Add(nullptr, "r");
+    std::vector<TTreeNode*> list{t.Add(top, "a")};
+    EXPECT_FALSE(MoveNodesLevelUp(list, list[0], [](TTreeNode*, TTreeNode*, TNodeAttachMode) { FAIL(); }));
+}
+
+TEST(TreeViewEx, SelectionCommandsMoveTheWholeSelection)
+{
+    Tree t;
+    t.SelectMany({"A", "C", "E"});
+    ASSERT_EQ(t.tree.SelectionCount(), 3);
+    t.tree.ExecuteCommand(eTREE_UP);  // A has no previous sibling
+    EXPECT_EQ(Children(t.root), "ABCDEF");
+    EXPECT_EQ(t.modified, 0);
+
+    t.SelectMany({"A", "C", "E"});
+    t.tree.ExecuteCommand(eTREE_DOWN);
+    EXPECT_EQ(Children(t.root), "BDFACE");
+    EXPECT_EQ(t.modified, 1);
+    EXPECT_EQ(t.tree.CurrentNode(), t.n["A"]);
+    EXPECT_EQ(t.tree.SelectionCount(), 1);
+    EXPECT_EQ(t.tree.HistoryLockCount(), 0);
+    EXPECT_EQ(t.tree.Items().UpdateCount(), 0);
+
+    t.SelectMany({"C", "E"});
+    t.tree.ExecuteCommand(eTREE_LEVELDOWN);
+    EXPECT_EQ(Children(t.root), "BDFA");
+    EXPECT_EQ(Children(t.n["A"]), "CE");
+    t.SelectMany({"C", "E"});
+    t.tree.ExecuteCommand(eTREE_LEVELUP);
+    EXPECT_EQ(Children(t.root), "BDFACE");
+    EXPECT_EQ(t.modified, 3);
+}
+
+TEST(TreeViewEx, DeletingASelectionDeletesEveryNodeAndMarksTheNotebookModified)
+{
+    Tree t;
+    TTreeNode* deep = t.tree.Items().AddChild(t.n["B"], "deep");
+    std::vector<std::string> deleted;
+    t.tree.OnDeletion = [&deleted](vcl::TTreeView*, TTreeNode* node) { deleted.push_back(node->Text()); };
+    t.SelectMany({"B", "D"});
+    t.tree.Select(deep, true);  // below B, selected too
+    t.tree.ExecuteCommand(eTREE_DELETE);
+    EXPECT_EQ(Children(t.root), "ACEF");
+    EXPECT_EQ(deleted, (std::vector<std::string>{"D", "deep", "B"}));
+    EXPECT_EQ(t.modified, 1);
+    EXPECT_EQ(t.tree.ChangeLockCount(), 0);
+    EXPECT_NE(t.tree.Selected(), nullptr);
+}
+
+TEST(TreeViewEx, SelectingFromTheProgramDropsAMultiSelection)
+{
+    Tree t;
+    t.SelectMany({"A", "B"});
+    EXPECT_EQ(t.tree.SelectionCount(), 2);
+    t.tree.SelectNode(t.n["C"]);
+    EXPECT_EQ(t.tree.SelectionCount(), 1);
+    EXPECT_EQ(t.tree.MultiSelectLock(), 0);
+    EXPECT_TRUE(t.tree.MultiSelect());
+    t.SelectMany({"A", "B"});
+    t.tree.SetRightClickSelect(false);
+    t.tree.Change(t.n["B"]);  // a change without Shift or Ctrl keeps the primary node only
+    EXPECT_EQ(t.tree.SelectionCount(), 1);
+    EXPECT_TRUE(t.tree.RightClickSelect());
+}
+
+TEST(TreeViewEx, IconFilterCountsAndFlags)
+{
+    Nodes t;
+    // r( p( m  q( m ) )  s( q( m ) ) ) with m matching (icon 5)
+    T_TreeNode* r = t.Add(nullptr, "r");
+    T_TreeNode* p = t.Add(r, "p");
+    t.Add(p, "m", 5);
+    T_TreeNode* q = t.Add(p, "q");
+    t.Add(q, "m", 17);  // a plain-text node with the same icon
+    T_TreeNode* s = t.Add(r, "s");
+    T_TreeNode* sq = t.Add(s, "q");
+    t.Add(sq, "m", 5);
+
+    RecountIconFilter(t.items, 5, true);
+    EXPECT_EQ(p->FilterCount, 1);
+    EXPECT_TRUE(p->FilterFlag);
+    EXPECT_EQ(IconFilterMarker(*p, 5), "(1+)");
+    EXPECT_EQ(IconFilterMarker(*s, 5), "(+)");
+    EXPECT_EQ(IconFilterMarker(*q, 5), "(1)");
+    EXPECT_EQ(IconFilterMarker(*r, 5), "(+)");  // no match among the children: the flag only
+    r->FilterFlag = false;
+    EXPECT_EQ(IconFilterMarker(*r, 5), "");
+    s->SetExpanded(true);
+    EXPECT_EQ(IconFilterMarker(*s, 5), "");  // expanded nodes carry no marker
+    EXPECT_EQ(IconFilterMarker(*p, -1), "");
+
+    RecountIconFilter(t.items, 5, false);
+    EXPECT_EQ(p->FilterCount, 0);
+    EXPECT_TRUE(s->FilterFlag);
+    EXPECT_EQ(IconFilterMarker(*q, 5), "(+)");
+
+    RecountIconFilter(t.items, -1, true);
+    EXPECT_EQ(p->FilterCount, 0);
+    EXPECT_FALSE(p->FilterFlag);
+}
+
+TEST(TreeViewEx, IconFilterFollowsAChangedIcon)
+{
+    Nodes t;
+    T_TreeNode* r = t.Add(nullptr, "r");
+    T_TreeNode* a = t.Add(r, "a");
+    T_TreeNode* b = t.Add(a, "b");
+    T_TreeNode* c = t.Add(b, "c");
+    T_TreeNode* d = t.Add(c, "d");
+    RecountIconFilter(t.items, 3, true);
+    EXPECT_FALSE(a->FilterFlag);
+
+    d->SetImageIndex(3);
+    UpdateIconFilterAncestors(*d, 3, true);
+    EXPECT_EQ(c->FilterCount, 1);
+    EXPECT_FALSE(c->FilterFlag);
+    EXPECT_TRUE(b->FilterFlag);
+    EXPECT_TRUE(a->FilterFlag);
+    EXPECT_TRUE(r->FilterFlag);
+
+    d->SetImageIndex(4);
+    UpdateIconFilterAncestors(*d, 3, true);
+    EXPECT_EQ(c->FilterCount, 0);
+    EXPECT_FALSE(b->FilterFlag);
+    EXPECT_FALSE(r->FilterFlag);
+
+    // A collapsing node counts from the stored values of its collapsed children.
+    d->SetImageIndex(3);
+    RecountIconFilter(t.items, 3, true);
+    b->SetExpanded(true);
+    c->SetExpanded(false);
+    c->FilterCount = 0;  // stale on purpose: a collapsed node is trusted
+    RecountCollapsing(*b, 3, true);
+    EXPECT_FALSE(b->FilterFlag);
+    c->SetExpanded(true);
+    RecountCollapsing(*b, 3, true);
+    EXPECT_TRUE(b->FilterFlag);
+    EXPECT_EQ(b->FilterCount, 0);
+}
+
+TEST(TreeViewEx, TreeKeepsTheIconFilterUpToDate)
+{
+    Tree t;
+    t.tree.IconFilter = 4;
+    TTreeNode* inner = t.tree.Items().AddChild(t.n["A"], "inner");
+    t.tree.RecountIconFilter();
+    t.tree.SetNodeImage(T_TreeViewEx::AsNode(inner), 16);
+    EXPECT_EQ(t.n["A"]->FilterCount, 1);
+    EXPECT_EQ(inner->SelectedIndex(), 16);
+    t.n["A"]->SetExpanded(true);
+    t.n["A"]->FilterCount = 7;
+    t.n["A"]->SetExpanded(false);  // collapsing recounts
+    EXPECT_EQ(t.n["A"]->FilterCount, 1);
+
+    vcl::TTreeItemDraw draw;
+    t.tree.CustomDrawItem(t.n["A"], draw);
+    ASSERT_EQ(draw.After.size(), 1u);
+    EXPECT_EQ(draw.After[0].Text, "(1)");
+    EXPECT_EQ(draw.After[0].Color, QColor(Qt::blue));
+}
+
+TEST(TreeViewEx, SelectionColours)
+{
+    using namespace vcl;
+    const TColor tree = clWindow, inactive = clBtnFace;
+    struct Case {
+        const char* name;
+        TColor font;
+        bool selected, focused;
+        TColor foreSetting;
+        TColor text, back;
+    };
+    const Case cases[] = {
+        {"plain", clRed, false, true, clWindowText, clRed, tree},
+        {"plain window text takes the setting", clWindowText, false, true, clNavy, clNavy, tree},
+        {"selected window text", clWindowText, true, true, clWindowText, clHighlightText, clHighlight},
+        {"selected white", clWhite, true, true, clWindowText, clWindowText, clWhite},
+        {"selected white with the setting", clWhite, true, true, clMaroon, clMaroon, clWhite},
+        {"selected lime", clLime, true, true, clWindowText, clWindowText, clLime},
+        {"selected silver", clSilver, true, true, clWindowText, clWindowText, clSilver},
+        {"selected light two channels", 0x30E0E0, true, true, clWindowText, clWindowText, 0x30E0E0},
+        {"selected light one channel", 0x3030E0, true, true, clWindowText, clHighlightText, 0x3030E0},
+        {"selected navy", clNavy, true, true, clWindowText, clHighlightText, clNavy},
+        {"selected without focus", clRed, true, false, clWindowText, clRed, inactive},
+    };
+    for (const Case& k : cases) {
+        const T_ItemColors c = NodeItemColors(k.font, k.selected, k.focused, tree, inactive, k.foreSetting);
+        EXPECT_EQ(c.Text, k.text) << k.name;
+        EXPECT_EQ(c.Back, k.back) << k.name;
+    }
+}
+
+TEST(TreeViewEx, GlyphChoice)
+{
+    QPixmap ro(8, 8), at(8, 8), both(8, 8);
+    const T_NodeGlyph readOnly{ro, true}, attach{at, true}, combined{both, true};
+    const T_NodeGlyph opaqueAttach{at, false}, opaqueCombined{both, false}, none{};
+    struct Case {
+        const char* name;
+        bool readOnlyNode, attachments;
+        const T_NodeGlyph *r, *a, *c;
+        const T_NodeGlyph* drawn;
+    };
+    const Case cases[] = {
+        {"nothing", false, false, &readOnly, &attach, &combined, nullptr},
+        {"read-only", true, false, &readOnly, &attach, &combined, &readOnly},
+        {"attachments", false, true, &readOnly, &attach, &combined, &attach},
+        {"both", true, true, &readOnly, &attach, &combined, &combined},
+        {"opaque attachment glyph", false, true, &readOnly, &opaqueAttach, &combined, nullptr},
+        {"opaque combined glyph: the read-only one", true, true, &readOnly, &attach, &opaqueCombined, &readOnly},
+        {"no combined glyph", true, true, &readOnly, &attach, &none, nullptr},
+    };
+    for (const Case& k : cases) {
+        const QPixmap* chosen = ChooseNodeGlyph(k.readOnlyNode, k.attachments, *k.r, *k.a, *k.c);
+        EXPECT_EQ(chosen, k.drawn ? &k.drawn->Picture : nullptr) << k.name;
+    }
+}
+
+TEST(TreeViewEx, CustomDrawingSetsColoursAndGlyphs)
+{
+    Tree t;
+    QPixmap glyph(6, 6);
+    glyph.fill(Qt::red);
+    t.tree.ReadOnlyGlyph.Picture = glyph;
+    t.n["B"]->ReadOnly = true;
+    t.n["B"]->FontColor = vcl::clWhite;
+    t.tree.SelectNode(t.n["B"]);
+    vcl::TTreeItemDraw draw;
+    draw.Focused = true;
+    t.tree.CustomDrawItem(t.n["B"], draw);
+    EXPECT_TRUE(draw.Selected);
+    EXPECT_EQ(draw.BackColor, QColor(Qt::white));
+    EXPECT_EQ(draw.TextColor, vcl::ToQColor(vcl::clWindowText));
+    ASSERT_EQ(draw.After.size(), 1u);
+    EXPECT_EQ(draw.After[0].Glyph.size(), QSize(6, 6));
+
+    vcl::TTreeItemDraw other;
+    t.tree.CustomDrawItem(t.n["C"], other);
+    EXPECT_FALSE(other.Selected);
+    EXPECT_EQ(other.BackColor, vcl::ToQColor(vcl::clWindow));
+
+    t.tree.BeginUpdate();
+    vcl::TTreeItemDraw updating;
+    t.tree.CustomDrawItem(t.n["B"], updating);
+    EXPECT_TRUE(updating.After.empty());
+    EXPECT_FALSE(updating.BackColor.isValid());
+    t.tree.EndUpdate();
+    EXPECT_EQ(t.tree.UpdateCount(), 0);
+    const QImage shown = t.tree.viewport()->grab().toImage();  // draws without failing
+    EXPECT_FALSE(shown.isNull());
+}
+
+TEST(TreeViewEx, CopyNodeCopiesTheFieldsAndTheSubtree)
+{
+    Tree t;
+    T_TreeNode* source = t.n["B"];
+    source->Body = "body";
+    source->DocType = T_TreeNode::kDocTxt;
+    source->Ext = "md";
+    source->FontColor = vcl::clRed;
+    source->EditColor = vcl::clYellow;
+    source->SetMark(3);
+    source->ReadOnly = true;
+    source->KeepIndex = 4;
+    source->StateFlags = 5;
+    source->LineMarks = {1, 2};
+    source->FilterCount = 2;
+    source->FilterFlag = true;
+    source->CaretData.SelStart = 9;
+    source->NodeDate.Progress = 50;
+    source->SetImageIndex(15);
+    source->SetSelectedIndex(15);
+    source->AddAttachment("f.txt", 1);
+    source->SetExpanded(true);
+    auto* child = T_TreeViewEx::AsNode(t.tree.Items().AddChild(source, "child"));
+    child->AddAttachment("g.txt", 2);
+    t.tree.Items().AddChild(child, "grandchild");
+    std::vector<std::string> attachmentCopies;
+    t.tree.OnCopyAttachments = [&](T_TreeViewEx*, T_TreeNode* from, T_TreeNode* to) {
+        attachmentCopies.push_back(from->Text() + ">" + to->Text());
+        to->AddAttachment(from->Attachments[0].FileName, 0x1000 | 7);
+    };
+
+    T_TreeNode* copy = t.tree.CopyNode(t.n["E"], source, true, 3, true);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Parent(), t.n["E"]);
+    EXPECT_EQ(copy->Text(), "B");
+    EXPECT_EQ(copy->Body, "body");
+    EXPECT_EQ(copy->DocType, T_TreeNode::kDocTxt);
+    EXPECT_EQ(copy->Ext, "md");
+    EXPECT_EQ(copy->FontColor, vcl::clRed);
+    EXPECT_EQ(copy->EditColor, vcl::clYellow);
+    EXPECT_EQ(copy->Mark, 3);
+    EXPECT_EQ(copy->OverlayIndex(), 2);
+    EXPECT_TRUE(copy->ReadOnly);
+    EXPECT_EQ(copy->KeepIndex, 0);
+    EXPECT_EQ(copy->StateFlags, 0);
+    EXPECT_TRUE(copy->LineMarks.empty());
+    EXPECT_EQ(copy->FilterCount, 2);
+    EXPECT_EQ(copy->CaretData.SelStart, 9);
+    EXPECT_EQ(copy->NodeDate.Progress, 50);
+    EXPECT_EQ(copy->ImageIndex(), 15);
+    EXPECT_EQ(copy->Attachments.size(), 1u);
+    EXPECT_EQ(Children(copy), "child");
+    EXPECT_EQ(Children(copy->Item(0)), "grandchild");
+    EXPECT_EQ(attachmentCopies, (std::vector<std::string>{"B>B", "child>child"}));
+    EXPECT_EQ(t.tree.CurrentNode(), copy);
+    EXPECT_TRUE(copy->Expanded());
+    EXPECT_EQ(t.modified, 1);
+
+    T_TreeNode* flat = t.tree.CopyNode(t.n["A"], source, false, 0, false);
+    EXPECT_EQ(flat->FilterCount, 0);
+    EXPECT_FALSE(flat->HasChildren());
+    EXPECT_EQ(Children(t.root), "BABCDEF");
+    t.tree.CopyNode(t.n["A"], t.n["F"], false, 1, false);
+    t.tree.CopyNode(t.n["C"], t.n["F"], false, 2, false);
+    EXPECT_EQ(Children(t.root), "BAFBCDEF");
+    EXPECT_EQ(Children(t.n["C"]), "F");
+    EXPECT_EQ(t.tree.CopyNode(t.n["A"], source, false, 4, false), nullptr);
+
+    // Into its own subtree: what was there is copied, once.
+    const int before = t.tree.Items().Count();
+    T_TreeNode* self = t.tree.CopyNode(child, source, true, 3, false);
+    EXPECT_EQ(self->Parent(), child);
+    EXPECT_EQ(t.tree.Items().Count(), before + 3);
+
+    Nodes elsewhere;
+    T_TreeNode* stranger = elsewhere.Add(nullptr, "s");
+    EXPECT_THROW(t.tree.CopyNode(stranger, source, false, 0, false), vcl::Exception);
+}
+
+TEST(TreeViewEx, NodeListTakesTheSelectionInSiblingOrder)
+{
+    Tree t;
+    T_TreeNodeList list;
+    t.tree.SelectNode(t.n["C"]);
+    list.AssignSelection(t.tree, true);
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.GetItem(0), t.n["C"]);
+    EXPECT_TRUE(t.n["C"]->Cut());
+    EXPECT_EQ(list.TreeView(), &t.tree);
+
+    TTreeNode* sub = t.tree.Items().AddChild(t.n["E"], "sub");
+    t.SelectMany({"E", "B"});
+    list.AssignSelection(t.tree, false);
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.GetItem(0), t.n["B"]);
+    EXPECT_EQ(list.GetItem(1), t.n["E"]);
+    EXPECT_TRUE(list.HasAncestorOf(sub));
+    EXPECT_FALSE(list.HasAncestorOf(t.n["E"]));
+    EXPECT_TRUE(list.AnyHasChildren());
+
+    t.tree.ResetRoot("");
+    list.AssignSelection(t.tree, false);
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(list.TreeView(), nullptr);
+}
+
+TEST(TreeViewEx, TogglesActOnTheSelectionOrTheCurrentNode)
+{
+    Tree t;
+    t.tree.SelectNode(t.n["A"]);
+    t.tree.ToggleReadOnly(false);
+    EXPECT_TRUE(t.n["A"]->ReadOnly);
+    EXPECT_EQ(t.modified, 0);
+    t.SelectMany({"B", "C"});
+    t.tree.ToggleReadOnly(true);
+    t.tree.ToggleSelectionCheck();
+    t.tree.SetSelectionFontColor(vcl::clGreen);
+    for (const char* k : {"B", "C"}) {
+        EXPECT_TRUE(t.n[k]->ReadOnly);
+        EXPECT_EQ(t.n[k]->Mark, T_TreeNode::kMarkChecked);
+        EXPECT_EQ(t.n[k]->OverlayIndex(), 1);
+        EXPECT_EQ(t.n[k]->FontColor, vcl::clGreen);
+    }
+    EXPECT_TRUE(t.n["A"]->ReadOnly);
+    EXPECT_EQ(t.n["A"]->FontColor, vcl::clWindowText);
+    EXPECT_EQ(t.modified, 1 + 2 + 1);
+    t.tree.ToggleNodeCheck(t.n["B"]);
+    EXPECT_EQ(t.n["B"]->Mark, 0);
+}
+
+TEST(TreeViewEx, ExpandAllAndRestoringNodeStates)
+{
+    Tree t;
+    TTreeNode* inner = t.tree.Items().AddChild(t.n["A"], "inner");
+    t.tree.Items().AddChild(inner, "deep");
+    t.tree.ToggleExpandAll(t.root);
+    EXPECT_TRUE(t.n["A"]->Expanded());
+    EXPECT_TRUE(inner->Expanded());
+    t.tree.ToggleExpandAll(t.root);  // a child is expanded: collapse all but the root
+    EXPECT_TRUE(t.root->Expanded());
+    EXPECT_FALSE(t.n["A"]->Expanded());
+    EXPECT_FALSE(inner->Expanded());
+
+    t.n["A"]->StateFlags = T_TreeNode::kStateExpanded | T_TreeNode::kStateSelected;
+    T_TreeViewEx::AsNode(inner)->StateFlags = T_TreeNode::kStateSelected;
+    EXPECT_EQ(t.tree.GetSavedSelection(), t.n["A"]);
+    t.tree.RestoreNodeStates();
+    EXPECT_TRUE(t.n["A"]->Expanded());
+    EXPECT_FALSE(inner->Expanded());
+    EXPECT_TRUE(t.root->Expanded());  // never collapses
+    EXPECT_EQ(t.tree.CurrentNode(), inner);  // the last flagged node
+    EXPECT_FALSE(t.tree.DisplayRect(inner, true).isEmpty());
+}
+
+TEST(TreeViewEx, TitlesFromTextRenameASubtree)
+{
+    Tree t;
+    t.n["A"]->Body = "first line\r\nsecond";
+    t.n["A"]->DocType = T_TreeNode::kDocTxt;
+    auto* below = T_TreeViewEx::AsNode(t.tree.Items().AddChild(t.n["A"], "x"));
+    below->DocType = T_TreeNode::kDocTxt;
+    below->Body = "x";
+    t.n["B"]->DocType = T_TreeNode::kDocTxt;
+    t.n["B"]->Body = "bee";
+    t.tree.TitlesFromText(t.n["A"]);
+    EXPECT_EQ(t.n["A"]->Text(), "first line");
+    EXPECT_EQ(t.n["B"]->Text(), "B");
+    EXPECT_EQ(t.modified, 1);  // x kept its title
+    t.tree.TitlesFromText(nullptr);
+    EXPECT_EQ(t.n["B"]->Text(), "bee");
+    EXPECT_EQ(t.root->Text(), "ルート"_sj);
+    EXPECT_EQ(T_TreeViewEx::CleanTitle("a\r\n\tb  "), "a b");
+}
+
+TEST(TreeViewEx, DroppingASelection)
+{
+    struct Case {
+        const char* name;
+        int third;  // of the target row E
+        const char* order;
+    };
+    const Case cases[] = {
+        {"before", 0, "ADBCEF"},
+        {"into", 1, "ADE[BC]F"},
+        {"after", 2, "ADEBCF"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Tree t;
+        std::vector<std::string> dropped;
+        t.tree.OnNodeDropped = [&](T_TreeViewEx*, QObject*, int, int, T_TreeNode* target, bool wasExpanded) {
+            dropped.push_back(target->Text() + (wasExpanded ? "+" : "-"));
+        };
+        t.SelectMany({"C", "B"});
+        const QRect row = t.tree.DisplayRect(t.n["E"], false);
+        const int y = k.third == 0 ? row.top() + 1 : k.third == 1 ? row.center().y() : row.bottom();
+        bool accept = false;
+        t.tree.DragOver(&t.tree, row.left() + 40, y, vcl::TDragState::dsDragMove, accept);
+        ASSERT_TRUE(accept);
+        t.tree.DragDrop(&t.tree, row.left() + 40, y);
+        std::string order;
+        for (int i = 0; i < t.root->Count(); ++i) {
+            order += t.root->Item(i)->Text();
+            if (t.root->Item(i)->HasChildren())
+                order += "[" + Children(t.root->Item(i)) + "]";
+        }
+        EXPECT_EQ(order, k.order);
+        EXPECT_EQ(dropped, std::vector<std::string>{"E-"});
+        EXPECT_EQ(t.modified, 1);
+        EXPECT_EQ(t.tree.HistoryLockCount(), 0);
+    }
+
+    Tree t;
+    TTreeNode* inner = t.tree.Items().AddChild(t.n["B"], "inner");
+    t.n["B"]->SetExpanded(true);
+    t.SelectMany({"C", "B"});
+    const QRect row = t.tree.DisplayRect(inner, false);
+    bool accept = true;
+    t.tree.DragOver(&t.tree, row.left() + 40, row.center().y(), vcl::TDragState::dsDragMove, accept);
+    EXPECT_FALSE(accept);  // below a selected node
+    t.tree.DragOver(&t.tree, 5, t.tree.ClientHeight() - 2, vcl::TDragState::dsDragMove, accept);
+    EXPECT_FALSE(accept);  // no node there
+}
+
+TEST(TreeViewEx, PopupAtSelectionShowsTheMenuAtTheNode)
+{
+    Tree t;
+    QMenu menu;
+    menu.addAction("x");
+    t.tree.SetPopupMenu(&menu);
+    t.tree.SelectNode(t.n["D"]);
+    t.tree.PopupAtSelection();
+    EXPECT_TRUE(menu.isVisible());
+    EXPECT_EQ(menu.property("PopupComponent").value<QObject*>(), &t.tree);
+    menu.hide();
+    EXPECT_EQ(t.tree.ValidNode(t.n["D"]), t.n["D"]);
+    EXPECT_EQ(t.tree.ValidNode(nullptr), nullptr);
+    const TTreeNode* gone = t.n["F"];
+    t.n["F"]->Delete();
+    EXPECT_EQ(t.tree.ValidNode(gone), nullptr);  // compared, never read
+    EXPECT_EQ(t.tree.FindNode("d", nullptr, false), t.n["D"]);
+}
+
+} // namespace

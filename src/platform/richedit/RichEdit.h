@@ -1,1 +1,210 @@
 #pragma once
+// The rich-edit control with its window: a QTextEdit that shows a TRichEditCore and feeds it
+// what the user does. The core holds the text; the view only mirrors it, so every change,
+// whoever makes it, passes the core's rules (code page 932 only, protected text, read-only).
+//
+// As the control the Parts were written against, it is driven by messages: keys, characters,
+// IME composition, focus, cut, copy, paste, text and format changes go through WindowProc,
+// which a part may replace to watch or consume them (it passes the rest to the procedure it
+// replaced, ending in DefaultWndProc). Positions are code page 932 byte offsets with a
+// paragraph break counting two; points are in the viewport's coordinates.
+
+#include "platform/richedit/Messages.h"
+#include "platform/richedit/RichEditCore.h"
+#include "platform/richedit/RichEditDefs.h"
+
+#include <QTextCharFormat>
+#include <QTextEdit>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QMimeData;
+class QTextBlock;
+class QTextCursor;
+
+namespace richedit {
+
+// The clipboard and drag format of RTF.
+inline constexpr const char* kRtfMimeType = "text/rtf";
+
+using TWndMethod = std::function<void(TMessage&)>;
+
+class TRichEdit : public QTextEdit, private TRichEditObserver {
+    Q_OBJECT
+
+public:
+    explicit TRichEdit(QWidget* parent = nullptr);
+    ~TRichEdit() override;
+
+    TRichEditCore& Core() noexcept { return core_; }
+    const TRichEditCore& Core() const noexcept { return core_; }
+
+    // The window procedure: starts as DefaultWndProc; replace it to hook the control.
+    TWndMethod WindowProc;
+    // Sends a message through WindowProc and returns its result.
+    intptr_t Perform(uint32_t msg, uintptr_t wParam = 0, intptr_t lParam = 0);
+    // Queues a message for WindowProc, after the events being handled now.
+    void PostMessage(uint32_t msg, uintptr_t wParam = 0, intptr_t lParam = 0);
+    // What the control does with a message itself.
+    virtual void DefaultWndProc(TMessage& message);
+
+    // Text. SetText and SetSelText go through WM_SETTEXT and EM_REPLACESEL.
+    std::string Text() const { return core_.GetText(); }
+    void SetText(std::string_view text);
+    int GetTextLength() const { return core_.GetTextLength(); }
+    std::string GetTextRange(int from, int to) const { return core_.GetTextRange(from, to); }
+    void Clear();
+
+    // Selection.
+    CHARRANGE GetSel() const { return core_.GetSel(); }
+    void SetSel(int start, int end) { core_.SetSel(start, end); }
+    int SelStart() const { return core_.SelStart(); }
+    void SetSelStart(int pos) { core_.SetSel(pos, pos); }
+    int SelLength() const { return core_.SelLength(); }
+    void SetSelLength(int length);
+    std::string SelText() const { return core_.GetSelText(); }
+    void SetSelText(std::string_view text);
+    void SelectAll() { core_.SetSel(0, -1); }
+
+    // Clipboard and undo, through their messages.
+    void CutToClipboard() { Perform(WM_CUT); }
+    void CopyToClipboard() { Perform(WM_COPY); }
+    void PasteFromClipboard() { Perform(WM_PASTE); }
+    void ClearSelection() { Perform(WM_CLEAR); }
+    void Undo() { Perform(WM_UNDO); }
+    bool CanUndo() { return Perform(EM_CANUNDO) != 0; }
+
+    // Formats; changes go through EM_SETCHARFORMAT and EM_SETPARAFORMAT.
+    CHARFORMAT GetCharFormat(uint32_t scope = SCF_SELECTION) const { return core_.GetCharFormat(scope); }
+    bool SetCharFormat(uint32_t scope, const CHARFORMAT& format);
+    PARAFORMAT GetParaFormat() const { return core_.GetParaFormat(); }
+    bool SetParaFormat(const PARAFORMAT& format);
+    // The default format (the control's font): face, size in points, character set.
+    void SetDefaultFont(const std::string& face, int points, uint8_t charset);
+    QFont DefaultQFont() const;
+
+    // Streams, through EM_STREAMIN and EM_STREAMOUT.
+    void StreamIn(uint32_t format, std::string_view data);
+    std::string StreamOut(uint32_t format);
+
+    // Lines as shown: wrapped lines while word wrap is on, else paragraphs.
+    int GetLineCount() const;
+    int LineIndex(int line) const;    // -1: the caret's line; -1 when there is no such line
+    int LineFromChar(int pos) const;  // -1: the line of the selection start
+    int LineLength(int pos) const;    // bytes of the line holding `pos`, without a break
+    std::string GetLine(int line) const;
+    int GetFirstVisibleLine() const;
+    void LineScroll(int lines);
+    void ScrollCaret();
+
+    // Character to point (top left of the character's cell) and point to nearest character.
+    QPoint PosFromChar(int pos) const;
+    int CharFromPos(const QPoint& point) const;
+
+    bool ReadOnly() const noexcept { return core_.ReadOnly(); }
+    void SetReadOnly(bool value) { Perform(EM_SETREADONLY, value ? 1 : 0); }
+    bool Modified() const noexcept { return core_.Modified(); }
+    void SetModified(bool value) noexcept { core_.SetModified(value); }
+    uint32_t EventMask() const noexcept { return core_.EventMask(); }
+    uint32_t SetEventMask(uint32_t mask) noexcept { return core_.SetEventMask(mask); }
+    bool WordWrap() const;
+    void SetWordWrap(bool value);
+    bool WantTabs() const noexcept { return wantTabs_; }
+    void SetWantTabs(bool value) noexcept { wantTabs_ = value; }
+    bool WantReturns() const noexcept { return wantReturns_; }
+    void SetWantReturns(bool value) noexcept { wantReturns_ = value; }
+
+    // Overwrite mode (Insert toggles it) and the caret's width in pixels (1 is the thin caret).
+    bool Overwrite() const noexcept { return core_.Overwrite(); }
+    void SetOverwrite(bool value);
+    void SetCaretWidth(int pixels);
+
+    // The four IME composition colours; while none was set, the input method's own show.
+    TImeColors GetImeColors() const { return imeColors_; }
+    void SetImeColors(const TImeColors& colors);
+    // The IME result string while WM_IME_COMPOSITION with GCS_RESULTSTR is handled.
+    const std::string& ImeResultString() const noexcept { return imeResult_; }
+    // The modifier keys of the key message being handled (else those held now).
+    Qt::KeyboardModifiers KeyShiftState() const;
+
+    // The formatting rectangle: margins inside the control, in pixels.
+    void SetRectMargins(int left, int top, int right, int bottom);
+    // WM_SETREDRAW: while off, the control is not repainted.
+    void SetRedraw(bool value);
+    // The background colour (a class-library colour; system colours allowed).
+    void SetColor(int32_t color);
+
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+    // EN_CHANGE, EN_SELCHANGE; EN_PROTECTED answered with AllowChange (no handler: refused).
+    std::function<void()> OnChange;
+    std::function<void()> OnSelectionChange;
+    std::function<bool(int startPos, int endPos)> OnProtectChange;
+
+protected:
+    // The class library's handlers: Change and SelectionChange fire the events; KeyDown sees
+    // each WM_KEYDOWN first and swallows it by setting `key` to 0.
+    virtual void Change();
+    virtual void SelectionChange();
+    virtual void KeyDown(uint16_t& key, Qt::KeyboardModifiers shift);
+
+    bool event(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+    QMimeData* createMimeDataFromSelection() const override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    // TRichEditObserver: the view follows the core.
+    void DocumentReset() override;
+    void TextReplaced(int from, int to, int oldCharFrom, int oldCharTo) override;
+    void CharFormatChanged(int from, int to) override;
+    void ParaFormatChanged(size_t first, size_t last) override;
+    void SelectionChanged() override;
+
+    // Mirror helpers (RichEditView.cpp).
+    const QTextCharFormat& ViewCharFormat(int format);
+    void ApplyBlockFormat(QTextCursor& cursor, size_t paragraph);
+    void InsertParagraphs(QTextCursor& cursor, int from, int to);
+    void ViewSelectionMoved();
+    void SyncViewSelection();
+    int CharOf(int pos) const { return core_.Document().ByteToChar(pos); }
+    int ByteOf(int charPos) const { return core_.Document().CharToByte(charPos); }
+    QTextBlock BlockOfLine(int line, int& lineInBlock) const;
+
+    // Input helpers (RichEdit.cpp).
+    void HandleKeyDown(uint16_t key, Qt::KeyboardModifiers shift);
+    void HandleChar(uint8_t code);
+    void TypedText(const QString& text);
+    void Compose(const std::string& result);
+    void CopySelection();
+    void InsertMime(const QMimeData* source, uint32_t msg);
+    bool ProtectChange(const ENPROTECTED& notice);
+
+    TRichEditCore core_;
+    std::vector<QTextCharFormat> viewFormats_;
+    std::vector<bool> viewFormatMade_;
+    bool mirroring_ = false;   // the view is being changed to follow the core
+    bool fromView_ = false;    // the core is being told of the view's selection
+    bool wantTabs_ = false;
+    bool wantReturns_ = true;
+    bool composing_ = false;
+    bool imeColorsSet_ = false;
+    TImeColors imeColors_{};
+    std::string imeResult_;
+    QEvent* currentEvent_ = nullptr;  // the Qt event behind the message being handled
+    int rectMargins_[4] = {0, 0, 0, 0};
+};
+
+} // namespace richedit

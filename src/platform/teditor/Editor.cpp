@@ -1,1 +1,1016 @@
 #include "platform/teditor/Editor.h"
+
+#include "platform/teditor/CharMetrics.h"
+#include "platform/teditor/EditorLexer.h"
+#include "platform/teditor/EditorRuler.h"
+#include "platform/win/Codepage932.h"
+
+#include <QFontDatabase>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+
+#include <algorithm>
+#include <cmath>
+
+// What the engine cannot do, and how the editor stands instead:
+//  - Wrapping is the engine's whitespace wrapping: a row breaks after the last blank that is
+//    followed by a non-blank when the row holds one, else at the wrap column. WordBreak, the
+//    kinsoku options (FollowStr, LeadStr, PunctuationStr, Leading, FollowPunctuation,
+//    FollowRetMark) and hanging punctuation are kept in the property set but do not change rows.
+//  - When the window is narrower than the wrap column, rows wrap at the window's edge.
+//  - Tab stops count from the start of the logical line, also in wrapped rows.
+//  - Margin.Character (extra pixels between characters), Imagebar, FreeCaret, SelMove,
+//    SelDragMode and the undo limit are kept but have no effect; the caret never goes past the end
+//    of a line.
+//  - The engine's vertical scroll bar counts rows it has wrapped; on a long text it wraps the rest
+//    while idle, so the bar settles once that is done. TopRow and the row map are exact at once.
+
+namespace ted {
+
+namespace {
+
+constexpr char kControlSymbol = '^';
+constexpr int kLeftbarMargin = 0;
+constexpr int kUnusedMargins[] = {1, 2, 3, 4};
+constexpr int kHitBackIndicator = 8;
+constexpr int kHitForeIndicator = 9;
+
+long ToEngineColor(vcl::TColor color)
+{
+    return static_cast<long>(vcl::ColorToRGB(color) & 0xFFFFFF);
+}
+
+// CR LF, lone CR and lone LF all become CR LF.
+std::string NormalizeBreaks(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 32);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r') {
+            out += "\r\n";
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else if (c == '\n') {
+            out += "\r\n";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// A family the engine can draw the code page's characters with in fixed pitch: the requested
+// one when the system has it as a fixed-pitch family, else a Japanese monospaced font.
+QString ResolveFamily(const std::string& name)
+{
+    const QString requested = win::SjisToQString(name);
+    const QStringList families = QFontDatabase::families();
+    if (families.contains(requested) && QFontDatabase::isFixedPitch(requested))
+        return requested;
+    for (const char* candidate : {"Noto Sans Mono CJK JP", "IPAGothic", "VL Gothic", "Monospace"}) {
+        if (families.contains(QString::fromLatin1(candidate)))
+            return QString::fromLatin1(candidate);
+    }
+    return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+}
+
+// Text with every character code page 932 cannot hold replaced by "?".
+QString LimitToCodePage(const QString& text)
+{
+    for (QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            return win::SjisToQString(win::QStringToSjis(text));
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+class TEditor::LineSource final : public TLineSource {
+public:
+    explicit LineSource(const TEditor& editor) : editor_(editor) {}
+    std::string_view LineUtf8(int line) const override
+    {
+        const long start = editor_.Send(SCI_POSITIONFROMLINE, line);
+        const long end = editor_.Send(SCI_GETLINEENDPOSITION, line);
+        if (end <= start)
+            return {};
+        const auto* p = reinterpret_cast<const char*>(editor_.Send(SCI_GETRANGEPOINTER, start, end - start));
+        return std::string_view(p, end - start);
+    }
+    int EolLength(int line) const override
+    {
+        const long count = editor_.Send(SCI_GETLINECOUNT);
+        if (line + 1 >= count)
+            return 0;
+        return static_cast<int>(editor_.Send(SCI_POSITIONFROMLINE, line + 1) - editor_.Send(SCI_GETLINEENDPOSITION, line));
+    }
+
+private:
+    const TEditor& editor_;
+};
+
+class TEditor::RowSourceImpl final : public TRowSource {
+public:
+    explicit RowSourceImpl(const TEditor& editor) : editor_(editor) {}
+    int RowCount() const override { return editor_.RowCount(); }
+    std::string RowText(int row) const override { return editor_.RowText(row); }
+    uint8_t RowAttribute(int row) const override { return editor_.RowAttribute(row); }
+
+private:
+    const TEditor& editor_;
+};
+
+TEditor::TEditor(QWidget* parent)
+    : QsciScintillaBase(parent),
+      lines_(*this),
+      lineSource_(std::make_unique<LineSource>(*this)),
+      rowSource_(std::make_unique<RowSourceImpl>(*this))
+{
+    Send(SCI_SETCODEPAGE, SC_CP_UTF8);
+    Send(SCI_SETEOLMODE, SC_EOL_CRLF);
+    Send(SCI_SETPASTECONVERTENDINGS, 1);
+    Send(SCI_SETMODEVENTMASK, SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT | SC_MOD_BEFOREDELETE);
+    Send(SCI_SETCONTROLCHARSYMBOL, static_cast<unsigned long>(kControlSymbol));
+    Send(SCI_SETMULTIPLESELECTION, 0);
+    Send(SCI_SETENDATLASTLINE, 0);
+    Send(SCI_SETSCROLLWIDTHTRACKING, 0);
+    Send(SCI_SETLAYOUTCACHE, SC_CACHE_PAGE);
+    Send(SCI_SETWRAPINDENTMODE, SC_WRAPINDENT_FIXED);
+    Send(SCI_SETWRAPVISUALFLAGS, SC_WRAPVISUALFLAG_NONE);
+    Send(SCI_SETLEXER, SCLEX_CONTAINER);
+    // The owner toggles overwrite mode itself (on the key's release).
+    Send(SCI_CLEARCMDKEY, SCK_INSERT);
+    Send(SCI_SETMARGINTYPEN, kLeftbarMargin, SC_MARGIN_COLOUR);
+    Send(SCI_SETMARGINSENSITIVEN, kLeftbarMargin, 0);
+    for (int margin : kUnusedMargins)
+        Send(SCI_SETMARGINWIDTHN, margin, 0);
+    Send(SCI_INDICSETSTYLE, kHitBackIndicator, INDIC_FULLBOX);
+    Send(SCI_INDICSETUNDER, kHitBackIndicator, 1);
+    Send(SCI_INDICSETALPHA, kHitBackIndicator, 255);
+    Send(SCI_INDICSETOUTLINEALPHA, kHitBackIndicator, 255);
+    Send(SCI_INDICSETSTYLE, kHitForeIndicator, INDIC_TEXTFORE);
+
+    lexer_ = std::make_unique<TEditorLexer>(*this);
+    ruler_ = new TRulerStrip(*this);
+
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this, &TEditor::OnModified);
+    connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, &TEditor::OnUpdateUi);
+    connect(this, &QsciScintillaBase::SCN_STYLENEEDED, this, [this](int position) { lexer_->StyleNeeded(position); });
+    connect(this, &QsciScintillaBase::SCN_CHARADDED, this, [this](int c) {
+        if (c != '\n' || !prop_.Caret.AutoIndent)
+            return;
+        const long line = Send(SCI_LINEFROMPOSITION, Send(SCI_GETCURRENTPOS));
+        if (line == 0)
+            return;
+        const std::string_view previous = lineSource_->LineUtf8(static_cast<int>(line - 1));
+        const size_t blanks = previous.find_first_not_of(" \t");
+        const std::string indent(previous.substr(0, blanks == std::string_view::npos ? previous.size() : blanks));
+        if (!indent.empty())
+            SendScintilla(SCI_REPLACESEL, 0UL, indent.c_str());
+    });
+    viewport()->installEventFilter(this);
+
+    ApplyProp(prop_);
+}
+
+TEditor::~TEditor() = default;
+
+long TEditor::Send(unsigned msg, unsigned long w, long l) const
+{
+    return SendScintilla(msg, w, l);
+}
+
+std::string_view TEditor::LineUtf8(int line) const { return lineSource_->LineUtf8(line); }
+
+long TEditor::SendPtr(unsigned msg, unsigned long w, const char* p) const
+{
+    return SendScintilla(msg, w, p);
+}
+
+// Properties -------------------------------------------------------------------------------------
+
+void TEditor::SetProp(const TEditorProp& prop)
+{
+    const TEditorProp old = prop_;
+    prop_ = prop;
+    ApplyProp(old);
+}
+
+void TEditor::SetWordWrap(bool on)
+{
+    ChangeProp([on](TEditorProp& p) { p.WordWrap = on; });
+}
+
+void TEditor::SetWrapByte(int bytes)
+{
+    ChangeProp([bytes](TEditorProp& p) { p.WrapOption.WrapByte = std::max(bytes, 1); });
+}
+
+void TEditor::SetTabSpaceCount(int count)
+{
+    ChangeProp([count](TEditorProp& p) { p.Caret.TabSpaceCount = std::max(count, 1); });
+}
+
+void TEditor::SetUrlView(bool on)
+{
+    ChangeProp([on](TEditorProp& p) { p.View.Url = on; });
+}
+
+void TEditor::SetExtraMarks(const TEditorExtraMarks& marks)
+{
+    extraMarks_ = marks;
+    viewport()->update();
+}
+
+void TEditor::SetRowMarkColor(const TEditorColor& color)
+{
+    rowMarkColor_ = color;
+    viewport()->update();
+}
+
+void TEditor::SetLineMarked(std::function<bool(int)> isMarked)
+{
+    isLineMarked_ = std::move(isMarked);
+    viewport()->update();
+}
+
+void TEditor::SetFillRowEnd(bool on)
+{
+    fillRowEnd_ = on;
+    viewport()->update();
+}
+
+void TEditor::SetHorzExtent(int columns)
+{
+    horzExtent_ = std::max(columns, 1);
+    ApplyMargins();
+}
+
+void TEditor::ApplyProp(const TEditorProp& old)
+{
+    const bool fontChanged = old.Font != prop_.Font || !metrics_;
+    const bool stylesChanged = fontChanged || old.Color != prop_.Color || old.View.Colors != prop_.View.Colors;
+    Send(SCI_SETTABWIDTH, std::max(prop_.Caret.TabSpaceCount, 1));
+    Send(SCI_SETUSETABS, prop_.Caret.SoftTab ? 0 : 1);
+    Send(SCI_SETINDENT, std::max(prop_.Caret.TabSpaceCount, 1));
+    Send(SCI_SETBACKSPACEUNINDENTS, prop_.Caret.BackSpaceUnIndent ? 1 : 0);
+    Send(SCI_SETCARETSTYLE, prop_.Caret.Style == TCaretStyle::csBrief ? CARETSTYLE_BLOCK : CARETSTYLE_LINE);
+    Send(SCI_SETVSCROLLBAR, prop_.ScrollBars == TScrollStyle::ssVertical || prop_.ScrollBars == TScrollStyle::ssBoth);
+    Send(SCI_SETHSCROLLBAR, prop_.ScrollBars == TScrollStyle::ssHorizontal || prop_.ScrollBars == TScrollStyle::ssBoth);
+    Send(SCI_SETEXTRAASCENT, prop_.Margin.Line / 2);
+    Send(SCI_SETEXTRADESCENT, prop_.Margin.Line - prop_.Margin.Line / 2);
+    if (fontChanged)
+        ApplyFont();
+    if (stylesChanged) {
+        ApplyStyles();
+        lexer_->Restyle();
+    }
+    ApplyColors();
+    ApplyMargins();
+    UpdateGeometry(fontChanged);
+    viewport()->update();
+}
+
+void TEditor::ApplyFont()
+{
+    const QString family = ResolveFamily(prop_.Font.Name);
+    const QByteArray face = family.toUtf8();
+    const int size = std::max(prop_.Font.Size, 1);
+    SendPtr(SCI_STYLESETFONT, STYLE_DEFAULT, face.constData());
+    Send(SCI_STYLESETSIZE, STYLE_DEFAULT, size);
+    Send(SCI_STYLESETBOLD, STYLE_DEFAULT, prop_.Font.Style.Contains(vcl::TFontStyle::fsBold));
+    Send(SCI_STYLESETITALIC, STYLE_DEFAULT, prop_.Font.Style.Contains(vcl::TFontStyle::fsItalic));
+    Send(SCI_STYLESETUNDERLINE, STYLE_DEFAULT, prop_.Font.Style.Contains(vcl::TFontStyle::fsUnderline));
+    const QFont font = TQtCharMetrics::EngineFont(family, size, prop_.Font.Style.Contains(vcl::TFontStyle::fsBold),
+                                                  prop_.Font.Style.Contains(vcl::TFontStyle::fsItalic));
+    metrics_ = std::make_unique<TQtCharMetrics>(font, viewport(), kControlSymbol);
+    layout_.SetMetrics(metrics_.get());
+    cellWidth_ = std::max(metrics_->SpaceWidth(), 1.0);
+    ruler_->setFont(font);
+    engineFont_ = font;
+}
+
+// The default style, copied into every style; the lexer defines its styles again afterwards.
+void TEditor::ApplyStyles()
+{
+    Send(SCI_STYLESETFORE, STYLE_DEFAULT, ToEngineColor(prop_.Font.Color));
+    Send(SCI_STYLESETBACK, STYLE_DEFAULT, ToEngineColor(prop_.Color));
+    Send(SCI_STYLECLEARALL);
+}
+
+void TEditor::ApplyColors()
+{
+    const TEditorColor& select = prop_.View.Colors.Select;
+    const bool selectFore = select.Color != vcl::clNone && select.Color != vcl::clDefault;
+    Send(SCI_SETSELFORE, selectFore, selectFore ? ToEngineColor(select.Color) : 0);
+    Send(SCI_SETSELBACK, 1, ToEngineColor(select.BkColor == vcl::clNone ? vcl::clHighlight : select.BkColor));
+    Send(SCI_SETCARETFORE, ToEngineColor(prop_.Font.Color));
+    const TEditorColor& hit = prop_.View.Colors.Hit;
+    Send(SCI_INDICSETFORE, kHitBackIndicator, ToEngineColor(hit.BkColor == vcl::clNone ? vcl::clFuchsia : hit.BkColor));
+    Send(SCI_INDICSETFORE, kHitForeIndicator, ToEngineColor(hit.Color == vcl::clNone ? vcl::clWindowText : hit.Color));
+    Send(SCI_SETMARGINBACKN, kLeftbarMargin, ToEngineColor(prop_.Leftbar.BkColor));
+}
+
+void TEditor::ApplyMargins()
+{
+    int leftbar = 0;
+    if (prop_.Leftbar.Visible) {
+        const int digits = std::max(prop_.Leftbar.Column, 1);
+        leftbar = static_cast<int>(std::ceil(digits * cellWidth_)) + prop_.Leftbar.LeftMargin +
+                  prop_.Leftbar.RightMargin + 4;
+    }
+    Send(SCI_SETMARGINWIDTHN, kLeftbarMargin, leftbar);
+    Send(SCI_SETMARGINLEFT, 0, std::max(prop_.Margin.Left, 0));
+    Send(SCI_SETSCROLLWIDTH, static_cast<unsigned long>(std::max(1.0, horzExtent_ * cellWidth_)));
+    const int top = std::max(prop_.Margin.Top, 0) + (prop_.Ruler.Visible ? ruler_->sizeHint().height() : 0);
+    setViewportMargins(0, top, 0, 0);
+    ruler_->Refresh();
+}
+
+int TEditor::TextStart() const
+{
+    long width = Send(SCI_GETMARGINLEFT);
+    for (int margin = 0; margin < 5; ++margin)
+        width += Send(SCI_GETMARGINWIDTHN, margin);
+    return static_cast<int>(width);
+}
+
+double TEditor::CellWidth() const { return cellWidth_; }
+
+// The engine wraps at (viewport width - text start - right margin) pixels; the right margin is
+// chosen so that this is the wrap column plus half a cell, as long as the window is wide enough.
+void TEditor::UpdateGeometry(bool force)
+{
+    TWrapGeometry geometry;
+    geometry.TabWidth = metrics_->SpaceWidth() * std::max(prop_.Caret.TabSpaceCount, 1);
+    long right = 0;
+    if (prop_.WordWrap) {
+        const int area = viewport()->width() - TextStart();
+        const int wanted = static_cast<int>(prop_.WrapOption.WrapByte * cellWidth_ + cellWidth_ / 2);
+        right = std::max(0, area - wanted);
+        geometry.WrapWidth = std::max(area - static_cast<int>(right), 1);
+    }
+    if (Send(SCI_GETMARGINRIGHT) != right)
+        Send(SCI_SETMARGINRIGHT, 0, right);
+    const long mode = prop_.WordWrap ? SC_WRAP_WHITESPACE : SC_WRAP_NONE;
+    if (Send(SCI_GETWRAPMODE) != mode)
+        Send(SCI_SETWRAPMODE, mode);
+    const TWrapGeometry& current = layout_.Geometry();
+    if (current.WrapWidth != geometry.WrapWidth || current.TabWidth != geometry.TabWidth || force) {
+        layout_.SetGeometry(geometry);
+        RebuildLayout();
+    }
+}
+
+void TEditor::RebuildLayout()
+{
+    layout_.Rebuild(*lineSource_, static_cast<int>(Send(SCI_GETLINECOUNT)));
+}
+
+bool TEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == viewport() && event->type() == QEvent::Resize && metrics_)
+        UpdateGeometry();
+    return QsciScintillaBase::eventFilter(watched, event);
+}
+
+void TEditor::resizeEvent(QResizeEvent* event)
+{
+    QsciScintillaBase::resizeEvent(event);
+    ruler_->Refresh();
+}
+
+// Colouring --------------------------------------------------------------------------------------
+
+void TEditor::SetColorizer(std::unique_ptr<TColorizer> colorizer)
+{
+    colorizer_ = std::move(colorizer);
+    colorizerGeneration_ = colorizer_ ? colorizer_->Generation() : 0;
+    lexer_->Restyle();
+}
+
+void TEditor::ColorizerChanged() { lexer_->Restyle(); }
+
+// Text ---------------------------------------------------------------------------------------------
+
+std::string TEditor::Text() const
+{
+    const long length = Send(SCI_GETLENGTH);
+    if (length == 0)
+        return {};
+    const auto* p = reinterpret_cast<const char*>(Send(SCI_GETRANGEPOINTER, 0, length));
+    return win::Utf8ToSjis(std::string_view(p, length));
+}
+
+void TEditor::SetText(std::string_view text)
+{
+    const std::string utf8 = win::SjisToUtf8(NormalizeBreaks(text));
+    const bool readOnly = Send(SCI_GETREADONLY) != 0;
+    Send(SCI_SETREADONLY, 0);
+    Send(SCI_CLEARALL);
+    Send(SCI_SETTARGETRANGE, 0, 0);
+    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(utf8.size()), utf8.empty() ? "" : utf8.data());
+    Send(SCI_SETREADONLY, readOnly);
+    Send(SCI_EMPTYUNDOBUFFER);
+    Send(SCI_SETSAVEPOINT);
+    Send(SCI_GOTOPOS, 0);
+}
+
+std::string TEditor::LineText(int line) const
+{
+    if (line < 0 || line >= LineCount())
+        return {};
+    return win::Utf8ToSjis(lineSource_->LineUtf8(line));
+}
+
+std::string TEditor::TextRange(int64_t start, int64_t length) const
+{
+    const long from = EngineFromPos(start);
+    const long to = EngineFromPos(start + std::max<int64_t>(length, 0));
+    if (to <= from)
+        return {};
+    const auto* p = reinterpret_cast<const char*>(Send(SCI_GETRANGEPOINTER, from, to - from));
+    return win::Utf8ToSjis(std::string_view(p, to - from));
+}
+
+void TEditor::ReplaceEngineText(long start, long end, std::string_view utf8)
+{
+    const bool readOnly = Send(SCI_GETREADONLY) != 0;
+    Send(SCI_SETREADONLY, 0);
+    Send(SCI_SETTARGETRANGE, start, end);
+    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(utf8.size()), utf8.empty() ? "" : utf8.data());
+    Send(SCI_SETREADONLY, readOnly);
+}
+
+void TEditor::ReplaceRange(int64_t start, int64_t end, std::string_view sjis)
+{
+    ReplaceEngineText(EngineFromPos(start), EngineFromPos(end), win::SjisToUtf8(NormalizeBreaks(sjis)));
+}
+
+void TEditor::OnModified(int position, int type, const char*, int length, int linesAdded, int, int, int, int, int)
+{
+    if (type & SC_MOD_BEFOREDELETE) {
+        if (OnBeforeDelete) {
+            const int64_t start = PosFromEngine(position);
+            OnBeforeDelete(start, PosFromEngine(position + length) - start);
+        }
+        return;
+    }
+    if (!(type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)))
+        return;
+    const int before = layout_.LineCount();
+    // A LF joining a CR (or the LF of a CR LF removed) changes the line before the position.
+    int first = static_cast<int>(Send(SCI_LINEFROMPOSITION, position));
+    if (first > 0 && Send(SCI_POSITIONFROMLINE, first) == position)
+        --first;
+    const int touched = static_cast<int>(Send(SCI_LINEFROMPOSITION, position)) - first;
+    const int oldCount = touched + 1 + std::max(0, -linesAdded);
+    const int newCount = touched + 1 + std::max(0, linesAdded);
+    layout_.ReplaceLines(*lineSource_, first, oldCount, newCount);
+    lexer_->LinesReplaced(first, oldCount, newCount);
+    if (linesAdded != 0 && OnLinesChanged)
+        OnLinesChanged(before, layout_.LineCount());
+    if (OnChange)
+        OnChange();
+}
+
+void TEditor::OnUpdateUi(int updated)
+{
+    if (updated & (SC_UPDATE_SELECTION | SC_UPDATE_CONTENT)) {
+        ruler_->update();
+        if (OnSelectionChange)
+            OnSelectionChange();
+    }
+    if (updated & (SC_UPDATE_H_SCROLL | SC_UPDATE_V_SCROLL))
+        ruler_->update();
+}
+
+// Positions ------------------------------------------------------------------------------------------
+
+int64_t TEditor::PosFromEngine(long utf8Position) const
+{
+    utf8Position = std::clamp(utf8Position, 0L, Send(SCI_GETLENGTH));
+    const int line = static_cast<int>(Send(SCI_LINEFROMPOSITION, utf8Position));
+    const long column = utf8Position - Send(SCI_POSITIONFROMLINE, line);
+    const int length = layout_.LineUtf8Length(line);
+    const int64_t start = layout_.LineSjisStart(line);
+    if (column <= length)
+        return start + layout_.Utf8ToSjisColumn(*lineSource_, line, static_cast<int>(column));
+    return start + layout_.LineSjisLength(line) + (column - length);
+}
+
+long TEditor::EngineFromPos(int64_t position) const
+{
+    position = std::clamp<int64_t>(position, 0, layout_.TotalSjisLength());
+    const int line = layout_.LineOfSjis(position);
+    const int64_t column = position - layout_.LineSjisStart(line);
+    const long start = Send(SCI_POSITIONFROMLINE, line);
+    if (column <= layout_.LineSjisLength(line))
+        return start + layout_.SjisToUtf8Column(*lineSource_, line, static_cast<int>(column));
+    return start + layout_.LineUtf8Length(line);  // inside the line break: its start
+}
+
+int64_t TEditor::SelStart() const
+{
+    return PosFromEngine(std::min(Send(SCI_GETANCHOR), Send(SCI_GETCURRENTPOS)));
+}
+
+int64_t TEditor::SelLength() const
+{
+    const long anchor = Send(SCI_GETANCHOR);
+    const long caret = Send(SCI_GETCURRENTPOS);
+    return PosFromEngine(std::max(anchor, caret)) - PosFromEngine(std::min(anchor, caret));
+}
+
+int64_t TEditor::CaretPos() const { return PosFromEngine(Send(SCI_GETCURRENTPOS)); }
+
+void TEditor::SetSelStart(int64_t position)
+{
+    const long p = EngineFromPos(position);
+    Send(SCI_SETSEL, p, p);
+}
+
+void TEditor::SetSelLength(int64_t length) { SetSelection(SelStart(), length); }
+
+void TEditor::SetSelection(int64_t start, int64_t length)
+{
+    const long anchor = EngineFromPos(start);
+    const long caret = EngineFromPos(start + std::max<int64_t>(length, 0));
+    Send(SCI_SETSEL, anchor, caret);
+}
+
+std::string TEditor::SelText() const
+{
+    const long anchor = Send(SCI_GETANCHOR);
+    const long caret = Send(SCI_GETCURRENTPOS);
+    const long from = std::min(anchor, caret);
+    const long to = std::max(anchor, caret);
+    if (to <= from)
+        return {};
+    const auto* p = reinterpret_cast<const char*>(Send(SCI_GETRANGEPOINTER, from, to - from));
+    return win::Utf8ToSjis(std::string_view(p, to - from));
+}
+
+void TEditor::SetSelText(std::string_view text)
+{
+    const long anchor = Send(SCI_GETANCHOR);
+    const long caret = Send(SCI_GETCURRENTPOS);
+    const long from = std::min(anchor, caret);
+    const std::string utf8 = win::SjisToUtf8(NormalizeBreaks(text));
+    ReplaceEngineText(from, std::max(anchor, caret), utf8);
+    const long end = from + static_cast<long>(utf8.size());
+    Send(SCI_SETSEL, end, end);
+}
+
+int TEditor::LineOfPos(int64_t position) const
+{
+    return static_cast<int>(Send(SCI_LINEFROMPOSITION, EngineFromPos(position)));
+}
+
+// Rows -------------------------------------------------------------------------------------------------
+
+const TRowSource& TEditor::Rows() const noexcept { return *rowSource_; }
+
+std::string TEditor::RowText(int row) const
+{
+    if (row < 0 || row >= RowCount())
+        return {};
+    const int line = layout_.RowLine(row);
+    const auto start = layout_.RowStartInLine(row);
+    return win::Utf8ToSjis(lineSource_->LineUtf8(line).substr(start.utf8, layout_.RowUtf8Length(row)));
+}
+
+uint8_t TEditor::RowAttribute(int row) const
+{
+    if (row < 0 || row >= RowCount())
+        return 0;
+    return layout_.RowAttribute(row);
+}
+
+int64_t TEditor::RowStart(int row) const
+{
+    row = std::clamp(row, 0, RowCount() - 1);
+    const int line = layout_.RowLine(row);
+    return layout_.LineSjisStart(line) + layout_.RowStartInLine(row).sjis;
+}
+
+int TEditor::RowOfPos(int64_t position) const
+{
+    const long p = EngineFromPos(position);
+    const int line = static_cast<int>(Send(SCI_LINEFROMPOSITION, p));
+    const int column = static_cast<int>(p - Send(SCI_POSITIONFROMLINE, line));
+    return layout_.RowOfColumn(line, std::min(column, layout_.LineUtf8Length(line)));
+}
+
+int TEditor::CharToCol(int row, int byteIndex) const
+{
+    if (row < 0 || row >= RowCount())
+        return 0;
+    const int line = layout_.RowLine(row);
+    const std::string_view text = lineSource_->LineUtf8(line);
+    const auto start = layout_.RowStartInLine(row);
+    const int u8 = layout_.SjisToUtf8Column(*lineSource_, line, start.sjis + std::max(byteIndex, 0));
+    std::vector<double> x;
+    layout_.Positions(text, x);
+    const int end = std::min<int>(u8, start.utf8 + layout_.RowUtf8Length(row));
+    return static_cast<int>(std::lround((x[end] - x[start.utf8]) / cellWidth_));
+}
+
+int TEditor::ColToChar(int row, int col) const
+{
+    if (row < 0 || row >= RowCount())
+        return 0;
+    const int line = layout_.RowLine(row);
+    const std::string_view text = lineSource_->LineUtf8(line);
+    const auto start = layout_.RowStartInLine(row);
+    const int end = start.utf8 + layout_.RowUtf8Length(row);
+    std::vector<double> x;
+    layout_.Positions(text, x);
+    const double target = x[start.utf8] + col * cellWidth_;
+    int i = start.utf8;
+    while (i < end) {
+        char32_t c = 0;
+        const int n = DecodeUtf8(text, i, c);
+        if (x[i + n] > target + cellWidth_ / 4)
+            break;
+        i += n;
+    }
+    return layout_.Utf8ToSjisColumn(*lineSource_, line, i) - start.sjis;
+}
+
+int TEditor::Row() const { return RowOfPos(CaretPos()); }
+
+int TEditor::Col() const
+{
+    const int row = Row();
+    return CharToCol(row, static_cast<int>(CaretPos() - RowStart(row)));
+}
+
+void TEditor::SetRowCol(int row, int col)
+{
+    row = std::clamp(row, 0, RowCount() - 1);
+    SetSelStart(RowStart(row) + ColToChar(row, std::max(col, 0)));
+}
+
+int TEditor::TopRow() const
+{
+    const long visible = Send(SCI_GETFIRSTVISIBLELINE);
+    const int line = static_cast<int>(Send(SCI_DOCLINEFROMVISIBLE, visible));
+    const int sub = static_cast<int>(visible - Send(SCI_VISIBLEFROMDOCLINE, line));
+    return layout_.LineFirstRow(line) + std::clamp(sub, 0, layout_.LineRowCount(line) - 1);
+}
+
+void TEditor::SetTopRow(int row)
+{
+    row = std::clamp(row, 0, std::max(RowCount() - 1, 0));
+    const int line = layout_.RowLine(row);
+    const int sub = row - layout_.LineFirstRow(line);
+    const long first = Send(SCI_VISIBLEFROMDOCLINE, line);
+    if (sub > 0 && Send(SCI_WRAPCOUNT, line) != layout_.LineRowCount(line)) {
+        // The engine has not wrapped that line yet: show it at the top and let a paint wrap it.
+        Send(SCI_SETFIRSTVISIBLELINE, first);
+        if (isVisible())
+            viewport()->repaint();
+    }
+    Send(SCI_SETFIRSTVISIBLELINE, Send(SCI_VISIBLEFROMDOCLINE, line) + sub);
+}
+
+int TEditor::LeftCol() const { return static_cast<int>(std::lround(Send(SCI_GETXOFFSET) / cellWidth_)); }
+
+void TEditor::SetLeftCol(int col)
+{
+    Send(SCI_SETXOFFSET, static_cast<unsigned long>(std::lround(std::max(col, 0) * cellWidth_)));
+    ruler_->update();
+}
+
+void TEditor::ScrollCaret() { Send(SCI_SCROLLCARET); }
+
+// Metrics ------------------------------------------------------------------------------------------------
+
+int TEditor::CharWidth() const { return static_cast<int>(std::lround(cellWidth_)); }
+int TEditor::RowHeight() const { return static_cast<int>(std::max(Send(SCI_TEXTHEIGHT, 0), 1L)); }
+int TEditor::VisibleRows() const { return static_cast<int>(Send(SCI_LINESONSCREEN)); }
+int TEditor::VisibleCols() const
+{
+    return std::max(0, static_cast<int>((viewport()->width() - TextStart()) / cellWidth_));
+}
+int TEditor::LeftMargin() const { return TextStart(); }
+int TEditor::TopMargin() const { return 0; }
+int TEditor::HorzOffset() const { return static_cast<int>(Send(SCI_GETXOFFSET)); }
+int TEditor::ClientWidth() const { return viewport()->width(); }
+
+QRect TEditor::TextArea() const
+{
+    const int left = TextStart();
+    return QRect(left, 0, std::max(viewport()->width() - left, 0), viewport()->height());
+}
+
+void TEditor::PointToRowCol(QPoint point, int& row, int& col) const
+{
+    row = TopRow() + (point.y() >= 0 ? point.y() / RowHeight() : -1);
+    const double x = point.x() - TextStart() + Send(SCI_GETXOFFSET);
+    col = static_cast<int>(std::floor(x / cellWidth_));
+}
+
+int64_t TEditor::PosFromPoint(QPoint point) const
+{
+    const long p = Send(SCI_CHARPOSITIONFROMPOINTCLOSE, point.x(), point.y());
+    return p < 0 ? -1 : PosFromEngine(p);
+}
+
+QPoint TEditor::PointFromPos(int64_t position) const
+{
+    const long p = EngineFromPos(position);
+    return QPoint(static_cast<int>(Send(SCI_POINTXFROMPOSITION, 0, p)),
+                  static_cast<int>(Send(SCI_POINTYFROMPOSITION, 0, p)));
+}
+
+bool TEditor::IsOverLeftbar(QPoint point) const
+{
+    return prop_.Leftbar.Visible && point.x() >= 0 && point.x() < Send(SCI_GETMARGINWIDTHN, kLeftbarMargin);
+}
+
+// Editing ----------------------------------------------------------------------------------------------------
+
+bool TEditor::Modified() const { return Send(SCI_GETMODIFY) != 0; }
+
+void TEditor::SetModified(bool modified)
+{
+    if (!modified) {
+        Send(SCI_SETSAVEPOINT);
+    } else if (!Modified()) {
+        // The engine knows no "modified" without a change: an empty undoable step marks it.
+        Send(SCI_BEGINUNDOACTION);
+        Send(SCI_ADDUNDOACTION, 0, UNDO_MAY_COALESCE);
+        Send(SCI_ENDUNDOACTION);
+    }
+}
+
+bool TEditor::ReadOnly() const { return Send(SCI_GETREADONLY) != 0; }
+void TEditor::SetReadOnly(bool on) { Send(SCI_SETREADONLY, on); }
+bool TEditor::Overwrite() const { return Send(SCI_GETOVERTYPE) != 0; }
+void TEditor::SetOverwrite(bool on) { Send(SCI_SETOVERTYPE, on); }
+bool TEditor::CanUndo() const { return Send(SCI_CANUNDO) != 0; }
+bool TEditor::CanRedo() const { return Send(SCI_CANREDO) != 0; }
+void TEditor::Undo() { Send(SCI_UNDO); }
+void TEditor::Redo() { Send(SCI_REDO); }
+void TEditor::ClearUndo() { Send(SCI_EMPTYUNDOBUFFER); }
+void TEditor::CopyToClipboard() { Send(SCI_COPY); }
+void TEditor::CutToClipboard() { Send(SCI_CUT); }
+void TEditor::PasteFromClipboard() { Send(SCI_PASTE); }
+void TEditor::SelectAll() { Send(SCI_SELECTALL); }
+void TEditor::Clear() { Send(SCI_CLEAR); }
+
+void TEditor::SelectWord()
+{
+    const long caret = Send(SCI_GETCURRENTPOS);
+    const long start = Send(SCI_WORDSTARTPOSITION, caret, 1);
+    const long end = Send(SCI_WORDENDPOSITION, caret, 1);
+    Send(SCI_SETSEL, start, end);
+}
+
+// The lines the selection touches: a selection ending at the start of a line leaves that line out.
+static void SelectedLines(const TEditor& editor, long anchor, long caret, long& first, long& last)
+{
+    const long from = std::min(anchor, caret);
+    const long to = std::max(anchor, caret);
+    first = editor.SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(from));
+    last = editor.SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(to));
+    if (last > first && editor.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(last)) == to)
+        --last;
+}
+
+void TEditor::BlockIndent()
+{
+    long first = 0;
+    long last = 0;
+    SelectedLines(*this, Send(SCI_GETANCHOR), Send(SCI_GETCURRENTPOS), first, last);
+    const std::string unit = prop_.Caret.SoftTab ? std::string(std::max(prop_.Caret.TabSpaceCount, 1), ' ') : "\t";
+    Send(SCI_BEGINUNDOACTION);
+    for (long line = first; line <= last; ++line) {
+        const long start = Send(SCI_POSITIONFROMLINE, line);
+        if (Send(SCI_GETLINEENDPOSITION, line) > start)
+            ReplaceEngineText(start, start, unit);
+    }
+    Send(SCI_ENDUNDOACTION);
+    Send(SCI_SETSEL, Send(SCI_POSITIONFROMLINE, first), Send(SCI_GETLINEENDPOSITION, last));
+}
+
+void TEditor::BlockUnindent()
+{
+    long first = 0;
+    long last = 0;
+    SelectedLines(*this, Send(SCI_GETANCHOR), Send(SCI_GETCURRENTPOS), first, last);
+    const int width = std::max(prop_.Caret.TabSpaceCount, 1);
+    Send(SCI_BEGINUNDOACTION);
+    for (long line = first; line <= last; ++line) {
+        const long start = Send(SCI_POSITIONFROMLINE, line);
+        const std::string_view text = lineSource_->LineUtf8(static_cast<int>(line));
+        long remove = 0;
+        if (!text.empty() && text[0] == '\t')
+            remove = 1;
+        else
+            while (remove < width && remove < static_cast<long>(text.size()) && text[remove] == ' ')
+                ++remove;
+        if (remove > 0)
+            ReplaceEngineText(start, start + remove, {});
+    }
+    Send(SCI_ENDUNDOACTION);
+    Send(SCI_SETSEL, Send(SCI_POSITIONFROMLINE, first), Send(SCI_GETLINEENDPOSITION, last));
+}
+
+std::string TEditor::ExpandTab(std::string_view text) const
+{
+    const int width = std::max(prop_.Caret.TabSpaceCount, 1);
+    std::string out;
+    int column = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\t') {
+            const int spaces = width - column % width;
+            out.append(spaces, ' ');
+            column += spaces;
+        } else if (win::IsDBCSLeadByte(c) && i + 1 < text.size()) {
+            out += c;
+            out += text[++i];
+            column += 2;
+        } else {
+            out += c;
+            column = (c == '\r' || c == '\n') ? 0 : column + 1;
+        }
+    }
+    return out;
+}
+
+// Tokens -------------------------------------------------------------------------------------------------------
+
+int TEditor::TokenAt(int64_t position, std::string* text) const
+{
+    if (text)
+        text->clear();
+    if (!colorizer_ || position < 0 || position > TextLength())
+        return 0;
+    const int line = LineOfPos(position);
+    const int column = static_cast<int>(position - layout_.LineSjisStart(line));
+    const std::string lineText = LineText(line);
+    if (column >= static_cast<int>(lineText.size()))
+        return 0;
+    const TRowAttributeData state = lexer_->StateAt(line);
+    int kind = 0;
+    colorizer_->Tokenize(lineText, state, [&](const TToken& token) {
+        if (column >= token.Start && column < token.Start + token.Length) {
+            kind = token.Kind;
+            if (text)
+                *text = lineText.substr(token.Start, token.Length);
+        }
+    });
+    return kind;
+}
+
+int TEditor::TokenAtCaret(std::string* text) const { return TokenAt(CaretPos(), text); }
+
+int TEditor::TokenAtPoint(QPoint point, std::string* text) const
+{
+    const int64_t position = PosFromPoint(point);
+    if (position < 0) {
+        if (text)
+            text->clear();
+        return 0;
+    }
+    return TokenAt(position, text);
+}
+
+void TEditor::SetHit(int64_t start, int64_t length)
+{
+    ClearHit();
+    const long from = EngineFromPos(start);
+    const long to = EngineFromPos(start + std::max<int64_t>(length, 0));
+    for (int indicator : {kHitBackIndicator, kHitForeIndicator}) {
+        Send(SCI_SETINDICATORCURRENT, indicator);
+        Send(SCI_INDICATORFILLRANGE, from, to - from);
+    }
+    hitStart_ = start;
+    hitLength_ = length;
+}
+
+void TEditor::ClearHit()
+{
+    const long length = Send(SCI_GETLENGTH);
+    for (int indicator : {kHitBackIndicator, kHitForeIndicator}) {
+        Send(SCI_SETINDICATORCURRENT, indicator);
+        Send(SCI_INDICATORCLEARRANGE, 0, length);
+    }
+    hitStart_ = -1;
+    hitLength_ = 0;
+}
+
+// Input limited to code page 932 --------------------------------------------------------------------------------
+
+void TEditor::keyPressEvent(QKeyEvent* event)
+{
+    const QString text = event->text();
+    const QString limited = LimitToCodePage(text);
+    if (limited == text) {
+        QsciScintillaBase::keyPressEvent(event);
+        return;
+    }
+    QKeyEvent copy(event->type(), event->key(), event->modifiers(), limited, event->isAutoRepeat(),
+                   static_cast<ushort>(event->count()));
+    QsciScintillaBase::keyPressEvent(&copy);
+    event->setAccepted(copy.isAccepted());
+}
+
+void TEditor::inputMethodEvent(QInputMethodEvent* event)
+{
+    const QString commit = event->commitString();
+    const QString limited = LimitToCodePage(commit);
+    if (limited == commit) {
+        QsciScintillaBase::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent copy(event->preeditString(), event->attributes());
+    copy.setCommitString(limited, event->replacementStart(), event->replacementLength());
+    QsciScintillaBase::inputMethodEvent(&copy);
+}
+
+QByteArray TEditor::fromMimeData(const QMimeData* source, bool& rectangular) const
+{
+    const QByteArray utf8 = QsciScintillaBase::fromMimeData(source, rectangular);
+    const std::string limited = win::SjisToUtf8(win::Utf8ToSjis(std::string_view(utf8.constData(), utf8.size())));
+    return QByteArray(limited.data(), static_cast<qsizetype>(limited.size()));
+}
+
+// Lines ------------------------------------------------------------------------------------------------------------
+// The list view of the text: every line ends with a line break except perhaps the last, and a
+// line break at the very end opens no further line (as a string list reads a text).
+
+int TEditorLines::Count() const
+{
+    const int lines = editor_.LineCount();
+    if (lines == 1 && editor_.layout_.LineUtf8Length(0) == 0)
+        return 0;
+    return editor_.layout_.LineUtf8Length(lines - 1) == 0 ? lines - 1 : lines;
+}
+
+std::string TEditorLines::Get(int index) const { return editor_.LineText(index); }
+
+void TEditorLines::Put(int index, std::string_view text)
+{
+    if (index < 0 || index >= Count())
+        return;
+    const int64_t start = editor_.LineStart(index);
+    editor_.ReplaceRange(start, start + editor_.layout_.LineSjisLength(index), text);
+}
+
+void TEditorLines::Add(std::string_view text) { Insert(Count(), text); }
+
+void TEditorLines::Insert(int index, std::string_view text)
+{
+    const int count = Count();
+    index = std::clamp(index, 0, count);
+    std::string line(text);
+    line += "\r\n";
+    if (index == count) {
+        const int64_t end = editor_.TextLength();
+        const int last = editor_.LineCount() - 1;
+        if (count > 0 && editor_.layout_.LineUtf8Length(last) > 0)
+            line.insert(0, "\r\n");
+        editor_.ReplaceRange(end, end, line);
+    } else {
+        const int64_t start = editor_.LineStart(index);
+        editor_.ReplaceRange(start, start, line);
+    }
+}
+
+void TEditorLines::Delete(int index)
+{
+    if (index < 0 || index >= Count())
+        return;
+    const int64_t start = editor_.LineStart(index);
+    int64_t end = editor_.LineStart(index + 1);
+    if (index + 1 >= editor_.LineCount())
+        end = editor_.TextLength();
+    editor_.ReplaceRange(start, end, {});
+}
+
+void TEditorLines::Clear() { editor_.SetText({}); }
+std::string TEditorLines::Text() const { return editor_.Text(); }
+void TEditorLines::SetText(std::string_view text) { editor_.SetText(text); }
+
+void TEditorLines::BeginUpdate()
+{
+    if (updateCount_++ == 0)
+        editor_.Send(QsciScintillaBase::SCI_BEGINUNDOACTION);
+}
+
+void TEditorLines::EndUpdate()
+{
+    if (updateCount_ > 0 && --updateCount_ == 0)
+        editor_.Send(QsciScintillaBase::SCI_ENDUNDOACTION);
+}
+
+} // namespace ted

@@ -1,1 +1,295 @@
 #pragma once
+// The plain-text editor component (TEditor) over QScintilla.
+//
+// The engine holds the text as UTF-8 with CR LF line breaks; TEditor speaks what the system
+// expects: code page 932 texts, byte positions with CR LF counting two, logical lines and display
+// rows, columns in character cells (half-width 1, full-width 2, tabs expanded). Text that comes in
+// from the keyboard, the input method, the clipboard or a drop is limited to what code page 932
+// holds, so that every position maps to a byte position of the system's text.
+//
+// Rows are computed beside the engine (TTextLayout) with the engine's own wrapping rule, from the
+// advances of the engine's font. The wrap column (WrapOption.WrapByte) becomes the engine's
+// wrap width: WrapByte cells plus half a cell, or the window's width when that is narrower.
+// What the engine cannot do is left out and named where it matters (see Editor.cpp).
+
+#include "platform/teditor/EditorProp.h"
+#include "platform/teditor/EditorTypes.h"
+#include "platform/teditor/TextLayout.h"
+
+#include <Qsci/qsciscintillabase.h>
+
+#include <QFont>
+#include <QPoint>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QPainter;
+
+namespace ted {
+
+class TEditor;
+class TEditorLexer;
+class TRulerStrip;
+class TQtCharMetrics;
+
+// Marks the system adds to the editor's own: blanks, tabs and the wrap column.
+struct TEditorExtraMarks {
+    TEditorMark DBSpaceMark;                    // full-width space: a frame two cells wide
+    TEditorMark SpaceMark{vcl::clSilver, false};
+    TEditorMark TabMark;                        // an arrow within the tab's first cell
+    TEditorMark WrapLine;                       // vertical line at the wrap column
+    friend bool operator==(const TEditorExtraMarks&, const TEditorExtraMarks&) = default;
+};
+
+// The editor's lines as a string list: code page 932 texts without their line breaks.
+class TEditorLines {
+public:
+    explicit TEditorLines(TEditor& editor) : editor_(editor) {}
+    int Count() const;
+    std::string Get(int index) const;
+    void Put(int index, std::string_view text);
+    void Add(std::string_view text);
+    void Insert(int index, std::string_view text);
+    void Delete(int index);
+    void Clear();
+    // The whole text, lines joined by CR LF (no line break after the last line).
+    std::string Text() const;
+    void SetText(std::string_view text);
+    // Changes between BeginUpdate and EndUpdate are one undo step and one repaint.
+    void BeginUpdate();
+    void EndUpdate();
+
+private:
+    TEditor& editor_;
+    int updateCount_ = 0;
+};
+
+class TEditor : public QsciScintillaBase {
+    Q_OBJECT
+
+public:
+    explicit TEditor(QWidget* parent = nullptr);
+    ~TEditor() override;
+
+    // Properties ------------------------------------------------------------------------------
+    const TEditorProp& Prop() const noexcept { return prop_; }
+    void SetProp(const TEditorProp& prop);
+    template <typename F>
+    void ChangeProp(F&& change)
+    {
+        TEditorProp prop = prop_;
+        change(prop);
+        SetProp(prop);
+    }
+    const TEditorCaret& Caret() const noexcept { return prop_.Caret; }
+    const TEditorLeftbar& Leftbar() const noexcept { return prop_.Leftbar; }
+    const TEditorMarks& Marks() const noexcept { return prop_.Marks; }
+    const TEditorMargin& Margin() const noexcept { return prop_.Margin; }
+    const TEditorRuler& Ruler() const noexcept { return prop_.Ruler; }
+    const TEditorViewInfo& View() const noexcept { return prop_.View; }
+    const TEditorWrapOption& WrapOption() const noexcept { return prop_.WrapOption; }
+    bool WordWrap() const noexcept { return prop_.WordWrap; }
+    void SetWordWrap(bool on);
+    int WrapByte() const noexcept { return prop_.WrapOption.WrapByte; }
+    void SetWrapByte(int bytes);
+    void SetTabSpaceCount(int count);
+    void SetUrlView(bool on);
+
+    const TEditorExtraMarks& ExtraMarks() const noexcept { return extraMarks_; }
+    void SetExtraMarks(const TEditorExtraMarks& marks);
+    // Row marks: lines whose number the left bar shows in RowMarkColor.
+    void SetRowMarkColor(const TEditorColor& color);
+    const TEditorColor& RowMarkColor() const noexcept { return rowMarkColor_; }
+    void SetLineMarked(std::function<bool(int line)> isMarked);
+    // The band of a selected row ends after its text (the rest of the row keeps the editor colour).
+    void SetFillRowEnd(bool on);
+    bool FillRowEnd() const noexcept { return fillRowEnd_; }
+    // Columns the horizontal scroll range covers while word wrap is off.
+    void SetHorzExtent(int columns);
+
+    // Colouring scheme (owned); none: plain text in the view colours.
+    void SetColorizer(std::unique_ptr<TColorizer> colorizer);
+    TColorizer* Colorizer() const noexcept { return colorizer_.get(); }
+    // Colours or token rules of the scheme changed: colour the text again.
+    void ColorizerChanged();
+
+    // Text ------------------------------------------------------------------------------------
+    TEditorLines& Lines() noexcept { return lines_; }
+    // The whole text, CR LF between lines.
+    std::string Text() const;
+    // Replaces the whole text (line breaks of any kind become CR LF); clears the undo history.
+    void SetText(std::string_view text);
+    int LineCount() const noexcept { return layout_.LineCount(); }
+    std::string LineText(int line) const;
+    int64_t TextLength() const { return layout_.TotalSjisLength(); }
+    std::string TextRange(int64_t start, int64_t length) const;
+
+    // Positions: code page 932 byte offsets, CR LF counting two. Positions inside a character
+    // or a line break snap to its start.
+    int64_t SelStart() const;
+    void SetSelStart(int64_t position);  // moves the caret there, nothing selected
+    int64_t SelLength() const;
+    void SetSelLength(int64_t length);   // selects from SelStart, the caret at the end
+    void SetSelection(int64_t start, int64_t length);
+    std::string SelText() const;
+    void SetSelText(std::string_view text);  // replaces the selection, the caret after it
+    int64_t CaretPos() const;
+    int LineOfPos(int64_t position) const;
+    int64_t LineStart(int line) const { return layout_.LineSjisStart(line); }
+    int64_t PosFromEngine(long utf8Position) const;
+    long EngineFromPos(int64_t position) const;
+
+    // Rows --------------------------------------------------------------------------------------
+    int RowCount() const noexcept { return layout_.RowCount(); }
+    std::string RowText(int row) const;
+    uint8_t RowAttribute(int row) const;  // 1: wrapped, the line goes on in the next row
+    int RowToLine(int row) const { return layout_.RowLine(row); }
+    int LineToRow(int line) const { return layout_.LineFirstRow(line); }
+    int64_t RowStart(int row) const;
+    int RowOfPos(int64_t position) const;
+    const TRowSource& Rows() const noexcept;
+    // Display column (cells) of a byte index of a row's text and back (inside a character or a
+    // tab: its start).
+    int CharToCol(int row, int byteIndex) const;
+    int ColToChar(int row, int col) const;
+    // Caret row and column (cells).
+    int Row() const;
+    int Col() const;
+    void SetRowCol(int row, int col);
+    // First visible row and column.
+    int TopRow() const;
+    void SetTopRow(int row);
+    int LeftCol() const;
+    void SetLeftCol(int col);
+    // Brings the caret into view as the engine does.
+    void ScrollCaret();
+
+    // Metrics -----------------------------------------------------------------------------------
+    int CharWidth() const;           // pixels of one cell
+    int RowHeight() const;           // pixels of one row
+    int VisibleRows() const;         // whole rows in the window
+    int VisibleCols() const;         // whole cells in the window
+    int LeftMargin() const;          // left edge of the text area (viewport coordinates)
+    int TopMargin() const;           // top of the text area (viewport coordinates)
+    int HorzOffset() const;          // pixels scrolled to the left
+    int ClientWidth() const;
+    // Row and column under a viewport point (row may be past the last row).
+    void PointToRowCol(QPoint point, int& row, int& col) const;
+    int64_t PosFromPoint(QPoint point) const;  // -1 when the point is on no character
+    QPoint PointFromPos(int64_t position) const;
+    bool IsOverLeftbar(QPoint point) const;
+
+    // Editing -----------------------------------------------------------------------------------
+    bool Modified() const;
+    void SetModified(bool modified);
+    bool ReadOnly() const;
+    void SetReadOnly(bool on);
+    bool Overwrite() const;
+    void SetOverwrite(bool on);
+    bool CanUndo() const;
+    bool CanRedo() const;
+    void Undo();
+    void Redo();
+    void ClearUndo();
+    int UndoLimit() const noexcept { return undoLimit_; }
+    void SetUndoLimit(int limit) { undoLimit_ = limit; }
+    void CopyToClipboard();
+    void CutToClipboard();
+    void PasteFromClipboard();
+    void SelectAll();
+    void SelectWord();
+    void Clear();
+    void BlockIndent();
+    void BlockUnindent();
+    // A string with its tabs expanded to the tab width.
+    std::string ExpandTab(std::string_view text) const;
+
+    // Tokens ------------------------------------------------------------------------------------
+    // Kind of the token at a position (0 when there is none) and its text.
+    int TokenAt(int64_t position, std::string* text = nullptr) const;
+    int TokenAtCaret(std::string* text = nullptr) const;
+    int TokenAtPoint(QPoint point, std::string* text = nullptr) const;
+
+    // Search hits shown in View.Colors.Hit.
+    void SetHit(int64_t start, int64_t length);
+    void ClearHit();
+
+    // Events ------------------------------------------------------------------------------------
+    std::function<void()> OnChange;         // the text changed
+    std::function<void()> OnSelectionChange;  // caret or selection moved
+    // Before text is deleted (position and length in code page 932 bytes).
+    std::function<void(int64_t, int64_t)> OnBeforeDelete;
+    // After a change that added or removed lines (old and new line count).
+    std::function<void(int, int)> OnLinesChanged;
+
+    // The engine's wrap width in pixels (0 when not wrapping).
+    double WrapWidthPixels() const { return layout_.Geometry().WrapWidth; }
+    const TTextLayout& Layout() const noexcept { return layout_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    QByteArray fromMimeData(const QMimeData* source, bool& rectangular) const override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // Painting hooks, called after the engine painted the text.
+    virtual void PaintMarks(QPainter& painter, const QRect& area);
+    virtual void PaintLeftbar(QPainter& painter, const QRect& area);
+    virtual void DrawWrapLine(QPainter& painter);
+
+private:
+    friend class TEditorLines;
+    friend class TEditorLexer;
+    class LineSource;
+    class RowSourceImpl;
+
+    long Send(unsigned msg, unsigned long w = 0, long l = 0) const;
+    std::string_view LineUtf8(int line) const;
+    long SendPtr(unsigned msg, unsigned long w, const char* p) const;
+    void OnModified(int position, int type, const char* text, int length, int linesAdded, int line,
+                    int, int, int, int);
+    void OnUpdateUi(int updated);
+    void ApplyProp(const TEditorProp& old);
+    void ApplyFont();
+    void ApplyStyles();
+    void ApplyColors();
+    void ApplyMargins();
+    void UpdateGeometry(bool force = false);
+    void RebuildLayout();
+    void ReplaceEngineText(long start, long end, std::string_view utf8);
+    void ReplaceRange(int64_t start, int64_t end, std::string_view sjis);
+    int TextStart() const;
+    QRect TextArea() const;
+    double CellWidth() const;
+
+    TEditorProp prop_;
+    TEditorExtraMarks extraMarks_;
+    TEditorColor rowMarkColor_{vcl::clGreen, vcl::clWindow, {}};
+    std::function<bool(int)> isLineMarked_;
+    bool fillRowEnd_ = true;
+    int horzExtent_ = 1000;
+    int undoLimit_ = 0;
+
+    TEditorLines lines_;
+    TTextLayout layout_;
+    std::unique_ptr<LineSource> lineSource_;
+    std::unique_ptr<RowSourceImpl> rowSource_;
+    std::unique_ptr<TQtCharMetrics> metrics_;
+    std::unique_ptr<TColorizer> colorizer_;
+    std::unique_ptr<TEditorLexer> lexer_;
+    TRulerStrip* ruler_ = nullptr;
+    int64_t hitStart_ = -1;
+    int64_t hitLength_ = 0;
+    double cellWidth_ = 8;
+    unsigned colorizerGeneration_ = 0;
+    bool painting_ = false;
+    QFont engineFont_;
+};
+
+} // namespace ted

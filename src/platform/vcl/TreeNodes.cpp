@@ -1,5 +1,7 @@
 #include "platform/vcl/TreeNodes.h"
 
+#include "platform/vcl/SysUtils.h"
+
 #include <algorithm>
 
 namespace vcl {
@@ -23,6 +25,8 @@ std::vector<std::unique_ptr<TTreeNode>>& TTreeNode::Siblings() const
 
 void TTreeNode::Changed()
 {
+    if (!linked_)
+        return;
     if (TTreeNodesObserver* observer = owner_->Observer())
         observer->NodeChanged(this);
 }
@@ -46,10 +50,21 @@ void TTreeNode::SetText(std::string text)
 ORRELIN_NODE_SETTER(ImageIndex, int, imageIndex_)
 ORRELIN_NODE_SETTER(SelectedIndex, int, selectedIndex_)
 ORRELIN_NODE_SETTER(OverlayIndex, int, overlayIndex_)
-ORRELIN_NODE_SETTER(Expanded, bool, expanded_)
 ORRELIN_NODE_SETTER(Cut, bool, cut_)
 ORRELIN_NODE_SETTER(DropTarget, bool, dropTarget_)
 #undef ORRELIN_NODE_SETTER
+
+void TTreeNode::SetExpanded(bool expanded)
+{
+    if (expanded == expanded_)
+        return;
+    if (linked_) {
+        if (TTreeNodesObserver* observer = owner_->Observer(); observer && !observer->NodeExpanding(this, expanded))
+            return;
+    }
+    expanded_ = expanded;
+    Changed();
+}
 
 TTreeNode* TTreeNode::GetNextSibling() const
 {
@@ -122,6 +137,71 @@ void TTreeNode::DeleteChildren()
         children_.back()->Delete();
 }
 
+void TTreeNode::MoveTo(TTreeNode* destination, TNodeAttachMode mode)
+{
+    if (destination && destination->owner_ != owner_)
+        return;
+    constexpr size_t kEnd = static_cast<size_t>(-1);
+    TTreeNode* parent = nullptr;
+    size_t position = kEnd;
+    switch (mode) {
+    case TNodeAttachMode::naAdd:
+    case TNodeAttachMode::naAddFirst:
+        parent = destination ? destination->parent_ : nullptr;
+        position = mode == TNodeAttachMode::naAdd ? kEnd : 0;
+        break;
+    case TNodeAttachMode::naAddChild:
+    case TNodeAttachMode::naAddChildFirst:
+        parent = destination;
+        position = mode == TNodeAttachMode::naAddChild ? kEnd : 0;
+        break;
+    case TNodeAttachMode::naInsert:
+        if (destination == this)
+            return;
+        if (destination) {
+            parent = destination->parent_;
+            // The place counts the siblings without this node.
+            position = static_cast<size_t>(destination->index_);
+            if (parent_ == parent && index_ < destination->index_)
+                --position;
+        }
+        break;
+    }
+    if (parent == this || (parent && parent->HasAsParent(this)))
+        return;
+    owner_->MoveNode(this, parent, position);
+}
+
+void TTreeNode::SortSiblings(std::vector<std::unique_ptr<TTreeNode>>& nodes, const TCompare& compare)
+{
+    std::stable_sort(nodes.begin(), nodes.end(), [&compare](const auto& a, const auto& b) { return compare(*a, *b) < 0; });
+    TTreeNodes::Renumber(nodes, 0);
+}
+
+void TTreeNode::CustomSort(const TCompare& compare, bool recurse)
+{
+    TTreeNodesObserver* observer = linked_ ? owner_->Observer() : nullptr;
+    if (observer)
+        observer->LayoutChanging();
+    std::vector<TTreeNode*> pending{this};
+    while (!pending.empty()) {
+        TTreeNode* node = pending.back();
+        pending.pop_back();
+        SortSiblings(node->children_, compare);
+        if (recurse) {
+            for (const auto& child : node->children_)
+                pending.push_back(child.get());
+        }
+    }
+    if (observer)
+        observer->LayoutChanged();
+}
+
+void TTreeNode::AlphaSort(bool recurse)
+{
+    CustomSort([](const TTreeNode& a, const TTreeNode& b) { return AnsiCompareStr(a.Text(), b.Text()); }, recurse);
+}
+
 void TTreeNode::Delete()
 {
     TTreeNodes* owner = owner_;
@@ -157,17 +237,34 @@ void TTreeNodes::Renumber(std::vector<std::unique_ptr<TTreeNode>>& siblings, siz
         siblings[i]->index_ = static_cast<int>(i);
 }
 
-void TTreeNodes::Attach(std::unique_ptr<TTreeNode> node, TTreeNode* parent, size_t position)
+void TTreeNodes::Link(std::unique_ptr<TTreeNode> node, TTreeNode* parent, size_t position)
 {
     auto& children = ChildrenOf(parent);
-    position = std::min(position, children.size());
+    node->parent_ = parent;
+    node->linked_ = true;
+    children.insert(children.begin() + static_cast<std::ptrdiff_t>(position), std::move(node));
+    Renumber(children, position);
+}
+
+std::unique_ptr<TTreeNode> TTreeNodes::Unlink(TTreeNode* node)
+{
+    auto& siblings = ChildrenOf(node->parent_);
+    const size_t position = static_cast<size_t>(node->index_);
+    std::unique_ptr<TTreeNode> owned = std::move(siblings[position]);
+    siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(position));
+    Renumber(siblings, position);
+    node->parent_ = nullptr;
+    return owned;
+}
+
+void TTreeNodes::Attach(std::unique_ptr<TTreeNode> node, TTreeNode* parent, size_t position)
+{
+    position = std::min(position, ChildrenOf(parent).size());
     if (observer_)
         observer_->NodeInserting(parent, static_cast<int>(position));
     TTreeNode* raw = node.get();
-    raw->parent_ = parent;
     count_ += SubtreeSize(raw);
-    children.insert(children.begin() + static_cast<std::ptrdiff_t>(position), std::move(node));
-    Renumber(children, position);
+    Link(std::move(node), parent, position);
     if (observer_)
         observer_->NodeInserted(raw);
 }
@@ -177,22 +274,24 @@ std::unique_ptr<TTreeNode> TTreeNodes::Detach(TTreeNode* node)
     if (observer_)
         observer_->NodeRemoving(node);
     TTreeNode* parent = node->parent_;
-    auto& siblings = ChildrenOf(parent);
-    const size_t position = static_cast<size_t>(node->index_);
-    std::unique_ptr<TTreeNode> owned = std::move(siblings[position]);
-    siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(position));
-    Renumber(siblings, position);
+    const int position = node->index_;
     count_ -= SubtreeSize(node);
-    node->parent_ = nullptr;
+    std::unique_ptr<TTreeNode> owned = Unlink(node);
     if (observer_)
-        observer_->NodeRemoved(parent, static_cast<int>(position));
+        observer_->NodeRemoved(parent, position);
     return owned;
 }
 
 void TTreeNodes::MoveNode(TTreeNode* node, TTreeNode* parent, size_t position)
 {
-    std::unique_ptr<TTreeNode> owned = Detach(node);
-    Attach(std::move(owned), parent, position);
+    const size_t others = ChildrenOf(parent).size() - (node->parent_ == parent ? 1 : 0);
+    position = std::min(position, others);
+    if (observer_)
+        observer_->NodeMoving(node, parent, static_cast<int>(position));
+    std::unique_ptr<TTreeNode> owned = Unlink(node);
+    Link(std::move(owned), parent, position);
+    if (observer_)
+        observer_->NodeMoved(node);
 }
 
 TTreeNode* TTreeNodes::InsertAt(TTreeNode* parent, size_t position, const std::string& text)
@@ -225,10 +324,26 @@ TTreeNode* TTreeNodes::Insert(TTreeNode* sibling, const std::string& text)
 
 void TTreeNodes::Clear()
 {
+    if (observer_)
+        observer_->NodesClearing();
     top_.clear();
     count_ = 0;
     if (observer_)
         observer_->NodesCleared();
+}
+
+void TTreeNodes::BeginUpdate()
+{
+    if (updateCount_++ == 0 && observer_)
+        observer_->UpdateBegun();
+}
+
+void TTreeNodes::EndUpdate()
+{
+    if (updateCount_ == 0)
+        return;
+    if (--updateCount_ == 0 && observer_)
+        observer_->UpdateEnded();
 }
 
 TTreeNode* TTreeNodes::Item(int absoluteIndex) const

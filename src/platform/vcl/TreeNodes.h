@@ -16,6 +16,15 @@ namespace vcl {
 
 class TTreeNodes;
 
+// Where MoveTo puts a node relative to its destination.
+enum class TNodeAttachMode {
+    naAdd,            // last sibling of the destination
+    naAddFirst,       // first sibling of the destination
+    naAddChild,       // last child of the destination
+    naAddChildFirst,  // first child of the destination
+    naInsert,         // just before the destination
+};
+
 class TTreeNode {
 public:
     explicit TTreeNode(TTreeNodes* owner) : owner_(owner) {}
@@ -65,10 +74,24 @@ public:
     void Delete();
     void DeleteChildren();
 
+    // Moves this node with its subtree; a nullptr destination means the top level (naInsert:
+    // after the last top-level node). Nothing happens when the destination lies in another
+    // container, or would put the node into itself or below itself.
+    void MoveTo(TTreeNode* destination, TNodeAttachMode mode);
+
+    // <0, 0, >0 for two nodes.
+    using TCompare = std::function<int(const TTreeNode& a, const TTreeNode& b)>;
+    // Orders the children (with `recurse`, every level below) by `compare`; equal nodes keep
+    // their order.
+    void CustomSort(const TCompare& compare, bool recurse = false);
+    // By caption in the locale's collation (AnsiCompareStr).
+    void AlphaSort(bool recurse = false);
+
 private:
     friend class TTreeNodes;
     std::vector<std::unique_ptr<TTreeNode>>& Siblings() const;
     void Changed();
+    static void SortSiblings(std::vector<std::unique_ptr<TTreeNode>>& nodes, const TCompare& compare);
 
     TTreeNodes* owner_;
     TTreeNode* parent_ = nullptr;
@@ -81,6 +104,7 @@ private:
     bool expanded_ = false;
     bool cut_ = false;
     bool dropTarget_ = false;
+    bool linked_ = false;  // in the container; a node still being made tells no observer
 };
 
 // Told of every change of a container: a view keeps its model in step through it.
@@ -89,10 +113,25 @@ public:
     virtual ~TTreeNodesObserver() = default;
     virtual void NodeInserting(TTreeNode* /*parent*/, int /*index*/) {}
     virtual void NodeInserted(TTreeNode* /*node*/) {}
+    // `node` with its subtree is about to go; it is still in place.
     virtual void NodeRemoving(TTreeNode* /*node*/) {}
     virtual void NodeRemoved(TTreeNode* /*parent*/, int /*index*/) {}
     virtual void NodeChanged(TTreeNode* /*node*/) {}
+    // Asked before a node expands or collapses; false keeps the node as it is.
+    virtual bool NodeExpanding(TTreeNode* /*node*/, bool /*expand*/) { return true; }
+    // `node` with its subtree goes to `index` among the children of `parent` (top level when
+    // nullptr); `index` counts the siblings without the node itself.
+    virtual void NodeMoving(TTreeNode* /*node*/, TTreeNode* /*parent*/, int /*index*/) {}
+    virtual void NodeMoved(TTreeNode* /*node*/) {}
+    // Siblings are about to be reordered (sorting); every node stays under its parent.
+    virtual void LayoutChanging() {}
+    virtual void LayoutChanged() {}
+    // Every node is about to go.
+    virtual void NodesClearing() {}
     virtual void NodesCleared() {}
+    // The outermost BeginUpdate and EndUpdate of the container.
+    virtual void UpdateBegun() {}
+    virtual void UpdateEnded() {}
 };
 
 class TTreeNodes {
@@ -121,6 +160,12 @@ public:
     void Delete(TTreeNode* node) { node->Delete(); }
     void Clear();
 
+    // Nest; the observer hears of the outermost pair only, so that a view rebuilds once after
+    // a bulk change.
+    void BeginUpdate();
+    void EndUpdate();
+    int UpdateCount() const { return updateCount_; }
+
     int Count() const { return count_; }  // all nodes
     TTreeNode* GetFirstNode() const { return top_.empty() ? nullptr : top_.front().get(); }
     int TopCount() const { return static_cast<int>(top_.size()); }
@@ -139,12 +184,16 @@ private:
     TTreeNode* InsertAt(TTreeNode* parent, size_t position, const std::string& text);
     std::unique_ptr<TTreeNode> Detach(TTreeNode* node);
     void Attach(std::unique_ptr<TTreeNode> node, TTreeNode* parent, size_t position);
+    // Take a node out and put it in without telling anyone (Detach and Attach tell).
+    std::unique_ptr<TTreeNode> Unlink(TTreeNode* node);
+    void Link(std::unique_ptr<TTreeNode> node, TTreeNode* parent, size_t position);
     std::vector<std::unique_ptr<TTreeNode>>& ChildrenOf(TTreeNode* parent) { return parent ? parent->children_ : top_; }
     static void Renumber(std::vector<std::unique_ptr<TTreeNode>>& siblings, size_t from);
     static int SubtreeSize(const TTreeNode* node);
 
     NodeFactory factory_;
     TTreeNodesObserver* observer_ = nullptr;
+    int updateCount_ = 0;
     std::vector<std::unique_ptr<TTreeNode>> top_;
     int count_ = 0;
 };

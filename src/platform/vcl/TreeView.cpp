@@ -1,1 +1,854 @@
 #include "platform/vcl/TreeView.h"
+
+#include "platform/vcl/TreeViewModel.h"
+#include "platform/win/Codepage932.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QDrag>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace vcl {
+
+namespace {
+
+constexpr char kDragFormat[] = "application/x-orrelin-tree-node";
+
+// The path of child indexes from the top level: nodes compare in tree order by it.
+std::vector<int> PathOf(const TTreeNode* node)
+{
+    std::vector<int> path;
+    for (const TTreeNode* n = node; n; n = n->Parent())
+        path.push_back(n->Index());
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+bool InSubtree(const TTreeNode* node, const TTreeNode* top)
+{
+    return node && (node == top || node->HasAsParent(top));
+}
+
+// Visits `top` and its subtree, children before their parent.
+template <typename Visit>
+void PostOrder(TTreeNode* top, Visit visit)
+{
+    std::vector<std::pair<TTreeNode*, int>> stack{{top, 0}};
+    while (!stack.empty()) {
+        auto& [node, next] = stack.back();
+        if (next < node->Count()) {
+            TTreeNode* child = node->Item(next++);
+            stack.emplace_back(child, 0);
+        } else {
+            TTreeNode* done = node;
+            stack.pop_back();
+            visit(done);
+        }
+    }
+}
+
+// The key the library's key-press notice sees, 0 for none.
+char KeyChar(const QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Backspace:
+        return 8;
+    default:
+        break;
+    }
+    const QString text = event->text();
+    if (text.size() == 1 && text.at(0).unicode() >= 0x20 && text.at(0).unicode() < 0x7F)
+        return static_cast<char>(text.at(0).unicode());
+    return 0;
+}
+
+} // namespace
+
+TTreeView::TTreeView(QWidget* parent) : QTreeView(parent), items_(std::make_unique<TTreeNodes>())
+{
+    model_ = std::make_unique<TTreeNodesModel>(this, items_.get());
+    items_->SetObserver(model_.get());
+    setModel(model_.get());
+    QItemSelectionModel* old = selectionModel();
+    selectionModel_ = new TTreeSelectionModel(this, model_.get());
+    setSelectionModel(selectionModel_);
+    delete old;
+    delegate_ = new TTreeItemDelegate(this);
+    setItemDelegate(delegate_);
+
+    setHeaderHidden(true);
+    setUniformRowHeights(true);
+    setAnimated(false);
+    setIconSize(QSize(16, 16));
+    setEditTriggers(SelectedClicked | EditKeyPressed);
+    setSelectionMode(SingleSelection);
+    setDropIndicatorShown(false);
+    setDragDropMode(NoDragDrop);
+
+    changeTimer_ = new QTimer(this);
+    changeTimer_->setSingleShot(true);
+    connect(changeTimer_, &QTimer::timeout, this, [this] { ChangeTimerFired(); });
+    connect(selectionModel_, &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current, const QModelIndex&) { CurrentChanged(current); });
+    connect(selectionModel_, &QItemSelectionModel::selectionChanged, this, [this] { QtSelectionChanged(); });
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) { QtExpanded(index, true); });
+    connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& index) { QtExpanded(index, false); });
+}
+
+TTreeView::~TTreeView()
+{
+    // The nodes go first and silently; the model then holds nothing.
+    items_->SetObserver(nullptr);
+    ++guard_;
+    items_.reset();
+    model_->Detach();
+}
+
+bool TTreeView::Bulk() const { return !model_->Live(); }
+
+QModelIndex TTreeView::NodeIndex(const TTreeNode* node) const { return model_->IndexOf(node); }
+
+TTreeNode* TTreeView::NodeFromIndex(const QModelIndex& index) const { return TTreeNodesModel::NodeOf(index); }
+
+void TTreeView::Post(std::function<void()> work) { QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection); }
+
+void TTreeView::ApplySelection(const std::vector<TTreeNode*>& extra)
+{
+    if (Bulk())
+        return;
+    ++guard_;
+    if (selected_) {
+        selectionModel_->setCurrentIndex(NodeIndex(selected_), QItemSelectionModel::ClearAndSelect);
+        for (TTreeNode* node : extra) {
+            if (node != selected_)
+                selectionModel_->select(NodeIndex(node), QItemSelectionModel::Select);
+        }
+    } else {
+        selectionModel_->clearSelection();
+        selectionModel_->clearCurrentIndex();
+    }
+    --guard_;
+}
+
+void TTreeView::SetSelected(TTreeNode* node)
+{
+    if (node == selected_) {
+        if (Bulk())
+            bulkSelection_.clear();
+        ApplySelection({});
+        return;
+    }
+    if (!CanChange(node))
+        return;
+    selected_ = node;
+    if (Bulk())
+        bulkSelection_.clear();
+    ApplySelection({});
+    SelectionChangedNotice();
+}
+
+void TTreeView::Select(TTreeNode* node, bool addToSelection)
+{
+    if (!node)
+        return;
+    if (!addToSelection || !multiSelect_ || !selected_) {
+        SetSelected(node);
+        return;
+    }
+    if (Bulk()) {
+        if (node != selected_ && std::find(bulkSelection_.begin(), bulkSelection_.end(), node) == bulkSelection_.end())
+            bulkSelection_.push_back(node);
+        return;
+    }
+    ++guard_;
+    selectionModel_->select(NodeIndex(node), QItemSelectionModel::Select);
+    --guard_;
+}
+
+bool TTreeView::IsSelected(const TTreeNode* node) const
+{
+    if (!node)
+        return false;
+    if (Bulk())
+        return node == selected_ || std::find(bulkSelection_.begin(), bulkSelection_.end(), node) != bulkSelection_.end();
+    return selectionModel_->isSelected(NodeIndex(node));
+}
+
+std::vector<TTreeNode*> TTreeView::Selections() const
+{
+    std::vector<TTreeNode*> nodes;
+    if (Bulk()) {
+        if (selected_)
+            nodes.push_back(selected_);
+        nodes.insert(nodes.end(), bulkSelection_.begin(), bulkSelection_.end());
+    } else {
+        for (const QModelIndex& index : selectionModel_->selectedIndexes())
+            nodes.push_back(NodeFromIndex(index));
+    }
+    std::vector<std::pair<std::vector<int>, TTreeNode*>> keyed;
+    keyed.reserve(nodes.size());
+    for (TTreeNode* node : nodes)
+        keyed.emplace_back(PathOf(node), node);
+    std::sort(keyed.begin(), keyed.end());
+    for (size_t i = 0; i < keyed.size(); ++i)
+        nodes[i] = keyed[i].second;
+    return nodes;
+}
+
+int TTreeView::SelectionCount() const
+{
+    if (Bulk())
+        return (selected_ ? 1 : 0) + static_cast<int>(bulkSelection_.size());
+    return static_cast<int>(selectionModel_->selectedIndexes().size());
+}
+
+void TTreeView::ClearSelection(bool keepPrimary)
+{
+    bulkSelection_.clear();
+    if (Bulk())
+        return;
+    ++guard_;
+    selectionModel_->clearSelection();
+    if (keepPrimary && selected_)
+        selectionModel_->select(NodeIndex(selected_), QItemSelectionModel::Select);
+    --guard_;
+}
+
+void TTreeView::SetMultiSelect(bool value)
+{
+    if (value == multiSelect_)
+        return;
+    multiSelect_ = value;
+    setSelectionMode(value ? ExtendedSelection : SingleSelection);
+    if (!value)
+        ClearSelection(true);
+}
+
+void TTreeView::CurrentChanged(const QModelIndex& current)
+{
+    if (guard_)
+        return;
+    TTreeNode* node = NodeFromIndex(current);
+    QtSelectionChanged();
+    if (node == selected_)
+        return;
+    selected_ = node;
+    SelectionChangedNotice();
+}
+
+void TTreeView::QtSelectionChanged()
+{
+    if (guard_ || !multiSelect_ || !siblingOnly_)
+        return;
+    const QModelIndex current = selectionModel_->currentIndex();
+    if (!current.isValid())
+        return;
+    QItemSelection drop;
+    for (const QModelIndex& index : selectionModel_->selectedIndexes()) {
+        if (index.parent() != current.parent())
+            drop.select(index, index);
+    }
+    if (drop.isEmpty())
+        return;
+    ++guard_;
+    selectionModel_->select(drop, QItemSelectionModel::Deselect);
+    --guard_;
+}
+
+void TTreeView::SelectionChangedNotice()
+{
+    if (changeDelay_ <= 0) {
+        changeTimer_->stop();
+        Change(selected_);
+    } else {
+        changeTimer_->start(changeDelay_);
+    }
+}
+
+void TTreeView::ChangeTimerFired() { Change(selected_); }
+
+void TTreeView::Change(TTreeNode* node)
+{
+    if (OnChange)
+        OnChange(this, node);
+}
+
+bool TTreeView::CanChange(TTreeNode* node)
+{
+    bool allow = true;
+    if (OnChanging)
+        OnChanging(this, node, allow);
+    return allow;
+}
+
+bool TTreeView::CanExpand(TTreeNode* node)
+{
+    bool allow = true;
+    if (OnExpanding)
+        OnExpanding(this, node, allow);
+    return allow;
+}
+
+bool TTreeView::CanCollapse(TTreeNode* node)
+{
+    bool allow = true;
+    if (OnCollapsing)
+        OnCollapsing(this, node, allow);
+    return allow;
+}
+
+void TTreeView::Expand(TTreeNode*) {}
+void TTreeView::Collapse(TTreeNode*) {}
+
+void TTreeView::ShowExpanded(const QModelIndex& index, bool expanded)
+{
+    if (isExpanded(index) == expanded)
+        return;
+    // A row without children is laid out as never expanded, so QTreeView would neither store
+    // nor forget its state on the spot; after a scheduled layout it only stores it.
+    if (!NodeFromIndex(index)->HasChildren())
+        scheduleDelayedItemsLayout();
+    ++expandGuard_;
+    setExpanded(index, expanded);
+    --expandGuard_;
+}
+
+void TTreeView::NodeExpandedChanged(TTreeNode* node)
+{
+    if (Bulk())
+        return;
+    ShowExpanded(NodeIndex(node), node->Expanded());
+    if (node->Expanded())
+        Expand(node);
+    else
+        Collapse(node);
+}
+
+void TTreeView::QtExpanded(const QModelIndex& index, bool expanded)
+{
+    // Besides the user, QTreeView itself expands the ancestors of a new current row.
+    if (expandGuard_ || Bulk())
+        return;
+    TTreeNode* node = NodeFromIndex(index);
+    if (!node || node->Expanded() == expanded)
+        return;
+    node->SetExpanded(expanded);
+    if (node->Expanded() != expanded)
+        ShowExpanded(index, node->Expanded());
+}
+
+void TTreeView::SyncExpanded(TTreeNode* subtree)
+{
+    if (Bulk())
+        return;
+    std::vector<TTreeNode*> pending;
+    if (subtree) {
+        pending.push_back(subtree);
+    } else {
+        for (int i = 0; i < items_->TopCount(); ++i)
+            pending.push_back(items_->TopItem(i));
+    }
+    while (!pending.empty()) {
+        TTreeNode* node = pending.back();
+        pending.pop_back();
+        ShowExpanded(NodeIndex(node), node->Expanded());
+        for (int i = 0; i < node->Count(); ++i)
+            pending.push_back(node->Item(i));
+    }
+}
+
+void TTreeView::Added(TTreeNode*) {}
+
+void TTreeView::Delete(TTreeNode* node)
+{
+    if (OnDeletion)
+        OnDeletion(this, node);
+}
+
+void TTreeView::NodeRemoving(TTreeNode* top)
+{
+    PostOrder(top, [this](TTreeNode* node) { Delete(node); });
+    if (InSubtree(dropTarget_, top))
+        dropTarget_ = nullptr;
+    if (InSubtree(insertMark_, top))
+        insertMark_ = nullptr;
+    if (InSubtree(bulkTop_, top))
+        bulkTop_ = nullptr;
+    std::erase_if(bulkSelection_, [top](TTreeNode* n) { return InSubtree(n, top); });
+    if (editBox_ && InSubtree(editingNode_, top)) {
+        ++guard_;
+        closeEditor(editBox_, QAbstractItemDelegate::NoHint);
+        --guard_;
+        editingNode_ = nullptr;
+    }
+    if (InSubtree(successor_, top))
+        successor_ = nullptr;
+    if (InSubtree(selected_, top)) {
+        TTreeNode* next = top->GetNextSibling();
+        if (!next)
+            next = top->GetPrevSibling();
+        if (!next)
+            next = top->Parent();
+        selected_ = nullptr;
+        successor_ = next;
+        selectionLost_ = true;
+        if (!Bulk()) {
+            ++guard_;
+            selectionModel_->clearCurrentIndex();
+            --guard_;
+        }
+    }
+}
+
+void TTreeView::NodeRemoved()
+{
+    if (!selectionLost_)
+        return;
+    selectionLost_ = false;
+    selected_ = successor_;
+    successor_ = nullptr;
+    if (selected_ && !Bulk()) {
+        ++guard_;
+        selectionModel_->setCurrentIndex(NodeIndex(selected_), QItemSelectionModel::Select);
+        --guard_;
+    }
+    SelectionChangedNotice();
+}
+
+void TTreeView::NodesClearing()
+{
+    for (int i = items_->TopCount() - 1; i >= 0; --i)
+        PostOrder(items_->TopItem(i), [this](TTreeNode* node) { Delete(node); });
+    selectionLost_ = selected_ != nullptr;
+    dropTarget_ = insertMark_ = bulkTop_ = successor_ = selected_ = nullptr;
+    bulkSelection_.clear();
+    if (editBox_) {
+        ++guard_;
+        closeEditor(editBox_, QAbstractItemDelegate::NoHint);
+        --guard_;
+    }
+    editingNode_ = nullptr;
+}
+
+void TTreeView::NodesCleared()
+{
+    if (!selectionLost_)
+        return;
+    selectionLost_ = false;
+    SelectionChangedNotice();
+}
+
+void TTreeView::UpdateBegun()
+{
+    bulkTop_ = TopItem();
+    bulkSelection_.clear();
+    for (TTreeNode* node : Selections()) {
+        if (node != selected_)
+            bulkSelection_.push_back(node);
+    }
+    setUpdatesEnabled(false);
+}
+
+void TTreeView::UpdateEnded()
+{
+    SyncExpanded(nullptr);
+    std::vector<TTreeNode*> extra;
+    extra.swap(bulkSelection_);
+    ApplySelection(extra);
+    if (bulkTop_)
+        SetTopItem(bulkTop_);
+    bulkTop_ = nullptr;
+    setUpdatesEnabled(true);
+    viewport()->update();
+}
+
+void TTreeView::SetHideSelection(bool value)
+{
+    hideSelection_ = value;
+    viewport()->update();
+}
+
+void TTreeView::SetDragMode(TDragMode mode)
+{
+    dragMode_ = mode;
+    setDragDropMode(mode == TDragMode::dmAutomatic ? QAbstractItemView::DragDrop : QAbstractItemView::NoDragDrop);
+    setDropIndicatorShown(false);
+}
+
+void TTreeView::SetColor(TColor color)
+{
+    color_ = color;
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, ToQColor(color));
+    setPalette(pal);
+}
+
+void TTreeView::SetFontColor(TColor color)
+{
+    fontColor_ = color;
+    QPalette pal = palette();
+    pal.setColor(QPalette::Text, ToQColor(color));
+    setPalette(pal);
+}
+
+void TTreeView::SetImages(TCustomImageList* images)
+{
+    images_ = images;
+    scheduleDelayedItemsLayout();
+}
+
+int TTreeView::ImageSize() const { return images_ ? iconSize().height() : 0; }
+
+void TTreeView::SetDropTarget(TTreeNode* node)
+{
+    if (node == dropTarget_)
+        return;
+    TTreeNode* old = dropTarget_;
+    dropTarget_ = node;
+    if (old)
+        old->SetDropTarget(false);
+    if (node)
+        node->SetDropTarget(true);
+    viewport()->update();
+}
+
+void TTreeView::SetInsertMark(TTreeNode* node, bool after)
+{
+    if (node == insertMark_ && after == insertMarkAfter_)
+        return;
+    insertMark_ = node;
+    insertMarkAfter_ = after;
+    viewport()->update();
+}
+
+void TTreeView::SetInsertMarkColor(TColor color)
+{
+    insertMarkColor_ = color;
+    viewport()->update();
+}
+
+QRect TTreeView::ItemRect(const QModelIndex& index) const { return visualRect(index); }
+
+QRect TTreeView::IconRect(const QModelIndex& index) const
+{
+    const QRect item = ItemRect(index);
+    const int size = ImageSize();
+    if (item.isEmpty() || size == 0)
+        return QRect(item.left(), item.top(), 0, item.height());
+    return QRect(item.left() + 1, item.top() + (item.height() - size) / 2, size, size);
+}
+
+QRect TTreeView::CaptionRect(const QModelIndex& index) const
+{
+    const QRect item = ItemRect(index);
+    if (item.isEmpty())
+        return {};
+    const int left = ImageSize() > 0 ? IconRect(index).right() + 4 : item.left() + 1;
+    const TTreeNode* node = NodeFromIndex(index);
+    const int width = fontMetrics().horizontalAdvance(win::SjisToQString(node->Text())) + 6;
+    return QRect(left, item.top(), width, item.height());
+}
+
+TTreeNode* TTreeView::GetNodeAt(int x, int y) const { return NodeFromIndex(indexAt(QPoint(x, y))); }
+
+THitTest TTreeView::GetHitTestInfoAt(int x, int y) const
+{
+    const QModelIndex index = indexAt(QPoint(x, y));
+    if (!index.isValid())
+        return THitTest::htNowhere;
+    const QRect item = ItemRect(index);
+    if (x < item.left()) {
+        const int indent = indentation();
+        return NodeFromIndex(index)->HasChildren() && x >= item.left() - indent ? THitTest::htOnButton
+                                                                               : THitTest::htOnIndent;
+    }
+    const QRect icon = IconRect(index);
+    if (icon.width() > 0 && x <= icon.right())
+        return THitTest::htOnIcon;
+    if (x <= CaptionRect(index).right())
+        return THitTest::htOnLabel;
+    return THitTest::htOnRight;
+}
+
+QRect TTreeView::DisplayRect(const TTreeNode* node, bool textOnly) const
+{
+    const QModelIndex index = NodeIndex(node);
+    const QRect item = ItemRect(index);
+    if (item.isEmpty())
+        return {};
+    return textOnly ? CaptionRect(index) : QRect(0, item.top(), viewport()->width(), item.height());
+}
+
+int TTreeView::ItemHeight() const { return std::max(fontMetrics().height(), ImageSize()) + 2; }
+int TTreeView::ClientWidth() const { return viewport()->width(); }
+int TTreeView::ClientHeight() const { return viewport()->height(); }
+
+TTreeNode* TTreeView::TopItem() const { return Bulk() ? nullptr : GetNodeAt(1, 1); }
+
+void TTreeView::SetTopItem(TTreeNode* node)
+{
+    if (node && !Bulk())
+        scrollTo(NodeIndex(node), PositionAtTop);
+}
+
+void TTreeView::MakeVisible(TTreeNode* node)
+{
+    if (!node)
+        return;
+    std::vector<TTreeNode*> ancestors;
+    for (TTreeNode* p = node->Parent(); p; p = p->Parent())
+        ancestors.push_back(p);
+    for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it)
+        (*it)->SetExpanded(true);
+    if (!Bulk())
+        scrollTo(NodeIndex(node), EnsureVisible);
+}
+
+void TTreeView::ScrollLines(int lines)
+{
+    QScrollBar* bar = verticalScrollBar();
+    bar->setValue(bar->value() + lines * (verticalScrollMode() == ScrollPerItem ? 1 : ItemHeight()));
+}
+
+bool TTreeView::CanEdit(TTreeNode* node)
+{
+    if (readOnly_)
+        return false;
+    bool allow = true;
+    if (OnEditing)
+        OnEditing(this, node, allow);
+    return allow;
+}
+
+bool TTreeView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    const bool opens = trigger == AllEditTriggers || (trigger != SelectedClicked && (editTriggers() & trigger));
+    if (!opens || guard_ || state() == EditingState)
+        return QTreeView::edit(index, trigger, event);
+    TTreeNode* node = NodeFromIndex(index);
+    if (!node || !CanEdit(node))
+        return false;
+    editingNode_ = node;
+    return QTreeView::edit(index, trigger, event);
+}
+
+bool TTreeView::EditText(TTreeNode* node)
+{
+    if (!node || Bulk())
+        return false;
+    return edit(NodeIndex(node), AllEditTriggers, nullptr);
+}
+
+void TTreeView::EndEditing(bool cancel)
+{
+    if (!editBox_)
+        return;
+    if (!cancel)
+        commitData(editBox_);
+    closeEditor(editBox_, cancel ? QAbstractItemDelegate::RevertModelCache : QAbstractItemDelegate::NoHint);
+}
+
+void TTreeView::EditorOpened(QLineEdit* editor) { editBox_ = editor; }
+
+void TTreeView::EditorClosed(QLineEdit* editor)
+{
+    if (editBox_ == editor)
+        editBox_ = nullptr;
+}
+
+void TTreeView::EditCommitted(TTreeNode* node, const std::string& text)
+{
+    if (!guard_)
+        Edit(node, text);
+}
+
+void TTreeView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    TTreeNode* node = editingNode_;
+    const bool cancelled = hint == QAbstractItemDelegate::RevertModelCache && editor == editBox_;
+    QTreeView::closeEditor(editor, hint);
+    if (editBox_ == editor)
+        editBox_ = nullptr;
+    if (cancelled && node && !guard_)
+        Edit(node, std::nullopt);
+}
+
+void TTreeView::Edit(TTreeNode* node, const std::optional<std::string>& text)
+{
+    if (!text || !node)
+        return;
+    std::string caption = *text;
+    if (OnEdited)
+        OnEdited(this, node, caption);
+    node->SetText(std::move(caption));
+}
+
+void TTreeView::KeyPress(char& key)
+{
+    if (OnKeyPress)
+        OnKeyPress(this, key);
+}
+
+void TTreeView::keyPressEvent(QKeyEvent* event)
+{
+    selectionModifiers_ = event->modifiers();
+    if (char key = KeyChar(event)) {
+        KeyPress(key);
+        if (key == 0) {
+            event->accept();
+            return;
+        }
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+void TTreeView::mousePressEvent(QMouseEvent* event)
+{
+    selectionModifiers_ = event->modifiers();
+    if (event->button() == Qt::RightButton && !rightClickSelect_) {
+        event->accept();
+        return;
+    }
+    QTreeView::mousePressEvent(event);
+}
+
+void TTreeView::DoContextPopup(QPoint pos, bool& handled)
+{
+    if (OnContextPopup)
+        OnContextPopup(this, pos, handled);
+}
+
+void TTreeView::contextMenuEvent(QContextMenuEvent* event)
+{
+    const QPoint pos = event->reason() == QContextMenuEvent::Keyboard ? QPoint(-1, -1) : event->pos();
+    bool handled = false;
+    DoContextPopup(pos, handled);
+    if (!handled && popupMenu_)
+        popupMenu_->popup(event->globalPos());
+    event->accept();
+}
+
+void TTreeView::focusInEvent(QFocusEvent* event)
+{
+    QTreeView::focusInEvent(event);
+    viewport()->update();
+}
+
+void TTreeView::focusOutEvent(QFocusEvent* event)
+{
+    QTreeView::focusOutEvent(event);
+    viewport()->update();
+}
+
+void TTreeView::DoStartDrag() {}
+
+void TTreeView::DragOver(QObject*, int, int, TDragState, bool& accept) { accept = false; }
+
+void TTreeView::DragDrop(QObject* source, int x, int y)
+{
+    if (OnDragDrop)
+        OnDragDrop(this, source, x, y);
+}
+
+void TTreeView::DoEndDrag(QObject*, int, int)
+{
+    SetDropTarget(nullptr);
+    SetInsertMark(nullptr, false);
+}
+
+void TTreeView::startDrag(Qt::DropActions)
+{
+    if (dragMode_ != TDragMode::dmAutomatic || !selected_)
+        return;
+    DoStartDrag();
+    auto* drag = new QDrag(this);
+    auto* data = new QMimeData;
+    data->setData(kDragFormat, QByteArray());
+    drag->setMimeData(data);
+    if (UseDragImage()) {
+        const QRect row = DisplayRect(selected_, true);
+        if (!row.isEmpty())
+            drag->setPixmap(viewport()->grab(row));
+    }
+    drag->exec(Qt::MoveAction);
+    const QPoint pos = viewport()->mapFromGlobal(QCursor::pos());
+    QObject* target = drag->target();
+    drag->deleteLater();
+    DoEndDrag(target, pos.x(), pos.y());
+}
+
+void TTreeView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!event->mimeData()->hasFormat(kDragFormat)) {
+        event->ignore();
+        return;
+    }
+    bool accept = true;
+    const QPoint pos = event->position().toPoint();
+    DragOver(event->source(), pos.x(), pos.y(), TDragState::dsDragEnter, accept);
+    event->setDropAction(Qt::MoveAction);
+    event->accept();  // the moves that follow decide
+}
+
+void TTreeView::dragMoveEvent(QDragMoveEvent* event)
+{
+    bool accept = true;
+    const QPoint pos = event->position().toPoint();
+    DragOver(event->source(), pos.x(), pos.y(), TDragState::dsDragMove, accept);
+    if (accept) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void TTreeView::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    bool accept = false;
+    DragOver(nullptr, -1, -1, TDragState::dsDragLeave, accept);
+    event->accept();
+}
+
+void TTreeView::dropEvent(QDropEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    DragDrop(event->source(), pos.x(), pos.y());
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+}
+
+void TTreeView::CustomDrawItem(TTreeNode* node, TTreeItemDraw& draw)
+{
+    if (OnCustomDrawItem)
+        OnCustomDrawItem(this, node, draw);
+}
+
+void TTreeView::paintEvent(QPaintEvent* event)
+{
+    QTreeView::paintEvent(event);
+    if (!insertMark_ || Bulk())
+        return;
+    const QModelIndex index = NodeIndex(insertMark_);
+    const QRect item = ItemRect(index);
+    if (item.isEmpty())
+        return;
+    const int y = insertMarkAfter_ ? item.bottom() : item.top();
+    QPainter painter(viewport());
+    painter.fillRect(QRect(CaptionRect(index).left(), y - 1, viewport()->width(), 2), ToQColor(insertMarkColor_));
+}
+
+} // namespace vcl

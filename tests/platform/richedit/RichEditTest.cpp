@@ -1,1 +1,398 @@
+#include "platform/richedit/RichEdit.h"
+
+#include "myVCL/Rtf2text.h"
+#include "platform/win/Codepage932.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTextList>
+
 #include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace richedit;
+using namespace win::literals;
+
+namespace {
+
+void Key(QWidget& w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, mods, text);
+    QCoreApplication::sendEvent(&w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+    QCoreApplication::sendEvent(&w, &release);
+}
+
+void Type(QWidget& w, const QString& text)
+{
+    for (QChar c : text)
+        Key(w, c.isLetter() ? static_cast<int>(c.toUpper().unicode()) : static_cast<int>(Qt::Key_unknown), Qt::NoModifier, QString(c));
+}
+
+void Ime(QWidget& w, const QString& preedit, const QString& commit = {})
+{
+    QInputMethodEvent event(preedit, {});
+    if (!commit.isEmpty())
+        event.setCommitString(commit);
+    QCoreApplication::sendEvent(&w, &event);
+}
+
+// The view's text in the core's terms: what the editor shows must be what the core holds.
+std::string Shown(TRichEdit& edit)
+{
+    QString text = edit.document()->toPlainText();
+    text.replace(QChar(0x2022), QChar(u'?'));
+    text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    return win::QStringToSjis(text);
+}
+
+bool ShownBold(TRichEdit& edit, int pos)
+{
+    QTextCursor cursor(edit.document());
+    cursor.setPosition(edit.Core().Document().ByteToChar(pos) + 1);
+    return cursor.charFormat().fontWeight() == QFont::Bold;
+}
+
+struct Editor : ::testing::Test {
+    TRichEdit edit;
+    std::vector<uint32_t> messages;
+
+    void SetUp() override
+    {
+        edit.resize(400, 300);
+        edit.SetWantTabs(true);
+    }
+
+    // Records every message and passes it on, as a part that hooks the control does.
+    void Hook()
+    {
+        TWndMethod saved = edit.WindowProc;
+        edit.WindowProc = [this, saved](TMessage& m) {
+            messages.push_back(m.Msg);
+            saved(m);
+        };
+    }
+};
+
+CHARFORMAT Bold()
+{
+    CHARFORMAT cf;
+    cf.dwMask = CFM_BOLD;
+    cf.dwEffects = CFE_BOLD;
+    return cf;
+}
+
+} // namespace
+
+TEST_F(Editor, TheViewFollowsEveryChangeOfTheCore)
+{
+    edit.StreamIn(SF_RTF, "{\\rtf1{\\fonttbl{\\f0\\fcharset128 G;}}\\f0 one\\par \\b two\\b0\\par\\bullet  three}");
+    EXPECT_EQ(Shown(edit), edit.Text());
+    EXPECT_EQ(edit.document()->blockCount(), 3);
+    EXPECT_TRUE(ShownBold(edit, 5));
+
+    edit.SetSel(2, 7);
+    edit.SetSelText("X\r\nY");
+    EXPECT_EQ(Shown(edit), edit.Text());
+    edit.SetSel(0, 3);
+    edit.SetCharFormat(SCF_SELECTION, Bold());
+    EXPECT_TRUE(ShownBold(edit, 1));
+    edit.SetSel(0, 0);
+    edit.Core().Backspace();
+    edit.SetSel(edit.GetTextLength(), edit.GetTextLength());
+    edit.Core().TypeText("\r\n" + "日本"_sj);
+    EXPECT_EQ(Shown(edit), edit.Text());
+    EXPECT_EQ(edit.document()->blockCount(), edit.Core().GetLineCount());
+
+    // The view's cursor shows the core's selection, in characters.
+    edit.SetSel(edit.GetTextLength() - 4, edit.GetTextLength() - 2);
+    EXPECT_EQ(edit.textCursor().selectedText(), QString::fromUtf8("日"));
+}
+
+TEST_F(Editor, KeysTypeDeleteAndBreakLines)
+{
+    Type(edit, "abc");
+    Key(edit, Qt::Key_Return);
+    Type(edit, QString::fromUtf8("dé€"));  // é and € are not in code page 932
+    Key(edit, Qt::Key_Left);
+    Key(edit, Qt::Key_Backspace);
+    Key(edit, Qt::Key_Tab);
+    EXPECT_EQ(edit.Text(), "abc\r\nd\t?");
+    EXPECT_EQ(Shown(edit), edit.Text());
+    Key(edit, Qt::Key_Home);
+    Key(edit, Qt::Key_Backspace);  // joins the lines
+    EXPECT_EQ(edit.Text(), "abcd\t?");
+    Key(edit, Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(edit.SelText(), "d\t?");
+    Key(edit, Qt::Key_Delete);
+    EXPECT_EQ(edit.Text(), "abc");
+}
+
+TEST_F(Editor, ViewSelectionIsTheCoresInBytes)
+{
+    edit.SetText("日本x"_sj);
+    edit.SetSel(0, 0);
+    Key(edit, Qt::Key_Right, Qt::ShiftModifier);
+    Key(edit, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(edit.GetSel(), (CHARRANGE{0, 4}));
+    EXPECT_EQ(edit.Core().Caret(), 4);
+}
+
+TEST_F(Editor, DoubleByteTypingAndImeGoThroughComposition)
+{
+    Hook();
+    Type(edit, QString::fromUtf8("ア"));
+    EXPECT_EQ(edit.Text(), "ア"_sj);
+    // A key with no virtual-key code of its own sends no key messages.
+    EXPECT_EQ(messages, (std::vector<uint32_t>{WM_IME_STARTCOMPOSITION, WM_IME_COMPOSITION, WM_IME_ENDCOMPOSITION}));
+
+    messages.clear();
+    Ime(edit, QString::fromUtf8("にほん"));
+    EXPECT_EQ(edit.Text(), "ア"_sj);  // a composition is shown, not held
+    EXPECT_EQ(edit.textCursor().block().layout()->preeditAreaText(), QString::fromUtf8("にほん"));
+    Ime(edit, QString(), QString::fromUtf8("日本😀"));
+    EXPECT_EQ(edit.Text(), "ア日本?"_sj);
+    EXPECT_EQ(Shown(edit), edit.Text());
+    EXPECT_EQ(messages, (std::vector<uint32_t>{WM_IME_STARTCOMPOSITION, WM_IME_COMPOSITION, WM_IME_ENDCOMPOSITION}));
+    EXPECT_TRUE(edit.textCursor().block().layout()->preeditAreaText().isEmpty());
+}
+
+TEST_F(Editor, AHookSeesKeysBeforeTheControlAndMaySwallowThem)
+{
+    TWndMethod saved = edit.WindowProc;
+    edit.WindowProc = [&](TMessage& m) {
+        messages.push_back(m.Msg);
+        if (m.Msg == WM_CHAR && m.WParam == 'x')
+            return;  // consumed
+        saved(m);
+    };
+    Type(edit, "axb");
+    EXPECT_EQ(edit.Text(), "ab");
+    EXPECT_EQ(messages[0], WM_KEYDOWN);
+    EXPECT_EQ(messages[1], WM_CHAR);
+
+    messages.clear();
+    edit.SetSelText("c");
+    edit.SetCharFormat(SCF_SELECTION, Bold());
+    EXPECT_EQ(messages, (std::vector<uint32_t>{EM_REPLACESEL, EM_SETCHARFORMAT}));
+}
+
+TEST_F(Editor, ProtectedTextIsRefusedUnlessTheOwnerOrAHookAllowsIt)
+{
+    edit.SetText("abcd");
+    edit.SetSel(1, 3);
+    CHARFORMAT protect;
+    protect.dwMask = CFM_PROTECTED;
+    protect.dwEffects = CFE_PROTECTED;
+    edit.SetCharFormat(SCF_SELECTION, protect);
+    edit.SetSel(2, 2);
+    Type(edit, "x");
+    EXPECT_EQ(edit.Text(), "abcd");  // no OnProtectChange: refused
+
+    std::vector<std::pair<int, int>> asked;
+    edit.OnProtectChange = [&](int start, int end) {
+        asked.emplace_back(start, end);
+        return true;
+    };
+    Type(edit, "x");
+    EXPECT_EQ(edit.Text(), "abxcd");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], (std::pair<int, int>(2, 2)));
+
+    // A hook answers the notification itself (as the undo does while it replays).
+    edit.OnProtectChange = nullptr;
+    TWndMethod saved = edit.WindowProc;
+    edit.WindowProc = [&](TMessage& m) {
+        if (m.Msg == CN_NOTIFY && m.WParam == EN_PROTECTED) {
+            m.Result = 0;
+            return;
+        }
+        saved(m);
+    };
+    edit.SetSel(1, 3);  // "bx", protected as the "b" it follows
+    Key(edit, Qt::Key_Delete);
+    EXPECT_EQ(edit.Text(), "acd");
+}
+
+TEST_F(Editor, KeyMessagesSentByAProgramActAsKeys)
+{
+    edit.SetText("abc");
+    edit.SetSel(1, 1);
+    edit.Perform(WM_KEYDOWN, VK_DELETE);
+    EXPECT_EQ(edit.Text(), "ac");
+    edit.Perform(WM_KEYDOWN, VK_RIGHT);
+    EXPECT_EQ(edit.GetSel(), (CHARRANGE{2, 2}));
+    edit.Perform(WM_CHAR, 8);
+    EXPECT_EQ(edit.Text(), "a");
+}
+
+TEST_F(Editor, ChangeAndSelectionEventsCanBeMuted)
+{
+    int changes = 0, selections = 0;
+    edit.OnChange = [&] { ++changes; };
+    edit.OnSelectionChange = [&] { ++selections; };
+    Type(edit, "ab");
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(selections, 2);
+    const uint32_t saved = edit.SetEventMask(ENM_NONE);
+    Type(edit, "c");
+    Key(edit, Qt::Key_Home);
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(selections, 2);
+    edit.SetEventMask(saved);
+    Key(edit, Qt::Key_End);
+    EXPECT_EQ(selections, 3);
+}
+
+TEST_F(Editor, OverwriteModeToggledByInsert)
+{
+    edit.SetText("abcd");
+    edit.SetSel(1, 1);
+    Key(edit, Qt::Key_Insert);
+    EXPECT_TRUE(edit.Overwrite());
+    EXPECT_TRUE(edit.overwriteMode());
+    Type(edit, "XY");
+    EXPECT_EQ(edit.Text(), "aXYd");
+    Key(edit, Qt::Key_Insert);
+    Type(edit, "Z");
+    EXPECT_EQ(edit.Text(), "aXYZd");
+}
+
+TEST_F(Editor, ReadOnlyRefusesTypingImeAndPaste)
+{
+    edit.SetText("ab");
+    edit.SetReadOnly(true);
+    edit.SetSel(1, 1);
+    Type(edit, "x");
+    Ime(edit, QString(), QString::fromUtf8("日"));
+    QApplication::clipboard()->setText("pasted");
+    Key(edit, Qt::Key_V, Qt::ControlModifier);
+    Key(edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit.Text(), "ab");
+    EXPECT_FALSE(edit.inputMethodQuery(Qt::ImEnabled).toBool());
+}
+
+TEST_F(Editor, ClipboardCarriesTextAndRtf)
+{
+    edit.StreamIn(SF_RTF, "{\\rtf1{\\fonttbl{\\f0 G;}}\\f0 pl\\b ain\\b0  text}");
+    edit.SetSel(0, 5);
+    Key(edit, Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* copied = QApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->text(), QStringLiteral("plain"));
+    const QByteArray rtf = copied->data(kRtfMimeType);
+    EXPECT_EQ(orrelin::RtfToText(rtf.toStdString()), "plain");
+
+    edit.SetSel(edit.GetTextLength(), edit.GetTextLength());
+    Key(edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit.Text(), "plain textplain");
+    EXPECT_TRUE(edit.Core().Document().CharAttrs(edit.Core().Document().FormatAt(13)).effects & CFE_BOLD);
+
+    QApplication::clipboard()->setText(QString::fromUtf8("行1\n行2€"));
+    Key(edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit.Text(), "plain textplain" + "行1\r\n行2?"_sj);
+
+    edit.SetSel(0, 6);
+    Key(edit, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("plain "));
+    EXPECT_EQ(edit.GetLine(0), "textplain" + "行1"_sj);
+}
+
+TEST_F(Editor, DropInsertsAtThePointAndSelectsWhatCame)
+{
+    edit.show();
+    edit.SetText("left right");
+    QMimeData mime;
+    mime.setText(QString::fromUtf8("[drop€]"));
+    const QPoint at = edit.PosFromChar(5) + QPoint(1, 3);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(edit.viewport(), &enter);  // makes the control the drop target
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(edit.viewport(), &drop);
+    EXPECT_EQ(edit.Text(), "left [drop?]right");
+    EXPECT_EQ(edit.GetSel(), (CHARRANGE{5, 12}));
+}
+
+TEST_F(Editor, WrappedLinesAndPoints)
+{
+    edit.resize(200, 300);
+    edit.show();
+    std::string longLine;
+    for (int i = 0; i < 40; ++i)
+        longLine += "日本語 "_sj;
+    edit.SetText(longLine + "\r\nshort");
+    edit.SetWordWrap(true);
+    const int lines = edit.GetLineCount();
+    EXPECT_GT(lines, 2);
+    for (int line = 0; line < lines; ++line) {
+        const int start = edit.LineIndex(line);
+        EXPECT_EQ(edit.LineFromChar(start), line) << line;
+        EXPECT_EQ(edit.GetLine(line), edit.GetTextRange(start, start + edit.LineLength(start)));
+    }
+    EXPECT_EQ(edit.GetLine(lines - 1), "short");
+    EXPECT_EQ(edit.LineIndex(lines), -1);
+
+    edit.SetWordWrap(false);
+    EXPECT_EQ(edit.GetLineCount(), 2);
+    EXPECT_EQ(edit.LineIndex(1), static_cast<int>(longLine.size()) + 2);
+
+    for (int pos : {0, 4, 7, 9, static_cast<int>(longLine.size()) + 4}) {
+        const QPoint point = edit.PosFromChar(pos) + QPoint(1, 2);
+        EXPECT_EQ(edit.CharFromPos(point), pos) << pos;
+    }
+}
+
+TEST_F(Editor, ParagraphFormatsReachTheView)
+{
+    edit.SetText("a\r\nb");
+    edit.SetSel(0, 0);
+    PARAFORMAT pf;
+    pf.dwMask = PFM_ALIGNMENT | PFM_NUMBERING | PFM_STARTINDENT;
+    pf.wAlignment = PFA_CENTER;
+    pf.wNumbering = PFN_BULLET;
+    pf.dxStartIndent = 1440;
+    edit.SetParaFormat(pf);
+    const QTextBlock first = edit.document()->firstBlock();
+    EXPECT_EQ(first.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_NE(first.textList(), nullptr);
+    EXPECT_NEAR(first.blockFormat().leftMargin(), edit.logicalDpiX(), 0.5);
+    EXPECT_EQ(first.next().textList(), nullptr);
+    pf.wNumbering = 0;
+    edit.SetParaFormat(pf);
+    EXPECT_EQ(edit.document()->firstBlock().textList(), nullptr);
+}
+
+TEST_F(Editor, PostedMessagesArriveAfterTheCurrentEvents)
+{
+    Hook();
+    edit.PostMessage(WM_APP + 1, 7, 9);
+    EXPECT_TRUE(messages.empty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messages, (std::vector<uint32_t>{WM_APP + 1}));
+}
+
+TEST_F(Editor, StreamOutIsWhatThePlainTextConverterReadsAsTheEditorsText)
+{
+    Type(edit, "line");
+    Key(edit, Qt::Key_Return);
+    Ime(edit, QString(), QString::fromUtf8("日本語とｶﾀｶﾅ"));
+    edit.SetSel(0, 4);
+    edit.SetCharFormat(SCF_SELECTION, Bold());
+    edit.SetSel(edit.GetTextLength(), edit.GetTextLength());
+    Key(edit, Qt::Key_Return);
+    Key(edit, Qt::Key_Tab);
+    Type(edit, "{x}\\");
+    const std::string rtf = edit.StreamOut(SF_RTF);
+    EXPECT_EQ(orrelin::RtfToText(rtf), edit.Text());
+    TRichEdit other;
+    other.StreamIn(SF_RTF, rtf);
+    EXPECT_EQ(other.Text(), edit.Text());
+    EXPECT_EQ(other.StreamOut(SF_RTF), rtf);
+}

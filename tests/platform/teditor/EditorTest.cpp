@@ -1,1 +1,481 @@
+// The plain-text editor offscreen: code page 932 positions over the engine's UTF-8, rows that
+// match what the engine shows, typing, selecting, scrolling and the line list.
+#include "platform/teditor/Editor.h"
+#include "platform/win/Codepage932.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QTest>
+
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+
+namespace {
+
+using namespace win::literals;
+using S = QsciScintillaBase;
+
+// Byte offsets where a character of a code page 932 text begins, plus the end.
+std::set<int64_t> CharacterStarts(const std::string& text)
+{
+    std::set<int64_t> starts;
+    for (size_t i = 0; i < text.size();) {
+        starts.insert(static_cast<int64_t>(i));
+        i += (win::IsDBCSLeadByte(text[i]) && i + 1 < text.size()) ? 2 : 1;
+    }
+    starts.insert(static_cast<int64_t>(text.size()));
+    return starts;
+}
+
+// Key presses with text, one per character, as the keyboard or the input method sends them.
+void Type(QWidget* widget, const QString& text)
+{
+    for (const uint c : text.toUcs4()) {
+        const char32_t one[1] = {c};
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUcs4(one, 1));
+        QApplication::sendEvent(widget, &press);
+    }
+}
+
+class EditorTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        editor = std::make_unique<ted::TEditor>();
+        editor->resize(900, 400);
+        editor->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+    }
+    void Settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    }
+    // The engine's row of a UTF-8 position, counted from its line's first row.
+    int EngineSubRow(long position, int line) const
+    {
+        const long lineStart = editor->SendScintilla(S::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+        const long y0 = editor->SendScintilla(S::SCI_POINTYFROMPOSITION, 0UL, lineStart);
+        const long y = editor->SendScintilla(S::SCI_POINTYFROMPOSITION, 0UL, position);
+        return static_cast<int>((y - y0) / editor->RowHeight());
+    }
+    // Every character of every line sits in the row the engine draws it in.
+    void ExpectRowsMatchEngine()
+    {
+        for (int line = 0; line < editor->LineCount(); ++line) {
+            const long start = editor->SendScintilla(S::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+            const long end = editor->SendScintilla(S::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+            for (long p = start; p < end; p = editor->SendScintilla(S::SCI_POSITIONAFTER, static_cast<unsigned long>(p))) {
+                const int ours = editor->RowOfPos(editor->PosFromEngine(p)) - editor->LineToRow(line);
+                ASSERT_EQ(ours, EngineSubRow(p, line)) << "line " << line << " utf8 " << (p - start);
+            }
+        }
+    }
+
+    std::unique_ptr<ted::TEditor> editor;
+};
+
+TEST_F(EditorTest, TextRoundTripsAsCodePage932WithCrLf)
+{
+    const std::string text = "abc\r\n日本語テキスト\r\nｶﾀｶﾅ\tx\r\n\r\n最後"_sj;
+    editor->SetText(text);
+    EXPECT_EQ(editor->Text(), text);
+    EXPECT_EQ(editor->TextLength(), static_cast<int64_t>(text.size()));
+    EXPECT_EQ(editor->LineCount(), 5);
+    EXPECT_EQ(editor->LineText(1), "日本語テキスト"_sj);
+    EXPECT_EQ(editor->LineStart(2), 5 + 16);
+    EXPECT_FALSE(editor->Modified());
+    EXPECT_FALSE(editor->CanUndo());
+
+    editor->SetText("a\nb\rc\r\nd");
+    EXPECT_EQ(editor->Text(), "a\r\nb\r\nc\r\nd");
+}
+
+TEST_F(EditorTest, EveryEnginePositionMapsToACharacterStartAndBack)
+{
+    const std::string text = "aあｱ\t全角　空白\r\nNUL\x01 end\r\n漢字かなカナ123"_sj;
+    editor->SetText(text);
+    const std::set<int64_t> starts = CharacterStarts(text);
+    const long length = editor->SendScintilla(S::SCI_GETLENGTH);
+    for (long p = 0; p <= length; p = editor->SendScintilla(S::SCI_POSITIONAFTER, static_cast<unsigned long>(p))) {
+        const int64_t sjis = editor->PosFromEngine(p);
+        ASSERT_TRUE(starts.count(sjis)) << p;
+        ASSERT_EQ(editor->EngineFromPos(sjis), p);
+        if (p == length)
+            break;
+    }
+    // A position on a trail byte snaps to its lead byte.
+    editor->SetSelStart(2);
+    EXPECT_EQ(editor->SelStart(), 1);
+}
+
+TEST_F(EditorTest, SelectionsAreCodePage932Ranges)
+{
+    editor->SetText("前文abc後文\r\n二行目"_sj);
+    editor->SetSelection(4, 3);
+    EXPECT_EQ(editor->SelText(), "abc");
+    editor->SetSelection(2, 6);  // ends on the trail byte of "後": the selection stops before it
+    EXPECT_EQ(editor->SelLength(), 5);
+    editor->SetSelection(2, 7);
+    EXPECT_EQ(editor->SelStart(), 2);
+    EXPECT_EQ(editor->SelLength(), 7);
+    EXPECT_EQ(editor->SelText(), "文abc後"_sj);
+    editor->SetSelText("置換"_sj);
+    EXPECT_EQ(editor->Text(), "前置換文\r\n二行目"_sj);
+    EXPECT_EQ(editor->SelStart(), 6);
+    EXPECT_EQ(editor->SelLength(), 0);
+    EXPECT_TRUE(editor->Modified());
+    editor->Undo();
+    EXPECT_EQ(editor->Text(), "前文abc後文\r\n二行目"_sj);
+    editor->Redo();
+    EXPECT_EQ(editor->Text(), "前置換文\r\n二行目"_sj);
+    // A selection across the line break counts CR LF as two bytes.
+    editor->SetSelection(6, 6);
+    EXPECT_EQ(editor->SelText(), "文\r\n二"_sj);
+}
+
+TEST_F(EditorTest, TypingJapaneseAndAsciiKeepsPositionsOnCharacters)
+{
+    editor->setFocus();
+    Type(editor.get(), QString::fromUtf8("abc日本語"));
+    QTest::keyClick(editor.get(), Qt::Key_Return);
+    Type(editor.get(), QString::fromUtf8("ｶﾅ全角"));
+    EXPECT_EQ(editor->Text(), "abc日本語\r\nｶﾅ全角"_sj);
+    EXPECT_EQ(editor->CaretPos(), editor->TextLength());
+    const std::set<int64_t> starts = CharacterStarts(editor->Text());
+    for (int i = 0; i < 12; ++i) {
+        QTest::keyClick(editor.get(), Qt::Key_Left);
+        ASSERT_TRUE(starts.count(editor->CaretPos())) << editor->CaretPos();
+    }
+    EXPECT_EQ(editor->CaretPos(), 0);
+    QTest::keyClick(editor.get(), Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(editor->SelText(), "abc日本語"_sj);
+    QTest::keyClick(editor.get(), Qt::Key_Down);
+    EXPECT_EQ(editor->Row(), 1);
+    EXPECT_TRUE(starts.count(editor->CaretPos()));
+}
+
+TEST_F(EditorTest, CharactersOutsideTheCodePageBecomeQuestionMarks)
+{
+    editor->setFocus();
+    Type(editor.get(), QString::fromUtf8("aé😀あ"));
+    EXPECT_EQ(editor->Text(), "a??あ"_sj);
+
+    QApplication::clipboard()->setText(QString::fromUtf8("x\u00e9y\n\u3042"));
+    editor->PasteFromClipboard();
+    EXPECT_EQ(editor->Text(), "a??あx?y\r\nあ"_sj);
+}
+
+TEST_F(EditorTest, RowsWrapAtTheWrapColumnInCells)
+{
+    editor->ChangeProp([](ted::TEditorProp& p) {
+        p.WordWrap = true;
+        p.WrapOption.WrapByte = 10;
+        p.Leftbar.Visible = true;
+    });
+    editor->SetText("あいうえおかきくけこさしす\r\nabcdefghijkl\r\nabc def ghi jkl"_sj);
+    ASSERT_EQ(editor->RowCount(), 7);
+    EXPECT_EQ(editor->RowText(0), "あいうえお"_sj);
+    EXPECT_EQ(editor->RowText(1), "かきくけこ"_sj);
+    EXPECT_EQ(editor->RowText(2), "さしす"_sj);
+    EXPECT_EQ(editor->RowText(3), "abcdefghij");
+    EXPECT_EQ(editor->RowText(4), "kl");
+    EXPECT_EQ(editor->RowText(5), "abc def ");
+    EXPECT_EQ(editor->RowText(6), "ghi jkl");
+    EXPECT_EQ(editor->RowAttribute(0), 1);
+    EXPECT_EQ(editor->RowAttribute(2), 0);
+    EXPECT_EQ(editor->RowToLine(4), 1);
+    EXPECT_EQ(editor->LineToRow(2), 5);
+    EXPECT_EQ(editor->RowStart(1), 10);
+    Settle();
+    ExpectRowsMatchEngine();
+
+    editor->SetSelStart(22);  // "し"
+    EXPECT_EQ(editor->Row(), 2);
+    EXPECT_EQ(editor->Col(), 2);
+    editor->SetRowCol(1, 4);
+    EXPECT_EQ(editor->CaretPos(), 14);
+
+    editor->SetWordWrap(false);
+    EXPECT_EQ(editor->RowCount(), 3);
+    EXPECT_EQ(editor->RowText(0), "あいうえおかきくけこさしす"_sj);
+}
+
+TEST_F(EditorTest, RowsMatchTheEngineOnMixedText)
+{
+    std::mt19937 random(11);
+    const char* pieces[] = {"日本語", "の", "テキスト", "abc", " ", "  ", "\t", "ｶﾅ", "全角　空白", "x", "Ωα", "×÷",
+                            "「括弧」", "12345", "word"};
+    std::string text;
+    for (int line = 0; line < 40; ++line) {
+        const int parts = static_cast<int>(random() % 30);
+        for (int k = 0; k < parts; ++k)
+            text += win::Utf8ToSjis(pieces[random() % std::size(pieces)]);
+        text += "\r\n";
+    }
+    for (int wrap : {16, 23, 40, 80}) {
+        editor->SetWrapByte(wrap);
+        editor->SetText(text);
+        Settle();
+        SCOPED_TRACE(wrap);
+        ExpectRowsMatchEngine();
+        EXPECT_EQ(editor->RowCount(), editor->SendScintilla(S::SCI_VISIBLEFROMDOCLINE,
+                                                            static_cast<unsigned long>(editor->LineCount() - 1)) +
+                                          editor->SendScintilla(S::SCI_WRAPCOUNT,
+                                                                static_cast<unsigned long>(editor->LineCount() - 1)));
+    }
+}
+
+TEST_F(EditorTest, EditsKeepTheRowMapInStepWithTheEngine)
+{
+    editor->SetWrapByte(12);
+    editor->SetText("一行目のテキストです\r\nsecond line of text\r\n三"_sj);
+    editor->SetSelStart(4);
+    editor->SetSelText("挿入した文字列\r\n改行"_sj);
+    editor->SetSelection(30, 12);
+    editor->SetSelText("");
+    editor->Lines().Insert(1, "途中の行"_sj);
+    Settle();
+    ExpectRowsMatchEngine();
+    const std::string text = editor->Text();
+    EXPECT_EQ(editor->TextLength(), static_cast<int64_t>(text.size()));
+    int64_t start = 0;
+    for (int line = 0; line < editor->LineCount(); ++line) {
+        EXPECT_EQ(editor->LineStart(line), start);
+        start += static_cast<int64_t>(editor->LineText(line).size()) + 2;
+    }
+}
+
+TEST_F(EditorTest, TopRowScrollsByRowsThroughWrappedLines)
+{
+    editor->SetWrapByte(20);
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += "これは折り返しの試験に使う長い行です。" "ABCDEFGHIJ\r\n"_sj;
+    editor->SetText(text);
+    Settle();
+    const int rowsPerLine = editor->RowCount() / 200;
+    ASSERT_GE(rowsPerLine, 2);
+    for (int row : {0, 1, 7, 151, editor->RowCount() - 5}) {
+        editor->SetTopRow(row);
+        Settle();
+        EXPECT_EQ(editor->TopRow(), row);
+    }
+    // The row under a point and the first visible row agree.
+    int row = 0;
+    int col = 0;
+    editor->PointToRowCol(QPoint(editor->LeftMargin() + 1, editor->RowHeight() * 2 + 1), row, col);
+    EXPECT_EQ(row, editor->TopRow() + 2);
+    EXPECT_EQ(col, 0);
+
+    editor->SetSelStart(editor->TextLength());
+    editor->ScrollCaret();
+    Settle();
+    EXPECT_LE(editor->TopRow(), editor->Row());
+    EXPECT_GT(editor->TopRow() + editor->VisibleRows(), editor->Row());
+}
+
+TEST_F(EditorTest, LinesReadLikeAStringList)
+{
+    ted::TEditorLines& lines = editor->Lines();
+    EXPECT_EQ(lines.Count(), 0);
+    lines.Add("一"_sj);
+    lines.Add("two");
+    EXPECT_EQ(editor->Text(), "一\r\ntwo\r\n"_sj);
+    EXPECT_EQ(lines.Count(), 2);
+    lines.Insert(1, "中"_sj);
+    lines.Put(0, "ONE");
+    EXPECT_EQ(editor->Text(), "ONE\r\n中\r\ntwo\r\n"_sj);
+    lines.Delete(2);
+    EXPECT_EQ(lines.Text(), "ONE\r\n中\r\n"_sj);
+    EXPECT_EQ(lines.Get(1), "中"_sj);
+    editor->SetText("no break at end");
+    lines.Add("x");
+    EXPECT_EQ(editor->Text(), "no break at end\r\nx\r\n");
+    lines.Delete(0);
+    lines.Delete(0);
+    EXPECT_EQ(lines.Count(), 0);
+    lines.BeginUpdate();
+    lines.Add("a");
+    lines.Add("b");
+    lines.EndUpdate();
+    editor->Undo();
+    EXPECT_EQ(editor->Text(), "");
+}
+
+TEST_F(EditorTest, BlockIndentAndOverwrite)
+{
+    editor->SetText("one\r\ntwo\r\nthree");
+    editor->SetSelection(1, 8);
+    editor->BlockIndent();
+    EXPECT_EQ(editor->Text(), "\tone\r\n\ttwo\r\nthree");
+    editor->BlockUnindent();
+    EXPECT_EQ(editor->Text(), "one\r\ntwo\r\nthree");
+
+    editor->SetOverwrite(true);
+    editor->SetSelStart(0);
+    editor->setFocus();
+    QTest::keyClicks(editor.get(), "XY");
+    EXPECT_EQ(editor->LineText(0), "XYe");
+    // Insert does not toggle overwrite by itself: the owner decides on the key's release.
+    QTest::keyClick(editor.get(), Qt::Key_Insert);
+    EXPECT_TRUE(editor->Overwrite());
+}
+
+TEST_F(EditorTest, ReadOnlyRefusesTypingButNotTheProgram)
+{
+    editor->SetText("abc");
+    editor->SetReadOnly(true);
+    editor->setFocus();
+    editor->SetSelStart(3);
+    QTest::keyClicks(editor.get(), "x");
+    EXPECT_EQ(editor->Text(), "abc");
+    editor->SetSelText("d");
+    EXPECT_EQ(editor->Text(), "abcd");
+    EXPECT_TRUE(editor->ReadOnly());
+}
+
+TEST_F(EditorTest, ChangeEventsReportLinesAndDeletions)
+{
+    editor->SetText("a\r\nb\r\nc");
+    int changes = 0;
+    std::vector<std::pair<int64_t, int64_t>> deleted;
+    std::vector<std::pair<int, int>> lineCounts;
+    editor->OnChange = [&] { ++changes; };
+    editor->OnBeforeDelete = [&](int64_t start, int64_t length) { deleted.emplace_back(start, length); };
+    editor->OnLinesChanged = [&](int before, int after) { lineCounts.emplace_back(before, after); };
+    editor->SetSelection(3, 3);
+    editor->Clear();
+    EXPECT_EQ(editor->Text(), "a\r\nc");
+    ASSERT_EQ(deleted.size(), 1U);
+    EXPECT_EQ(deleted[0], std::make_pair(int64_t{3}, int64_t{3}));
+    ASSERT_EQ(lineCounts.size(), 1U);
+    EXPECT_EQ(lineCounts[0], std::make_pair(3, 2));
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(EditorTest, ExpandTabAndWordSelection)
+{
+    editor->SetTabSpaceCount(4);
+    EXPECT_EQ(editor->ExpandTab("a\tあ\tb"_sj), "a   あ  b"_sj);
+    editor->SetText("hello world");
+    editor->SetSelStart(7);
+    editor->SelectWord();
+    EXPECT_EQ(editor->SelText(), "world");
+}
+
+// Digits are kind 3 in red, "<node:...>" is kind 21; a line whose state says "in comment"
+// (State 1, set by a line ending in "/*") is all kind 7.
+class FakeColorizer final : public ted::TColorizer {
+public:
+    void UpdateRowAttribute(int row, const ted::TRowSource& rows, ted::TRowAttributeData& data) override
+    {
+        ++updates;
+        const std::string text = rows.RowText(row);
+        data.State = text.size() >= 2 && text.compare(text.size() - 2, 2, "/*") == 0 ? 1 : 0;
+    }
+    void Tokenize(std::string_view text, const ted::TRowAttributeData& data,
+                  const std::function<void(const ted::TToken&)>& sink) override
+    {
+        if (data.State == 1) {
+            sink({0, static_cast<int>(text.size()), 7, true, {vcl::clNone, vcl::clGreen, {}}});
+            return;
+        }
+        for (size_t i = 0; i < text.size();) {
+            size_t j = i;
+            if (text.compare(i, 6, "<node:") == 0) {
+                j = text.find('>', i);
+                j = j == std::string_view::npos ? text.size() : j + 1;
+                sink({static_cast<int>(i), static_cast<int>(j - i), 21, true, {vcl::clNone, vcl::clBlue, {}}});
+            } else if (text[i] >= '0' && text[i] <= '9') {
+                while (j < text.size() && text[j] >= '0' && text[j] <= '9')
+                    ++j;
+                sink({static_cast<int>(i), static_cast<int>(j - i), 3, true, {vcl::clNone, vcl::clRed, {}}});
+            } else {
+                j = i + ((win::IsDBCSLeadByte(text[i]) && i + 1 < text.size()) ? 2 : 1);
+                sink({static_cast<int>(i), static_cast<int>(j - i), 11, false, {}});
+            }
+            i = j;
+        }
+    }
+    unsigned Generation() const override { return generation; }
+    int updates = 0;
+    unsigned generation = 0;
+};
+
+TEST_F(EditorTest, ASchemeColoursTokensAndAnswersTheKindAtAPosition)
+{
+    auto owned = std::make_unique<FakeColorizer>();
+    FakeColorizer* colorizer = owned.get();
+    editor->SetColorizer(std::move(owned));
+    editor->SetText("日本123 <node:リンク> x\r\nopen /*\r\n全部コメント 42"_sj);
+    Settle();
+    std::string text;
+    EXPECT_EQ(editor->TokenAt(5, &text), 3);
+    EXPECT_EQ(text, "123");
+    EXPECT_EQ(editor->TokenAt(12, &text), 21);
+    EXPECT_EQ(text, "<node:リンク>"_sj);
+    EXPECT_EQ(editor->TokenAt(0, &text), 11);
+    const int64_t third = editor->LineStart(2);
+    EXPECT_EQ(editor->TokenAt(third + 14), 7);  // the state carried from the line before
+    editor->SetSelStart(5);
+    EXPECT_EQ(editor->TokenAtCaret(), 3);
+
+    // Digits get a style of their own in the engine; the carried comment another.
+    const long digit = editor->EngineFromPos(5);
+    const long plain = editor->EngineFromPos(0);
+    const long comment = editor->EngineFromPos(third + 14);
+    const long digitStyle = editor->SendScintilla(S::SCI_GETSTYLEAT, static_cast<unsigned long>(digit));
+    EXPECT_NE(digitStyle, 0);
+    EXPECT_EQ(editor->SendScintilla(S::SCI_GETSTYLEAT, static_cast<unsigned long>(plain)), 0);
+    EXPECT_NE(editor->SendScintilla(S::SCI_GETSTYLEAT, static_cast<unsigned long>(comment)), digitStyle);
+    EXPECT_EQ(editor->SendScintilla(S::SCI_STYLEGETFORE, static_cast<unsigned long>(digitStyle)), 0x0000FF);
+
+    // Closing the comment on line 1 recolours line 2.
+    editor->SetSelection(editor->LineStart(1) + 5, 2);
+    editor->SetSelText("ok");
+    Settle();
+    EXPECT_EQ(editor->TokenAt(third + 14), 3);
+    EXPECT_EQ(editor->SendScintilla(S::SCI_GETSTYLEAT, static_cast<unsigned long>(editor->EngineFromPos(third + 14))),
+              digitStyle);
+
+    // A new generation of the scheme colours everything again at the next paint.
+    const int before = colorizer->updates;
+    colorizer->generation = 5;
+    editor->viewport()->repaint();
+    Settle();
+    EXPECT_GT(colorizer->updates, before);
+}
+
+TEST_F(EditorTest, SearchHitsCoverTheirBytes)
+{
+    editor->SetText("前文abc後"_sj);
+    editor->SetHit(2, 5);  // "文abc"
+    auto hitAt = [&](int64_t position) {
+        return editor->SendScintilla(S::SCI_INDICATORALLONFOR, static_cast<unsigned long>(editor->EngineFromPos(position)));
+    };
+    EXPECT_EQ(hitAt(0), 0);
+    EXPECT_NE(hitAt(2), 0);
+    EXPECT_NE(hitAt(6), 0);
+    EXPECT_EQ(hitAt(7), 0);
+    editor->ClearHit();
+    EXPECT_EQ(hitAt(2), 0);
+}
+
+TEST_F(EditorTest, AutoIndentCopiesTheLeadingBlanks)
+{
+    editor->ChangeProp([](ted::TEditorProp& p) { p.Caret.AutoIndent = true; });
+    editor->SetText("  \tabc");
+    editor->SetSelStart(6);
+    editor->setFocus();
+    QTest::keyClick(editor.get(), Qt::Key_Return);
+    Type(editor.get(), "x");
+    EXPECT_EQ(editor->Text(), "  \tabc\r\n  \tx");
+}
+
+} // namespace

@@ -1,0 +1,324 @@
+#include "editors/EditorExFile.h"
+
+#include "myVCL/Jconv.h"
+#include "platform/teditor/Editor.h"
+#include "platform/vcl/FileNames.h"
+#include "platform/vcl/SysUtils.h"
+#include "platform/win/Codepage932.h"
+#include "platform/win/Files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace orrelin {
+
+namespace {
+
+using namespace win::literals;
+
+std::string MakeCrLf(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 32);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r') {
+            out += "\r\n";
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else if (c == '\n') {
+            out += "\r\n";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string WithoutCr(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c != '\r')
+            out += c;
+    }
+    return out;
+}
+
+bool StartsWith(std::string_view bytes, std::string_view prefix) { return bytes.substr(0, prefix.size()) == prefix; }
+
+// The first LF decides: LfOnly when no CR stands before it. Every unit is looked at, the first
+// and the last included, so that a file whose only LF ends it keeps its LF.
+bool FindLfOnly(std::string_view bytes, bool utf16, bool bigEndian)
+{
+    if (!utf16) {
+        const size_t lf = bytes.find('\n');
+        return lf != std::string_view::npos && (lf == 0 || bytes[lf - 1] != '\r');
+    }
+    const size_t units = bytes.size() / 2;
+    auto unit = [&](size_t i) {
+        const auto a = static_cast<unsigned char>(bytes[2 * i]);
+        const auto b = static_cast<unsigned char>(bytes[2 * i + 1]);
+        return bigEndian ? static_cast<unsigned>(a << 8 | b) : static_cast<unsigned>(b << 8 | a);
+    };
+    for (size_t i = 0; i < units; ++i) {
+        if (unit(i) == 0x0A)
+            return i == 0 || unit(i - 1) != 0x0D;
+    }
+    return false;
+}
+
+size_t Count(std::string_view text, char c) { return static_cast<size_t>(std::count(text.begin(), text.end(), c)); }
+
+// Bytes the editor cannot show as they are (broken or undefined double-byte codes) would change
+// on the way through it.
+bool SurvivesEditor(std::string_view sjis) { return win::Utf8ToSjis(win::SjisToUtf8(sjis)) == sjis; }
+
+bool Representable(char16_t unit) { return win::EncodeSjisChar(unit) >= 0; }
+
+void DecodeUtf16(std::string_view bytes, uint8_t code, T_DecodedText& out)
+{
+    bool bigEndian = code == kFileCodeUtf16BE;
+    size_t start = 0;
+    out.WriteBom = false;
+    if (StartsWith(bytes, "\xFE\xFF")) {
+        out.WriteBom = true;
+        bigEndian = true;
+        start = 1;
+    } else if (StartsWith(bytes, "\xFF\xFE")) {
+        out.WriteBom = true;
+        bigEndian = false;
+        start = 1;
+    }
+    out.LfOnly = FindLfOnly(bytes, true, bigEndian);
+    const size_t units = bytes.size() / 2;
+    if (bytes.size() % 2 != 0)
+        out.Lossy = true;  // an odd last byte belongs to no character
+    std::u16string wide;
+    wide.reserve(units);
+    for (size_t i = start; i < units; ++i) {
+        const auto a = static_cast<unsigned char>(bytes[2 * i]);
+        const auto b = static_cast<unsigned char>(bytes[2 * i + 1]);
+        const auto u = static_cast<char16_t>(bigEndian ? (a << 8 | b) : (b << 8 | a));
+        if (u == 0) {
+            out.Lossy = true;  // a zero ends the text
+            break;
+        }
+        if (!Representable(u))
+            out.Lossy = true;
+        wide.push_back(u);
+    }
+    out.Text = win::WideToSjis(wide);
+}
+
+void DecodeUtf8(std::string_view bytes, T_DecodedText& out)
+{
+    const bool bom = StartsWith(bytes, "\xEF\xBB\xBF");
+    const std::string_view body = bom ? bytes.substr(3) : bytes;
+    try {
+        std::u16string wide = Utf8ToWide(body);
+        if (body.find('\0') != std::string_view::npos)
+            out.Lossy = true;
+        // A zero ends the text, also one written as an overlong sequence.
+        if (const size_t zero = wide.find(u'\0'); zero != std::u16string::npos) {
+            wide.resize(zero);
+            out.Lossy = true;
+        }
+        for (char16_t u : wide) {
+            if (!Representable(u))
+                out.Lossy = true;
+        }
+        out.Text = win::WideToSjis(wide);
+        out.WriteBom = bom;
+    } catch (const vcl::Exception&) {
+        // Not UTF-8 after all: the bytes as they are, read as code page 932.
+        out.CharCode = kFileCodeAnsi;
+        const size_t zero = bytes.find('\0');
+        out.Text = std::string(bytes.substr(0, zero));
+        out.Lossy = zero != std::string_view::npos;
+    }
+}
+
+} // namespace
+
+uint8_t DetectFileCode(std::string_view bytes)
+{
+    switch (DetectCode(bytes.data(), static_cast<int>(std::min<size_t>(bytes.size(), 0x7FFFFFFF)))) {
+    case kCodeJis:
+    case kCodeJisAt:
+        return kFileCodeJis;
+    case kCodeEuc:
+        return kFileCodeEuc;
+    case kCodeUtf16LE:
+        return kFileCodeUtf16LE;
+    case kCodeUtf16BE:
+        return kFileCodeUtf16BE;
+    case kCodeUtf8:
+        return kFileCodeUtf8;
+    default:
+        return kFileCodeAnsi;
+    }
+}
+
+T_DecodedText DecodeText(std::string_view bytes, uint8_t code)
+{
+    if (code == kFileCodeDetect)
+        code = DetectFileCode(bytes);
+    T_DecodedText out;
+    out.CharCode = code;
+    const bool utf16 = code == kFileCodeUtf16LE || code == kFileCodeUtf16BE;
+    if (!utf16)
+        out.LfOnly = FindLfOnly(bytes, false, false);
+    const bool hasZero = bytes.find('\0') != std::string_view::npos;
+    switch (code) {
+    case kFileCodeAnsi:
+        out.Text = std::string(bytes.substr(0, bytes.find('\0')));
+        out.Lossy = hasZero;
+        break;
+    case kFileCodeJis:
+        out.Text = JisToSjis(bytes);
+        out.Lossy = hasZero || Count(out.Text, '?') > Count(bytes, '?');
+        break;
+    case kFileCodeEuc:
+        out.Text = EucToSjis(bytes, true);
+        out.Lossy = hasZero || Count(out.Text, '?') > Count(bytes, '?');
+        break;
+    case kFileCodeUtf16LE:
+    case kFileCodeUtf16BE:
+        DecodeUtf16(bytes, code, out);
+        break;
+    case kFileCodeUtf8:
+        DecodeUtf8(bytes, out);
+        break;
+    default:
+        throw vcl::Exception("未サポートコード"_sj);
+    }
+    out.Text = MakeCrLf(out.Text);
+    if (!out.Lossy && !SurvivesEditor(out.Text))
+        out.Lossy = true;
+    return out;
+}
+
+std::string EncodeText(std::string_view text, uint8_t code, bool lfOnly, bool writeBom)
+{
+    if (code > kFileCodeUtf8)
+        throw vcl::Exception("Unknown");
+    switch (code) {
+    case kFileCodeUtf16LE:
+    case kFileCodeUtf16BE: {
+        const bool bigEndian = code == kFileCodeUtf16BE;
+        const std::u16string wide = win::SjisToWide(text);
+        std::string out;
+        out.reserve(wide.size() * 2 + 2);
+        auto put = [&](char16_t u) {
+            const char hi = static_cast<char>(u >> 8);
+            const char lo = static_cast<char>(u & 0xFF);
+            out += bigEndian ? hi : lo;
+            out += bigEndian ? lo : hi;
+        };
+        if (writeBom)
+            put(0xFEFF);
+        for (char16_t u : wide) {
+            if (!(lfOnly && u == u'\r'))
+                put(u);
+        }
+        return out;
+    }
+    case kFileCodeJis: {
+        const std::string jis = SjisToJis(text);
+        return lfOnly ? WithoutCr(jis) : jis;
+    }
+    case kFileCodeEuc:
+        // CR is dropped only for a file that had LF alone, so that a CR LF file keeps its breaks.
+        return SjisToEuc(text, lfOnly);
+    case kFileCodeUtf8: {
+        std::string utf8 = win::SjisToUtf8(text);
+        if (lfOnly)
+            utf8 = WithoutCr(utf8);
+        return writeBom ? "\xEF\xBB\xBF" + utf8 : utf8;
+    }
+    default:
+        return lfOnly ? WithoutCr(text) : std::string(text);
+    }
+}
+
+std::string TrimLinesRight(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find("\r\n", start);
+        const bool last = end == std::string_view::npos;
+        if (last)
+            end = text.size();
+        out += vcl::TrimRight(text.substr(start, end - start));
+        if (last)
+            break;
+        out += "\r\n";
+        start = end + 2;
+    }
+    return out;
+}
+
+void WriteTextFile(const std::string& fileName, std::string_view bytes, bool backup)
+{
+    if (backup && win::FileExists(fileName)) {
+        const std::string backupName = vcl::ChangeFileExt(fileName, ".bak");
+        const std::string nativeBackup = win::SjisToUtf8(backupName);
+        if (::unlink(nativeBackup.c_str()) != 0 && errno != ENOENT)
+            throw vcl::Exception("ファイル \""_sj + backupName + "\" に書き込めません。("_sj + std::strerror(errno) + ")");
+        if (std::rename(win::SjisToUtf8(fileName).c_str(), nativeBackup.c_str()) != 0)
+            throw vcl::Exception("ファイル \""_sj + backupName + "\" に書き込めません。("_sj + std::strerror(errno) + ")");
+    }
+    win::WriteFileAtomic(fileName, bytes);
+}
+
+void LoadFromBuffer(ted::TEditor& editor, T_TextFile& file, std::string_view bytes, uint8_t code)
+{
+    try {
+        T_DecodedText decoded = DecodeText(bytes, code);
+        file.LfOnly = decoded.LfOnly;
+        if (decoded.CharCode == kFileCodeUtf16LE || decoded.CharCode == kFileCodeUtf16BE ||
+            decoded.CharCode == kFileCodeUtf8)
+            file.WriteBom = decoded.WriteBom;
+        file.Lossy = decoded.Lossy;
+        editor.SetText(decoded.Text);
+        editor.SetModified(false);
+        file.CharCode = decoded.CharCode;
+    } catch (...) {
+        editor.SetText({});
+        throw;
+    }
+}
+
+void LoadFromFile(ted::TEditor& editor, T_TextFile& file, const std::string& fileName, uint8_t code)
+{
+    if (win::FileExists(fileName)) {
+        LoadFromBuffer(editor, file, win::ReadFileBytes(fileName), code);
+        editor.SetReadOnly(::access(win::SjisToUtf8(fileName).c_str(), W_OK) != 0);
+    }
+    file.FileName = fileName;
+}
+
+bool SaveToFile(ted::TEditor& editor, T_TextFile& file, const std::function<bool()>& confirmLossy)
+{
+    if (file.Lossy && !(confirmLossy && confirmLossy()))
+        return false;
+    std::string text = editor.Text();
+    if (file.SaveOptions.Contains(T_eSaveOption::eSO_TRIMRIGHT))
+        text = TrimLinesRight(text);
+    const std::string bytes = text.empty() ? std::string() : EncodeText(text, file.CharCode, file.LfOnly, file.WriteBom);
+    if (file.CharCode > kFileCodeUtf8)
+        throw vcl::Exception("Unknown");
+    WriteTextFile(file.FileName, bytes, file.SaveOptions.Contains(T_eSaveOption::eSO_BACKUP));
+    file.Lossy = false;
+    editor.SetModified(false);
+    return true;
+}
+
+} // namespace orrelin

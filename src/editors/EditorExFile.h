@@ -1,0 +1,85 @@
+#pragma once
+// Plain-text files in six character codes for the plain-text editor: reading a file or a buffer
+// into the editor's text (code page 932, CR LF) and writing the text back in the code, line
+// breaks and byte-order mark it was read with.
+//
+// Differences from the editor the system was first written for, each a fault mended:
+//  - UTF-16 big-endian text without a byte-order mark is read big-endian when code 5 is chosen,
+//    and the LF that decides LfOnly is looked for in the text's own byte order.
+//  - A UTF-8 file keeps its byte-order mark: it is written again exactly when it was read.
+//  - Reading never loses text silently: characters code page 932 cannot hold, a zero byte (which
+//    ends the text), an odd trailing byte of UTF-16 or byte sequences the editor cannot show set
+//    T_TextFile::Lossy, and saving over such a file needs the caller's consent.
+//  - Saving writes a new file and renames it over the old one; the backup is made by renaming
+//    the old file first, and every step is checked.
+
+#include "editors/EditorExProp.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace ted {
+class TEditor;
+}
+
+namespace orrelin {
+
+// TFileCharCode: 0 as an argument means "detect".
+inline constexpr uint8_t kFileCodeDetect = 0;
+inline constexpr uint8_t kFileCodeAnsi = 1;
+inline constexpr uint8_t kFileCodeJis = 2;
+inline constexpr uint8_t kFileCodeEuc = 3;
+inline constexpr uint8_t kFileCodeUtf16LE = 4;
+inline constexpr uint8_t kFileCodeUtf16BE = 5;
+inline constexpr uint8_t kFileCodeUtf8 = 6;
+
+// What the editor keeps of the file it shows.
+struct T_TextFile {
+    std::string FileName;
+    uint8_t CharCode = kFileCodeAnsi;
+    bool LfOnly = false;    // the file broke lines with LF alone
+    bool WriteBom = true;   // a byte-order mark is written (UTF-16, UTF-8)
+    bool Lossy = false;     // the text shown is not all the file held (see the header)
+    T_eSaveOptions SaveOptions;
+};
+
+struct T_DecodedText {
+    std::string Text;  // code page 932, CR LF between lines
+    uint8_t CharCode = kFileCodeAnsi;
+    bool LfOnly = false;
+    bool WriteBom = true;
+    bool Lossy = false;
+};
+
+// The code DetectCode finds, as a file code: JIS 1, 2 -> 2; EUC 4 -> 3; UTF-16LE 6 -> 4;
+// UTF-16BE 7 -> 5; UTF-8 8 -> 6; anything else -> 1.
+uint8_t DetectFileCode(std::string_view bytes);
+
+// Decodes a file's bytes in `code` (0: detect). Raises vcl::Exception "未サポートコード" for an
+// unknown code.
+T_DecodedText DecodeText(std::string_view bytes, uint8_t code);
+
+// The bytes of `text` (code page 932, CR LF) in `code`: line breaks LF alone with lfOnly,
+// a byte-order mark for UTF-16 and UTF-8 with writeBom. Raises "Unknown" for a code above 6.
+std::string EncodeText(std::string_view text, uint8_t code, bool lfOnly, bool writeBom);
+
+// Every line with its trailing blanks and control characters removed.
+std::string TrimLinesRight(std::string_view text);
+
+// Writes `bytes` over `fileName` (new file renamed over the old one); with `backup`, the old
+// file first becomes fileName with the extension ".bak" (an older backup is removed).
+void WriteTextFile(const std::string& fileName, std::string_view bytes, bool backup);
+
+// The editor's side (T_EditorEx.LoadFromFile, LoadFromBuffer, SaveToFile). File names are code
+// page 932. On a failed load the editor's text is cleared and the exception goes on.
+void LoadFromBuffer(ted::TEditor& editor, T_TextFile& file, std::string_view bytes, uint8_t code);
+// A missing file leaves the editor as it is; the file name is taken in any case. The editor
+// becomes read-only when the file cannot be written.
+void LoadFromFile(ted::TEditor& editor, T_TextFile& file, const std::string& fileName, uint8_t code);
+// Saves the editor's text to file.FileName. A Lossy file is saved over only when
+// `confirmLossy` answers true; false is returned (and nothing written) otherwise.
+bool SaveToFile(ted::TEditor& editor, T_TextFile& file, const std::function<bool()>& confirmLossy = {});
+
+} // namespace orrelin

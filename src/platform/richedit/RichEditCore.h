@@ -1,0 +1,137 @@
+#pragma once
+// The rich-edit control without a window: its document, selection, formats, streams, lines
+// and notifications, as the Parts use them. The widget (TRichEdit) shows one of these and
+// feeds it the user's input; hidden editors (export, import) use it directly.
+//
+// Positions are code page 932 byte offsets, a paragraph break counting two; a line is a
+// paragraph (word wrap is the widget's business). There is no undo of its own: the Parts keep
+// their own history.
+
+#include "platform/richedit/Messages.h"
+#include "platform/richedit/RichEditDefs.h"
+#include "platform/richedit/RichText.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace richedit {
+
+// What a view of the document is told; positions of the old text in characters as the view
+// counts them (a break counting one).
+class TRichEditObserver {
+public:
+    virtual ~TRichEditObserver() = default;
+    // Everything changed: the view rebuilds itself from the document.
+    virtual void DocumentReset() = 0;
+    // The view's characters [oldCharFrom, oldCharTo) are now the document's bytes [from, to).
+    virtual void TextReplaced(int from, int to, int oldCharFrom, int oldCharTo) = 0;
+    virtual void CharFormatChanged(int from, int to) = 0;
+    virtual void ParaFormatChanged(size_t first, size_t last) = 0;
+    virtual void SelectionChanged() = 0;
+};
+
+class TRichEditCore {
+public:
+    TRichEditCore();
+
+    void SetObserver(TRichEditObserver* observer) noexcept { observer_ = observer; }
+    const TRichText& Document() const noexcept { return doc_; }
+
+    // Text.
+    int GetTextLength() const { return doc_.Length(); }
+    std::string GetText() const { return doc_.Text(); }
+    std::string GetTextRange(int from, int to) const { return doc_.Text(from, to); }
+    // WM_SETTEXT: plain text in the default format; the caret goes to the start.
+    void SetText(std::string_view text);
+
+    // Selection. SetSel(0, -1) selects everything; a start of -1 removes the selection and
+    // keeps the caret; an end below 0 means the end of the text. Positions inside a character
+    // or a break move to its edge.
+    CHARRANGE GetSel() const;
+    int SelStart() const { return GetSel().cpMin; }
+    int SelLength() const;
+    int Anchor() const noexcept { return anchor_; }
+    int Caret() const noexcept { return caret_; }  // the end that moves
+    void SetSel(int start, int end);
+    void SetSelection(int anchor, int caret);  // the moving end last
+    std::string GetSelText() const;
+
+    // EM_REPLACESEL: the selection replaced by plain text in the format of the selection's first
+    // character (or the insertion point's); the caret goes behind it. False when refused.
+    bool ReplaceSel(std::string_view text, uint32_t msg = EM_REPLACESEL);
+
+    // Character formats: SCF_SELECTION, SCF_ALL, or SCF_DEFAULT (0) for the control's default
+    // format. With an empty selection, a change sets the format that the next typed text takes.
+    CHARFORMAT GetCharFormat(uint32_t scope) const;
+    bool SetCharFormat(uint32_t scope, const CHARFORMAT& format);
+    const TCharAttrs& DefaultAttrs() const noexcept { return default_; }
+    // Paragraph format of the paragraphs the selection touches.
+    PARAFORMAT GetParaFormat() const;
+    bool SetParaFormat(const PARAFORMAT& format);
+
+    // EM_STREAMIN: SF_RTF (read as plain text when it is no RTF) or SF_TEXT, into the selection
+    // with SFF_SELECTION (the caret goes behind the inserted text), else the whole content (the
+    // caret goes to the start). EM_STREAMOUT: the selection or the whole content.
+    void StreamIn(uint32_t format, std::string_view data);
+    std::string StreamOut(uint32_t format) const;
+
+    // Lines (paragraphs).
+    int GetLineCount() const { return static_cast<int>(doc_.ParagraphCount()); }
+    int LineIndex(int line) const;     // -1: the caret's line; -1 when there is no such line
+    int LineFromChar(int pos) const;   // -1: the line of the selection start
+    int LineLength(int pos) const;     // bytes of the line holding `pos`, without its break
+    std::string GetLine(int line) const;
+
+    // What the user does. All are refused (false) while read-only and when protected text
+    // would change and the notification refuses. Typed text overwrites in overwrite mode.
+    bool TypeText(std::string_view sjis, uint32_t msg = WM_CHAR);
+    bool Backspace();
+    bool DeleteForward();
+    // Pasted, dropped or composed text at the selection; RTF with `asRtf`.
+    bool InsertUserText(std::string_view data, bool asRtf, uint32_t msg);
+    bool DeleteSelection(uint32_t msg);
+
+    bool ReadOnly() const noexcept { return readOnly_; }
+    void SetReadOnly(bool value) noexcept { readOnly_ = value; }
+    bool Overwrite() const noexcept { return overwrite_; }
+    void SetOverwrite(bool value) noexcept { overwrite_ = value; }
+    bool Modified() const noexcept { return modified_; }
+    void SetModified(bool value) noexcept { modified_ = value; }
+    uint32_t EventMask() const noexcept { return eventMask_; }
+    uint32_t SetEventMask(uint32_t mask) noexcept;  // returns the old mask
+
+    // EN_CHANGE and EN_SELCHANGE, each only while its bit is in the event mask.
+    std::function<void()> OnChange;
+    std::function<void()> OnSelectionChange;
+    // EN_PROTECTED (while ENM_PROTECTED is in the mask): true allows the change. Without a
+    // handler the change is allowed, as by a parent that does not answer.
+    std::function<bool(const ENPROTECTED&)> OnProtected;
+
+private:
+    int InsertFormat(int from, int to);
+    bool Allowed(uint32_t msg, int from, int to, uintptr_t wParam = 0, intptr_t lParam = 0);
+    // Replaces [from, to) and puts the caret behind the new text.
+    void Edit(int from, int to, TPiece piece, bool pieceParaFormats);
+    void SelectionMoved();
+    void Changed();
+    void ParagraphRange(size_t& first, size_t& last) const;
+
+    TRichText doc_;
+    TCharAttrs default_;
+    int anchor_ = 0;
+    int caret_ = 0;
+    std::optional<int> pendingFormat_;
+    CHARRANGE notifiedSel_;
+    bool readOnly_ = false;
+    bool overwrite_ = false;
+    bool modified_ = false;
+    uint32_t eventMask_ = ENM_CHANGE | ENM_SELCHANGE | ENM_PROTECTED;
+    TRichEditObserver* observer_ = nullptr;
+};
+
+// The control's default format: "ＭＳ ゴシック" 9 pt, character set 128, automatic colour.
+TCharAttrs DefaultCharAttrs();
+
+} // namespace richedit

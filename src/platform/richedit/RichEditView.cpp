@@ -1,0 +1,416 @@
+// The view side of TRichEdit: the QTextDocument follows the core's document (text, character
+// and paragraph formats, selection), and the display-dependent queries (wrapped lines, points)
+// are answered from its layout.
+
+#include "platform/richedit/RichEdit.h"
+
+#include "platform/richedit/CodePages.h"
+#include "platform/win/Codepage932.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextLayout>
+#include <QTextList>
+
+#include <cmath>
+
+namespace richedit {
+namespace {
+
+constexpr size_t kNone = static_cast<size_t>(-1);
+constexpr int kRebuildBytes = 64 * 1024;
+
+bool IsFixedPitch(const TCharAttrs& a) noexcept { return (a.pitchAndFamily & 0x03) == 1 || (a.pitchAndFamily & 0xF0) == 0x30; }
+
+// The code page 932 text shown for a run: a bullet read from RTF is held as "?" and shown as
+// a bullet. Either way one character stands for one character.
+QString ViewText(const std::string& text, int from, int to, bool bullets)
+{
+    QString shown = win::SjisToQString(std::string_view(text).substr(static_cast<size_t>(from), static_cast<size_t>(to - from)));
+    if (bullets)
+        shown.replace(QChar(u'?'), QChar(0x2022));
+    return shown;
+}
+
+} // namespace
+
+QFont TRichEdit::DefaultQFont() const
+{
+    const TCharAttrs& a = core_.DefaultAttrs();
+    QFont font(win::SjisToQString(a.face));
+    font.setPointSizeF(a.height / 20.0);
+    if (IsFixedPitch(a))
+        font.setStyleHint(QFont::Monospace);
+    return font;
+}
+
+const QTextCharFormat& TRichEdit::ViewCharFormat(int format)
+{
+    const auto id = static_cast<size_t>(format);
+    if (id >= viewFormats_.size()) {
+        viewFormats_.resize(id + 1);
+        viewFormatMade_.resize(id + 1, false);
+    }
+    if (viewFormatMade_[id])
+        return viewFormats_[id];
+    const TCharAttrs& a = core_.Document().CharAttrs(format);
+    QTextCharFormat f;
+    QStringList families;
+    if (!a.face.empty())
+        families << win::SjisToQString(a.face);
+    if (IsFixedPitch(a))
+        families << QStringLiteral("monospace");
+    if (!families.isEmpty())
+        f.setFontFamilies(families);
+    f.setFontPointSize(a.height / 20.0);
+    f.setFontWeight((a.effects & CFE_BOLD) ? QFont::Bold : QFont::Normal);
+    f.setFontItalic((a.effects & CFE_ITALIC) != 0);
+    f.setFontUnderline((a.effects & CFE_UNDERLINE) != 0);
+    f.setFontStrikeOut((a.effects & CFE_STRIKEOUT) != 0);
+    if (!(a.effects & CFE_AUTOCOLOR))
+        f.setForeground(QColor(a.color & 0xFF, a.color >> 8 & 0xFF, a.color >> 16 & 0xFF));
+    viewFormats_[id] = f;
+    viewFormatMade_[id] = true;
+    return viewFormats_[id];
+}
+
+void TRichEdit::ApplyBlockFormat(QTextCursor& cursor, size_t paragraph)
+{
+    const TParagraph& p = core_.Document().Paragraph(paragraph);
+    const TParaAttrs& a = core_.Document().ParaAttrs(p.format);
+    const double dpi = logicalDpiX() > 0 ? logicalDpiX() : 96;
+    const auto px = [dpi](long long twips) { return static_cast<double>(twips) * dpi / 1440.0; };
+    QTextBlockFormat block = cursor.blockFormat();
+    block.setLeftMargin(px(static_cast<long long>(a.startIndent) + a.offset));
+    block.setTextIndent(px(-static_cast<long long>(a.offset)));
+    block.setRightMargin(px(a.rightIndent));
+    block.setAlignment(a.alignment == PFA_CENTER  ? Qt::AlignHCenter
+                       : a.alignment == PFA_RIGHT ? (Qt::AlignRight | Qt::AlignAbsolute)
+                                                  : (Qt::AlignLeft | Qt::AlignAbsolute));
+    QList<QTextOption::Tab> tabs;
+    for (int tab : a.tabs) {
+        if (tab > 0)
+            tabs.append(QTextOption::Tab(px(tab), QTextOption::LeftTab));
+    }
+    block.setTabPositions(tabs);
+    cursor.setBlockFormat(block);
+    if (p.text.empty())
+        cursor.setBlockCharFormat(ViewCharFormat(p.MarkFormat()));
+
+    QTextList* list = cursor.block().textList();
+    if (a.numbering == PFN_BULLET && list == nullptr) {
+        QTextListFormat bullets;
+        bullets.setStyle(QTextListFormat::ListDisc);
+        bullets.setIndent(0);
+        cursor.createList(bullets);
+    } else if (a.numbering != PFN_BULLET && list != nullptr) {
+        list->remove(cursor.block());
+    }
+}
+
+// Inserts the core's text [from, to) at the cursor, run by run.
+void TRichEdit::InsertParagraphs(QTextCursor& cursor, int from, int to)
+{
+    const TRichText& doc = core_.Document();
+    size_t current = kNone;
+    doc.ForEachRun(from, to, [&](size_t para, int pf, int pt, int format) {
+        if (para != current) {
+            if (current != kNone)
+                cursor.insertBlock();
+            current = para;
+        }
+        if (pt > pf) {
+            const bool bullets = (doc.CharAttrs(format).effects & kBulletGlyph) != 0;
+            cursor.insertText(ViewText(doc.Paragraph(para).text, pf, pt, bullets), ViewCharFormat(format));
+        }
+    });
+}
+
+// A new document is built apart from the view and then shown: filling the shown document
+// would lay out every line at once, while a document handed to the view is laid out as far as
+// it is seen and the rest in the background.
+void TRichEdit::DocumentReset()
+{
+    mirroring_ = true;
+    viewFormats_.clear();
+    viewFormatMade_.clear();
+    QTextDocument* old = document();
+    auto* fresh = new QTextDocument(this);
+    fresh->setUndoRedoEnabled(false);
+    fresh->setDefaultFont(old->defaultFont());
+    fresh->setDefaultTextOption(old->defaultTextOption());
+    fresh->setDocumentMargin(old->documentMargin());
+    QTextFrameFormat frame = fresh->rootFrame()->frameFormat();
+    frame.setLeftMargin(rectMargins_[0]);
+    frame.setTopMargin(rectMargins_[1]);
+    frame.setRightMargin(rectMargins_[2]);
+    frame.setBottomMargin(rectMargins_[3]);
+    fresh->rootFrame()->setFrameFormat(frame);
+
+    QTextCursor cursor(fresh);
+    cursor.beginEditBlock();
+    InsertParagraphs(cursor, 0, core_.GetTextLength());
+    QTextBlock block = fresh->begin();
+    for (size_t i = 0; i < core_.Document().ParagraphCount() && block.isValid(); ++i, block = block.next()) {
+        QTextCursor at(block);
+        ApplyBlockFormat(at, i);
+    }
+    cursor.endEditBlock();
+
+    const QPointer<QTextDocument> previous(old);
+    setDocument(fresh);
+    if (previous && previous->parent() == this)
+        delete previous.data();
+    mirroring_ = false;
+    SyncViewSelection();
+}
+
+void TRichEdit::TextReplaced(int from, int to, int oldCharFrom, int oldCharTo)
+{
+    // A large insertion is shown faster by a new document than by laying out the old one.
+    if (to - from > kRebuildBytes) {
+        DocumentReset();
+        return;
+    }
+    mirroring_ = true;
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    cursor.setPosition(oldCharFrom);
+    cursor.setPosition(oldCharTo, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    InsertParagraphs(cursor, from, to);
+    // Joined or split paragraphs: each takes the core's paragraph format again.
+    const TRichText& doc = core_.Document();
+    const size_t first = doc.ParagraphAt(from);
+    const size_t last = doc.ParagraphAt(to);
+    QTextBlock block = document()->findBlock(doc.ParagraphCharStart(first));
+    for (size_t i = first; i <= last && block.isValid(); ++i, block = block.next()) {
+        QTextCursor at(block);
+        ApplyBlockFormat(at, i);
+    }
+    cursor.endEditBlock();
+    mirroring_ = false;
+}
+
+void TRichEdit::CharFormatChanged(int from, int to)
+{
+    mirroring_ = true;
+    const TRichText& doc = core_.Document();
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    doc.ForEachRun(from, to, [&](size_t para, int pf, int pt, int format) {
+        const int start = doc.ParagraphStart(para);
+        if (pt > pf) {
+            cursor.setPosition(CharOf(start + pf));
+            cursor.setPosition(CharOf(start + pt), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(ViewCharFormat(format));
+        } else if (doc.Paragraph(para).text.empty()) {
+            cursor.setPosition(CharOf(start));
+            cursor.setBlockCharFormat(ViewCharFormat(doc.Paragraph(para).MarkFormat()));
+        }
+    });
+    cursor.endEditBlock();
+    mirroring_ = false;
+}
+
+void TRichEdit::ParaFormatChanged(size_t first, size_t last)
+{
+    mirroring_ = true;
+    const TRichText& doc = core_.Document();
+    QTextBlock block = document()->findBlock(doc.ParagraphCharStart(first));
+    for (size_t i = first; i <= last && block.isValid(); ++i, block = block.next()) {
+        QTextCursor at(block);
+        ApplyBlockFormat(at, i);
+    }
+    mirroring_ = false;
+}
+
+void TRichEdit::SelectionChanged()
+{
+    if (!fromView_)
+        SyncViewSelection();
+}
+
+void TRichEdit::SyncViewSelection()
+{
+    const int anchor = CharOf(core_.Anchor());
+    const int caret = CharOf(core_.Caret());
+    QTextCursor cursor = textCursor();
+    if (cursor.anchor() == anchor && cursor.position() == caret)
+        return;
+    mirroring_ = true;
+    cursor.setPosition(anchor);
+    cursor.setPosition(caret, QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+    mirroring_ = false;
+}
+
+void TRichEdit::ViewSelectionMoved()
+{
+    if (mirroring_)
+        return;
+    const QTextCursor cursor = textCursor();
+    fromView_ = true;
+    core_.SetSelection(ByteOf(cursor.anchor()), ByteOf(cursor.position()));
+    fromView_ = false;
+}
+
+bool TRichEdit::WordWrap() const { return lineWrapMode() != QTextEdit::NoWrap; }
+
+void TRichEdit::SetWordWrap(bool value) { setLineWrapMode(value ? QTextEdit::WidgetWidth : QTextEdit::NoWrap); }
+
+void TRichEdit::SetRectMargins(int left, int top, int right, int bottom)
+{
+    rectMargins_[0] = left;
+    rectMargins_[1] = top;
+    rectMargins_[2] = right;
+    rectMargins_[3] = bottom;
+    QTextFrameFormat frame = document()->rootFrame()->frameFormat();
+    frame.setLeftMargin(left);
+    frame.setTopMargin(top);
+    frame.setRightMargin(right);
+    frame.setBottomMargin(bottom);
+    document()->rootFrame()->setFrameFormat(frame);
+}
+
+namespace {
+
+// The block's layout, laid out as far as the view goes.
+QTextLayout* LaidOut(const QTextDocument* view, const QTextBlock& block)
+{
+    view->documentLayout()->blockBoundingRect(block);
+    return block.layout();
+}
+
+int LineCountOf(const QTextDocument* view, const QTextBlock& block)
+{
+    const QTextLayout* layout = LaidOut(view, block);
+    return layout != nullptr && layout->lineCount() > 0 ? layout->lineCount() : 1;
+}
+
+} // namespace
+
+QTextBlock TRichEdit::BlockOfLine(int line, int& lineInBlock) const
+{
+    int seen = 0;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        const int count = LineCountOf(document(), block);
+        if (line < seen + count) {
+            lineInBlock = line - seen;
+            return block;
+        }
+        seen += count;
+    }
+    lineInBlock = 0;
+    return QTextBlock();
+}
+
+int TRichEdit::GetLineCount() const
+{
+    if (!WordWrap())
+        return core_.GetLineCount();
+    int count = 0;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+        count += LineCountOf(document(), block);
+    return count;
+}
+
+int TRichEdit::LineIndex(int line) const
+{
+    if (line == -1)
+        line = LineFromChar(core_.Caret());
+    if (!WordWrap())
+        return core_.LineIndex(line);
+    if (line < 0)
+        return -1;
+    int inBlock = 0;
+    const QTextBlock block = BlockOfLine(line, inBlock);
+    if (!block.isValid())
+        return -1;
+    const QTextLayout* layout = block.layout();
+    const int start = layout != nullptr && inBlock < layout->lineCount() ? layout->lineAt(inBlock).textStart() : 0;
+    return ByteOf(block.position() + start);
+}
+
+int TRichEdit::LineFromChar(int pos) const
+{
+    if (pos < 0)
+        pos = core_.SelStart();
+    if (!WordWrap())
+        return core_.LineFromChar(pos);
+    const int charPos = CharOf(pos);
+    const QTextBlock target = document()->findBlock(charPos);
+    int line = 0;
+    for (QTextBlock block = document()->begin(); block.isValid() && block != target; block = block.next())
+        line += LineCountOf(document(), block);
+    const QTextLayout* layout = LaidOut(document(), target);
+    if (layout != nullptr && layout->lineCount() > 0) {
+        const QTextLine inBlock = layout->lineForTextPosition(charPos - target.position());
+        if (inBlock.isValid())
+            line += inBlock.lineNumber();
+    }
+    return line;
+}
+
+int TRichEdit::LineLength(int pos) const
+{
+    if (!WordWrap())
+        return core_.LineLength(pos);
+    const int line = LineFromChar(pos);
+    const int start = LineIndex(line);
+    const int next = LineIndex(line + 1);
+    const TRichText& doc = core_.Document();
+    const size_t para = doc.ParagraphAt(start);
+    const int paraEnd = doc.ParagraphStart(para) + static_cast<int>(doc.Paragraph(para).text.size());
+    const int end = next < 0 || next > paraEnd ? paraEnd : next;
+    return end - start;
+}
+
+std::string TRichEdit::GetLine(int line) const
+{
+    if (!WordWrap())
+        return core_.GetLine(line);
+    const int start = LineIndex(line);
+    if (start < 0)
+        return {};
+    return core_.GetTextRange(start, start + LineLength(start));
+}
+
+int TRichEdit::GetFirstVisibleLine() const
+{
+    return LineFromChar(ByteOf(cursorForPosition(QPoint(0, 0)).position()));
+}
+
+void TRichEdit::LineScroll(int lines)
+{
+    const int target = std::max(0, GetFirstVisibleLine() + lines);
+    int inBlock = 0;
+    QTextBlock block = WordWrap() ? BlockOfLine(target, inBlock) : document()->findBlockByNumber(target);
+    if (!block.isValid()) {
+        block = document()->lastBlock();
+        inBlock = 0;
+    }
+    const QTextLayout* layout = LaidOut(document(), block);
+    double y = document()->documentLayout()->blockBoundingRect(block).top();
+    if (layout != nullptr && inBlock < layout->lineCount())
+        y += layout->lineAt(inBlock).y();
+    verticalScrollBar()->setValue(static_cast<int>(std::lround(y)));
+}
+
+void TRichEdit::ScrollCaret() { ensureCursorVisible(); }
+
+QPoint TRichEdit::PosFromChar(int pos) const
+{
+    QTextCursor cursor(document());
+    cursor.setPosition(CharOf(pos));
+    return cursorRect(cursor).topLeft();
+}
+
+int TRichEdit::CharFromPos(const QPoint& point) const { return ByteOf(cursorForPosition(point).position()); }
+
+} // namespace richedit

@@ -1,0 +1,298 @@
+#include "platform/richedit/RtfWriter.h"
+
+#include "platform/richedit/CodePages.h"
+#include "platform/win/Codepage932.h"
+
+#include <map>
+#include <tuple>
+#include <vector>
+
+namespace richedit {
+namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
+constexpr uint32_t kStyleEffects[] = {CFE_BOLD, CFE_ITALIC, CFE_UNDERLINE, CFE_STRIKEOUT, CFE_PROTECTED};
+
+class Writer {
+public:
+    Writer(const TRichText& doc, int from, int to) : doc_(doc), from_(from), to_(to)
+    {
+        fontOf_.assign(doc.CharFormatCount(), -1);
+        colorOf_.assign(doc.CharFormatCount(), -1);
+    }
+
+    std::string Run()
+    {
+        doc_.ForEachRun(from_, to_, [this](size_t, int, int, int format) { Register(format); });
+        out_.reserve(static_cast<size_t>(to_ > from_ ? to_ - from_ : 0) * 2 + 256);
+        Header();
+        doc_.ForEachRun(from_, to_, [this](size_t para, int pf, int pt, int format) { Part(para, pf, pt, format); });
+        out_ += '}';
+        return std::move(out_);
+    }
+
+private:
+    struct Written {
+        int font = -1;
+        int halfPoints = -1;
+        int color = 0;
+        uint32_t effects = 0;
+    };
+
+    void Register(int format)
+    {
+        const size_t id = static_cast<size_t>(format);
+        if (fontOf_[id] >= 0)
+            return;
+        const TCharAttrs& attrs = doc_.CharAttrs(format);
+        const auto key = std::make_tuple(attrs.face, static_cast<int>(attrs.charset), static_cast<int>(attrs.pitchAndFamily));
+        const auto [it, inserted] = fonts_.try_emplace(key, static_cast<int>(fontOrder_.size()));
+        if (inserted)
+            fontOrder_.push_back(&attrs);
+        fontOf_[id] = it->second;
+        if (attrs.effects & CFE_AUTOCOLOR) {
+            colorOf_[id] = 0;
+        } else {
+            const auto [c, added] = colors_.try_emplace(attrs.color, static_cast<int>(colorOrder_.size()) + 1);
+            if (added)
+                colorOrder_.push_back(attrs.color);
+            colorOf_[id] = c->second;
+        }
+    }
+
+    void Header()
+    {
+        out_ += "{\\rtf1\\ansi\\ansicpg932\\deff0{\\fonttbl";
+        for (size_t i = 0; i < fontOrder_.size(); ++i) {
+            const TCharAttrs& font = *fontOrder_[i];
+            out_ += "{\\f";
+            out_ += std::to_string(i);
+            static constexpr const char* kFamilies[] = {"\\fnil", "\\froman", "\\fswiss", "\\fmodern", "\\fscript", "\\fdecor"};
+            const int family = font.pitchAndFamily >> 4;
+            out_ += family < 6 ? kFamilies[family] : "\\fnil";
+            if (const int pitch = font.pitchAndFamily & 0x03)
+                Word("fprq", pitch);
+            Word("fcharset", font.charset);
+            needSpace_ = true;
+            const bool unicode = !HoldsCodePage932(font.charset);
+            const std::string& face = font.face;
+            for (size_t k = 0; k < face.size(); ++k) {
+                const auto b = static_cast<unsigned char>(face[k]);
+                if (b == ';')
+                    continue;
+                if (!unicode || b < 0x80) {
+                    Byte(face[k]);
+                    continue;
+                }
+                const size_t n = win::IsDBCSLeadByte(b) && k + 1 < face.size() ? 2 : 1;
+                Unicode(face.substr(k, n), "?");
+                k += n - 1;
+            }
+            out_ += ";}";
+            needSpace_ = false;
+        }
+        out_ += "}\r\n";
+        if (!colorOrder_.empty()) {
+            out_ += "{\\colortbl ;";
+            for (COLORREF color : colorOrder_) {
+                Word("red", static_cast<int>(color & 0xFF));
+                Word("green", static_cast<int>(color >> 8 & 0xFF));
+                Word("blue", static_cast<int>(color >> 16 & 0xFF));
+                out_ += ';';
+            }
+            out_ += "}\r\n";
+            needSpace_ = false;
+        }
+    }
+
+    void Part(size_t para, int pf, int pt, int format)
+    {
+        if (para != paragraph_) {
+            if (paragraph_ != kNone) {
+                out_ += "\\par\r\n";
+                needSpace_ = false;
+            }
+            paragraph_ = para;
+            const int paraFormat = doc_.Paragraph(para).format;
+            if (!paraWritten_ || doc_.ParaAttrs(paraFormat) != doc_.ParaAttrs(paraFormatWritten_))
+                ParagraphFormat(doc_.ParaAttrs(paraFormat));
+            paraWritten_ = true;
+            paraFormatWritten_ = paraFormat;
+        }
+        CharFormat(format);
+        const std::string& text = doc_.Paragraph(para).text;
+        const TCharAttrs& attrs = doc_.CharAttrs(format);
+        const bool bullets = (attrs.effects & kBulletGlyph) != 0;
+        // A font whose character set is not code page 932 would read escaped bytes in another
+        // code page: such text goes as \u with its code page 932 bytes as the fallback.
+        const bool unicode = !HoldsCodePage932(attrs.charset);
+        for (int i = pf; i < pt;) {
+            const char c = text[static_cast<size_t>(i)];
+            const auto b = static_cast<unsigned char>(c);
+            if (bullets && c == '?') {
+                out_ += "\\bullet";
+                needSpace_ = true;
+                ++i;
+            } else if (!unicode || b < 0x80) {
+                Byte(c);
+                ++i;
+            } else {
+                const int n = win::IsDBCSLeadByte(b) && i + 1 < pt ? 2 : 1;
+                const std::string_view bytes = std::string_view(text).substr(static_cast<size_t>(i), static_cast<size_t>(n));
+                Unicode(bytes, bytes);
+                i += n;
+            }
+        }
+    }
+
+    static bool HoldsCodePage932(uint8_t charset) noexcept
+    {
+        return CodePageOfCharset(charset, kCodePage932) == kCodePage932;
+    }
+
+    // One character of code page 932 as \uN followed by `fallback`, each byte of which \uc
+    // counts.
+    void Unicode(std::string_view sjis, std::string_view fallback)
+    {
+        const unsigned code = sjis.size() == 2 ? static_cast<unsigned char>(sjis[0]) << 8 | static_cast<unsigned char>(sjis[1])
+                                               : static_cast<unsigned char>(sjis[0]);
+        const int unit = win::DecodeSjisChar(code);
+        const int skip = static_cast<int>(fallback.size());
+        if (skip != uc_) {
+            Word("uc", skip);
+            uc_ = skip;
+        }
+        Word("u", unit > 32767 ? unit - 65536 : unit);
+        for (char c : fallback)
+            Byte(c);
+    }
+
+    void ParagraphFormat(const TParaAttrs& p)
+    {
+        out_ += "\\pard";
+        needSpace_ = true;
+        if (p.numbering == PFN_BULLET) {
+            out_ += "{\\*\\pn\\pnlvlblt\\pnindent0{\\pntxtb\\bullet}}";
+            needSpace_ = false;
+        }
+        if (p.alignment == PFA_CENTER)
+            Word("qc");
+        else if (p.alignment == PFA_RIGHT)
+            Word("qr");
+        const long long fi = -static_cast<long long>(p.offset);
+        const long long li = static_cast<long long>(p.startIndent) + p.offset;
+        if (fi != 0)
+            Word("fi", fi);
+        if (li != 0)
+            Word("li", li);
+        if (p.rightIndent != 0)
+            Word("ri", p.rightIndent);
+        for (int tab : p.tabs)
+            Word("tx", tab);
+        Word("plain");
+        written_ = Written{};
+    }
+
+    void CharFormat(int format)
+    {
+        const TCharAttrs& attrs = doc_.CharAttrs(format);
+        const int font = fontOf_[static_cast<size_t>(format)];
+        const int halfPoints = (attrs.height + 5) / 10;
+        const int color = colorOf_[static_cast<size_t>(format)];
+        if (font != written_.font)
+            Word("f", font);
+        if (halfPoints != written_.halfPoints)
+            Word("fs", halfPoints);
+        if (color != written_.color)
+            Word("cf", color);
+        for (uint32_t bit : kStyleEffects) {
+            const bool want = (attrs.effects & bit) != 0;
+            if (want == ((written_.effects & bit) != 0))
+                continue;
+            switch (bit) {
+            case CFE_BOLD: want ? Word("b") : Word("b", 0); break;
+            case CFE_ITALIC: want ? Word("i") : Word("i", 0); break;
+            case CFE_UNDERLINE: want ? Word("ul") : Word("ulnone"); break;
+            case CFE_STRIKEOUT: want ? Word("strike") : Word("strike", 0); break;
+            case CFE_PROTECTED: want ? Word("protect") : Word("protect", 0); break;
+            default: break;
+            }
+        }
+        written_ = Written{font, halfPoints, color, attrs.effects & (CFE_BOLD | CFE_ITALIC | CFE_UNDERLINE | CFE_STRIKEOUT | CFE_PROTECTED)};
+    }
+
+    void Word(const char* name)
+    {
+        out_ += '\\';
+        out_ += name;
+        needSpace_ = true;
+    }
+
+    void Word(const char* name, long long value)
+    {
+        out_ += '\\';
+        out_ += name;
+        out_ += std::to_string(value);
+        needSpace_ = true;
+    }
+
+    void Byte(char c)
+    {
+        const auto b = static_cast<unsigned char>(c);
+        if (b == '\t') {
+            out_ += "\\tab";
+            needSpace_ = true;
+            return;
+        }
+        if (b < 0x20 || b >= 0x80) {
+            out_ += "\\'";
+            out_ += kHex[b >> 4];
+            out_ += kHex[b & 0x0F];
+            needSpace_ = false;
+            return;
+        }
+        if (c == '\\' || c == '{' || c == '}') {
+            out_ += '\\';
+            out_ += c;
+            needSpace_ = false;
+            return;
+        }
+        if (needSpace_) {
+            out_ += ' ';
+            needSpace_ = false;
+        }
+        out_ += c;
+    }
+
+    static constexpr size_t kNone = static_cast<size_t>(-1);
+
+    const TRichText& doc_;
+    const int from_;
+    const int to_;
+    std::string out_;
+    bool needSpace_ = false;
+
+    std::vector<int> fontOf_;
+    std::vector<int> colorOf_;
+    std::map<std::tuple<std::string, int, int>, int> fonts_;
+    std::vector<const TCharAttrs*> fontOrder_;
+    std::map<COLORREF, int> colors_;
+    std::vector<COLORREF> colorOrder_;
+
+    int uc_ = 1;
+    size_t paragraph_ = kNone;
+    bool paraWritten_ = false;
+    int paraFormatWritten_ = 0;
+    Written written_;
+};
+
+} // namespace
+
+std::string WriteRtf(const TRichText& doc) { return WriteRtf(doc, 0, doc.Length()); }
+
+std::string WriteRtf(const TRichText& doc, int from, int to)
+{
+    return Writer(doc, from, to).Run();
+}
+
+} // namespace richedit

@@ -1,0 +1,20 @@
+#pragma once
+// Writing a rich text (or a range of it) as RTF, the dialect the rest of the system reads:
+// "{\rtf1\ansi\ansicpg932\deff0", a font table numbered from 0 in the order the fonts are
+// first used, a colour table only when a colour other than the automatic one is used (entry 0
+// empty, so \cf0 is automatic), then the paragraphs. Each paragraph whose format differs from
+// the one before starts with \pard, its paragraph properties and \plain followed by the full
+// character format; \par stands between paragraphs, never after the last, so the plain text
+// that RtfToText reads from the output equals the document's text. Every byte below 0x20 and
+// from 0x80 up is written as \'xx, a tab as \tab. The output depends only on the content.
+
+#include "platform/richedit/RichText.h"
+
+#include <string>
+
+namespace richedit {
+
+std::string WriteRtf(const TRichText& doc);
+std::string WriteRtf(const TRichText& doc, int from, int to);
+
+} // namespace richedit

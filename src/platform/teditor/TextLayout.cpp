@@ -1,0 +1,432 @@
+#include "platform/teditor/TextLayout.h"
+
+#include "platform/win/Codepage932.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace ted {
+
+namespace {
+
+// Code page 932 lengths of the BMP, built once: 1 or 2, "?" (1) for what the code page lacks.
+const std::vector<uint8_t>& SjisLengthTable()
+{
+    static const std::vector<uint8_t> table = [] {
+        std::vector<uint8_t> t(0x10000, 1);
+        for (unsigned u = 0x80; u < 0x10000; ++u) {
+            const int code = win::EncodeSjisChar(static_cast<char16_t>(u));
+            t[u] = code > 0xFF ? 2 : 1;
+        }
+        return t;
+    }();
+    return table;
+}
+
+bool IsBlank(char32_t c) noexcept { return c == ' ' || c == '\t'; }
+
+// Next tab stop after x as the engine places it: at least two pixels further on.
+double NextTabStop(double x, double tabWidth)
+{
+    constexpr double kMinimumTabPixels = 2;
+    if (tabWidth <= 0)
+        return x;
+    return (static_cast<int>((x + kMinimumTabPixels) / tabWidth) + 1) * tabWidth;
+}
+
+} // namespace
+
+int SjisLength(char32_t codePoint) noexcept
+{
+    if (codePoint < 0x80)
+        return 1;
+    if (codePoint < 0x10000)
+        return SjisLengthTable()[codePoint];
+    return 1;
+}
+
+int DecodeUtf8(std::string_view text, size_t i, char32_t& codePoint) noexcept
+{
+    const auto b0 = static_cast<unsigned char>(text[i]);
+    if (b0 < 0x80) {
+        codePoint = b0;
+        return 1;
+    }
+    int length = 0;
+    char32_t value = 0;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        length = 2;
+        value = b0 & 0x1F;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        length = 3;
+        value = b0 & 0x0F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        length = 4;
+        value = b0 & 0x07;
+    } else {
+        codePoint = 0xFFFD;
+        return 1;
+    }
+    if (i + length > text.size()) {
+        codePoint = 0xFFFD;
+        return 1;
+    }
+    for (int k = 1; k < length; ++k) {
+        const auto b = static_cast<unsigned char>(text[i + k]);
+        if ((b & 0xC0) != 0x80) {
+            codePoint = 0xFFFD;
+            return 1;
+        }
+        value = (value << 6) | (b & 0x3F);
+    }
+    codePoint = value;
+    return length;
+}
+
+TWidthCache::TWidthCache(TCharMetrics* metrics) : metrics_(metrics), bmp_(0x10000, -1.0f) {}
+
+void TWidthCache::SetMetrics(TCharMetrics* metrics)
+{
+    metrics_ = metrics;
+    std::fill(bmp_.begin(), bmp_.end(), -1.0f);
+}
+
+double TWidthCache::Advance(char32_t codePoint)
+{
+    if (!metrics_)
+        return SjisLength(codePoint);
+    if (codePoint >= 0x10000)
+        return metrics_->Advance(codePoint);
+    float& slot = bmp_[codePoint];
+    if (slot < 0)
+        slot = static_cast<float>(metrics_->Advance(codePoint));
+    return slot;
+}
+
+TTextLayout::TTextLayout()
+{
+    lines_.push_back(LineInfo{});
+    rowStarts_.push_back(RowStart{});
+}
+
+void TTextLayout::Positions(std::string_view text, std::vector<double>& x) const
+{
+    x.assign(text.size() + 1, 0.0);
+    double at = 0;
+    for (size_t i = 0; i < text.size();) {
+        char32_t c = 0;
+        const int n = DecodeUtf8(text, i, c);
+        for (int k = 0; k < n; ++k)
+            x[i + k] = at;
+        at = c == '\t' ? NextTabStop(at, geometry_.TabWidth) : at + widths_.Advance(c);
+        i += n;
+    }
+    x[text.size()] = at;
+}
+
+// The engine's whitespace wrapping, replayed character by character (see the header).
+void TTextLayout::Wrap(std::string_view text, std::vector<RowStart>& rows)
+{
+    const double width = geometry_.WrapWidth;
+    struct Char {
+        int32_t byte;
+        int32_t sjis;
+        double left;
+        double right;
+        bool blank;
+        bool multi;
+    };
+    thread_local std::vector<Char> chars;
+    chars.clear();
+    double at = 0;
+    int32_t sjis = 0;
+    for (size_t i = 0; i < text.size();) {
+        char32_t c = 0;
+        const int n = DecodeUtf8(text, i, c);
+        const double right = c == '\t' ? NextTabStop(at, geometry_.TabWidth) : at + widths_.Advance(c);
+        chars.push_back(Char{static_cast<int32_t>(i), sjis, at, right, IsBlank(c), n > 1});
+        sjis += SjisLength(c);
+        at = right;
+        i += n;
+    }
+    const int count = static_cast<int>(chars.size());
+    auto startOf = [&](int k) {
+        return k < count ? RowStart{chars[k].byte, chars[k].sjis}
+                         : RowStart{static_cast<int32_t>(text.size()), sjis};
+    };
+    auto leftOf = [&](int k) { return k < count ? chars[k].left : at; };
+
+    int rowStart = 0;
+    int lastGood = 0;
+    double startOffset = 0;
+    int k = 0;
+    while (k < count) {
+        const bool atWrappedRowStart = k == rowStart && k > 0;
+        if (atWrappedRowStart && !chars[k].multi) {
+            ++k;  // the engine resumes one byte after a break: a one-byte row start is not checked
+            continue;
+        }
+        if (chars[k].right - startOffset >= width) {
+            int brk = lastGood;
+            if (brk == rowStart)
+                brk = k > rowStart ? k : k + 1;  // no blank to break at; keep one character at least
+            rowStart = brk;
+            lastGood = brk;
+            rows.push_back(startOf(brk));
+            startOffset = leftOf(brk);
+            k = brk;
+            continue;
+        }
+        if (!atWrappedRowStart && k > 0 && chars[k - 1].blank && !chars[k].blank)
+            lastGood = k;
+        ++k;
+    }
+}
+
+TTextLayout::LineInfo TTextLayout::LayoutLine(std::string_view text, int eol, std::vector<RowStart>& rows)
+{
+    LineInfo info;
+    info.utf8 = static_cast<int32_t>(text.size());
+    info.eol = static_cast<uint8_t>(eol);
+    const size_t before = rows.size();
+    rows.push_back(RowStart{});
+
+    bool ascii = true;
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    info.ascii = ascii;
+    if (ascii) {
+        info.sjis = info.utf8;
+    } else {
+        int32_t sjis = 0;
+        for (size_t i = 0; i < text.size();) {
+            char32_t c = 0;
+            i += DecodeUtf8(text, i, c);
+            sjis += SjisLength(c);
+        }
+        info.sjis = sjis;
+    }
+
+    if (geometry_.WrapWidth > 0 && !text.empty())
+        Wrap(text, rows);
+    info.rows = static_cast<int32_t>(rows.size() - before);
+    return info;
+}
+
+void TTextLayout::Rebuild(const TLineSource& source, int lineCount)
+{
+    lines_.clear();
+    rowStarts_.clear();
+    lineCount = std::max(lineCount, 1);
+    lines_.reserve(lineCount);
+    rowStarts_.reserve(lineCount);
+    for (int line = 0; line < lineCount; ++line)
+        lines_.push_back(LayoutLine(source.LineUtf8(line), source.EolLength(line), rowStarts_));
+    Invalidate(0);
+}
+
+void TTextLayout::ReplaceLines(const TLineSource& source, int first, int oldCount, int newCount)
+{
+    first = std::clamp(first, 0, LineCount());
+    oldCount = std::clamp(oldCount, 0, LineCount() - first);
+    if (first > 0) {
+        // The line before may have gained or lost its line break (an edit at the end).
+        --first;
+        ++oldCount;
+        ++newCount;
+    }
+    const int rowBegin = LineFirstRow(first);
+    const int rowEnd = LineFirstRow(first + oldCount);
+
+    std::vector<RowStart> newRows;
+    std::vector<LineInfo> newLines;
+    newLines.reserve(newCount);
+    for (int line = first; line < first + newCount; ++line)
+        newLines.push_back(LayoutLine(source.LineUtf8(line), source.EolLength(line), newRows));
+
+    bool sameRows = oldCount == newCount;
+    for (int i = 0; sameRows && i < newCount; ++i)
+        sameRows = lines_[first + i].rows == newLines[i].rows;
+
+    // An edit within lines mostly keeps the counts: overwrite in place, no shifting of the rest.
+    const int oldRows = rowEnd - rowBegin;
+    const int newRowCount = static_cast<int>(newRows.size());
+    std::copy_n(newRows.begin(), std::min(oldRows, newRowCount), rowStarts_.begin() + rowBegin);
+    if (newRowCount > oldRows)
+        rowStarts_.insert(rowStarts_.begin() + rowEnd, newRows.begin() + oldRows, newRows.end());
+    else if (newRowCount < oldRows)
+        rowStarts_.erase(rowStarts_.begin() + rowBegin + newRowCount, rowStarts_.begin() + rowEnd);
+    std::copy_n(newLines.begin(), std::min(oldCount, newCount), lines_.begin() + first);
+    if (newCount > oldCount)
+        lines_.insert(lines_.begin() + first + oldCount, newLines.begin() + oldCount, newLines.end());
+    else if (newCount < oldCount)
+        lines_.erase(lines_.begin() + first + newCount, lines_.begin() + first + oldCount);
+    if (lines_.empty()) {
+        lines_.push_back(LineInfo{});
+        rowStarts_.push_back(RowStart{});
+    }
+    // Line starts in code page 932 move with any change; first rows only when a line's row count
+    // changed.
+    sjisStartValid_ = std::min(sjisStartValid_, first);
+    if (!sameRows)
+        firstRowValid_ = std::min(firstRowValid_, first);
+}
+
+void TTextLayout::Invalidate(int line)
+{
+    firstRowValid_ = std::min(firstRowValid_, line);
+    sjisStartValid_ = std::min(sjisStartValid_, line);
+}
+
+void TTextLayout::EnsureRowIndex(int line) const
+{
+    const int count = LineCount();
+    if (static_cast<int>(firstRow_.size()) != count + 1) {
+        firstRow_.resize(count + 1);
+        firstRowValid_ = std::min(firstRowValid_, count);
+    }
+    if (firstRowValid_ > line)
+        return;
+    int i = firstRowValid_;
+    if (i == 0)
+        firstRow_[0] = 0;
+    for (; i < count; ++i)
+        firstRow_[i + 1] = firstRow_[i] + lines_[i].rows;
+    firstRowValid_ = count + 1;
+}
+
+void TTextLayout::EnsureSjisIndex(int line) const
+{
+    const int count = LineCount();
+    if (static_cast<int>(sjisStart_.size()) != count + 1) {
+        sjisStart_.resize(count + 1);
+        sjisStartValid_ = std::min(sjisStartValid_, count);
+    }
+    if (sjisStartValid_ > line)
+        return;
+    int i = sjisStartValid_;
+    if (i == 0)
+        sjisStart_[0] = 0;
+    for (; i < count; ++i)
+        sjisStart_[i + 1] = sjisStart_[i] + lines_[i].sjis + lines_[i].eol;
+    sjisStartValid_ = count + 1;
+}
+
+int TTextLayout::LineFirstRow(int line) const
+{
+    line = std::clamp(line, 0, LineCount());
+    EnsureRowIndex(line);
+    return firstRow_[line];
+}
+
+int TTextLayout::RowLine(int row) const
+{
+    EnsureRowIndex(LineCount());
+    row = std::clamp(row, 0, RowCount() - 1);
+    const auto it = std::upper_bound(firstRow_.begin(), firstRow_.end() - 1, row);
+    return static_cast<int>(it - firstRow_.begin()) - 1;
+}
+
+int TTextLayout::RowUtf8Length(int row) const
+{
+    const int line = RowLine(row);
+    const int next = row + 1 < LineFirstRow(line + 1) ? rowStarts_[row + 1].utf8 : lines_[line].utf8;
+    return next - rowStarts_[row].utf8;
+}
+
+int TTextLayout::RowSjisLength(int row) const
+{
+    const int line = RowLine(row);
+    const int next = row + 1 < LineFirstRow(line + 1) ? rowStarts_[row + 1].sjis : lines_[line].sjis;
+    return next - rowStarts_[row].sjis;
+}
+
+uint8_t TTextLayout::RowAttribute(int row) const
+{
+    const int line = RowLine(row);
+    return row + 1 < LineFirstRow(line + 1) ? 1 : 0;
+}
+
+int64_t TTextLayout::LineSjisStart(int line) const
+{
+    line = std::clamp(line, 0, LineCount());
+    EnsureSjisIndex(line);
+    return sjisStart_[line];
+}
+
+int64_t TTextLayout::TotalSjisLength() const
+{
+    const int last = LineCount() - 1;
+    return LineSjisStart(last) + lines_[last].sjis + lines_[last].eol;
+}
+
+int TTextLayout::LineOfSjis(int64_t position) const
+{
+    EnsureSjisIndex(LineCount());
+    const auto it = std::upper_bound(sjisStart_.begin(), sjisStart_.end() - 1, position);
+    const int line = static_cast<int>(it - sjisStart_.begin()) - 1;
+    return std::clamp(line, 0, LineCount() - 1);
+}
+
+int TTextLayout::RowOfColumn(int line, int utf8Column) const
+{
+    const int first = LineFirstRow(line);
+    const int rows = lines_[line].rows;
+    const auto begin = rowStarts_.begin() + first;
+    const auto it = std::upper_bound(begin + 1, begin + rows, utf8Column,
+                                     [](int column, const RowStart& r) { return column < r.utf8; });
+    return first + static_cast<int>(it - begin) - 1;
+}
+
+int TTextLayout::Utf8ToSjisColumn(const TLineSource& source, int line, int utf8Column) const
+{
+    const LineInfo& info = lines_[line];
+    utf8Column = std::clamp(utf8Column, 0, info.utf8);
+    if (info.ascii)
+        return utf8Column;
+    const RowStart from = rowStarts_[RowOfColumn(line, utf8Column)];
+    const std::string_view text = source.LineUtf8(line);
+    int sjis = from.sjis;
+    for (size_t i = from.utf8; i < text.size();) {
+        char32_t c = 0;
+        const int n = DecodeUtf8(text, i, c);
+        if (static_cast<int>(i + n) > utf8Column)
+            break;
+        i += n;
+        sjis += SjisLength(c);
+    }
+    return sjis;
+}
+
+int TTextLayout::SjisToUtf8Column(const TLineSource& source, int line, int sjisColumn) const
+{
+    const LineInfo& info = lines_[line];
+    sjisColumn = std::clamp(sjisColumn, 0, info.sjis);
+    if (info.ascii)
+        return sjisColumn;
+    const int first = LineFirstRow(line);
+    const auto begin = rowStarts_.begin() + first;
+    const auto it = std::upper_bound(begin + 1, begin + info.rows, sjisColumn,
+                                     [](int column, const RowStart& r) { return column < r.sjis; });
+    const RowStart from = *(it - 1);
+    const std::string_view text = source.LineUtf8(line);
+    int sjis = from.sjis;
+    size_t i = from.utf8;
+    while (i < text.size()) {
+        char32_t c = 0;
+        const int n = DecodeUtf8(text, i, c);
+        const int w = SjisLength(c);
+        if (sjis + w > sjisColumn)
+            break;
+        sjis += w;
+        i += n;
+    }
+    return static_cast<int>(i);
+}
+
+} // namespace ted

@@ -1,0 +1,153 @@
+#pragma once
+// Lines and display rows of the plain-text editor, kept beside the engine's UTF-8 document.
+//
+// The engine (QScintilla) holds the text as UTF-8 and wraps it by pixel widths. The system speaks
+// code page 932 byte positions and display rows, so this unit keeps, per logical line, the UTF-8
+// and code page 932 lengths and the row starts in both encodings. Rows are computed with the
+// engine's own rule for whitespace wrapping, from the advances the engine measures, so that the
+// rows here are the rows the engine shows:
+//  - every character has a right edge x in line coordinates; a tab ends at the next tab stop
+//    (tabWidth), at least two pixels further on;
+//  - walking the line, a character whose right edge lies at or past `wrapWidth` from the row's
+//    left edge ends the row: the row breaks at the last place where a non-blank follows a blank
+//    (recorded only while the characters after it fit), else before that character, and a row
+//    always keeps at least one character.
+// The layout is pure logic: the text comes through TLineSource, widths through TCharMetrics.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ted {
+
+// Advances of characters as the engine lays them out, in pixels.
+class TCharMetrics {
+public:
+    virtual ~TCharMetrics() = default;
+    virtual double Advance(char32_t codePoint) = 0;
+};
+
+// Code page 932 length of one Unicode character: 1 for ASCII and half-width katakana, 2 for a
+// double-byte character, 1 for a character the code page cannot hold (it becomes "?").
+int SjisLength(char32_t codePoint) noexcept;
+
+// Decodes the UTF-8 character at `text[i]`; returns its length (1 for a malformed byte, whose
+// code point is then U+FFFD).
+int DecodeUtf8(std::string_view text, size_t i, char32_t& codePoint) noexcept;
+
+// The logical lines of the document as the engine holds them.
+class TLineSource {
+public:
+    virtual ~TLineSource() = default;
+    // UTF-8 bytes of the line without its line break.
+    virtual std::string_view LineUtf8(int line) const = 0;
+    // Bytes of the line break after the line: 2 for CR LF, 1 for a lone CR or LF, 0 at the end.
+    virtual int EolLength(int line) const = 0;
+};
+
+struct TWrapGeometry {
+    double WrapWidth = 0;   // pixels available to a row; 0 or less: no wrapping
+    double TabWidth = 64;   // pixels between tab stops
+};
+
+// Caches advances per code point so that a character is measured once.
+class TWidthCache {
+public:
+    explicit TWidthCache(TCharMetrics* metrics = nullptr);
+    void SetMetrics(TCharMetrics* metrics);
+    double Advance(char32_t codePoint);
+
+private:
+    TCharMetrics* metrics_;
+    std::vector<float> bmp_;
+};
+
+class TTextLayout {
+public:
+    struct RowStart {
+        int32_t utf8 = 0;  // offset of the row in the line, UTF-8 bytes
+        int32_t sjis = 0;  // the same offset in code page 932 bytes
+    };
+
+    TTextLayout();
+
+    void SetMetrics(TCharMetrics* metrics) { widths_.SetMetrics(metrics); }
+    void SetGeometry(const TWrapGeometry& geometry) { geometry_ = geometry; }
+    const TWrapGeometry& Geometry() const noexcept { return geometry_; }
+
+    // Recomputes every line of `source` (lineCount lines).
+    void Rebuild(const TLineSource& source, int lineCount);
+    // Lines first .. first+oldCount-1 were replaced by newCount lines, now found in `source`.
+    // The line before `first` is laid out again too, for its line break.
+    void ReplaceLines(const TLineSource& source, int first, int oldCount, int newCount);
+
+    int LineCount() const noexcept { return static_cast<int>(lines_.size()); }
+    int RowCount() const noexcept { return static_cast<int>(rowStarts_.size()); }
+
+    int LineUtf8Length(int line) const { return lines_[line].utf8; }
+    int LineSjisLength(int line) const { return lines_[line].sjis; }
+    int LineEolLength(int line) const { return lines_[line].eol; }
+    bool LineIsAscii(int line) const { return lines_[line].ascii; }
+    int LineRowCount(int line) const { return lines_[line].rows; }
+
+    // First row of a line; RowCount() for line == LineCount().
+    int LineFirstRow(int line) const;
+    // The line a row belongs to (row clamped to the rows there are).
+    int RowLine(int row) const;
+    // The row's start within its line.
+    RowStart RowStartInLine(int row) const { return rowStarts_[row]; }
+    // Length of a row in UTF-8 / code page 932 bytes (without the line break).
+    int RowUtf8Length(int row) const;
+    int RowSjisLength(int row) const;
+    // 1 when the line goes on in the next row without a line break, else 0.
+    uint8_t RowAttribute(int row) const;
+
+    // Code page 932 offset of the line's start in the whole text (line breaks counted).
+    int64_t LineSjisStart(int line) const;
+    int64_t TotalSjisLength() const;
+    // The line holding a code page 932 offset (offsets on a line break belong to its line).
+    int LineOfSjis(int64_t position) const;
+
+    // Column conversions within a line; a column inside a character snaps to the character's
+    // start, a column past the end to the end.
+    int Utf8ToSjisColumn(const TLineSource& source, int line, int utf8Column) const;
+    int SjisToUtf8Column(const TLineSource& source, int line, int sjisColumn) const;
+    // The row of a line that holds a UTF-8 column (the end of a wrapped row belongs to the next).
+    int RowOfColumn(int line, int utf8Column) const;
+
+    // Advance of one character in the engine's font (cached).
+    double Advance(char32_t codePoint) const { return widths_.Advance(codePoint); }
+    // x of each character start of `text` (one entry per byte, continuation bytes get the start
+    // of their character) plus one entry for the end, in line coordinates.
+    void Positions(std::string_view text, std::vector<double>& x) const;
+
+private:
+    struct LineInfo {
+        int32_t utf8 = 0;
+        int32_t sjis = 0;
+        int32_t rows = 1;
+        uint8_t eol = 0;
+        bool ascii = true;
+    };
+
+    // Lays out one line: its info and its row starts appended to `rows`.
+    LineInfo LayoutLine(std::string_view text, int eol, std::vector<RowStart>& rows);
+    void Wrap(std::string_view text, std::vector<RowStart>& rows);
+    void EnsureRowIndex(int line) const;
+    void EnsureSjisIndex(int line) const;
+    void Invalidate(int line);
+
+    mutable TWidthCache widths_;  // a cache: measuring does not change the layout
+    TWrapGeometry geometry_;
+    std::vector<LineInfo> lines_;
+    std::vector<RowStart> rowStarts_;
+    std::vector<double> scratchX_;
+    // Prefix indexes, valid for lines below the *Valid_ marks.
+    mutable std::vector<int32_t> firstRow_;
+    mutable std::vector<int64_t> sjisStart_;
+    mutable int firstRowValid_ = 0;
+    mutable int sjisStartValid_ = 0;
+};
+
+} // namespace ted

@@ -1,0 +1,225 @@
+#pragma once
+// Pieces shared by the notebook reader, the writer and the attachment routines (Files.cpp,
+// FilesAttach.cpp); not for other units.
+
+#include "storage/TreeNode.h"
+
+#include <QByteArray>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orrelin::files {
+
+// The nodes of `root`'s subtree in pre-order with their depth below `root`, without recursion.
+template <typename Visit>
+void ForEachInPreOrder(T_TreeNode* root, Visit&& visit)
+{
+    vcl::TTreeNode* node = root;
+    int depth = 0;
+    while (node) {
+        visit(static_cast<T_TreeNode*>(node), depth);
+        if (vcl::TTreeNode* child = node->GetFirstChild()) {
+            node = child;
+            ++depth;
+            continue;
+        }
+        while (node != root && !node->GetNextSibling()) {
+            node = node->Parent();
+            --depth;
+        }
+        node = node != root ? node->GetNextSibling() : nullptr;
+    }
+}
+
+inline constexpr uint32_t kLengthMask = 0xFFFFFF;  // what the walking readers take of a length word
+
+// The node header keys of the four dates: stem + ".DateStr", in the order of R_NodeDate::Dates.
+inline constexpr std::string_view kDateStr = ".DateStr";
+inline constexpr std::array<std::string_view, 4> kDateStems = {"BEGIN", "CHANGE", "END", "LIMIT"};
+
+// "アイコン-&" and the number: the name of a user icon that has none of its own.
+std::string DefaultIconName(int number);
+
+inline uint32_t Le32(const char* p)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(p);
+    return uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24;
+}
+
+inline void AppendLe32(std::string& out, uint32_t value)
+{
+    const char bytes[4] = {static_cast<char>(value), static_cast<char>(value >> 8), static_cast<char>(value >> 16),
+                           static_cast<char>(value >> 24)};
+    out.append(bytes, 4);
+}
+
+// The lines of a record's header text, split at CR LF, CR or LF, each as name "=" value.
+class HeaderLines {
+public:
+    struct Line {
+        std::string_view text;
+        std::string_view name;   // before the first "="; empty without one
+        std::string_view value;  // after the first "="
+        bool hasName = false;
+    };
+
+    void Parse(std::string_view text);
+    bool TextEmpty() const { return textEmpty_; }
+    const std::vector<Line>& Items() const { return lines_; }
+    // The value of the first line whose name equals `name` without regard to ASCII case; empty
+    // when there is none (as the string list's Values gives it).
+    std::string_view Value(std::string_view name) const;
+    bool Has(std::string_view name) const;
+    // True when some line equals `line` without regard to ASCII case.
+    bool HasLine(std::string_view line) const;
+
+private:
+    std::vector<Line> lines_;
+    bool textEmpty_ = true;
+};
+
+bool SameAscii(std::string_view a, std::string_view b);
+
+// A file name of the system (code page 932) as the native path of the file system.
+QByteArray NativePath(const std::string& fileName);
+std::string SjisPath(const QByteArray& nativePath);
+
+[[noreturn]] void FailRead(const std::string& fileName, int error);
+[[noreturn]] void FailWrite(const std::string& fileName, int error);
+[[noreturn]] void FailTruncated();
+
+// A file opened for reading, read by position.
+class ReadOnlyFile {
+public:
+    // Raises vcl::Exception when the file cannot be opened.
+    explicit ReadOnlyFile(const std::string& fileName);
+    // nullopt when the file does not exist; raises for other failures.
+    static std::optional<ReadOnlyFile> OpenIfExists(const std::string& fileName);
+    ReadOnlyFile(ReadOnlyFile&& other) noexcept;
+    ReadOnlyFile& operator=(ReadOnlyFile&&) = delete;
+    ~ReadOnlyFile();
+
+    int64_t Size() const { return size_; }
+    int Descriptor() const { return fd_; }
+    const std::string& Name() const { return name_; }
+    // Reads exactly `count` bytes at `offset`; false when the file is shorter.
+    bool ReadAt(int64_t offset, size_t count, char* out) const;
+
+private:
+    ReadOnlyFile(std::string name, int fd, int64_t size) : name_(std::move(name)), fd_(fd), size_(size) {}
+    std::string name_;
+    int fd_ = -1;
+    int64_t size_ = 0;
+};
+
+// The whole content of a file as one view: mapped read-only when the system allows it, else read
+// into memory. Raises vcl::Exception when the file cannot be opened or read.
+class FileView {
+public:
+    explicit FileView(const std::string& fileName);
+    ~FileView();
+    FileView(const FileView&) = delete;
+    FileView& operator=(const FileView&) = delete;
+    std::string_view Bytes() const { return bytes_; }
+
+private:
+    void* map_ = nullptr;
+    size_t mapSize_ = 0;
+    std::string copy_;
+    std::string_view bytes_;
+};
+
+// Bytes of a notebook read by position: a file or a buffer.
+struct ByteSource {
+    int64_t size = 0;
+    // Reads exactly `count` bytes at `offset`; false when the bytes are not all there.
+    std::function<bool(int64_t offset, size_t count, char* out)> read;
+
+    std::optional<uint32_t> WordAt(int64_t offset) const;
+    static ByteSource Of(std::string_view bytes);
+    static ByteSource Of(const ReadOnlyFile& file);
+};
+
+// The offset just after the zero word that opens the attachment area, or -1: the walk skips the
+// magic and the header, then node records in pairs (header, body) until a zero header length.
+int64_t FindAttachmentArea(const ByteSource& bytes);
+
+// One attachment record found by walking the attachment area.
+struct AttachmentRecord {
+    int64_t position = 0;      // of the header's length word
+    std::string header;
+    int64_t dataOffset = 0;    // of the data bytes
+    uint32_t dataLength = 0;   // all 32 bits of the data length word
+    bool complete = false;     // the data length word and all the data are in the file
+};
+
+// The first record of the attachment area whose header holds every line of `lines`
+// (nullptr: the area's start, returned with position only).
+std::optional<AttachmentRecord> FindRecordIn(const ByteSource& bytes, const std::vector<std::string>* lines);
+std::vector<std::string> AttachmentLines(int32_t number);
+std::string AttachmentName(int32_t number);  // at least three upper-case hexadecimal digits
+
+// A file's times and Windows-style attributes for an attachment header.
+struct FileStamp {
+    std::string creation, lastAccess, lastWrite;  // "yyyy/mm/dd hh:nn:ss", UTC
+    uint32_t attributes = 0x20;
+};
+std::optional<FileStamp> StampOf(const QByteArray& nativePath, int64_t* size);
+// "yyyy/mm/dd hh:nn:ss" as seconds since 1970 (UTC), nullopt when it is no such time.
+std::optional<int64_t> ParseStampTime(std::string_view text);
+
+// Where the writer puts a notebook: a file through one buffer, or memory.
+class Sink {
+public:
+    virtual ~Sink() = default;
+    virtual void Write(std::string_view bytes) = 0;
+    // Appends `length` bytes of `file` from `offset`; raises when they are not all there.
+    virtual void CopyFrom(const ReadOnlyFile& file, int64_t offset, uint64_t length) = 0;
+};
+
+class StringSink final : public Sink {
+public:
+    void Write(std::string_view bytes) override { out.append(bytes); }
+    void CopyFrom(const ReadOnlyFile& file, int64_t offset, uint64_t length) override;
+    std::string out;
+};
+
+// Creates (or truncates) a file and writes it through a buffer of 1 MiB; large pieces go straight
+// to the file. Failures raise vcl::Exception naming the file.
+class FileSink final : public Sink {
+public:
+    // `mode`: permission bits of a new file (before the umask); O_NOFOLLOW always.
+    // `exclusive`: the file must not exist yet; otherwise an existing file is truncated.
+    FileSink(const std::string& fileName, const QByteArray& nativePath, unsigned mode = 0666, bool exclusive = false);
+    ~FileSink() override;
+    FileSink(const FileSink&) = delete;
+    FileSink& operator=(const FileSink&) = delete;
+
+    void Write(std::string_view bytes) override;
+    void CopyFrom(const ReadOnlyFile& file, int64_t offset, uint64_t length) override;
+    void SetMode(unsigned mode);
+    // Writes out the buffer, optionally syncs the file to the disk, and closes it.
+    void Finish(bool flushToDisk);
+
+private:
+    void Flush();
+    void WriteDirect(const char* data, size_t size);
+    [[noreturn]] void Fail(int error);
+
+    std::string name_;
+    int fd_ = -1;
+    std::vector<char> buffer_;
+    size_t used_ = 0;
+};
+
+// Copies `length` bytes of `file` at `offset` into a new file `dest` (any old file of that name is
+// removed first), created with `mode`.
+void CopyToNewFile(const ReadOnlyFile& file, int64_t offset, uint64_t length, const std::string& dest, unsigned mode);
+
+} // namespace orrelin::files

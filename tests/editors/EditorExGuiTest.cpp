@@ -1,0 +1,154 @@
+// Editor properties and text files applied to a real editor, offscreen.
+#include "editors/EditorExFile.h"
+#include "editors/EditorExProp.h"
+#include "platform/teditor/Editor.h"
+#include "platform/vcl/SysUtils.h"
+#include "platform/win/Codepage932.h"
+#include "platform/win/Files.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+using namespace orrelin;
+using namespace win::literals;
+
+class EditorExGui : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        editor = std::make_unique<ted::TEditor>();
+        editor->resize(700, 300);
+        editor->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+        folder = std::filesystem::temp_directory_path() / ("orrelin-editorex-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+    std::string Path(const char* name) const { return (folder / name).string(); }
+
+    std::unique_ptr<ted::TEditor> editor;
+    std::filesystem::path folder;
+};
+
+TEST_F(EditorExGui, AssignToGivesTheEditorEveryValue)
+{
+    T_EditorExProp prop;
+    prop.WrapOption.WrapByte = 24;
+    prop.Leftbar.Visible = false;
+    prop.Caret.TabSpaceCount = 4;
+    prop.ExMarks.SpaceMark = {vcl::clRed, true};
+    prop.ExColors.RowMark = {vcl::clBlue, vcl::clYellow, {}};
+    prop.WheelCount = 3;
+    prop.VisibleMode = T_eVisibleMode::eVM_CENTER;
+    T_EditorExSettings ex;
+    prop.AssignTo(*editor, &ex);
+    EXPECT_EQ(editor->WrapByte(), 24);
+    EXPECT_FALSE(editor->Leftbar().Visible);
+    EXPECT_EQ(editor->Caret().TabSpaceCount, 4);
+    EXPECT_EQ(editor->ExtraMarks(), prop.ExMarks);
+    EXPECT_EQ(editor->RowMarkColor(), prop.ExColors.RowMark);
+    EXPECT_EQ(ex.WheelCount, 3);
+    EXPECT_EQ(ex.VisibleMode, T_eVisibleMode::eVM_CENTER);
+
+    T_EditorExProp copy;
+    copy.Assign(*editor, &ex);
+    EXPECT_EQ(copy, prop);
+}
+
+TEST_F(EditorExGui, AutoWrapFollowsTheWindowWithSixteenAtLeast)
+{
+    T_EditorExProp prop;
+    prop.AutoWrap = true;
+    prop.Leftbar.Visible = false;
+    prop.AssignTo(*editor);
+    const int expected = (editor->ClientWidth() - editor->LeftMargin()) / editor->CharWidth() - 1;
+    EXPECT_EQ(editor->WrapByte(), expected);
+    EXPECT_GT(expected, 16);
+
+    editor->resize(editor->LeftMargin() + 10 * editor->CharWidth() + 40, 300);
+    QApplication::processEvents();
+    prop.AssignTo(*editor);
+    EXPECT_EQ(editor->WrapByte(), 16);
+}
+
+TEST_F(EditorExGui, LoadAndSaveKeepTheFilesBytes)
+{
+    const std::string name = Path("note.txt");
+    const std::string original = "\xEF\xBB\xBF" + win::SjisToUtf8("一行目\n二行目\n"_sj);
+    win::WriteFileAtomic(name, original);
+    T_TextFile file;
+    LoadFromFile(*editor, file, name, kFileCodeDetect);
+    EXPECT_EQ(editor->Text(), "一行目\r\n二行目\r\n"_sj);
+    EXPECT_EQ(file.CharCode, kFileCodeUtf8);
+    EXPECT_TRUE(file.LfOnly);
+    EXPECT_TRUE(file.WriteBom);
+    EXPECT_FALSE(editor->Modified());
+    EXPECT_FALSE(file.Lossy);
+    EXPECT_EQ(file.FileName, name);
+
+    ASSERT_TRUE(SaveToFile(*editor, file));
+    EXPECT_EQ(win::ReadFileBytes(name), original);
+
+    editor->SetSelStart(0);
+    editor->SetSelText("先頭"_sj);
+    EXPECT_TRUE(editor->Modified());
+    file.SaveOptions = {T_eSaveOption::eSO_BACKUP, T_eSaveOption::eSO_TRIMRIGHT};
+    ASSERT_TRUE(SaveToFile(*editor, file));
+    EXPECT_EQ(win::ReadFileBytes(name), "\xEF\xBB\xBF" + win::SjisToUtf8("先頭一行目\n二行目\n"_sj));
+    EXPECT_EQ(win::ReadFileBytes(Path("note.bak")), original);
+    EXPECT_FALSE(editor->Modified());
+}
+
+TEST_F(EditorExGui, ALossyFileIsSavedOverOnlyWithConsent)
+{
+    const std::string name = Path("lossy.txt");
+    const std::string original = "caf\xC3\xA9 \xF0\x9F\x98\x80?";  // not UTF-8 the converter takes
+    win::WriteFileAtomic(name, "caf\xC3\xA9\r\n");
+    T_TextFile file;
+    LoadFromFile(*editor, file, name, kFileCodeUtf8);
+    EXPECT_TRUE(file.Lossy);
+    EXPECT_EQ(editor->Text(), "caf?\r\n");
+
+    EXPECT_FALSE(SaveToFile(*editor, file));
+    int asked = 0;
+    EXPECT_FALSE(SaveToFile(*editor, file, [&] { ++asked; return false; }));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(win::ReadFileBytes(name), "caf\xC3\xA9\r\n");
+    EXPECT_TRUE(SaveToFile(*editor, file, [] { return true; }));
+    EXPECT_EQ(win::ReadFileBytes(name), "caf?\r\n");
+    EXPECT_FALSE(file.Lossy);
+    (void)original;
+}
+
+TEST_F(EditorExGui, AFailedLoadClearsTheEditor)
+{
+    editor->SetText("old text");
+    T_TextFile file;
+    EXPECT_THROW(LoadFromBuffer(*editor, file, "new", 9), vcl::Exception);
+    EXPECT_EQ(editor->Text(), "");
+}
+
+TEST_F(EditorExGui, EmptyEditorWritesAnEmptyFile)
+{
+    const std::string name = Path("empty.txt");
+    T_TextFile file;
+    file.FileName = name;
+    file.CharCode = kFileCodeUtf16LE;
+    editor->SetText("");
+    ASSERT_TRUE(SaveToFile(*editor, file));
+    EXPECT_EQ(win::ReadFileBytes(name), "");
+    LoadFromFile(*editor, file, Path("missing.txt"), kFileCodeDetect);
+    EXPECT_EQ(file.FileName, Path("missing.txt"));
+}
+
+} // namespace

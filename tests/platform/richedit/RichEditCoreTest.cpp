@@ -1,0 +1,313 @@
+#include "platform/richedit/RichEditCore.h"
+
+#include "myVCL/Rtf2text.h"
+#include "platform/win/Codepage932.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace richedit;
+using namespace win::literals;
+
+namespace {
+
+// A control with "line one" / "日本語" / "end" and recorded notifications.
+struct Control : ::testing::Test {
+    TRichEditCore edit;
+    int changes = 0;
+    int selections = 0;
+    std::vector<ENPROTECTED> protectedNotices;
+    bool allowProtected = false;
+
+    void SetUp() override
+    {
+        edit.SetText("line one\r\n" + "日本語"_sj + "\r\nend");
+        edit.OnChange = [this] { ++changes; };
+        edit.OnSelectionChange = [this] { ++selections; };
+        edit.OnProtected = [this](const ENPROTECTED& notice) {
+            protectedNotices.push_back(notice);
+            return allowProtected;
+        };
+    }
+
+    void Protect(int from, int to)
+    {
+        edit.SetSel(from, to);
+        CHARFORMAT cf;
+        cf.dwMask = CFM_PROTECTED;
+        cf.dwEffects = CFE_PROTECTED;
+        edit.SetCharFormat(SCF_SELECTION, cf);
+    }
+
+    bool BoldAt(int pos)
+    {
+        edit.SetSel(pos, pos + 1);
+        return (edit.GetCharFormat(SCF_SELECTION).dwEffects & CFE_BOLD) != 0;
+    }
+};
+
+CHARFORMAT Bold(bool on = true)
+{
+    CHARFORMAT cf;
+    cf.dwMask = CFM_BOLD;
+    cf.dwEffects = on ? CFE_BOLD : 0;
+    return cf;
+}
+
+} // namespace
+
+// Positions: "line one" 0-7, CR LF 8-9, "日本語" 10-15, CR LF 16-17, "end" 18-20, end 21.
+TEST_F(Control, SelectionFollowsTheControlsConventions)
+{
+    EXPECT_EQ(edit.GetTextLength(), 21);
+    struct Case {
+        int start, end;
+        CHARRANGE sel;
+    };
+    const Case cases[] = {
+        {0, -1, {0, 21}},     // everything
+        {5, 2, {2, 5}},       // reversed
+        {11, 13, {10, 14}},   // inside double-byte characters: outwards
+        {9, 9, {8, 8}},       // between CR and LF
+        {4, -5, {4, 21}},     // a negative end: to the end
+        {30, 40, {21, 21}},   // beyond the end
+    };
+    for (const Case& c : cases) {
+        edit.SetSel(c.start, c.end);
+        EXPECT_EQ(edit.GetSel(), c.sel) << c.start << "," << c.end;
+    }
+    edit.SetSel(3, 7);
+    edit.SetSel(-1, 0);  // deselect, the caret stays where it was
+    EXPECT_EQ(edit.GetSel(), (CHARRANGE{7, 7}));
+    edit.SetSel(10, 16);
+    EXPECT_EQ(edit.GetSelText(), "日本語"_sj);
+}
+
+TEST_F(Control, LinesAreParagraphs)
+{
+    EXPECT_EQ(edit.GetLineCount(), 3);
+    EXPECT_EQ(edit.LineIndex(1), 10);
+    EXPECT_EQ(edit.LineIndex(3), -1);
+    EXPECT_EQ(edit.LineFromChar(17), 1);  // the break belongs to the line it ends
+    EXPECT_EQ(edit.LineFromChar(18), 2);
+    EXPECT_EQ(edit.LineLength(12), 6);
+    EXPECT_EQ(edit.GetLine(1), "日本語"_sj);
+    edit.SetSel(19, 19);
+    EXPECT_EQ(edit.LineIndex(-1), 18);
+    EXPECT_EQ(edit.LineFromChar(-1), 2);
+}
+
+TEST_F(Control, TypingBackspaceAndDeleteStepOverWholeCharactersAndBreaks)
+{
+    edit.SetSel(10, 10);
+    EXPECT_TRUE(edit.Backspace());  // the whole CR LF
+    EXPECT_EQ(edit.GetText(), "line one" + "日本語"_sj + "\r\nend");
+    EXPECT_EQ(edit.GetSel(), (CHARRANGE{8, 8}));
+    EXPECT_TRUE(edit.DeleteForward());  // one double-byte character
+    EXPECT_EQ(edit.GetText(), "line one" + "本語"_sj + "\r\nend");
+    edit.SetSel(12, 12);
+    EXPECT_TRUE(edit.DeleteForward());  // the CR LF behind "本語"
+    EXPECT_EQ(edit.GetText(), "line one" + "本語"_sj + "end");
+    EXPECT_TRUE(edit.TypeText("\r"));
+    EXPECT_TRUE(edit.TypeText("x"));
+    EXPECT_EQ(edit.GetText(), "line one" + "本語"_sj + "\r\nxend");
+    EXPECT_EQ(edit.GetSel(), (CHARRANGE{15, 15}));
+    edit.SetSel(0, 0);
+    EXPECT_FALSE(edit.Backspace());
+}
+
+TEST_F(Control, OverwriteReplacesAsManyCharactersAsTypedUpToTheLineEnd)
+{
+    edit.SetOverwrite(true);
+    edit.SetSel(10, 10);
+    EXPECT_TRUE(edit.TypeText("ab"));  // two characters over two double-byte characters
+    EXPECT_EQ(edit.GetLine(1), "ab" + "語"_sj);
+    edit.SetSel(5, 5);
+    EXPECT_TRUE(edit.TypeText("XYZW"));  // over "one" and no further than the line's end
+    EXPECT_EQ(edit.GetLine(0), "line XYZW");
+    EXPECT_EQ(edit.GetLineCount(), 3);
+}
+
+TEST_F(Control, ReplaceSelTakesTheFormatOfTheFirstReplacedCharacter)
+{
+    edit.SetSel(0, 4);
+    edit.SetCharFormat(SCF_SELECTION, Bold());
+    edit.SetSel(2, 6);
+    EXPECT_TRUE(edit.ReplaceSel("XY\r\nZ"));
+    EXPECT_EQ(edit.GetLine(0), "liXY");
+    EXPECT_EQ(edit.GetLine(1), "Zne");
+    EXPECT_EQ(edit.GetSel(), (CHARRANGE{7, 7}));
+    EXPECT_TRUE(BoldAt(2));
+    EXPECT_TRUE(BoldAt(6));   // Z, in the format of the replaced "n"
+    EXPECT_FALSE(BoldAt(7));  // n
+}
+
+TEST_F(Control, FormatSetAtTheCaretGoesToTheNextTypedTextOnly)
+{
+    edit.SetSel(4, 4);
+    edit.SetCharFormat(SCF_SELECTION, Bold());
+    EXPECT_TRUE(edit.GetCharFormat(SCF_SELECTION).dwEffects & CFE_BOLD);
+    EXPECT_TRUE(edit.TypeText("B"));
+    EXPECT_TRUE(edit.TypeText("C"));  // follows the character before it
+    EXPECT_TRUE(BoldAt(4));
+    EXPECT_TRUE(BoldAt(5));
+    EXPECT_FALSE(BoldAt(6));
+
+    edit.SetSel(1, 1);
+    edit.SetCharFormat(SCF_SELECTION, Bold());
+    edit.SetSel(2, 2);  // moving the caret forgets it
+    EXPECT_TRUE(edit.TypeText("n"));
+    EXPECT_FALSE(BoldAt(2));
+}
+
+TEST_F(Control, DefaultFormatIsWhatAnEmptyControlTypesIn)
+{
+    CHARFORMAT face;
+    face.dwMask = CFM_FACE | CFM_SIZE;
+    face.szFaceName = "Arial";
+    face.yHeight = 240;
+    edit.SetCharFormat(SCF_DEFAULT, face);
+    EXPECT_EQ(edit.GetCharFormat(SCF_SELECTION).szFaceName, "ＭＳ ゴシック"_sj);  // text already there
+    edit.SetText("");
+    edit.TypeText("a");
+    edit.SetSel(0, 1);
+    const CHARFORMAT got = edit.GetCharFormat(SCF_SELECTION);
+    EXPECT_EQ(got.szFaceName, "Arial");
+    EXPECT_EQ(got.yHeight, 240);
+    EXPECT_EQ(edit.GetCharFormat(SCF_DEFAULT).szFaceName, "Arial");
+}
+
+TEST_F(Control, ParagraphFormatOfTheSelectedParagraphs)
+{
+    edit.SetSel(3, 12);
+    PARAFORMAT pf;
+    pf.dwMask = PFM_ALIGNMENT | PFM_RIGHTINDENT;
+    pf.wAlignment = PFA_RIGHT;
+    pf.dxRightIndent = 240;
+    edit.SetParaFormat(pf);
+    edit.SetSel(19, 19);
+    EXPECT_EQ(edit.GetParaFormat().wAlignment, PFA_LEFT);
+    edit.SetSel(0, 10);  // ends at the start of line 1: line 0 only
+    EXPECT_EQ(edit.GetParaFormat().dwMask, PFM_ALL);
+    edit.SetSel(0, 19);
+    const PARAFORMAT mixed = edit.GetParaFormat();
+    EXPECT_FALSE(mixed.dwMask & PFM_ALIGNMENT);
+    EXPECT_TRUE(mixed.dwMask & PFM_OFFSET);
+}
+
+TEST_F(Control, NotificationsFollowTheEventMask)
+{
+    edit.SetSel(2, 2);
+    EXPECT_EQ(selections, 1);
+    edit.TypeText("x");
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(selections, 2);
+    const uint32_t old = edit.SetEventMask(ENM_NONE);
+    edit.TypeText("y");
+    edit.SetSel(0, 0);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(selections, 2);
+    edit.SetEventMask(old);
+    edit.SetCharFormat(SCF_ALL, Bold());
+    EXPECT_EQ(changes, 2);  // a format change is a change
+    EXPECT_TRUE(edit.Modified());
+}
+
+TEST_F(Control, ProtectedTextAsksBeforeItChanges)
+{
+    Protect(0, 4);  // "line"
+    edit.SetSel(2, 2);
+    EXPECT_FALSE(edit.TypeText("x"));
+    ASSERT_EQ(protectedNotices.size(), 1u);
+    EXPECT_EQ(protectedNotices[0].msg, WM_CHAR);
+    EXPECT_EQ(protectedNotices[0].chrg, (CHARRANGE{2, 2}));
+    edit.SetSel(3, 6);
+    EXPECT_FALSE(edit.ReplaceSel("z"));
+    EXPECT_EQ(protectedNotices.back().msg, EM_REPLACESEL);
+    EXPECT_FALSE(edit.DeleteSelection(WM_CUT));
+    edit.SetSel(4, 4);
+    EXPECT_FALSE(edit.Backspace());  // the "e" before the caret is protected
+    EXPECT_EQ(edit.GetLine(0), "line one");
+
+    edit.SetSel(4, 4);  // at the end of the protected run
+    EXPECT_TRUE(edit.TypeText("!"));
+    allowProtected = true;
+    edit.SetSel(0, 2);
+    EXPECT_TRUE(edit.ReplaceSel(""));
+    EXPECT_EQ(edit.GetLine(0), "ne! one");
+
+    protectedNotices.clear();
+    allowProtected = false;
+    edit.SetEventMask(ENM_CHANGE);  // no protected notices: changes go through
+    edit.SetSel(0, 1);
+    EXPECT_TRUE(edit.ReplaceSel("N"));
+    EXPECT_TRUE(protectedNotices.empty());
+}
+
+TEST_F(Control, ReadOnlyRefusesTheUserButNotTheProgram)
+{
+    edit.SetReadOnly(true);
+    edit.SetSel(0, 0);
+    EXPECT_FALSE(edit.TypeText("x"));
+    EXPECT_FALSE(edit.Backspace());
+    EXPECT_FALSE(edit.InsertUserText("y", false, WM_PASTE));
+    EXPECT_TRUE(edit.ReplaceSel("z"));
+    EXPECT_EQ(edit.GetLine(0), "zline one");
+}
+
+TEST_F(Control, StreamInIntoTheSelectionInsertsEveryParagraph)
+{
+    edit.SetSel(4, 4);
+    edit.StreamIn(SF_RTF | SFF_SELECTION, "{\\rtf1{\\fonttbl{\\f0 A;}}\\f0 [\\b B\\par C]}");
+    EXPECT_EQ(edit.GetLine(0), "line[B");
+    EXPECT_EQ(edit.GetLine(1), "C] one");
+    EXPECT_EQ(edit.GetSel(), (CHARRANGE{10, 10}));  // behind the inserted text
+    EXPECT_TRUE(BoldAt(5));
+
+    edit.SetSel(0, 4);
+    edit.StreamIn(SF_RTF | SFF_SELECTION, "plain {text}");  // no RTF: read as text
+    EXPECT_EQ(edit.GetLine(0), "plain {text}[B");
+}
+
+TEST_F(Control, StreamInOfTheWholeTextAndStreamOut)
+{
+    const std::string rtf = "{\\rtf1{\\fonttbl{\\f0\\fcharset128 G;}}\\f0\\fs20 a\\b b\\par c}";
+    edit.StreamIn(SF_RTF, rtf);
+    EXPECT_EQ(edit.GetText(), "ab\r\nc");
+    EXPECT_EQ(edit.GetSel(), (CHARRANGE{0, 0}));
+    const std::string out = edit.StreamOut(SF_RTF);
+    EXPECT_EQ(orrelin::RtfToText(out), edit.GetText());
+    edit.StreamIn(SF_RTF, out);
+    EXPECT_EQ(edit.StreamOut(SF_RTF), out);
+    EXPECT_EQ(edit.GetLineCount(), 2);
+
+    edit.SetSel(1, 4);
+    EXPECT_EQ(edit.StreamOut(SF_TEXT | SFF_SELECTION), "b\r\n");
+    EXPECT_EQ(orrelin::RtfToText(edit.StreamOut(SF_RTF | SFF_SELECTION)), "b\r\n");
+    edit.StreamIn(SF_TEXT, "{\\rtf1 kept as text}");
+    EXPECT_EQ(edit.GetText(), "{\\rtf1 kept as text}");
+}
+
+TEST_F(Control, PastedRtfAndBulletsFromTheNodeEditor)
+{
+    // The bullet the node editor inserts: "?" and a blank, shown as a bullet.
+    const std::string bullet =
+        "{\\rtf1\\ansi\\ansicpg932\\deff0\\deflang1033\\deflangfe1041{\\fonttbl{\\f0\\fnil\\fcharset0 Tahoma;}"
+        "{\\f1\\froman\\fprq1\\fcharset128 \\'82\\'6c\\'82\\'72 \\'82\\'6f\\'83\\'53\\'83\\'56\\'83\\'62\\'83\\'4e;}}"
+        "{\\*\\generator Msftedit 5.41.15.1503;}\\viewkind4\\uc1\\pard\\f0\\fs18\\bullet  \\lang1041\\f1\\fs20}";
+    edit.SetSel(10, 10);
+    edit.StreamIn(SF_RTF | SFF_SELECTION, bullet);
+    EXPECT_EQ(edit.GetLine(1), "? " + "日本語"_sj);
+    EXPECT_EQ(edit.GetSel(), (CHARRANGE{12, 12}));
+    edit.SetSel(10, 11);
+    EXPECT_EQ(edit.GetCharFormat(SCF_SELECTION).szFaceName, "Tahoma");
+    EXPECT_NE(edit.StreamOut(SF_RTF).find("\\bullet"), std::string::npos);
+    // Typing behind the bullet does not make more bullets.
+    edit.SetSel(11, 11);
+    edit.TypeText("?");
+    EXPECT_EQ(edit.StreamOut(SF_RTF).find("\\bullet\\bullet"), std::string::npos);
+
+    EXPECT_TRUE(edit.InsertUserText("{\\rtf1 {\\b x}}", true, WM_PASTE));
+    EXPECT_EQ(edit.GetLine(1), "??x " + "日本語"_sj);
+}

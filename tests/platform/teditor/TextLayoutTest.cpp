@@ -1,0 +1,171 @@
+// Rows, lengths and column conversions of the editor's layout, with fixed advances: ASCII and
+// half-width katakana 10 pixels, every other character 20.
+#include "platform/teditor/TextLayout.h"
+#include "platform/win/Codepage932.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ted::TTextLayout;
+
+class CellMetrics final : public ted::TCharMetrics {
+public:
+    double Advance(char32_t c) override { return ted::SjisLength(c) * 10.0; }
+};
+
+// Lines held as UTF-8, split at CR LF.
+class Lines final : public ted::TLineSource {
+public:
+    explicit Lines(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+    std::string_view LineUtf8(int line) const override { return lines_[line]; }
+    int EolLength(int line) const override { return line + 1 < static_cast<int>(lines_.size()) ? 2 : 0; }
+    std::vector<std::string>& Items() { return lines_; }
+    int Count() const { return static_cast<int>(lines_.size()); }
+
+private:
+    std::vector<std::string> lines_;
+};
+
+std::string U8(const char* s) { return s; }
+
+struct WrapCase {
+    const char* name;
+    std::string text;  // one line, UTF-8
+    int wrapCells;     // wrap width in cells (10 px each) plus half a cell
+    std::vector<std::string> rows;
+};
+
+class LayoutWrap : public testing::TestWithParam<WrapCase> {};
+
+TEST_P(LayoutWrap, RowsFollowTheEnginesRule)
+{
+    const WrapCase& c = GetParam();
+    CellMetrics metrics;
+    TTextLayout layout;
+    layout.SetMetrics(&metrics);
+    layout.SetGeometry({c.wrapCells * 10.0 + 5, 80});
+    Lines lines({c.text});
+    layout.Rebuild(lines, 1);
+    std::vector<std::string> rows;
+    for (int r = 0; r < layout.RowCount(); ++r) {
+        const auto start = layout.RowStartInLine(r);
+        rows.push_back(c.text.substr(start.utf8, layout.RowUtf8Length(r)));
+        EXPECT_EQ(layout.RowAttribute(r), r + 1 < layout.RowCount() ? 1 : 0);
+    }
+    EXPECT_EQ(rows, c.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LayoutWrap,
+    testing::Values(
+        WrapCase{"AsciiAtColumn", "abcdefghijklmnop", 5, {"abcde", "fghij", "klmno", "p"}},
+        WrapCase{"JapaneseTwoCellsEach", U8("あいうえおかきくけこさ"), 10,
+                 {U8("あいうえお"), U8("かきくけこ"), U8("さ")}},
+        WrapCase{"FullWidthDoesNotStraddle", U8("abcあいう"), 6, {U8("abcあ"), U8("いう")}},
+        WrapCase{"BreaksAfterLastBlank", "aaa bbb ccc", 9, {"aaa bbb ", "ccc"}},
+        WrapCase{"BlankAtRowEndStays", "abcd efgh", 4, {"abcd", " ", "efgh"}},
+        WrapCase{"NoBlankBreaksAtColumn", U8("x あいうえおかきく"), 8, {U8("x "), U8("あいうえ"), U8("おかきく")}},
+        WrapCase{"TabIsABlank", "a\tbcdefghij", 10, {"a\t", "bcdefghij"}},
+        WrapCase{"HalfWidthKanaOneCell", U8("ｱｲｳｴｵｶ"), 5, {U8("ｱｲｳｴｵ"), U8("ｶ")}},
+        // The engine keeps one character per row and, when the last one overflows alone, opens an
+        // empty row after it.
+        WrapCase{"OneCharacterAtLeast", U8("あい"), 1, {U8("あ"), U8("い"), ""}},
+        WrapCase{"FitsExactly", "abcde", 5, {"abcde"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Layout, PositionsCountCrLfTwiceAndSnapInsideCharacters)
+{
+    CellMetrics metrics;
+    TTextLayout layout;
+    layout.SetMetrics(&metrics);
+    Lines lines({U8("aあb"), U8("ｱい"), ""});
+    layout.Rebuild(lines, 3);
+    EXPECT_EQ(layout.LineSjisLength(0), 4);
+    EXPECT_EQ(layout.LineSjisStart(1), 6);
+    EXPECT_EQ(layout.LineSjisStart(2), 11);
+    EXPECT_EQ(layout.TotalSjisLength(), 11);
+    EXPECT_EQ(layout.LineOfSjis(5), 0);   // between CR and LF
+    EXPECT_EQ(layout.LineOfSjis(6), 1);
+    EXPECT_EQ(layout.LineOfSjis(99), 2);
+    // "aあb": UTF-8 columns 0,1,4,5 <-> code page 932 columns 0,1,3,4
+    const int utf8[] = {0, 1, 2, 3, 4, 5};
+    const int sjis[] = {0, 1, 1, 1, 3, 4};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(layout.Utf8ToSjisColumn(lines, 0, utf8[i]), sjis[i]) << i;
+    EXPECT_EQ(layout.SjisToUtf8Column(lines, 0, 2), 1);  // the trail byte snaps to the lead
+    EXPECT_EQ(layout.SjisToUtf8Column(lines, 0, 3), 4);
+    EXPECT_EQ(layout.SjisToUtf8Column(lines, 1, 1), 3);  // after the half-width kana
+}
+
+TEST(Layout, RowColumnConversionsUseTheRowStarts)
+{
+    CellMetrics metrics;
+    TTextLayout layout;
+    layout.SetMetrics(&metrics);
+    layout.SetGeometry({45, 80});  // four cells
+    Lines lines({U8("あいうえおか")});
+    layout.Rebuild(lines, 1);
+    ASSERT_EQ(layout.RowCount(), 3);
+    EXPECT_EQ(layout.RowOfColumn(0, 0), 0);
+    EXPECT_EQ(layout.RowOfColumn(0, 6), 1);  // the end of a wrapped row starts the next
+    EXPECT_EQ(layout.RowOfColumn(0, 18), 2);
+    EXPECT_EQ(layout.RowStartInLine(1).sjis, 4);
+    EXPECT_EQ(layout.Utf8ToSjisColumn(lines, 0, 15), 10);
+    EXPECT_EQ(layout.SjisToUtf8Column(lines, 0, 9), 12);
+}
+
+// Edits through ReplaceLines must leave the same layout as laying the text out anew.
+TEST(Layout, IncrementalEditsMatchARebuild)
+{
+    CellMetrics metrics;
+    std::mt19937 random(7);
+    const std::vector<std::string> pieces = {"", "a", "abc def", U8("日本語のテキスト"), U8("ｱｲｳ x"), "\t\tz",
+                                             U8("全角　空白")};
+    Lines lines({U8("最初の行")});
+    TTextLayout layout;
+    layout.SetMetrics(&metrics);
+    layout.SetGeometry({75, 40});
+    layout.Rebuild(lines, 1);
+    for (int step = 0; step < 400; ++step) {
+        auto& items = lines.Items();
+        const int first = static_cast<int>(random() % items.size());
+        const int oldCount = static_cast<int>(random() % std::min<size_t>(3, items.size() - first + 1));
+        const int newCount = static_cast<int>(random() % 3) + (items.size() == static_cast<size_t>(oldCount) ? 1 : 0);
+        items.erase(items.begin() + first, items.begin() + first + oldCount);
+        for (int k = 0; k < newCount; ++k)
+            items.insert(items.begin() + first, pieces[random() % pieces.size()] + pieces[random() % pieces.size()]);
+        layout.ReplaceLines(lines, first, oldCount, newCount);
+
+        TTextLayout fresh;
+        fresh.SetMetrics(&metrics);
+        fresh.SetGeometry({75, 40});
+        fresh.Rebuild(lines, lines.Count());
+        ASSERT_EQ(layout.LineCount(), fresh.LineCount());
+        ASSERT_EQ(layout.RowCount(), fresh.RowCount());
+        ASSERT_EQ(layout.TotalSjisLength(), fresh.TotalSjisLength());
+        for (int r = 0; r < fresh.RowCount(); ++r) {
+            ASSERT_EQ(layout.RowLine(r), fresh.RowLine(r));
+            ASSERT_EQ(layout.RowStartInLine(r).utf8, fresh.RowStartInLine(r).utf8);
+            ASSERT_EQ(layout.RowStartInLine(r).sjis, fresh.RowStartInLine(r).sjis);
+        }
+        for (int l = 0; l < fresh.LineCount(); ++l)
+            ASSERT_EQ(layout.LineSjisStart(l), fresh.LineSjisStart(l));
+    }
+}
+
+TEST(Layout, SjisLengthFollowsTheCodePage)
+{
+    EXPECT_EQ(ted::SjisLength(U'a'), 1);
+    EXPECT_EQ(ted::SjisLength(U'\uFF71'), 1);  // half-width katakana
+    EXPECT_EQ(ted::SjisLength(U'\u3042'), 2);
+    EXPECT_EQ(ted::SjisLength(U'\u00D7'), 2);  // multiplication sign, a double-byte character
+    EXPECT_EQ(ted::SjisLength(U'\u00E9'), 1);  // not in the code page: "?"
+    EXPECT_EQ(ted::SjisLength(U'\U0001F600'), 1);
+}
+
+} // namespace
