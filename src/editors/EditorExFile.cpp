@@ -19,24 +19,6 @@ namespace {
 
 using namespace win::literals;
 
-std::string MakeCrLf(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size() + text.size() / 32);
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r') {
-            out += "\r\n";
-            if (i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else if (c == '\n') {
-            out += "\r\n";
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
 
 std::string WithoutCr(std::string_view text)
 {
@@ -197,7 +179,7 @@ T_DecodedText DecodeText(std::string_view bytes, uint8_t code)
     default:
         throw vcl::Exception("未サポートコード"_sj);
     }
-    out.Text = MakeCrLf(out.Text);
+    out.Text = vcl::AdjustLineBreaks(out.Text);
     if (!out.Lossy && !SurvivesEditor(out.Text))
         out.Lossy = true;
     return out;

@@ -86,3 +86,13 @@ TEST(SysUtils, StrToIntForms)
     EXPECT_THROW(vcl::StrToInt("x"), vcl::EConvertError);
     EXPECT_EQ(vcl::IntToStr(-9000000000LL), "-9000000000");
 }
+
+TEST(SysUtils, AdjustLineBreaks)
+{
+    const struct { const char* in; const char* out; } cases[] = {
+        {"a\nb", "a\r\nb"}, {"a\rb", "a\r\nb"}, {"a\r\nb", "a\r\nb"}, {"\n\r", "\r\n\r\n"},
+        {"a\r\r\nb\n", "a\r\n\r\nb\r\n"}, {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(vcl::AdjustLineBreaks(c.in), c.out) << c.in;
+}

@@ -166,6 +166,24 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
+    // Changing the view directly would bypass the core: the control's own operations stand in
+    // for these.
+    using QTextEdit::append;
+    using QTextEdit::clear;
+    using QTextEdit::cut;
+    using QTextEdit::insertHtml;
+    using QTextEdit::insertPlainText;
+    using QTextEdit::paste;
+    using QTextEdit::redo;
+    using QTextEdit::setDocument;
+    using QTextEdit::setHtml;
+    using QTextEdit::setMarkdown;
+    using QTextEdit::setPlainText;
+    using QTextEdit::setReadOnly;
+    using QTextEdit::setText;
+    using QTextEdit::setTextInteractionFlags;
+    using QTextEdit::undo;
+
     // TRichEditObserver: the view follows the core.
     void DocumentReset() override;
     void TextReplaced(int from, int to, int oldCharFrom, int oldCharTo) override;

@@ -1,5 +1,7 @@
 #include "platform/teditor/Editor.h"
 
+#include "platform/vcl/SysUtils.h"
+
 #include "platform/teditor/CharMetrics.h"
 #include "platform/teditor/EditorLexer.h"
 #include "platform/teditor/EditorRuler.h"
@@ -41,25 +43,6 @@ long ToEngineColor(vcl::TColor color)
     return static_cast<long>(vcl::ColorToRGB(color) & 0xFFFFFF);
 }
 
-// CR LF, lone CR and lone LF all become CR LF.
-std::string NormalizeBreaks(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size() + text.size() / 32);
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r') {
-            out += "\r\n";
-            if (i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else if (c == '\n') {
-            out += "\r\n";
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
 
 // A family the engine can draw the code page's characters with in fixed pitch: the requested
 // one when the system has it as a fixed-pitch family, else a Japanese monospaced font.
@@ -408,7 +391,7 @@ std::string TEditor::Text() const
 
 void TEditor::SetText(std::string_view text)
 {
-    const std::string utf8 = win::SjisToUtf8(NormalizeBreaks(text));
+    const std::string utf8 = win::SjisToUtf8(vcl::AdjustLineBreaks(text));
     const bool readOnly = Send(SCI_GETREADONLY) != 0;
     Send(SCI_SETREADONLY, 0);
     Send(SCI_CLEARALL);
@@ -448,7 +431,7 @@ void TEditor::ReplaceEngineText(long start, long end, std::string_view utf8)
 
 void TEditor::ReplaceRange(int64_t start, int64_t end, std::string_view sjis)
 {
-    ReplaceEngineText(EngineFromPos(start), EngineFromPos(end), win::SjisToUtf8(NormalizeBreaks(sjis)));
+    ReplaceEngineText(EngineFromPos(start), EngineFromPos(end), win::SjisToUtf8(vcl::AdjustLineBreaks(sjis)));
 }
 
 void TEditor::OnModified(int position, int type, const char*, int length, int linesAdded, int, int, int, int, int)
@@ -560,7 +543,7 @@ void TEditor::SetSelText(std::string_view text)
     const long anchor = Send(SCI_GETANCHOR);
     const long caret = Send(SCI_GETCURRENTPOS);
     const long from = std::min(anchor, caret);
-    const std::string utf8 = win::SjisToUtf8(NormalizeBreaks(text));
+    const std::string utf8 = win::SjisToUtf8(vcl::AdjustLineBreaks(text));
     ReplaceEngineText(from, std::max(anchor, caret), utf8);
     const long end = from + static_cast<long>(utf8.size());
     Send(SCI_SETSEL, end, end);

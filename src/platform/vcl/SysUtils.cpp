@@ -168,6 +168,25 @@ int AnsiCompareStr(std::string_view a, std::string_view b) { return Collate(a, b
 int AnsiCompareText(std::string_view a, std::string_view b) { return Collate(a, b, true); }
 bool AnsiSameText(std::string_view a, std::string_view b) { return AnsiCompareText(a, b) == 0; }
 
+std::string AdjustLineBreaks(std::string_view s)
+{
+    std::string out;
+    out.reserve(s.size() + s.size() / 32);
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '\r') {
+            out += "\r\n";
+            if (i + 1 < s.size() && s[i + 1] == '\n')
+                ++i;
+        } else if (c == '\n') {
+            out += "\r\n";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 std::string IntToStr(int64_t value) { return std::to_string(value); }
 
 std::optional<int64_t> TryStrToInt64(std::string_view s)

@@ -52,6 +52,9 @@ int AnsiCompareStr(std::string_view a, std::string_view b);
 int AnsiCompareText(std::string_view a, std::string_view b);
 bool AnsiSameText(std::string_view a, std::string_view b);
 
+// CR LF, a lone CR and a lone LF all become CR LF.
+std::string AdjustLineBreaks(std::string_view s);
+
 std::string IntToStr(int64_t value);
 // Decimal, or hexadecimal after "$", "0x" or "0X"; an optional sign; leading blanks allowed.
 // Hexadecimal takes up to 32 bits and wraps ("$FFFFFFFF" is -1); decimal must fit 32 bits.

@@ -63,6 +63,11 @@ TEST(RtfReaderText, DestinationsAndSpecialCharacters)
         {"{\\rtf1 \\uc1\\u26085\\'93\\'fa.}", "日"_sj + "."},  // a double-byte fallback counts once
         {"{\\rtf1 \\u-10179?\\u-8704?x}", "?x"},          // outside the code page
         {"{\\rtf1 \\u8364?}", "?"},                        // the euro sign
+        // A fallback byte that is a lead byte in its font's code page takes along only an
+        // escaped trail byte right behind it.
+        {"{\\rtf1{\\fonttbl{\\f0\\fcharset134 G;}}\\f0\\uc1\\u-138\\'b6 x}", "ｶ x"_sj},
+        {"{\\rtf1{\\fonttbl{\\f0\\fcharset130 J;}{\\f1\\fcharset128 S;}}\\f0\\uc2\\u12392\\'82\\'c6\\f1\\'81A}",
+         "と、"_sj},
         {"{\\rtf1 \\uc0\\u65377 }", "\xa1"},               // half-width kana
         {"{\\rtf1{\\fonttbl{\\f0\\fcharset0 Arial;}}\\f0 caf\\'e9}", "caf?"},
         {"{\\rtf1{\\fonttbl{\\f0\\fcharset161 Greek;}}\\f0 \\'e1}", "α"_sj},
