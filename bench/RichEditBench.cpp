@@ -70,6 +70,9 @@ void BM_CoreStreamIn(benchmark::State& state)
         benchmark::DoNotOptimize(edit.GetTextLength());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * body.size()));
+    state.counters["rtf_bytes"] = static_cast<double>(body.size());
+    state.counters["text_bytes"] = edit.GetTextLength();
+    state.counters["paragraphs"] = edit.GetLineCount();
 }
 BENCHMARK(BM_CoreStreamIn)->Unit(benchmark::kMillisecond);
 

@@ -1,8 +1,8 @@
 #pragma once
-// The messages that reach the rich-edit control, with the numbers of the platform the Parts were
-// written against, and the record that carries one through a window procedure. A part that
-// hooks the control (the multi-level undo, the node editor) replaces the control's WindowProc
-// and passes what it does not consume on to the one it replaced.
+// The messages that reach the rich-edit control, with the numbers of the platform the program
+// was written against, and the record that carries one through a window procedure. A component
+// that hooks the control (the multi-level undo, the node editor) replaces the control's
+// WindowProc and passes what it does not consume on to the one it replaced.
 //
 // Payloads: EM_REPLACESEL, WM_SETTEXT and EM_STREAMIN carry a `const std::string*` (code page
 // 932; for EM_STREAMIN the stream's bytes) in LParam, EM_STREAMOUT a `std::string*` to fill;
@@ -58,7 +58,7 @@ inline constexpr uint32_t EM_STREAMOUT = WM_USER + 74;
 inline constexpr uint32_t GCS_COMPSTR = 0x0008;
 inline constexpr uint32_t GCS_RESULTSTR = 0x0800;
 
-// Virtual-key codes the Parts look at.
+// Virtual-key codes the editors look at.
 inline constexpr uint16_t VK_BACK = 0x08;
 inline constexpr uint16_t VK_TAB = 0x09;
 inline constexpr uint16_t VK_RETURN = 0x0D;

@@ -1,6 +1,6 @@
 #pragma once
 // Where each paragraph of a rich text starts, counted two ways: in code page 932 bytes with a
-// paragraph break counting two (CR LF), which is how the Parts address text, and in characters
+// paragraph break counting two (CR LF), which is how the program addresses text, and in characters
 // with a break counting one, which is how the text view addresses it. Kept lazily: a change
 // invalidates from the first changed paragraph on, and the next query recounts from there.
 

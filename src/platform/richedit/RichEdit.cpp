@@ -200,7 +200,7 @@ void TRichEdit::DefaultWndProc(TMessage& m)
     case EM_UNDO:
     case EM_CANUNDO:
     case EM_EMPTYUNDOBUFFER:
-        return;  // no undo of its own: the Parts keep theirs
+        return;  // no undo of its own: the editors keep theirs
     case EM_SETCHARFORMAT:
         m.Result = core_.SetCharFormat(static_cast<uint32_t>(m.WParam), *reinterpret_cast<const CHARFORMAT*>(m.LParam)) ? 1 : 0;
         return;

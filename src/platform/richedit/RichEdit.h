@@ -3,9 +3,9 @@
 // what the user does. The core holds the text; the view only mirrors it, so every change,
 // whoever makes it, passes the core's rules (code page 932 only, protected text, read-only).
 //
-// As the control the Parts were written against, it is driven by messages: keys, characters,
+// As the control the program was written against, it is driven by messages: keys, characters,
 // IME composition, focus, cut, copy, paste, text and format changes go through WindowProc,
-// which a part may replace to watch or consume them (it passes the rest to the procedure it
+// which a component may replace to watch or consume them (it passes the rest to the procedure it
 // replaced, ending in DefaultWndProc). Positions are code page 932 byte offsets with a
 // paragraph break counting two; points are in the viewport's coordinates.
 

@@ -1,10 +1,10 @@
 #pragma once
 // The rich-edit control without a window: its document, selection, formats, streams, lines
-// and notifications, as the Parts use them. The widget (TRichEdit) shows one of these and
+// and notifications, as the editors use them. The widget (TRichEdit) shows one of these and
 // feeds it the user's input; hidden editors (export, import) use it directly.
 //
 // Positions are code page 932 byte offsets, a paragraph break counting two; a line is a
-// paragraph (word wrap is the widget's business). There is no undo of its own: the Parts keep
+// paragraph (word wrap is the widget's business). There is no undo of its own: the editors keep
 // their own history.
 
 #include "platform/richedit/Messages.h"

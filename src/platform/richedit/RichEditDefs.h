@@ -1,8 +1,8 @@
 #pragma once
-// Records and constants of the rich-edit control as the Parts speak to it: character and
+// Records and constants of the rich-edit control as the program speaks to it: character and
 // paragraph formats with their masks, stream and format scopes, notification masks, IME
 // composition colours. Values are those of the control, so numbers stored or passed around by
-// the Parts keep their meaning.
+// the program keep their meaning.
 //
 // Positions are byte offsets in the code page 932 text, a paragraph break counting two (CR LF).
 // Sizes and indents are twips (1/20 point). Colours are 0x00BBGGRR.

@@ -69,7 +69,7 @@ struct Editor : ::testing::Test {
         edit.SetWantTabs(true);
     }
 
-    // Records every message and passes it on, as a part that hooks the control does.
+    // Records every message and passes it on, as a component that hooks the control does.
     void Hook()
     {
         TWndMethod saved = edit.WindowProc;
