@@ -1,0 +1,372 @@
+// The ".edt" file of the editor definitions: writing and reading.
+#include "editors/EditorExData.h"
+
+#include "myVCL/XMLTools.h"
+#include "myVCL/skDom.h"
+#include "myVCL/skParser.h"
+#include "platform/vcl/Format.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/vcl/SysUtils.h"
+#include "platform/win/Codepage932.h"
+#include "platform/win/Files.h"
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace orrelin {
+
+using namespace win::literals;
+using ted::TEditorColor;
+using vcl::Format;
+using vcl::TFontStyle;
+using vcl::TFontStyles;
+
+namespace {
+
+constexpr std::string_view kRootName = "Properties";
+constexpr std::string_view kVersion = "1.1";
+constexpr std::string_view kCrLf = "\r\n";
+
+constexpr std::array<std::string_view, kFountainKindCount> kElementNames = {
+    "EditorFountain", "CppFountain", "DelphiFountain", "HTMLFountain", "JavaFountain", "JspFountain", "PerlFountain"};
+
+constexpr std::array<std::pair<TFontStyle, std::string_view>, 4> kStyleNames = {{
+    {TFontStyle::fsBold, "fsBold"},
+    {TFontStyle::fsItalic, "fsItalic"},
+    {TFontStyle::fsUnderline, "fsUnderline"},
+    {TFontStyle::fsStrikeOut, "fsStrikeOut"},
+}};
+
+std::string B(bool value) { return value ? "1" : "0"; }
+
+std::string StyleText(TFontStyles style)
+{
+    std::string text;
+    for (const auto& [member, name] : kStyleNames) {
+        if (!style.Contains(member))
+            continue;
+        if (!text.empty())
+            text += ',';
+        text += name;
+    }
+    return text;
+}
+
+TFontStyles ParseStyle(std::string_view text)
+{
+    vcl::TStringList items;
+    items.SetCommaText(text);
+    TFontStyles style;
+    for (int i = 0; i < items.Count(); ++i) {
+        for (const auto& [member, name] : kStyleNames) {
+            if (vcl::SameText(vcl::Trim(items[i]), name))
+                style.Include(member);
+        }
+    }
+    return style;
+}
+
+std::string ColorAttributes(const TEditorColor& color)
+{
+    return Format("bkcolor=\"%s\" color=\"%s\" style=\"%s\"",
+                  {vcl::ColorToString(color.BkColor), vcl::ColorToString(color.Color), StyleText(color.Style)});
+}
+
+// Attribute lookup of one element: values come unescaped once (by GetAttributeLines).
+class Attributes {
+public:
+    explicit Attributes(const TDomNode& element) { lines_.SetText(GetAttributeLines(element)); }
+    std::string Text(std::string_view name) const { return lines_.Values(name); }
+    // On unless the value is "0" (a missing attribute too).
+    bool Flag(std::string_view name) const { return Text(name) != "0"; }
+    // A missing or unreadable colour raises vcl::EConvertError.
+    TEditorColor Color() const
+    {
+        return {vcl::StringToColor(Text("bkcolor")), vcl::StringToColor(Text("color")), ParseStyle(Text("style"))};
+    }
+
+private:
+    vcl::TStringList lines_;
+};
+
+std::u16string Wide(std::string_view name) { return std::u16string(name.begin(), name.end()); }
+
+bool IsElement(const TDomNode& node) { return node.GetNodeType() == ELEMENT_NODE; }
+bool IsNamed(const TDomNode& node, std::string_view name) { return IsElement(node) && node.NodeName() == Wide(name); }
+
+template <typename F>
+void ForEachChild(const TDomNode& node, F&& visit)
+{
+    const TDomNodeList* children = node.GetChildNodes();
+    if (!children)
+        return;
+    for (int i = 0; i < children->GetLength(); ++i)
+        visit(*children->Item(i));
+}
+
+int ChildCount(const TDomNode& node)
+{
+    const TDomNodeList* children = node.GetChildNodes();
+    return children ? children->GetLength() : 0;
+}
+
+// A nested block is added as one line after its own CR LF ended text, leaving an empty line.
+void AddBlock(std::string& text, std::string block)
+{
+    if (block.size() < 2 || block.compare(block.size() - 2, 2, kCrLf) != 0)
+        block += kCrLf;
+    text += block;
+    text += kCrLf;
+}
+
+void AddLine(std::string& text, std::string_view line)
+{
+    text += line;
+    text += kCrLf;
+}
+
+std::string ClassElement(const T_FountainData& f)
+{
+    const std::string_view element = kElementNames[static_cast<size_t>(f.Kind)];
+    std::string text;
+    switch (f.Kind) {
+    case T_FountainKind::Editor:
+        AddLine(text, Format("<EditorFountain commenter=\"%s\" controlcode=\"%s\" hexprefix=\"%s\" mail=\"%s\" "
+                             "quotation=\"%s\" url=\"%s\">",
+                             {XmlEscape(f.Commenter), B(f.ControlCode), XmlEscape(f.HexPrefix), B(f.Mail),
+                              XmlEscape(f.Quotation), B(f.Url)}));
+        break;
+    case T_FountainKind::Perl:
+        AddLine(text, Format("<PerlFountain herehtml=\"%s\">", {B(f.HereHtml)}));
+        break;
+    default:
+        AddLine(text, "<" + std::string(element) + ">");
+        break;
+    }
+    for (const auto& [name, color] : f.Colors)
+        AddLine(text, Format("<%s %s />", {name, ColorAttributes(color)}));
+    AddLine(text, "</" + std::string(element) + ">");
+    return text;
+}
+
+std::string FountainBlock(const T_FountainData& f)
+{
+    std::string text;
+    AddLine(text, "<Fountain>");
+    vcl::TStringList masks;
+    for (const std::string& mask : f.FileExtList)
+        masks.Add(mask);
+    AddLine(text, Format("<FileExt list=\"%s\" />", {XmlEscape(masks.CommaText())}));
+    for (const T_BracketPair& pair : f.Brackets) {
+        AddLine(text, Format("<Bracket %s left=\"%s\" right=\"%s\" />",
+                             {ColorAttributes(pair.ItemColor), XmlEscape(pair.LeftBracket), XmlEscape(pair.RightBracket)}));
+    }
+    std::string words;
+    for (const std::string& word : f.ReserveWordList) {
+        if (!words.empty())
+            words += kCrLf;
+        words += word;
+    }
+    AddLine(text, Format("<Reserve %s case=\"%s\">%s</Reserve>",
+                         {ColorAttributes(f.Reserve), B(f.CaseSensitive), XmlEscape(vcl::Trim(words))}));
+    AddBlock(text, ClassElement(f));
+    AddLine(text, "</Fountain>");
+    return text;
+}
+
+void ReadClassElement(const TDomNode& element, T_FountainData& f)
+{
+    const Attributes a(element);
+    if (f.Kind == T_FountainKind::Editor) {
+        f.Commenter = a.Text("commenter");
+        f.ControlCode = a.Flag("controlcode");
+        f.HexPrefix = a.Text("hexprefix");
+        f.Mail = a.Flag("mail");
+        f.Quotation = a.Text("quotation");
+        f.Url = a.Flag("url");
+    } else if (f.Kind == T_FountainKind::Perl) {
+        f.HereHtml = a.Flag("herehtml");
+    }
+    ForEachChild(element, [&](const TDomNode& child) {
+        if (!IsElement(child))
+            return;
+        for (auto& [name, color] : f.Colors) {
+            // The Reserve colour of kind 0 comes from the Reserve element of the fountain block.
+            if (f.Kind == T_FountainKind::Editor && name == "Reserve")
+                continue;
+            if (IsNamed(child, name)) {
+                color = Attributes(child).Color();
+                break;
+            }
+        }
+    });
+}
+
+void ReadFountainBlock(const TDomNode& block, T_FountainData& f)
+{
+    f.FileExtList.clear();
+    f.Brackets.clear();
+    f.ReserveWordList.clear();
+    ForEachChild(block, [&](const TDomNode& child) {
+        if (!IsElement(child))
+            return;
+        if (IsNamed(child, "FileExt")) {
+            vcl::TStringList masks;
+            masks.SetCommaText(Attributes(child).Text("list"));
+            masks.Sort();
+            f.FileExtList.clear();
+            for (int i = 0; i < masks.Count(); ++i)
+                f.FileExtList.push_back(masks[i]);
+        } else if (IsNamed(child, "Bracket")) {
+            const Attributes a(child);
+            f.Brackets.push_back({a.Text("left"), a.Text("right"), a.Color()});
+        } else if (IsNamed(child, "Reserve")) {
+            const Attributes a(child);
+            f.Reserve = a.Color();
+            f.CaseSensitive = a.Text("case") != "0";
+            vcl::TStringList words;
+            words.SetText(vcl::Trim(GetNodeText(child)));
+            for (int i = 0; i < words.Count(); ++i)
+                f.ReserveWordList.push_back(words[i]);
+        } else if (IsNamed(child, kElementNames[static_cast<size_t>(f.Kind)])) {
+            // A class element of another kind (never written by the system) is ignored.
+            ReadClassElement(child, f);
+        }
+    });
+    RemoveEmptySearchStrings(f);
+}
+
+// The first name NAME.bak, NAME.bak1, NAME.bak2 ... that is not taken.
+std::string FreeBackupName(const std::string& fileName)
+{
+    std::string name = fileName + ".bak";
+    for (int i = 1; win::FileExists(name); ++i)
+        name = fileName + ".bak" + std::to_string(i);
+    return name;
+}
+
+} // namespace
+
+std::string T_PropItem::GetXml() const
+{
+    std::string text;
+    AddLine(text, Format("<item title=\"%s\" fountain=\"%s\" helpfile=\"%s\">",
+                         {XmlEscape(Title), std::string(FountainClassName(Fountain.Kind)), XmlEscape(HelpFile)}));
+    AddBlock(text, FountainBlock(Fountain));
+    AddBlock(text, Prop.GetXML());
+    AddLine(text, "</item>");
+    return text;
+}
+
+std::string T_PropList::GetXml() const
+{
+    std::string body;
+    AddLine(body, Format("<%s version=\"%s\">", {std::string(kRootName), std::string(kVersion)}));
+    for (const auto& item : m_Items)
+        AddBlock(body, item->GetXml());
+    AddLine(body, Format("</%s>", {std::string(kRootName)}));
+    return WithXmlHeader(body);
+}
+
+void T_PropList::ReadItem(const TDomNode& element)
+{
+    if (!IsNamed(element, "item"))
+        return;
+    T_PropItem& item = AddItem(std::make_unique<T_PropItem>(), true);
+    const Attributes a(element);
+    item.Title = a.Text("title");
+    item.HelpFile = a.Text("helpfile");
+    T_FountainKind kind = T_FountainKind::Editor;
+    if (FountainKindFromClassName(a.Text("fountain"), kind))
+        item.SetFountainClass(kind);
+    if (ChildCount(element) == 0)
+        return;
+    const TDomNode* block = nullptr;
+    ForEachChild(element, [&](const TDomNode& child) {
+        if (!block && IsNamed(child, "Fountain"))
+            block = &child;
+    });
+    if (block)
+        ReadFountainBlock(*block, item.Fountain);
+    item.Prop.LoadFromXML(element);
+}
+
+void T_PropList::LoadFromXml(std::string_view xml)
+{
+    Clear();
+    m_LoadIncomplete = false;
+    m_LoadProblem.clear();
+    if (xml.empty())
+        return;
+    try {
+        TXMLParser parser;
+        parser.LoadFromString(std::string(xml));
+        const std::unique_ptr<TDomDocument> document = parser.CreateDocument();
+        const TDomElement* root = document->GetDocumentElement();
+        if (!root || !IsNamed(*root, kRootName)) {
+            Clear();
+            throw vcl::Exception("XML 内容が異常です。"_sj);
+        }
+        const std::string version = Attributes(*root).Text("version");
+        if (version != kVersion) {
+            // Nothing is read from a file of another version; it must not be overwritten blindly.
+            m_LoadIncomplete = true;
+            m_LoadProblem = Format("この版 (%s) の設定は読み込めません。"_sj, {version});
+            return;
+        }
+        const int count = ChildCount(*root);
+        for (int i = 0; i < count; ++i) {
+            if (OnLoadProgress)
+                OnLoadProgress(i, count);
+            ReadItem(*root->GetChildNodes()->Item(i));
+        }
+        if (OnLoadProgress)
+            OnLoadProgress(count, count);
+    } catch (const std::exception& e) {
+        m_LoadIncomplete = true;
+        m_LoadProblem = e.what();
+        throw;
+    }
+}
+
+void T_PropList::LoadFromFile(const std::string& fileName)
+{
+    Clear();
+    SetFileName(fileName);
+    m_LoadIncomplete = false;
+    m_LoadProblem.clear();
+    if (!win::FileExists(fileName))
+        return;
+    std::string text;
+    try {
+        text = win::ReadFileBytes(fileName);
+    } catch (const std::exception& e) {
+        m_LoadIncomplete = true;
+        m_LoadProblem = e.what();
+        throw;
+    }
+    LoadFromXml(text);
+}
+
+std::string T_PropList::SaveToFile()
+{
+    if (m_FileName.empty())
+        throw vcl::Exception("_EditorExData: no file name to save the editor definitions to");
+    const std::string text = GetXml();
+    std::string backup;
+    if (m_LoadIncomplete && win::FileExists(m_FileName)) {
+        backup = FreeBackupName(m_FileName);
+        std::error_code error;
+        std::filesystem::rename(m_FileName, backup, error);
+        if (error)
+            throw vcl::Exception(Format("%s を退避できません。"_sj, {win::Utf8ToSjis(backup)}));
+    }
+    win::WriteFileAtomic(m_FileName, text);
+    m_LoadIncomplete = false;
+    m_LoadProblem.clear();
+    return backup;
+}
+
+} // namespace orrelin
