@@ -1,0 +1,99 @@
+#pragma once
+// The plain-text editor of a node tab (T_EditEx): T_EditorEx plus opening of links through the
+// link finder (web addresses by the system's navigation, every other link handed to the node tab),
+// the link under the mouse reported as it moves, the file of a file link offered to a shell menu,
+// row marks toggled by clicks on the left bar, a whole line selected by a triple click, Ctrl+L
+// to centre the caret row, and a lock that holds back the loss of focus.
+
+#include "editors/EditorEx.h"
+
+#include <QPoint>
+#include <QTimer>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace orrelin {
+
+// Implemented by the notebook page: the full path of the notebook file it shows. An editor finds
+// the first holder among its parent widgets.
+class T_NotebookFileHolder {
+public:
+    virtual ~T_NotebookFileHolder() = default;
+    virtual std::string NotebookFileName() const = 0;
+};
+
+// The text of the link that FindLinkAt finds at the byte `position` of `line`, or empty.
+std::string LinkTextAt(std::string_view line, int position);
+
+// The file named by a "file:", "open:" or "exec:" link, or empty for any other link. Slashes right
+// after the prefix are skipped (one "/" is kept in front of what follows, an absolute path here);
+// "\" becomes "/"; a path starting with "." is expanded against the folder of `notebookFile`
+// (against the current folder when that is empty).
+std::string LinkFileName(std::string_view link, std::string_view notebookFile);
+
+class T_EditEx : public T_EditorEx {
+    Q_OBJECT
+
+public:
+    explicit T_EditEx(QWidget* parent = nullptr);
+    ~T_EditEx() override;
+
+    // A click on the left bar toggles the row mark of that row's line.
+    bool LeftbarClickMarks = true;
+
+    void LockKillFocus() { ++killFocusLock_; }
+    void UnlockKillFocus()
+    {
+        if (killFocusLock_ > 0)
+            --killFocusLock_;
+    }
+    int KillFocusLock() const noexcept { return killFocusLock_; }
+    bool HoverActive() const noexcept { return hoverActive_; }
+    const QTimer& TripleClickTimer() const noexcept { return tripleClickTimer_; }
+
+    // The link text under a viewport point, or empty.
+    std::string GetLinkAt(QPoint point) const;
+    // The link text at a byte position of the text, or empty.
+    std::string GetLinkAtPos(int64_t position) const;
+
+    // The link under the mouse as it moves; empty once when the mouse leaves a link.
+    std::function<void(const std::string& link)> OnLinkHover;
+    // Opens a web address; the default hands it to the desktop's URL handler.
+    std::function<void(const std::string& url)> OnNavigate;
+    // Shows the shell menu of an existing file at a screen position; true when it was shown. No
+    // desktop shell menu exists here, so without it the ordinary popup follows.
+    std::function<bool(const std::string& fileName, QPoint globalPos)> OnShellMenu;
+
+    // The notebook file of the first enclosing page, empty outside a page.
+    std::string NotebookFileName() const;
+
+    // The link at the caret: web addresses go to OnNavigate, other links to OnLinkClick (kind
+    // 21), mail addresses as in T_EditorEx.
+    void OpenLink() override;
+
+    // Input-method reconversion is not available on this platform: does nothing.
+    static void ImeReconvert(QWidget* window, std::string_view text);
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    // Left-bar mark toggling and the triple click, after a left click at `point`.
+    void AfterClick(QPoint point);
+    // The shell menu of a file link at `point`; true when shown.
+    bool ShellPopup(QPoint point, QPoint globalPos);
+
+    int killFocusLock_ = 0;
+    bool hoverActive_ = false;
+    QPoint dblClickPos_;
+    QTimer tripleClickTimer_;
+};
+
+} // namespace orrelin

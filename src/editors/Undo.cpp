@@ -1,0 +1,540 @@
+#include "editors/Undo.h"
+
+#include "platform/win/Codepage932.h"
+
+#include <algorithm>
+
+namespace orrelin {
+
+using namespace richedit;
+
+namespace {
+
+bool IsWordChar(std::string_view text)
+{
+    if (text.size() != 1)
+        return false;
+    const unsigned char c = static_cast<unsigned char>(text[0]);
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+constexpr uint32_t kStyleMasks[4] = {CFM_BOLD, CFM_ITALIC, CFM_UNDERLINE, CFM_STRIKEOUT};
+
+// Attributes compared when typing merges: everything but the mask.
+bool SameFormat(const R_UndoAttr& a, const R_UndoAttr& b)
+{
+    return a.Charset == b.Charset && a.Color == b.Color && a.Name == b.Name && a.Protected == b.Protected
+        && a.Size == b.Size && a.Style == b.Style;
+}
+
+// Length of the character that ends at `pos` (1, or 2 for CR LF or a double-byte character).
+int CharLenBefore(const std::string& text, int pos)
+{
+    if (pos >= 2) {
+        const auto p = static_cast<size_t>(pos);
+        if (text[p - 1] == '\n' && text[p - 2] == '\r')
+            return 2;
+        // Walk from a safe start so a trail byte is not taken for a lead byte.
+        size_t i = 0;
+        size_t last = 0;
+        while (i < p) {
+            last = i;
+            i += (win::IsDBCSLeadByte(text[i]) && i + 1 < text.size()) ? 2 : 1;
+        }
+        return static_cast<int>(p - last);
+    }
+    return pos > 0 ? 1 : 0;
+}
+
+int CharLenAt(const std::string& text, int pos)
+{
+    const auto p = static_cast<size_t>(pos);
+    if (p >= text.size())
+        return 0;
+    if (p + 1 < text.size() && (text[p] == '\r' ? text[p + 1] == '\n' : win::IsDBCSLeadByte(text[p])))
+        return 2;
+    return 1;
+}
+
+} // namespace
+
+R_UndoAttr UndoAttrFromCharFormat(const CHARFORMAT& cf)
+{
+    R_UndoAttr a;
+    a.Charset = cf.bCharSet;
+    a.Color = (cf.dwEffects & CFE_AUTOCOLOR) ? kUndoAutoColor : cf.crTextColor;
+    a.Name = cf.szFaceName;
+    a.Protected = (cf.dwEffects & CFE_PROTECTED) != 0;
+    a.Size = cf.yHeight / 20;
+    a.Style = static_cast<uint8_t>(cf.dwEffects & 0x0F);
+    return a;
+}
+
+CHARFORMAT CharFormatFromUndoAttr(const R_UndoAttr& attr, uint32_t mask)
+{
+    CHARFORMAT cf;
+    cf.dwMask = mask;
+    cf.dwEffects = attr.Style & 0x0Fu;
+    if (attr.Protected)
+        cf.dwEffects |= CFE_PROTECTED;
+    if (attr.Color == kUndoAutoColor)
+        cf.dwEffects |= CFE_AUTOCOLOR;
+    else
+        cf.crTextColor = attr.Color;
+    cf.bCharSet = attr.Charset;
+    cf.szFaceName = attr.Name.substr(0, LF_FACESIZE - 1);
+    cf.yHeight = attr.Size * 20;
+    return cf;
+}
+
+T_Undo::T_Undo() : items_(64) {}
+
+void T_Undo::SetEnabled(bool value)
+{
+    if (value == enabled_)
+        return;
+    enabled_ = value;
+    if (memo_)
+        Clear();
+}
+
+void T_Undo::SetMax(int value)
+{
+    value = std::clamp(value, 8, 1000);
+    if (value == Max())
+        return;
+    items_.assign(static_cast<size_t>(value), R_Undo{});
+    Clear();
+}
+
+void T_Undo::SetMemo(TRichEditCore* memo)
+{
+    if (memo == memo_)
+        return;
+    memo_ = memo;
+    Clear();
+    moveText_.clear();
+    moveStart_ = 0;
+    if (memo_) {
+        moveStart_ = memo_->SelStart();
+        moveText_ = memo_->GetSelText();
+    }
+}
+
+void T_Undo::Clear()
+{
+    redoLimit_ = first_ = current_ = 0;
+}
+
+bool T_Undo::CanUndo() const
+{
+    if (!memo_ || memo_->ReadOnly() || RingEmpty())
+        return false;
+    // A format change needs its "before" partner, which must not have been dropped.
+    const int newest = Prev(current_);
+    return !(items_[static_cast<size_t>(newest)].Kind == ukFormat && newest == first_);
+}
+
+bool T_Undo::CanRedo() const
+{
+    return memo_ && !memo_->ReadOnly() && redoLimit_ != current_;
+}
+
+void T_Undo::Advance()
+{
+    current_ = (current_ + 1) % Max();
+    redoLimit_ = current_;
+    if (current_ == first_)
+        first_ = (first_ + 1) % Max();
+}
+
+R_UndoAttr T_Undo::SelAttr() const
+{
+    return UndoAttrFromCharFormat(memo_->GetCharFormat(SCF_SELECTION));
+}
+
+void T_Undo::RecordInsert(std::string_view text, int position)
+{
+    if (!Recording() || text.empty())
+        return;
+    const bool word = IsWordChar(text);
+    const R_UndoAttr attr = SelAttr();
+    if (AnsiConcat && !RingEmpty() && word) {
+        R_Undo& last = items_[static_cast<size_t>(Prev(current_))];
+        if (last.Kind == ukInsert && last.WordChar && !last.HasRtf
+            && last.Position + static_cast<int>(last.Text.size()) == position && SameFormat(last.Attr, attr)) {
+            last.Text += text;
+            redoLimit_ = current_;
+            return;
+        }
+    }
+    R_Undo& r = items_[static_cast<size_t>(current_)];
+    r = R_Undo{};
+    r.Kind = ukInsert;
+    r.WordChar = word;
+    r.Position = position;
+    r.Attr = attr;
+    r.Text = std::string(text);
+    Advance();
+}
+
+void T_Undo::RecordDelete(int position, int length, const std::string& text, bool backspace)
+{
+    if (!Recording() || text.empty())
+        return;
+    R_Undo r;
+    r.Kind = backspace ? ukBackspace : ukDelete;
+    r.Position = position;
+    r.Length = length;
+    r.Text = text;
+    r.WordChar = IsWordChar(text);
+    const bool oneChar = text.size() == 1 || (text.size() == 2 && (text == "\r\n" || win::IsDBCSLeadByte(text[0])));
+    if (oneChar) {
+        if (length > 0) {
+            r.Attr = SelAttr();
+        } else {
+            // Read the format of the one character by selecting it, then put the caret back.
+            const int anchor = memo_->Anchor();
+            const int caret = memo_->Caret();
+            const uint32_t mask = memo_->SetEventMask(ENM_NONE);
+            memo_->SetSel(position, position + static_cast<int>(text.size()));
+            r.Attr = SelAttr();
+            memo_->SetSelection(anchor, caret);
+            memo_->SetEventMask(mask);
+        }
+    } else {
+        r.Rtf = memo_->StreamOut(SF_RTF | SFF_SELECTION);
+        r.HasRtf = true;
+    }
+    if (AnsiConcat && !RingEmpty() && r.WordChar) {
+        R_Undo& last = items_[static_cast<size_t>(Prev(current_))];
+        if (last.Kind == r.Kind && !last.HasRtf && last.WordChar && SameFormat(last.Attr, r.Attr)) {
+            if (backspace && position + 1 == last.Position) {
+                last.Text = text + last.Text;
+                last.Position = position;
+                redoLimit_ = current_;
+                return;
+            }
+            if (!backspace && position == last.Position) {
+                last.Text += text;
+                redoLimit_ = current_;
+                return;
+            }
+        }
+    }
+    // Merged words count as word characters for the next merge.
+    items_[static_cast<size_t>(current_)] = std::move(r);
+    Advance();
+}
+
+void T_Undo::RecordSelectionDelete(bool backspace)
+{
+    if (!Recording())
+        return;
+    const CHARRANGE sel = memo_->GetSel();
+    if (sel.cpMax > sel.cpMin)
+        RecordDelete(sel.cpMin, sel.cpMax - sel.cpMin, memo_->GetSelText(), backspace);
+}
+
+bool T_Undo::KeyDown(uint16_t vk, bool ctrl)
+{
+    ctrlDown_ = ctrl;
+    if (!memo_)
+        return false;
+    const std::string text = memo_->GetText();
+    const CHARRANGE sel = memo_->GetSel();
+    switch (vk) {
+    case VK_BACK:
+        if (sel.cpMax > sel.cpMin) {
+            RecordSelectionDelete(true);
+        } else if (sel.cpMin > 0) {
+            const int n = CharLenBefore(text, sel.cpMin);
+            RecordDelete(sel.cpMin - n, 0, text.substr(static_cast<size_t>(sel.cpMin - n), static_cast<size_t>(n)), true);
+        }
+        break;
+    case VK_RETURN:
+        RecordSelectionDelete(false);
+        RecordInsert("\r\n", sel.cpMin);
+        break;
+    case VK_DELETE:
+        if (sel.cpMax > sel.cpMin) {
+            RecordSelectionDelete(false);
+        } else if (sel.cpMin < static_cast<int>(text.size())) {
+            const int n = CharLenAt(text, sel.cpMin);
+            RecordDelete(sel.cpMin, 0, text.substr(static_cast<size_t>(sel.cpMin), static_cast<size_t>(n)), false);
+        }
+        break;
+    case 'X':
+        if (ctrl)
+            RecordSelectionDelete(false);
+        break;
+    case 'Z':
+        if (ctrl && enabled_) {
+            Undo();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void T_Undo::Char(std::string_view sjis)
+{
+    if (sjis.empty() || ctrlDown_ || !memo_)
+        return;
+    const unsigned char c = static_cast<unsigned char>(sjis[0]);
+    if (sjis.size() == 1 && (c < 9 || (c >= 10 && c <= 31)))
+        return;
+    const int start = memo_->SelStart();
+    RecordSelectionDelete(false);
+    RecordInsert(sjis, start);
+}
+
+void T_Undo::ReplaceSel(std::string_view text)
+{
+    if (!memo_)
+        return;
+    const int start = memo_->SelStart();
+    RecordSelectionDelete(false);
+    RecordInsert(text, start);
+}
+
+void T_Undo::CutOrClear()
+{
+    RecordSelectionDelete(false);
+}
+
+void T_Undo::Paste(std::string_view text, std::string_view rtf)
+{
+    if (!memo_)
+        return;
+    const int start = memo_->SelStart();
+    RecordSelectionDelete(false);
+    if (rtf.empty()) {
+        RecordInsert(text, start);
+        return;
+    }
+    if (!Recording() || text.empty())
+        return;
+    R_Undo& r = items_[static_cast<size_t>(current_)];
+    r = R_Undo{};
+    r.Kind = ukInsert;
+    r.Position = start;
+    r.HasRtf = true;
+    r.Rtf = std::string(rtf);
+    r.Text = std::string(text);
+    Advance();
+}
+
+void T_Undo::SetCharFormat(const CHARFORMAT& change)
+{
+    if (!AllowCharFormat || !Recording())
+        return;
+    const CHARRANGE sel = memo_->GetSel();
+    const std::string selText = memo_->GetSelText();
+    const R_UndoAttr current = SelAttr();
+
+    R_Undo before;
+    before.Kind = ukFormat;
+    before.Position = sel.cpMin;
+    before.Length = sel.cpMax - sel.cpMin;
+    before.Text = selText;
+    if (before.Length > 0) {
+        before.Rtf = memo_->StreamOut(SF_RTF | SFF_SELECTION);
+        before.HasRtf = true;
+    } else {
+        before.Attr = current;
+    }
+    const int beforeSlot = current_;
+    items_[static_cast<size_t>(current_)] = std::move(before);
+    Advance();
+
+    R_Undo rec;
+    rec.Kind = ukFormat;
+    rec.Position = sel.cpMin;
+    rec.Length = sel.cpMax - sel.cpMin;
+    rec.Text = selText;
+    R_UndoAttr& a = rec.Attr;
+    a.Mask = change.dwMask;
+    a.Style = current.Style;
+    for (int bit = 0; bit < 4; ++bit) {
+        if (change.dwMask & kStyleMasks[bit]) {
+            if (change.dwEffects & (1u << bit))
+                a.Style |= static_cast<uint8_t>(1u << bit);
+            else
+                a.Style &= static_cast<uint8_t>(~(1u << bit));
+        }
+    }
+    a.Charset = change.bCharSet;
+    a.Color = (change.dwEffects & CFE_AUTOCOLOR) ? kUndoAutoColor : change.crTextColor;
+    a.Name = change.szFaceName;
+    a.Protected = (change.dwEffects & CFE_PROTECTED) != 0;
+    a.Size = change.yHeight / 20;
+    items_[static_cast<size_t>(current_)] = rec;
+    Advance();
+
+    if (!AttrConcat || beforeSlot == first_)
+        return;
+    R_Undo& prevChange = items_[static_cast<size_t>(Prev(beforeSlot))];
+    if (prevChange.Kind != ukFormat || prevChange.Position != rec.Position || prevChange.Length != rec.Length
+        || prevChange.Attr.Protected || a.Protected)
+        return;
+    // The previous pair must be whole: its "before" record still in the ring.
+    if (Prev(beforeSlot) == first_)
+        return;
+    R_UndoAttr& p = prevChange.Attr;
+    if (a.Mask & CFM_CHARSET)
+        p.Charset = a.Charset;
+    if (a.Mask & CFM_COLOR)
+        p.Color = a.Color;
+    if (a.Mask & CFM_FACE)
+        p.Name = a.Name;
+    if (a.Mask & CFM_PROTECTED)
+        p.Protected = a.Protected;
+    if (a.Mask & CFM_SIZE)
+        p.Size = a.Size;
+    for (int bit = 0; bit < 4; ++bit) {
+        if (a.Mask & kStyleMasks[bit])
+            p.Style = static_cast<uint8_t>((p.Style & ~(1u << bit)) | (a.Style & (1u << bit)));
+    }
+    p.Mask |= a.Mask;
+    current_ = beforeSlot;
+    redoLimit_ = current_;
+}
+
+void T_Undo::ImeStartComposition()
+{
+    if (!memo_)
+        return;
+    RecordSelectionDelete(false);
+    imeStart_ = memo_->SelStart();
+    imeAttr_ = SelAttr();
+}
+
+void T_Undo::ImeResult(std::string_view text)
+{
+    if (!memo_ || imeStart_ < 0)
+        return;
+    const int before = current_;
+    RecordInsert(text, imeStart_);
+    if (current_ != before)
+        items_[static_cast<size_t>(Prev(current_))].Attr = imeAttr_;
+    imeStart_ += static_cast<int>(text.size());
+}
+
+void T_Undo::SelectionChanged()
+{
+    if (!memo_)
+        return;
+    const int start = memo_->SelStart();
+    std::string text = memo_->GetSelText();
+    if (text != moveText_) {
+        moveStart_ = start;
+        moveText_ = std::move(text);
+        return;
+    }
+    if (text.empty() || start == moveStart_)
+        return;
+    // Equal text elsewhere is a move only when a drop put it there; a find or a macro that
+    // selects an equal text elsewhere changed nothing.
+    if (!dropping_) {
+        moveStart_ = start;
+        return;
+    }
+    RecordDelete(moveStart_, static_cast<int>(moveText_.size()), moveText_, false);
+    RecordInsert(text, start);
+}
+
+void T_Undo::ApplyAttr(const R_UndoAttr& attr, uint32_t mask)
+{
+    memo_->SetCharFormat(SCF_SELECTION, CharFormatFromUndoAttr(attr, mask));
+}
+
+void T_Undo::Undo()
+{
+    if (!CanUndo())
+        return;
+    Lock lock(*this);
+    current_ = Prev(current_);
+    const R_Undo& r = items_[static_cast<size_t>(current_)];
+    constexpr uint32_t kAllAttrs = CFM_CHARSET | CFM_COLOR | CFM_FACE | CFM_SIZE | CFM_BOLD | CFM_ITALIC
+        | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_PROTECTED;
+    switch (r.Kind) {
+    case ukInsert:
+        memo_->SetSel(r.Position, r.Position + static_cast<int>(r.Text.size()));
+        memo_->ReplaceSel("");
+        break;
+    case ukDelete:
+    case ukBackspace:
+        memo_->SetSel(r.Position, r.Position);
+        if (r.HasRtf) {
+            memo_->StreamIn(SF_RTF | SFF_SELECTION, r.Rtf);
+        } else {
+            ApplyAttr(r.Attr, kAllAttrs);
+            memo_->ReplaceSel(r.Text);
+        }
+        if (r.Kind == ukBackspace && r.Length == 0) {
+            const int end = r.Position + static_cast<int>(r.Text.size());
+            memo_->SetSel(end, end);
+        } else {
+            memo_->SetSel(r.Position, r.Position + r.Length);
+        }
+        break;
+    case ukFormat: {
+        current_ = Prev(current_);
+        const R_Undo& b = items_[static_cast<size_t>(current_)];
+        memo_->SetSel(b.Position, b.Position + b.Length);
+        if (b.HasRtf) {
+            memo_->StreamIn(SF_RTF | SFF_SELECTION, b.Rtf);
+            memo_->SetSel(b.Position, b.Position + b.Length);
+        } else {
+            ApplyAttr(b.Attr, kAllAttrs);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    moveStart_ = memo_->SelStart();
+    moveText_ = memo_->GetSelText();
+}
+
+void T_Undo::Redo()
+{
+    if (!CanRedo())
+        return;
+    Lock lock(*this);
+    const R_Undo* r = &items_[static_cast<size_t>(current_)];
+    switch (r->Kind) {
+    case ukInsert:
+        memo_->SetSel(r->Position, r->Position);
+        if (r->HasRtf) {
+            memo_->StreamIn(SF_RTF | SFF_SELECTION, r->Rtf);
+        } else {
+            ApplyAttr(r->Attr, CFM_CHARSET | CFM_COLOR | CFM_FACE | CFM_SIZE | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE
+                    | CFM_STRIKEOUT | CFM_PROTECTED);
+            memo_->ReplaceSel(r->Text);
+        }
+        break;
+    case ukDelete:
+    case ukBackspace:
+        memo_->SetSel(r->Position, r->Position + static_cast<int>(r->Text.size()));
+        memo_->ReplaceSel("");
+        break;
+    case ukFormat:
+        current_ = (current_ + 1) % Max();
+        r = &items_[static_cast<size_t>(current_)];
+        memo_->SetSel(r->Position, r->Position + r->Length);
+        ApplyAttr(r->Attr, r->Attr.Mask);
+        break;
+    default:
+        break;
+    }
+    current_ = (current_ + 1) % Max();
+    moveStart_ = memo_->SelStart();
+    moveText_ = memo_->GetSelText();
+}
+
+} // namespace orrelin

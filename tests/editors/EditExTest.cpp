@@ -1,0 +1,256 @@
+// The node tab's plain-text editor: links, hover, left-bar marks, triple click, shell popup.
+#include "editors/EditEx.h"
+#include "platform/teditor/Editor.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+using namespace orrelin;
+
+// Every blank-separated word starting with "<" or "http" is a link (21).
+class LinkWords : public ted::TColorizer {
+public:
+    void UpdateRowAttribute(int, const ted::TRowSource&, ted::TRowAttributeData&) override {}
+    void Tokenize(std::string_view text, const ted::TRowAttributeData&,
+                  const std::function<void(const ted::TToken&)>& sink) override
+    {
+        size_t i = 0;
+        while (i < text.size()) {
+            size_t end = text.find(' ', i);
+            if (end == std::string_view::npos)
+                end = text.size();
+            const std::string_view word = text.substr(i, end - i);
+            if (word.starts_with("<") || word.starts_with("http"))
+                sink(ted::TToken{static_cast<int>(i), static_cast<int>(word.size()), 21, false, {}});
+            i = end + 1;
+        }
+    }
+};
+
+// Stands in for the notebook page: a widget that knows its notebook file.
+class FakePage : public QWidget, public T_NotebookFileHolder {
+public:
+    std::string File;
+    std::string NotebookFileName() const override { return File; }
+};
+
+TEST(EditExLinks, LinkFileNameResolvesPrefixesSlashesAndRelativePaths)
+{
+    struct Case {
+        const char* link;
+        const char* notebook;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"file:///home/u/a.txt", "/n/book.qon", "/home/u/a.txt"},
+        {"open:/tmp/x", "", "/tmp/x"},
+        {"exec:./tool.sh", "/n/sub/book.qon", "/n/sub/tool.sh"},
+        {"file:.\\doc\\a.txt", "/n/book.qon", "/n/doc/a.txt"},
+        {"file:../up.txt", "/n/sub/book.qon", "/n/up.txt"},
+        {"http://example.com", "/n/book.qon", ""},
+        {"node:abc", "/n/book.qon", ""},
+        {"file:", "/n/book.qon", ""},
+        {"file:///", "/n/book.qon", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LinkFileName(c.link, c.notebook), c.expected) << c.link;
+    // A trail byte 0x5C of a double-byte character is not a separator: "表" is 0x95 0x5C.
+    EXPECT_EQ(LinkFileName("file:/a\x95\x5C\\b", ""), "/a\x95\x5C/b");
+}
+
+TEST(EditExLinks, LinkTextAtTakesWhatTheFinderDelimits)
+{
+    const std::string line = "go <node:abc> or https://x.jp/p now";
+    EXPECT_EQ(LinkTextAt(line, 6), "node:abc");
+    EXPECT_EQ(LinkTextAt(line, 20), "https://x.jp/p");
+    EXPECT_EQ(LinkTextAt(line, 1), "");
+    EXPECT_EQ(LinkTextAt(line, -1), "");
+    EXPECT_EQ(LinkTextAt(line, 1000), "");
+}
+
+class EditExTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        page.resize(600, 300);
+        auto* layout = new QVBoxLayout(&page);
+        editor = new T_EditEx(&page);
+        layout->addWidget(editor);
+        editor->SetColorizer(std::make_unique<LinkWords>());
+        editor->SetUrlView(true);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    }
+    void Load(const std::string& text)
+    {
+        editor->SetText(text);
+        QApplication::processEvents();
+    }
+    QPoint At(int64_t position) const { return editor->PointFromPos(position) + QPoint(1, 2); }
+
+    FakePage page;
+    T_EditEx* editor = nullptr;
+};
+
+TEST_F(EditExTest, OpenLinkHandsNodeLinksOnAndNavigatesWebAddresses)
+{
+    Load("go <node:abc> or https://x.jp/p");
+    std::vector<std::pair<std::string, int>> clicked;
+    std::vector<std::string> navigated;
+    editor->OnLinkClick = [&](const std::string& link, int kind) { clicked.emplace_back(link, kind); };
+    editor->OnNavigate = [&](const std::string& url) { navigated.push_back(url); };
+
+    editor->SetSelection(5, 3);
+    editor->OpenLink();
+    EXPECT_EQ(editor->SelLength(), 0);
+    ASSERT_EQ(clicked.size(), 1u);
+    EXPECT_EQ(clicked[0], std::make_pair(std::string("node:abc"), 21));
+
+    editor->SetSelStart(20);
+    editor->OpenLink();
+    EXPECT_EQ(navigated, std::vector<std::string>{"https://x.jp/p"});
+    EXPECT_EQ(clicked.size(), 1u);
+
+    editor->SetSelStart(1);  // plain text: nothing
+    editor->OpenLink();
+    EXPECT_EQ(clicked.size(), 1u);
+    EXPECT_EQ(navigated.size(), 1u);
+}
+
+TEST_F(EditExTest, HoverReportsTheLinkAndOnceEmptyWhenLeaving)
+{
+    Load("go <node:abcdef> plain text here");
+    std::vector<std::string> hovered;
+    editor->OnLinkHover = [&](const std::string& link) { hovered.push_back(link); };
+    QTest::mouseMove(editor->viewport(), At(1));
+    EXPECT_TRUE(hovered.empty());
+    QTest::mouseMove(editor->viewport(), At(6));
+    QTest::mouseMove(editor->viewport(), At(9));
+    QTest::mouseMove(editor->viewport(), At(20));
+    QTest::mouseMove(editor->viewport(), At(24));
+    EXPECT_EQ(hovered, (std::vector<std::string>{"node:abcdef", "node:abcdef", ""}));
+    EXPECT_FALSE(editor->HoverActive());
+}
+
+TEST_F(EditExTest, LeftbarClickTogglesTheMarkOfTheLogicalLine)
+{
+    ted::TEditorProp prop = editor->Prop();
+    prop.Leftbar.Visible = true;
+    prop.WordWrap = true;
+    prop.WrapOption.WrapByte = 10;
+    editor->SetProp(prop);
+    Load("first\r\n" + std::string(25, 'x') + "\r\nlast");
+    ASSERT_GT(editor->RowCount(), 3);
+    ASSERT_EQ(editor->RowToLine(2), 1);  // a continuation row of line 1
+
+    const QPoint onBar(2, editor->PointFromPos(editor->RowStart(2)).y() + 2);
+    ASSERT_TRUE(editor->IsOverLeftbar(onBar));
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton, Qt::NoModifier, onBar);
+    EXPECT_TRUE(editor->IsRowMarked(1));
+    EXPECT_FALSE(editor->IsRowMarked(0));
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton, Qt::NoModifier, onBar);
+    EXPECT_FALSE(editor->IsRowMarked(1));
+
+    editor->LeftbarClickMarks = false;
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton, Qt::NoModifier, onBar);
+    EXPECT_FALSE(editor->IsRowMarked(1));
+}
+
+TEST_F(EditExTest, TripleClickSelectsTheLineOnlyNearTheDoubleClick)
+{
+    Load("one two\r\nthree four five\r\nsix");
+    const int64_t lineStart = editor->LineStart(1);
+    const QPoint p = At(lineStart + 7);
+    struct Case {
+        QPoint offset;
+        bool selectsLine;
+    };
+    const Case cases[] = {{{1, 1}, true}, {{-2, -2}, true}, {{2, 0}, false}, {{5, 0}, false}};
+    for (const Case& c : cases) {
+        editor->SetSelStart(0);
+        QTest::mouseDClick(editor->viewport(), Qt::LeftButton, Qt::NoModifier, p);
+        ASSERT_TRUE(editor->TripleClickTimer().isActive());
+        QTest::mouseClick(editor->viewport(), Qt::LeftButton, Qt::NoModifier, p + c.offset);
+        const bool line = editor->SelStart() == lineStart && editor->SelLength() == 15;
+        EXPECT_EQ(line, c.selectsLine) << c.offset.x() << "," << c.offset.y();
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+    }
+    // After the double-click time the third click is an ordinary click.
+    QTest::mouseDClick(editor->viewport(), Qt::LeftButton, Qt::NoModifier, p);
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    EXPECT_FALSE(editor->TripleClickTimer().isActive());
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton, Qt::NoModifier, p);
+    EXPECT_EQ(editor->SelLength(), 0);
+}
+
+TEST_F(EditExTest, CtrlLCentresWithoutTouchingTheText)
+{
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += "line " + std::to_string(i) + "\r\n";
+    Load(text);
+    editor->SetSelStart(editor->LineStart(150));
+    editor->SetTopRow(0);
+    QTest::keyClick(editor, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(editor->Text(), text);
+    EXPECT_EQ(editor->Row(), 150);
+    EXPECT_NEAR(editor->TopRow(), 150 - editor->VisibleRows() / 2, 1);
+}
+
+TEST_F(EditExTest, KillFocusLockNeverGoesBelowZero)
+{
+    editor->UnlockKillFocus();
+    EXPECT_EQ(editor->KillFocusLock(), 0);
+    editor->LockKillFocus();
+    editor->LockKillFocus();
+    editor->UnlockKillFocus();
+    EXPECT_EQ(editor->KillFocusLock(), 1);
+}
+
+TEST_F(EditExTest, ContextPopupOffersAnExistingRelativeFileToTheShellMenu)
+{
+    const auto folder = std::filesystem::temp_directory_path() / ("orrelin-editex-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "a.txt") << "x";
+    page.File = (folder / "book.qon").string();
+    EXPECT_EQ(editor->NotebookFileName(), page.File);
+
+    Load("<file:./a.txt> <file:./missing.txt>");
+    std::vector<std::string> shown;
+    editor->OnShellMenu = [&](const std::string& name, QPoint) {
+        shown.push_back(name);
+        return true;
+    };
+    auto popup = [&](int64_t position) {
+        const QPoint p = At(position);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, p, editor->viewport()->mapToGlobal(p));
+        QApplication::sendEvent(editor->viewport(), &event);
+    };
+    popup(3);
+    EXPECT_EQ(shown, std::vector<std::string>{(folder / "a.txt").string()});
+    EXPECT_EQ(editor->SelStart(), 3);
+    // A missing file falls back to the ordinary popup (closed at once so the test never blocks).
+    QTimer::singleShot(0, [] {
+        if (QWidget* menu = QApplication::activePopupWidget())
+            menu->close();
+    });
+    popup(20);
+    EXPECT_EQ(shown.size(), 1u);
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
