@@ -1,4 +1,5 @@
 // The ".edt" file of the editor definitions: writing and reading.
+#include "storage/OptionNames.h"
 #include "editors/EditorExData.h"
 
 #include "myVCL/XMLTools.h"
@@ -32,46 +33,12 @@ constexpr std::string_view kCrLf = "\r\n";
 constexpr std::array<std::string_view, kFountainKindCount> kElementNames = {
     "EditorFountain", "CppFountain", "DelphiFountain", "HTMLFountain", "JavaFountain", "JspFountain", "PerlFountain"};
 
-constexpr std::array<std::pair<TFontStyle, std::string_view>, 4> kStyleNames = {{
-    {TFontStyle::fsBold, "fsBold"},
-    {TFontStyle::fsItalic, "fsItalic"},
-    {TFontStyle::fsUnderline, "fsUnderline"},
-    {TFontStyle::fsStrikeOut, "fsStrikeOut"},
-}};
-
 std::string B(bool value) { return value ? "1" : "0"; }
-
-std::string StyleText(TFontStyles style)
-{
-    std::string text;
-    for (const auto& [member, name] : kStyleNames) {
-        if (!style.Contains(member))
-            continue;
-        if (!text.empty())
-            text += ',';
-        text += name;
-    }
-    return text;
-}
-
-TFontStyles ParseStyle(std::string_view text)
-{
-    vcl::TStringList items;
-    items.SetCommaText(text);
-    TFontStyles style;
-    for (int i = 0; i < items.Count(); ++i) {
-        for (const auto& [member, name] : kStyleNames) {
-            if (vcl::SameText(vcl::Trim(items[i]), name))
-                style.Include(member);
-        }
-    }
-    return style;
-}
 
 std::string ColorAttributes(const TEditorColor& color)
 {
     return Format("bkcolor=\"%s\" color=\"%s\" style=\"%s\"",
-                  {vcl::ColorToString(color.BkColor), vcl::ColorToString(color.Color), StyleText(color.Style)});
+                  {vcl::ColorToString(color.BkColor), vcl::ColorToString(color.Color), SetToNames(color.Style)});
 }
 
 // Attribute lookup of one element: values come unescaped once (by GetAttributeLines).
@@ -84,7 +51,7 @@ public:
     // A missing or unreadable colour raises vcl::EConvertError.
     TEditorColor Color() const
     {
-        return {vcl::StringToColor(Text("bkcolor")), vcl::StringToColor(Text("color")), ParseStyle(Text("style"))};
+        return {vcl::StringToColor(Text("bkcolor")), vcl::StringToColor(Text("color")), NamesToSet<TFontStyles>(Text("style"))};
     }
 
 private:

@@ -5,6 +5,7 @@
 #include "platform/vcl/Format.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
+#include "storage/OptionNames.h"
 
 #include <algorithm>
 #include <array>
@@ -16,43 +17,9 @@ namespace {
 using vcl::TFontStyle;
 using vcl::TFontStyles;
 
-constexpr std::array<std::pair<TFontStyle, std::string_view>, 4> kStyleNames = {{
-    {TFontStyle::fsBold, "fsBold"},
-    {TFontStyle::fsItalic, "fsItalic"},
-    {TFontStyle::fsUnderline, "fsUnderline"},
-    {TFontStyle::fsStrikeOut, "fsStrikeOut"},
-}};
-
 std::string B(bool value) { return value ? "1" : "0"; }
 std::string I(int value) { return vcl::IntToStr(value); }
 std::string C(vcl::TColor color) { return vcl::ColorToString(color); }
-
-std::string StyleText(TFontStyles style)
-{
-    std::string text;
-    for (const auto& [member, name] : kStyleNames) {
-        if (!style.Contains(member))
-            continue;
-        if (!text.empty())
-            text += ',';
-        text += name;
-    }
-    return text;
-}
-
-TFontStyles ParseStyle(std::string_view text)
-{
-    vcl::TStringList items;
-    items.SetCommaText(text);
-    TFontStyles style;
-    for (int i = 0; i < items.Count(); ++i) {
-        for (const auto& [member, name] : kStyleNames) {
-            if (vcl::SameText(vcl::Trim(items[i]), name))
-                style.Include(member);
-        }
-    }
-    return style;
-}
 
 // Attribute lookup of one element: names ignore case, values come unescaped once.
 class Attributes {
@@ -171,7 +138,7 @@ std::string T_EditorExProp::GetXML() const
                 B(Caret.PrevSpaceIndent), B(Caret.RowSelect), B(Caret.SelMove), B(Caret.SoftTab),
                 I(static_cast<int>(Caret.Style)), B(Caret.TabIndent), I(Caret.TabSpaceCount)}));
     add(Format("<Font name=\"%s\" size=\"%s\" color=\"%s\" style=\"%s\" />",
-               {XmlEscape(Font.Name), I(Font.Size), C(Font.Color), StyleText(Font.Style)}));
+               {XmlEscape(Font.Name), I(Font.Size), C(Font.Color), SetToNames(Font.Style)}));
     add(Format("<Leftbar bkcolor=\"%s\" color=\"%s\" shownumber=\"%s\" shownumbermode=\"%s\" visible=\"%s\" />",
                {C(Leftbar.BkColor), C(Leftbar.Color), B(Leftbar.ShowNumber),
                 I(static_cast<int>(Leftbar.ShowNumberMode)), B(Leftbar.Visible)}));
@@ -189,7 +156,7 @@ std::string T_EditorExProp::GetXML() const
     add("<Colors>");
     const ted::TEditorColor& select = View.Colors.Select;
     add(Format("<Select %s />", {Format("bkcolor=\"%s\" color=\"%s\" style=\"%s\"",
-                                        {C(select.BkColor), C(select.Color), StyleText(select.Style)})}));
+                                        {C(select.BkColor), C(select.Color), SetToNames(select.Style)})}));
     add("</Colors>");
     add("</View>");
     add(Format("<WrapOption followretmark=\"%s\" followpunctuation=\"%s\" followstr=\"%s\" leading=\"%s\" "
@@ -247,7 +214,7 @@ void T_EditorExProp::LoadFromXML(const TDomNode& element)
             Font.Name = a.Text("name");
             Font.Size = a.Int("size", 9);
             Font.Color = a.Color("color");
-            Font.Style = ParseStyle(a.Text("style"));
+            Font.Style = NamesToSet<TFontStyles>(a.Text("style"));
         } else if (IsNamed(child, "Leftbar")) {
             Leftbar.BkColor = a.Color("bkcolor");
             Leftbar.Color = a.Color("color");
@@ -317,7 +284,7 @@ void T_EditorExProp::LoadFromXML(const TDomNode& element)
                 const Attributes a(rowMark);
                 ExColors.RowMark.BkColor = a.Color("bkcolor");
                 ExColors.RowMark.Color = a.Color("color");
-                ExColors.RowMark.Style = ParseStyle(a.Text("style"));
+                ExColors.RowMark.Style = NamesToSet<TFontStyles>(a.Text("style"));
             });
         } else if (IsNamed(child, "ExMarks")) {
             ForEachChild(child, [&](const TDomNode& mark) {
