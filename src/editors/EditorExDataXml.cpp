@@ -1,5 +1,4 @@
 // The ".edt" file of the editor definitions: writing and reading.
-#include "storage/OptionNames.h"
 #include "editors/EditorExData.h"
 
 #include "myVCL/XMLTools.h"
@@ -10,6 +9,7 @@
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Files.h"
+#include "storage/OptionNames.h"
 
 #include <array>
 #include <cstdio>
