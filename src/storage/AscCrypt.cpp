@@ -1,5 +1,7 @@
 #include "storage/AscCrypt.h"
 
+#include <string.h>
+
 #include "platform/win/Codepage932.h"
 #include "storage/AscCryptConstants.h"
 
@@ -7,6 +9,13 @@
 #include <utility>
 
 namespace orrelin {
+
+void WipeSecret(std::string& secret) noexcept
+{
+    if (!secret.empty())
+        explicit_bzero(secret.data(), secret.size());
+    secret.clear();
+}
 
 namespace {
 

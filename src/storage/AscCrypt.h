@@ -18,6 +18,9 @@
 
 namespace orrelin {
 
+// Overwrites the bytes of `secret` before emptying it, so a password does not linger in freed memory.
+void WipeSecret(std::string& secret) noexcept;
+
 // The verifier of `password`: its hash in decimal, each digit written through the verifier alphabet.
 std::string PasswordHash(std::string_view password);
 

@@ -24,14 +24,6 @@ using files::HeaderLines;
 
 namespace {
 
-void WipeSecret(std::string& secret)
-{
-    volatile char* p = secret.data();
-    for (size_t i = 0; i < secret.size(); ++i)
-        p[i] = '\0';
-    secret.clear();
-}
-
 int32_t IntOr(std::string_view text, int32_t fallback)
 {
     return text.empty() ? fallback : vcl::StrToIntDef(text, fallback);

@@ -16,13 +16,6 @@ namespace orrelin {
 
 using namespace win::literals;
 
-void WipeSecret(std::string& secret) noexcept
-{
-    if (!secret.empty())
-        explicit_bzero(secret.data(), secret.size());
-    secret.clear();
-}
-
 namespace {
 
 QString Q(const std::string& sjis) { return win::SjisToQString(sjis); }
@@ -37,7 +30,7 @@ QLabel* PlainLabel(const std::string& sjis, QWidget* parent)
 
 } // namespace
 
-TfrmPassword::TfrmPassword(QWidget* parent) : QDialog(parent)
+TfrmPassword::TfrmPassword(QWidget* parent) : T_PasswordDialog(parent)
 {
     setWindowTitle(Q("パスワード入力"_sj));
     setModal(true);
@@ -77,7 +70,39 @@ TfrmPassword::TfrmPassword(QWidget* parent) : QDialog(parent)
     edtPasswordChange();
 }
 
-TfrmPassword::~TfrmPassword() { WipeSecret(m_Accepted); }
+T_PasswordDialog::~T_PasswordDialog() { WipeSecret(m_Accepted); }
+
+void T_PasswordDialog::ForgetAccepted()
+{
+    WipeSecret(m_Accepted);
+    m_Closed = false;
+}
+
+int T_PasswordDialog::ShowModal()
+{
+    ForgetAccepted();
+    edtPasswordChange();
+    return exec();
+}
+
+void T_PasswordDialog::done(int result)
+{
+    // Enter in an edit reaches the default button even while it is disabled.
+    if (result == kModalOk && !btnOk->isEnabled())
+        return;
+    WipeSecret(m_Accepted);
+    if (result == kModalOk)
+        m_Accepted = TypedPassword();
+    m_Closed = true;
+    ClearEdits();
+    QDialog::done(result);
+}
+
+void T_PasswordDialog::reject() { done(kModalCancel); }
+
+std::string TfrmPassword::TypedPassword() const { return win::QStringToSjis(edtPassword->text()); }
+
+void TfrmPassword::ClearEdits() { edtPassword->clear(); }
 
 void TfrmPassword::SetValue(int index, const std::string& value)
 {
@@ -86,8 +111,7 @@ void TfrmPassword::SetValue(int index, const std::string& value)
         lblTitle->setText(Q(value));
         break;
     case 1:
-        WipeSecret(m_Accepted);
-        m_Closed = false;
+        ForgetAccepted();
         edtPassword->setText(Q(value));
         break;
     case 2:
@@ -104,7 +128,7 @@ std::string TfrmPassword::GetValue(int index) const
     case 0:
         return win::QStringToSjis(lblTitle->text());
     case 1:
-        return m_Closed ? m_Accepted : win::QStringToSjis(edtPassword->text());
+        return CurrentPassword();
     case 2:
         return win::QStringToSjis(pnlPasswdHint->text());
     default:
@@ -117,28 +141,6 @@ void TfrmPassword::edtPasswordChange()
     btnOk->setEnabled(!vcl::Trim(win::QStringToSjis(edtPassword->text())).empty());
 }
 
-int TfrmPassword::ShowModal()
-{
-    m_Closed = false;
-    WipeSecret(m_Accepted);
-    edtPasswordChange();
-    return exec();
-}
-
-void TfrmPassword::done(int result)
-{
-    // Enter in the edit reaches the default button even while it is disabled.
-    if (result == kModalOk && !btnOk->isEnabled())
-        return;
-    WipeSecret(m_Accepted);
-    if (result == kModalOk)
-        m_Accepted = win::QStringToSjis(edtPassword->text());
-    m_Closed = true;
-    edtPassword->clear();
-    QDialog::done(result);
-}
-
-void TfrmPassword::reject() { done(kModalCancel); }
 
 std::optional<std::string> T_DialogPasswordPrompter::AskOpenPassword(const std::string& hint)
 {

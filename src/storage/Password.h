@@ -6,6 +6,8 @@
 // After OK the typed password stays readable through GetValue(1) until the dialog is destroyed
 // (its bytes are wiped then).
 
+#include "storage/AscCrypt.h"
+
 #include <QDialog>
 
 #include <optional>
@@ -22,38 +24,58 @@ namespace orrelin {
 inline constexpr int kModalOk = 1;
 inline constexpr int kModalCancel = 2;
 
-// Overwrites the bytes of `secret` before emptying it, so a password does not linger in freed memory.
-void WipeSecret(std::string& secret) noexcept;
+// What both password dialogs share: OK only while it is enabled, the password taken when OK
+// closes the dialog, and the edits cleared and the taken password wiped on every close.
+class T_PasswordDialog : public QDialog {
+public:
+    ~T_PasswordDialog() override;
 
-class TfrmPassword : public QDialog {
+    // Updates OK, then shows the dialog modally; kModalOk or kModalCancel.
+    int ShowModal();
+    virtual void edtPasswordChange() = 0;
+
+    void done(int result) override;
+    void reject() override;
+
+    QPushButton* btnOk = nullptr;
+
+protected:
+    explicit T_PasswordDialog(QWidget* parent) : QDialog(parent) {}
+    // What is typed now (code page 932), and emptying the password edits.
+    virtual std::string TypedPassword() const = 0;
+    virtual void ClearEdits() = 0;
+    // The password taken on OK once the dialog has closed, else what is typed.
+    std::string CurrentPassword() const { return m_Closed ? m_Accepted : TypedPassword(); }
+    // A new password is being set: forget the one taken on OK.
+    void ForgetAccepted();
+
+private:
+    std::string m_Accepted;
+    bool m_Closed = false;
+};
+
+class TfrmPassword : public T_PasswordDialog {
 public:
     explicit TfrmPassword(QWidget* parent = nullptr);
-    ~TfrmPassword() override;
 
     // 0 the caption of lblTitle, 1 the password, 2 the hint shown; other indexes: set does nothing,
     // get gives the empty string. Values are code page 932.
     void SetValue(int index, const std::string& value);
     std::string GetValue(int index) const;
 
-    // Updates OK, then shows the dialog modally; kModalOk or kModalCancel.
-    int ShowModal();
     // OK is enabled exactly when the password without leading and trailing blanks is not empty.
-    void edtPasswordChange();
-
-    void done(int result) override;
-    void reject() override;
+    void edtPasswordChange() override;
 
     QLabel* lblTitle;
     QLineEdit* edtPassword;
     QLabel* Label1;
     QLabel* pnlPasswdHint;
     QWidget* pnlButton;
-    QPushButton* btnOk;
     QPushButton* btnCancel;
 
-private:
-    std::string m_Accepted;  // the password taken when OK closed the dialog
-    bool m_Closed = false;
+protected:
+    std::string TypedPassword() const override;
+    void ClearEdits() override;
 };
 
 // Asks the user for the password of an enciphered notebook; nullopt when he cancels.

@@ -47,7 +47,7 @@ void SendKey(QObject* target, int key)
 
 } // namespace
 
-TfrmPassword2::TfrmPassword2(QWidget* parent) : QDialog(parent)
+TfrmPassword2::TfrmPassword2(QWidget* parent) : T_PasswordDialog(parent)
 {
     setWindowTitle(Q("パスワード入力"_sj));
     setModal(true);
@@ -97,9 +97,13 @@ TfrmPassword2::TfrmPassword2(QWidget* parent) : QDialog(parent)
     edtPasswordChange();
 }
 
-TfrmPassword2::~TfrmPassword2() { WipeSecret(m_Accepted); }
+std::string TfrmPassword2::TypedPassword() const { return win::QStringToSjis(edtPassword->text()); }
 
-std::string TfrmPassword2::Password() const { return win::QStringToSjis(edtPassword->text()); }
+void TfrmPassword2::ClearEdits()
+{
+    edtPassword->clear();
+    edtConfirm->clear();
+}
 
 void TfrmPassword2::SetValue(int index, const std::string& value)
 {
@@ -108,8 +112,7 @@ void TfrmPassword2::SetValue(int index, const std::string& value)
         lblTitle->setText(Q(value));
         break;
     case 1:
-        WipeSecret(m_Accepted);
-        m_Closed = false;
+        ForgetAccepted();
         edtPassword->setText(Q(value));
         break;
     case 2:
@@ -137,7 +140,7 @@ std::string TfrmPassword2::GetValue(int index) const
     case 0:
         return win::QStringToSjis(lblTitle->text());
     case 1:
-        return m_Closed ? m_Accepted : Password();
+        return CurrentPassword();
     case 2:
         return win::QStringToSjis(cmbHint->currentText());
     case 3: {
@@ -153,35 +156,12 @@ std::string TfrmPassword2::GetValue(int index) const
 
 void TfrmPassword2::edtPasswordChange()
 {
-    std::string password = Password();
+    std::string password = TypedPassword();
     std::string confirm = win::QStringToSjis(edtConfirm->text());
     btnOk->setEnabled(password.size() >= 3 && password == confirm);
     WipeSecret(password);
     WipeSecret(confirm);
 }
-
-int TfrmPassword2::ShowModal()
-{
-    m_Closed = false;
-    WipeSecret(m_Accepted);
-    edtPasswordChange();
-    return exec();
-}
-
-void TfrmPassword2::done(int result)
-{
-    if (result == kModalOk && !btnOk->isEnabled())
-        return;
-    WipeSecret(m_Accepted);
-    if (result == kModalOk)
-        m_Accepted = Password();
-    m_Closed = true;
-    edtPassword->clear();
-    edtConfirm->clear();
-    QDialog::done(result);
-}
-
-void TfrmPassword2::reject() { done(kModalCancel); }
 
 bool TfrmPassword2::eventFilter(QObject* watched, QEvent* event)
 {

@@ -20,10 +20,9 @@ class QWidget;
 
 namespace orrelin {
 
-class TfrmPassword2 : public QDialog {
+class TfrmPassword2 : public T_PasswordDialog {
 public:
     explicit TfrmPassword2(QWidget* parent = nullptr);
-    ~TfrmPassword2() override;
 
     // 0 the caption of lblTitle, 1 the password, 2 the hint (the combo's text), 3 the hint history
     // (the combo's items as comma text); other indexes: set does nothing, get gives the empty
@@ -31,14 +30,9 @@ public:
     void SetValue(int index, const std::string& value);
     std::string GetValue(int index) const;
 
-    // Updates OK, then shows the dialog modally; kModalOk or kModalCancel.
-    int ShowModal();
     // OK is enabled exactly when the password has at least 3 bytes and equals the confirmation
     // byte for byte.
-    void edtPasswordChange();
-
-    void done(int result) override;
-    void reject() override;
+    void edtPasswordChange() override;
 
     QLabel* lblTitle;
     QLineEdit* edtPassword;
@@ -48,18 +42,13 @@ public:
     QLabel* Label3;
     QComboBox* cmbHint;
     QWidget* pnlButton;
-    QPushButton* btnOk;
     QPushButton* btnCancel;
 
 protected:
     // Backspace in the hint combo (cmbHintKeyPress).
     bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    std::string Password() const;
-
-    std::string m_Accepted;
-    bool m_Closed = false;
+    std::string TypedPassword() const override;
+    void ClearEdits() override;
 };
 
 // What the user chose in the new-password dialog.
