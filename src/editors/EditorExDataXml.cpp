@@ -63,16 +63,6 @@ std::u16string Wide(std::string_view name) { return std::u16string(name.begin(),
 bool IsElement(const TDomNode& node) { return node.GetNodeType() == ELEMENT_NODE; }
 bool IsNamed(const TDomNode& node, std::string_view name) { return IsElement(node) && node.NodeName() == Wide(name); }
 
-template <typename F>
-void ForEachChild(const TDomNode& node, F&& visit)
-{
-    const TDomNodeList* children = node.GetChildNodes();
-    if (!children)
-        return;
-    for (int i = 0; i < children->GetLength(); ++i)
-        visit(*children->Item(i));
-}
-
 int ChildCount(const TDomNode& node)
 {
     const TDomNodeList* children = node.GetChildNodes();

@@ -42,16 +42,6 @@ bool IsNamed(const TDomNode& node, std::string_view name)
     return node.GetNodeType() == ELEMENT_NODE && node.NodeName() == Wide(name);
 }
 
-template <typename F>
-void ForEachChild(const TDomNode& node, F&& visit)
-{
-    const TDomNodeList* children = node.GetChildNodes();
-    if (!children)
-        return;
-    for (int i = 0; i < children->GetLength(); ++i)
-        visit(*children->Item(i));
-}
-
 const TDomNode* FirstChildNamed(const TDomNode& node, std::string_view name)
 {
     const TDomNode* found = nullptr;

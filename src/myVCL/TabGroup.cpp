@@ -30,15 +30,6 @@ bool IsElementNamed(const TDomNode& node, std::u16string_view name)
     return node.GetNodeType() == ELEMENT_NODE && node.NodeName() == name;
 }
 
-template <typename Visit>
-void ForEachChild(const TDomNode& node, Visit&& visit)
-{
-    if (const TDomNodeList* children = node.GetChildNodes()) {
-        for (int i = 0; i < children->GetLength(); ++i)
-            visit(*children->Item(i));
-    }
-}
-
 } // namespace
 
 std::string T_TabItem::GetXml() const

@@ -36,6 +36,17 @@ std::string GetNodeText(const TDomNode& node);
 // already unescaped (see above). Empty for a node without attributes. A value holding a line
 // break is cut there by a name=value lookup.
 std::string GetAttributeLines(const TDomNode& node);
+// Calls `visit(const TDomNode&)` for each child of `node` in order (none for a node that holds
+// no children).
+template <typename Visit>
+void ForEachChild(const TDomNode& node, Visit&& visit)
+{
+    if (const TDomNodeList* children = node.GetChildNodes()) {
+        for (int i = 0; i < children->GetLength(); ++i)
+            visit(*children->Item(i));
+    }
+}
+
 // The first child of any kind whose NodeName is exactly `name`, or nullptr.
 TDomNode* FindChildElement(const TDomNode& node, std::string_view name);
 

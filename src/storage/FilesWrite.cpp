@@ -5,6 +5,7 @@
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
+#include "platform/win/Files.h"
 #include "storage/AscCrypt.h"
 #include "storage/Files.h"
 #include "storage/FilesDetail.h"
@@ -525,29 +526,6 @@ std::string PrepareAttachmentSource(const std::string& currentFile, const std::s
 
 namespace {
 
-// Saving through a link replaces the file it points to, not the link.
-QByteArray ResolveLink(const QByteArray& path)
-{
-    struct stat st {};
-    if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
-        return path;
-    char resolved[PATH_MAX];
-    if (::realpath(path.constData(), resolved) == nullptr)
-        return path;
-    return QByteArray(resolved);
-}
-
-void SyncFolderOf(const QByteArray& path)
-{
-    const int slash = path.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 bool NeedsSource(T_TreeNode* root)
 {
     bool needed = false;
@@ -574,7 +552,7 @@ void SaveNotebookFile(T_NoteFile& noteFile, const std::string& fileName, const s
 {
     if (fileName.empty())
         throw std::invalid_argument("SaveNotebookFile: no file name");
-    const QByteArray target = ResolveLink(files::NativePath(fileName));
+    const QByteArray target = win::ResolveLink(files::NativePath(fileName));
     const QByteArray temporary = target + ".$$$";
     struct stat old {};
     const int mode = ::stat(target.constData(), &old) == 0 ? static_cast<int>(old.st_mode & 07777) : -1;
@@ -593,7 +571,7 @@ void SaveNotebookFile(T_NoteFile& noteFile, const std::string& fileName, const s
         removeSource();
         throw;
     }
-    SyncFolderOf(target);
+    win::SyncFolderOf(target);
     noteFile.CommitSave();
     removeSource();
 }

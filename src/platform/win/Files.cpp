@@ -76,7 +76,8 @@ bool WriteAll(int fd, std::string_view bytes)
     return true;
 }
 
-// Writing through a link must update the file it points to, not replace the link by a copy.
+} // namespace
+
 QByteArray ResolveLink(const QByteArray& path)
 {
     struct stat st {};
@@ -98,8 +99,6 @@ void SyncFolderOf(const QByteArray& path)
     if (dir.valid())
         ::fsync(dir.get());
 }
-
-} // namespace
 
 std::string ReadFileBytes(const std::string& fileName)
 {

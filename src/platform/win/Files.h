@@ -5,6 +5,8 @@
 // here, at the file-system call. Failures raise vcl::Exception with a Japanese message that names
 // the file.
 
+#include <QByteArray>
+
 #include <string>
 #include <string_view>
 
@@ -22,5 +24,11 @@ bool FileExists(const std::string& fileName);
 // through a symbolic link is replaced at the link's target, and an existing file's permission
 // bits carry over to the new one.
 void WriteFileAtomic(const std::string& fileName, std::string_view bytes);
+
+// For writers that replace a file by rename themselves (native paths):
+// the file a symbolic link points to, or `path` itself (also for a dangling link);
+QByteArray ResolveLink(const QByteArray& path);
+// and flushing the folder entry of `path` after the rename (best effort: the file is complete).
+void SyncFolderOf(const QByteArray& path);
 
 } // namespace win
