@@ -1,0 +1,109 @@
+#pragma once
+// The two layers between the rich-edit control and the rich-text node editor:
+// T_UndoRichEdit, a rich-edit control with a multi-level undo history attached to it, and
+// T_RichEdit, which paints edit marks over the text after every paint: the end of the text,
+// line breaks, tabs and full-width spaces.
+
+#include "editors/Undo.h"
+#include "platform/richedit/RichEdit.h"
+#include "platform/vcl/Graphics.h"
+
+#include <QFont>
+
+#include <array>
+#include <memory>
+#include <string>
+
+class QPainter;
+
+namespace orrelin {
+
+class T_UndoRichEdit : public richedit::TRichEdit {
+    Q_OBJECT
+
+public:
+    explicit T_UndoRichEdit(QWidget* parent = nullptr);
+    ~T_UndoRichEdit() override;
+
+    // The history that answers the control's undo; the node tab sets its Enabled and
+    // AllowCharFormat, the node editor its Max.
+    T_Undo& UndoHistory() noexcept { return *undo_; }
+
+    // With the history enabled, its redo; otherwise the control's own single-step undo, which
+    // toggles and so is its redo.
+    bool CanRedo();
+    void Redo();
+
+private:
+    std::unique_ptr<T_Undo> undo_;
+};
+
+class T_EditMarks;
+
+// One edit mark: its colour, the text drawn and whether it is drawn. A change repaints the
+// control.
+class T_EditMark {
+public:
+    T_EditMark(T_EditMarks& owner, std::string mark);
+
+    vcl::TColor Color() const noexcept { return color_; }
+    void SetColor(vcl::TColor value);
+    const std::string& Mark() const noexcept { return mark_; }
+    void SetMark(const std::string& value);
+    bool Enabled() const noexcept { return enabled_; }
+    void SetEnabled(bool value);
+
+private:
+    T_EditMarks& owner_;
+    vcl::TColor color_ = 12632256;  // silver
+    std::string mark_;
+    bool enabled_ = true;
+};
+
+class T_RichEdit;
+
+// The four marks by index: 0 end of the text, 1 line break, 2 tab, 3 full-width space.
+class T_EditMarks {
+public:
+    static constexpr int kCount = 4;
+    explicit T_EditMarks(T_RichEdit& owner);
+
+    T_EditMark& GetItem(int index);
+    const T_EditMark& GetItem(int index) const;
+    T_RichEdit& Owner() noexcept { return owner_; }
+    bool AnyEnabled() const;
+
+private:
+    T_RichEdit& owner_;
+    std::array<std::unique_ptr<T_EditMark>, kCount> items_;
+};
+
+class T_RichEdit : public T_UndoRichEdit {
+    Q_OBJECT
+
+public:
+    explicit T_RichEdit(QWidget* parent = nullptr);
+    ~T_RichEdit() override;
+
+    T_EditMarks& EditMarks() noexcept { return editMarks_; }
+    const T_EditMarks& EditMarks() const noexcept { return editMarks_; }
+
+protected:
+    // Paints the enabled marks over the visible text; called after every paint of the control.
+    virtual void DrawEditMarks();
+    // The marks take the control's font.
+    virtual void UpdateMarkFont();
+
+    void paintEvent(QPaintEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
+    // The painter on the viewport while DrawEditMarks runs, else null.
+    QPainter* MarkCanvas() const noexcept { return canvas_; }
+
+private:
+    T_EditMarks editMarks_;
+    QPainter* canvas_ = nullptr;
+    QFont markFont_;
+};
+
+} // namespace orrelin

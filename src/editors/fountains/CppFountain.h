@@ -1,0 +1,4 @@
+#pragma once
+// Colouring scheme (being written).
+
+#include "editors/heFountain.h"
