@@ -1,5 +1,6 @@
 #include "editors/EditorEx.h"
 
+#include "editors/fountains/FountainFactory.h"
 #include "editors/heFountain.h"
 #include "platform/win/Codepage932.h"
 
@@ -78,6 +79,7 @@ T_EditorEx::T_EditorEx(QWidget* parent) : ted::TEditor(parent)
     connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, &T_EditorEx::OnVerticalAction);
     file_.WriteBom = true;
     ApplyExProp(T_EditorExProp());
+    SetColorizer(nullptr);
     lineCountSeen_ = ted::TEditor::LineCount();
 }
 
@@ -126,6 +128,13 @@ void T_EditorEx::SetUrlView(bool on)
 {
     ted::TEditor::SetUrlView(on);
     SetLinkCursor(false);
+}
+
+void T_EditorEx::SetColorizer(std::unique_ptr<ted::TColorizer> colorizer)
+{
+    if (!colorizer)
+        colorizer = MakeViewColorizer([this]() -> const ted::TEditorViewInfo& { return View(); });
+    ted::TEditor::SetColorizer(std::move(colorizer));
 }
 
 // Files --------------------------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "editors/EditorExData.h"
 
+#include "editors/fountains/FountainFactory.h"
+
 #include "platform/teditor/Editor.h"
 #include "platform/vcl/FileNames.h"
 #include "platform/vcl/SysUtils.h"
@@ -345,16 +347,29 @@ void T_PropItem::ApplyTo(ted::TEditor& editor, const std::function<std::unique_p
             c.Str = Fountain.Color("Str");
             c.Symbol = Fountain.Color("Symbol");
             c.Url = Fountain.Color("Url");
+            prop.View.Commenter = Fountain.Commenter;
+            prop.View.ControlCode = Fountain.ControlCode;
+            prop.View.HexPrefix = Fountain.HexPrefix;
+            prop.View.Mail = Fountain.Mail;
+            prop.View.Quotation = Fountain.Quotation;
+            prop.View.Url = Fountain.Url;
         });
     }
     if (colorizer) {
         T_FountainData fountain = Fountain;
         RemoveEmptySearchStrings(fountain);
-        editor.SetColorizer(colorizer(fountain));
+        std::unique_ptr<ted::TColorizer> made;
+        if (fountain.Kind != T_FountainKind::Editor)
+            made = colorizer(fountain);
+        if (!made)
+            made = MakeViewColorizer([&editor]() -> const ted::TEditorViewInfo& { return editor.View(); }, &fountain);
+        editor.SetColorizer(std::move(made));
     }
 }
 
 // T_PropList ---------------------------------------------------------------------------------
+
+T_PropList::T_PropList() : MakeColorizer(MakeFountainColorizer) {}
 
 T_PropItem& T_PropList::GetItem(int index)
 {

@@ -5,8 +5,9 @@
 //
 // The fountain of a definition is held as plain data (T_FountainData): the kind, the settings the
 // file stores and the colours by name. Turning it into a live colourer for an editor is the job
-// of a factory the caller installs (T_PropList::ColorizerFactory); kind 0 colours through the
-// editor's own View colours.
+// of a factory (T_PropList::MakeColorizer, by default the scheme factory MakeFountainColorizer);
+// kind 0 colours through the editor's own View, which takes the definition's colours and
+// settings.
 
 #include "editors/EditorExProp.h"
 #include "platform/teditor/EditorTypes.h"
@@ -107,8 +108,10 @@ public:
     virtual std::string GetXml() const;
 
     // The properties into the editor; for kind 0 the fountain's colours and settings become the
-    // editor's View; `colorizer` (when given) makes the editor's colourer from the fountain
-    // without empty search strings.
+    // editor's View. When `colorizer` is given, the editor gets a colourer: for kind 0 one that
+    // follows its View (with the fountain's brackets and reserved words), for the other kinds the
+    // one `colorizer` makes from the fountain without empty search strings, or the View-following
+    // one when it makes none.
     void ApplyTo(ted::TEditor& editor,
                  const std::function<std::unique_ptr<ted::TColorizer>(const T_FountainData&)>& colorizer = {}) const;
 };
@@ -121,7 +124,8 @@ class T_PropList {
 public:
     using ColorizerFactory = std::function<std::unique_ptr<ted::TColorizer>(const T_FountainData&)>;
 
-    T_PropList() = default;
+    // MakeColorizer starts as MakeFountainColorizer.
+    T_PropList();
     T_PropList(const T_PropList&) = delete;
     T_PropList& operator=(const T_PropList&) = delete;
     virtual ~T_PropList() = default;

@@ -2,14 +2,18 @@
 
 #include "platform/win/Codepage932.h"
 
+#include <QFontMetrics>
+#include <QPen>
 #include <QPainter>
 #include <QPaintEvent>
+
+#include <algorithm>
 
 namespace orrelin {
 
 T_UndoRichEdit::T_UndoRichEdit(QWidget* parent) : richedit::TRichEdit(parent), undo_(std::make_unique<T_Undo>())
 {
-    undo_->SetMemo(&Core());
+    undo_->Attach(this);
 }
 
 T_UndoRichEdit::~T_UndoRichEdit() = default;
@@ -70,13 +74,101 @@ bool T_EditMarks::AnyEnabled() const
     return false;
 }
 
-T_RichEdit::T_RichEdit(QWidget* parent) : T_UndoRichEdit(parent), editMarks_(*this) {}
+T_RichEdit::T_RichEdit(QWidget* parent) : T_UndoRichEdit(parent), editMarks_(*this)
+{
+    T_RichEdit::UpdateMarkFont();
+}
 
 T_RichEdit::~T_RichEdit() = default;
 
-void T_RichEdit::DrawEditMarks() {}
+int T_RichEdit::MarkHeight() const
+{
+    return std::max(1, QFontMetrics(markFont_, viewport()).size(Qt::TextSingleLine, QStringLiteral("A")).height());
+}
 
-void T_RichEdit::UpdateMarkFont() { markFont_ = DefaultQFont(); }
+std::vector<T_MarkPlace> T_RichEdit::VisibleMarks() const
+{
+    std::vector<T_MarkPlace> places;
+    if (!editMarks_.AnyEnabled())
+        return places;
+    const int length = GetTextLength();
+    // The lines from the first visible one on: as many as the client width holds lines, which
+    // covers at least the visible ones.
+    const richedit::CHARRANGE lines = VisibleLineStarts(viewport()->width() / MarkHeight() + 1);
+    const int from = std::clamp(lines.cpMin, 0, length);
+    const int to = std::clamp(lines.cpMax, from, length);
+    const bool eol = editMarks_.GetItem(1).Enabled();
+    const bool tab = editMarks_.GetItem(2).Enabled();
+    const bool wide = editMarks_.GetItem(3).Enabled();
+    if (eol || tab || wide) {
+        const std::string text = GetTextRange(from, std::min(length, to + 2));
+        const int end = std::min(to, length - 1) - from;
+        for (int i = 0; i <= end && i < static_cast<int>(text.size());) {
+            const char c = text[static_cast<size_t>(i)];
+            if (c == '\0')
+                break;
+            if (c == '\t') {
+                if (tab)
+                    places.push_back({2, from + i});
+            } else if (c == '\r') {
+                if (eol)
+                    places.push_back({1, from + i});
+            } else if (win::IsDBCSLeadByte(c) && i + 1 < static_cast<int>(text.size())) {
+                // A double-byte character is one: only a whole full-width space is marked.
+                if (wide && c == '\x81' && text[static_cast<size_t>(i) + 1] == '\x40')
+                    places.push_back({3, from + i});
+                i += 2;
+                continue;
+            }
+            ++i;
+        }
+    }
+    if (editMarks_.GetItem(0).Enabled())
+        places.push_back({0, length});
+    return places;
+}
+
+void T_RichEdit::DrawEditMarks()
+{
+    if (!editMarks_.AnyEnabled())
+        return;
+    UpdateMarkFont();
+    if (canvas_ != nullptr) {
+        canvas_->setFont(markFont_);
+        canvas_->setBrush(Qt::NoBrush);
+    }
+    for (const T_MarkPlace& place : VisibleMarks())
+        DrawMark(place.mark, place.position);
+}
+
+void T_RichEdit::DrawMark(int mark, int position)
+{
+    if (canvas_ == nullptr)
+        return;
+    const T_EditMark& item = editMarks_.GetItem(mark);
+    const QColor colour = vcl::ToQColor(item.Color());
+    const QPoint p = PosFromChar(position);
+    const int h = MarkHeight();
+    if (mark == 1) {
+        // A downward arrow in the middle of a character cell.
+        canvas_->setPen(QPen(colour, 1, Qt::SolidLine));
+        const int x = p.x() + QFontMetrics(markFont_, viewport()).horizontalAdvance(QLatin1Char('W')) / 2;
+        canvas_->drawLine(x, p.y() + 2, x, p.y() + h);
+        canvas_->drawLine(x, p.y() + h, x - 3, p.y() + h - 3);
+        canvas_->drawLine(x, p.y() + h, x + 3, p.y() + h - 3);
+        return;
+    }
+    canvas_->setPen(colour);
+    const QFontMetrics metrics(markFont_, viewport());
+    canvas_->drawText(QPoint(p.x(), p.y() + 2 + metrics.ascent()), win::SjisToQString(item.Mark()));
+}
+
+void T_RichEdit::UpdateMarkFont()
+{
+    markFont_ = DefaultQFont();
+    if (canvas_ != nullptr)
+        canvas_->setFont(markFont_);
+}
 
 void T_RichEdit::paintEvent(QPaintEvent* e)
 {

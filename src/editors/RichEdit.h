@@ -13,6 +13,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QPainter;
 
@@ -25,8 +26,8 @@ public:
     explicit T_UndoRichEdit(QWidget* parent = nullptr);
     ~T_UndoRichEdit() override;
 
-    // The history that answers the control's undo; the node tab sets its Enabled and
-    // AllowCharFormat, the node editor its Max.
+    // The history that answers the control's undo (attached to the control's window
+    // procedure); the node tab sets its Enabled and AllowCharFormat, the node editor its Max.
     T_Undo& UndoHistory() noexcept { return *undo_; }
 
     // With the history enabled, its redo; otherwise the control's own single-step undo, which
@@ -78,6 +79,13 @@ private:
     std::array<std::unique_ptr<T_EditMark>, kCount> items_;
 };
 
+// Where one mark goes: its index in T_EditMarks and the byte position it is drawn at.
+struct T_MarkPlace {
+    int mark = 0;
+    int position = 0;
+    bool operator==(const T_MarkPlace&) const = default;
+};
+
 class T_RichEdit : public T_UndoRichEdit {
     Q_OBJECT
 
@@ -88,11 +96,21 @@ public:
     T_EditMarks& EditMarks() noexcept { return editMarks_; }
     const T_EditMarks& EditMarks() const noexcept { return editMarks_; }
 
+    // The most text the control is meant to hold, in bytes (kept; the control sets no limit).
+    int MaxLength() const noexcept { return maxLength_; }
+    void SetMaxLength(int value) noexcept { maxLength_ = value; }
+
+    // The enabled marks of the lines from the first visible one on, in text order, the end of
+    // the text last: what DrawEditMarks paints.
+    std::vector<T_MarkPlace> VisibleMarks() const;
+
 protected:
     // Paints the enabled marks over the visible text; called after every paint of the control.
     virtual void DrawEditMarks();
     // The marks take the control's font.
     virtual void UpdateMarkFont();
+    // Draws one mark at the character at `position` (viewport coordinates from PosFromChar).
+    virtual void DrawMark(int mark, int position);
 
     void paintEvent(QPaintEvent* e) override;
     void changeEvent(QEvent* e) override;
@@ -101,9 +119,13 @@ protected:
     QPainter* MarkCanvas() const noexcept { return canvas_; }
 
 private:
+    // The height of a line of the mark font (of "A").
+    int MarkHeight() const;
+
     T_EditMarks editMarks_;
     QPainter* canvas_ = nullptr;
     QFont markFont_;
+    int maxLength_ = 0x40000000;
 };
 
 } // namespace orrelin

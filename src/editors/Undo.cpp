@@ -1,5 +1,6 @@
 #include "editors/Undo.h"
 
+#include "platform/richedit/CodePages.h"
 #include "platform/win/Codepage932.h"
 
 #include <algorithm>
@@ -89,11 +90,18 @@ CHARFORMAT CharFormatFromUndoAttr(const R_UndoAttr& attr, uint32_t mask)
 
 T_Undo::T_Undo() : items_(64) {}
 
+T_Undo::~T_Undo()
+{
+    Detach();
+}
+
 void T_Undo::SetEnabled(bool value)
 {
     if (value == enabled_)
         return;
     enabled_ = value;
+    if (control_)
+        EmptyControlBuffer();
     if (memo_)
         Clear();
 }
@@ -108,6 +116,13 @@ void T_Undo::SetMax(int value)
 }
 
 void T_Undo::SetMemo(TRichEditCore* memo)
+{
+    if (control_ && memo != memo_)
+        Detach();
+    UseMemo(memo);
+}
+
+void T_Undo::UseMemo(TRichEditCore* memo)
 {
     if (memo == memo_)
         return;
@@ -124,11 +139,18 @@ void T_Undo::SetMemo(TRichEditCore* memo)
 void T_Undo::Clear()
 {
     redoLimit_ = first_ = current_ = 0;
+    expected_ = memo_ ? memo_->GetTextLength() : 0;
+}
+
+void T_Undo::Verify()
+{
+    if (memo_ && !Fits())
+        Clear();
 }
 
 bool T_Undo::CanUndo() const
 {
-    if (!memo_ || memo_->ReadOnly() || RingEmpty())
+    if (!memo_ || memo_->ReadOnly() || RingEmpty() || !Fits())
         return false;
     // A format change needs its "before" partner, which must not have been dropped.
     const int newest = Prev(current_);
@@ -137,7 +159,7 @@ bool T_Undo::CanUndo() const
 
 bool T_Undo::CanRedo() const
 {
-    return memo_ && !memo_->ReadOnly() && redoLimit_ != current_;
+    return memo_ && !memo_->ReadOnly() && redoLimit_ != current_ && Fits();
 }
 
 void T_Undo::Advance()
@@ -157,8 +179,15 @@ void T_Undo::RecordInsert(std::string_view text, int position)
 {
     if (!Recording() || text.empty())
         return;
+    RecordInsert(text, position, SelAttr());
+}
+
+void T_Undo::RecordInsert(std::string_view text, int position, const R_UndoAttr& attr)
+{
+    if (!Recording() || text.empty())
+        return;
+    expected_ += static_cast<int>(text.size());
     const bool word = IsWordChar(text);
-    const R_UndoAttr attr = SelAttr();
     if (AnsiConcat && !RingEmpty() && word) {
         R_Undo& last = items_[static_cast<size_t>(Prev(current_))];
         if (last.Kind == ukInsert && last.WordChar && !last.HasRtf
@@ -178,10 +207,30 @@ void T_Undo::RecordInsert(std::string_view text, int position)
     Advance();
 }
 
+void T_Undo::RecordRtfInsert(int position, std::string text, std::string rtf)
+{
+    if (!Recording() || text.empty())
+        return;
+    expected_ += static_cast<int>(text.size());
+    R_Undo& r = items_[static_cast<size_t>(current_)];
+    r = R_Undo{};
+    r.Kind = ukInsert;
+    r.Position = position;
+    r.HasRtf = true;
+    r.Rtf = std::move(rtf);
+    r.Text = std::move(text);
+    Advance();
+}
+
 void T_Undo::RecordDelete(int position, int length, const std::string& text, bool backspace)
 {
     if (!Recording() || text.empty())
         return;
+    CommitDelete(MakeDelete(position, length, text, backspace));
+}
+
+R_Undo T_Undo::MakeDelete(int position, int length, const std::string& text, bool backspace)
+{
     R_Undo r;
     r.Kind = backspace ? ukBackspace : ukDelete;
     r.Position = position;
@@ -202,10 +251,31 @@ void T_Undo::RecordDelete(int position, int length, const std::string& text, boo
             memo_->SetSelection(anchor, caret);
             memo_->SetEventMask(mask);
         }
-    } else {
+    } else if (length > 0) {
         r.Rtf = memo_->StreamOut(SF_RTF | SFF_SELECTION);
         r.HasRtf = true;
+    } else {
+        // Several characters that are not the selection (overtyped ones): the RTF of their range.
+        const int anchor = memo_->Anchor();
+        const int caret = memo_->Caret();
+        const uint32_t mask = memo_->SetEventMask(ENM_NONE);
+        memo_->SetSel(position, position + static_cast<int>(text.size()));
+        r.Rtf = memo_->StreamOut(SF_RTF | SFF_SELECTION);
+        r.HasRtf = true;
+        memo_->SetSelection(anchor, caret);
+        memo_->SetEventMask(mask);
     }
+    return r;
+}
+
+void T_Undo::CommitDelete(R_Undo r)
+{
+    if (!Recording() || r.Text.empty())
+        return;
+    expected_ -= static_cast<int>(r.Text.size());
+    const int position = r.Position;
+    const bool backspace = r.Kind == ukBackspace;
+    const std::string& text = r.Text;
     if (AnsiConcat && !RingEmpty() && r.WordChar) {
         R_Undo& last = items_[static_cast<size_t>(Prev(current_))];
         if (last.Kind == r.Kind && !last.HasRtf && last.WordChar && SameFormat(last.Attr, r.Attr)) {
@@ -222,9 +292,34 @@ void T_Undo::RecordDelete(int position, int length, const std::string& text, boo
             }
         }
     }
-    // Merged words count as word characters for the next merge.
     items_[static_cast<size_t>(current_)] = std::move(r);
     Advance();
+}
+
+void T_Undo::RecordOvertype(const CHARRANGE& range, const std::string& text)
+{
+    if (!Recording())
+        return;
+    R_Undo deletion = MakeDelete(range.cpMin, 0, memo_->GetTextRange(range.cpMin, range.cpMax), false);
+    const R_UndoAttr attr = SelAttr();
+    // A deletion and an insertion at one place replace one text by another; overtyping the next
+    // character extends both.
+    const bool twoRecords = !RingEmpty() && Prev(current_) != first_;
+    if (AnsiConcat && IsWordChar(text) && !deletion.HasRtf && twoRecords) {
+        R_Undo& ins = items_[static_cast<size_t>(Prev(current_))];
+        R_Undo& del = items_[static_cast<size_t>(Prev(Prev(current_)))];
+        if (ins.Kind == ukInsert && ins.WordChar && !ins.HasRtf && SameFormat(ins.Attr, attr)
+            && ins.Position + static_cast<int>(ins.Text.size()) == range.cpMin && del.Kind == ukDelete && !del.HasRtf
+            && del.Length == 0 && del.Position == ins.Position && SameFormat(del.Attr, deletion.Attr)) {
+            del.Text += deletion.Text;
+            ins.Text += text;
+            expected_ += static_cast<int>(text.size()) - static_cast<int>(deletion.Text.size());
+            redoLimit_ = current_;
+            return;
+        }
+    }
+    CommitDelete(std::move(deletion));
+    RecordInsert(text, range.cpMin, attr);
 }
 
 void T_Undo::RecordSelectionDelete(bool backspace)
@@ -241,6 +336,8 @@ bool T_Undo::KeyDown(uint16_t vk, bool ctrl)
     ctrlDown_ = ctrl;
     if (!memo_)
         return false;
+    if (Recording())
+        Verify();
     const std::string text = memo_->GetText();
     const CHARRANGE sel = memo_->GetSel();
     switch (vk) {
@@ -285,17 +382,39 @@ void T_Undo::Char(std::string_view sjis)
     if (sjis.empty() || ctrlDown_ || !memo_)
         return;
     const unsigned char c = static_cast<unsigned char>(sjis[0]);
-    if (sjis.size() == 1 && (c < 9 || (c >= 10 && c <= 31)))
+    // Control characters are not typed (backspace and return are recorded at their key); nor
+    // is DEL.
+    if (sjis.size() == 1 && (c < 9 || (c >= 10 && c <= 31) || c == 0x7F))
         return;
-    const int start = memo_->SelStart();
-    RecordSelectionDelete(false);
-    RecordInsert(sjis, start);
+    Typed(sjis);
+}
+
+void T_Undo::Typed(std::string_view sjis)
+{
+    if (!Recording())
+        return;
+    const std::string text = SanitizeSjis(sjis);
+    if (text.empty())
+        return;
+    Verify();
+    const CHARRANGE sel = memo_->GetSel();
+    if (sel.cpMax > sel.cpMin) {
+        RecordSelectionDelete(false);
+        RecordInsert(text, sel.cpMin);
+        return;
+    }
+    const CHARRANGE range = memo_->TypingRange(text);
+    if (range.cpMax > range.cpMin)
+        RecordOvertype(range, text);
+    else
+        RecordInsert(text, range.cpMin);
 }
 
 void T_Undo::ReplaceSel(std::string_view text)
 {
-    if (!memo_)
+    if (!Recording())
         return;
+    Verify();
     const int start = memo_->SelStart();
     RecordSelectionDelete(false);
     RecordInsert(text, start);
@@ -303,35 +422,30 @@ void T_Undo::ReplaceSel(std::string_view text)
 
 void T_Undo::CutOrClear()
 {
+    if (!Recording())
+        return;
+    Verify();
     RecordSelectionDelete(false);
 }
 
 void T_Undo::Paste(std::string_view text, std::string_view rtf)
 {
-    if (!memo_)
+    if (!Recording())
         return;
+    Verify();
     const int start = memo_->SelStart();
     RecordSelectionDelete(false);
-    if (rtf.empty()) {
+    if (rtf.empty())
         RecordInsert(text, start);
-        return;
-    }
-    if (!Recording() || text.empty())
-        return;
-    R_Undo& r = items_[static_cast<size_t>(current_)];
-    r = R_Undo{};
-    r.Kind = ukInsert;
-    r.Position = start;
-    r.HasRtf = true;
-    r.Rtf = std::string(rtf);
-    r.Text = std::string(text);
-    Advance();
+    else
+        RecordRtfInsert(start, std::string(text), std::string(rtf));
 }
 
 void T_Undo::SetCharFormat(const CHARFORMAT& change)
 {
     if (!AllowCharFormat || !Recording())
         return;
+    Verify();
     const CHARRANGE sel = memo_->GetSel();
     const std::string selText = memo_->GetSelText();
     const R_UndoAttr current = SelAttr();
@@ -408,20 +522,35 @@ void T_Undo::ImeStartComposition()
 {
     if (!memo_)
         return;
+    if (Recording())
+        Verify();
     RecordSelectionDelete(false);
     imeStart_ = memo_->SelStart();
     imeAttr_ = SelAttr();
 }
 
-void T_Undo::ImeResult(std::string_view text)
+// The result goes where the control types it: at the selection start, replacing a selection
+// the input method made (reconversion) or, in overwrite mode, the characters it overtypes.
+void T_Undo::ImeResult(std::string_view result)
 {
-    if (!memo_ || imeStart_ < 0)
+    if (!Recording())
         return;
+    const std::string text = SanitizeSjis(result);
+    if (text.empty())
+        return;
+    Verify();
+    const CHARRANGE sel = memo_->GetSel();
+    const CHARRANGE range = memo_->TypingRange(text);
+    if (sel.cpMax > sel.cpMin)
+        RecordSelectionDelete(false);
+    else if (range.cpMax > range.cpMin)
+        RecordDelete(range.cpMin, 0, memo_->GetTextRange(range.cpMin, range.cpMax), false);
     const int before = current_;
-    RecordInsert(text, imeStart_);
-    if (current_ != before)
+    RecordInsert(text, range.cpMin);
+    if (current_ != before && imeStart_ >= 0)
         items_[static_cast<size_t>(Prev(current_))].Attr = imeAttr_;
-    imeStart_ += static_cast<int>(text.size());
+    if (imeStart_ >= 0)
+        imeStart_ = range.cpMin + static_cast<int>(text.size());
 }
 
 void T_Undo::SelectionChanged()
@@ -443,8 +572,17 @@ void T_Undo::SelectionChanged()
         moveStart_ = start;
         return;
     }
+    if (Recording())
+        Verify();
     RecordDelete(moveStart_, static_cast<int>(moveText_.size()), moveText_, false);
     RecordInsert(text, start);
+}
+
+void T_Undo::Replayed()
+{
+    expected_ = memo_->GetTextLength();
+    // A replay is no change of the control's own: its buffer stays empty.
+    memo_->EmptyUndoBuffer();
 }
 
 void T_Undo::ApplyAttr(const R_UndoAttr& attr, uint32_t mask)
@@ -454,8 +592,10 @@ void T_Undo::ApplyAttr(const R_UndoAttr& attr, uint32_t mask)
 
 void T_Undo::Undo()
 {
-    if (!CanUndo())
+    if (!CanUndo()) {
+        Verify();
         return;
+    }
     Lock lock(*this);
     current_ = Prev(current_);
     const R_Undo& r = items_[static_cast<size_t>(current_)];
@@ -499,12 +639,15 @@ void T_Undo::Undo()
     }
     moveStart_ = memo_->SelStart();
     moveText_ = memo_->GetSelText();
+    Replayed();
 }
 
 void T_Undo::Redo()
 {
-    if (!CanRedo())
+    if (!CanRedo()) {
+        Verify();
         return;
+    }
     Lock lock(*this);
     const R_Undo* r = &items_[static_cast<size_t>(current_)];
     switch (r->Kind) {
@@ -535,6 +678,7 @@ void T_Undo::Redo()
     current_ = (current_ + 1) % Max();
     moveStart_ = memo_->SelStart();
     moveText_ = memo_->GetSelText();
+    Replayed();
 }
 
 } // namespace orrelin

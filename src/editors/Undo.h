@@ -1,15 +1,28 @@
 #pragma once
 // Multi-level undo with redo for the rich-edit control. The history is a ring of records;
-// every edit is recorded before the control carries it out, through the gate calls below,
-// which the control's input path (keys, characters, paste, drop, IME, its own replace and
-// format calls) makes in place of a window procedure.
+// every edit is recorded before the control carries it out. Attached to a control (Attach),
+// the history takes the control's window procedure and makes the gate calls below from the
+// messages; attached to a bare core (SetMemo), the caller makes them itself.
+//
+// A history that no longer fits the text would replay its records at the wrong places. The
+// ring therefore keeps the text length its records lead to; when the text's length differs
+// (a change that bypassed the gate, or a recorded one the control refused), the ring is
+// emptied instead of replayed.
 
+#include "platform/richedit/Messages.h"
 #include "platform/richedit/RichEditCore.h"
 
+#include <QObject>
+
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace richedit {
+class TRichEdit;
+}
 
 namespace orrelin {
 
@@ -45,7 +58,7 @@ using T_UndoDynArray = std::vector<R_Undo>;
 class T_Undo {
 public:
     T_Undo();
-    ~T_Undo() = default;
+    virtual ~T_Undo();
     T_Undo(const T_Undo&) = delete;
     T_Undo& operator=(const T_Undo&) = delete;
 
@@ -58,7 +71,15 @@ public:
     int Max() const noexcept { return static_cast<int>(items_.size()); }
     void SetMax(int value);
     richedit::TRichEditCore* Memo() const noexcept { return memo_; }
+    // A bare core: the caller makes the gate calls. Detaches from a control first.
     void SetMemo(richedit::TRichEditCore* memo);
+    // Takes the control's window procedure (the one it replaces gets every message not
+    // consumed); null detaches, giving the control its procedure back. A control that is
+    // destroyed while attached is simply forgotten.
+    void Attach(richedit::TRichEdit* control);
+    richedit::TRichEdit* Control() const noexcept { return control_; }
+    // The hook: records what a message is about to change, then passes it on.
+    virtual void EditWndProc(richedit::TMessage& message);
 
     bool CanUndo() const;
     bool CanRedo() const;
@@ -72,11 +93,15 @@ public:
     bool KeyDown(uint16_t vk, bool ctrl);
     void KeyUp() noexcept { ctrlDown_ = false; }
     void Char(std::string_view sjis);          // a typed character (one or two bytes)
+    // Text about to be typed at the selection (a character, an IME character): replaces the
+    // selection, or in overwrite mode the characters it overtypes, which are recorded too.
+    void Typed(std::string_view sjis);
     void ReplaceSel(std::string_view text);    // EM_REPLACESEL
     void CutOrClear();                         // WM_CUT, WM_CLEAR
     void Paste(std::string_view text, std::string_view rtf = {});  // clipboard text, RTF if any
     void SetCharFormat(const richedit::CHARFORMAT& change);  // EM_SETCHARFORMAT on the selection
     void ImeStartComposition();
+    // The composition's result, about to be typed at the selection.
     void ImeResult(std::string_view text);
     void ImeEndComposition() noexcept { imeStart_ = -1; }
     // After WM_SETTEXT: the history no longer fits the text.
@@ -94,15 +119,43 @@ public:
     const R_Undo& Item(int slot) const { return items_.at(static_cast<size_t>(slot)); }
 
 private:
-    bool Recording() const noexcept { return enabled_ && lockCount_ == 0 && memo_ != nullptr; }
+    struct HookState;
+    struct Hook;
+
+    bool Recording() const noexcept { return enabled_ && lockCount_ == 0 && memo_ != nullptr && !memo_->ReadOnly(); }
+    // The text has the length the records lead to.
+    bool Fits() const noexcept { return memo_ != nullptr && memo_->GetTextLength() == expected_; }
+    // Before recording: a ring that no longer fits the text is emptied.
+    void Verify();
+    void PassOn(richedit::TMessage& message);
+    void KeyDownMessage(richedit::TMessage& message);
+    // A message that inserts data whose text the gate cannot know in advance (a paste, a
+    // drop): the selection's deletion is taken before, the inserted text after the control
+    // has handled `message`; `rtf` is the RTF the control reads, empty for plain text. Nothing
+    // is recorded when the control changed nothing.
+    void InsertThrough(richedit::TMessage& message, const std::string& rtf);
+    // After a recorded change the control's own buffer is emptied (under the lock).
+    void EmptyControlBuffer();
+    void UseMemo(richedit::TRichEditCore* memo);
+    void Detach();
+    void Forget() noexcept;
     int Prev(int slot) const noexcept { return (slot + Max() - 1) % Max(); }
     void Advance();
     bool RingEmpty() const noexcept { return first_ == current_; }
     R_UndoAttr SelAttr() const;
     void RecordInsert(std::string_view text, int position);
+    void RecordInsert(std::string_view text, int position, const R_UndoAttr& attr);
+    void RecordRtfInsert(int position, std::string text, std::string rtf);
     void RecordDelete(int position, int length, const std::string& text, bool backspace);
+    // A deletion record of the text as it is now (format or RTF captured), not yet in the ring.
+    R_Undo MakeDelete(int position, int length, const std::string& text, bool backspace);
+    void CommitDelete(R_Undo record);
+    // Overtyping [range) by `text`: a deletion and an insertion, merged with the pair before
+    // while word characters are overtyped in a row.
+    void RecordOvertype(const richedit::CHARRANGE& range, const std::string& text);
     void RecordSelectionDelete(bool backspace);
     void ApplyAttr(const R_UndoAttr& attr, uint32_t mask);
+    void Replayed();
 
     class Lock {
     public:
@@ -120,6 +173,11 @@ private:
     R_UndoAttr imeAttr_;
     int imeStart_ = -1;
     richedit::TRichEditCore* memo_ = nullptr;
+    richedit::TRichEdit* control_ = nullptr;
+    std::shared_ptr<HookState> hook_;
+    std::unique_ptr<QObject> watcher_;  // receives the control's destruction
+    QMetaObject::Connection controlGone_;
+    int expected_ = 0;  // the text length the records lead to
     bool ctrlDown_ = false;
     bool dropping_ = false;
     int redoLimit_ = 0;

@@ -234,6 +234,37 @@ TEST_F(UndoFixture, OnlyADropIsRecordedAsMove)
     EXPECT_EQ(core.GetText(), "foo bar foo");
 }
 
+// Records replayed into a text they no longer fit would land at the wrong places.
+TEST_F(UndoFixture, HistoryThatNoLongerFitsTheTextIsDropped)
+{
+    Type("abc def");
+    core.SetSel(0, 0);
+    core.ReplaceSel("zz");  // not told to the history
+    EXPECT_FALSE(undo.CanUndo());
+    undo.Undo();
+    EXPECT_EQ(core.GetText(), "zzabc def");
+    Type("x");  // recording starts afresh
+    EXPECT_EQ(UndoSteps(), 1);
+    EXPECT_EQ(core.GetText(), "zzabc def");
+
+    // Recorded, but the control did not do it.
+    core.SetSel(0, 0);
+    undo.KeyDown(VK_DELETE, false);
+    EXPECT_FALSE(undo.CanUndo());
+}
+
+TEST_F(UndoFixture, OvertypingRecordsWhatItReplaces)
+{
+    core.SetText("xyz!");
+    core.SetOverwrite(true);
+    core.SetSel(0, 0);
+    Type("ab");
+    Type(".");
+    EXPECT_EQ(core.GetText(), "ab.!");
+    EXPECT_EQ(UndoSteps(), 4);  // "." and "z"; "ab" and "xy"
+    EXPECT_EQ(core.GetText(), "xyz!");
+}
+
 TEST_F(UndoFixture, DisabledRecordsNothing)
 {
     undo.SetEnabled(false);

@@ -1,4 +1,17 @@
 #pragma once
-// Colouring scheme (being written).
+// The Java colouring scheme: the C family's tokenizer without a preprocessor, with """ text
+// blocks; "/** */" documentation comments are comments like "/* */".
 
-#include "editors/heFountain.h"
+#include "editors/fountains/CppFountain.h"
+
+namespace orrelin {
+
+class TJavaFountain : public TCodeFountain {
+public:
+    explicit TJavaFountain(ConstructKey key) : TCodeFountain(key) {}
+
+    std::unique_ptr<TFountainParser> CreateParser() override;
+    TFountainColor* KindColor(uint8_t kind) override;
+};
+
+} // namespace orrelin

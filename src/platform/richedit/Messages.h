@@ -10,6 +10,7 @@
 // WParam an `ENPROTECTED*`, answered by a non-zero Result to refuse the change. Key messages
 // carry the virtual-key code (WM_KEYDOWN, WM_KEYUP) or the code page 932 byte (WM_CHAR) in
 // WParam. WM_IME_COMPOSITION carries GCS_RESULTSTR in LParam when a result string is there.
+// WM_PASTE pastes the clipboard, or with a `const QMimeData*` in LParam that data (a drop).
 
 #include <cstdint>
 

@@ -182,16 +182,13 @@ void TRichEdit::DefaultWndProc(TMessage& m)
         core_.ReplaceSel(*reinterpret_cast<const std::string*>(m.LParam));
         return;
     case WM_CUT:
-        if (!core_.ReadOnly() && core_.SelLength() > 0) {
-            CopySelection();
-            core_.DeleteSelection(WM_CUT);
-        }
+        CutSelection();
         return;
     case WM_COPY:
         CopySelection();
         return;
     case WM_PASTE:
-        InsertMime(QGuiApplication::clipboard()->mimeData(), WM_PASTE);
+        InsertMime(m.LParam != 0 ? reinterpret_cast<const QMimeData*>(m.LParam) : QGuiApplication::clipboard()->mimeData(), WM_PASTE);
         return;
     case WM_CLEAR:
         core_.DeleteSelection(WM_CLEAR);
@@ -199,8 +196,10 @@ void TRichEdit::DefaultWndProc(TMessage& m)
     case WM_UNDO:
     case EM_UNDO:
     case EM_CANUNDO:
-    case EM_EMPTYUNDOBUFFER:
         return;  // no undo of its own: the editors keep theirs
+    case EM_EMPTYUNDOBUFFER:
+        core_.EmptyUndoBuffer();
+        return;
     case EM_SETCHARFORMAT:
         m.Result = core_.SetCharFormat(static_cast<uint32_t>(m.WParam), *reinterpret_cast<const CHARFORMAT*>(m.LParam)) ? 1 : 0;
         return;
@@ -234,28 +233,30 @@ void TRichEdit::HandleKeyDown(uint16_t key, Qt::KeyboardModifiers shift)
     const bool sh = shift & Qt::ShiftModifier;
     const bool alt = shift & Qt::AltModifier;
     if (!alt) {
+        // Cut, paste and undo by key are the control's own work, not messages to itself: a
+        // component that hooks the control sees them as the key.
         if (key == VK_DELETE && !ctrl) {
             if (sh)
-                Perform(WM_CUT);
+                CutSelection();
             else
                 core_.DeleteForward();
             return;
         }
         if (key == VK_INSERT) {
             if (ctrl && !sh)
-                Perform(WM_COPY);
+                CopySelection();
             else if (sh && !ctrl)
-                Perform(WM_PASTE);
+                InsertMime(QGuiApplication::clipboard()->mimeData(), WM_PASTE);
             else if (!ctrl && !sh)
                 SetOverwrite(!Overwrite());
             return;
         }
         if (ctrl && !sh) {
             switch (key) {
-            case 'X': Perform(WM_CUT); return;
-            case 'C': Perform(WM_COPY); return;
-            case 'V': Perform(WM_PASTE); return;
-            case 'Z': Perform(WM_UNDO); return;
+            case 'X': CutSelection(); return;
+            case 'C': CopySelection(); return;
+            case 'V': InsertMime(QGuiApplication::clipboard()->mimeData(), WM_PASTE); return;
+            case 'Z': return;  // the control's own undo: it keeps none
             case 'A': SelectAll(); return;
             default: break;
             }
@@ -349,7 +350,11 @@ void TRichEdit::keyPressEvent(QKeyEvent* e)
     } else {
         const QString text = e->text();
         if (text.size() == 1 && text[0].unicode() < 0x20) {
-            Perform(WM_CHAR, text[0].unicode());  // a control character (Ctrl and a letter)
+            // A control character (Ctrl and a letter). Backspace, tab and line breaks come only
+            // from their own keys: Ctrl+H, Ctrl+I, Ctrl+J and Ctrl+M edit nothing.
+            const char16_t code = text[0].unicode();
+            if (code != 8 && code != 9 && code != 10 && code != 13)
+                Perform(WM_CHAR, code);
         } else if (!text.isEmpty() && !(mods & (Qt::ControlModifier | Qt::MetaModifier))) {
             TypedText(text);
         }
@@ -491,7 +496,19 @@ bool TRichEdit::canInsertFromMimeData(const QMimeData* source) const
     return source != nullptr && (source->hasFormat(kRtfMimeType) || source->hasText());
 }
 
-void TRichEdit::insertFromMimeData(const QMimeData* source) { InsertMime(source, WM_PASTE); }
+void TRichEdit::insertFromMimeData(const QMimeData* source)
+{
+    if (source != nullptr)
+        Perform(WM_PASTE, 0, reinterpret_cast<intptr_t>(source));
+}
+
+void TRichEdit::CutSelection()
+{
+    if (core_.ReadOnly() || core_.SelLength() == 0)
+        return;
+    CopySelection();
+    core_.DeleteSelection(WM_CUT);
+}
 
 void TRichEdit::CopySelection()
 {
@@ -537,7 +554,9 @@ void TRichEdit::dragMoveEvent(QDragMoveEvent* e)
 }
 
 // A drop inserts at the point and selects what it inserted. Text dragged within the control
-// moves (with Ctrl held it is copied); the view itself never removes the dragged text.
+// moves (with Ctrl held it is copied); the view itself never removes the dragged text. Both
+// steps go through the window procedure, so a hook sees them as the edits they are: the source
+// removed as by WM_CLEAR, the dropped data inserted as by WM_PASTE (with the data in LParam).
 void TRichEdit::dropEvent(QDropEvent* e)
 {
     if (core_.ReadOnly() || !canInsertFromMimeData(e->mimeData())) {
@@ -545,14 +564,16 @@ void TRichEdit::dropEvent(QDropEvent* e)
         return;
     }
     int drop = ByteOf(cursorForPosition(e->position().toPoint()).position());
-    const bool inside = e->source() == this || e->source() == viewport();
-    if (inside && !(e->modifiers() & Qt::ControlModifier)) {
-        const CHARRANGE source = core_.GetSel();
+    const bool move = DraggedFromHere(*e) && !(e->modifiers() & Qt::ControlModifier);
+    const CHARRANGE source = core_.GetSel();
+    if (move) {
         if (drop >= source.cpMin && drop <= source.cpMax) {
             e->ignore();
             return;
         }
-        if (!core_.DeleteSelection(WM_CUT)) {
+        const unsigned edits = core_.EditCount();
+        Perform(WM_CLEAR);
+        if (core_.EditCount() == edits) {
             e->ignore();
             return;
         }
@@ -560,11 +581,25 @@ void TRichEdit::dropEvent(QDropEvent* e)
             drop -= source.cpMax - source.cpMin;
     }
     core_.SetSel(drop, drop);
-    InsertMime(e->mimeData(), WM_PASTE);
+    const unsigned edits = core_.EditCount();
+    Perform(WM_PASTE, 0, reinterpret_cast<intptr_t>(e->mimeData()));
+    if (core_.EditCount() == edits) {
+        // Refused where it was dropped: moved text goes back where it came from, as no edit
+        // of the user's.
+        if (move) {
+            core_.SetSel(source.cpMin, source.cpMin);
+            InsertMime(e->mimeData(), WM_PASTE);
+            core_.SetSelection(source.cpMin, core_.Caret());
+        }
+        e->ignore();
+        return;
+    }
     core_.SetSelection(drop, core_.Caret());
     e->setDropAction(Qt::CopyAction);
     e->accept();
 }
+
+bool TRichEdit::DraggedFromHere(const QDropEvent& e) const { return e.source() == this || e.source() == viewport(); }
 
 void TRichEdit::SetText(std::string_view text)
 {

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+class QDropEvent;
 class QMimeData;
 class QTextBlock;
 class QTextCursor;
@@ -97,6 +98,10 @@ public:
     int LineLength(int pos) const;    // bytes of the line holding `pos`, without a break
     std::string GetLine(int line) const;
     int GetFirstVisibleLine() const;
+    // The start of the first visible line and of the line `count` lines after it (the text's
+    // length when there is none): LineIndex of GetFirstVisibleLine() and of `count` lines on,
+    // without counting the lines above the view.
+    CHARRANGE VisibleLineStarts(int count) const;
     void LineScroll(int lines);
     void ScrollCaret();
 
@@ -161,6 +166,8 @@ protected:
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dragMoveEvent(QDragMoveEvent* e) override;
     void dropEvent(QDropEvent* e) override;
+    // The dropped data was dragged out of this control (a move unless Ctrl is held).
+    virtual bool DraggedFromHere(const QDropEvent& e) const;
     QMimeData* createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
@@ -206,6 +213,7 @@ private:
     void HandleChar(uint8_t code);
     void TypedText(const QString& text);
     void Compose(const std::string& result);
+    void CutSelection();
     void CopySelection();
     void InsertMime(const QMimeData* source, uint32_t msg);
     bool ProtectChange(const ENPROTECTED& notice);

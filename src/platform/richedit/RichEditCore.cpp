@@ -30,6 +30,8 @@ void TRichEditCore::SetText(std::string_view text)
     doc_ = TRichText::FromPlainText(text, default_, TParaAttrs{});
     anchor_ = caret_ = 0;
     pendingFormat_.reset();
+    undoBufferFull_ = false;
+    ++editCount_;
     if (observer_) {
         observer_->DocumentReset();
         observer_->SelectionChanged();
@@ -120,6 +122,8 @@ void TRichEditCore::Edit(int from, int to, TPiece piece, bool pieceParaFormats)
         added += static_cast<int>(p.text.size()) + 2;
     added = std::max(0, added - 2);
     doc_.Replace(from, to, std::move(piece), pieceParaFormats);
+    undoBufferFull_ = true;
+    ++editCount_;
     const int end = from + added;
     pendingFormat_.reset();
     anchor_ = caret_ = end;
@@ -198,6 +202,7 @@ bool TRichEditCore::SetCharFormat(uint32_t scope, const CHARFORMAT& format)
             const TCharAttrs attrs = TRichText::Apply(doc_.CharAttrs(doc_.Paragraph(0).MarkFormat()), format);
             doc_ = TRichText(attrs, doc_.ParaAttrs(doc_.Paragraph(0).format));
             pendingFormat_.reset();
+            undoBufferFull_ = true;
             if (observer_)
                 observer_->DocumentReset();
             Changed();
@@ -207,6 +212,7 @@ bool TRichEditCore::SetCharFormat(uint32_t scope, const CHARFORMAT& format)
         return true;
     }
     doc_.SetCharFormat(r.cpMin, r.cpMax, format);
+    undoBufferFull_ = true;
     if (observer_)
         observer_->CharFormatChanged(r.cpMin, r.cpMax);
     Changed();
@@ -253,6 +259,8 @@ void TRichEditCore::StreamIn(uint32_t format, std::string_view data)
         return;
     }
     doc_ = rtf ? ReadRtf(data, default_) : TRichText::FromPlainText(data, default_, TParaAttrs{});
+    undoBufferFull_ = true;
+    ++editCount_;
     anchor_ = caret_ = 0;
     pendingFormat_.reset();
     if (observer_) {
@@ -310,8 +318,18 @@ bool TRichEditCore::TypeText(std::string_view sjis, uint32_t msg)
     const std::string text = SanitizeSjis(sjis);
     if (text.empty())
         return false;
+    const CHARRANGE sel = GetSel();
+    const int format = InsertFormat(sel.cpMin, sel.cpMax);
+    const CHARRANGE r = OverwriteRange(text);
+    if (!Allowed(msg, r.cpMin, r.cpMax, static_cast<unsigned char>(text[0]), 0))
+        return false;
+    Edit(r.cpMin, r.cpMax, doc_.PlainPiece(text, format, 0), false);
+    return true;
+}
+
+CHARRANGE TRichEditCore::OverwriteRange(const std::string& text) const
+{
     CHARRANGE r = GetSel();
-    const int format = InsertFormat(r.cpMin, r.cpMax);
     if (overwrite_ && r.cpMin == r.cpMax && text.find_first_of("\r\n") == std::string::npos) {
         // Overtyping replaces as many characters as are typed, up to the end of the line.
         const TRichText::TPlace place = doc_.Locate(r.cpMin);
@@ -319,10 +337,13 @@ bool TRichEditCore::TypeText(std::string_view sjis, uint32_t msg)
         const size_t end = ByteOffsetOfChar(std::string_view(line).substr(static_cast<size_t>(place.offset)), CountChars(text));
         r.cpMax = r.cpMin + static_cast<int>(end);
     }
-    if (!Allowed(msg, r.cpMin, r.cpMax, static_cast<unsigned char>(text[0]), 0))
-        return false;
-    Edit(r.cpMin, r.cpMax, doc_.PlainPiece(text, format, 0), false);
-    return true;
+    return r;
+}
+
+CHARRANGE TRichEditCore::TypingRange(std::string_view sjis) const
+{
+    const std::string text = SanitizeSjis(sjis);
+    return text.empty() ? GetSel() : OverwriteRange(text);
 }
 
 bool TRichEditCore::DeleteSelection(uint32_t msg)

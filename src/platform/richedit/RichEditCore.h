@@ -87,6 +87,9 @@ public:
     // What the user does. All are refused (false) while read-only and when protected text
     // would change and the notification refuses. Typed text overwrites in overwrite mode.
     bool TypeText(std::string_view sjis, uint32_t msg = WM_CHAR);
+    // The range TypeText would replace: the selection, or in overwrite mode with nothing
+    // selected as many characters as are typed, up to the end of the line.
+    CHARRANGE TypingRange(std::string_view sjis) const;
     bool Backspace();
     bool DeleteForward();
     // Pasted, dropped or composed text at the selection; RTF with `asRtf`.
@@ -99,6 +102,14 @@ public:
     void SetOverwrite(bool value) noexcept { overwrite_ = value; }
     bool Modified() const noexcept { return modified_; }
     void SetModified(bool value) noexcept { modified_ = value; }
+    // The control's own undo buffer, reduced to whether it holds anything: set by every change
+    // of text or character format, emptied by EM_EMPTYUNDOBUFFER and WM_SETTEXT. A history kept
+    // elsewhere empties it after each change it recorded, so a full buffer tells of a change
+    // that bypassed that history.
+    bool UndoBufferEmpty() const noexcept { return !undoBufferFull_; }
+    void EmptyUndoBuffer() noexcept { undoBufferFull_ = false; }
+    // Counts the changes of the text; tells a caller whether an operation changed anything.
+    unsigned EditCount() const noexcept { return editCount_; }
     uint32_t EventMask() const noexcept { return eventMask_; }
     uint32_t SetEventMask(uint32_t mask) noexcept;  // returns the old mask
 
@@ -111,6 +122,7 @@ public:
 
 private:
     int InsertFormat(int from, int to);
+    CHARRANGE OverwriteRange(const std::string& sanitized) const;
     bool Allowed(uint32_t msg, int from, int to, uintptr_t wParam = 0, intptr_t lParam = 0);
     // Replaces [from, to) and puts the caret behind the new text.
     void Edit(int from, int to, TPiece piece, bool pieceParaFormats);
@@ -127,6 +139,8 @@ private:
     bool readOnly_ = false;
     bool overwrite_ = false;
     bool modified_ = false;
+    bool undoBufferFull_ = false;
+    unsigned editCount_ = 0;
     uint32_t eventMask_ = ENM_CHANGE | ENM_SELCHANGE | ENM_PROTECTED;
     TRichEditObserver* observer_ = nullptr;
 };

@@ -386,6 +386,40 @@ int TRichEdit::GetFirstVisibleLine() const
     return LineFromChar(ByteOf(cursorForPosition(QPoint(0, 0)).position()));
 }
 
+CHARRANGE TRichEdit::VisibleLineStarts(int count) const
+{
+    const QTextCursor top = cursorForPosition(QPoint(0, 0));
+    QTextBlock block = top.block();
+    if (!block.isValid())
+        return CHARRANGE{0, core_.GetTextLength()};
+    const bool wrap = WordWrap();
+    int lineInBlock = 0;
+    if (wrap) {
+        const QTextLayout* layout = LaidOut(document(), block);
+        if (layout != nullptr && layout->lineCount() > 0) {
+            const QTextLine line = layout->lineForTextPosition(top.position() - block.position());
+            lineInBlock = line.isValid() ? line.lineNumber() : 0;
+        }
+    }
+    const auto lineStart = [&](const QTextBlock& b, int line) {
+        const QTextLayout* layout = b.layout();
+        const int start = wrap && layout != nullptr && line < layout->lineCount() ? layout->lineAt(line).textStart() : 0;
+        return ByteOf(b.position() + start);
+    };
+    CHARRANGE range{lineStart(block, lineInBlock), core_.GetTextLength()};
+    int remaining = std::max(0, count);
+    for (; block.isValid(); block = block.next()) {
+        const int lines = wrap ? LineCountOf(document(), block) : 1;
+        if (lineInBlock + remaining < lines) {
+            range.cpMax = lineStart(block, lineInBlock + remaining);
+            break;
+        }
+        remaining -= lines - lineInBlock;
+        lineInBlock = 0;
+    }
+    return range;
+}
+
 void TRichEdit::LineScroll(int lines)
 {
     const int target = std::max(0, GetFirstVisibleLine() + lines);

@@ -129,6 +129,67 @@ TEST_F(Control, OverwriteReplacesAsManyCharactersAsTypedUpToTheLineEnd)
     EXPECT_EQ(edit.GetLineCount(), 3);
 }
 
+// What a history must record before typing: the range the typed text will replace.
+TEST_F(Control, TypingRangeIsWhatTypingReplaces)
+{
+    struct Case {
+        bool overwrite;
+        int from, to;
+        std::string typed;
+        CHARRANGE range;
+    } cases[] = {
+        {false, 5, 5, "ab", {5, 5}},
+        {false, 5, 8, "ab", {5, 8}},
+        {true, 5, 5, "ab", {5, 7}},
+        {true, 5, 5, "XYZW", {5, 8}},     // no further than the line's end
+        {true, 10, 10, "a", {10, 12}},    // a double-byte character is one
+        {true, 10, 10, "日"_sj, {10, 12}},
+        {true, 5, 5, "\r\n", {5, 5}},     // a line break never overtypes
+        {true, 5, 6, "ab", {5, 6}},       // a selection is replaced as it is
+        {true, 8, 8, "ab", {8, 8}},       // at the line's end
+    };
+    for (const Case& c : cases) {
+        edit.SetOverwrite(c.overwrite);
+        edit.SetSel(c.from, c.to);
+        const CHARRANGE range = edit.TypingRange(c.typed);
+        EXPECT_EQ(range, c.range) << c.typed << " at " << c.from;
+        const std::string before = edit.GetText();
+        ASSERT_TRUE(edit.TypeText(c.typed));
+        const int removed = static_cast<int>(before.size() + c.typed.size() - edit.GetText().size());
+        EXPECT_EQ(removed, c.range.cpMax - c.range.cpMin) << c.typed << " at " << c.from;
+        edit.SetText("line one\r\n" + "日本語"_sj + "\r\nend");
+    }
+}
+
+TEST_F(Control, OwnUndoBufferTellsOfChangesSinceEmptied)
+{
+    EXPECT_TRUE(edit.UndoBufferEmpty());  // a new text
+    const unsigned edits = edit.EditCount();
+    edit.SetSel(0, 0);
+    edit.TypeText("x");
+    EXPECT_FALSE(edit.UndoBufferEmpty());
+    EXPECT_NE(edit.EditCount(), edits);
+    edit.EmptyUndoBuffer();
+    EXPECT_TRUE(edit.UndoBufferEmpty());
+
+    // A format change of text counts; one for the next typed text only, and paragraph formats,
+    // move nothing a history holds.
+    edit.SetSel(0, 0);
+    edit.SetCharFormat(SCF_SELECTION, Bold());
+    PARAFORMAT pf;
+    pf.dwMask = PFM_ALIGNMENT;
+    pf.wAlignment = PFA_CENTER;
+    edit.SetParaFormat(pf);
+    EXPECT_TRUE(edit.UndoBufferEmpty());
+    edit.SetSel(0, 3);
+    const unsigned before = edit.EditCount();
+    edit.SetCharFormat(SCF_SELECTION, Bold());
+    EXPECT_FALSE(edit.UndoBufferEmpty());
+    EXPECT_EQ(edit.EditCount(), before);  // the text itself did not change
+    edit.SetText("new");
+    EXPECT_TRUE(edit.UndoBufferEmpty());
+}
+
 TEST_F(Control, ReplaceSelTakesTheFormatOfTheFirstReplacedCharacter)
 {
     edit.SetSel(0, 4);

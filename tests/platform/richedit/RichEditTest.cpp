@@ -8,12 +8,15 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTextList>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 using namespace richedit;
@@ -27,6 +30,12 @@ void Key(QWidget& w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const
     QCoreApplication::sendEvent(&w, &press);
     QKeyEvent release(QEvent::KeyRelease, key, mods, text);
     QCoreApplication::sendEvent(&w, &release);
+    if (mods != Qt::NoModifier) {
+        // The modifiers are let go too: the application takes the state of the modifiers from
+        // the last key pressed, which a key sent by a program reads.
+        QKeyEvent letGo(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier);
+        QCoreApplication::sendEvent(&w, &letGo);
+    }
 }
 
 void Type(QWidget& w, const QString& text)
@@ -318,6 +327,158 @@ TEST_F(Editor, DropInsertsAtThePointAndSelectsWhatCame)
     QCoreApplication::sendEvent(edit.viewport(), &drop);
     EXPECT_EQ(edit.Text(), "left [drop?]right");
     EXPECT_EQ(edit.GetSel(), (CHARRANGE{5, 12}));
+}
+
+// Cut, paste and undo by key are handled inside the control: a hook sees only the key, so
+// that a history recording the key does not see the same edit a second time as a message.
+TEST_F(Editor, EditingKeysAreTheControlsOwnWorkNotMessagesToItself)
+{
+    edit.SetText("one two");
+    Hook();
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers mods;
+        CHARRANGE sel;
+        const char* after;
+    } cases[] = {
+        {Qt::Key_X, Qt::ControlModifier, {0, 4}, "two"},          // "one " to the clipboard
+        {Qt::Key_V, Qt::ControlModifier, {3, 3}, "twoone "},
+        {Qt::Key_Delete, Qt::ShiftModifier, {0, 3}, "one "},      // cut: "two"
+        {Qt::Key_Insert, Qt::ShiftModifier, {4, 4}, "one two"},   // paste
+        {Qt::Key_Z, Qt::ControlModifier, {0, 0}, "one two"},      // no undo of its own
+        {Qt::Key_Delete, Qt::ControlModifier, {0, 0}, "one two"}, // deletes nothing
+        {Qt::Key_Delete, Qt::AltModifier, {0, 0}, "one two"},
+    };
+    for (const Case& c : cases) {
+        edit.SetSel(c.sel.cpMin, c.sel.cpMax);
+        messages.clear();
+        Key(edit, c.key, c.mods);
+        EXPECT_EQ(edit.Text(), c.after) << c.key;
+        for (uint32_t msg : {WM_CUT, WM_COPY, WM_PASTE, WM_CLEAR, WM_UNDO})
+            EXPECT_EQ(std::count(messages.begin(), messages.end(), msg), 0) << c.key << " sent " << msg;
+    }
+}
+
+// Ctrl+H, Ctrl+I, Ctrl+J and Ctrl+M give the control characters of backspace, tab and line
+// breaks; only the keys of their own edit.
+TEST_F(Editor, ControlLettersEditNothing)
+{
+    edit.SetText("abc");
+    edit.SetSel(2, 2);
+    const std::pair<int, char16_t> keys[] = {{Qt::Key_H, 8}, {Qt::Key_I, 9}, {Qt::Key_J, 10}, {Qt::Key_M, 13}};
+    for (const auto& [key, code] : keys)
+        Key(edit, key, Qt::ControlModifier, QString(QChar(code)));
+    EXPECT_EQ(edit.Text(), "abc");
+}
+
+namespace {
+
+// A control that counts every drop as dragged out of itself.
+class DragSource : public TRichEdit {
+public:
+    using TRichEdit::createMimeDataFromSelection;
+
+protected:
+    bool DraggedFromHere(const QDropEvent&) const override { return true; }
+};
+
+void Drop(TRichEdit& edit, const QMimeData& mime, int at, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    const QPoint point = edit.PosFromChar(at) + QPoint(1, 3);
+    QDragEnterEvent enter(point, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, mods);
+    QCoreApplication::sendEvent(edit.viewport(), &enter);
+    QDropEvent drop(QPointF(point), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, mods);
+    QCoreApplication::sendEvent(edit.viewport(), &drop);
+}
+
+} // namespace
+
+// A drop reaches the window procedure as the edits it makes: the source removed by WM_CLEAR
+// (a move only), the data pasted by WM_PASTE carrying it.
+TEST(EditorDrop, MovesAndCopiesGoThroughMessages)
+{
+    DragSource edit;
+    edit.resize(400, 300);
+    edit.show();
+    std::vector<TMessage> seen;
+    TWndMethod saved = edit.WindowProc;
+    edit.WindowProc = [&](TMessage& m) {
+        if (m.Msg == WM_CLEAR || m.Msg == WM_PASTE)
+            seen.push_back(m);
+        saved(m);
+    };
+    edit.SetText("alpha beta gamma");
+    edit.SetSel(6, 10);
+    std::unique_ptr<QMimeData> mime(edit.createMimeDataFromSelection());
+    Drop(edit, *mime, 16);
+    EXPECT_EQ(edit.Text(), "alpha  gammabeta");
+    EXPECT_EQ(edit.GetSel(), (CHARRANGE{12, 16}));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].Msg, WM_CLEAR);
+    EXPECT_EQ(seen[1].Msg, WM_PASTE);
+    EXPECT_EQ(seen[1].LParam, reinterpret_cast<intptr_t>(mime.get()));
+
+    seen.clear();
+    Drop(edit, *mime, 0, Qt::ControlModifier);  // Ctrl: a copy
+    EXPECT_EQ(edit.Text(), "betaalpha  gammabeta");
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].Msg, WM_PASTE);
+
+    seen.clear();
+    edit.SetSel(0, 4);
+    Drop(edit, *mime, 2);  // into itself: nothing
+    EXPECT_EQ(edit.Text(), "betaalpha  gammabeta");
+    EXPECT_TRUE(seen.empty());
+}
+
+// Moving text into protected text that refuses it loses nothing.
+TEST(EditorDrop, RefusedMoveLeavesTheTextWhereItWas)
+{
+    DragSource edit;
+    edit.resize(400, 300);
+    edit.show();
+    edit.SetText("keep [locked] move");
+    edit.SetSel(5, 13);
+    CHARFORMAT protect;
+    protect.dwMask = CFM_PROTECTED;
+    protect.dwEffects = CFE_PROTECTED;
+    edit.SetCharFormat(SCF_SELECTION, protect);
+    edit.SetSel(14, 18);
+    std::unique_ptr<QMimeData> mime(edit.createMimeDataFromSelection());
+    Drop(edit, *mime, 8);  // inside "[locked]": no OnProtectChange, refused
+    EXPECT_EQ(edit.Text(), "keep [locked] move");
+    EXPECT_EQ(edit.GetSel(), (CHARRANGE{14, 18}));
+}
+
+TEST_F(Editor, OwnUndoBufferIsEmptiedByItsMessageAndCannotUndo)
+{
+    Type(edit, "ab");
+    EXPECT_FALSE(edit.Core().UndoBufferEmpty());
+    EXPECT_EQ(edit.Perform(EM_CANUNDO), 0);  // it keeps no undo it could perform
+    edit.Perform(EM_EMPTYUNDOBUFFER);
+    EXPECT_TRUE(edit.Core().UndoBufferEmpty());
+}
+
+TEST_F(Editor, VisibleLineStartsAreTheLineIndexesOfTheVisibleLines)
+{
+    edit.resize(200, 150);
+    edit.show();
+    std::string text;
+    for (int i = 0; i < 60; ++i)
+        text += std::to_string(i) + " a line long enough to be wrapped in a narrow control\r\n";
+    edit.SetText(text);
+    for (bool wrap : {false, true}) {
+        edit.SetWordWrap(wrap);
+        for (int scroll : {0, 1, 2}) {
+            edit.verticalScrollBar()->setValue(edit.verticalScrollBar()->maximum() * scroll / 2);
+            const int first = edit.GetFirstVisibleLine();
+            for (int count : {0, 3, 1000}) {
+                const int next = edit.LineIndex(first + count);
+                const CHARRANGE expected{edit.LineIndex(first), next < 0 ? edit.GetTextLength() : next};
+                EXPECT_EQ(edit.VisibleLineStarts(count), expected) << wrap << " " << scroll << " " << count;
+            }
+        }
+    }
 }
 
 TEST_F(Editor, WrappedLinesAndPoints)

@@ -1,0 +1,281 @@
+// The history attached to a rich-edit control: it takes the control's window procedure and
+// records what each message is about to change before passing it on.
+
+#include "editors/Undo.h"
+
+#include "platform/richedit/RichEdit.h"
+#include "platform/richedit/RtfReader.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+namespace orrelin {
+
+using namespace richedit;
+
+// What the hook needs when it runs: its history (null once detached while another hook sits
+// on top of it, which then still reaches the procedure it replaced) and that procedure.
+struct T_Undo::HookState {
+    T_Undo* owner = nullptr;
+    TWndMethod saved;
+};
+
+// The window procedure that the history puts in place; a type of its own so that detaching
+// can tell whether it is still the control's procedure.
+struct T_Undo::Hook {
+    std::shared_ptr<HookState> state;
+    void operator()(TMessage& message) const
+    {
+        if (state->owner != nullptr)
+            state->owner->EditWndProc(message);
+        else if (state->saved)
+            state->saved(message);
+    }
+};
+
+namespace {
+
+// The RTF that the control reads from the data, or nothing when it reads the plain text.
+std::string RtfOf(const QMimeData* data)
+{
+    if (data == nullptr || !data->hasFormat(kRtfMimeType))
+        return {};
+    const QByteArray bytes = data->data(kRtfMimeType);
+    std::string rtf(bytes.constData(), static_cast<size_t>(bytes.size()));
+    return IsRtf(rtf) ? rtf : std::string();
+}
+
+} // namespace
+
+void T_Undo::Attach(TRichEdit* control)
+{
+    if (control == control_)
+        return;
+    Detach();
+    if (control == nullptr)
+        return;
+    hook_ = std::make_shared<HookState>();
+    hook_->owner = this;
+    hook_->saved = control->WindowProc;
+    control->WindowProc = Hook{hook_};
+    control_ = control;
+    if (!watcher_)
+        watcher_ = std::make_unique<QObject>();
+    controlGone_ = QObject::connect(control, &QObject::destroyed, watcher_.get(), [this] { Forget(); });
+    UseMemo(&control->Core());
+}
+
+void T_Undo::Detach()
+{
+    if (control_ == nullptr)
+        return;
+    QObject::disconnect(controlGone_);
+    const auto* hook = control_->WindowProc.target<Hook>();
+    if (hook != nullptr && hook->state == hook_)
+        control_->WindowProc = hook_->saved;
+    else
+        hook_->owner = nullptr;  // another hook sits on top: ours only passes messages on
+    hook_.reset();
+    control_ = nullptr;
+    UseMemo(nullptr);
+}
+
+void T_Undo::Forget() noexcept
+{
+    if (hook_)
+        hook_->owner = nullptr;
+    hook_.reset();
+    control_ = nullptr;
+    memo_ = nullptr;
+    Clear();
+}
+
+void T_Undo::PassOn(TMessage& message)
+{
+    if (hook_ && hook_->saved)
+        hook_->saved(message);
+    else if (control_)
+        control_->DefaultWndProc(message);
+}
+
+void T_Undo::EmptyControlBuffer()
+{
+    if (!enabled_ || control_ == nullptr)
+        return;
+    Lock lock(*this);
+    control_->Perform(EM_EMPTYUNDOBUFFER);
+}
+
+void T_Undo::EditWndProc(TMessage& m)
+{
+    if (control_ == nullptr)
+        return;
+    switch (m.Msg) {
+    case WM_KEYDOWN:
+        KeyDownMessage(m);
+        return;
+    case WM_KEYUP:
+        KeyUp();
+        break;
+    case WM_CHAR:
+        Char(std::string(1, static_cast<char>(m.WParam & 0xFF)));
+        break;
+    case WM_IME_STARTCOMPOSITION:
+        ImeStartComposition();
+        break;
+    case WM_IME_COMPOSITION:
+        if (m.LParam & GCS_RESULTSTR)
+            ImeResult(control_->ImeResultString());
+        break;
+    case WM_IME_ENDCOMPOSITION:
+        ImeEndComposition();
+        break;
+    case WM_IME_CHAR: {
+        // The control types the character itself; no character messages follow to skip.
+        std::string bytes;
+        if (m.WParam > 0xFF)
+            bytes += static_cast<char>(m.WParam >> 8 & 0xFF);
+        bytes += static_cast<char>(m.WParam & 0xFF);
+        Typed(bytes);
+        break;
+    }
+    case EM_REPLACESEL:
+        ReplaceSel(*reinterpret_cast<const std::string*>(m.LParam));
+        PassOn(m);
+        EmptyControlBuffer();
+        return;
+    case WM_CUT:
+    case WM_CLEAR:
+        CutOrClear();
+        PassOn(m);
+        EmptyControlBuffer();
+        return;
+    case WM_PASTE: {
+        const QMimeData* data = m.LParam != 0 ? reinterpret_cast<const QMimeData*>(m.LParam)
+                                              : QGuiApplication::clipboard()->mimeData();
+        InsertThrough(m, RtfOf(data));
+        EmptyControlBuffer();
+        return;
+    }
+    case WM_UNDO:
+    case EM_UNDO:
+        if (enabled_) {
+            Undo();
+            m.Result = 1;
+            return;
+        }
+        break;
+    case EM_CANUNDO:
+        if (enabled_ && lockCount_ == 0) {
+            m.Result = CanUndo() ? 1 : 0;
+            return;
+        }
+        break;
+    case EM_EMPTYUNDOBUFFER:
+        if (lockCount_ == 0)
+            Clear();
+        break;
+    case EM_SETCHARFORMAT:
+        if ((m.WParam & SCF_SELECTION) && m.LParam != 0)
+            SetCharFormat(*reinterpret_cast<const CHARFORMAT*>(m.LParam));
+        PassOn(m);
+        EmptyControlBuffer();
+        return;
+    case EM_STREAMIN:
+        // A stream into the selection is recorded by whoever streams it; a whole new content
+        // leaves nothing to undo.
+        PassOn(m);
+        if (!(m.WParam & SFF_SELECTION))
+            Clear();
+        return;
+    case WM_SETFOCUS:
+        // Something changed the text while the history did not look.
+        if (lockCount_ == 0 && !memo_->UndoBufferEmpty())
+            Clear();
+        break;
+    case WM_KILLFOCUS:
+        if (enabled_) {
+            Lock lock(*this);
+            control_->Perform(EM_EMPTYUNDOBUFFER);
+        }
+        break;
+    case CN_NOTIFY:
+        if (m.WParam == EN_PROTECTED) {
+            if (lockCount_ > 0) {
+                m.Result = 0;  // a replay may change protected text
+                return;
+            }
+            PassOn(m);
+            if (m.Result != 0)
+                Clear();  // refused: what was recorded for it did not happen
+            return;
+        }
+        break;
+    case WM_SETTEXT:
+        PassOn(m);
+        Clear();
+        EmptyControlBuffer();
+        return;
+    default:
+        break;
+    }
+    PassOn(m);
+}
+
+// The keys whose edits the control makes itself. Which keys edit follows the control: Delete
+// deletes only without Ctrl and Alt (with Shift it cuts the selection), Return only while the
+// control takes returns, and Shift+Insert pastes as Ctrl+V does.
+void T_Undo::KeyDownMessage(TMessage& m)
+{
+    const Qt::KeyboardModifiers mods = control_->KeyShiftState() & ~Qt::KeypadModifier;
+    const auto vk = static_cast<uint16_t>(m.WParam);
+    const bool ctrlOnly = mods == Qt::ControlModifier;
+    const bool ctrlDown = (mods & Qt::ControlModifier) != 0;
+    if ((ctrlOnly && vk == 'V') || (mods == Qt::ShiftModifier && vk == VK_INSERT)) {
+        ctrlDown_ = ctrlDown;
+        InsertThrough(m, RtfOf(QGuiApplication::clipboard()->mimeData()));
+        return;
+    }
+    if (vk == VK_DELETE && (mods & (Qt::ControlModifier | Qt::AltModifier))) {
+        // the control deletes nothing
+    } else if (vk == VK_DELETE && mods == Qt::ShiftModifier) {
+        CutOrClear();
+    } else if (vk == VK_RETURN && !control_->WantReturns()) {
+        // no line break follows
+    } else {
+        KeyDown(vk, ctrlOnly);
+    }
+    ctrlDown_ = ctrlDown;
+    PassOn(m);
+}
+
+void T_Undo::InsertThrough(TMessage& m, const std::string& rtf)
+{
+    if (!Recording()) {
+        PassOn(m);
+        return;
+    }
+    Verify();
+    const CHARRANGE sel = memo_->GetSel();
+    const int kept = memo_->GetTextLength() - (sel.cpMax - sel.cpMin);
+    const R_UndoAttr attr = SelAttr();
+    R_Undo deletion;
+    if (sel.cpMax > sel.cpMin)
+        deletion = MakeDelete(sel.cpMin, sel.cpMax - sel.cpMin, memo_->GetSelText(), false);
+    const unsigned edits = memo_->EditCount();
+    PassOn(m);
+    if (memo_ == nullptr || memo_->EditCount() == edits)
+        return;
+    CommitDelete(std::move(deletion));
+    const int inserted = memo_->GetTextLength() - kept;
+    if (inserted <= 0)
+        return;
+    std::string text = memo_->GetTextRange(sel.cpMin, sel.cpMin + inserted);
+    if (rtf.empty())
+        RecordInsert(text, sel.cpMin, attr);
+    else
+        RecordRtfInsert(sel.cpMin, std::move(text), rtf);
+}
+
+} // namespace orrelin
