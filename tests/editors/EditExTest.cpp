@@ -1,6 +1,7 @@
 // The node tab's plain-text editor: links, hover, left-bar marks, triple click, shell popup.
 #include "editors/EditEx.h"
 #include "platform/teditor/Editor.h"
+#include "support/MouseMove.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -136,12 +137,12 @@ TEST_F(EditExTest, HoverReportsTheLinkAndOnceEmptyWhenLeaving)
     Load("go <node:abcdef> plain text here");
     std::vector<std::string> hovered;
     editor->OnLinkHover = [&](const std::string& link) { hovered.push_back(link); };
-    QTest::mouseMove(editor->viewport(), At(1));
+    testsupport::MouseMove(editor->viewport(), At(1));
     EXPECT_TRUE(hovered.empty());
-    QTest::mouseMove(editor->viewport(), At(6));
-    QTest::mouseMove(editor->viewport(), At(9));
-    QTest::mouseMove(editor->viewport(), At(20));
-    QTest::mouseMove(editor->viewport(), At(24));
+    testsupport::MouseMove(editor->viewport(), At(6));
+    testsupport::MouseMove(editor->viewport(), At(9));
+    testsupport::MouseMove(editor->viewport(), At(20));
+    testsupport::MouseMove(editor->viewport(), At(24));
     EXPECT_EQ(hovered, (std::vector<std::string>{"node:abcdef", "node:abcdef", ""}));
     EXPECT_FALSE(editor->HoverActive());
 }

@@ -1,6 +1,7 @@
 // The plain-text editor control, offscreen: row marks through edits, scrolling, keys, links.
 #include "editors/EditorEx.h"
 #include "platform/win/Codepage932.h"
+#include "support/MouseMove.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -349,6 +350,7 @@ TEST_F(EditorExTest, InsertReleaseTogglesOverwrite)
     QTest::keyRelease(editor.get(), Qt::Key_Insert);
     EXPECT_TRUE(editor->Overwrite());
     QTest::keyRelease(editor.get(), Qt::Key_Insert, Qt::ControlModifier);
+    QTest::keyRelease(editor.get(), Qt::Key_Control);  // no modifier stays held for later tests
     EXPECT_TRUE(editor->Overwrite());
     QTest::keyRelease(editor.get(), Qt::Key_Insert);
     EXPECT_FALSE(editor->Overwrite());
@@ -378,9 +380,9 @@ TEST_F(EditorExTest, LinksOpenByDoubleClickOrCtrlClick)
 
     const QPoint onLink = editor->PointFromPos(10) + QPoint(1, 2);
     const QPoint onText = editor->PointFromPos(1) + QPoint(1, 2);
-    QTest::mouseMove(editor->viewport(), onText);
+    testsupport::MouseMove(editor->viewport(), onText);
     EXPECT_FALSE(editor->IsLinkCursor());
-    QTest::mouseMove(editor->viewport(), onLink);
+    testsupport::MouseMove(editor->viewport(), onLink);
     EXPECT_TRUE(editor->IsLinkCursor());
 
     QTest::mouseDClick(editor->viewport(), Qt::LeftButton, Qt::NoModifier, onLink);
@@ -391,7 +393,7 @@ TEST_F(EditorExTest, LinksOpenByDoubleClickOrCtrlClick)
 
     editor->SetSingleClickOpen(true);
     const QPoint onMail = editor->PointFromPos(36) + QPoint(1, 2);
-    QTest::mouseMove(editor->viewport(), onMail);
+    testsupport::MouseMove(editor->viewport(), onMail);
     QTest::mouseClick(editor->viewport(), Qt::LeftButton, Qt::NoModifier, onMail);
     QApplication::processEvents();
     EXPECT_EQ(opened.size(), 1u);  // single click needs Ctrl
@@ -401,9 +403,9 @@ TEST_F(EditorExTest, LinksOpenByDoubleClickOrCtrlClick)
     EXPECT_EQ(opened[1], std::make_pair(std::string("mailto:me@example.jp"), 22));
 
     // Over the left bar there is no link to open.
-    QTest::mouseMove(editor->viewport(), QPoint(2, onMail.y()));
+    testsupport::MouseMove(editor->viewport(), QPoint(2, onMail.y()));
     EXPECT_FALSE(editor->IsLinkCursor());
-    QTest::mouseMove(editor->viewport(), onMail);
+    testsupport::MouseMove(editor->viewport(), onMail);
     EXPECT_TRUE(editor->IsLinkCursor());
     editor->SetUrlView(false);
     EXPECT_FALSE(editor->IsLinkCursor());

@@ -5,6 +5,7 @@
 #include "platform/richedit/RichText.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
+#include "support/MouseMove.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -601,12 +602,12 @@ TEST_F(RichEditExTest, MouseOverALinkShowsTheHand)
 {
     Load("see <node:abcdef> plain");
     editor->PatternLinks = true;
-    QTest::mouseMove(editor->viewport(), At(10));
+    testsupport::MouseMove(editor->viewport(), At(10));
     EXPECT_EQ(editor->viewport()->cursor().shape(), Qt::PointingHandCursor);
-    QTest::mouseMove(editor->viewport(), At(1));
+    testsupport::MouseMove(editor->viewport(), At(1));
     EXPECT_EQ(editor->viewport()->cursor().shape(), Qt::IBeamCursor);
     editor->PatternLinks = false;
-    QTest::mouseMove(editor->viewport(), At(11));
+    testsupport::MouseMove(editor->viewport(), At(11));
     EXPECT_EQ(editor->viewport()->cursor().shape(), Qt::IBeamCursor);
 }
 

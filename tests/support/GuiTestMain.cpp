@@ -1,14 +1,27 @@
 // Main of the widget tests: one application object on the offscreen platform for all tests.
 #include <QApplication>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+
+namespace {
+
+// QTest keeps the mouse buttons it believes held across tests, and a double click on a widget
+// leaves its button marked as held. Each test starts with no button held, so that its mouse
+// moves are plain moves and not drags.
+class ReleaseMouseButtons : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override { QTestPrivate::qtestMouseButtons = Qt::NoButton; }
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
+    testing::UnitTest::GetInstance()->listeners().Append(new ReleaseMouseButtons);
     return RUN_ALL_TESTS();
 }
