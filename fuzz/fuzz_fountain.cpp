@@ -4,6 +4,8 @@
 // is looked for at every position. Tokens and links must stay inside their row, and every scan
 // must end.
 
+#include "FountainFuzz.h"
+
 #include "editors/LinkFinder.h"
 #include "editors/heFountain.h"
 
@@ -16,6 +18,7 @@
 namespace {
 
 using namespace orrelin;
+using namespace fountainfuzz;
 
 class FuzzParser : public TFountainParser {
 public:
@@ -55,61 +58,6 @@ public:
     std::unique_ptr<TFountainParser> CreateParser() override { return std::make_unique<FuzzParser>(this); }
 };
 
-class FuzzRows : public TFountainRows {
-public:
-    std::vector<std::pair<std::string, bool>> rows;
-    int RowCount() const override { return static_cast<int>(rows.size()); }
-    std::string RowText(int row) const override { return rows[static_cast<size_t>(row)].first; }
-    uint8_t RowAttribute(int row) const override { return rows[static_cast<size_t>(row)].second ? kRowWrapped : 0; }
-};
-
-void Check(bool ok)
-{
-    if (!ok)
-        __builtin_trap();
-}
-
-// Reads small fields off the front of the input.
-struct Reader {
-    std::string_view data;
-    uint8_t Byte()
-    {
-        if (data.empty())
-            return 0;
-        const auto b = static_cast<uint8_t>(data.front());
-        data.remove_prefix(1);
-        return b;
-    }
-    std::string Text(size_t maxLength)
-    {
-        const size_t n = std::min<size_t>(Byte() % (maxLength + 1), data.size());
-        std::string s(data.substr(0, n));
-        data.remove_prefix(n);
-        return s;
-    }
-};
-
-void CheckTokens(const std::vector<TFountainToken>& tokens, std::string_view row)
-{
-    int32_t end = 0;
-    for (const TFountainToken& token : tokens) {
-        Check(token.Start >= end && token.Length > 0);
-        end = token.Start + token.Length;
-        Check(static_cast<size_t>(end) <= row.size());
-    }
-}
-
-// NextToken until 0 must end: each call moves on, apart from one piece of a carried token.
-void CheckNextTokenEnds(TFountainParser& parser, std::string_view row, const TRowAttributeData& state)
-{
-    parser.SetSource(row, state);
-    size_t calls = 0;
-    while (parser.NextToken() != TokenKind::Eof) {
-        Check(++calls <= row.size() + 1);
-        Check(parser.SourcePos() >= 0 && static_cast<size_t>(parser.SourcePos() + parser.TokenLength()) <= row.size());
-    }
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -139,41 +87,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     chosen.CarriedKind = in.Byte();
     chosen.CarryLength = in.Byte() % 40;
 
-    FuzzRows rows;
-    std::string_view rest = in.data;
-    for (;;) {
-        const size_t lf = rest.find('\n');
-        std::string_view line = rest.substr(0, lf);
-        const bool wrapped = !line.empty() && line.front() == '\t';
-        if (wrapped)
-            line.remove_prefix(1);
-        rows.rows.emplace_back(std::string(line), wrapped);
-        if (lf == std::string_view::npos)
-            break;
-        rest.remove_prefix(lf + 1);
-    }
-
+    const FuzzRows rows(in.data);
     auto parser = fountain->CreateParser();
-    std::vector<TRowAttributeData> states;
-    UpdateRowStates(*parser, rows, states, 0);
-    for (size_t i = 0; i < rows.rows.size(); ++i) {
-        const std::string& row = rows.rows[i].first;
-        CheckTokens(TokenizeRow(*parser, row, states[i]), row);
-        CheckTokens(TokenizeRow(*parser, row, chosen), row);
-        CheckNextTokenEnds(*parser, row, chosen);
+    CheckRows(*parser, rows, chosen, [](size_t, const std::string& row) {
         for (int32_t position = -1; position <= static_cast<int32_t>(row.size()) + 1; ++position) {
             int32_t start = 0, length = 0;
             if (FindLinkAt(row, position, start, length))
                 Check(start >= 0 && length >= 0 && static_cast<size_t>(start) + static_cast<size_t>(length) <= row.size()
                       && start + length >= position);
         }
-    }
-    // Rows recomputed from the middle agree with a full computation.
-    if (!rows.rows.empty()) {
-        std::vector<TRowAttributeData> again = states;
-        const int from = static_cast<int>(rows.rows.size() / 2);
-        UpdateRowStates(*parser, rows, again, from);
-        Check(again == states);
-    }
+    });
     return 0;
 }

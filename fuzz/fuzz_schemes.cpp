@@ -5,6 +5,8 @@
 // its computed state and from the chosen one: each NextToken loop must end, every token must lie
 // inside its row, and states recomputed from the middle must agree with a full computation.
 
+#include "FountainFuzz.h"
+
 #include "editors/EditorExData.h"
 #include "editors/fountains/FountainFactory.h"
 #include "editors/heFountain.h"
@@ -12,12 +14,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace {
 
 using namespace orrelin;
+using namespace fountainfuzz;
 
 // The schemes under test; a kind added here is fuzzed with the same checks.
 constexpr T_FountainKind kKinds[] = {
@@ -29,62 +31,6 @@ constexpr T_FountainKind kKinds[] = {
     T_FountainKind::JSP,
     T_FountainKind::Perl,
 };
-
-class FuzzRows : public TFountainRows {
-public:
-    std::vector<std::pair<std::string, bool>> rows;
-    int RowCount() const override { return static_cast<int>(rows.size()); }
-    std::string RowText(int row) const override { return rows[static_cast<size_t>(row)].first; }
-    uint8_t RowAttribute(int row) const override { return rows[static_cast<size_t>(row)].second ? kRowWrapped : 0; }
-};
-
-void Check(bool ok)
-{
-    if (!ok)
-        __builtin_trap();
-}
-
-// Reads small fields off the front of the input.
-struct Reader {
-    std::string_view data;
-    uint8_t Byte()
-    {
-        if (data.empty())
-            return 0;
-        const auto b = static_cast<uint8_t>(data.front());
-        data.remove_prefix(1);
-        return b;
-    }
-    std::string Text(size_t maxLength)
-    {
-        const size_t n = std::min<size_t>(Byte() % (maxLength + 1), data.size());
-        std::string s(data.substr(0, n));
-        data.remove_prefix(n);
-        return s;
-    }
-};
-
-void CheckTokens(const std::vector<TFountainToken>& tokens, std::string_view row)
-{
-    int32_t end = 0;
-    for (const TFountainToken& token : tokens) {
-        Check(token.Start >= end && token.Length > 0);
-        end = token.Start + token.Length;
-        Check(static_cast<size_t>(end) <= row.size());
-    }
-}
-
-// NextToken until 0 must end: each call moves on, apart from one piece of a carried token.
-void CheckNextTokenEnds(TFountainParser& parser, std::string_view row, const TRowAttributeData& state)
-{
-    parser.SetSource(row, state);
-    size_t calls = 0;
-    while (parser.NextToken() != TokenKind::Eof) {
-        Check(++calls <= row.size() + 1);
-        Check(parser.SourcePos() >= 0 && static_cast<size_t>(parser.SourcePos() + parser.TokenLength()) <= row.size());
-        parser.GetTokenColor();
-    }
-}
 
 } // namespace
 
@@ -120,39 +66,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     chosen.State = in.Byte() % 8;
     chosen.RowAttribute = in.Byte() & 1;
 
-    FuzzRows rows;
-    std::string_view rest = in.data;
-    for (;;) {
-        const size_t lf = rest.find('\n');
-        std::string_view line = rest.substr(0, lf);
-        const bool wrapped = !line.empty() && line.front() == '\t';
-        if (wrapped)
-            line.remove_prefix(1);
-        rows.rows.emplace_back(std::string(line), wrapped);
-        if (lf == std::string_view::npos)
-            break;
-        rest.remove_prefix(lf + 1);
-    }
-
+    const FuzzRows rows(in.data);
     std::unique_ptr<TFountain> fountain = CreateFountain(fountainData);
     Check(fountain != nullptr);
     auto parser = fountain->CreateParser();
-    std::vector<TRowAttributeData> states;
-    UpdateRowStates(*parser, rows, states, 0);
-    for (size_t i = 0; i < rows.rows.size(); ++i) {
-        const std::string& row = rows.rows[i].first;
-        CheckTokens(TokenizeRow(*parser, row, states[i]), row);
-        CheckTokens(TokenizeRow(*parser, row, chosen), row);
-        CheckNextTokenEnds(*parser, row, states[i]);
-        CheckNextTokenEnds(*parser, row, chosen);
+    CheckRows(*parser, rows, chosen, [&](size_t i, const std::string&) {
         TRowAttributeData next = chosen;
         parser->UpdateRowAttribute(static_cast<int>(i), rows, next);
-    }
-    if (!rows.rows.empty()) {
-        std::vector<TRowAttributeData> again = states;
-        const int from = static_cast<int>(rows.rows.size() / 2);
-        UpdateRowStates(*parser, rows, again, from);
-        Check(again == states);
-    }
+    });
     return 0;
 }

@@ -243,8 +243,10 @@ void T_Undo::KeyDownMessage(TMessage& m)
         CutOrClear();
     } else if (vk == VK_RETURN && !control_->WantReturns()) {
         // no line break follows
-    } else {
-        KeyDown(vk, ctrlOnly);
+    } else if (KeyDown(vk, ctrlOnly)) {
+        // The history undid (Ctrl+Z): the key still reaches the control, whose own undo must
+        // then find nothing to undo.
+        EmptyControlBuffer();
     }
     ctrlDown_ = ctrlDown;
     PassOn(m);

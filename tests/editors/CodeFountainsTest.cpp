@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -423,6 +424,71 @@ ted::TEditorColor ColorOfFirst(TFountain& fountain, std::string_view utf8Row)
         return {};
     const TFountainColor& c = *tokens.front().Color;
     return {c.BkColor(), c.Color(), c.Style()};
+}
+
+// Each token of a row as "text:Colour", the colour named as the scheme walks it: its own colours
+// by name, the plain-text colour set's as "view.Name", bracket pairs as "bracketN", "-" for none.
+std::string Coloured(TFountain& fountain, std::string_view utf8Row)
+{
+    std::map<const TFountainColor*, std::string> names;
+    fountain.ForEachColor([&](std::string_view name, TFountainColor& color) { names[&color] = std::string(name); });
+    if (auto* editor = dynamic_cast<TEditorFountain*>(&fountain))
+        editor->Colors().ForEachColor([&](std::string_view name, TFountainColor& color) {
+            names[&color] = "view." + std::string(name);
+        });
+    for (int i = 0; i < fountain.Brackets().Count(); ++i)
+        names[&fountain.Brackets().Items(i).ItemColor()] = "bracket" + std::to_string(i);
+    auto parser = fountain.CreateParser();
+    const std::string row = Sj(utf8Row);
+    std::string out;
+    for (const TFountainToken& token : TokenizeRow(*parser, row, {})) {
+        if (!out.empty())
+            out += " | ";
+        out += win::SjisToUtf8(row.substr(static_cast<size_t>(token.Start), static_cast<size_t>(token.Length)));
+        out += ":" + (token.Color ? names.at(token.Color) : std::string("-"));
+    }
+    return out;
+}
+
+TEST(SchemeColoursTest, EveryTokenTakesItsSchemesColour)
+{
+    struct Case {
+        T_FountainKind Kind;
+        const char* Row;       // UTF-8
+        const char* Expected;  // as Coloured renders it
+    };
+    const std::vector<Case> cases = {
+        {T_FountainKind::Cpp, "int x = 0x1F + 1.5e3 + 7; // c",
+         "int:Reserve | x:Ank | =:Symbol | 0x1F:Int | +:Symbol | 1.5e3:Int | +:Symbol | 7:Int | ;:Symbol | // c:Comment"},
+        {T_FountainKind::Cpp, "#include <a.h> \"s\" 'c' /* b */",
+         "#include:PreProcessor | <a.h>:Str | \"s\":Str | 'c':Str | /* b */:Comment"},
+        {T_FountainKind::Cpp, "漢字　ＡＢ１２あア ｶﾅ｡\t[[x]]",
+         "漢字:DBCS | 　:DBCS | ＡＢ:DBCS | １２:DBCS | あ:DBCS | ア:DBCS | ｶﾅ:Ank | ｡:Ank | \t:- | [[x]]:bracket0"},
+        {T_FountainKind::Cpp, "\"\"\" x", "\"\":Str | \" x:Str"},
+        {T_FountainKind::Java, "s = \"\"\"t\"\"\" /** d */ #x",
+         "s:Ank | =:Symbol | \"\"\"t\"\"\":Str | /** d */:Comment | #:Symbol | x:Ank"},
+        {T_FountainKind::Delphi, "{ b } (* p *) #13 $FF 'q' x",
+         "{ b }:Comment | (* p *):Comment | #13:Str | $FF:Int | 'q':Str | x:Ank"},
+        {T_FountainKind::Delphi, "asm nop end", "asm:Reserve | nop :AsmBlock | end:Reserve"},
+        {T_FountainKind::Editor, "http://a.jp me@b.jp // c",
+         "http://a.jp:view.Url | me@b.jp:view.Mail | // c:view.Comment"},
+        {T_FountainKind::Editor, "\"s\" 0x1F 12 1.5 ab 漢字 ｶﾅ + \x01 [[x]] if",
+         "\"s\":view.Str | 0x1F:view.Int | 12:view.Int | 1.5:view.Int | ab:view.Ank | 漢字:view.DBCS"
+         " | ｶﾅ:view.Ank | +:view.Symbol | \x01:view.Symbol | [[x]]:bracket0 | if:Reserve"},
+        {T_FountainKind::HTML, "[[x]] <if a='v'> ab", "[[x]]:bracket0 | <:TagColor | if:Reserve | a:TagAttribute"
+         " | =:TagColor | 'v':Str | >:TagColor | ab:Ank"},
+        {T_FountainKind::JSP, "[[x]] <%= y %> if", "[[x]]:bracket0 | <%=:TagColor | y :Script | %>:TagColor | if:-"},
+        {T_FountainKind::Perl, "[[x]] if $v 'q' \"d\"", "[[x]]:bracket0 | if:Reserve | $v:PerlVar"
+         " | 'q':SingleQuotation | \"d\":DoubleQuotation"},
+    };
+    for (const Case& c : cases) {
+        T_FountainData data = DefaultFountain(c.Kind);
+        data.Brackets = {{"[[", "]]", {}}};
+        data.ReserveWordList = {"int", "asm", "end", "if"};
+        data.ControlCode = true;
+        auto fountain = CreateFountain(data);
+        EXPECT_EQ(Coloured(*fountain, c.Row), c.Expected) << c.Row;
+    }
 }
 
 TEST(FountainFactoryTest, KindGivesItsScheme)

@@ -1,6 +1,10 @@
-// Editor properties and text files applied to a real editor, offscreen.
+// Editor properties, text files and colouring applied to a real editor, offscreen.
+#include "editors/EditorEx.h"
+#include "editors/EditorExData.h"
 #include "editors/EditorExFile.h"
 #include "editors/EditorExProp.h"
+#include "editors/fountains/CppFountain.h"
+#include "editors/heFountain.h"
 #include "platform/teditor/Editor.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
@@ -149,6 +153,109 @@ TEST_F(EditorExGui, EmptyEditorWritesAnEmptyFile)
     EXPECT_EQ(win::ReadFileBytes(name), "");
     LoadFromFile(*editor, file, Path("missing.txt"), kFileCodeDetect);
     EXPECT_EQ(file.FileName, Path("missing.txt"));
+}
+
+// Colouring as the engine shows it: the token kind at a position and the text colour the
+// engine paints it in.
+class EditorExColours : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        editor = std::make_unique<T_EditorEx>();
+        editor->resize(700, 300);
+        editor->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+    }
+    void Settle()
+    {
+        editor->viewport()->repaint();
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    }
+    // The position of `needle` in the editor's text (code page 932 bytes, CR LF counting 2).
+    int64_t At(const std::string& needle) const
+    {
+        const size_t found = editor->Text().find(needle);
+        EXPECT_NE(found, std::string::npos) << needle;
+        return static_cast<int64_t>(found);
+    }
+    // The engine's text colour at a position, as a TColor (0x00BBGGRR).
+    vcl::TColor ForeAt(int64_t position) const
+    {
+        using S = QsciScintillaBase;
+        const long style = editor->SendScintilla(S::SCI_GETSTYLEAT, static_cast<unsigned long>(editor->EngineFromPos(position)));
+        return static_cast<vcl::TColor>(editor->SendScintilla(S::SCI_STYLEGETFORE, static_cast<unsigned long>(style)));
+    }
+    void SetViewColor(ted::TEditorColor ted::TEditorColors::*which, vcl::TColor color)
+    {
+        editor->ChangeProp([&](ted::TEditorProp& prop) { prop.View.Colors.*which = {vcl::clNone, color, {}}; });
+    }
+
+    std::unique_ptr<T_EditorEx> editor;
+};
+
+TEST_F(EditorExColours, PlainTextFollowsTheView)
+{
+    SetViewColor(&ted::TEditorColors::Url, vcl::clRed);
+    SetViewColor(&ted::TEditorColors::Ank, vcl::clGreen);
+    editor->SetUrlView(true);
+    editor->SetText("see http://example.jp/a now\r\n日本語"_sj);
+    Settle();
+    const int64_t link = At("http") + 3;
+    EXPECT_EQ(editor->TokenAt(link), TokenKind::Link);
+    EXPECT_EQ(ForeAt(link), vcl::clRed);
+    EXPECT_EQ(ForeAt(At("see")), vcl::clGreen);
+
+    // Without the link view the address is words and symbols in the text colours.
+    editor->SetUrlView(false);
+    Settle();
+    EXPECT_EQ(editor->TokenAt(link), TokenKind::Word);
+    EXPECT_EQ(ForeAt(link), vcl::clGreen);
+
+    // A changed colour of the view shows at once, on every row.
+    SetViewColor(&ted::TEditorColors::Ank, vcl::clBlue);
+    SetViewColor(&ted::TEditorColors::DBCS, vcl::clPurple);
+    Settle();
+    EXPECT_EQ(ForeAt(At("see")), vcl::clBlue);
+    EXPECT_EQ(ForeAt(link), vcl::clBlue);
+    EXPECT_EQ(ForeAt(At("日本語"_sj)), vcl::clPurple);
+}
+
+TEST_F(EditorExColours, DefinitionsChooseTheColourerByFileName)
+{
+    T_PropList list;
+    T_PropItem& plain = list.Add();
+    plain.Fountain.Commenter = "#";
+    plain.Fountain.Url = false;
+    plain.Fountain.Color("Comment") = {vcl::clNone, vcl::clOlive, {}};
+    plain.Fountain.Color("Url") = {vcl::clNone, vcl::clRed, {}};
+    T_PropItem& cpp = list.Add();
+    cpp.SetFountainClass(T_FountainKind::Cpp);
+    cpp.SetFileMasks("*.cpp,*.h");
+    cpp.Fountain.Color("Comment") = {vcl::clNone, vcl::clTeal, {}};
+
+    editor->SetText("int a; // note\r\n/* one\r\ntwo */ # x http://a.jp");
+    EXPECT_EQ(list.ApplyToEditor(*editor, "/work/src/a.cpp"), cpp.Id);
+    Settle();
+    const int64_t line = At("// note");
+    const int64_t carried = At("two");  // inside the comment opened on the row before
+    EXPECT_EQ(editor->TokenAt(line), TokenKind::Comment);
+    EXPECT_EQ(ForeAt(line), vcl::clTeal);
+    EXPECT_EQ(editor->TokenAt(carried), TCFamilyParser::kBlockComment);
+    EXPECT_EQ(ForeAt(carried), vcl::clTeal);
+
+    // Item 0 for any other name: its settings and colours become the View, which colours.
+    EXPECT_EQ(list.ApplyToEditor(*editor, "readme.txt"), plain.Id);
+    Settle();
+    EXPECT_EQ(editor->View().Commenter, "#");
+    EXPECT_FALSE(editor->View().Url);
+    EXPECT_EQ(editor->View().Colors.Comment.Color, vcl::clOlive);
+    const int64_t hash = At("# x");
+    EXPECT_EQ(editor->TokenAt(hash), TokenKind::Comment);
+    EXPECT_EQ(ForeAt(hash), vcl::clOlive);
+    EXPECT_NE(editor->TokenAt(line), TokenKind::Comment);
+    EXPECT_NE(ForeAt(line), vcl::clTeal);
+    EXPECT_NE(editor->TokenAt(At("http") + 3), TokenKind::Link);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -431,16 +432,79 @@ TEST_F(UndoEditor, FocusAfterAnUnrecordedChangeEmptiesTheHistory)
     EXPECT_FALSE(edit.CanUndo());
 }
 
+// Switched off, the history leaves undo to the control: its one step toggles, so its undo is
+// also the redo.
 TEST_F(UndoEditor, DisabledHistoryRecordsNothingAndLeavesUndoToTheControl)
 {
+    edit.SetText("start");
     edit.UndoHistory().SetEnabled(false);
-    Type("abc");
+    Caret(5);
+    Type(" abc");
+    ASSERT_TRUE(edit.CanUndo());
+    EXPECT_TRUE(edit.CanRedo());
+    EXPECT_EQ(edit.UndoHistory().Current(), edit.UndoHistory().First());  // nothing recorded
+    struct Step {
+        std::function<void()> act;
+        const char* text;
+    };
+    const Step steps[] = {
+        {[this] { Key(Qt::Key_Z, Qt::ControlModifier); }, "start"},
+        {[this] { Key(Qt::Key_Z, Qt::ControlModifier); }, "start abc"},
+        {[this] { edit.Redo(); }, "start"},
+        {[this] { edit.Redo(); }, "start abc"},
+        {[this] { edit.Undo(); }, "start"},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(edit.Text(), step.text);
+        EXPECT_TRUE(edit.CanRedo());
+    }
+
+    // A format change toggles with its formats.
+    edit.SetSel(0, 5);
+    const std::string plain = Rtf();
+    edit.SetCharFormat(SCF_SELECTION, Effect(CFM_BOLD, true));
+    const std::string bold = Rtf();
+    ASSERT_NE(bold, plain);
+    edit.Redo();
+    EXPECT_EQ(Rtf(), plain);
+    edit.Redo();
+    EXPECT_EQ(Rtf(), bold);
+
+    // Switched on again, the history starts empty and the control's step is gone.
+    edit.UndoHistory().SetEnabled(true);
     EXPECT_FALSE(edit.CanUndo());
     EXPECT_FALSE(edit.CanRedo());
-    edit.UndoHistory().SetEnabled(true);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Rtf(), bold);
+    Caret(5);
     Type("d");
     EXPECT_EQ(UndoAll(), 1);
-    EXPECT_EQ(edit.Text(), "abc");
+    EXPECT_EQ(Rtf(), bold);
+}
+
+// With the history on, Ctrl+Z undoes one of its steps and nothing else, whatever the control
+// itself still holds.
+TEST_F(UndoEditor, EnabledHistoryUndoesNothingTwice)
+{
+    Type("ab cd");
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(edit.Text(), "ab ");
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(edit.Text(), "ab");
+    edit.Undo();
+    EXPECT_EQ(edit.Text(), "");
+    EXPECT_EQ(RedoAll(), 3);
+    EXPECT_EQ(edit.Text(), "ab cd");
+
+    // The history emptied while the control still holds the typing: Ctrl+Z has nothing to undo.
+    Type("e");
+    edit.UndoHistory().Clear();
+    ASSERT_FALSE(edit.Core().UndoBufferEmpty());
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(edit.Text(), "ab cde");
+    edit.Undo();
+    EXPECT_EQ(edit.Text(), "ab cde");
 }
 
 TEST_F(UndoEditor, ReadOnlyRecordsNothing)
@@ -466,8 +530,11 @@ TEST(UndoAttach, HookIsGivenBackOrLeftPassingMessages)
         EXPECT_EQ(undo.Memo(), &edit.Core());
         QTest::keyClicks(&edit, QStringLiteral("ab"));
         EXPECT_EQ(edit.Perform(EM_CANUNDO), 1);
+        undo.Clear();
+        EXPECT_EQ(edit.Perform(EM_CANUNDO), 0);  // the history's answer
         undo.Attach(nullptr);
-        EXPECT_EQ(edit.Perform(EM_CANUNDO), 0);  // the control's own answer again
+        EXPECT_EQ(edit.Perform(EM_CANUNDO), 1);  // the control's own answer again: its typing
+        edit.Perform(EM_EMPTYUNDOBUFFER);
         EXPECT_EQ(undo.Memo(), nullptr);
 
         undo.Attach(&edit);
@@ -480,7 +547,9 @@ TEST(UndoAttach, HookIsGivenBackOrLeftPassingMessages)
     QTest::keyClicks(&edit, QStringLiteral("c"));
     EXPECT_EQ(edit.Text(), "abc");
     EXPECT_FALSE(seen.empty());
-    EXPECT_EQ(edit.Perform(EM_CANUNDO), 0);
+    EXPECT_EQ(edit.Perform(EM_CANUNDO), 1);  // the control's own undo answers
+    edit.Perform(WM_UNDO);
+    EXPECT_EQ(edit.Text(), "ab");
 
     // A control destroyed first is forgotten.
     T_Undo undo;

@@ -1,16 +1,14 @@
 #pragma once
 // The colours the programming-language schemes share (Ank, Comment, DBCS, Int, Str, Symbol) and
-// the colour each token kind takes in them.
+// the colour each of the base's token kinds takes in them; tabs keep the editor's colours.
 
-#include "editors/heFountain.h"
-
-#include <memory>
+#include "editors/fountains/SchemeFountain.h"
 
 namespace orrelin {
 
-class TCodeFountain : public TFountain {
+class TCodeFountain : public TSchemeFountain {
 public:
-    using TFountain::TFountain;
+    using TSchemeFountain::TSchemeFountain;
 
     TFountainColor& Ank() { return *m_Ank; }
     TFountainColor& Comment() { return *m_Comment; }
@@ -19,82 +17,28 @@ public:
     TFountainColor& Str() { return *m_Str; }
     TFountainColor& Symbol() { return *m_Symbol; }
 
-    void ForEachColor(const ColorVisitor& visit) override
-    {
-        TFountain::ForEachColor(visit);
-        visit("Ank", *m_Ank);
-        visit("Comment", *m_Comment);
-        visit("DBCS", *m_DBCS);
-        visit("Int", *m_Int);
-        visit("Str", *m_Str);
-        visit("Symbol", *m_Symbol);
-    }
-
-    // The colour of a token of `kind` other than a bracket range; none for kinds the scheme
-    // leaves in the editor's colours (tabs). Descendants add their own kinds.
-    virtual TFountainColor* KindColor(uint8_t kind)
-    {
-        switch (kind) {
-        case TokenKind::Symbol:
-            return m_Symbol.get();
-        case TokenKind::Integer:
-        case TokenKind::Float:
-        case TokenKind::Hex:
-            return m_Int.get();
-        case TokenKind::Comment:
-            return m_Comment.get();
-        case TokenKind::ReserveWord:
-            return &Reserve();
-        case TokenKind::SingleQuoted:
-        case TokenKind::DoubleQuoted:
-            return m_Str.get();
-        case TokenKind::Word:
-        case TokenKind::KanaSymbol:
-        case TokenKind::Kana:
-            return m_Ank.get();
-        case TokenKind::DBSymbol:
-        case TokenKind::WideDigits:
-        case TokenKind::WideLetters:
-        case TokenKind::Hiragana:
-        case TokenKind::Katakana:
-        case TokenKind::Kanji:
-            return m_DBCS.get();
-        default:
-            return nullptr;
-        }
-    }
-
 protected:
+    // Descendants call it first, then add their colours and kinds.
     void CreateColors() override
     {
-        TFountain::CreateColors();
-        m_Ank = CreateFountainColor();
-        m_Comment = CreateFountainColor();
-        m_DBCS = CreateFountainColor();
-        m_Int = CreateFountainColor();
-        m_Str = CreateFountainColor();
-        m_Symbol = CreateFountainColor();
+        TSchemeFountain::CreateColors();
+        m_Ank = &AddColor("Ank");
+        m_Comment = &AddColor("Comment");
+        m_DBCS = &AddColor("DBCS");
+        m_Int = &AddColor("Int");
+        m_Str = &AddColor("Str");
+        m_Symbol = &AddColor("Symbol");
+        SetPlainKindColors(KindColors(), {.Ank = *m_Ank, .Comment = *m_Comment, .DBCS = *m_DBCS, .Int = *m_Int,
+                                          .Str = *m_Str, .Symbol = *m_Symbol});
     }
 
 private:
-    std::unique_ptr<TFountainColor> m_Ank;
-    std::unique_ptr<TFountainColor> m_Comment;
-    std::unique_ptr<TFountainColor> m_DBCS;
-    std::unique_ptr<TFountainColor> m_Int;
-    std::unique_ptr<TFountainColor> m_Str;
-    std::unique_ptr<TFountainColor> m_Symbol;
+    TFountainColor* m_Ank = nullptr;
+    TFountainColor* m_Comment = nullptr;
+    TFountainColor* m_DBCS = nullptr;
+    TFountainColor* m_Int = nullptr;
+    TFountainColor* m_Str = nullptr;
+    TFountainColor* m_Symbol = nullptr;
 };
-
-// The colour of the current token of a code scheme's parser: a bracket range in its pair's
-// colour, everything else by the scheme.
-inline TFountainColor* CodeTokenColor(TCodeFountain& fountain, uint8_t kind, int32_t tokenBracket)
-{
-    if (kind == TokenKind::Bracket) {
-        TFountainBracketCollection& brackets = fountain.Brackets();
-        return tokenBracket >= 0 && tokenBracket < brackets.Count() ? &brackets.Items(tokenBracket).ItemColor()
-                                                                    : nullptr;
-    }
-    return fountain.KindColor(kind);
-}
 
 } // namespace orrelin

@@ -8,14 +8,12 @@ namespace orrelin {
 
 namespace {
 
-bool IsDigit(unsigned char b) { return b >= '0' && b <= '9'; }
-bool IsHexDigit(unsigned char b) { return IsDigit(b) || (b >= 'A' && b <= 'F') || (b >= 'a' && b <= 'f'); }
 bool IsWordChar(unsigned char b) { return !WordDelimiters.Contains(b); }
 
 } // namespace
 
 TCFamilyParser::TCFamilyParser(TCodeFountain* fountain, TOptions options)
-    : TFountainParser(fountain), m_Code(*fountain), m_Options(options)
+    : TSchemeParser(fountain), m_Options(options)
 {
 }
 
@@ -23,34 +21,28 @@ void TCFamilyParser::InitDispatchTables()
 {
     TFountainParser::InitDispatchTables();
     using P = TCFamilyParser;
-    const auto own = [](void (P::*method)()) { return static_cast<ScanMethod>(method); };
     for (unsigned char b = '0'; b <= '9'; ++b)
-        m_ByteTable[b] = own(&P::ScanCNumber);
-    m_ByteTable['/'] = own(&P::ScanSlash);
-    m_ByteTable['.'] = own(&P::ScanDot);
-    m_ByteTable['"'] = own(&P::ScanCDoubleQuoted);
-    m_ByteTable['\''] = own(&P::ScanCSingleQuoted);
+        m_ByteTable[b] = Own(&P::ScanCNumber);
+    m_ByteTable['/'] = Own(&P::ScanSlash);
+    m_ByteTable['.'] = Own(&P::ScanDot);
+    m_ByteTable['"'] = Own(&P::ScanCDoubleQuoted);
+    m_ByteTable['\''] = Own(&P::ScanCSingleQuoted);
     if (m_Options.Preprocessor)
-        m_ByteTable['#'] = own(&P::ScanHash);
+        m_ByteTable['#'] = Own(&P::ScanHash);
 
-    m_KindTable[TokenKind::Integer] = own(&P::ScanCNumber);
-    m_KindTable[TokenKind::Float] = own(&P::ScanCNumber);
-    m_KindTable[TokenKind::Hex] = own(&P::ScanCNumber);
-    m_KindTable[kBlockComment] = own(&P::ScanBlockCommentRest);
-    m_KindTable[TokenKind::SingleQuoted] = own(&P::ScanSingleQuotedRest);
-    m_KindTable[TokenKind::DoubleQuoted] = own(&P::ScanDoubleQuotedRest);
-    m_KindTable[kTextBlock] = own(&P::ScanTextBlockRest);
+    m_KindTable[TokenKind::Integer] = Own(&P::ScanCNumber);
+    m_KindTable[TokenKind::Float] = Own(&P::ScanCNumber);
+    m_KindTable[TokenKind::Hex] = Own(&P::ScanCNumber);
+    m_KindTable[kBlockComment] = Own(&P::ScanBlockCommentRest);
+    m_KindTable[TokenKind::SingleQuoted] = Own(&P::ScanSingleQuotedRest);
+    m_KindTable[TokenKind::DoubleQuoted] = Own(&P::ScanDoubleQuotedRest);
+    m_KindTable[kTextBlock] = Own(&P::ScanTextBlockRest);
 }
 
 void TCFamilyParser::SetSource(std::string_view text, const TRowAttributeData& record)
 {
     TFountainParser::SetSource(text, record);
     m_HeaderNameNext = false;
-}
-
-TFountainColor* TCFamilyParser::GetTokenColor()
-{
-    return CodeTokenColor(m_Code, m_Kind, m_TokenBracket);
 }
 
 void TCFamilyParser::DispatchToken()
@@ -118,16 +110,7 @@ void TCFamilyParser::ScanSlash()
 
 void TCFamilyParser::ScanBlockCommentRest()
 {
-    m_Kind = kBlockComment;
-    m_State |= kInComment;
-    while (!AtRowEnd(m_ScanPos)) {
-        if (Cur() == '*' && At(m_ScanPos + 1) == '/') {
-            m_ScanPos += 2;
-            m_State &= ~kInComment;
-            return;
-        }
-        StepChar();
-    }
+    ScanStateRange(kBlockComment, kInComment, "*/");
 }
 
 void TCFamilyParser::ScanHash()
@@ -152,13 +135,13 @@ void TCFamilyParser::ScanDigits(bool hex)
 {
     for (;;) {
         const unsigned char b = Cur();
-        if (hex ? IsHexDigit(b) : IsDigit(b)) {
+        if (hex ? ascii::IsHexDigit(b) : ascii::IsDigit(b)) {
             ++m_ScanPos;
             continue;
         }
         // Digit separators: 1'000'000 and 1_000_000.
         const unsigned char next = At(m_ScanPos + 1);
-        if ((b == '\'' || b == '_') && (hex ? IsHexDigit(next) : IsDigit(next))) {
+        if ((b == '\'' || b == '_') && (hex ? ascii::IsHexDigit(next) : ascii::IsDigit(next))) {
             m_ScanPos += 2;
             continue;
         }
@@ -170,19 +153,13 @@ void TCFamilyParser::ScanCNumber()
 {
     m_Kind = TokenKind::Integer;
     const unsigned char second = At(m_ScanPos + 1);
-    auto exponent = [this](unsigned char lower, unsigned char upper) {
-        const unsigned char b = Cur();
-        if (b != lower && b != upper)
-            return;
-        const unsigned char next = At(m_ScanPos + 1);
-        const bool sign = next == '+' || next == '-';
-        if (!IsDigit(sign ? At(m_ScanPos + 2) : next))
+    auto exponent = [this](char letter) {
+        if (!StartExponent(letter))
             return;
         m_Kind = m_Kind == TokenKind::Hex ? TokenKind::Hex : TokenKind::Float;
-        m_ScanPos += sign ? 2 : 1;
         ScanDigits(false);
     };
-    if (Cur() == '0' && (second == 'x' || second == 'X') && IsHexDigit(At(m_ScanPos + 2))) {
+    if (Cur() == '0' && (second == 'x' || second == 'X') && ascii::IsHexDigit(At(m_ScanPos + 2))) {
         m_Kind = TokenKind::Hex;
         m_ScanPos += 2;
         ScanDigits(true);
@@ -190,7 +167,7 @@ void TCFamilyParser::ScanCNumber()
             ++m_ScanPos;
             ScanDigits(true);
         }
-        exponent('p', 'P');
+        exponent('p');
     } else if (Cur() == '0' && (second == 'b' || second == 'B') && (At(m_ScanPos + 2) == '0' || At(m_ScanPos + 2) == '1')) {
         m_ScanPos += 2;
         ScanDigits(false);
@@ -202,7 +179,7 @@ void TCFamilyParser::ScanCNumber()
             ++m_ScanPos;
             ScanDigits(false);
         }
-        exponent('e', 'E');
+        exponent('e');
     }
     // Suffixes: u, l, ul, ull, f, L, d, z and user-defined ones.
     while (IsWordChar(Cur()))
@@ -211,7 +188,7 @@ void TCFamilyParser::ScanCNumber()
 
 void TCFamilyParser::ScanDot()
 {
-    if (!IsDigit(At(m_ScanPos + 1))) {
+    if (!ascii::IsDigit(At(m_ScanPos + 1))) {
         ScanSymbol();
         return;
     }
@@ -219,15 +196,8 @@ void TCFamilyParser::ScanDot()
     m_Kind = TokenKind::Float;
     ++m_ScanPos;
     ScanDigits(false);
-    const unsigned char b = Cur();
-    if (b == 'e' || b == 'E') {
-        const unsigned char next = At(m_ScanPos + 1);
-        const bool sign = next == '+' || next == '-';
-        if (IsDigit(sign ? At(m_ScanPos + 2) : next)) {
-            m_ScanPos += sign ? 2 : 1;
-            ScanDigits(false);
-        }
-    }
+    if (StartExponent('e'))
+        ScanDigits(false);
     while (IsWordChar(Cur()))
         ++m_ScanPos;
 }
@@ -321,25 +291,9 @@ std::unique_ptr<TFountainParser> TCppFountain::CreateParser()
 void TCppFountain::CreateColors()
 {
     TCodeFountain::CreateColors();
-    m_PreProcessor = CreateFountainColor();
-}
-
-void TCppFountain::ForEachColor(const ColorVisitor& visit)
-{
-    TCodeFountain::ForEachColor(visit);
-    visit("PreProcessor", *m_PreProcessor);
-}
-
-TFountainColor* TCppFountain::KindColor(uint8_t kind)
-{
-    switch (kind) {
-    case TCFamilyParser::kBlockComment:
-        return &Comment();
-    case TCFamilyParser::kPreProcessor:
-        return m_PreProcessor.get();
-    default:
-        return TCodeFountain::KindColor(kind);
-    }
+    m_PreProcessor = &AddColor("PreProcessor");
+    KindColors().Set(TCFamilyParser::kBlockComment, Comment());
+    KindColors().Set(TCFamilyParser::kPreProcessor, *m_PreProcessor);
 }
 
 } // namespace orrelin

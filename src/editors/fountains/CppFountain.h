@@ -7,7 +7,7 @@
 
 namespace orrelin {
 
-class TCFamilyParser : public TFountainParser {
+class TCFamilyParser : public TSchemeParser {
 public:
     // Token kinds added to those of the base.
     static constexpr uint8_t kBlockComment = 2;  // "/* */", possibly over several rows
@@ -28,7 +28,6 @@ public:
     TCFamilyParser(TCodeFountain* fountain, TOptions options);
 
     void SetSource(std::string_view text, const TRowAttributeData& record) override;
-    TFountainColor* GetTokenColor() override;
 
 protected:
     void InitDispatchTables() override;
@@ -52,7 +51,6 @@ private:
     void ScanDigits(bool hex);
     bool OnlyBlanksBefore(size_t pos) const;
 
-    TCodeFountain& m_Code;
     TOptions m_Options;
     bool m_HeaderNameNext = false;  // after #include: "<...>" is one string
 };
@@ -64,14 +62,12 @@ public:
     TFountainColor& PreProcessor() { return *m_PreProcessor; }
 
     std::unique_ptr<TFountainParser> CreateParser() override;
-    void ForEachColor(const ColorVisitor& visit) override;
-    TFountainColor* KindColor(uint8_t kind) override;
 
 protected:
     void CreateColors() override;
 
 private:
-    std::unique_ptr<TFountainColor> m_PreProcessor;
+    TFountainColor* m_PreProcessor = nullptr;
 };
 
 } // namespace orrelin

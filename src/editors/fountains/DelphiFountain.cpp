@@ -6,38 +6,30 @@ namespace orrelin {
 
 namespace {
 
-bool IsDigit(unsigned char b) { return b >= '0' && b <= '9'; }
-bool IsHexDigit(unsigned char b) { return IsDigit(b) || (b >= 'A' && b <= 'F') || (b >= 'a' && b <= 'f'); }
 bool IsWordChar(unsigned char b) { return !WordDelimiters.Contains(b); }
 
 } // namespace
 
-TDelphiParser::TDelphiParser(TDelphiFountain* fountain) : TFountainParser(fountain), m_Code(*fountain) {}
+TDelphiParser::TDelphiParser(TDelphiFountain* fountain) : TSchemeParser(fountain) {}
 
 void TDelphiParser::InitDispatchTables()
 {
     TFountainParser::InitDispatchTables();
     using P = TDelphiParser;
-    const auto own = [](void (P::*method)()) { return static_cast<ScanMethod>(method); };
     for (unsigned char b = '0'; b <= '9'; ++b)
-        m_ByteTable[b] = own(&P::ScanPascalNumber);
-    m_ByteTable['{'] = own(&P::ScanBrace);
-    m_ByteTable['('] = own(&P::ScanParen);
-    m_ByteTable['/'] = own(&P::ScanSlash);
-    m_ByteTable['$'] = own(&P::ScanDollar);
-    m_ByteTable['#'] = own(&P::ScanCharCode);
+        m_ByteTable[b] = Own(&P::ScanPascalNumber);
+    m_ByteTable['{'] = Own(&P::ScanBrace);
+    m_ByteTable['('] = Own(&P::ScanParen);
+    m_ByteTable['/'] = Own(&P::ScanSlash);
+    m_ByteTable['$'] = Own(&P::ScanDollar);
+    m_ByteTable['#'] = Own(&P::ScanCharCode);
     m_ByteTable['\''] = &P::ScanSingleQuoted;
 
-    m_KindTable[TokenKind::Integer] = own(&P::ScanPascalNumber);
-    m_KindTable[TokenKind::Float] = own(&P::ScanPascalNumber);
-    m_KindTable[kBraceComment] = own(&P::ScanBraceRest);
-    m_KindTable[kParenComment] = own(&P::ScanParenRest);
-    m_KindTable[kAsmBlock] = own(&P::ScanAsm);
-}
-
-TFountainColor* TDelphiParser::GetTokenColor()
-{
-    return CodeTokenColor(m_Code, m_Kind, m_TokenBracket);
+    m_KindTable[TokenKind::Integer] = Own(&P::ScanPascalNumber);
+    m_KindTable[TokenKind::Float] = Own(&P::ScanPascalNumber);
+    m_KindTable[kBraceComment] = Own(&P::ScanBraceRest);
+    m_KindTable[kParenComment] = Own(&P::ScanParenRest);
+    m_KindTable[kAsmBlock] = Own(&P::ScanAsm);
 }
 
 TByteSet TDelphiParser::GetNoSplitKinds() const
@@ -116,16 +108,7 @@ void TDelphiParser::ScanBrace()
 
 void TDelphiParser::ScanBraceRest()
 {
-    m_Kind = kBraceComment;
-    m_State |= kInBrace;
-    while (!AtRowEnd(m_ScanPos)) {
-        if (Cur() == '}') {
-            ++m_ScanPos;
-            m_State &= ~kInBrace;
-            return;
-        }
-        StepChar();
-    }
+    ScanStateRange(kBraceComment, kInBrace, "}");
 }
 
 void TDelphiParser::ScanParen()
@@ -141,16 +124,7 @@ void TDelphiParser::ScanParen()
 
 void TDelphiParser::ScanParenRest()
 {
-    m_Kind = kParenComment;
-    m_State |= kInParen;
-    while (!AtRowEnd(m_ScanPos)) {
-        if (Cur() == '*' && At(m_ScanPos + 1) == ')') {
-            m_ScanPos += 2;
-            m_State &= ~kInParen;
-            return;
-        }
-        StepChar();
-    }
+    ScanStateRange(kParenComment, kInParen, "*)");
 }
 
 void TDelphiParser::ScanSlash()
@@ -163,28 +137,28 @@ void TDelphiParser::ScanSlash()
 
 void TDelphiParser::ScanDollar()
 {
-    if (!IsHexDigit(At(m_ScanPos + 1))) {
+    if (!ascii::IsHexDigit(At(m_ScanPos + 1))) {
         ScanSymbol();
         return;
     }
     m_Kind = TokenKind::Hex;
     ++m_ScanPos;
-    while (IsHexDigit(Cur()))
+    while (ascii::IsHexDigit(Cur()))
         ++m_ScanPos;
 }
 
 void TDelphiParser::ScanCharCode()
 {
     const unsigned char next = At(m_ScanPos + 1);
-    if (IsDigit(next)) {
+    if (ascii::IsDigit(next)) {
         m_Kind = kCharCode;
         ++m_ScanPos;
-        while (IsDigit(Cur()))
+        while (ascii::IsDigit(Cur()))
             ++m_ScanPos;
-    } else if (next == '$' && IsHexDigit(At(m_ScanPos + 2))) {
+    } else if (next == '$' && ascii::IsHexDigit(At(m_ScanPos + 2))) {
         m_Kind = kCharCode;
         m_ScanPos += 2;
-        while (IsHexDigit(Cur()))
+        while (ascii::IsHexDigit(Cur()))
             ++m_ScanPos;
     } else {
         ScanSymbol();
@@ -194,24 +168,19 @@ void TDelphiParser::ScanCharCode()
 void TDelphiParser::ScanPascalNumber()
 {
     m_Kind = TokenKind::Integer;
-    while (IsDigit(Cur()))
+    while (ascii::IsDigit(Cur()))
         ++m_ScanPos;
     // "1..10" is a range: the dot belongs to a number only when a digit follows it.
-    if (Cur() == '.' && IsDigit(At(m_ScanPos + 1))) {
+    if (Cur() == '.' && ascii::IsDigit(At(m_ScanPos + 1))) {
         m_Kind = TokenKind::Float;
         ++m_ScanPos;
-        while (IsDigit(Cur()))
+        while (ascii::IsDigit(Cur()))
             ++m_ScanPos;
     }
-    if (Cur() == 'e' || Cur() == 'E') {
-        const unsigned char next = At(m_ScanPos + 1);
-        const bool sign = next == '+' || next == '-';
-        if (IsDigit(sign ? At(m_ScanPos + 2) : next)) {
-            m_Kind = TokenKind::Float;
-            m_ScanPos += sign ? 2 : 1;
-            while (IsDigit(Cur()))
-                ++m_ScanPos;
-        }
+    if (StartExponent('e')) {
+        m_Kind = TokenKind::Float;
+        while (ascii::IsDigit(Cur()))
+            ++m_ScanPos;
     }
 }
 
@@ -225,28 +194,11 @@ std::unique_ptr<TFountainParser> TDelphiFountain::CreateParser()
 void TDelphiFountain::CreateColors()
 {
     TCodeFountain::CreateColors();
-    m_AsmBlock = CreateFountainColor();
-}
-
-void TDelphiFountain::ForEachColor(const ColorVisitor& visit)
-{
-    TCodeFountain::ForEachColor(visit);
-    visit("AsmBlock", *m_AsmBlock);
-}
-
-TFountainColor* TDelphiFountain::KindColor(uint8_t kind)
-{
-    switch (kind) {
-    case TDelphiParser::kBraceComment:
-    case TDelphiParser::kParenComment:
-        return &Comment();
-    case TDelphiParser::kCharCode:
-        return &Str();
-    case TDelphiParser::kAsmBlock:
-        return m_AsmBlock.get();
-    default:
-        return TCodeFountain::KindColor(kind);
-    }
+    m_AsmBlock = &AddColor("AsmBlock");
+    KindColors().Set(TDelphiParser::kBraceComment, Comment());
+    KindColors().Set(TDelphiParser::kParenComment, Comment());
+    KindColors().Set(TDelphiParser::kCharCode, Str());
+    KindColors().Set(TDelphiParser::kAsmBlock, *m_AsmBlock);
 }
 
 } // namespace orrelin

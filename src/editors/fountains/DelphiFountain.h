@@ -9,7 +9,7 @@ namespace orrelin {
 
 class TDelphiFountain;
 
-class TDelphiParser : public TFountainParser {
+class TDelphiParser : public TSchemeParser {
 public:
     // Token kinds added to those of the base.
     static constexpr uint8_t kBraceComment = 2;   // "{ }", compiler directives "{$ }" included
@@ -23,8 +23,6 @@ public:
     static constexpr int32_t kInAsm = 4;    // between "asm" and its "end"
 
     explicit TDelphiParser(TDelphiFountain* fountain);
-
-    TFountainColor* GetTokenColor() override;
 
 protected:
     void InitDispatchTables() override;
@@ -45,8 +43,6 @@ protected:
 private:
     bool IsEndWordAt(size_t pos) const;
     bool AsmStopsAt(size_t pos) const;
-
-    TCodeFountain& m_Code;
 };
 
 class TDelphiFountain : public TCodeFountain {
@@ -56,14 +52,12 @@ public:
     TFountainColor& AsmBlock() { return *m_AsmBlock; }
 
     std::unique_ptr<TFountainParser> CreateParser() override;
-    void ForEachColor(const ColorVisitor& visit) override;
-    TFountainColor* KindColor(uint8_t kind) override;
 
 protected:
     void CreateColors() override;
 
 private:
-    std::unique_ptr<TFountainColor> m_AsmBlock;
+    TFountainColor* m_AsmBlock = nullptr;
 };
 
 } // namespace orrelin

@@ -4,22 +4,6 @@
 
 namespace orrelin {
 
-namespace {
-
-bool IsHexDigit(unsigned char b)
-{
-    return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'F') || (b >= 'a' && b <= 'f');
-}
-
-void CopyColor(TFountainColor& target, const ted::TEditorColor& source)
-{
-    target.SetBkColor(source.BkColor);
-    target.SetColor(source.Color);
-    target.SetStyle(source.Style);
-}
-
-} // namespace
-
 // TEditorColorSet ----------------------------------------------------------------------------
 
 TEditorColorSet::TEditorColorSet(const std::function<std::unique_ptr<TFountainColor>()>& create)
@@ -45,17 +29,17 @@ void TEditorColorSet::ForEachColor(const ColorVisitor& visit)
 
 void TEditorColorSet::Assign(const ted::TEditorColors& colors)
 {
-    CopyColor(*m_Ank, colors.Ank);
-    CopyColor(*m_Comment, colors.Comment);
-    CopyColor(*m_DBCS, colors.DBCS);
-    CopyColor(*m_Hit, colors.Hit);
-    CopyColor(*m_Int, colors.Int);
-    CopyColor(*m_Mail, colors.Mail);
-    CopyColor(*m_Reserve, colors.Reserve);
-    CopyColor(*m_Select, colors.Select);
-    CopyColor(*m_Str, colors.Str);
-    CopyColor(*m_Symbol, colors.Symbol);
-    CopyColor(*m_Url, colors.Url);
+    AssignEditorColor(*m_Ank, colors.Ank);
+    AssignEditorColor(*m_Comment, colors.Comment);
+    AssignEditorColor(*m_DBCS, colors.DBCS);
+    AssignEditorColor(*m_Hit, colors.Hit);
+    AssignEditorColor(*m_Int, colors.Int);
+    AssignEditorColor(*m_Mail, colors.Mail);
+    AssignEditorColor(*m_Reserve, colors.Reserve);
+    AssignEditorColor(*m_Select, colors.Select);
+    AssignEditorColor(*m_Str, colors.Str);
+    AssignEditorColor(*m_Symbol, colors.Symbol);
+    AssignEditorColor(*m_Url, colors.Url);
 }
 
 // TEditorFountain ----------------------------------------------------------------------------
@@ -67,8 +51,14 @@ std::unique_ptr<TFountainColor> TEditorFountain::CreateFountainColor()
 
 void TEditorFountain::CreateColors()
 {
-    TFountain::CreateColors();
+    TSchemeFountain::CreateColors();
     m_Colors = std::make_unique<TEditorColorSet>([this] { return CreateFountainColor(); });
+    TEditorColorSet& c = *m_Colors;
+    SetPlainKindColors(KindColors(), {.Ank = c.Ank(), .Comment = c.Comment(), .DBCS = c.DBCS(), .Int = c.Int(),
+                                      .Str = c.Str(), .Symbol = c.Symbol()});
+    KindColors().Set(kControlCode, c.Symbol());
+    KindColors().Set(TokenKind::Link, c.Url());
+    KindColors().Set(TokenKind::Mail, c.Mail());
 }
 
 void TEditorFountain::Changed()
@@ -81,50 +71,32 @@ void TEditorFountain::Changed()
 
 void TEditorFountain::SetCommenter(std::string value)
 {
-    if (value != m_Commenter) {
-        m_Commenter = std::move(value);
-        Changed();
-    }
+    Change(m_Commenter, std::move(value));
 }
 
 void TEditorFountain::SetControlCode(bool value)
 {
-    if (value != m_ControlCode) {
-        m_ControlCode = value;
-        Changed();
-    }
+    Change(m_ControlCode, value);
 }
 
 void TEditorFountain::SetHexPrefix(std::string value)
 {
-    if (value != m_HexPrefix) {
-        m_HexPrefix = std::move(value);
-        Changed();
-    }
+    Change(m_HexPrefix, std::move(value));
 }
 
 void TEditorFountain::SetMail(bool value)
 {
-    if (value != m_Mail) {
-        m_Mail = value;
-        Changed();
-    }
+    Change(m_Mail, value);
 }
 
 void TEditorFountain::SetQuotation(std::string value)
 {
-    if (value != m_Quotation) {
-        m_Quotation = std::move(value);
-        Changed();
-    }
+    Change(m_Quotation, std::move(value));
 }
 
 void TEditorFountain::SetUrl(bool value)
 {
-    if (value != m_Url) {
-        m_Url = value;
-        Changed();
-    }
+    Change(m_Url, value);
 }
 
 void TEditorFountain::AssignView(const ted::TEditorViewInfo& view)
@@ -151,7 +123,7 @@ std::unique_ptr<TFountainParser> TEditorFountain::CreateParser()
 // TEditorFountainParser ----------------------------------------------------------------------
 
 TEditorFountainParser::TEditorFountainParser(TEditorFountain* fountain)
-    : TFountainParser(fountain), m_Editor(*fountain)
+    : TSchemeParser(fountain), m_Editor(*fountain)
 {
 }
 
@@ -159,15 +131,14 @@ void TEditorFountainParser::InitDispatchTables()
 {
     TFountainParser::InitDispatchTables();
     using P = TEditorFountainParser;
-    const auto own = [](void (P::*method)()) { return static_cast<ScanMethod>(method); };
     for (unsigned b = 0x01; b < 0x20; ++b) {
         if (b != '\t' && b != '\n' && b != '\r')
-            m_ByteTable[b] = own(&P::ScanControlCode);
+            m_ByteTable[b] = Own(&P::ScanControlCode);
     }
-    m_ByteTable[0x7F] = own(&P::ScanControlCode);
-    m_KindTable[TEditorFountain::kControlCode] = own(&P::ScanControlCode);
-    m_KindTable[TokenKind::SingleQuoted] = own(&P::ScanSingleQuotedRest);
-    m_KindTable[TokenKind::DoubleQuoted] = own(&P::ScanDoubleQuotedRest);
+    m_ByteTable[0x7F] = Own(&P::ScanControlCode);
+    m_KindTable[TEditorFountain::kControlCode] = Own(&P::ScanControlCode);
+    m_KindTable[TokenKind::SingleQuoted] = Own(&P::ScanSingleQuotedRest);
+    m_KindTable[TokenKind::DoubleQuoted] = Own(&P::ScanDoubleQuotedRest);
 }
 
 void TEditorFountainParser::SkipBlanks()
@@ -213,7 +184,7 @@ bool TEditorFountainParser::HexPrefixAt(size_t pos, size_t& digitsStart) const
     size_t p = pos;
     while (p < pos + prefix.size())
         p = NextChar(p);
-    if (p != pos + prefix.size() || !IsHexDigit(At(p)))
+    if (p != pos + prefix.size() || !ascii::IsHexDigit(At(p)))
         return false;
     digitsStart = p;
     return true;
@@ -245,7 +216,7 @@ void TEditorFountainParser::DispatchToken()
     if (HexPrefixAt(m_ScanPos, digits)) {
         m_Kind = TokenKind::Hex;
         m_ScanPos = digits;
-        while (IsHexDigit(Cur()))
+        while (ascii::IsHexDigit(Cur()))
             ++m_ScanPos;
         return;
     }
@@ -300,50 +271,6 @@ void TEditorFountainParser::ScanDoubleQuotedRest()
         }
     }
     ScanQuotedBy(quote, true);
-}
-
-TFountainColor* TEditorFountainParser::GetTokenColor()
-{
-    TEditorColorSet& colors = m_Editor.Colors();
-    switch (m_Kind) {
-    case TokenKind::Bracket: {
-        TFountainBracketCollection& brackets = m_Editor.Brackets();
-        return m_TokenBracket >= 0 && m_TokenBracket < brackets.Count()
-                   ? &brackets.Items(m_TokenBracket).ItemColor()
-                   : nullptr;
-    }
-    case TokenKind::ReserveWord:
-        return &m_Editor.Reserve();
-    case TokenKind::Word:
-    case TokenKind::KanaSymbol:
-    case TokenKind::Kana:
-        return &colors.Ank();
-    case TokenKind::Symbol:
-    case TEditorFountain::kControlCode:
-        return &colors.Symbol();
-    case TokenKind::Integer:
-    case TokenKind::Float:
-    case TokenKind::Hex:
-        return &colors.Int();
-    case TokenKind::Comment:
-        return &colors.Comment();
-    case TokenKind::SingleQuoted:
-    case TokenKind::DoubleQuoted:
-        return &colors.Str();
-    case TokenKind::DBSymbol:
-    case TokenKind::WideDigits:
-    case TokenKind::WideLetters:
-    case TokenKind::Hiragana:
-    case TokenKind::Katakana:
-    case TokenKind::Kanji:
-        return &colors.DBCS();
-    case TokenKind::Link:
-        return &colors.Url();
-    case TokenKind::Mail:
-        return &colors.Mail();
-    default:
-        return nullptr;
-    }
 }
 
 // TEditorViewColorizer -----------------------------------------------------------------------

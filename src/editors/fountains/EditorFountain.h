@@ -4,13 +4,14 @@
 // TEditorViewColorizer colours an editor's text by this scheme while following the editor's
 // View, so that a change of the view's colours or settings colours the text again.
 
-#include "editors/heFountain.h"
+#include "editors/fountains/SchemeFountain.h"
 #include "platform/teditor/EditorProp.h"
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace orrelin {
 
@@ -41,12 +42,12 @@ private:
         m_Symbol, m_Url;
 };
 
-class TEditorFountain : public TFountain {
+class TEditorFountain : public TSchemeFountain {
 public:
     // Token kind of a control byte shown while ControlCode is on.
     static constexpr uint8_t kControlCode = 10;
 
-    explicit TEditorFountain(ConstructKey key) : TFountain(key) {}
+    explicit TEditorFountain(ConstructKey key) : TSchemeFountain(key) {}
 
     TEditorColorSet& Colors() { return *m_Colors; }
 
@@ -81,6 +82,15 @@ protected:
 private:
     // Tells the listeners, once for a whole AssignView.
     void Changed();
+    // Sets a setting and tells the listeners when its value changes.
+    template <class T, class V>
+    void Change(T& setting, V&& value)
+    {
+        if (setting != value) {
+            setting = std::forward<V>(value);
+            Changed();
+        }
+    }
 
     std::unique_ptr<TEditorColorSet> m_Colors;
     std::string m_Commenter = "//";
@@ -93,11 +103,9 @@ private:
     bool m_ChangedWhileAssigning = false;
 };
 
-class TEditorFountainParser : public TFountainParser {
+class TEditorFountainParser : public TSchemeParser {
 public:
     explicit TEditorFountainParser(TEditorFountain* fountain);
-
-    TFountainColor* GetTokenColor() override;
 
 protected:
     void InitDispatchTables() override;

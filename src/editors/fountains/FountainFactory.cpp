@@ -15,13 +15,6 @@ namespace orrelin {
 
 namespace {
 
-void CopyColor(TFountainColor& target, const ted::TEditorColor& source)
-{
-    target.SetBkColor(source.BkColor);
-    target.SetColor(source.Color);
-    target.SetStyle(source.Style);
-}
-
 // Every colour of `colors` that `data` names gets the data's value.
 void AssignColorsByName(TFountainColorSet& colors, const T_FountainData& data)
 {
@@ -29,7 +22,7 @@ void AssignColorsByName(TFountainColorSet& colors, const T_FountainData& data)
         const auto found = std::find_if(data.Colors.begin(), data.Colors.end(),
                                         [&](const auto& entry) { return vcl::SameText(entry.first, name); });
         if (found != data.Colors.end())
-            CopyColor(color, found->second);
+            AssignEditorColor(color, found->second);
     });
 }
 
@@ -45,7 +38,7 @@ void AssignCommon(TFountain& fountain, const T_FountainData& data)
         TFountainBracketItem& item = brackets.Add();
         item.SetLeftBracket(pair.LeftBracket);
         item.SetRightBracket(pair.RightBracket);
-        CopyColor(item.ItemColor(), pair.ItemColor);
+        AssignEditorColor(item.ItemColor(), pair.ItemColor);
     }
     brackets.EndUpdate();
 
@@ -59,7 +52,7 @@ void AssignCommon(TFountain& fountain, const T_FountainData& data)
         }
     });
 
-    CopyColor(fountain.Reserve(), data.Reserve);
+    AssignEditorColor(fountain.Reserve(), data.Reserve);
 
     fountain.FileExtList().Clear();
     for (const std::string& mask : data.FileExtList)

@@ -6,11 +6,8 @@ namespace orrelin {
 
 namespace {
 
-bool IsAsciiLetter(unsigned char b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
-bool IsDigit(unsigned char b) { return b >= '0' && b <= '9'; }
-bool IsHexDigit(unsigned char b) { return IsDigit(b) || (b >= 'A' && b <= 'F') || (b >= 'a' && b <= 'f'); }
-bool IsNameStart(unsigned char b) { return IsAsciiLetter(b) || b == '_' || b == ':' || b == '@'; }
-bool IsNameChar(unsigned char b) { return IsNameStart(b) || IsDigit(b) || b == '-' || b == '.'; }
+bool IsNameStart(unsigned char b) { return ascii::IsLetter(b) || b == '_' || b == ':' || b == '@'; }
+bool IsNameChar(unsigned char b) { return IsNameStart(b) || ascii::IsDigit(b) || b == '-' || b == '.'; }
 
 } // namespace
 
@@ -78,9 +75,9 @@ bool TMarkupParser::TryTagOpen()
         return true;
     }
     size_t length = 0;
-    if (IsAsciiLetter(next))
+    if (ascii::IsLetter(next))
         length = 1;
-    else if ((next == '/' || next == '!' || next == '?') && IsAsciiLetter(At(m_ScanPos + 2)))
+    else if ((next == '/' || next == '!' || next == '?') && ascii::IsLetter(At(m_ScanPos + 2)))
         length = 2;
     if (length == 0)
         return false;
@@ -101,14 +98,14 @@ bool TMarkupParser::TryCharReference()
         if (hex)
             ++p;
         const size_t first = p;
-        while (hex ? IsHexDigit(At(p)) : IsDigit(At(p)))
+        while (hex ? ascii::IsHexDigit(At(p)) : ascii::IsDigit(At(p)))
             ++p;
         if (p == first)
             return false;
     } else {
-        if (!IsAsciiLetter(At(p)))
+        if (!ascii::IsLetter(At(p)))
             return false;
-        while (IsAsciiLetter(At(p)) || IsDigit(At(p)))
+        while (ascii::IsLetter(At(p)) || ascii::IsDigit(At(p)))
             ++p;
     }
     if (At(p) != ';')
@@ -204,15 +201,7 @@ void TMarkupParser::ScanName(uint8_t kind)
 void TMarkupParser::ScanComment()
 {
     m_Kind = MarkupKind::Comment;
-    while (!RunEnds(m_ScanPos)) {
-        if (MatchesAt(m_ScanPos, "-->")) {
-            m_ScanPos += 3;
-            SetMarkupState(msText);
-            return;
-        }
-        StepChar();
-    }
-    SetMarkupState(msComment);
+    SetMarkupState(ScanPast("-->", true) ? msText : msComment);
 }
 
 void TMarkupParser::ScanQuotedValue(unsigned char quote, bool opening)
@@ -220,15 +209,11 @@ void TMarkupParser::ScanQuotedValue(unsigned char quote, bool opening)
     m_Kind = MarkupKind::QuotedValue;
     if (opening)
         ++m_ScanPos;
-    while (!RunEnds(m_ScanPos)) {
-        if (Cur() == quote) {
-            ++m_ScanPos;
-            SetMarkupState(msTag);
-            return;
-        }
-        StepChar();
-    }
-    SetMarkupState(quote == '"' ? msDoubleQuoted : msSingleQuoted);
+    const char close = static_cast<char>(quote);
+    if (ScanPast(std::string_view(&close, 1), true))
+        SetMarkupState(msTag);
+    else
+        SetMarkupState(quote == '"' ? msDoubleQuoted : msSingleQuoted);
 }
 
 void TMarkupParser::ScanUnquotedValue()
@@ -239,71 +224,31 @@ void TMarkupParser::ScanUnquotedValue()
     SetMarkupState(msTag);
 }
 
+// TMarkupFountain ----------------------------------------------------------------------------
+
+void TMarkupFountain::CreateColors()
+{
+    TSchemeFountain::CreateColors();
+    m_Ampersand = &AddColor("Ampersand");
+    m_Mail = &AddColor("Mail");
+    m_Str = &AddColor("Str");
+    m_TagAttribute = &AddColor("TagAttribute");
+    m_TagAttributeValue = &AddColor("TagAttributeValue");
+    m_TagColor = &AddColor("TagColor");
+    m_TagElement = &AddColor("TagElement");
+    m_Url = &AddColor("Url");
+    SetMarkupKindColors(KindColors(), {.Ampersand = *m_Ampersand, .TagAttribute = *m_TagAttribute,
+                                       .TagAttributeValue = *m_TagAttributeValue, .TagColor = *m_TagColor,
+                                       .TagElement = *m_TagElement, .QuotedValue = *m_Str});
+    KindColors().Set(TokenKind::Link, *m_Url);
+    KindColors().Set(TokenKind::Mail, *m_Mail);
+}
+
 // THTMLFountain ------------------------------------------------------------------------------
-
-void THTMLFountain::CreateColors()
-{
-    TFountain::CreateColors();
-    m_Ampersand = CreateFountainColor();
-    m_Mail = CreateFountainColor();
-    m_Str = CreateFountainColor();
-    m_TagAttribute = CreateFountainColor();
-    m_TagAttributeValue = CreateFountainColor();
-    m_TagColor = CreateFountainColor();
-    m_TagElement = CreateFountainColor();
-    m_Url = CreateFountainColor();
-}
-
-void THTMLFountain::ForEachColor(const ColorVisitor& visit)
-{
-    TFountain::ForEachColor(visit);
-    visit("Ampersand", *m_Ampersand);
-    visit("Mail", *m_Mail);
-    visit("Str", *m_Str);
-    visit("TagAttribute", *m_TagAttribute);
-    visit("TagAttributeValue", *m_TagAttributeValue);
-    visit("TagColor", *m_TagColor);
-    visit("TagElement", *m_TagElement);
-    visit("Url", *m_Url);
-}
 
 std::unique_ptr<TFountainParser> THTMLFountain::CreateParser()
 {
     return std::make_unique<THTMLFountainParser>(this);
-}
-
-THTMLFountainParser::THTMLFountainParser(THTMLFountain* fountain) : TMarkupParser(fountain), m_Html(fountain) {}
-
-TFountainColor* THTMLFountainParser::GetTokenColor()
-{
-    switch (m_Kind) {
-    case TokenKind::Bracket: {
-        TFountainBracketCollection& brackets = Fountain().Brackets();
-        return m_TokenBracket >= 0 && m_TokenBracket < brackets.Count() ? &brackets.Items(m_TokenBracket).ItemColor()
-                                                                          : nullptr;
-    }
-    case TokenKind::ReserveWord:
-        return &Fountain().Reserve();
-    case TokenKind::Link:
-        return &m_Html->Url();
-    case TokenKind::Mail:
-        return &m_Html->Mail();
-    case MarkupKind::TagColor:
-    case MarkupKind::Comment:
-        return &m_Html->TagColor();
-    case MarkupKind::TagElement:
-        return &m_Html->TagElement();
-    case MarkupKind::TagAttribute:
-        return &m_Html->TagAttribute();
-    case MarkupKind::TagAttributeValue:
-        return &m_Html->TagAttributeValue();
-    case MarkupKind::QuotedValue:
-        return &m_Html->Str();
-    case MarkupKind::Ampersand:
-        return &m_Html->Ampersand();
-    default:
-        return nullptr;
-    }
 }
 
 // T_HtmlFountain -----------------------------------------------------------------------------
@@ -311,34 +256,9 @@ TFountainColor* THTMLFountainParser::GetTokenColor()
 void T_HtmlFountain::CreateColors()
 {
     THTMLFountain::CreateColors();
-    m_Ank = CreateFountainColor();
-}
-
-void T_HtmlFountain::ForEachColor(const ColorVisitor& visit)
-{
-    THTMLFountain::ForEachColor(visit);
-    visit("Ank", *m_Ank);
-}
-
-std::unique_ptr<TFountainParser> T_HtmlFountain::CreateParser()
-{
-    return std::make_unique<T_HTMLFountainParser>(this);
-}
-
-T_HTMLFountainParser::T_HTMLFountainParser(T_HtmlFountain* fountain)
-    : THTMLFountainParser(fountain), m_System(fountain)
-{
-}
-
-TFountainColor* T_HTMLFountainParser::GetTokenColor()
-{
-    if (TFountainColor* inherited = THTMLFountainParser::GetTokenColor())
-        return inherited;
-    const uint8_t kind = m_Kind;
-    if (kind == TokenKind::Word || kind == TokenKind::DBSymbol
-        || (kind >= TokenKind::WideDigits && kind <= TokenKind::Kana))
-        return &m_System->Ank();
-    return nullptr;
+    m_Ank = &AddColor("Ank");
+    KindColors().Set(KindGroup::Ank, *m_Ank);
+    KindColors().Set(KindGroup::Dbcs, *m_Ank);
 }
 
 } // namespace orrelin

@@ -3,12 +3,12 @@
 // character references, links and mail addresses in the text (THTMLFountain), and the system's
 // HTML scheme, which also colours the words and Japanese text the tags leave uncoloured
 // (T_HtmlFountain). TMarkupParser holds the tag scanning that the JSP scheme and Perl's
-// here-documents share.
+// here-documents share, TMarkupFountain the colours that the HTML and JSP schemes share.
 //
 // The tag state goes from row to row in the low four bits of the row record's State, so tags,
 // quoted values and comments may span rows.
 
-#include "editors/heFountain.h"
+#include "editors/fountains/SchemeFountain.h"
 
 #include <cstdint>
 #include <memory>
@@ -26,9 +26,30 @@ inline constexpr uint8_t Ampersand = 31;         // &amp; &#123; &#x7B;
 inline constexpr uint8_t QuotedValue = 32;       // "..." or '...' inside a tag
 } // namespace MarkupKind
 
+// The colours of the markup kinds in a scheme.
+struct TMarkupKindColors {
+    TFountainColor& Ampersand;
+    TFountainColor& TagAttribute;
+    TFountainColor& TagAttributeValue;
+    TFountainColor& TagColor;  // tags and comments
+    TFountainColor& TagElement;
+    TFountainColor& QuotedValue;
+};
+
+inline void SetMarkupKindColors(TKindColors& table, const TMarkupKindColors& colors)
+{
+    table.Set(MarkupKind::Ampersand, colors.Ampersand);
+    table.Set(MarkupKind::TagAttribute, colors.TagAttribute);
+    table.Set(MarkupKind::TagAttributeValue, colors.TagAttributeValue);
+    table.Set(MarkupKind::TagColor, colors.TagColor);
+    table.Set(MarkupKind::Comment, colors.TagColor);
+    table.Set(MarkupKind::TagElement, colors.TagElement);
+    table.Set(MarkupKind::QuotedValue, colors.QuotedValue);
+}
+
 // Tag scanning on the tokenizer base. A descendant calls DispatchMarkup from its DispatchToken
 // (or ScanMarkupConstruct and the Try... routines where it mixes markup with text of its own).
-class TMarkupParser : public TFountainParser {
+class TMarkupParser : public TSchemeParser {
 public:
     // Where the cursor stands, kept in State & kMarkupMask.
     enum : int32_t {
@@ -42,7 +63,7 @@ public:
     };
     static constexpr int32_t kMarkupMask = 0x0F;
 
-    using TFountainParser::TFountainParser;
+    using TSchemeParser::TSchemeParser;
 
     void SetSource(std::string_view text, const TRowAttributeData& record) override;
     // The base's test, answered at once inside a run of mail characters already known to hold
@@ -73,8 +94,7 @@ protected:
     void ScanTagOpen();
     void ScanCharReference();
 
-    // Where a block of another language starts (JSP's "<%"): runs of markup stop before it.
-    virtual bool IsEmbedStart(size_t) const { return false; }
+    // Runs of markup stop before a block of another language (JSP's "<%", see IsEmbedStart).
     bool RunEnds(size_t pos) const { return AtRowEnd(pos) || IsEmbedStart(pos); }
 
 private:
@@ -87,9 +107,11 @@ private:
     size_t m_NoMailUntil = 0;
 };
 
-class THTMLFountain : public TFountain {
+// The colours of the HTML and JSP schemes: tags, their names and values, character references,
+// links and mail addresses; reserved element and attribute names take Reserve.
+class TMarkupFountain : public TSchemeFountain {
 public:
-    explicit THTMLFountain(ConstructKey key) : TFountain(key) {}
+    using TSchemeFountain::TSchemeFountain;
 
     TFountainColor& Ampersand() { return *m_Ampersand; }
     TFountainColor& Mail() { return *m_Mail; }
@@ -100,68 +122,51 @@ public:
     TFountainColor& TagElement() { return *m_TagElement; }
     TFountainColor& Url() { return *m_Url; }
 
-    std::unique_ptr<TFountainParser> CreateParser() override;
-    void ForEachColor(const ColorVisitor& visit) override;
-
 protected:
+    // Quoted values in Str. Descendants call it first, then add their colours and kinds.
     void CreateColors() override;
 
 private:
-    std::unique_ptr<TFountainColor> m_Ampersand;
-    std::unique_ptr<TFountainColor> m_Mail;
-    std::unique_ptr<TFountainColor> m_Str;
-    std::unique_ptr<TFountainColor> m_TagAttribute;
-    std::unique_ptr<TFountainColor> m_TagAttributeValue;
-    std::unique_ptr<TFountainColor> m_TagColor;
-    std::unique_ptr<TFountainColor> m_TagElement;
-    std::unique_ptr<TFountainColor> m_Url;
+    TFountainColor* m_Ampersand = nullptr;
+    TFountainColor* m_Mail = nullptr;
+    TFountainColor* m_Str = nullptr;
+    TFountainColor* m_TagAttribute = nullptr;
+    TFountainColor* m_TagAttributeValue = nullptr;
+    TFountainColor* m_TagColor = nullptr;
+    TFountainColor* m_TagElement = nullptr;
+    TFountainColor* m_Url = nullptr;
+};
+
+// Tags and comments in TagColor, names and values in their colours, quoted values in Str, links
+// in Url, mail addresses in Mail; none for the text between tags.
+class THTMLFountain : public TMarkupFountain {
+public:
+    explicit THTMLFountain(ConstructKey key) : TMarkupFountain(key) {}
+
+    std::unique_ptr<TFountainParser> CreateParser() override;
 };
 
 class THTMLFountainParser : public TMarkupParser {
 public:
-    explicit THTMLFountainParser(THTMLFountain* fountain);
-
-    // Tags and comments in TagColor, names and values in their colours, quoted values in Str,
-    // links in Url, mail addresses in Mail, reserved element and attribute names in Reserve;
-    // none for the text between tags.
-    TFountainColor* GetTokenColor() override;
+    explicit THTMLFountainParser(THTMLFountain* fountain) : TMarkupParser(fountain) {}
 
 protected:
     void DispatchToken() override { DispatchMarkup(); }
-
-    THTMLFountain& Html() const { return *m_Html; }
-
-private:
-    THTMLFountain* m_Html;
 };
 
-// The system's HTML scheme: one more colour, Ank, for words, double-byte symbols and Japanese
-// characters.
+// The system's HTML scheme: one more colour, Ank, made after the inherited ones, for words,
+// double-byte symbols and Japanese characters (kinds 11, 12 and 14 to 20).
 class T_HtmlFountain : public THTMLFountain {
 public:
     explicit T_HtmlFountain(ConstructKey key) : THTMLFountain(key) {}
 
     TFountainColor& Ank() { return *m_Ank; }
 
-    std::unique_ptr<TFountainParser> CreateParser() override;
-    void ForEachColor(const ColorVisitor& visit) override;
-
 protected:
     void CreateColors() override;
 
 private:
-    std::unique_ptr<TFountainColor> m_Ank;
-};
-
-class T_HTMLFountainParser : public THTMLFountainParser {
-public:
-    explicit T_HTMLFountainParser(T_HtmlFountain* fountain);
-
-    // The inherited colour when there is one; otherwise Ank for kinds 11, 12 and 14 to 20.
-    TFountainColor* GetTokenColor() override;
-
-private:
-    T_HtmlFountain* m_System;
+    TFountainColor* m_Ank = nullptr;
 };
 
 } // namespace orrelin

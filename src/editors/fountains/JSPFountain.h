@@ -19,38 +19,22 @@ inline constexpr uint8_t Script = 45;  // Java code inside <% %>, <%= %>, <%! %>
 inline constexpr uint8_t Comment = 46; // <%-- --%>
 } // namespace JspKind
 
-class TJSPFountain : public TFountain {
+// The HTML colours plus Script for the code and Comment for "<%-- --%>".
+class TJSPFountain : public TMarkupFountain {
 public:
-    explicit TJSPFountain(ConstructKey key) : TFountain(key) {}
+    explicit TJSPFountain(ConstructKey key) : TMarkupFountain(key) {}
 
-    TFountainColor& Ampersand() { return *m_Ampersand; }
-    TFountainColor& Mail() { return *m_Mail; }
-    TFountainColor& Str() { return *m_Str; }
-    TFountainColor& TagAttribute() { return *m_TagAttribute; }
-    TFountainColor& TagAttributeValue() { return *m_TagAttributeValue; }
-    TFountainColor& TagColor() { return *m_TagColor; }
-    TFountainColor& TagElement() { return *m_TagElement; }
-    TFountainColor& Url() { return *m_Url; }
     TFountainColor& Script() { return *m_Script; }
     TFountainColor& Comment() { return *m_Comment; }
 
     std::unique_ptr<TFountainParser> CreateParser() override;
-    void ForEachColor(const ColorVisitor& visit) override;
 
 protected:
     void CreateColors() override;
 
 private:
-    std::unique_ptr<TFountainColor> m_Ampersand;
-    std::unique_ptr<TFountainColor> m_Mail;
-    std::unique_ptr<TFountainColor> m_Str;
-    std::unique_ptr<TFountainColor> m_TagAttribute;
-    std::unique_ptr<TFountainColor> m_TagAttributeValue;
-    std::unique_ptr<TFountainColor> m_TagColor;
-    std::unique_ptr<TFountainColor> m_TagElement;
-    std::unique_ptr<TFountainColor> m_Url;
-    std::unique_ptr<TFountainColor> m_Script;
-    std::unique_ptr<TFountainColor> m_Comment;
+    TFountainColor* m_Script = nullptr;
+    TFountainColor* m_Comment = nullptr;
 };
 
 class TJSPFountainParser : public TMarkupParser {
@@ -68,9 +52,7 @@ public:
     static constexpr int32_t kJspShift = 8;
     static constexpr int32_t kJspMask = 0x0F << kJspShift;
 
-    explicit TJSPFountainParser(TJSPFountain* fountain);
-
-    TFountainColor* GetTokenColor() override;
+    explicit TJSPFountainParser(TJSPFountain* fountain) : TMarkupParser(fountain) {}
 
     int32_t JspState() const { return (m_State & kJspMask) >> kJspShift; }
 
@@ -87,8 +69,6 @@ private:
     void ScanDirective();
     void ScanDirectiveValue(unsigned char quote, bool opening);
     bool TryElementEnd();
-
-    TJSPFountain* m_Jsp;
 };
 
 } // namespace orrelin

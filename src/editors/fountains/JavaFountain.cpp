@@ -9,16 +9,11 @@ std::unique_ptr<TFountainParser> TJavaFountain::CreateParser()
     return std::make_unique<TCFamilyParser>(this, options);
 }
 
-TFountainColor* TJavaFountain::KindColor(uint8_t kind)
+void TJavaFountain::CreateColors()
 {
-    switch (kind) {
-    case TCFamilyParser::kBlockComment:
-        return &Comment();
-    case TCFamilyParser::kTextBlock:
-        return &Str();
-    default:
-        return TCodeFountain::KindColor(kind);
-    }
+    TCodeFountain::CreateColors();
+    KindColors().Set(TCFamilyParser::kBlockComment, Comment());
+    KindColors().Set(TCFamilyParser::kTextBlock, Str());
 }
 
 } // namespace orrelin

@@ -1,6 +1,6 @@
 #pragma once
 // The Java colouring scheme: the C family's tokenizer without a preprocessor, with """ text
-// blocks; "/** */" documentation comments are comments like "/* */".
+// blocks in Str; "/** */" documentation comments are comments like "/* */".
 
 #include "editors/fountains/CppFountain.h"
 
@@ -11,7 +11,9 @@ public:
     explicit TJavaFountain(ConstructKey key) : TCodeFountain(key) {}
 
     std::unique_ptr<TFountainParser> CreateParser() override;
-    TFountainColor* KindColor(uint8_t kind) override;
+
+protected:
+    void CreateColors() override;
 };
 
 } // namespace orrelin

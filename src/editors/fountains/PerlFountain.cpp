@@ -9,11 +9,8 @@ namespace orrelin {
 
 namespace {
 
-bool IsAsciiLetter(unsigned char b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
-bool IsDigit(unsigned char b) { return b >= '0' && b <= '9'; }
-bool IsHexDigit(unsigned char b) { return IsDigit(b) || (b >= 'A' && b <= 'F') || (b >= 'a' && b <= 'f'); }
-bool IsIdentStart(unsigned char b) { return IsAsciiLetter(b) || b == '_'; }
-bool IsWordChar(unsigned char b) { return IsIdentStart(b) || IsDigit(b); }
+bool IsIdentStart(unsigned char b) { return ascii::IsLetter(b) || b == '_'; }
+bool IsWordChar(unsigned char b) { return IsIdentStart(b) || ascii::IsDigit(b); }
 bool IsBlank(unsigned char b) { return b == ' ' || b == '\t'; }
 
 // The closing delimiter of an opening one: brackets pair, every other delimiter closes itself.
@@ -93,46 +90,41 @@ bool IsHereTerminatorRow(std::string_view row, std::string_view data)
 
 void TPerlFountain::CreateColors()
 {
-    TFountain::CreateColors();
-    m_Ampersand = CreateFountainColor();
-    m_Ank = CreateFountainColor();
-    m_BackQuotation = CreateFountainColor();
-    m_Comment = CreateFountainColor();
-    m_DBCS = CreateFountainColor();
-    m_DoubleQuotation = CreateFountainColor();
-    m_Here = CreateFountainColor();
-    m_Int = CreateFountainColor();
-    m_LiteralQuotation = CreateFountainColor();
-    m_Pattern = CreateFountainColor();
-    m_PerlVar = CreateFountainColor();
-    m_SingleQuotation = CreateFountainColor();
-    m_Symbol = CreateFountainColor();
-    m_TagAttribute = CreateFountainColor();
-    m_TagAttributeValue = CreateFountainColor();
-    m_TagColor = CreateFountainColor();
-    m_TagElement = CreateFountainColor();
-}
-
-void TPerlFountain::ForEachColor(const ColorVisitor& visit)
-{
-    TFountain::ForEachColor(visit);
-    visit("Ampersand", *m_Ampersand);
-    visit("Ank", *m_Ank);
-    visit("BackQuotation", *m_BackQuotation);
-    visit("Comment", *m_Comment);
-    visit("DBCS", *m_DBCS);
-    visit("DoubleQuotation", *m_DoubleQuotation);
-    visit("Here", *m_Here);
-    visit("Int", *m_Int);
-    visit("LiteralQuotation", *m_LiteralQuotation);
-    visit("Pattern", *m_Pattern);
-    visit("PerlVar", *m_PerlVar);
-    visit("SingleQuotation", *m_SingleQuotation);
-    visit("Symbol", *m_Symbol);
-    visit("TagAttribute", *m_TagAttribute);
-    visit("TagAttributeValue", *m_TagAttributeValue);
-    visit("TagColor", *m_TagColor);
-    visit("TagElement", *m_TagElement);
+    TSchemeFountain::CreateColors();
+    m_Ampersand = &AddColor("Ampersand");
+    m_Ank = &AddColor("Ank");
+    m_BackQuotation = &AddColor("BackQuotation");
+    m_Comment = &AddColor("Comment");
+    m_DBCS = &AddColor("DBCS");
+    m_DoubleQuotation = &AddColor("DoubleQuotation");
+    m_Here = &AddColor("Here");
+    m_Int = &AddColor("Int");
+    m_LiteralQuotation = &AddColor("LiteralQuotation");
+    m_Pattern = &AddColor("Pattern");
+    m_PerlVar = &AddColor("PerlVar");
+    m_SingleQuotation = &AddColor("SingleQuotation");
+    m_Symbol = &AddColor("Symbol");
+    m_TagAttribute = &AddColor("TagAttribute");
+    m_TagAttributeValue = &AddColor("TagAttributeValue");
+    m_TagColor = &AddColor("TagColor");
+    m_TagElement = &AddColor("TagElement");
+    TKindColors& kinds = KindColors();
+    kinds.Set(KindGroup::Ank, *m_Ank);
+    kinds.Set(KindGroup::Dbcs, *m_DBCS);
+    kinds.Set(KindGroup::Numbers, *m_Int);
+    kinds.Set(TokenKind::Symbol, *m_Symbol);
+    kinds.Set(TokenKind::Comment, *m_Comment);
+    kinds.Set(TokenKind::SingleQuoted, *m_SingleQuotation);
+    kinds.Set(TokenKind::DoubleQuoted, *m_DoubleQuotation);
+    kinds.Set(PerlKind::BackQuoted, *m_BackQuotation);
+    kinds.Set(PerlKind::Literal, *m_LiteralQuotation);
+    kinds.Set(PerlKind::Pattern, *m_Pattern);
+    kinds.Set(PerlKind::PerlVar, *m_PerlVar);
+    kinds.Set(PerlKind::Here, *m_Here);
+    // A here-document body has no colour of its own for quoted values.
+    SetMarkupKindColors(kinds, {.Ampersand = *m_Ampersand, .TagAttribute = *m_TagAttribute,
+                                .TagAttributeValue = *m_TagAttributeValue, .TagColor = *m_TagColor,
+                                .TagElement = *m_TagElement, .QuotedValue = *m_TagAttributeValue});
 }
 
 void TPerlFountain::SetHereHtml(bool value)
@@ -213,23 +205,22 @@ void TPerlFountainParser::InitDispatchTables()
 {
     TMarkupParser::InitDispatchTables();
     using P = TPerlFountainParser;
-    const auto entry = [](void (P::*method)()) { return static_cast<ScanMethod>(method); };
     m_ByteTable['#'] = &P::ScanLineComment;
-    m_ByteTable['\''] = entry(&P::ScanPerlSingle);
-    m_ByteTable['"'] = entry(&P::ScanPerlDouble);
-    m_ByteTable['`'] = entry(&P::ScanPerlBack);
-    m_ByteTable['$'] = entry(&P::ScanSigil);
-    m_ByteTable['@'] = entry(&P::ScanSigil);
-    m_ByteTable['%'] = entry(&P::ScanSigil);
-    m_ByteTable['/'] = entry(&P::ScanSlash);
-    m_ByteTable['<'] = entry(&P::ScanLess);
-    m_ByteTable['-'] = entry(&P::ScanMinus);
+    m_ByteTable['\''] = Own(&P::ScanPerlSingle);
+    m_ByteTable['"'] = Own(&P::ScanPerlDouble);
+    m_ByteTable['`'] = Own(&P::ScanPerlBack);
+    m_ByteTable['$'] = Own(&P::ScanSigil);
+    m_ByteTable['@'] = Own(&P::ScanSigil);
+    m_ByteTable['%'] = Own(&P::ScanSigil);
+    m_ByteTable['/'] = Own(&P::ScanSlash);
+    m_ByteTable['<'] = Own(&P::ScanLess);
+    m_ByteTable['-'] = Own(&P::ScanMinus);
     m_ByteTable['&'] = &P::ScanSymbol;
     for (unsigned char b = '0'; b <= '9'; ++b)
-        m_ByteTable[b] = entry(&P::ScanPerlNumber);
+        m_ByteTable[b] = Own(&P::ScanPerlNumber);
     for (unsigned b = 0; b < 256; ++b)
         if (IsIdentStart(static_cast<unsigned char>(b)))
-            m_ByteTable[b] = entry(&P::ScanPerlWord);
+            m_ByteTable[b] = Own(&P::ScanPerlWord);
 }
 
 void TPerlFountainParser::SkipBlanks()
@@ -322,7 +313,7 @@ void TPerlFountainParser::DispatchToken()
         RunQuote(quote);
         return;
     }
-    if (Cur() == '=' && m_ScanPos == 0 && LineStart() && IsAsciiLetter(At(1))) {
+    if (Cur() == '=' && m_ScanPos == 0 && LineStart() && ascii::IsLetter(At(1))) {
         ScanPodStart();
         return;
     }
@@ -402,7 +393,7 @@ void TPerlFountainParser::RunQuote(TQuote quote)
                 continue;
             }
             if (quote.Kind == PerlKind::Pattern)
-                while (IsAsciiLetter(Cur()))
+                while (ascii::IsLetter(Cur()))
                     ++m_ScanPos;
             return;
         }
@@ -502,12 +493,12 @@ void TPerlFountainParser::ScanSigil()
         return;
     }
     if (p == m_ScanPos + 1 && sigil == '$') {
-        if (At(p) == '^' && IsAsciiLetter(At(p + 1))) {
+        if (At(p) == '^' && ascii::IsLetter(At(p + 1))) {
             m_ScanPos = p + 2;
             return;
         }
-        if (IsDigit(At(p))) {
-            while (IsDigit(At(p)))
+        if (ascii::IsDigit(At(p))) {
+            while (ascii::IsDigit(At(p)))
                 ++p;
             m_ScanPos = p;
             return;
@@ -565,10 +556,10 @@ void TPerlFountainParser::ScanPerlNumber()
 {
     m_Kind = TokenKind::Integer;
     const unsigned char radix = At(m_ScanPos + 1);
-    if (Cur() == '0' && (radix == 'x' || radix == 'X') && IsHexDigit(At(m_ScanPos + 2))) {
+    if (Cur() == '0' && (radix == 'x' || radix == 'X') && ascii::IsHexDigit(At(m_ScanPos + 2))) {
         m_Kind = TokenKind::Hex;
         m_ScanPos += 2;
-        while (IsHexDigit(Cur()) || Cur() == '_')
+        while (ascii::IsHexDigit(Cur()) || Cur() == '_')
             ++m_ScanPos;
         return;
     }
@@ -578,24 +569,19 @@ void TPerlFountainParser::ScanPerlNumber()
             ++m_ScanPos;
         return;
     }
-    while (IsDigit(Cur()) || Cur() == '_')
+    while (ascii::IsDigit(Cur()) || Cur() == '_')
         ++m_ScanPos;
     // "1..9" is a range: only a digit after the point makes a fraction.
-    if (Cur() == '.' && IsDigit(At(m_ScanPos + 1))) {
+    if (Cur() == '.' && ascii::IsDigit(At(m_ScanPos + 1))) {
         m_Kind = TokenKind::Float;
         ++m_ScanPos;
-        while (IsDigit(Cur()) || Cur() == '_')
+        while (ascii::IsDigit(Cur()) || Cur() == '_')
             ++m_ScanPos;
     }
-    if (Cur() == 'e' || Cur() == 'E') {
-        const unsigned char next = At(m_ScanPos + 1);
-        const size_t digit = (next == '+' || next == '-') ? m_ScanPos + 2 : m_ScanPos + 1;
-        if (IsDigit(At(digit))) {
-            m_Kind = TokenKind::Float;
-            m_ScanPos = digit;
-            while (IsDigit(Cur()))
-                ++m_ScanPos;
-        }
+    if (StartExponent('e')) {
+        m_Kind = TokenKind::Float;
+        while (ascii::IsDigit(Cur()))
+            ++m_ScanPos;
     }
 }
 
@@ -652,67 +638,6 @@ bool TPerlFountainParser::TryQuoteOperator(std::string_view word)
     m_ScanPos = p + 1;
     RunQuote(quote);
     return true;
-}
-
-TFountainColor* TPerlFountainParser::GetTokenColor()
-{
-    TPerlFountain& f = *m_Perl;
-    switch (m_Kind) {
-    case TokenKind::Symbol:
-        return &f.Symbol();
-    case TokenKind::Integer:
-    case TokenKind::Float:
-    case TokenKind::Hex:
-        return &f.Int();
-    case TokenKind::Bracket: {
-        TFountainBracketCollection& brackets = Fountain().Brackets();
-        return m_TokenBracket >= 0 && m_TokenBracket < brackets.Count() ? &brackets.Items(m_TokenBracket).ItemColor()
-                                                                          : nullptr;
-    }
-    case TokenKind::Comment:
-        return &f.Comment();
-    case TokenKind::ReserveWord:
-        return &Fountain().Reserve();
-    case TokenKind::Word:
-    case TokenKind::KanaSymbol:
-    case TokenKind::Kana:
-        return &f.Ank();
-    case TokenKind::DBSymbol:
-    case TokenKind::WideDigits:
-    case TokenKind::WideLetters:
-    case TokenKind::Hiragana:
-    case TokenKind::Katakana:
-    case TokenKind::Kanji:
-        return &f.DBCS();
-    case TokenKind::SingleQuoted:
-        return &f.SingleQuotation();
-    case TokenKind::DoubleQuoted:
-        return &f.DoubleQuotation();
-    case PerlKind::BackQuoted:
-        return &f.BackQuotation();
-    case PerlKind::Literal:
-        return &f.LiteralQuotation();
-    case PerlKind::Pattern:
-        return &f.Pattern();
-    case PerlKind::PerlVar:
-        return &f.PerlVar();
-    case PerlKind::Here:
-        return &f.Here();
-    case MarkupKind::TagColor:
-    case MarkupKind::Comment:
-        return &f.TagColor();
-    case MarkupKind::TagElement:
-        return &f.TagElement();
-    case MarkupKind::TagAttribute:
-        return &f.TagAttribute();
-    case MarkupKind::TagAttributeValue:
-    case MarkupKind::QuotedValue:
-        return &f.TagAttributeValue();
-    case MarkupKind::Ampersand:
-        return &f.Ampersand();
-    default:
-        return nullptr;
-    }
 }
 
 } // namespace orrelin

@@ -30,9 +30,9 @@ inline constexpr uint8_t Pattern = 43;    // m// s/// tr/// y/// qr// /.../
 inline constexpr uint8_t Here = 44;       // here-document: the <<EOT, the body, the terminator
 } // namespace PerlKind
 
-class TPerlFountain : public TFountain {
+class TPerlFountain : public TSchemeFountain {
 public:
-    explicit TPerlFountain(ConstructKey key) : TFountain(key) {}
+    explicit TPerlFountain(ConstructKey key) : TSchemeFountain(key) {}
 
     TFountainColor& Ampersand() { return *m_Ampersand; }
     TFountainColor& Ank() { return *m_Ank; }
@@ -57,29 +57,28 @@ public:
     void SetHereHtml(bool value);
 
     std::unique_ptr<TFountainParser> CreateParser() override;
-    void ForEachColor(const ColorVisitor& visit) override;
 
 protected:
     void CreateColors() override;
 
 private:
-    std::unique_ptr<TFountainColor> m_Ampersand;
-    std::unique_ptr<TFountainColor> m_Ank;
-    std::unique_ptr<TFountainColor> m_BackQuotation;
-    std::unique_ptr<TFountainColor> m_Comment;
-    std::unique_ptr<TFountainColor> m_DBCS;
-    std::unique_ptr<TFountainColor> m_DoubleQuotation;
-    std::unique_ptr<TFountainColor> m_Here;
-    std::unique_ptr<TFountainColor> m_Int;
-    std::unique_ptr<TFountainColor> m_LiteralQuotation;
-    std::unique_ptr<TFountainColor> m_Pattern;
-    std::unique_ptr<TFountainColor> m_PerlVar;
-    std::unique_ptr<TFountainColor> m_SingleQuotation;
-    std::unique_ptr<TFountainColor> m_Symbol;
-    std::unique_ptr<TFountainColor> m_TagAttribute;
-    std::unique_ptr<TFountainColor> m_TagAttributeValue;
-    std::unique_ptr<TFountainColor> m_TagColor;
-    std::unique_ptr<TFountainColor> m_TagElement;
+    TFountainColor* m_Ampersand = nullptr;
+    TFountainColor* m_Ank = nullptr;
+    TFountainColor* m_BackQuotation = nullptr;
+    TFountainColor* m_Comment = nullptr;
+    TFountainColor* m_DBCS = nullptr;
+    TFountainColor* m_DoubleQuotation = nullptr;
+    TFountainColor* m_Here = nullptr;
+    TFountainColor* m_Int = nullptr;
+    TFountainColor* m_LiteralQuotation = nullptr;
+    TFountainColor* m_Pattern = nullptr;
+    TFountainColor* m_PerlVar = nullptr;
+    TFountainColor* m_SingleQuotation = nullptr;
+    TFountainColor* m_Symbol = nullptr;
+    TFountainColor* m_TagAttribute = nullptr;
+    TFountainColor* m_TagAttributeValue = nullptr;
+    TFountainColor* m_TagColor = nullptr;
+    TFountainColor* m_TagElement = nullptr;
     bool m_HereHtml = false;
 };
 
@@ -97,7 +96,6 @@ public:
 
     uint8_t NextToken() override;
     void UpdateRowAttribute(int row, const TFountainRows& rows, TRowAttributeData& record) override;
-    TFountainColor* GetTokenColor() override;
 
     // An open quote-like construct as State keeps it.
     struct TQuote {

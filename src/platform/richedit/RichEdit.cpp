@@ -195,8 +195,11 @@ void TRichEdit::DefaultWndProc(TMessage& m)
         return;
     case WM_UNDO:
     case EM_UNDO:
+        m.Result = core_.Undo(m.Msg) ? 1 : 0;
+        return;
     case EM_CANUNDO:
-        return;  // no undo of its own: the editors keep theirs
+        m.Result = core_.CanUndo() ? 1 : 0;
+        return;
     case EM_EMPTYUNDOBUFFER:
         core_.EmptyUndoBuffer();
         return;
@@ -256,7 +259,7 @@ void TRichEdit::HandleKeyDown(uint16_t key, Qt::KeyboardModifiers shift)
             case 'X': CutSelection(); return;
             case 'C': CopySelection(); return;
             case 'V': InsertMime(QGuiApplication::clipboard()->mimeData(), WM_PASTE); return;
-            case 'Z': return;  // the control's own undo: it keeps none
+            case 'Z': core_.Undo(WM_UNDO); return;
             case 'A': SelectAll(); return;
             default: break;
             }
@@ -566,6 +569,12 @@ void TRichEdit::dropEvent(QDropEvent* e)
     int drop = ByteOf(cursorForPosition(e->position().toPoint()).position());
     const bool move = DraggedFromHere(*e) && !(e->modifiers() & Qt::ControlModifier);
     const CHARRANGE source = core_.GetSel();
+    // A move is one edit to the control's own undo.
+    struct UndoGroup {
+        TRichEditCore& core;
+        explicit UndoGroup(TRichEditCore& c) : core(c) { core.BeginUndoGroup(); }
+        ~UndoGroup() { core.EndUndoGroup(); }
+    } group(core_);
     if (move) {
         if (drop >= source.cpMin && drop <= source.cpMax) {
             e->ignore();

@@ -23,10 +23,57 @@ TCharAttrs DefaultCharAttrs()
     return attrs;
 }
 
+namespace {
+
+// Bytes of a piece once put into a text.
+int PieceLength(const TPiece& piece)
+{
+    int length = 0;
+    for (const TParagraph& p : piece.paragraphs)
+        length += static_cast<int>(p.text.size()) + 2;
+    return std::max(0, length - 2);
+}
+
+// Two pieces that lay one after the other, as one. The paragraph where they meet held the
+// older piece's paragraph format (and, when it holds no text, its mark format).
+TPiece JoinPieces(TPiece front, TPiece back, bool frontIsOlder)
+{
+    if (front.paragraphs.empty())
+        return back;
+    if (back.paragraphs.empty())
+        return front;
+    TParagraph& joint = front.paragraphs.back();
+    TParagraph& head = back.paragraphs.front();
+    const int format = frontIsOlder ? joint.format : head.format;
+    if (head.text.empty()) {
+        if (joint.text.empty() && !frontIsOlder)
+            joint.runs = head.runs;
+    } else if (joint.text.empty()) {
+        joint.text = std::move(head.text);
+        joint.runs = std::move(head.runs);
+        joint.chars = head.chars;
+    } else {
+        const int shift = static_cast<int>(joint.text.size());
+        joint.text += head.text;
+        joint.chars += head.chars;
+        for (const TRun& run : head.runs) {
+            if (joint.runs.back().format != run.format)
+                joint.runs.push_back(TRun{run.start + shift, run.format});
+        }
+    }
+    joint.format = format;
+    front.paragraphs.insert(front.paragraphs.end(), std::make_move_iterator(back.paragraphs.begin() + 1),
+                            std::make_move_iterator(back.paragraphs.end()));
+    return front;
+}
+
+} // namespace
+
 TRichEditCore::TRichEditCore() : doc_(DefaultCharAttrs(), TParaAttrs{}), default_(DefaultCharAttrs()) {}
 
 void TRichEditCore::SetText(std::string_view text)
 {
+    unit_.reset();
     doc_ = TRichText::FromPlainText(text, default_, TParaAttrs{});
     anchor_ = caret_ = 0;
     pendingFormat_.reset();
@@ -83,6 +130,8 @@ void TRichEditCore::SetSelection(int anchor, int caret)
     anchor_ = anchor;
     caret_ = caret;
     pendingFormat_.reset();
+    if (unit_)
+        unit_->open = false;  // typing elsewhere is a new unit
     if (observer_)
         observer_->SelectionChanged();
     SelectionMoved();
@@ -112,19 +161,18 @@ bool TRichEditCore::Allowed(uint32_t msg, int from, int to, uintptr_t wParam, in
     return OnProtected(notice);
 }
 
-void TRichEditCore::Edit(int from, int to, TPiece piece, bool pieceParaFormats)
+void TRichEditCore::Edit(int from, int to, TPiece piece, bool pieceParaFormats, TUndoKind kind)
 {
     doc_.SnapRange(from, to);
     const int oldCharFrom = doc_.ByteToChar(from);
     const int oldCharTo = doc_.ByteToChar(to);
-    int added = 0;
-    for (const TParagraph& p : piece.paragraphs)
-        added += static_cast<int>(p.text.size()) + 2;
-    added = std::max(0, added - 2);
+    const int added = PieceLength(piece);
+    TPiece old = doc_.Slice(from, to);
     doc_.Replace(from, to, std::move(piece), pieceParaFormats);
     undoBufferFull_ = true;
     ++editCount_;
     const int end = from + added;
+    RecordText(kind, from, to, end, std::move(old));
     pendingFormat_.reset();
     anchor_ = caret_ = end;
     if (observer_) {
@@ -188,7 +236,7 @@ bool TRichEditCore::SetCharFormat(uint32_t scope, const CHARFORMAT& format)
     if (scope == SCF_DEFAULT) {
         default_ = TRichText::Apply(default_, format);
         if (doc_.Length() == 0) {
-            doc_ = TRichText(default_, doc_.ParaAttrs(doc_.Paragraph(0).format));
+            ReplaceDocument(TRichText(default_, doc_.ParaAttrs(doc_.Paragraph(0).format)));
             pendingFormat_.reset();
             if (observer_)
                 observer_->DocumentReset();
@@ -200,7 +248,8 @@ bool TRichEditCore::SetCharFormat(uint32_t scope, const CHARFORMAT& format)
         if (scope & SCF_ALL) {
             // An empty text: the paragraph mark takes the format.
             const TCharAttrs attrs = TRichText::Apply(doc_.CharAttrs(doc_.Paragraph(0).MarkFormat()), format);
-            doc_ = TRichText(attrs, doc_.ParaAttrs(doc_.Paragraph(0).format));
+            RecordText(TUndoKind::Other, 0, 0, 0, doc_.Slice(0, 0));
+            ReplaceDocument(TRichText(attrs, doc_.ParaAttrs(doc_.Paragraph(0).format)));
             pendingFormat_.reset();
             undoBufferFull_ = true;
             if (observer_)
@@ -211,7 +260,11 @@ bool TRichEditCore::SetCharFormat(uint32_t scope, const CHARFORMAT& format)
         pendingFormat_ = doc_.InternChar(TRichText::Apply(doc_.CharAttrs(InsertFormat(r.cpMin, r.cpMax)), format));
         return true;
     }
-    doc_.SetCharFormat(r.cpMin, r.cpMax, format);
+    int from = r.cpMin;
+    int to = r.cpMax;
+    doc_.SnapRange(from, to);
+    RecordText(TUndoKind::Other, from, to, to, doc_.Slice(from, to));
+    doc_.SetCharFormat(from, to, format);
     undoBufferFull_ = true;
     if (observer_)
         observer_->CharFormatChanged(r.cpMin, r.cpMax);
@@ -237,6 +290,12 @@ bool TRichEditCore::SetParaFormat(const PARAFORMAT& format)
 {
     size_t first = 0, last = 0;
     ParagraphRange(first, last);
+    TUndoStep step;
+    step.paragraphs = true;
+    step.firstPara = first;
+    for (size_t i = first; i <= last; ++i)
+        step.paraFormats.push_back(doc_.Paragraph(i).format);
+    RecordStep(TUndoKind::Other, std::move(step));
     doc_.SetParaFormat(first, last, format);
     if (observer_)
         observer_->ParaFormatChanged(first, last);
@@ -258,6 +317,7 @@ void TRichEditCore::StreamIn(uint32_t format, std::string_view data)
         }
         return;
     }
+    unit_.reset();
     doc_ = rtf ? ReadRtf(data, default_) : TRichText::FromPlainText(data, default_, TParaAttrs{});
     undoBufferFull_ = true;
     ++editCount_;
@@ -323,7 +383,7 @@ bool TRichEditCore::TypeText(std::string_view sjis, uint32_t msg)
     const CHARRANGE r = OverwriteRange(text);
     if (!Allowed(msg, r.cpMin, r.cpMax, static_cast<unsigned char>(text[0]), 0))
         return false;
-    Edit(r.cpMin, r.cpMax, doc_.PlainPiece(text, format, 0), false);
+    Edit(r.cpMin, r.cpMax, doc_.PlainPiece(text, format, 0), false, TUndoKind::Typing);
     return true;
 }
 
@@ -348,12 +408,18 @@ CHARRANGE TRichEditCore::TypingRange(std::string_view sjis) const
 
 bool TRichEditCore::DeleteSelection(uint32_t msg)
 {
+    // A composition starts by removing the selection: what it then types joins that unit.
+    return DeleteRange(msg, msg == WM_IME_STARTCOMPOSITION ? TUndoKind::Typing : TUndoKind::Other);
+}
+
+bool TRichEditCore::DeleteRange(uint32_t msg, TUndoKind kind)
+{
     if (readOnly_)
         return false;
     const CHARRANGE r = GetSel();
     if (r.cpMin == r.cpMax || !Allowed(msg, r.cpMin, r.cpMax))
         return false;
-    Edit(r.cpMin, r.cpMax, doc_.PlainPiece("", doc_.FormatAt(r.cpMin), 0), false);
+    Edit(r.cpMin, r.cpMax, doc_.PlainPiece("", doc_.FormatAt(r.cpMin), 0), false, kind);
     return true;
 }
 
@@ -363,13 +429,13 @@ bool TRichEditCore::Backspace()
         return false;
     const CHARRANGE r = GetSel();
     if (r.cpMin != r.cpMax)
-        return DeleteSelection(WM_CHAR);
+        return DeleteRange(WM_CHAR, TUndoKind::Backspace);
     if (r.cpMin == 0)
         return false;
     const int from = doc_.SnapDown(r.cpMin - 1);
     if (!Allowed(WM_CHAR, from, r.cpMin, VK_BACK))
         return false;
-    Edit(from, r.cpMin, doc_.PlainPiece("", doc_.FormatAt(from), 0), false);
+    Edit(from, r.cpMin, doc_.PlainPiece("", doc_.FormatAt(from), 0), false, TUndoKind::Backspace);
     return true;
 }
 
@@ -379,13 +445,13 @@ bool TRichEditCore::DeleteForward()
         return false;
     const CHARRANGE r = GetSel();
     if (r.cpMin != r.cpMax)
-        return DeleteSelection(WM_KEYDOWN);
+        return DeleteRange(WM_KEYDOWN, TUndoKind::Delete);
     if (r.cpMin >= doc_.Length())
         return false;
     const int to = doc_.SnapUp(r.cpMin + 1);
     if (!Allowed(WM_KEYDOWN, r.cpMin, to, VK_DELETE))
         return false;
-    Edit(r.cpMin, to, doc_.PlainPiece("", doc_.FormatAt(r.cpMin), 0), false);
+    Edit(r.cpMin, to, doc_.PlainPiece("", doc_.FormatAt(r.cpMin), 0), false, TUndoKind::Delete);
     return true;
 }
 
@@ -403,6 +469,169 @@ bool TRichEditCore::InsertUserText(std::string_view data, bool asRtf, uint32_t m
     } else {
         Edit(r.cpMin, r.cpMax, doc_.PlainPiece(SanitizeSjis(data), format, 0), false);
     }
+    return true;
+}
+
+void TRichEditCore::RecordText(TUndoKind kind, int from, int to, int end, TPiece old)
+{
+    if (unit_ && unit_->open && unit_->kind == kind && groupDepth_ == 0 && unit_->steps.size() == 1
+        && !unit_->steps[0].paragraphs) {
+        TUndoStep& step = unit_->steps[0];
+        switch (kind) {
+        case TUndoKind::Typing:
+            if (from == step.to) {
+                step.piece = JoinPieces(std::move(step.piece), std::move(old), true);
+                step.to = end;
+                return;
+            }
+            break;
+        case TUndoKind::Backspace:
+            if (to == step.from && step.from == step.to) {
+                step.piece = JoinPieces(std::move(old), std::move(step.piece), false);
+                step.from = step.to = from;
+                return;
+            }
+            break;
+        case TUndoKind::Delete:
+            if (from == step.from && step.from == step.to) {
+                step.piece = JoinPieces(std::move(step.piece), std::move(old), true);
+                return;
+            }
+            break;
+        case TUndoKind::Other:
+            break;
+        }
+    }
+    TUndoStep step;
+    step.from = from;
+    step.to = end;
+    step.piece = std::move(old);
+    RecordStep(kind, std::move(step));
+}
+
+void TRichEditCore::RecordStep(TUndoKind kind, TUndoStep step)
+{
+    if (groupDepth_ > 0) {
+        if (groupStarted_ && unit_) {
+            unit_->steps.push_back(std::move(step));
+            return;
+        }
+        groupStarted_ = true;
+        kind = TUndoKind::Other;
+    }
+    unit_.emplace();
+    unit_->kind = kind;
+    unit_->open = kind != TUndoKind::Other;
+    unit_->steps.push_back(std::move(step));
+}
+
+void TRichEditCore::BeginUndoGroup() noexcept
+{
+    if (groupDepth_++ == 0)
+        groupStarted_ = false;
+}
+
+void TRichEditCore::EndUndoGroup() noexcept
+{
+    if (groupDepth_ > 0 && --groupDepth_ == 0 && unit_)
+        unit_->open = false;
+}
+
+void TRichEditCore::ReplaceDocument(TRichText doc)
+{
+    TRichText old = std::exchange(doc_, std::move(doc));
+    if (!unit_)
+        return;
+    // The unit's format numbers belong to the old document's tables.
+    for (TUndoStep& step : unit_->steps) {
+        for (int& id : step.paraFormats)
+            id = doc_.InternPara(old.ParaAttrs(id));
+        for (TParagraph& p : step.piece.paragraphs) {
+            p.format = doc_.InternPara(old.ParaAttrs(p.format));
+            for (TRun& run : p.runs)
+                run.format = doc_.InternChar(old.CharAttrs(run.format));
+        }
+    }
+}
+
+TRichEditCore::TUndoStep TRichEditCore::Revert(TUndoStep& step)
+{
+    TUndoStep inverse;
+    if (step.paragraphs) {
+        inverse.paragraphs = true;
+        inverse.firstPara = step.firstPara;
+        const size_t count = std::min(step.paraFormats.size(), doc_.ParagraphCount() - std::min(step.firstPara, doc_.ParagraphCount()));
+        for (size_t i = 0; i < count; ++i) {
+            inverse.paraFormats.push_back(doc_.Paragraph(step.firstPara + i).format);
+            doc_.SetParagraphFormat(step.firstPara + i, step.paraFormats[i]);
+        }
+        if (observer_ && count > 0)
+            observer_->ParaFormatChanged(step.firstPara, step.firstPara + count - 1);
+        return inverse;
+    }
+    const int from = step.from;
+    const int to = step.to;
+    inverse.from = from;
+    inverse.piece = doc_.Slice(from, to);
+    const int oldCharFrom = doc_.ByteToChar(from);
+    const int oldCharTo = doc_.ByteToChar(to);
+    inverse.to = from + PieceLength(step.piece);
+    doc_.Replace(from, to, std::move(step.piece), true);
+    undoBufferFull_ = true;
+    ++editCount_;
+    anchor_ = caret_ = inverse.to;
+    if (observer_)
+        observer_->TextReplaced(from, inverse.to, oldCharFrom, oldCharTo);
+    return inverse;
+}
+
+bool TRichEditCore::Undo(uint32_t msg)
+{
+    if (readOnly_ || !unit_)
+        return false;
+    std::vector<TUndoStep>& steps = unit_->steps;
+    const int anchor = anchor_;
+    const int caret = caret_;
+    // The inverses in the order they are made: the inverse of the last step first.
+    std::vector<TUndoStep> inverses;
+    inverses.reserve(steps.size());
+    for (size_t i = steps.size(); i-- > 0;) {
+        TUndoStep& step = steps[i];
+        if (!step.paragraphs && !Allowed(msg, step.from, step.to)) {
+            // Refused part-way: what was reverted is put back, and the unit stays.
+            for (size_t j = i + 1; j < steps.size(); ++j) {
+                steps[j] = Revert(inverses.back());
+                inverses.pop_back();
+            }
+            if (steps.size() > i + 1) {
+                anchor_ = anchor;
+                caret_ = caret;
+                if (observer_)
+                    observer_->SelectionChanged();
+                SelectionMoved();
+            }
+            return false;
+        }
+        inverses.push_back(Revert(step));
+    }
+    // What the first step of the edit changed is selected again.
+    const auto restored = std::find_if(inverses.rbegin(), inverses.rend(), [](const TUndoStep& s) { return !s.paragraphs; });
+    if (restored != inverses.rend()) {
+        anchor_ = restored->from;
+        caret_ = restored->to;
+    } else {
+        anchor_ = std::clamp(anchor_, 0, doc_.Length());
+        caret_ = std::clamp(caret_, 0, doc_.Length());
+    }
+    pendingFormat_.reset();
+    unit_.emplace();
+    unit_->kind = TUndoKind::Other;
+    unit_->open = false;
+    unit_->steps = std::move(inverses);
+    if (observer_)
+        observer_->SelectionChanged();
+    Changed();
+    SelectionMoved();
     return true;
 }
 

@@ -4,8 +4,12 @@
 // feeds it the user's input; hidden editors (export, import) use it directly.
 //
 // Positions are code page 932 byte offsets, a paragraph break counting two; a line is a
-// paragraph (word wrap is the widget's business). There is no undo of its own: the editors keep
-// their own history.
+// paragraph (word wrap is the widget's business).
+//
+// Its own undo holds one unit, the last edit; undoing it turns it into its inverse, so a second
+// undo redoes it. Typing at the caret (keys and composed text), and backspaces or forward
+// deletes in a row, extend the unit; moving the selection or any other edit starts a new one.
+// A history kept elsewhere replaces this undo and empties it after each change it recorded.
 
 #include "platform/richedit/Messages.h"
 #include "platform/richedit/RichEditDefs.h"
@@ -15,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace richedit {
 
@@ -102,12 +107,27 @@ public:
     void SetOverwrite(bool value) noexcept { overwrite_ = value; }
     bool Modified() const noexcept { return modified_; }
     void SetModified(bool value) noexcept { modified_ = value; }
-    // The control's own undo buffer, reduced to whether it holds anything: set by every change
-    // of text or character format, emptied by EM_EMPTYUNDOBUFFER and WM_SETTEXT. A history kept
-    // elsewhere empties it after each change it recorded, so a full buffer tells of a change
-    // that bypassed that history.
+    // The control's own undo. Undo (WM_UNDO, EM_UNDO, Ctrl+Z) reverts the unit and keeps its
+    // inverse; refused (false) while read-only, without a unit, and when the notification refuses
+    // a change of protected text. CanUndo (EM_CANUNDO): a unit is there and the control is not
+    // read-only.
+    bool Undo(uint32_t msg = WM_UNDO);
+    bool CanUndo() const noexcept { return unit_.has_value() && !readOnly_; }
+    // Whether the control changed text or character formats since its undo buffer was last
+    // emptied (paragraph formats move nothing a history holds). A history kept elsewhere empties
+    // the buffer after each change it recorded, so a full buffer tells of a change that bypassed
+    // that history. EmptyUndoBuffer (EM_EMPTYUNDOBUFFER) also drops the unit; WM_SETTEXT and a
+    // stream-in of the whole content drop the unit too.
     bool UndoBufferEmpty() const noexcept { return !undoBufferFull_; }
-    void EmptyUndoBuffer() noexcept { undoBufferFull_ = false; }
+    void EmptyUndoBuffer() noexcept
+    {
+        undoBufferFull_ = false;
+        unit_.reset();
+    }
+    // The edits made between these calls are one unit (a drag that moves text: the removal at
+    // the source and the insertion at the drop). They nest.
+    void BeginUndoGroup() noexcept;
+    void EndUndoGroup() noexcept;
     // Counts the changes of the text; tells a caller whether an operation changed anything.
     unsigned EditCount() const noexcept { return editCount_; }
     uint32_t EventMask() const noexcept { return eventMask_; }
@@ -121,11 +141,40 @@ public:
     std::function<bool(const ENPROTECTED&)> OnProtected;
 
 private:
+    // How an edit joins the unit before it: typing extends a typing unit at its end, a backspace
+    // a backspace unit at its start, a forward delete a forward-delete unit at its place.
+    enum class TUndoKind { Typing, Backspace, Delete, Other };
+    // One reversible change: text steps hold what [from, to) held before (formats included),
+    // paragraph steps the paragraph formats of `firstPara` onwards.
+    struct TUndoStep {
+        bool paragraphs = false;
+        int from = 0;
+        int to = 0;
+        TPiece piece;
+        size_t firstPara = 0;
+        std::vector<int> paraFormats;
+    };
+    struct TUndoUnit {
+        TUndoKind kind = TUndoKind::Other;
+        bool open = true;  // later typing or deleting of its kind may extend it
+        std::vector<TUndoStep> steps;  // in the order they were made
+    };
+
     int InsertFormat(int from, int to);
     CHARRANGE OverwriteRange(const std::string& sanitized) const;
     bool Allowed(uint32_t msg, int from, int to, uintptr_t wParam = 0, intptr_t lParam = 0);
-    // Replaces [from, to) and puts the caret behind the new text.
-    void Edit(int from, int to, TPiece piece, bool pieceParaFormats);
+    // Replaces [from, to) and puts the caret behind the new text; the old content goes to the
+    // undo unit.
+    void Edit(int from, int to, TPiece piece, bool pieceParaFormats, TUndoKind kind = TUndoKind::Other);
+    bool DeleteRange(uint32_t msg, TUndoKind kind);
+    // Keeps `old`, what [from, to) held before it became [from, end), as the undo unit or as
+    // part of it.
+    void RecordText(TUndoKind kind, int from, int to, int end, TPiece old);
+    void RecordStep(TUndoKind kind, TUndoStep step);
+    // Applies a step and returns its inverse.
+    TUndoStep Revert(TUndoStep& step);
+    // Puts in a new document; a unit keeps its formats.
+    void ReplaceDocument(TRichText doc);
     void SelectionMoved();
     void Changed();
     void ParagraphRange(size_t& first, size_t& last) const;
@@ -140,6 +189,9 @@ private:
     bool overwrite_ = false;
     bool modified_ = false;
     bool undoBufferFull_ = false;
+    std::optional<TUndoUnit> unit_;
+    int groupDepth_ = 0;
+    bool groupStarted_ = false;
     unsigned editCount_ = 0;
     uint32_t eventMask_ = ENM_CHANGE | ENM_SELCHANGE | ENM_PROTECTED;
     TRichEditObserver* observer_ = nullptr;

@@ -269,6 +269,22 @@ TParagraph TRichText::Cut(const TParagraph& p, int from, int to) const
     return out;
 }
 
+TPiece TRichText::Slice(int from, int to) const
+{
+    SnapRange(from, to);
+    const TPlace a = Locate(from);
+    const TPlace b = Locate(to);
+    TPiece piece;
+    piece.paragraphs.reserve(b.para - a.para + 1);
+    for (size_t i = a.para; i <= b.para; ++i) {
+        const TParagraph& p = paragraphs_[i];
+        const int pf = i == a.para ? a.offset : 0;
+        const int pt = i == b.para ? b.offset : static_cast<int>(p.text.size());
+        piece.paragraphs.push_back(Cut(p, pf, pt));
+    }
+    return piece;
+}
+
 void TRichText::AppendPart(TParagraph& into, const TParagraph& part)
 {
     if (part.text.empty())

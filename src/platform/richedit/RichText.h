@@ -171,6 +171,13 @@ public:
     // The same with another document as the piece; its formats are added to this one's.
     void Replace(int from, int to, const TRichText& other, bool pieceParaFormats);
 
+    // What [from, to) holds, as a piece that Replace puts back: one part per paragraph the range
+    // touches, each with its paragraph format, an empty part keeping the format at its place
+    // (the paragraph mark at a paragraph's end).
+    TPiece Slice(int from, int to) const;
+    // Gives paragraph `i` the paragraph format numbered `id`.
+    void SetParagraphFormat(size_t i, int id) { paragraphs_.at(i).format = id; }
+
     // Sets the fields of `format.dwMask` on [from, to); also on the marks of empty paragraphs
     // inside the range.
     void SetCharFormat(int from, int to, const CHARFORMAT& format);

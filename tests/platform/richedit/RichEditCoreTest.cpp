@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 using namespace richedit;
@@ -371,4 +372,276 @@ TEST_F(Control, PastedRtfAndBulletsFromTheNodeEditor)
 
     EXPECT_TRUE(edit.InsertUserText("{\\rtf1 {\\b x}}", true, WM_PASTE));
     EXPECT_EQ(edit.GetLine(1), "??x " + "日本語"_sj);
+}
+
+namespace {
+
+// The control's own undo, on a text with character and paragraph formats of its own: "line"
+// bold, "日本語" 12 pt, the second paragraph centred.
+struct OwnUndo : Control {
+    void SetUp() override
+    {
+        Control::SetUp();
+        allowProtected = false;
+        protectedNotices.clear();
+        edit.SetReadOnly(false);
+        edit.SetOverwrite(false);
+        edit.SetSel(0, 4);
+        edit.SetCharFormat(SCF_SELECTION, Bold());
+        edit.SetSel(10, 16);
+        CHARFORMAT size;
+        size.dwMask = CFM_SIZE;
+        size.yHeight = 240;
+        edit.SetCharFormat(SCF_SELECTION, size);
+        edit.SetSel(12, 12);
+        PARAFORMAT centre;
+        centre.dwMask = PFM_ALIGNMENT;
+        centre.wAlignment = PFA_CENTER;
+        edit.SetParaFormat(centre);
+        edit.EmptyUndoBuffer();
+    }
+    std::string Rtf() const { return edit.StreamOut(SF_RTF); }
+};
+
+} // namespace
+
+// Every kind of edit is one unit; undo reverts text and formats, a second undo redoes.
+TEST_F(OwnUndo, EachEditIsUndoneAndRedoneByToggling)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TRichEditCore&)> edit;
+    };
+    const std::string rtfPiece = "{\\rtf1{\\fonttbl{\\f0 A;}}\\f0\\qr [\\i I\\par J]}";
+    const Case cases[] = {
+        {"typing in a bold run", [](TRichEditCore& e) { e.SetSel(2, 2); e.TypeText("x"); e.TypeText("\r\n"); e.TypeText("y"); }},
+        {"typing over a selection across a break", [](TRichEditCore& e) { e.SetSel(6, 12); e.TypeText("z"); }},
+        {"overtyping", [](TRichEditCore& e) { e.SetOverwrite(true); e.SetSel(1, 1); e.TypeText("A"); e.TypeText("B"); e.SetOverwrite(false); }},
+        {"backspaces over a break between paragraph formats",
+         [](TRichEditCore& e) { e.SetSel(12, 12); for (int i = 0; i < 4; ++i) e.Backspace(); }},
+        {"forward deletes over both breaks",
+         [](TRichEditCore& e) { e.SetSel(7, 7); for (int i = 0; i < 6; ++i) e.DeleteForward(); }},
+        {"replacing across paragraphs", [](TRichEditCore& e) { e.SetSel(3, 19); e.ReplaceSel("R\r\nS"); }},
+        {"pasting RTF", [rtfPiece](TRichEditCore& e) { e.SetSel(5, 12); e.InsertUserText(rtfPiece, true, WM_PASTE); }},
+        {"streaming into the selection", [rtfPiece](TRichEditCore& e) { e.SetSel(0, 0); e.StreamIn(SF_RTF | SFF_SELECTION, rtfPiece); }},
+        {"composing over a selection",
+         [](TRichEditCore& e) { e.SetSel(10, 14); e.DeleteSelection(WM_IME_STARTCOMPOSITION); e.TypeText("漢字"_sj, WM_IME_COMPOSITION); }},
+        {"cutting", [](TRichEditCore& e) { e.SetSel(2, 20); e.DeleteSelection(WM_CUT); }},
+        {"cutting everything", [](TRichEditCore& e) { e.SetSel(0, -1); e.DeleteSelection(WM_CUT); }},
+        {"a character format across paragraphs",
+         [](TRichEditCore& e) {
+             e.SetSel(2, 19);
+             CHARFORMAT cf;
+             cf.dwMask = CFM_ITALIC | CFM_FACE | CFM_COLOR;
+             cf.dwEffects = CFE_ITALIC;
+             cf.szFaceName = "Arial";
+             cf.crTextColor = 0x0000FF;
+             e.SetCharFormat(SCF_SELECTION, cf);
+         }},
+        {"a character format of everything", [](TRichEditCore& e) { e.SetCharFormat(SCF_ALL, Bold(false)); }},
+        {"a paragraph format",
+         [](TRichEditCore& e) {
+             e.SetSel(3, 12);
+             PARAFORMAT pf;
+             pf.dwMask = PFM_ALIGNMENT | PFM_STARTINDENT;
+             pf.wAlignment = PFA_RIGHT;
+             pf.dxStartIndent = 360;
+             e.SetParaFormat(pf);
+         }},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        const std::string before = Rtf();
+        c.edit(edit);
+        const std::string after = Rtf();
+        ASSERT_NE(after, before) << c.name;
+        const std::string text = edit.GetText();
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_TRUE(edit.CanUndo()) << c.name;
+            EXPECT_TRUE(edit.Undo()) << c.name;
+            EXPECT_EQ(Rtf(), before) << c.name;
+            EXPECT_TRUE(edit.Undo()) << c.name;
+            EXPECT_EQ(Rtf(), after) << c.name;
+            EXPECT_EQ(edit.GetText(), text) << c.name;
+        }
+    }
+}
+
+TEST_F(OwnUndo, UndoSelectsWhatItPutBack)
+{
+    edit.SetSel(4, 4);
+    edit.TypeText("ab");
+    edit.Undo();
+    EXPECT_EQ(edit.GetSel(), (CHARRANGE{4, 4}));
+    edit.Undo();
+    EXPECT_EQ(edit.GetSel(), (CHARRANGE{4, 6}));
+    EXPECT_EQ(edit.GetSelText(), "ab");
+}
+
+// Typing at the caret, and deleting in one direction, extend the unit; anything else starts a
+// new one.
+TEST_F(OwnUndo, RunsOfTypingAndDeletingAreOneUnit)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TRichEditCore&)> first;  // undone only with `last`
+        std::function<void(TRichEditCore&)> last;   // the last unit
+    };
+    const Case cases[] = {
+        {"typing abc", [](TRichEditCore&) {}, [](TRichEditCore& e) { e.SetSel(0, 0); for (const char* c : {"a", "b", "c"}) e.TypeText(c); }},
+        {"typing a new line in a word", [](TRichEditCore&) {}, [](TRichEditCore& e) { e.SetSel(4, 4); for (const char* c : {"a", "\r\n", "b"}) e.TypeText(c); }},
+        {"backspacing", [](TRichEditCore&) {}, [](TRichEditCore& e) { e.SetSel(14, 14); for (int i = 0; i < 5; ++i) e.Backspace(); }},
+        {"deleting", [](TRichEditCore&) {}, [](TRichEditCore& e) { e.SetSel(6, 6); for (int i = 0; i < 5; ++i) e.DeleteForward(); }},
+        {"typing, moving the caret, typing",
+         [](TRichEditCore& e) { e.SetSel(0, 0); e.TypeText("a"); e.TypeText("b"); },
+         [](TRichEditCore& e) { e.SetSel(5, 5); e.TypeText("c"); e.TypeText("d"); }},
+        {"typing, moving away and back, typing",
+         [](TRichEditCore& e) { e.SetSel(0, 0); e.TypeText("a"); e.SetSel(5, 5); e.SetSel(1, 1); },
+         [](TRichEditCore& e) { e.TypeText("b"); }},
+        {"typing, then backspacing",
+         [](TRichEditCore& e) { e.SetSel(0, 0); e.TypeText("a"); e.TypeText("b"); },
+         [](TRichEditCore& e) { e.Backspace(); }},
+        {"backspacing, then typing",
+         [](TRichEditCore& e) { e.SetSel(4, 4); e.Backspace(); },
+         [](TRichEditCore& e) { e.TypeText("x"); }},
+        {"deleting, then backspacing",
+         [](TRichEditCore& e) { e.SetSel(4, 4); e.DeleteForward(); },
+         [](TRichEditCore& e) { e.Backspace(); }},
+        {"typing, then a paste at the caret",
+         [](TRichEditCore& e) { e.SetSel(0, 0); e.TypeText("a"); },
+         [](TRichEditCore& e) { e.InsertUserText("p", false, WM_PASTE); }},
+        {"a paste, then typing at its end",
+         [](TRichEditCore& e) { e.SetSel(0, 0); e.InsertUserText("p", false, WM_PASTE); },
+         [](TRichEditCore& e) { e.TypeText("a"); }},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        const std::string original = Rtf();
+        c.first(edit);
+        const std::string middle = Rtf();
+        c.last(edit);
+        ASSERT_NE(Rtf(), middle) << c.name;
+        EXPECT_TRUE(edit.Undo()) << c.name;
+        EXPECT_EQ(Rtf(), middle) << c.name;
+        if (middle != original) {
+            EXPECT_NE(Rtf(), original) << c.name;
+        }
+    }
+}
+
+TEST_F(OwnUndo, UndoAcrossProtectedTextAsksFirst)
+{
+    // A protection set on "line", and "ne" of "one" replaced while protected text may change.
+    struct Case {
+        const char* name;
+        std::function<void(Control&)> edit;
+        CHARRANGE asked;
+    };
+    const Case cases[] = {
+        {"the format change that protected it", [](Control& f) { f.Protect(0, 4); }, {0, 4}},
+        {"a replacement inside it",
+         [](Control& f) {
+             f.Protect(5, 8);
+             f.allowProtected = true;
+             f.edit.SetSel(6, 8);
+             f.edit.ReplaceSel("NE");
+             f.allowProtected = false;
+         },
+         {6, 8}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        c.edit(*this);
+        const std::string done = Rtf();
+        protectedNotices.clear();
+        EXPECT_FALSE(edit.Undo()) << c.name;
+        EXPECT_EQ(Rtf(), done) << c.name;
+        ASSERT_EQ(protectedNotices.size(), 1u) << c.name;
+        EXPECT_EQ(protectedNotices[0].msg, WM_UNDO) << c.name;
+        EXPECT_EQ(protectedNotices[0].chrg, c.asked) << c.name;
+        EXPECT_TRUE(edit.CanUndo()) << c.name;  // refused, still there
+        allowProtected = true;
+        EXPECT_TRUE(edit.Undo()) << c.name;
+        EXPECT_NE(Rtf(), done) << c.name;
+    }
+}
+
+TEST_F(OwnUndo, ReadOnlyRefusesUndo)
+{
+    edit.SetSel(0, 0);
+    edit.TypeText("x");
+    edit.SetReadOnly(true);
+    EXPECT_FALSE(edit.CanUndo());
+    EXPECT_FALSE(edit.Undo());
+    EXPECT_EQ(edit.GetLine(0), "xline one");
+    edit.SetReadOnly(false);
+    EXPECT_TRUE(edit.Undo());
+    EXPECT_EQ(edit.GetLine(0), "line one");
+}
+
+// What drops the unit, and what the buffer's emptiness tells a history kept elsewhere.
+TEST_F(OwnUndo, WhatDropsTheUnit)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TRichEditCore&)> after;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"emptying the buffer", [](TRichEditCore& e) { e.EmptyUndoBuffer(); }, false},
+        {"setting the text", [](TRichEditCore& e) { e.SetText("new"); }, false},
+        {"streaming in a whole content", [](TRichEditCore& e) { e.StreamIn(SF_TEXT, "new"); }, false},
+        {"moving the selection", [](TRichEditCore& e) { e.SetSel(1, 3); }, true},
+        {"a format for the next typed text", [](TRichEditCore& e) { e.SetSel(1, 1); e.SetCharFormat(SCF_SELECTION, Bold()); }, true},
+        {"changing the default font", [](TRichEditCore& e) { e.SetCharFormat(SCF_DEFAULT, Bold()); }, true},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        edit.SetSel(0, 0);
+        edit.TypeText("t");
+        const std::string typed = edit.GetText();
+        c.after(edit);
+        EXPECT_EQ(edit.CanUndo(), c.kept) << c.name;
+        if (c.kept) {
+            EXPECT_TRUE(edit.Undo()) << c.name;
+            EXPECT_EQ(edit.GetLine(0), "line one") << c.name;
+        }
+    }
+
+    // A paragraph format can be undone but tells a history of no change it must know of.
+    SetUp();
+    edit.SetSel(0, 0);
+    PARAFORMAT pf;
+    pf.dwMask = PFM_ALIGNMENT;
+    pf.wAlignment = PFA_RIGHT;
+    edit.SetParaFormat(pf);
+    EXPECT_TRUE(edit.CanUndo());
+    EXPECT_TRUE(edit.UndoBufferEmpty());
+    EXPECT_TRUE(edit.Undo());
+    EXPECT_EQ(edit.GetParaFormat().wAlignment, PFA_LEFT);
+}
+
+// Deleting everything and then changing the default font puts a new document in place; the
+// deleted text still comes back with its own formats.
+TEST_F(OwnUndo, UnitOutlivesANewEmptyDocument)
+{
+    const std::string before = Rtf();
+    edit.SetSel(0, -1);
+    ASSERT_TRUE(edit.DeleteSelection(WM_CLEAR));
+    CHARFORMAT face;
+    face.dwMask = CFM_FACE | CFM_SIZE;
+    face.szFaceName = "Arial";
+    face.yHeight = 400;
+    edit.SetCharFormat(SCF_DEFAULT, face);
+    ASSERT_TRUE(edit.Undo());
+    EXPECT_EQ(Rtf(), before);
+
+    edit.SetSel(0, -1);
+    ASSERT_TRUE(edit.DeleteSelection(WM_CLEAR));
+    edit.SetCharFormat(SCF_ALL, face);  // the empty text's mark takes it
+    const std::string emptyArial = Rtf();
+    ASSERT_TRUE(edit.Undo());
+    EXPECT_NE(Rtf(), emptyArial);
+    ASSERT_TRUE(edit.Undo());
+    EXPECT_EQ(Rtf(), emptyArial);
 }

@@ -345,9 +345,9 @@ TEST_F(Editor, EditingKeysAreTheControlsOwnWorkNotMessagesToItself)
         {Qt::Key_V, Qt::ControlModifier, {3, 3}, "twoone "},
         {Qt::Key_Delete, Qt::ShiftModifier, {0, 3}, "one "},      // cut: "two"
         {Qt::Key_Insert, Qt::ShiftModifier, {4, 4}, "one two"},   // paste
-        {Qt::Key_Z, Qt::ControlModifier, {0, 0}, "one two"},      // no undo of its own
-        {Qt::Key_Delete, Qt::ControlModifier, {0, 0}, "one two"}, // deletes nothing
-        {Qt::Key_Delete, Qt::AltModifier, {0, 0}, "one two"},
+        {Qt::Key_Z, Qt::ControlModifier, {0, 0}, "one "},         // its own undo: the paste
+        {Qt::Key_Delete, Qt::ControlModifier, {0, 0}, "one "},    // deletes nothing
+        {Qt::Key_Delete, Qt::AltModifier, {0, 0}, "one "},
     };
     for (const Case& c : cases) {
         edit.SetSel(c.sel.cpMin, c.sel.cpMax);
@@ -431,6 +431,48 @@ TEST(EditorDrop, MovesAndCopiesGoThroughMessages)
     EXPECT_TRUE(seen.empty());
 }
 
+// The control's own undo takes a move back in one step, and a second undo moves it again.
+TEST(EditorDrop, MoveIsOneUndo)
+{
+    DragSource edit;
+    edit.resize(400, 300);
+    edit.show();
+    edit.SetText("alpha beta gamma");
+    edit.SetSel(6, 10);
+    std::unique_ptr<QMimeData> mime(edit.createMimeDataFromSelection());
+    Drop(edit, *mime, 16);
+    ASSERT_EQ(edit.Text(), "alpha  gammabeta");
+    edit.Undo();
+    EXPECT_EQ(edit.Text(), "alpha beta gamma");
+    EXPECT_EQ(Shown(edit), edit.Text());
+    edit.Undo();
+    EXPECT_EQ(edit.Text(), "alpha  gammabeta");
+    EXPECT_EQ(Shown(edit), edit.Text());
+
+    // Moved out from between protected characters: putting it back there is refused, and the
+    // whole move stays as it is.
+    edit.SetText("a#X#b");
+    CHARFORMAT protect;
+    protect.dwMask = CFM_PROTECTED;
+    protect.dwEffects = CFE_PROTECTED;
+    for (int at : {1, 3}) {
+        edit.SetSel(at, at + 1);
+        edit.SetCharFormat(SCF_SELECTION, protect);
+    }
+    edit.SetSel(2, 3);
+    std::unique_ptr<QMimeData> x(edit.createMimeDataFromSelection());
+    Drop(edit, *x, 5);
+    ASSERT_EQ(edit.Text(), "a##bX");
+    const std::string moved = edit.StreamOut(SF_RTF);
+    edit.Undo();
+    EXPECT_EQ(edit.StreamOut(SF_RTF), moved);
+    EXPECT_EQ(Shown(edit), edit.Text());
+    EXPECT_TRUE(edit.CanUndo());
+    edit.OnProtectChange = [](int, int) { return true; };
+    edit.Undo();
+    EXPECT_EQ(edit.Text(), "a#X#b");
+}
+
 // Moving text into protected text that refuses it loses nothing.
 TEST(EditorDrop, RefusedMoveLeavesTheTextWhereItWas)
 {
@@ -450,13 +492,51 @@ TEST(EditorDrop, RefusedMoveLeavesTheTextWhereItWas)
     EXPECT_EQ(edit.GetSel(), (CHARRANGE{14, 18}));
 }
 
-TEST_F(Editor, OwnUndoBufferIsEmptiedByItsMessageAndCannotUndo)
+TEST_F(Editor, OwnUndoAnswersItsMessages)
 {
     Type(edit, "ab");
     EXPECT_FALSE(edit.Core().UndoBufferEmpty());
-    EXPECT_EQ(edit.Perform(EM_CANUNDO), 0);  // it keeps no undo it could perform
+    EXPECT_EQ(edit.Perform(EM_CANUNDO), 1);
+    EXPECT_TRUE(edit.CanUndo());
+    for (uint32_t msg : {WM_UNDO, EM_UNDO}) {
+        EXPECT_EQ(edit.Perform(msg), 1) << msg;
+        EXPECT_EQ(edit.Text(), "") << msg;
+        EXPECT_EQ(Shown(edit), "") << msg;
+        edit.Undo();
+        EXPECT_EQ(edit.Text(), "ab") << msg;
+        EXPECT_EQ(Shown(edit), "ab") << msg;
+    }
     edit.Perform(EM_EMPTYUNDOBUFFER);
     EXPECT_TRUE(edit.Core().UndoBufferEmpty());
+    EXPECT_EQ(edit.Perform(EM_CANUNDO), 0);
+    EXPECT_EQ(edit.Perform(WM_UNDO), 0);
+    EXPECT_EQ(edit.Text(), "ab");
+
+    edit.SetReadOnly(true);
+    Type(edit, "c");
+    EXPECT_FALSE(edit.CanUndo());
+}
+
+TEST_F(Editor, CtrlZTwiceToggles)
+{
+    edit.SetText("one");
+    edit.SetSel(3, 3);
+    Type(edit, " two");
+    Key(edit, Qt::Key_Backspace);
+    Key(edit, Qt::Key_Backspace);
+    Key(edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(edit.Text(), "one two");  // the run of backspaces
+    Key(edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(edit.Text(), "one t");
+    EXPECT_EQ(Shown(edit), "one t");
+
+    edit.SetSel(1, 1);  // typing elsewhere is a unit of its own
+    Type(edit, "xy");
+    Key(edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(edit.Text(), "one t");
+    Key(edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(edit.Text(), "oxyne t");
+    EXPECT_EQ(Shown(edit), edit.Text());
 }
 
 TEST_F(Editor, VisibleLineStartsAreTheLineIndexesOfTheVisibleLines)
