@@ -257,8 +257,21 @@ void T_HtmlFountain::CreateColors()
 {
     THTMLFountain::CreateColors();
     m_Ank = &AddColor("Ank");
-    KindColors().Set(KindGroup::Ank, *m_Ank);
-    KindColors().Set(KindGroup::Dbcs, *m_Ank);
+}
+
+std::unique_ptr<TFountainParser> T_HtmlFountain::CreateParser()
+{
+    return std::make_unique<T_HTMLFountainParser>(this);
+}
+
+TFountainColor* T_HTMLFountainParser::GetTokenColor()
+{
+    if (TFountainColor* inherited = THTMLFountainParser::GetTokenColor())
+        return inherited;
+    const uint8_t kind = Kind();
+    if (kind == TokenKind::Word || kind == TokenKind::DBSymbol || (kind >= TokenKind::WideDigits && kind <= TokenKind::Kana))
+        return &m_Html.Ank();
+    return nullptr;
 }
 
 } // namespace orrelin

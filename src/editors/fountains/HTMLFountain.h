@@ -162,11 +162,25 @@ public:
 
     TFountainColor& Ank() { return *m_Ank; }
 
+    std::unique_ptr<TFountainParser> CreateParser() override;
+
 protected:
     void CreateColors() override;
 
 private:
     TFountainColor* m_Ank = nullptr;
+};
+
+// The inherited colour when there is one; otherwise Ank for the kinds the HTML colouring leaves
+// uncoloured (words, double-byte symbols, Japanese characters), and none for the rest.
+class T_HTMLFountainParser : public THTMLFountainParser {
+public:
+    explicit T_HTMLFountainParser(T_HtmlFountain* fountain) : THTMLFountainParser(fountain), m_Html(*fountain) {}
+
+    TFountainColor* GetTokenColor() override;
+
+private:
+    T_HtmlFountain& m_Html;
 };
 
 } // namespace orrelin

@@ -37,6 +37,30 @@ public:
     virtual void SelectionChanged() = 0;
 };
 
+// The control's own single-step undo, kept by the core.
+namespace detail {
+
+// How an edit joins the unit before it: typing extends a typing unit at its end, a backspace
+// a backspace unit at its start, a forward delete a forward-delete unit at its place.
+enum class TUndoKind { Typing, Backspace, Delete, Other };
+// One reversible change: text steps hold what [from, to) held before (formats included),
+// paragraph steps the paragraph formats of `firstPara` onwards.
+struct TUndoStep {
+    bool paragraphs = false;
+    int from = 0;
+    int to = 0;
+    TPiece piece;
+    size_t firstPara = 0;
+    std::vector<int> paraFormats;
+};
+struct TUndoUnit {
+    TUndoKind kind = TUndoKind::Other;
+    bool open = true;  // later typing or deleting of its kind may extend it
+    std::vector<TUndoStep> steps;  // in the order they were made
+};
+
+} // namespace detail
+
 class TRichEditCore {
 public:
     TRichEditCore();
@@ -141,24 +165,9 @@ public:
     std::function<bool(const ENPROTECTED&)> OnProtected;
 
 private:
-    // How an edit joins the unit before it: typing extends a typing unit at its end, a backspace
-    // a backspace unit at its start, a forward delete a forward-delete unit at its place.
-    enum class TUndoKind { Typing, Backspace, Delete, Other };
-    // One reversible change: text steps hold what [from, to) held before (formats included),
-    // paragraph steps the paragraph formats of `firstPara` onwards.
-    struct TUndoStep {
-        bool paragraphs = false;
-        int from = 0;
-        int to = 0;
-        TPiece piece;
-        size_t firstPara = 0;
-        std::vector<int> paraFormats;
-    };
-    struct TUndoUnit {
-        TUndoKind kind = TUndoKind::Other;
-        bool open = true;  // later typing or deleting of its kind may extend it
-        std::vector<TUndoStep> steps;  // in the order they were made
-    };
+    using TUndoKind = detail::TUndoKind;
+    using TUndoStep = detail::TUndoStep;
+    using TUndoUnit = detail::TUndoUnit;
 
     int InsertFormat(int from, int to);
     CHARRANGE OverwriteRange(const std::string& sanitized) const;
