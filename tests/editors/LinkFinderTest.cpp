@@ -2,6 +2,7 @@
 
 #include "editors/heFountain.h"
 #include "platform/win/Codepage932.h"
+#include "support/LinkSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -27,23 +28,8 @@ std::optional<std::string> LinkAt(const std::string& line, int32_t position)
 }
 
 class LinkFinderTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_SavedGt3 = NodeLinkGt3Enabled;
-        m_SavedUrlChars = UrlChars;
-        NodeLinkGt3Enabled = true;
-        UrlChars = DefaultUrlChars();
-    }
-    void TearDown() override
-    {
-        NodeLinkGt3Enabled = m_SavedGt3;
-        UrlChars = m_SavedUrlChars;
-    }
-
 private:
-    bool m_SavedGt3 = true;
-    TByteSet m_SavedUrlChars;
+    testsupport::LinkSettingsGuard m_LinkSettings;
 };
 
 struct FindCase {

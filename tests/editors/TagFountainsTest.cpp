@@ -5,6 +5,7 @@
 #include "editors/fountains/PerlFountain.h"
 
 #include "platform/win/Codepage932.h"
+#include "support/LinkSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -127,19 +128,6 @@ struct RowCase {
 // Keeps the link settings the tests rely on.
 class TagSchemeTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_SavedGt3 = NodeLinkGt3Enabled;
-        m_SavedUrlChars = UrlChars;
-        NodeLinkGt3Enabled = true;
-        UrlChars = DefaultUrlChars();
-    }
-    void TearDown() override
-    {
-        NodeLinkGt3Enabled = m_SavedGt3;
-        UrlChars = m_SavedUrlChars;
-    }
-
     void ExpectRows(Scheme& scheme, const std::vector<RowCase>& cases)
     {
         for (const RowCase& c : cases)
@@ -147,8 +135,7 @@ protected:
     }
 
 private:
-    bool m_SavedGt3 = true;
-    TByteSet m_SavedUrlChars;
+    testsupport::LinkSettingsGuard m_LinkSettings;
 };
 
 // HTML ---------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "editors/heFountain.h"
 
 #include "platform/win/Codepage932.h"
+#include "support/LinkSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -148,17 +149,8 @@ class FountainTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_SavedGt3 = NodeLinkGt3Enabled;
-        m_SavedUrlChars = UrlChars;
-        NodeLinkGt3Enabled = true;
-        UrlChars = DefaultUrlChars();
         m_Fountain = TFountain::Create<TestFountain>();
         m_Parser = m_Fountain->CreateParser();
-    }
-    void TearDown() override
-    {
-        NodeLinkGt3Enabled = m_SavedGt3;
-        UrlChars = m_SavedUrlChars;
     }
 
     std::vector<Tok> Tokens(const std::string& row, const TRowAttributeData& state = {})
@@ -190,8 +182,7 @@ protected:
         return result;
     }
 
-    bool m_SavedGt3 = true;
-    TByteSet m_SavedUrlChars;
+    testsupport::LinkSettingsGuard m_LinkSettings;
     std::unique_ptr<TestFountain> m_Fountain;
     std::unique_ptr<TFountainParser> m_Parser;
 };
