@@ -1,6 +1,7 @@
 #include "editors/Undo.h"
 
 #include "platform/richedit/CodePages.h"
+#include "platform/richedit/RtfWriter.h"
 #include "platform/win/Codepage932.h"
 
 #include <algorithm>
@@ -65,6 +66,7 @@ R_UndoAttr UndoAttrFromCharFormat(const CHARFORMAT& cf)
     a.Charset = cf.bCharSet;
     a.Color = (cf.dwEffects & CFE_AUTOCOLOR) ? kUndoAutoColor : cf.crTextColor;
     a.Name = cf.szFaceName;
+    a.PitchAndFamily = cf.bPitchAndFamily;
     a.Protected = (cf.dwEffects & CFE_PROTECTED) != 0;
     a.Size = cf.yHeight / 20;
     a.Style = static_cast<uint8_t>(cf.dwEffects & 0x0F);
@@ -84,6 +86,7 @@ CHARFORMAT CharFormatFromUndoAttr(const R_UndoAttr& attr, uint32_t mask)
         cf.crTextColor = attr.Color;
     cf.bCharSet = attr.Charset;
     cf.szFaceName = attr.Name.substr(0, LF_FACESIZE - 1);
+    cf.bPitchAndFamily = attr.PitchAndFamily;
     cf.yHeight = attr.Size * 20;
     return cf;
 }
@@ -175,11 +178,35 @@ R_UndoAttr T_Undo::SelAttr() const
     return UndoAttrFromCharFormat(memo_->GetCharFormat(SCF_SELECTION));
 }
 
+R_UndoAttr T_Undo::RangeAttr(int from, int to) const
+{
+    return UndoAttrFromCharFormat(memo_->Document().GetCharFormat(from, to));
+}
+
+R_UndoAttr T_Undo::TypingAttr() const
+{
+    const CHARRANGE sel = memo_->GetSel();
+    if (sel.cpMin == sel.cpMax)
+        return SelAttr();
+    const TRichText& doc = memo_->Document();
+    return UndoAttrFromCharFormat(TRichText::ToCharFormat(doc.CharAttrs(doc.FormatAt(sel.cpMin))));
+}
+
 void T_Undo::RecordInsert(std::string_view text, int position)
 {
     if (!Recording() || text.empty())
         return;
     RecordInsert(text, position, SelAttr());
+}
+
+void T_Undo::RecordTyping(std::string_view text)
+{
+    if (!Recording())
+        return;
+    const int start = memo_->SelStart();
+    const R_UndoAttr attr = TypingAttr();
+    RecordSelectionDelete(false);
+    RecordInsert(text, start, attr);
 }
 
 void T_Undo::RecordInsert(std::string_view text, int position, const R_UndoAttr& attr)
@@ -238,32 +265,15 @@ R_Undo T_Undo::MakeDelete(int position, int length, const std::string& text, boo
     r.Text = text;
     r.WordChar = IsWordChar(text);
     const bool oneChar = text.size() == 1 || (text.size() == 2 && (text == "\r\n" || win::IsDBCSLeadByte(text[0])));
+    // A deletion of the selection reads the selection (where a moved text now is); other text
+    // is read from the document, not by selecting it: moving the selection would drop a format
+    // set for the text about to be typed at the caret.
+    const int end = position + static_cast<int>(text.size());
     if (oneChar) {
-        if (length > 0) {
-            r.Attr = SelAttr();
-        } else {
-            // Read the format of the one character by selecting it, then put the caret back.
-            const int anchor = memo_->Anchor();
-            const int caret = memo_->Caret();
-            const uint32_t mask = memo_->SetEventMask(ENM_NONE);
-            memo_->SetSel(position, position + static_cast<int>(text.size()));
-            r.Attr = SelAttr();
-            memo_->SetSelection(anchor, caret);
-            memo_->SetEventMask(mask);
-        }
-    } else if (length > 0) {
-        r.Rtf = memo_->StreamOut(SF_RTF | SFF_SELECTION);
-        r.HasRtf = true;
+        r.Attr = length > 0 ? SelAttr() : RangeAttr(position, end);
     } else {
-        // Several characters that are not the selection (overtyped ones): the RTF of their range.
-        const int anchor = memo_->Anchor();
-        const int caret = memo_->Caret();
-        const uint32_t mask = memo_->SetEventMask(ENM_NONE);
-        memo_->SetSel(position, position + static_cast<int>(text.size()));
-        r.Rtf = memo_->StreamOut(SF_RTF | SFF_SELECTION);
+        r.Rtf = length > 0 ? memo_->StreamOut(SF_RTF | SFF_SELECTION) : WriteRtf(memo_->Document(), position, end);
         r.HasRtf = true;
-        memo_->SetSelection(anchor, caret);
-        memo_->SetEventMask(mask);
     }
     return r;
 }
@@ -338,27 +348,31 @@ bool T_Undo::KeyDown(uint16_t vk, bool ctrl)
         return false;
     if (Recording())
         Verify();
-    const std::string text = memo_->GetText();
     const CHARRANGE sel = memo_->GetSel();
+    // Only the characters next to the caret can go: read from a character boundary (the break
+    // before the caret's paragraph) to the character after the caret, not the whole text.
+    const int length = memo_->GetTextLength();
+    const int from = std::max(0, memo_->LineIndex(memo_->LineFromChar(sel.cpMin)) - 2);
+    const std::string text = memo_->GetTextRange(from, std::min(length, sel.cpMin + 2));
+    const int caret = sel.cpMin - from;
     switch (vk) {
     case VK_BACK:
         if (sel.cpMax > sel.cpMin) {
             RecordSelectionDelete(true);
         } else if (sel.cpMin > 0) {
-            const int n = CharLenBefore(text, sel.cpMin);
-            RecordDelete(sel.cpMin - n, 0, text.substr(static_cast<size_t>(sel.cpMin - n), static_cast<size_t>(n)), true);
+            const int n = CharLenBefore(text, caret);
+            RecordDelete(sel.cpMin - n, 0, text.substr(static_cast<size_t>(caret - n), static_cast<size_t>(n)), true);
         }
         break;
     case VK_RETURN:
-        RecordSelectionDelete(false);
-        RecordInsert("\r\n", sel.cpMin);
+        RecordTyping("\r\n");
         break;
     case VK_DELETE:
         if (sel.cpMax > sel.cpMin) {
             RecordSelectionDelete(false);
-        } else if (sel.cpMin < static_cast<int>(text.size())) {
-            const int n = CharLenAt(text, sel.cpMin);
-            RecordDelete(sel.cpMin, 0, text.substr(static_cast<size_t>(sel.cpMin), static_cast<size_t>(n)), false);
+        } else if (sel.cpMin < length) {
+            const int n = CharLenAt(text, caret);
+            RecordDelete(sel.cpMin, 0, text.substr(static_cast<size_t>(caret), static_cast<size_t>(n)), false);
         }
         break;
     case 'X':
@@ -399,8 +413,7 @@ void T_Undo::Typed(std::string_view sjis)
     Verify();
     const CHARRANGE sel = memo_->GetSel();
     if (sel.cpMax > sel.cpMin) {
-        RecordSelectionDelete(false);
-        RecordInsert(text, sel.cpMin);
+        RecordTyping(text);
         return;
     }
     const CHARRANGE range = memo_->TypingRange(text);
@@ -415,9 +428,7 @@ void T_Undo::ReplaceSel(std::string_view text)
     if (!Recording())
         return;
     Verify();
-    const int start = memo_->SelStart();
-    RecordSelectionDelete(false);
-    RecordInsert(text, start);
+    RecordTyping(text);
 }
 
 void T_Undo::CutOrClear()
@@ -433,12 +444,13 @@ void T_Undo::Paste(std::string_view text, std::string_view rtf)
     if (!Recording())
         return;
     Verify();
+    if (rtf.empty()) {
+        RecordTyping(text);
+        return;
+    }
     const int start = memo_->SelStart();
     RecordSelectionDelete(false);
-    if (rtf.empty())
-        RecordInsert(text, start);
-    else
-        RecordRtfInsert(start, std::string(text), std::string(rtf));
+    RecordRtfInsert(start, std::string(text), std::string(rtf));
 }
 
 void T_Undo::SetCharFormat(const CHARFORMAT& change)
@@ -484,6 +496,7 @@ void T_Undo::SetCharFormat(const CHARFORMAT& change)
     a.Charset = change.bCharSet;
     a.Color = (change.dwEffects & CFE_AUTOCOLOR) ? kUndoAutoColor : change.crTextColor;
     a.Name = change.szFaceName;
+    a.PitchAndFamily = change.bPitchAndFamily;
     a.Protected = (change.dwEffects & CFE_PROTECTED) != 0;
     a.Size = change.yHeight / 20;
     items_[static_cast<size_t>(current_)] = rec;
@@ -503,8 +516,10 @@ void T_Undo::SetCharFormat(const CHARFORMAT& change)
         p.Charset = a.Charset;
     if (a.Mask & CFM_COLOR)
         p.Color = a.Color;
-    if (a.Mask & CFM_FACE)
+    if (a.Mask & CFM_FACE) {
         p.Name = a.Name;
+        p.PitchAndFamily = a.PitchAndFamily;
+    }
     if (a.Mask & CFM_PROTECTED)
         p.Protected = a.Protected;
     if (a.Mask & CFM_SIZE)
@@ -526,11 +541,13 @@ void T_Undo::ImeStartComposition()
         Verify();
     RecordSelectionDelete(false);
     imeStart_ = memo_->SelStart();
-    imeAttr_ = SelAttr();
 }
 
 // The result goes where the control types it: at the selection start, replacing a selection
-// the input method made (reconversion) or, in overwrite mode, the characters it overtypes.
+// the input method made (reconversion) or, in overwrite mode, the characters it overtypes. It
+// is recorded in the format the control types it in now, after the composition's start took
+// the selection away: the format of that selection may differ, and redo would restore the
+// result in it.
 void T_Undo::ImeResult(std::string_view result)
 {
     if (!Recording())
@@ -541,14 +558,12 @@ void T_Undo::ImeResult(std::string_view result)
     Verify();
     const CHARRANGE sel = memo_->GetSel();
     const CHARRANGE range = memo_->TypingRange(text);
+    const R_UndoAttr attr = TypingAttr();
     if (sel.cpMax > sel.cpMin)
         RecordSelectionDelete(false);
     else if (range.cpMax > range.cpMin)
         RecordDelete(range.cpMin, 0, memo_->GetTextRange(range.cpMin, range.cpMax), false);
-    const int before = current_;
-    RecordInsert(text, range.cpMin);
-    if (current_ != before && imeStart_ >= 0)
-        items_[static_cast<size_t>(Prev(current_))].Attr = imeAttr_;
+    RecordInsert(text, range.cpMin, attr);
     if (imeStart_ >= 0)
         imeStart_ = range.cpMin + static_cast<int>(text.size());
 }

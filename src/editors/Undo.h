@@ -34,6 +34,8 @@ struct R_UndoAttr {
     bool Protected = false;
     int32_t Size = 0;    // points
     uint8_t Style = 0;   // bits 0..3: bold, italic, underline, strike-out
+    // Goes with Name: a face restored without it would come back in another font family.
+    uint8_t PitchAndFamily = 0;
     bool operator==(const R_UndoAttr&) const = default;
 };
 
@@ -143,6 +145,12 @@ private:
     void Advance();
     bool RingEmpty() const noexcept { return first_ == current_; }
     R_UndoAttr SelAttr() const;
+    R_UndoAttr RangeAttr(int from, int to) const;
+    // The format the control gives text typed at the selection: that of the selection's first
+    // character, or the insertion point's. (The selection's own format leaves out what varies.)
+    R_UndoAttr TypingAttr() const;
+    // Text about to replace the selection: a deletion of the selection and an insertion.
+    void RecordTyping(std::string_view text);
     void RecordInsert(std::string_view text, int position);
     void RecordInsert(std::string_view text, int position, const R_UndoAttr& attr);
     void RecordRtfInsert(int position, std::string text, std::string rtf);
@@ -170,7 +178,6 @@ private:
     int moveStart_ = 0;
     std::string moveText_;
     bool enabled_ = true;
-    R_UndoAttr imeAttr_;
     int imeStart_ = -1;
     richedit::TRichEditCore* memo_ = nullptr;
     richedit::TRichEdit* control_ = nullptr;

@@ -261,7 +261,7 @@ void T_Undo::InsertThrough(TMessage& m, const std::string& rtf)
     Verify();
     const CHARRANGE sel = memo_->GetSel();
     const int kept = memo_->GetTextLength() - (sel.cpMax - sel.cpMin);
-    const R_UndoAttr attr = SelAttr();
+    const R_UndoAttr attr = TypingAttr();
     R_Undo deletion;
     if (sel.cpMax > sel.cpMin)
         deletion = MakeDelete(sel.cpMin, sel.cpMax - sel.cpMin, memo_->GetSelText(), false);

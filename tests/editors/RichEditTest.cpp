@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -311,6 +312,32 @@ TEST_F(UndoEditor, ImeResultReplacesTheSelectionOrTheTextTheInputMethodNames)
     EXPECT_EQ(edit.Text(), "abc");
 }
 
+// A composition over a selection types its result in the format the control gives it once the
+// selection is gone; redo must bring the result back in that same format.
+TEST_F(UndoEditor, ImeResultOverASelectionIsRedoneInItsOwnFormat)
+{
+    const struct {
+        const char* rtf;
+        int from, to;
+    } cases[] = {
+        {"{\\rtf1{\\fonttbl{\\f0\\fcharset128 G;}}\\f0 \\b a\\b0 bc}", 1, 2},
+        {"{\\rtf1{\\fonttbl{\\f0\\fcharset128 G;}}\\f0 a\\i bc\\i0 d}", 1, 3},
+        {"{\\rtf1{\\fonttbl{\\f0\\fcharset128 G;}}\\f0 \\ul x\\par\\ulnone yz}", 3, 4},
+    };
+    for (const auto& c : cases) {
+        edit.StreamIn(SF_RTF, c.rtf);
+        const std::string start = Rtf();
+        edit.SetSel(c.from, c.to);
+        Ime(QString::fromUtf8("に"));
+        Ime(QString(), QString::fromUtf8("日本"));
+        const std::string end = Rtf();
+        EXPECT_EQ(UndoAll(), 2) << c.rtf;
+        EXPECT_EQ(Rtf(), start) << c.rtf;
+        RedoAll();
+        EXPECT_EQ(Rtf(), end) << c.rtf;
+    }
+}
+
 TEST_F(UndoEditor, RingKeepsMaxMinusOneRecordsAndNewRecordsDropRedo)
 {
     edit.UndoHistory().SetMax(8);
@@ -516,6 +543,98 @@ TEST_F(UndoEditor, ReadOnlyRecordsNothing)
     Type("x");
     edit.SetReadOnly(false);
     EXPECT_FALSE(edit.CanUndo());
+}
+
+// Random edits through every input path, then undo to the start and redo to the end: each
+// must give back exactly the content (text and formats) it had.
+TEST_F(UndoEditor, RandomEditsUndoToTheStartAndRedoToTheEnd)
+{
+    const char* const starts[] = {
+        "{\\rtf1{\\fonttbl{\\f0\\fcharset128 G;}}\\f0 abc \\b def\\b0\\par ghi}",
+        "{\\rtf1{\\fonttbl{\\f0\\fcharset128 G;}}\\f0 \\'82\\'a0\\'82\\'a2\\par \\i \\'93\\'fa\\'96\\'7b\\i0 x\\par\\par y}",
+    };
+    const char* const words[] = {"a", "Z", "_", "9", " ", ".", "\t"};
+    const char* const japanese[] = {"あ", "日本", "ｶ", "漢字かな"};
+    edit.UndoHistory().SetMax(1000);
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        std::mt19937 rng(seed);
+        const auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+        edit.SetOverwrite(false);
+        edit.StreamIn(SF_RTF, starts[seed % 2]);
+        QApplication::clipboard()->clear();
+        const std::string start = Rtf();
+        std::string trace;  // what was done, for the failure message
+        for (int i = 0; i < 120; ++i) {
+            const int length = edit.GetTextLength();
+            const int action = pick(12);
+            trace += ' ' + std::to_string(action);
+            switch (action) {
+            case 0:
+            case 1: {
+                const char* const word = words[pick(7)];
+                trace += word;
+                Type(word);
+                break;
+            }
+            case 2: {
+                Ime(QString::fromUtf8("にほ"));
+                const int which = pick(4);
+                trace += std::to_string(which);
+                Ime(QString(), QString::fromUtf8(japanese[which]));
+                break;
+            }
+            case 3:
+                Key(Qt::Key_Backspace);
+                break;
+            case 4:
+                Key(Qt::Key_Delete);
+                break;
+            case 5:
+                Key(Qt::Key_Return);
+                break;
+            case 6:
+            case 7: {
+                const int from = pick(length + 1);
+                const int to = pick(length + 1);
+                trace += ':' + std::to_string(from) + '-' + std::to_string(to);
+                edit.SetSel(from, to);
+                break;
+            }
+            case 8: {
+                const uint32_t mask = pick(2) ? CFM_BOLD : CFM_ITALIC;
+                const bool on = pick(2) != 0;
+                trace += (mask == CFM_BOLD ? 'b' : 'i') + std::string(on ? "+" : "-");
+                edit.SetCharFormat(SCF_SELECTION, Effect(mask, on));
+                break;
+            }
+            case 9: {
+                const bool copy = pick(2) != 0;
+                trace += copy ? 'c' : 'x';
+                Key(copy ? Qt::Key_C : Qt::Key_X, Qt::ControlModifier);
+                break;
+            }
+            case 10:
+                Key(Qt::Key_V, Qt::ControlModifier);
+                break;
+            default:
+                trace += edit.Overwrite() ? "ins" : "ovr";
+                edit.SetOverwrite(!edit.Overwrite());
+                break;
+            }
+            ASSERT_EQ(edit.Text(), edit.Core().GetText()) << "seed " << seed << ":" << trace;
+        }
+        edit.SetOverwrite(false);
+        const std::string end = Rtf();
+        int steps = 0;
+        while (edit.CanUndo() && steps < 2000) {
+            Key(Qt::Key_Z, Qt::ControlModifier);
+            ++steps;
+        }
+        EXPECT_EQ(Rtf(), start) << "seed " << seed << ":" << trace;
+        while (edit.CanRedo() && steps-- > 0)
+            edit.Redo();
+        EXPECT_EQ(Rtf(), end) << "seed " << seed << ":" << trace;
+    }
 }
 
 // The history hooks the window procedure and gives it back; a hook put on top of it keeps

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
 #include <string>
 
 using namespace win::literals;
@@ -265,11 +267,169 @@ TEST_F(UndoFixture, OvertypingRecordsWhatItReplaces)
     EXPECT_EQ(core.GetText(), "xyz!");
 }
 
+// Undo and redo give back the exact format of the text they restore: the face with its pitch
+// and family, and for text typed over a selection, the format the control typed it in (that of
+// the selection's first character, where the selection's own format leaves out what varies).
+TEST_F(UndoFixture, RestoredTextKeepsItsExactFormat)
+{
+    const std::string mixed = "{\\rtf1{\\fonttbl{\\f0\\fmodern\\fprq1\\fcharset128 G;}}\\f0 \\b ab\\b0 cd\\par ef}";
+    const struct {
+        const char* name;
+        int from, to;
+        std::function<void()> edit;
+    } cases[] = {
+        {"backspace", 2, 2, [this] { Key(VK_BACK); }},
+        {"delete", 0, 0, [this] { Key(VK_DELETE); }},
+        {"typed over a selection", 1, 3, [this] { Type("x"); }},
+        {"return over a selection", 1, 4, [this] { Key(VK_RETURN); }},
+        {"replaced selection", 0, 7, [this] {
+             undo.ReplaceSel("new");
+             core.ReplaceSel("new");
+         }},
+        {"overtyped", 1, 1, [this] {
+             core.SetOverwrite(true);
+             Type("xy");
+             core.SetOverwrite(false);
+         }},
+    };
+    for (const auto& c : cases) {
+        core.StreamIn(SF_RTF, mixed);
+        undo.Clear();
+        const std::string start = core.StreamOut(SF_RTF);
+        core.SetSel(c.from, c.to);
+        c.edit();
+        const std::string end = core.StreamOut(SF_RTF);
+        ASSERT_NE(end, start) << c.name;
+        UndoSteps();
+        EXPECT_EQ(core.StreamOut(SF_RTF), start) << c.name;
+        while (undo.CanRedo())
+            undo.Redo();
+        EXPECT_EQ(core.StreamOut(SF_RTF), end) << c.name;
+    }
+}
+
+// A format set at the caret (Ctrl+B with nothing selected) holds for what is typed next, also
+// when the history reads the format of the characters being overtyped or deleted.
+TEST_F(UndoFixture, FormatSetAtTheCaretSurvivesRecording)
+{
+    core.SetText("xyz");
+    core.SetOverwrite(true);
+    core.SetSel(1, 1);
+    Bold(true);
+    Type("a");
+    core.SetOverwrite(false);
+    EXPECT_EQ(core.GetText(), "xaz");
+    core.SetSel(1, 2);
+    EXPECT_NE(core.GetCharFormat(SCF_SELECTION).dwEffects & CFE_BOLD, 0u);
+}
+
 TEST_F(UndoFixture, DisabledRecordsNothing)
 {
     undo.SetEnabled(false);
     Type("abc");
     EXPECT_FALSE(undo.CanUndo());
+}
+
+// Random edits, each through the gate and then the control, on ASCII and Japanese text: undoing
+// everything gives back the first content with its formats, redoing everything the last.
+class RandomUndo : public UndoFixture {
+protected:
+    // Makes `steps` random edits; returns what was done, for a failure message.
+    std::string Edit(unsigned seed, int steps)
+    {
+        const std::string typed[] = {"a", "Z", "_", " ", ".", "\t", "あ"_sj, "漢"_sj, "ｶ"_sj};
+        const std::string replacements[] = {"", "xy", "日本"_sj, "p\r\nq"};
+        std::mt19937 rng(seed);
+        const auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+        std::string trace;
+        for (int i = 0; i < steps; ++i) {
+            const int length = core.GetTextLength();
+            const int action = pick(10);
+            trace += ' ';
+            switch (action) {
+            case 0:
+            case 1: {
+                const std::string& t = typed[pick(9)];
+                trace += "type " + t;
+                undo.Char(t);
+                core.TypeText(t);
+                break;
+            }
+            case 2:
+                trace += "bs";
+                Key(VK_BACK);
+                break;
+            case 3:
+                trace += "del";
+                Key(VK_DELETE);
+                break;
+            case 4:
+                trace += "ret";
+                Key(VK_RETURN);
+                break;
+            case 5:
+            case 6: {
+                const int from = pick(length + 1);
+                const int to = pick(length + 1);
+                trace += "sel" + std::to_string(from) + '-' + std::to_string(to);
+                core.SetSel(from, to);
+                break;
+            }
+            case 7: {
+                const bool on = pick(2) != 0;
+                const uint32_t mask = pick(2) ? CFM_BOLD : CFM_UNDERLINE;
+                trace += std::string(mask == CFM_BOLD ? "b" : "u") + (on ? "+" : "-");
+                Bold(on, mask);
+                break;
+            }
+            case 8: {
+                const std::string& r = replacements[pick(4)];
+                trace += "repl " + r;
+                undo.ReplaceSel(r);
+                core.ReplaceSel(r);
+                break;
+            }
+            default:
+                trace += core.Overwrite() ? "ins" : "ovr";
+                core.SetOverwrite(!core.Overwrite());
+                break;
+            }
+        }
+        core.SetOverwrite(false);
+        return trace;
+    }
+    void Start(unsigned seed)
+    {
+        static const std::string starts[] = {"abc def\r\nghi", "あい\r\n日本x\r\n\r\nyｶ"_sj};
+        core.SetOverwrite(false);
+        core.SetText(starts[seed % 2]);
+        undo.Clear();
+    }
+    void UndoAll()
+    {
+        for (int n = 0; undo.CanUndo() && n < 5000; ++n)
+            undo.Undo();
+    }
+    void RedoAll()
+    {
+        for (int n = 0; undo.CanRedo() && n < 5000; ++n)
+            undo.Redo();
+    }
+};
+
+TEST_F(RandomUndo, UndoAndRedoEverythingGiveTheSameContent)
+{
+    undo.SetMax(1000);
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        Start(seed);
+        const std::string start = core.StreamOut(SF_RTF);
+        const std::string trace = Edit(seed, 300);
+        const std::string end = core.StreamOut(SF_RTF);
+        UndoAll();
+        EXPECT_EQ(core.StreamOut(SF_RTF), start) << "seed " << seed << ":" << trace;
+        RedoAll();
+        EXPECT_EQ(core.StreamOut(SF_RTF), end) << "seed " << seed << ":" << trace;
+    }
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
+#include <string>
 #include <vector>
 
 using namespace richedit;
@@ -464,6 +466,47 @@ TEST_F(OwnUndo, EachEditIsUndoneAndRedoneByToggling)
             EXPECT_EQ(Rtf(), after) << c.name;
             EXPECT_EQ(edit.GetText(), text) << c.name;
         }
+    }
+}
+
+// Random edits at random places, each a unit of its own: undo gives back the content before
+// it, a second undo the content after it, formats and paragraph formats included.
+TEST_F(OwnUndo, RandomEditsToggleBetweenBeforeAndAfter)
+{
+    const std::string typed[] = {"a", " ", "\t", "\r\n", "あ"_sj, "ｶ"_sj};
+    const std::string pasted[] = {"{\\rtf1{\\fonttbl{\\f0 A;}}\\f0 \\b x\\par\\i y}", "{\\rtf1 \\ul z}", "p\r\nq"};
+    std::mt19937 rng(7);
+    const auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    for (int i = 0; i < 400; ++i) {
+        const int length = edit.GetTextLength();
+        edit.SetSel(pick(length + 1), pick(length + 1));
+        edit.SetOverwrite(pick(4) == 0);
+        edit.EmptyUndoBuffer();
+        const std::string before = Rtf();
+        const int action = pick(7);
+        switch (action) {
+        case 0: edit.TypeText(typed[pick(6)]); break;
+        case 1: edit.Backspace(); break;
+        case 2: edit.DeleteForward(); break;
+        case 3: edit.ReplaceSel(pick(2) ? "r" : "日\r\n本"_sj); break;
+        case 4: edit.InsertUserText(pasted[pick(3)], true, WM_PASTE); break;
+        case 5: edit.SetCharFormat(SCF_SELECTION, Bold(pick(2) != 0)); break;
+        default: {
+            PARAFORMAT pf;
+            pf.dwMask = PFM_ALIGNMENT;
+            pf.wAlignment = pick(2) ? PFA_RIGHT : PFA_LEFT;
+            edit.SetParaFormat(pf);
+            break;
+        }
+        }
+        edit.SetOverwrite(false);
+        const std::string after = Rtf();
+        if (!edit.CanUndo())
+            continue;  // the edit changed nothing
+        ASSERT_TRUE(edit.Undo()) << "step " << i << " action " << action;
+        ASSERT_EQ(Rtf(), before) << "step " << i << " action " << action;
+        ASSERT_TRUE(edit.Undo()) << "step " << i << " action " << action;
+        ASSERT_EQ(Rtf(), after) << "step " << i << " action " << action;
     }
 }
 
