@@ -130,11 +130,11 @@ void T_EditorEx::SetUrlView(bool on)
     SetLinkCursor(false);
 }
 
-void T_EditorEx::SetColorizer(std::unique_ptr<ted::TColorizer> colorizer)
+// Without a scheme of its own the editor colours its text as plain text by its View's colours and
+// settings, and again whenever the View changes.
+std::unique_ptr<ted::TColorizer> T_EditorEx::DefaultColorizer()
 {
-    if (!colorizer)
-        colorizer = MakeViewColorizer([this]() -> const ted::TEditorViewInfo& { return View(); });
-    ted::TEditor::SetColorizer(std::move(colorizer));
+    return MakeViewColorizer([this]() -> const ted::TEditorViewInfo& { return View(); });
 }
 
 // Files --------------------------------------------------------------------------------------------

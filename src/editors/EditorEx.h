@@ -66,10 +66,6 @@ public:
     // Links and mail addresses shown and opened; the default cursor is restored.
     void SetUrlView(bool on);
 
-    // Colouring scheme (owned). Without one of its own (none given) the editor colours its text
-    // as plain text by its View's colours and settings, and again whenever the View changes.
-    void SetColorizer(std::unique_ptr<ted::TColorizer> colorizer);
-
     // Files -----------------------------------------------------------------------------------
     const T_TextFile& File() const noexcept { return file_; }
     const std::string& FileName() const noexcept { return file_.FileName; }
@@ -119,6 +115,8 @@ public:
     int DeletedLine() const noexcept { return deletedLine_; }
 
 protected:
+    std::unique_ptr<ted::TColorizer> DefaultColorizer() override;
+
     // The web address of kind 21 at the caret; T_EditEx opens it its own way.
     virtual void OpenUrl(const std::string& url);
     virtual void OpenMail(const std::string& address);

@@ -26,11 +26,6 @@ TEditorColor On(vcl::TColor color) { return {vcl::clWindow, color, {}}; }
 
 unsigned char Fold(unsigned char c) { return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c; }
 
-size_t CharLength(std::string_view text, size_t pos)
-{
-    return pos + 1 < text.size() && win::IsDBCSLeadByte(static_cast<unsigned char>(text[pos])) ? 2 : 1;
-}
-
 // Whether the character at name[pos] (length `len`) is in the set that starts after the "[" at
 // mask[setStart]; `setEnd` receives the position after the closing "]", npos when there is none.
 bool InSet(std::string_view name, size_t pos, size_t len, std::string_view mask, size_t setStart, size_t& setEnd)
@@ -44,11 +39,11 @@ bool InSet(std::string_view name, size_t pos, size_t len, std::string_view mask,
     bool found = false;
     const std::string_view ch = name.substr(pos, len);
     while (i < mask.size() && mask[i] != ']') {
-        const size_t firstLen = CharLength(mask, i);
+        const size_t firstLen = win::CharLengthAt(mask, i);
         const std::string_view first = mask.substr(i, firstLen);
         i += firstLen;
         if (i + 1 < mask.size() && mask[i] == '-' && mask[i + 1] != ']') {
-            const size_t lastLen = CharLength(mask, i + 1);
+            const size_t lastLen = win::CharLengthAt(mask, i + 1);
             const std::string_view last = mask.substr(i + 1, lastLen);
             i += 1 + lastLen;
             if (len == 1 && firstLen == 1 && lastLen == 1) {
@@ -77,7 +72,7 @@ bool MatchesMask(std::string_view name, std::string_view mask)
     size_t n = 0, m = 0;
     size_t starMask = std::string_view::npos, starName = 0;
     while (n < name.size()) {
-        const size_t len = CharLength(name, n);
+        const size_t len = win::CharLengthAt(name, n);
         if (m < mask.size()) {
             const char mc = mask[m];
             if (mc == '*') {
@@ -101,7 +96,7 @@ bool MatchesMask(std::string_view name, std::string_view mask)
                     continue;
                 }
             } else {
-                const size_t mlen = CharLength(mask, m);
+                const size_t mlen = win::CharLengthAt(mask, m);
                 const bool same = len == 1 && mlen == 1
                                       ? Fold(static_cast<unsigned char>(name[n])) == Fold(static_cast<unsigned char>(mc))
                                       : name.substr(n, len) == mask.substr(m, mlen);
@@ -114,7 +109,7 @@ bool MatchesMask(std::string_view name, std::string_view mask)
         }
         if (starMask == std::string_view::npos)
             return false;
-        starName += CharLength(name, starName);
+        starName += win::CharLengthAt(name, starName);
         n = starName;
         m = starMask;
     }

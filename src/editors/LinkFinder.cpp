@@ -10,11 +10,7 @@ namespace {
 // The offset after the character at `pos`: two bytes at a lead byte, never past the line.
 size_t NextChar(std::string_view line, size_t pos)
 {
-    if (pos >= line.size())
-        return pos + 1;
-    if (win::IsDBCSLeadByte(line[pos]) && pos + 1 < line.size())
-        return pos + 2;
-    return pos + 1;
+    return pos < line.size() ? pos + win::CharLengthAt(line, pos) : pos + 1;
 }
 
 // The first byte from `pos` on that is below 0x20, or ">" when `stopAtGt`; the end of the line

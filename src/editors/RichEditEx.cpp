@@ -4,6 +4,7 @@
 #include "editors/LinkFinder.h"
 #include "platform/richedit/RichText.h"
 #include "platform/richedit/RtfReader.h"
+#include "platform/vcl/Classes.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Files.h"
@@ -35,35 +36,10 @@ constexpr std::string_view kBulletRtf =
 
 constexpr int kBulletBytes = 2;
 
-bool IsBreak(char c) noexcept { return c == '\r' || c == '\n'; }
-
-size_t CharLength(std::string_view text, size_t pos) noexcept
-{
-    return win::IsDBCSLeadByte(text[pos]) && pos + 1 < text.size() ? 2 : 1;
-}
-
 // The link style: exactly underline among the four styles, the same over the whole range.
 bool ReadsAsLink(const CHARFORMAT& cf) noexcept
 {
     return (cf.dwMask & kStyleMask) == kStyleMask && (cf.dwEffects & kStyleEffects) == CFE_UNDERLINE;
-}
-
-// Splits at CR LF, CR or LF; a break at the very end opens no further line.
-std::vector<std::string_view> TextLines(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    size_t begin = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (!IsBreak(text[i]))
-            continue;
-        lines.push_back(text.substr(begin, i - begin));
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-        begin = i + 1;
-    }
-    if (begin < text.size())
-        lines.push_back(text.substr(begin));
-    return lines;
 }
 
 // Holds change notifications and repainting while it lives.
@@ -337,10 +313,11 @@ std::string T_RichEditEx::GetRtfText()
 {
     if (TrimTrailing)
         TrimTrailingLines();
-    const std::string rtf = StreamOut(SF_RTF);
+    vcl::TStringList lines;
+    lines.SetText(StreamOut(SF_RTF));
     std::string out;
-    out.reserve(rtf.size() + 64);
-    for (std::string_view line : TextLines(rtf)) {
+    for (int i = 0; i < lines.Count(); ++i) {
+        std::string_view line = lines[i];
         if (TrimTrailing) {
             while (!line.empty() && static_cast<unsigned char>(line.back()) <= 0x20)
                 line.remove_suffix(1);
@@ -492,7 +469,7 @@ void T_RichEditEx::WordRange(int& from, int& to) const
         return;
     std::vector<size_t> starts;
     size_t at = 0;
-    for (size_t i = 0; i < text.size(); i += CharLength(text, i)) {
+    for (size_t i = 0; i < text.size(); i += win::CharLengthAt(text, i)) {
         if (i <= offset)
             at = starts.size();
         starts.push_back(i);
@@ -506,7 +483,7 @@ void T_RichEditEx::WordRange(int& from, int& to) const
         ++last;
     const int lineStart = doc.ParagraphStart(place.para);
     from = lineStart + static_cast<int>(starts[first]);
-    to = lineStart + static_cast<int>(starts[last] + CharLength(text, starts[last]));
+    to = lineStart + static_cast<int>(starts[last] + win::CharLengthAt(text, starts[last]));
 }
 
 void T_RichEditEx::SelectCaretWord()
@@ -678,7 +655,7 @@ void T_RichEditEx::ImeResult()
     ImeEnd();  // what an earlier result of this composition left to delete
     const std::string& result = ImeResultString();
     size_t resultChars = 0;
-    for (size_t i = 0; i < result.size(); i += CharLength(result, i))
+    for (size_t i = 0; i < result.size(); i += win::CharLengthAt(result, i))
         ++resultChars;
     const TRichText& doc = Core().Document();
     const TRichText::TPlace place = doc.Locate(SelStart());
@@ -686,7 +663,7 @@ void T_RichEditEx::ImeResult()
     size_t bytes = 0;
     size_t chars = 0;
     while (bytes < ahead.size()) {
-        const size_t length = CharLength(ahead, bytes);
+        const size_t length = win::CharLengthAt(ahead, bytes);
         if (bytes + length > result.size())
             break;
         if (chars >= resultChars)

@@ -371,7 +371,7 @@ void TEditor::resizeEvent(QResizeEvent* event)
 
 void TEditor::SetColorizer(std::unique_ptr<TColorizer> colorizer)
 {
-    colorizer_ = std::move(colorizer);
+    colorizer_ = colorizer ? std::move(colorizer) : DefaultColorizer();
     colorizerGeneration_ = colorizer_ ? colorizer_->Generation() : 0;
     lexer_->Restyle();
 }

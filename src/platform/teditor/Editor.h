@@ -111,7 +111,7 @@ public:
     // Columns the horizontal scroll range covers while word wrap is off.
     void SetHorzExtent(int columns);
 
-    // Colouring scheme (owned); none: plain text in the view colours.
+    // Colouring scheme (owned); none: the editor's default colourer (DefaultColorizer).
     void SetColorizer(std::unique_ptr<TColorizer> colorizer);
     TColorizer* Colorizer() const noexcept { return colorizer_.get(); }
     // Colours or token rules of the scheme changed: colour the text again.
@@ -237,6 +237,10 @@ protected:
     void inputMethodEvent(QInputMethodEvent* event) override;
     QByteArray fromMimeData(const QMimeData* source, bool& rectangular) const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // The colourer SetColorizer installs when it is given none; none here: plain text in the
+    // view colours.
+    virtual std::unique_ptr<TColorizer> DefaultColorizer() { return nullptr; }
 
     // Painting hooks, called after the engine painted the text.
     virtual void PaintMarks(QPainter& painter, const QRect& area);

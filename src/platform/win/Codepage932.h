@@ -22,6 +22,12 @@ constexpr bool IsDBCSLeadByte(unsigned char b) noexcept
 }
 constexpr bool IsDBCSLeadByte(char c) noexcept { return IsDBCSLeadByte(static_cast<unsigned char>(c)); }
 
+// Bytes of the character at `pos` of `text`: two at a lead byte with a byte after it, else one.
+constexpr std::size_t CharLengthAt(std::string_view text, std::size_t pos) noexcept
+{
+    return pos + 1 < text.size() && IsDBCSLeadByte(text[pos]) ? 2 : 1;
+}
+
 // Bytes that may follow a lead byte.
 constexpr bool IsDBCSTrailByte(unsigned char b) noexcept
 {
