@@ -2,7 +2,7 @@
 // saves one: headless (the control's document) and through the widget that shows it. The
 // goal is each under 100 ms for a body of 1 MB of RTF.
 
-#include "platform/richedit/RichEdit.h"
+#include "platform/richedit/ui/RichEdit.h"
 #include "platform/richedit/RichEditCore.h"
 #include "platform/richedit/RtfWriter.h"
 #include "platform/win/Codepage932.h"

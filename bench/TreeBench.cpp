@@ -2,7 +2,7 @@
 // (and, for comparison, without), selecting, expanding and collapsing everything, moving nodes,
 // and finding a node by path.
 
-#include "storage/TreeViewEx.h"
+#include "storage/ui/TreeViewEx.h"
 
 #include "platform/win/Codepage932.h"
 

@@ -1,4 +1,5 @@
-# Shared compile settings: warnings, sanitizers, ccache and precompiled headers.
+# Shared compile settings: warnings, sanitizers, ccache, the one precompiled header and the
+# libraries of the layers.
 
 find_program(ORRELIN_CCACHE ccache)
 if(ORRELIN_CCACHE)
@@ -18,23 +19,40 @@ if(ORRELIN_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# Every target of ours: warnings on, and the heavy standard and Qt headers precompiled.
+add_compile_options(-Wall -Wextra)
+
+# One precompiled header for every target: the standard, Qt and GoogleTest headers most units
+# use. It is built once by orrelin_pch and reused by all others, which therefore share its
+# compile options (-Winvalid-pch reports a target that could not use it).
+add_library(orrelin_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
+target_link_libraries(orrelin_pch PRIVATE Qt6::Widgets)
+if(TARGET GTest::gtest)
+  target_link_libraries(orrelin_pch PRIVATE GTest::gtest)
+  set(_orrelin_pch_gtest <gtest/gtest.h>)
+endif()
+# The header's Qt and GoogleTest parts read these macros, so every target must see them as the
+# header did; they change no code of ours.
+add_compile_definitions(QT_CORE_LIB QT_GUI_LIB QT_WIDGETS_LIB)
+if(TARGET GTest::gtest)
+  add_compile_definitions(GTEST_HAS_PTHREAD=1)
+endif()
+target_precompile_headers(orrelin_pch PRIVATE
+  <algorithm> <array> <cstdint> <functional> <map> <memory> <optional> <string> <string_view> <vector>
+  <QtCore/QByteArray> <QtCore/QObject> <QtCore/QString> <QtGui/QColor> <QtWidgets/QWidget>
+  ${_orrelin_pch_gtest})
+
 function(orrelin_target_defaults target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
-  get_target_property(_libs ${target} LINK_LIBRARIES)
-  if(_libs MATCHES "Qt6::")
-    target_precompile_headers(${target} PRIVATE
-      <string> <string_view> <vector> <memory> <QtCore/QString> <QtCore/QObject>)
-  else()
-    target_precompile_headers(${target} PRIVATE <string> <string_view> <vector> <memory>)
-  endif()
+  target_precompile_headers(${target} REUSE_FROM orrelin_pch)
+  target_compile_options(${target} PRIVATE -Winvalid-pch)
 endfunction()
 
-# One static library per source folder.
+# orrelin_library(name SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...]): the static library of
+# one source folder. PUBLIC_LIBS are the layers its headers expose, PRIVATE_LIBS what only its
+# sources use.
 function(orrelin_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS})
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
   orrelin_target_defaults(${name})
 endfunction()

@@ -5,7 +5,7 @@
 // line breaks, tabs and full-width spaces.
 
 #include "editors/Undo.h"
-#include "platform/richedit/RichEdit.h"
+#include "platform/richedit/ui/RichEdit.h"
 #include "platform/vcl/Graphics.h"
 
 #include <QFont>

@@ -3,7 +3,7 @@
 
 #include "editors/Undo.h"
 
-#include "platform/richedit/RichEdit.h"
+#include "platform/richedit/ui/RichEdit.h"
 #include "platform/richedit/RtfReader.h"
 
 #include <QClipboard>

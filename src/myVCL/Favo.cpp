@@ -9,9 +9,6 @@
 #include "platform/win/Codepage932.h"
 #include "platform/win/Files.h"
 
-#include <QListWidget>
-#include <QMenu>
-
 namespace orrelin {
 
 using namespace win::literals;
@@ -23,46 +20,69 @@ bool IsElementNamed(const TDomNode& node, std::u16string_view name)
     return node.GetNodeType() == ELEMENT_NODE && node.NodeName() == name;
 }
 
-// Fills `folder` from the "node" and "doc" children of `element`. Values are unescaped once,
-// by GetAttributeLines. A child without a title is skipped with everything inside it.
+// The attribute `name` of `element` as the file holds it, unescaped the favourites' way.
+std::string AttributeValue(const TDomNode& element, std::u16string_view name)
+{
+    const TDomNamedNodeMap* attributes = element.GetAttributes();
+    if (!attributes)
+        return {};
+    for (int i = 0; i < attributes->GetLength(); ++i) {
+        const TDomAttr* attr = attributes->Item(i);
+        if (attr->NodeName() == name)
+            return FavoUnescape(win::WideToSjis(attr->GetNodeValue()));
+    }
+    return {};
+}
+
+// Fills `folder` from the "node" and "doc" children of `element`. A child without a title is
+// skipped with everything inside it.
 void LoadFolder(T_FavoNode& folder, const TDomNode& element)
 {
     const TDomNodeList* children = element.GetChildNodes();
     if (!children)
         return;
-    vcl::TStringList attributes;
     for (int i = 0; i < children->GetLength(); ++i) {
         const TDomNode& child = *children->Item(i);
-        attributes.SetText(GetAttributeLines(child));
-        const std::string title = attributes.Values("title");
+        const std::string title = AttributeValue(child, u"title");
         if (title.empty())
             continue;
         if (IsElementNamed(child, u"node")) {
             const int index = folder.AddFolder(title);
             LoadFolder(static_cast<T_FavoNode&>(*folder.GetItem(index)), child);
         } else if (IsElementNamed(child, u"doc")) {
-            folder.AddDoc(title, attributes.Values("file"));
+            folder.AddDoc(title, AttributeValue(child, u"file"));
         }
     }
 }
 
-// Removes the sub-items after the last separator, or all of them when there is none.
-void RemoveFavouriteItems(QMenu* menu)
+// Every `from` in `text` replaced by the single character `to`, stepping over double-byte
+// characters so that a trail byte never starts a match.
+std::string ReplaceAll(std::string_view text, std::string_view from, char to)
 {
-    const QList<QAction*> actions = menu->actions();
-    for (qsizetype i = actions.size() - 1; i >= 0; --i) {
-        QAction* action = actions[i];
-        if (action->isSeparator())
-            break;
-        menu->removeAction(action);
-        if (QMenu* sub = action->menu<QMenu*>())
-            delete sub;
-        else if (action->parent() == menu)
-            delete action;
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        if (text.substr(i).starts_with(from)) {
+            out += to;
+            i += from.size();
+            continue;
+        }
+        const size_t length = win::CharLengthAt(text, i);
+        out.append(text.substr(i, length));
+        i += length;
     }
+    return out;
 }
 
 } // namespace
+
+std::string FavoUnescape(std::string_view text)
+{
+    std::string out = ReplaceAll(text, "&quot;", '"');
+    out = ReplaceAll(out, "&lt;", '<');
+    out = ReplaceAll(out, "&gt;", '>');
+    return ReplaceAll(out, "&amp;", '&');
+}
 
 std::string T_FavoDoc::GetXml() const
 {
@@ -251,43 +271,6 @@ void T_FavoTree::LoadFromTreeNode(const vcl::TTreeNode* node)
     }
 }
 
-QIcon T_FavoTree::IconOf(TImageKind kind) const
-{
-    return images_ ? images_->Icon(GetImageIndex(kind)) : QIcon();
-}
-
-void T_FavoTree::FillMenu(QMenu* menu, const T_FavoNode& folder, const TExecute& handler, bool keepActions)
-{
-    for (int i = 0; i < folder.GetCount(); ++i) {
-        const T_FavoItem* item = folder.GetItem(i);
-        const QString caption = win::SjisToQString(item->Title);
-        if (const auto* sub = dynamic_cast<const T_FavoNode*>(item)) {
-            QMenu* subMenu = menu->addMenu(IconOf(ikFolder), caption);
-            FillMenu(subMenu, *sub, handler, keepActions);
-            continue;
-        }
-        auto* action = new QAction(IconOf(ikDocument), caption, keepActions ? nullptr : menu);
-        action->setStatusTip(win::SjisToQString(static_cast<const T_FavoDoc*>(item)->FileName));
-        QObject::connect(action, &QAction::triggered, action, [handler, action] { handler(action); });
-        menu->addAction(action);
-        if (keepActions)
-            actions_.emplace_back(action);
-    }
-}
-
-void T_FavoTree::BuildActionMenu(QMenu* item, const T_FavoNode* folder, const TExecute& onExecute)
-{
-    RemoveFavouriteItems(item);
-    actions_.clear();
-    FillMenu(item, folder ? *folder : *this, onExecute, true);
-}
-
-void T_FavoTree::BuildMenu(QMenu* item, const T_FavoNode* folder, const TExecute& onClick)
-{
-    RemoveFavouriteItems(item);
-    FillMenu(item, folder ? *folder : *this, onClick, false);
-}
-
 T_FavoNode* T_FavoTreeEx::GetTemplateFolder() const
 {
     for (int i = 0; i < GetCount(); ++i) {
@@ -309,22 +292,6 @@ T_FavoNode* T_FavoTreeEx::GetInputSupportFolder() const
             return folder;
     }
     return nullptr;
-}
-
-int T_FavoTreeEx::FillInputSupportList(QListWidget* listBox) const
-{
-    listBox->clear();
-    if (const T_FavoNode* folder = GetInputSupportFolder()) {
-        for (int i = 0; i < folder->GetCount(); ++i) {
-            if (dynamic_cast<const T_FavoNode*>(folder->GetItem(i)))
-                continue;
-            auto* entry = new QListWidgetItem(win::SjisToQString(folder->GetItem(i)->Title), listBox);
-            entry->setData(Qt::UserRole, i);
-        }
-        if (listBox->count() > 0)
-            listBox->setCurrentRow(0);
-    }
-    return listBox->count();
 }
 
 } // namespace orrelin

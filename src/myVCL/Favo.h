@@ -1,7 +1,7 @@
 #pragma once
 // Favourites: a user-edited tree of folders and documents (a title and a file name, usually a
-// notebook), kept in the ".fav" XML file beside the settings file, and shown as menus and as
-// the tree of the favourites dialogs.
+// notebook), kept in the ".fav" XML file beside the settings file. Menus and lists are built from
+// it by myVCL/ui/FavoMenu; the tree of the favourites dialogs through FillTreeNode.
 
 #include <QAction>
 
@@ -11,9 +11,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-class QListWidget;
-class QMenu;
 
 namespace vcl {
 class TCustomImageList;
@@ -95,8 +92,9 @@ public:
     void SetImageIndex(TImageKind kind, int index) { imageIndexes_[kind] = index; }
     const vcl::TCustomImageList* Images() const { return images_; }
     void SetImages(const vcl::TCustomImageList* images) { images_ = images; }
-    // The actions of the documents of the last action menu built.
+    // The actions of the documents of the last action menu built; the menu builder replaces them.
     const std::vector<std::unique_ptr<QAction>>& Actions() const { return actions_; }
+    void SetActions(std::vector<std::unique_ptr<QAction>> actions) { actions_ = std::move(actions); }
 
     // Also copies the images and image indexes when the source is a tree.
     void Assign(const T_FavoItem& source) override;
@@ -116,17 +114,7 @@ public:
     // The inverse: the items become the children of `node`.
     void LoadFromTreeNode(const vcl::TTreeNode* node);
 
-    // Replaces the sub-items of `item` after its last separator (all of them without one) with
-    // the favourites of `folder` (nullptr: the whole tree): folders as sub-menus, documents as
-    // actions kept in Actions() that call `onExecute`.
-    void BuildActionMenu(QMenu* item, const T_FavoNode* folder, const TExecute& onExecute);
-    // The same for a plain menu: the documents' actions belong to the menu.
-    void BuildMenu(QMenu* item, const T_FavoNode* folder, const TExecute& onClick);
-
 private:
-    void FillMenu(QMenu* menu, const T_FavoNode& folder, const TExecute& handler, bool keepActions);
-    QIcon IconOf(TImageKind kind) const;
-
     std::vector<std::unique_ptr<QAction>> actions_;
     const vcl::TCustomImageList* images_ = nullptr;
     std::array<int, 3> imageIndexes_{};
@@ -139,9 +127,11 @@ public:
     T_FavoNode* GetTemplateFolder() const;
     // The first folder titled "入力支援" inside the template folder, or nullptr.
     T_FavoNode* GetInputSupportFolder() const;
-    // Lists the documents of the input-support folder (title; Qt::UserRole = index within that
-    // folder), selects the first and returns the count.
-    int FillInputSupportList(QListWidget* listBox) const;
 };
+
+// The favourites' own unescaping of a title or file name read from the ".fav" file: "&quot;",
+// "&lt;", "&gt;" and then "&amp;" become their characters, each over the whole text and stepping
+// over double-byte characters; any other reference stays as it stands.
+std::string FavoUnescape(std::string_view text);
 
 } // namespace orrelin

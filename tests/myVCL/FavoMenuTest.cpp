@@ -1,4 +1,4 @@
-#include "myVCL/Favo.h"
+#include "myVCL/ui/FavoMenu.h"
 
 #include "platform/vcl/ImgList.h"
 #include "platform/win/Codepage932.h"
@@ -43,9 +43,9 @@ TEST(FavoMenu, BuildMenuReplacesWhatFollowsTheLastSeparator)
 
     QString opened;
     const auto open = [&](QAction* a) { opened = a->statusTip(); };
-    tree.BuildMenu(&menu, nullptr, open);
+    BuildMenu(tree, &menu, nullptr, open);
     EXPECT_EQ(Captions(menu), (QStringList{"Add", "-", "a", "F"}));
-    tree.BuildMenu(&menu, nullptr, open);  // building again does not pile up
+    BuildMenu(tree, &menu, nullptr, open);  // building again does not pile up
     EXPECT_EQ(Captions(menu), (QStringList{"Add", "-", "a", "F"}));
 
     QMenu* sub = menu.actions().at(3)->menu<QMenu*>();
@@ -57,7 +57,7 @@ TEST(FavoMenu, BuildMenuReplacesWhatFollowsTheLastSeparator)
 
     QMenu plain;
     plain.addAction(QStringLiteral("x"));
-    tree.BuildMenu(&plain, static_cast<const T_FavoNode*>(tree.GetItem(1)), open);  // no separator: all replaced
+    BuildMenu(tree, &plain, static_cast<const T_FavoNode*>(tree.GetItem(1)), open);  // no separator: all replaced
     EXPECT_EQ(Captions(plain), QStringList{"b"});
 }
 
@@ -72,13 +72,13 @@ TEST(FavoMenu, BuildActionMenuKeepsTheDocumentsActions)
 
     QMenu menu;
     QString opened;
-    tree.BuildActionMenu(&menu, nullptr, [&](QAction* a) { opened = a->statusTip(); });
+    BuildActionMenu(tree, &menu, nullptr, [&](QAction* a) { opened = a->statusTip(); });
     ASSERT_EQ(tree.Actions().size(), 2u);
     EXPECT_FALSE(tree.Actions()[0]->icon().isNull());
     tree.Actions()[0]->trigger();
     EXPECT_EQ(opened, QStringLiteral("/a.qon"));
 
-    tree.BuildActionMenu(&menu, nullptr, [](QAction*) {});
+    BuildActionMenu(tree, &menu, nullptr, [](QAction*) {});
     EXPECT_EQ(tree.Actions().size(), 2u);
     EXPECT_EQ(Captions(menu), (QStringList{"a", "F"}));
 }
@@ -88,7 +88,7 @@ TEST(FavoMenu, InputSupportList)
     T_FavoTreeEx tree;
     QListWidget list;
     list.addItem(QStringLiteral("stale"));
-    EXPECT_EQ(tree.FillInputSupportList(&list), 0);
+    EXPECT_EQ(FillInputSupportList(tree, &list), 0);
     EXPECT_EQ(list.count(), 0);
 
     auto* templates = static_cast<T_FavoNode*>(tree.GetItem(tree.AddFolder("テンプレート"_sj)));
@@ -96,7 +96,7 @@ TEST(FavoMenu, InputSupportList)
     support->AddFolder("skipped");
     support->AddDoc("挨拶"_sj, "/t/greet.qon");
     support->AddDoc("署名"_sj, "/t/sign.qon");
-    EXPECT_EQ(tree.FillInputSupportList(&list), 2);
+    EXPECT_EQ(FillInputSupportList(tree, &list), 2);
     EXPECT_EQ(list.item(0)->text(), QStringLiteral("挨拶"));
     EXPECT_EQ(list.item(1)->data(Qt::UserRole).toInt(), 2);
     EXPECT_EQ(list.currentRow(), 0);

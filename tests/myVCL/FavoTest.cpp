@@ -93,6 +93,33 @@ TEST(Favo, ReaderSkipsUnknownAndUntitled)
     EXPECT_EQ(tree.GetCount(), 0);
 }
 
+// The favourites unescape only their own four references; any other stays as it stands, "&"
+// included, where the other XML files of the program drop the "&" of an unknown reference.
+TEST(Favo, ReaderKeepsReferencesItDoesNotKnow)
+{
+    struct Case {
+        const char* inFile;
+        std::string read;
+    };
+    const Case cases[] = {
+        {"a&apos;b &#65;", "a&apos;b &#65;"},
+        {"&unknown;", "&unknown;"},
+        {"&lt;x&gt; &quot;q&quot; &amp;", "<x> \"q\" &"},
+        {"&amp;lt;", "&lt;"},  // "&amp;" goes last, so its result is not read again
+        {"表&amp;能&#x41;", "表&能&#x41;"_sj},
+    };
+    QTemporaryDir dir;
+    const std::string file = dir.path().toStdString() + "/x.fav";
+    for (const Case& c : cases) {
+        const std::string title = win::Utf8ToSjis(c.inFile);
+        win::WriteFileAtomic(file, "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<Favo>\r\n<doc title=\"" + title +
+                                       "\" file=\"" + title + "\" />\r\n</Favo>\r\n");
+        T_FavoTree tree;
+        tree.LoadFromFile(file);
+        EXPECT_EQ(Describe(tree), c.read + "=" + c.read + ";") << c.inFile;
+    }
+}
+
 TEST(Favo, WrongRootLeavesTheTreeEmpty)
 {
     QTemporaryDir dir;

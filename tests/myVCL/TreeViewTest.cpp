@@ -1,4 +1,4 @@
-#include "myVCL/TreeView.h"
+#include "myVCL/ui/TreeView.h"
 
 #include "platform/win/Codepage932.h"
 

@@ -1,4 +1,4 @@
-#include "platform/vcl/TreeView.h"
+#include "platform/vcl/ui/TreeView.h"
 
 #include <QAbstractItemModelTester>
 #include <QLineEdit>

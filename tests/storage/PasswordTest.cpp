@@ -1,5 +1,5 @@
-#include "storage/Password.h"
-#include "storage/Password2.h"
+#include "storage/ui/Password.h"
+#include "storage/ui/Password2.h"
 
 #include "storage/AscCrypt.h"
 #include "platform/win/Codepage932.h"

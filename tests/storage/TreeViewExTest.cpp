@@ -1,4 +1,4 @@
-#include "storage/TreeViewEx.h"
+#include "storage/ui/TreeViewEx.h"
 
 #include "platform/vcl/DateTime.h"
 #include "platform/win/Codepage932.h"

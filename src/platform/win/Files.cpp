@@ -1,6 +1,6 @@
 #include "platform/win/Files.h"
 
-#include "platform/vcl/SysUtils.h"
+#include "platform/win/Exception.h"
 #include "platform/win/Codepage932.h"
 
 #include <QByteArray>

@@ -1,4 +1,4 @@
-#include "platform/richedit/RichEdit.h"
+#include "platform/richedit/ui/RichEdit.h"
 
 #include "myVCL/Rtf2text.h"
 #include "platform/win/Codepage932.h"

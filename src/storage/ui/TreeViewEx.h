@@ -7,7 +7,7 @@
 // The rules themselves (lookup, the moves of a selection, the icon filter, the colours, the
 // title clean-up) are free functions over nodes, so that they run without any window.
 
-#include "myVCL/TreeView.h"
+#include "myVCL/ui/TreeView.h"
 #include "storage/TreeNode.h"
 
 #include <QPixmap>

@@ -1,6 +1,6 @@
-#include "platform/vcl/TreeView.h"
+#include "platform/vcl/ui/TreeView.h"
 
-#include "platform/vcl/TreeViewModel.h"
+#include "platform/vcl/ui/TreeViewModel.h"
 #include "platform/win/Codepage932.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 // selection model that asks before the selected node changes, and the item delegate that draws
 // nodes and opens the caption editor. Only TreeView.cpp and tests of the adapter include this.
 
-#include "platform/vcl/TreeView.h"
+#include "platform/vcl/ui/TreeView.h"
 
 #include <QAbstractItemModel>
 #include <QItemSelectionModel>

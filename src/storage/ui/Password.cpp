@@ -1,4 +1,4 @@
-#include "storage/Password.h"
+#include "storage/ui/Password.h"
 
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"

@@ -1,7 +1,7 @@
 // The rules of the node tree that need no window: lookup, the moves of a selection, the icon
 // filter, the drawing colours and glyphs, and copying nodes.
 
-#include "storage/TreeViewEx.h"
+#include "storage/ui/TreeViewEx.h"
 
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"

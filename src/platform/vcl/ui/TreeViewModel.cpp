@@ -1,4 +1,4 @@
-#include "platform/vcl/TreeViewModel.h"
+#include "platform/vcl/ui/TreeViewModel.h"
 
 #include "platform/win/Codepage932.h"
 

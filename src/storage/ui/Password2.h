@@ -5,7 +5,7 @@
 // As with TfrmPassword, both edits are cleared when the dialog closes; after OK the password stays
 // readable through GetValue(1) until the dialog is destroyed.
 
-#include "storage/Password.h"
+#include "storage/ui/Password.h"
 
 #include <QDialog>
 

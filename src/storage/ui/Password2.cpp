@@ -1,4 +1,4 @@
-#include "storage/Password2.h"
+#include "storage/ui/Password2.h"
 
 #include "platform/vcl/Classes.h"
 #include "platform/win/Codepage932.h"

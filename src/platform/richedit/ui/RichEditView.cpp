@@ -2,7 +2,7 @@
 // and paragraph formats, selection), and the display-dependent queries (wrapped lines, points)
 // are answered from its layout.
 
-#include "platform/richedit/RichEdit.h"
+#include "platform/richedit/ui/RichEdit.h"
 
 #include "platform/richedit/CodePages.h"
 #include "platform/win/Codepage932.h"

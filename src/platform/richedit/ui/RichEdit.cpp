@@ -1,4 +1,4 @@
-#include "platform/richedit/RichEdit.h"
+#include "platform/richedit/ui/RichEdit.h"
 
 #include "platform/richedit/CodePages.h"
 #include "platform/richedit/RtfReader.h"

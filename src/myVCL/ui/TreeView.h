@@ -6,7 +6,7 @@
 // opaque here.
 
 #include "platform/vcl/Classes.h"
-#include "platform/vcl/TreeView.h"
+#include "platform/vcl/ui/TreeView.h"
 
 #include <any>
 #include <cstdint>
