@@ -399,8 +399,8 @@ TEST_F(TagSchemeTest, PerlPodAndQuotesOverRows)
     EXPECT_EQ(perl.RenderRows({"=pod", "", "text $x", "=cut", "$y;"}),
               (std::vector<std::string>{"comment:=pod:Comment", "", "comment:text $x:Comment", "comment:=cut:Comment",
                                         "var:$y:PerlVar | sym:;:Symbol"}));
-    // A "=cut" row ends the block whatever follows a blank; "=cutter" is another command and
-    // neither ends a block nor leaves one when it starts it.
+    // "=cut" followed by a blank or a tab ends the block (and starts none) whatever text comes
+    // after; "=cutter" is another command: it ends no block, and outside one it starts one.
     EXPECT_EQ(perl.RenderRows({"=head1 x", "=cutter", "$x", "=cut # end", "$y;", "=cut\tdone", "$z", "=cutter", "$w"}),
               (std::vector<std::string>{"comment:=head1 x:Comment", "comment:=cutter:Comment", "comment:$x:Comment",
                                         "comment:=cut # end:Comment", "var:$y:PerlVar | sym:;:Symbol",

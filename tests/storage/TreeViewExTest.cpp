@@ -475,8 +475,10 @@ NodeField Field(const char* name, std::function<void(T_TreeNode&)> set, Get get)
 std::vector<NodeField> CarriedFields()
 {
     return {
-        Field("Text", [](T_TreeNode& n) { n.SetText(n.Text() + " title"); }, [](const T_TreeNode& n) { return n.Text(); }),
-        Field("ImageIndex", [](T_TreeNode& n) { n.SetImageIndex(15); }, [](const T_TreeNode& n) { return n.ImageIndex(); }),
+        Field("Text", [](T_TreeNode& n) { n.SetText(n.Text() + " title"); },
+              [](const T_TreeNode& n) { return n.Text(); }),
+        Field("ImageIndex", [](T_TreeNode& n) { n.SetImageIndex(15); },
+              [](const T_TreeNode& n) { return n.ImageIndex(); }),
         Field("SelectedIndex", [](T_TreeNode& n) { n.SetSelectedIndex(15); },
               [](const T_TreeNode& n) { return n.SelectedIndex(); }),
         Field("CaretData",
@@ -486,11 +488,15 @@ std::vector<NodeField> CarriedFields()
                   n.CaretData.TopRow = 11;
               },
               [](const T_TreeNode& n) { return n.CaretData; }),
-        Field("DocType", [](T_TreeNode& n) { n.DocType = T_TreeNode::kDocTxt; }, [](const T_TreeNode& n) { return n.DocType; }),
-        Field("FilterFlag", [](T_TreeNode& n) { n.FilterFlag = true; }, [](const T_TreeNode& n) { return n.FilterFlag; }),
-        Field("EditColor", [](T_TreeNode& n) { n.EditColor = vcl::clYellow; }, [](const T_TreeNode& n) { return n.EditColor; }),
+        Field("DocType", [](T_TreeNode& n) { n.DocType = T_TreeNode::kDocTxt; },
+              [](const T_TreeNode& n) { return n.DocType; }),
+        Field("FilterFlag", [](T_TreeNode& n) { n.FilterFlag = true; },
+              [](const T_TreeNode& n) { return n.FilterFlag; }),
+        Field("EditColor", [](T_TreeNode& n) { n.EditColor = vcl::clYellow; },
+              [](const T_TreeNode& n) { return n.EditColor; }),
         Field("Ext", [](T_TreeNode& n) { n.Ext = "md"; }, [](const T_TreeNode& n) { return n.Ext; }),
-        Field("FontColor", [](T_TreeNode& n) { n.FontColor = vcl::clRed; }, [](const T_TreeNode& n) { return n.FontColor; }),
+        Field("FontColor", [](T_TreeNode& n) { n.FontColor = vcl::clRed; },
+              [](const T_TreeNode& n) { return n.FontColor; }),
         Field("NodeDate",
               [](T_TreeNode& n) {
                   n.NodeDate.Dates = {"2001/02/03", "2002/03/04", "2003/04/05", "2004/05/06"};
@@ -502,14 +508,16 @@ std::vector<NodeField> CarriedFields()
         Field("ReadOnly", [](T_TreeNode& n) { n.ReadOnly = true; }, [](const T_TreeNode& n) { return n.ReadOnly; }),
         Field("ListIndex", [](T_TreeNode& n) { n.ListIndex = 5; }, [](const T_TreeNode& n) { return n.ListIndex; }),
         Field("SortKey", [](T_TreeNode& n) { n.SortKey = 6; }, [](const T_TreeNode& n) { return n.SortKey; }),
-        Field("Body", [](T_TreeNode& n) { n.Body = "body of " + n.Text(); }, [](const T_TreeNode& n) { return n.Body; }),
+        Field("Body", [](T_TreeNode& n) { n.Body = "body of " + n.Text(); },
+              [](const T_TreeNode& n) { return n.Body; }),
     };
 }
 
 // Carried only when the children are copied too: the count of matching children.
 NodeField FilterCountField()
 {
-    return Field("FilterCount", [](T_TreeNode& n) { n.FilterCount = 2; }, [](const T_TreeNode& n) { return n.FilterCount; });
+    return Field("FilterCount", [](T_TreeNode& n) { n.FilterCount = 2; },
+                 [](const T_TreeNode& n) { return n.FilterCount; });
 }
 
 // What a copy never takes over: it has these as a new node has them.
@@ -518,7 +526,8 @@ std::vector<NodeField> FieldsLeftBehind()
     return {
         Field("KeepIndex", [](T_TreeNode& n) { n.KeepIndex = 4; }, [](const T_TreeNode& n) { return n.KeepIndex; }),
         Field("StateFlags", [](T_TreeNode& n) { n.StateFlags = 5; }, [](const T_TreeNode& n) { return n.StateFlags; }),
-        Field("LineMarks", [](T_TreeNode& n) { n.LineMarks = {1, 2}; }, [](const T_TreeNode& n) { return n.LineMarks; }),
+        Field("LineMarks", [](T_TreeNode& n) { n.LineMarks = {1, 2}; },
+              [](const T_TreeNode& n) { return n.LineMarks; }),
         Field("Attachments without a handler", [](T_TreeNode& n) { n.AddAttachment("f.txt", 1); },
               [](const T_TreeNode& n) { return n.Attachments; }),
     };
