@@ -399,6 +399,13 @@ TEST_F(TagSchemeTest, PerlPodAndQuotesOverRows)
     EXPECT_EQ(perl.RenderRows({"=pod", "", "text $x", "=cut", "$y;"}),
               (std::vector<std::string>{"comment:=pod:Comment", "", "comment:text $x:Comment", "comment:=cut:Comment",
                                         "var:$y:PerlVar | sym:;:Symbol"}));
+    // "=cut" followed by a blank or a tab ends the block (and starts none) whatever text comes
+    // after; "=cutter" is another command: it ends no block, and outside one it starts one.
+    EXPECT_EQ(perl.RenderRows({"=head1 x", "=cutter", "$x", "=cut # end", "$y;", "=cut\tdone", "$z", "=cutter", "$w"}),
+              (std::vector<std::string>{"comment:=head1 x:Comment", "comment:=cutter:Comment", "comment:$x:Comment",
+                                        "comment:=cut # end:Comment", "var:$y:PerlVar | sym:;:Symbol",
+                                        "comment:=cut\tdone:Comment", "var:$z:PerlVar", "comment:=cutter:Comment",
+                                        "comment:$w:Comment"}));
     // "=" starts POD only at the start of a row and before a letter.
     EXPECT_EQ(perl.RenderRows({"$a", "=$b;", " =head1"}),
               (std::vector<std::string>{"var:$a:PerlVar", "sym:=:Symbol | var:$b:PerlVar | sym:;:Symbol",

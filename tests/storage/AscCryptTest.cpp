@@ -176,6 +176,72 @@ TEST(PasswordHash, KeepsTheStoredForm)
     EXPECT_EQ(PasswordHashV2("password"), "AzfLWYfGfJ");
 }
 
+// Known answers computed outside this code base. Together the passwords read every entry of both
+// verifier tables (each low nibble an odd number of times in at least one password, so no change of
+// an entry cancels out), give every digit of the verifier alphabet, and overflow both bit widths.
+TEST(PasswordHash, KnownAnswersReadEveryTableEntry)
+{
+    const struct {
+        std::string password;
+        const char* hash;
+        const char* hashV2;
+    } cases[] = {
+        {"", "R", "AH"},
+        {"password", "cQWQ48444", "AzfLWYfGfJ"},
+        {"0123456789:;<=>?", "8cQz88mcR", "AWAWfGAHfJ"},
+        {"パスワード"_sj, "884WWkkTQ", "AXfGfGWQAH"},
+        {"Orrelin", "888mmRzW", "AzfGAWfJAH"},
+        {"abcdef", "QWkm8WTkR", "AzWYAXAWAW"},
+        {"hello world", "zWmTQkWz", "AWAXAVAzfG"},
+        {std::string(10000, 'x'), "QQ8448WmT", "AzAHWQAWfGfJfJfL"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PasswordHash(c.password), c.hash) << c.password.substr(0, 20);
+        EXPECT_EQ(PasswordHashV2(c.password), c.hashV2) << c.password.substr(0, 20);
+    }
+}
+
+// Every digit and letter goes through the keyed alphabets, so each entry of the three base
+// alphabets and of their inverses shows in the output.
+TEST(AscCrypt, SubstitutionKeepsTheStoredAlphabets)
+{
+    const std::string alnum = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    const struct {
+        const char* key;
+        const char* substituted;
+        const char* unsubstituted;
+    } cases[] = {
+        {"", "3087216459QGZSKIOERMFUAXPCYLNBDTJVWHzoxdeqjftrakpcvgymulisbwhn",
+         "1540786329MTPUHKBZFWERJSGOAIDVLXYNQCkwndehpyugltrzbmfjvisoxcqa"},
+        {"cQWQ48444", "5740312689CULGFPKOEMRSAXIQYZNBDTJVWHgkmoavejfrtdpcqzyxulisbwhn",
+         "3564207189MTAUIEDZOWGCJSHFPKLVBXYNQRewnlgiayuhbtczdmojvksfxrqp"},
+    };
+    for (const auto& c : cases) {
+        const T_AscCrypt crypt = Keyed(c.key);
+        EXPECT_EQ(crypt.Substitute(alnum), c.substituted) << "key " << c.key;
+        EXPECT_EQ(crypt.Unsubstitute(alnum), c.unsubstituted) << "key " << c.key;
+    }
+}
+
+// The older cipher's code of every byte value and its whole substitution, as stored in the older
+// notebooks; decoding reads only the low four bits, so a round trip alone would not notice a code
+// character changed within its nibble.
+TEST(AscCryptV2, KnownAnswersReadEveryCodeAndSubstitution)
+{
+    EXPECT_EQ(EncryptV2(AllBytes()),
+              R"(``@S`XHA@q@G`K`n`YHTHu`I@\Hw@N`_SHzOSsSfOEOPSjOJzYzTzZSvOdOwzbO_)"
+              R"(B`BOsXBAsQBPsjsJXCBVXUsIsMB]B^BaAHAzAXAWWQfGfLfJWYAVWufIf\f]A^AD)"
+              R"(Q`QSqXQfqqqGEjqRECETquQvE\QwEbQaG@POpBGWPQPPpjGJpxPgPZGvP\GwpbGa)"
+              R"(K@KSKXjWjqKpLKLnKYjVKujvKMjFK^jaRHJSRsRAREJpRjRRnxRgnun[R\nwRbRa)"
+              R"(x@YOCsYACQxGxjYRxCCTCuY[YdxFY^xDT`VzTsTfVQTPVKTnTYgTVZTIV\TFTNVa)"
+              R"(ZHuzZXUWUQupUKunuCugZuU[U\ZFuNZD[@ISIsIfIQIpIK[nIYIg[Z[vIMIw[bIa)"
+              R"(d@dSdX\W\Q\P\KMndxdTMU\vMdM]\bM_]HFO]sFA]Q]GFLFnwx]V]uwIF\F]wbF_)"
+              R"(N@^O^sbWbqNP^L^nbxbgNu^v^\^]b^^__HaODX_fDQ_PDKDJDY_T_u_[_\_]Dba_)");
+    const std::string alnum = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    EXPECT_EQ(SubstituteV2(alnum), "3421809576OBWEPLRCTUIMFNDHSXAQGKJYVZzsfqpjnxguvdwbamrolkhceyti");
+    EXPECT_EQ(UnsubstituteV2(alnum), "5320179846SBHODMUPKWVFLNAETGQIJYCRXZonvlwciuzftspgredqbyjkmhxa");
+}
+
 TEST(AscCryptV2, RoundTripsAndDropsAFinalOddCharacter)
 {
     for (const std::string& text : SampleTexts()) {

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <utility>
+#include <vector>
 
 using namespace orrelin;
 using namespace win::literals;
@@ -454,26 +457,125 @@ TEST(TreeViewEx, CustomDrawingSetsColoursAndGlyphs)
     EXPECT_FALSE(shown.isNull());
 }
 
-TEST(TreeViewEx, CopyNodeCopiesTheFieldsAndTheSubtree)
+// A field of a node that a copy deals with: `set` gives it a value no new node has, `same` says
+// whether two nodes agree on it.
+struct NodeField {
+    const char* name;
+    std::function<void(T_TreeNode&)> set;
+    std::function<bool(const T_TreeNode&, const T_TreeNode&)> same;
+};
+
+template <typename Get>
+NodeField Field(const char* name, std::function<void(T_TreeNode&)> set, Get get)
+{
+    return {name, std::move(set), [get](const T_TreeNode& a, const T_TreeNode& b) { return get(a) == get(b); }};
+}
+
+// What a copy carries from its source, at every level of a copied subtree.
+std::vector<NodeField> CarriedFields()
+{
+    return {
+        Field("Text", [](T_TreeNode& n) { n.SetText(n.Text() + " title"); },
+              [](const T_TreeNode& n) { return n.Text(); }),
+        Field("ImageIndex", [](T_TreeNode& n) { n.SetImageIndex(15); },
+              [](const T_TreeNode& n) { return n.ImageIndex(); }),
+        Field("SelectedIndex", [](T_TreeNode& n) { n.SetSelectedIndex(15); },
+              [](const T_TreeNode& n) { return n.SelectedIndex(); }),
+        Field("CaretData",
+              [](T_TreeNode& n) {
+                  n.CaretData.TabState = 7;
+                  n.CaretData.SelStart = 9;
+                  n.CaretData.TopRow = 11;
+              },
+              [](const T_TreeNode& n) { return n.CaretData; }),
+        Field("DocType", [](T_TreeNode& n) { n.DocType = T_TreeNode::kDocTxt; },
+              [](const T_TreeNode& n) { return n.DocType; }),
+        Field("FilterFlag", [](T_TreeNode& n) { n.FilterFlag = true; },
+              [](const T_TreeNode& n) { return n.FilterFlag; }),
+        Field("EditColor", [](T_TreeNode& n) { n.EditColor = vcl::clYellow; },
+              [](const T_TreeNode& n) { return n.EditColor; }),
+        Field("Ext", [](T_TreeNode& n) { n.Ext = "md"; }, [](const T_TreeNode& n) { return n.Ext; }),
+        Field("FontColor", [](T_TreeNode& n) { n.FontColor = vcl::clRed; },
+              [](const T_TreeNode& n) { return n.FontColor; }),
+        Field("NodeDate",
+              [](T_TreeNode& n) {
+                  n.NodeDate.Dates = {"2001/02/03", "2002/03/04", "2003/04/05", "2004/05/06"};
+                  n.NodeDate.Progress = 50;
+              },
+              [](const T_TreeNode& n) { return n.NodeDate; }),
+        Field("Mark and its overlay", [](T_TreeNode& n) { n.SetMark(3); },
+              [](const T_TreeNode& n) { return std::pair(n.Mark, n.OverlayIndex()); }),
+        Field("ReadOnly", [](T_TreeNode& n) { n.ReadOnly = true; }, [](const T_TreeNode& n) { return n.ReadOnly; }),
+        Field("ListIndex", [](T_TreeNode& n) { n.ListIndex = 5; }, [](const T_TreeNode& n) { return n.ListIndex; }),
+        Field("SortKey", [](T_TreeNode& n) { n.SortKey = 6; }, [](const T_TreeNode& n) { return n.SortKey; }),
+        Field("Body", [](T_TreeNode& n) { n.Body = "body of " + n.Text(); },
+              [](const T_TreeNode& n) { return n.Body; }),
+    };
+}
+
+// Carried only when the children are copied too: the count of matching children.
+NodeField FilterCountField()
+{
+    return Field("FilterCount", [](T_TreeNode& n) { n.FilterCount = 2; },
+                 [](const T_TreeNode& n) { return n.FilterCount; });
+}
+
+// What a copy never takes over: it has these as a new node has them.
+std::vector<NodeField> FieldsLeftBehind()
+{
+    return {
+        Field("KeepIndex", [](T_TreeNode& n) { n.KeepIndex = 4; }, [](const T_TreeNode& n) { return n.KeepIndex; }),
+        Field("StateFlags", [](T_TreeNode& n) { n.StateFlags = 5; }, [](const T_TreeNode& n) { return n.StateFlags; }),
+        Field("LineMarks", [](T_TreeNode& n) { n.LineMarks = {1, 2}; },
+              [](const T_TreeNode& n) { return n.LineMarks; }),
+        Field("Attachments without a handler", [](T_TreeNode& n) { n.AddAttachment("f.txt", 1); },
+              [](const T_TreeNode& n) { return n.Attachments; }),
+    };
+}
+
+TEST(TreeViewEx, CopyNodeCarriesEveryFieldItMust)
+{
+    Tree t;
+    const T_TreeNode& fresh = *t.n["A"];
+    T_TreeNode* source = t.n["B"];
+    auto* child = T_TreeViewEx::AsNode(t.tree.Items().AddChild(source, "child"));
+    std::vector<NodeField> carried = CarriedFields();
+    carried.push_back(FilterCountField());
+    std::vector<NodeField> all = carried;
+    for (NodeField& f : FieldsLeftBehind())
+        all.push_back(std::move(f));
+    for (const NodeField& f : all) {
+        f.set(*source);
+        f.set(*child);
+        // Otherwise a copy that lost the field would still look right.
+        ASSERT_FALSE(f.same(*source, fresh)) << f.name;
+    }
+
+    const T_TreeNode* copy = t.tree.CopyNode(t.n["E"], source, true, 3, false);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->Count(), 1);
+    const auto* childCopy = T_TreeViewEx::AsNode(copy->Item(0));
+    for (const NodeField& f : carried) {
+        EXPECT_TRUE(f.same(*copy, *source)) << f.name;
+        EXPECT_TRUE(f.same(*childCopy, *child)) << f.name << " of the child";
+    }
+    for (const NodeField& f : FieldsLeftBehind()) {
+        EXPECT_TRUE(f.same(*copy, fresh)) << f.name;
+        EXPECT_TRUE(f.same(*childCopy, fresh)) << f.name << " of the child";
+    }
+
+    const T_TreeNode* flat = t.tree.CopyNode(t.n["E"], source, false, 3, false);
+    ASSERT_NE(flat, nullptr);
+    EXPECT_FALSE(flat->HasChildren());
+    for (const NodeField& f : CarriedFields())
+        EXPECT_TRUE(f.same(*flat, *source)) << f.name << " of a copy without children";
+    EXPECT_TRUE(FilterCountField().same(*flat, fresh));
+}
+
+TEST(TreeViewEx, CopyNodeCopiesTheSubtreeAndItsAttachments)
 {
     Tree t;
     T_TreeNode* source = t.n["B"];
-    source->Body = "body";
-    source->DocType = T_TreeNode::kDocTxt;
-    source->Ext = "md";
-    source->FontColor = vcl::clRed;
-    source->EditColor = vcl::clYellow;
-    source->SetMark(3);
-    source->ReadOnly = true;
-    source->KeepIndex = 4;
-    source->StateFlags = 5;
-    source->LineMarks = {1, 2};
-    source->FilterCount = 2;
-    source->FilterFlag = true;
-    source->CaretData.SelStart = 9;
-    source->NodeDate.Progress = 50;
-    source->SetImageIndex(15);
-    source->SetSelectedIndex(15);
     source->AddAttachment("f.txt", 1);
     source->SetExpanded(true);
     auto* child = T_TreeViewEx::AsNode(t.tree.Items().AddChild(source, "child"));
@@ -489,22 +591,8 @@ TEST(TreeViewEx, CopyNodeCopiesTheFieldsAndTheSubtree)
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->Parent(), t.n["E"]);
     EXPECT_EQ(copy->Text(), "B");
-    EXPECT_EQ(copy->Body, "body");
-    EXPECT_EQ(copy->DocType, T_TreeNode::kDocTxt);
-    EXPECT_EQ(copy->Ext, "md");
-    EXPECT_EQ(copy->FontColor, vcl::clRed);
-    EXPECT_EQ(copy->EditColor, vcl::clYellow);
-    EXPECT_EQ(copy->Mark, 3);
-    EXPECT_EQ(copy->OverlayIndex(), 2);
-    EXPECT_TRUE(copy->ReadOnly);
-    EXPECT_EQ(copy->KeepIndex, 0);
-    EXPECT_EQ(copy->StateFlags, 0);
-    EXPECT_TRUE(copy->LineMarks.empty());
-    EXPECT_EQ(copy->FilterCount, 2);
-    EXPECT_EQ(copy->CaretData.SelStart, 9);
-    EXPECT_EQ(copy->NodeDate.Progress, 50);
-    EXPECT_EQ(copy->ImageIndex(), 15);
-    EXPECT_EQ(copy->Attachments.size(), 1u);
+    ASSERT_EQ(copy->Attachments.size(), 1u);
+    EXPECT_EQ(copy->Attachments[0].Number, 0x1000 | 7);
     EXPECT_EQ(Children(copy), "child");
     EXPECT_EQ(Children(copy->Item(0)), "grandchild");
     EXPECT_EQ(attachmentCopies, (std::vector<std::string>{"B>B", "child>child"}));
@@ -513,7 +601,6 @@ TEST(TreeViewEx, CopyNodeCopiesTheFieldsAndTheSubtree)
     EXPECT_EQ(t.modified, 1);
 
     T_TreeNode* flat = t.tree.CopyNode(t.n["A"], source, false, 0, false);
-    EXPECT_EQ(flat->FilterCount, 0);
     EXPECT_FALSE(flat->HasChildren());
     EXPECT_EQ(Children(t.root), "BABCDEF");
     t.tree.CopyNode(t.n["A"], t.n["F"], false, 1, false);
