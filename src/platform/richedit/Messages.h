@@ -7,8 +7,9 @@
 // A message that edits, or carries data, holds a typed request (TEditRequest): the key, the
 // character, the IME result, the text that replaces the selection or the whole text, the
 // format, the stream, the dropped data, the protected-text notice. WParam and LParam hold only
-// numbers (key and character codes, scopes, stream formats, flags), never an address; a
-// request's numbers are derived from it, so a hook may look at either. A message built from
+// numbers (key and character codes, scopes, stream formats, flags), never an address; they
+// are derived from the request when the message is made, so a hook may look at either, and
+// what the control does follows the request. A message built from
 // numbers alone (a caller that names WM_CHAR or WM_KEYDOWN, a posted message) is translated
 // into its request here; numbers cannot carry text or a format, so such a message of a kind
 // that needs them (EM_REPLACESEL, WM_SETTEXT, EM_SETCHARFORMAT, ...) carries no request and
@@ -61,7 +62,8 @@ struct TCut {};
 struct TClear {};
 // WM_PASTE: the clipboard's data at the selection.
 struct TPaste {};
-// WM_PASTE of dropped data at the selection; the data outlives the message.
+// WM_PASTE of data other than the clipboard's (dropped, or handed over by the view) at the
+// selection; the data outlives the message.
 struct TDrop {
     const QMimeData* Data = nullptr;
 };
@@ -103,9 +105,9 @@ struct Overloaded : Handlers... {
 struct TMessage {
     TMessage() = default;
     // From numbers: the request they describe, or none (see above).
-    TMessage(uint32_t msg, uintptr_t wParam = 0, intptr_t lParam = 0);
+    explicit TMessage(uint32_t msg, uintptr_t wParam = 0, intptr_t lParam = 0);
     // From a request: its message number and numbers.
-    TMessage(TEditRequest request);
+    explicit TMessage(TEditRequest request);
 
     uint32_t Msg = 0;
     uintptr_t WParam = 0;
