@@ -1,5 +1,6 @@
 #include "NotebookGenerator.h"
 
+#include "platform/richedit/RtfWriter.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/win/Codepage932.h"
 #include "storage/AscCrypt.h"
@@ -49,26 +50,12 @@ std::string RichBody(std::mt19937& random, size_t bytes)
                        "\\viewkind4\\uc1\\pard\\lang1041\\f0\\fs18 ";
     std::string text;
     AppendText(random, text, bytes);
-    // Rich text escapes non-ASCII bytes as \'hh, as the rich editor writes them.
-    static const char hex[] = "0123456789abcdef";
+    // Escaped as the rich editor writes its text, a paragraph mark for each line break.
     body.reserve(body.size() + text.size() * 3);
-    for (char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '\r')
-            continue;
-        if (c == '\n')
-            body += "\\par\r\n";
-        else if (c >= 0x80) {
-            body += "\\'";
-            body += hex[c >> 4];
-            body += hex[c & 0x0F];
-        } else if (c == '\\' || c == '{' || c == '}') {
-            body += '\\';
-            body += ch;
-        } else {
-            body += ch;
-        }
-    }
+    size_t line = 0;
+    for (size_t brk; (brk = text.find("\r\n", line)) != std::string::npos; line = brk + 2)
+        body += richedit::EscapeRtfText(std::string_view(text).substr(line, brk - line)) + "\\par\r\n";
+    body += richedit::EscapeRtfText(std::string_view(text).substr(line));
     body += "\\par\r\n}\r\n";
     return body;
 }

@@ -4,61 +4,68 @@
 
 #include "myVCL/Rtf2text.h"
 
+#include "platform/richedit/RtfWriter.h"
 #include "platform/win/Codepage932.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <string>
+#include <utility>
 
 namespace {
 
 using namespace win::literals;
 
-std::string EscapedBytes(const std::string& sjis)
-{
-    std::string out;
-    char escape[5];
-    for (unsigned char byte : sjis) {
-        if (byte < 0x80) {
-            out += static_cast<char>(byte);
-        } else {
-            std::snprintf(escape, sizeof escape, "\\'%02x", byte);
-            out += escape;
-        }
-    }
-    return out;
-}
+struct Document {
+    std::string rtf;
+    std::string text;  // what the converter must read from its paragraphs
+};
 
-std::string MakeDocument(size_t targetBytes)
+Document MakeDocument(size_t targetBytes)
 {
-    std::string rtf =
+    using richedit::EscapeRtfText;
+    Document doc;
+    doc.rtf =
         "{\\rtf1\\ansi\\ansicpg932\\deff0\\deflang1033\\deflangfe1041"
-        "{\\fonttbl{\\f0\\fmodern\\fprq1\\fcharset128 " + EscapedBytes("ＭＳ ゴシック"_sj) + ";}"
+        "{\\fonttbl{\\f0\\fmodern\\fprq1\\fcharset128 " + EscapeRtfText("ＭＳ ゴシック"_sj) + ";}"
         "{\\f1\\fswiss\\fcharset0 Arial;}}\r\n"
         "{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}\r\n"
         "{\\*\\generator Riched20 10.0.19041}\\viewkind4\\uc1 \r\n"
         "\\pard\\lang1041\\f0\\fs18 ";
-    const std::string sentences[] = {
-        EscapedBytes("今日は会議の議事録を整理して、来週の予定を確認しました。"_sj),
-        EscapedBytes("ノートの検索は全文を対象に行われます。"_sj) + "\\tab Node 12",
-        "\\cf1\\b " + EscapedBytes("重要"_sj) + "\\cf0\\b0  " + EscapedBytes("：期限は月末です。"_sj),
-        "Plain ASCII text with \\{braces\\} and a \\\\ backslash.",
+    const std::string texts[] = {
+        "今日は会議の議事録を整理して、来週の予定表を確認しました。"_sj,
+        "ノートの検索は全文を対象に行われます。"_sj,
+        "重要"_sj,
+        "：期限は月末です。十分な予算と能力。"_sj,
+        "Plain ASCII text with {braces} and a \\ backslash.",
     };
-    for (size_t i = 0; rtf.size() < targetBytes; ++i)
-        rtf += sentences[i % std::size(sentences)] + "\\par\r\n";
-    rtf += "}\r\n";
-    return rtf;
+    const std::pair<std::string, std::string> sentences[] = {
+        {EscapeRtfText(texts[0]), texts[0]},
+        {EscapeRtfText(texts[1]) + "\\tab Node 12", texts[1] + "\tNode 12"},
+        {"\\cf1\\b " + EscapeRtfText(texts[2]) + "\\cf0\\b0  " + EscapeRtfText(texts[3]), texts[2] + " " + texts[3]},
+        {EscapeRtfText(texts[4]), texts[4]},
+    };
+    for (size_t i = 0; doc.rtf.size() < targetBytes; ++i) {
+        const auto& [rtf, text] = sentences[i % std::size(sentences)];
+        doc.rtf += rtf + "\\par\r\n";
+        doc.text += text + "\r\n";
+    }
+    doc.rtf += "}\r\n";
+    return doc;
 }
 
 void BM_RtfToText(benchmark::State& state)
 {
-    const std::string rtf = MakeDocument(static_cast<size_t>(state.range(0)));
+    const Document doc = MakeDocument(static_cast<size_t>(state.range(0)));
+    if (!orrelin::RtfToText(doc.rtf).ends_with(doc.text)) {
+        state.SkipWithError("the document does not read as its text");
+        return;
+    }
     for (auto _ : state) {
-        std::string text = orrelin::RtfToText(rtf);
+        std::string text = orrelin::RtfToText(doc.rtf);
         benchmark::DoNotOptimize(text.data());
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(rtf.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(doc.rtf.size()));
 }
 BENCHMARK(BM_RtfToText)->Arg(64 << 10)->Arg(4 << 20);
 

@@ -650,10 +650,9 @@ void T_RichEditEx::DrawEditMarks()
 // Before the control overwrites with a result: the characters its bytes cover beyond the
 // result's own character count are deleted when the composition ends. Only whole characters
 // within those bytes count, so a double-byte character is never split.
-void T_RichEditEx::ImeResult()
+void T_RichEditEx::ImeResult(const std::string& result)
 {
     ImeEnd();  // what an earlier result of this composition left to delete
-    const std::string& result = ImeResultString();
     size_t resultChars = 0;
     for (size_t i = 0; i < result.size(); i += win::CharLengthAt(result, i))
         ++resultChars;
@@ -701,8 +700,9 @@ void T_RichEditEx::DefaultWndProc(TMessage& m)
         imeOverwriteCount_ = 0;
         break;
     case WM_IME_COMPOSITION:
-        if ((m.LParam & GCS_RESULTSTR) && ImeOverwrite && Overwrite() && SelLength() == 0) {
-            ImeResult();
+        if (const auto* result = std::get_if<TImeResult>(&m.Request);
+            result != nullptr && ImeOverwrite && Overwrite() && SelLength() == 0) {
+            ImeResult(result->Text);
             T_RichEdit::DefaultWndProc(m);
             // The history cannot replay an overwrite: it starts afresh.
             UndoHistory().Clear();

@@ -155,7 +155,7 @@ private:
     void SetBullets(bool on);
     void SetLinkStyle(bool on);
     void CaretShape(bool recreate);
-    void ImeResult();
+    void ImeResult(const std::string& result);
     void ImeEnd();
     void WordRange(int& from, int& to) const;
     int TabWidthAtCaret() const;

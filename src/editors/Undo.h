@@ -130,7 +130,10 @@ private:
     // Before recording: a ring that no longer fits the text is emptied.
     void Verify();
     void PassOn(richedit::TMessage& message);
-    void KeyDownMessage(richedit::TMessage& message);
+    // The messages without a request (undo, can-undo, emptying the buffer, focus).
+    void Command(richedit::TMessage& message);
+    void KeyDownMessage(richedit::TMessage& message, uint16_t vk);
+    void CutOrClearThrough(richedit::TMessage& message);
     // A message that inserts data whose text the gate cannot know in advance (a paste, a
     // drop): the selection's deletion is taken before, the inserted text after the control
     // has handled `message`; `rtf` is the RTF the control reads, empty for plain text. Nothing

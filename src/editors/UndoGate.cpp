@@ -111,53 +111,96 @@ void T_Undo::EditWndProc(TMessage& m)
 {
     if (control_ == nullptr)
         return;
+    // What a request needs after the control has handled it is copied first: the message is
+    // the next procedure's to change.
+    std::visit(
+        Overloaded{
+            [&](std::monostate) { Command(m); },
+            [&](const TKeyDown& r) { KeyDownMessage(m, r.Key); },
+            [&](const TKeyUp&) {
+                KeyUp();
+                PassOn(m);
+            },
+            [&](const TCharInput& r) {
+                Char(std::string(1, static_cast<char>(r.Code)));
+                PassOn(m);
+            },
+            [&](const TImeChar& r) {
+                // The control types the character itself; no character messages follow to skip.
+                Typed(r.Bytes());
+                PassOn(m);
+            },
+            [&](const TImeStart&) {
+                ImeStartComposition();
+                PassOn(m);
+            },
+            [&](const TImeEnd&) {
+                ImeEndComposition();
+                PassOn(m);
+            },
+            [&](const TImeResult& r) {
+                ImeResult(r.Text);
+                PassOn(m);
+            },
+            [&](const TReplaceSel& r) {
+                ReplaceSel(r.Text);
+                PassOn(m);
+                EmptyControlBuffer();
+            },
+            [&](const TCut&) { CutOrClearThrough(m); },
+            [&](const TClear&) { CutOrClearThrough(m); },
+            [&](const TPaste&) {
+                InsertThrough(m, RtfOf(QGuiApplication::clipboard()->mimeData()));
+                EmptyControlBuffer();
+            },
+            [&](const TDrop& r) {
+                InsertThrough(m, RtfOf(r.Data));
+                EmptyControlBuffer();
+            },
+            [&](const TSetCharFormat& r) {
+                if (r.Scope & SCF_SELECTION)
+                    SetCharFormat(r.Format);
+                PassOn(m);
+                EmptyControlBuffer();
+            },
+            [&](const TSetParaFormat&) { PassOn(m); },
+            [&](const TStreamIn& r) {
+                // A stream into the selection is recorded by whoever streams it; a whole new
+                // content leaves nothing to undo.
+                const bool whole = !(r.Format & SFF_SELECTION);
+                PassOn(m);
+                if (whole)
+                    Clear();
+            },
+            [&](const TStreamOut&) { PassOn(m); },
+            [&](const TProtectedChange&) {
+                if (lockCount_ > 0) {
+                    m.Result = 0;  // a replay may change protected text
+                    return;
+                }
+                PassOn(m);
+                if (m.Result != 0)
+                    Clear();  // refused: what was recorded for it did not happen
+            },
+            [&](const TSetText&) {
+                PassOn(m);
+                Clear();
+                EmptyControlBuffer();
+            },
+        },
+        m.Request);
+}
+
+void T_Undo::CutOrClearThrough(TMessage& m)
+{
+    CutOrClear();
+    PassOn(m);
+    EmptyControlBuffer();
+}
+
+void T_Undo::Command(TMessage& m)
+{
     switch (m.Msg) {
-    case WM_KEYDOWN:
-        KeyDownMessage(m);
-        return;
-    case WM_KEYUP:
-        KeyUp();
-        break;
-    case WM_CHAR:
-        Char(std::string(1, static_cast<char>(m.WParam & 0xFF)));
-        break;
-    case WM_IME_STARTCOMPOSITION:
-        ImeStartComposition();
-        break;
-    case WM_IME_COMPOSITION:
-        if (m.LParam & GCS_RESULTSTR)
-            ImeResult(control_->ImeResultString());
-        break;
-    case WM_IME_ENDCOMPOSITION:
-        ImeEndComposition();
-        break;
-    case WM_IME_CHAR: {
-        // The control types the character itself; no character messages follow to skip.
-        std::string bytes;
-        if (m.WParam > 0xFF)
-            bytes += static_cast<char>(m.WParam >> 8 & 0xFF);
-        bytes += static_cast<char>(m.WParam & 0xFF);
-        Typed(bytes);
-        break;
-    }
-    case EM_REPLACESEL:
-        ReplaceSel(*reinterpret_cast<const std::string*>(m.LParam));
-        PassOn(m);
-        EmptyControlBuffer();
-        return;
-    case WM_CUT:
-    case WM_CLEAR:
-        CutOrClear();
-        PassOn(m);
-        EmptyControlBuffer();
-        return;
-    case WM_PASTE: {
-        const QMimeData* data = m.LParam != 0 ? reinterpret_cast<const QMimeData*>(m.LParam)
-                                              : QGuiApplication::clipboard()->mimeData();
-        InsertThrough(m, RtfOf(data));
-        EmptyControlBuffer();
-        return;
-    }
     case WM_UNDO:
     case EM_UNDO:
         if (enabled_) {
@@ -176,19 +219,6 @@ void T_Undo::EditWndProc(TMessage& m)
         if (lockCount_ == 0)
             Clear();
         break;
-    case EM_SETCHARFORMAT:
-        if ((m.WParam & SCF_SELECTION) && m.LParam != 0)
-            SetCharFormat(*reinterpret_cast<const CHARFORMAT*>(m.LParam));
-        PassOn(m);
-        EmptyControlBuffer();
-        return;
-    case EM_STREAMIN:
-        // A stream into the selection is recorded by whoever streams it; a whole new content
-        // leaves nothing to undo.
-        PassOn(m);
-        if (!(m.WParam & SFF_SELECTION))
-            Clear();
-        return;
     case WM_SETFOCUS:
         // Something changed the text while the history did not look.
         if (lockCount_ == 0 && !memo_->UndoBufferEmpty())
@@ -200,23 +230,6 @@ void T_Undo::EditWndProc(TMessage& m)
             control_->Perform(EM_EMPTYUNDOBUFFER);
         }
         break;
-    case CN_NOTIFY:
-        if (m.WParam == EN_PROTECTED) {
-            if (lockCount_ > 0) {
-                m.Result = 0;  // a replay may change protected text
-                return;
-            }
-            PassOn(m);
-            if (m.Result != 0)
-                Clear();  // refused: what was recorded for it did not happen
-            return;
-        }
-        break;
-    case WM_SETTEXT:
-        PassOn(m);
-        Clear();
-        EmptyControlBuffer();
-        return;
     default:
         break;
     }
@@ -226,10 +239,9 @@ void T_Undo::EditWndProc(TMessage& m)
 // The keys whose edits the control makes itself. Which keys edit follows the control: Delete
 // deletes only without Ctrl and Alt (with Shift it cuts the selection), Return only while the
 // control takes returns, and Shift+Insert pastes as Ctrl+V does.
-void T_Undo::KeyDownMessage(TMessage& m)
+void T_Undo::KeyDownMessage(TMessage& m, uint16_t vk)
 {
     const Qt::KeyboardModifiers mods = control_->KeyShiftState() & ~Qt::KeypadModifier;
-    const auto vk = static_cast<uint16_t>(m.WParam);
     const bool ctrlOnly = mods == Qt::ControlModifier;
     const bool ctrlDown = (mods & Qt::ControlModifier) != 0;
     if ((ctrlOnly && vk == 'V') || (mods == Qt::ShiftModifier && vk == VK_INSERT)) {

@@ -368,6 +368,37 @@ TEST_F(UndoEditor, SettingTheTextEmptiesTheHistory)
     EXPECT_FALSE(edit.CanUndo());
 }
 
+// Edits a caller names by number reach the history as the requests they stand for; a message
+// that needs data but has only numbers records nothing and changes nothing.
+TEST_F(UndoEditor, EditsNamedByNumberAreRecordedAsTheirRequests)
+{
+    edit.SetText("abc");
+    edit.SetSel(1, 2);
+    edit.PerformText(EM_REPLACESEL, 0, "XY");
+    edit.Perform(WM_IME_CHAR, 0x93FA);  // 日
+    const std::string done = Rtf();
+    ASSERT_EQ(edit.Text(), "aXY" + "日"_sj + "c");
+
+    struct Case {
+        uint32_t msg;
+        uintptr_t wParam;
+    };
+    const Case dataless[] = {
+        {EM_REPLACESEL, 0}, {WM_SETTEXT, 0}, {EM_SETCHARFORMAT, SCF_SELECTION}, {CN_NOTIFY, EN_PROTECTED}, {EM_STREAMIN, SF_TEXT},
+    };
+    edit.SetSel(0, 2);
+    for (const Case& c : dataless) {
+        edit.Perform(c.msg, c.wParam, 0x10);
+        EXPECT_EQ(Rtf(), done) << c.msg;
+        EXPECT_TRUE(edit.CanUndo()) << c.msg;
+    }
+
+    UndoAll();
+    EXPECT_EQ(edit.Text(), "abc");
+    RedoAll();
+    EXPECT_EQ(Rtf(), done);
+}
+
 // A find that selects an equal text elsewhere changes nothing and records nothing.
 TEST_F(UndoEditor, SelectingEqualTextElsewhereIsNoMove)
 {

@@ -4,23 +4,116 @@
 // that hooks the control (the multi-level undo, the node editor) replaces the control's
 // WindowProc and passes what it does not consume on to the one it replaced.
 //
-// Payloads: EM_REPLACESEL, WM_SETTEXT and EM_STREAMIN carry a `const std::string*` (code page
-// 932; for EM_STREAMIN the stream's bytes) in LParam, EM_STREAMOUT a `std::string*` to fill;
-// EM_SETCHARFORMAT and EM_SETPARAFORMAT a pointer to the record; CN_NOTIFY with EN_PROTECTED in
-// WParam an `ENPROTECTED*`, answered by a non-zero Result to refuse the change. Key messages
-// carry the virtual-key code (WM_KEYDOWN, WM_KEYUP) or the code page 932 byte (WM_CHAR) in
-// WParam. WM_IME_COMPOSITION carries GCS_RESULTSTR in LParam when a result string is there.
-// WM_PASTE pastes the clipboard, or with a `const QMimeData*` in LParam that data (a drop).
+// A message that edits, or carries data, holds a typed request (TEditRequest): the key, the
+// character, the IME result, the text that replaces the selection or the whole text, the
+// format, the stream, the dropped data, the protected-text notice. WParam and LParam hold only
+// numbers (key and character codes, scopes, stream formats, flags), never an address; they
+// are derived from the request when the message is made, so a hook may look at either, and
+// what the control does follows the request. A message built from
+// numbers alone (a caller that names WM_CHAR or WM_KEYDOWN, a posted message) is translated
+// into its request here; numbers cannot carry text or a format, so such a message of a kind
+// that needs them (EM_REPLACESEL, WM_SETTEXT, EM_SETCHARFORMAT, ...) carries no request and
+// does nothing. Messages without data (WM_UNDO, EM_CANUNDO, focus, the editors' own WM_APP
+// messages) are plain numbers.
+
+#include "platform/richedit/RichEditDefs.h"
 
 #include <cstdint>
+#include <string>
+#include <variant>
+
+class QMimeData;
 
 namespace richedit {
 
+// WM_KEYDOWN, WM_KEYUP: a virtual-key code.
+struct TKeyDown {
+    uint16_t Key = 0;
+};
+struct TKeyUp {
+    uint16_t Key = 0;
+};
+// WM_CHAR: one code page 932 byte.
+struct TCharInput {
+    uint8_t Code = 0;
+};
+// WM_IME_CHAR: a character from the input method, a single byte or lead << 8 | trail.
+struct TImeChar {
+    uint16_t Code = 0;
+    std::string Bytes() const;
+};
+// WM_IME_STARTCOMPOSITION, WM_IME_ENDCOMPOSITION.
+struct TImeStart {};
+struct TImeEnd {};
+// WM_IME_COMPOSITION with GCS_RESULTSTR: the composition's result string (code page 932).
+struct TImeResult {
+    std::string Text;
+};
+// EM_REPLACESEL: plain text (code page 932) in place of the selection.
+struct TReplaceSel {
+    std::string Text;
+};
+// WM_SETTEXT: the whole text, plain.
+struct TSetText {
+    std::string Text;
+};
+// WM_CUT, WM_CLEAR.
+struct TCut {};
+struct TClear {};
+// WM_PASTE: the clipboard's data at the selection.
+struct TPaste {};
+// WM_PASTE of data other than the clipboard's (dropped, or handed over by the view) at the
+// selection; the data outlives the message.
+struct TDrop {
+    const QMimeData* Data = nullptr;
+};
+// EM_SETCHARFORMAT: SCF_SELECTION, SCF_ALL or SCF_DEFAULT.
+struct TSetCharFormat {
+    uint32_t Scope = 0;
+    CHARFORMAT Format;
+};
+// EM_SETPARAFORMAT.
+struct TSetParaFormat {
+    PARAFORMAT Format;
+};
+// EM_STREAMIN: SF_RTF or SF_TEXT, SFF_SELECTION for the selection only.
+struct TStreamIn {
+    uint32_t Format = 0;
+    std::string Data;
+};
+// EM_STREAMOUT: the control fills Data.
+struct TStreamOut {
+    uint32_t Format = 0;
+    std::string Data;
+};
+// CN_NOTIFY with EN_PROTECTED: a change of protected text is about to happen; a non-zero
+// Result refuses it.
+struct TProtectedChange {
+    ENPROTECTED Notice;
+};
+
+using TEditRequest = std::variant<std::monostate, TKeyDown, TKeyUp, TCharInput, TImeChar, TImeStart, TImeEnd,
+                                  TImeResult, TReplaceSel, TSetText, TCut, TClear, TPaste, TDrop, TSetCharFormat,
+                                  TSetParaFormat, TStreamIn, TStreamOut, TProtectedChange>;
+
+// Lambdas for std::visit, one per kind of request.
+template <typename... Handlers>
+struct Overloaded : Handlers... {
+    using Handlers::operator()...;
+};
+
 struct TMessage {
+    TMessage() = default;
+    // From numbers: the request they describe, or none (see above).
+    explicit TMessage(uint32_t msg, uintptr_t wParam = 0, intptr_t lParam = 0);
+    // From a request: its message number and numbers.
+    explicit TMessage(TEditRequest request);
+
     uint32_t Msg = 0;
     uintptr_t WParam = 0;
     intptr_t LParam = 0;
     intptr_t Result = 0;
+    TEditRequest Request;
 };
 
 inline constexpr uint32_t WM_SETFOCUS = 0x0007;

@@ -13,6 +13,13 @@ namespace {
 constexpr char kHex[] = "0123456789abcdef";
 constexpr uint32_t kStyleEffects[] = {CFE_BOLD, CFE_ITALIC, CFE_UNDERLINE, CFE_STRIKEOUT, CFE_PROTECTED};
 
+void AppendEscaped(std::string& out, unsigned char b)
+{
+    out += "\\'";
+    out += kHex[b >> 4];
+    out += kHex[b & 0x0F];
+}
+
 class Writer {
 public:
     Writer(const TRichText& doc, int from, int to) : doc_(doc), from_(from), to_(to)
@@ -76,17 +83,17 @@ private:
             needSpace_ = true;
             const bool unicode = !HoldsCodePage932(font.charset);
             const std::string& face = font.face;
-            for (size_t k = 0; k < face.size(); ++k) {
+            for (size_t k = 0; k < face.size();) {
                 const auto b = static_cast<unsigned char>(face[k]);
+                const size_t n = win::CharLengthAt(face, k);
+                const std::string_view ch = std::string_view(face).substr(k, n);
+                k += n;
                 if (b == ';')
                     continue;
-                if (!unicode || b < 0x80) {
-                    Byte(face[k]);
-                    continue;
-                }
-                const size_t n = win::IsDBCSLeadByte(b) && k + 1 < face.size() ? 2 : 1;
-                Unicode(face.substr(k, n), "?");
-                k += n - 1;
+                if (unicode && b >= 0x80)
+                    Unicode(ch, "?");
+                else
+                    Char(ch);
             }
             out_ += ";}";
             needSpace_ = false;
@@ -133,13 +140,13 @@ private:
                 out_ += "\\bullet";
                 needSpace_ = true;
                 ++i;
-            } else if (!unicode || b < 0x80) {
-                Byte(c);
-                ++i;
             } else {
                 const int n = win::IsDBCSLeadByte(b) && i + 1 < pt ? 2 : 1;
-                const std::string_view bytes = std::string_view(text).substr(static_cast<size_t>(i), static_cast<size_t>(n));
-                Unicode(bytes, bytes);
+                const std::string_view ch = std::string_view(text).substr(static_cast<size_t>(i), static_cast<size_t>(n));
+                if (unicode && b >= 0x80)
+                    Unicode(ch, ch);
+                else
+                    Char(ch);
                 i += n;
             }
         }
@@ -163,8 +170,7 @@ private:
             uc_ = skip;
         }
         Word("u", unit > 32767 ? unit - 65536 : unit);
-        for (char c : fallback)
-            Byte(c);
+        Char(fallback);
     }
 
     void ParagraphFormat(const TParaAttrs& p)
@@ -236,6 +242,25 @@ private:
         needSpace_ = true;
     }
 
+    // One character of code page 932. Both bytes of a double-byte character are escaped: a
+    // reader that takes the escaped lead byte as a character of its own would read a trail
+    // byte 0x5C, 0x7B or 0x7D written as \\, \{ or \} as a backslash or a brace.
+    void Char(std::string_view ch)
+    {
+        if (ch.size() == 2) {
+            Escaped(static_cast<unsigned char>(ch[0]));
+            Escaped(static_cast<unsigned char>(ch[1]));
+        } else if (!ch.empty()) {
+            Byte(ch[0]);
+        }
+    }
+
+    void Escaped(unsigned char b)
+    {
+        AppendEscaped(out_, b);
+        needSpace_ = false;
+    }
+
     void Byte(char c)
     {
         const auto b = static_cast<unsigned char>(c);
@@ -245,10 +270,7 @@ private:
             return;
         }
         if (b < 0x20 || b >= 0x80) {
-            out_ += "\\'";
-            out_ += kHex[b >> 4];
-            out_ += kHex[b & 0x0F];
-            needSpace_ = false;
+            Escaped(b);
             return;
         }
         if (c == '\\' || c == '{' || c == '}') {
@@ -293,6 +315,30 @@ std::string WriteRtf(const TRichText& doc) { return WriteRtf(doc, 0, doc.Length(
 std::string WriteRtf(const TRichText& doc, int from, int to)
 {
     return Writer(doc, from, to).Run();
+}
+
+std::string EscapeRtfText(std::string_view sjis)
+{
+    std::string out;
+    out.reserve(sjis.size() * 2);
+    for (size_t i = 0; i < sjis.size();) {
+        const size_t n = win::CharLengthAt(sjis, i);
+        const auto b = static_cast<unsigned char>(sjis[i]);
+        if (n == 2) {
+            AppendEscaped(out, b);
+            AppendEscaped(out, static_cast<unsigned char>(sjis[i + 1]));
+        } else if (b == '\t') {
+            out += "\\tab ";
+        } else if (b < 0x20 || b >= 0x80) {
+            AppendEscaped(out, b);
+        } else {
+            if (b == '\\' || b == '{' || b == '}')
+                out += '\\';
+            out += static_cast<char>(b);
+        }
+        i += n;
+    }
+    return out;
 }
 
 } // namespace richedit

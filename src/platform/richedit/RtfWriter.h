@@ -6,15 +6,23 @@
 // the one before starts with \pard, its paragraph properties and \plain followed by the full
 // character format; \par stands between paragraphs, never after the last, so the plain text
 // that RtfToText reads from the output equals the document's text. Every byte below 0x20 and
-// from 0x80 up is written as \'xx, a tab as \tab. The output depends only on the content.
+// from 0x80 up, and both bytes of a double-byte character, are written as \'xx (so no trail
+// byte ever stands as \\, \{ or \}), a tab as \tab. The output depends only on the content.
 
 #include "platform/richedit/RichText.h"
 
 #include <string>
+#include <string_view>
 
 namespace richedit {
 
 std::string WriteRtf(const TRichText& doc);
 std::string WriteRtf(const TRichText& doc, int from, int to);
+
+// Code page 932 text (no line breaks: a caller that writes paragraphs puts \par between them)
+// as RTF text for a font of that code page, escaped as WriteRtf escapes it: bytes below 0x20
+// and from 0x80 up and both bytes of a double-byte character as \'xx, a tab as "\tab ", a
+// backslash or a brace as \\, \{, \}.
+std::string EscapeRtfText(std::string_view sjis);
 
 } // namespace richedit

@@ -405,69 +405,102 @@ struct OwnUndo : Control {
     std::string Rtf() const { return edit.StreamOut(SF_RTF); }
 };
 
+// "typing in a bold run" -> "TypingInABoldRun", a name the test runner accepts.
+std::string CaseName(const char* name)
+{
+    std::string out;
+    bool upper = true;
+    for (const char* p = name; *p != '\0'; ++p) {
+        const char c = *p;
+        const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!alnum) {
+            upper = true;
+            continue;
+        }
+        out += upper && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        upper = false;
+    }
+    return out;
+}
+
+// Names the instances of a table of cases whose `name` says what each does.
+template <typename Case>
+std::string CaseNameOf(const ::testing::TestParamInfo<Case>& info)
+{
+    return CaseName(info.param.name);
+}
+
+using EditSteps = std::function<void(TRichEditCore&)>;
+
+// One edit of the fixture's text.
+struct EditCase {
+    const char* name;
+    EditSteps steps;
+    friend void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
+};
+
+const std::string kRtfPiece = "{\\rtf1{\\fonttbl{\\f0 A;}}\\f0\\qr [\\i I\\par J]}";
+
+const EditCase kEdits[] = {
+    {"typing in a bold run", [](TRichEditCore& e) { e.SetSel(2, 2); e.TypeText("x"); e.TypeText("\r\n"); e.TypeText("y"); }},
+    {"typing over a selection across a break", [](TRichEditCore& e) { e.SetSel(6, 12); e.TypeText("z"); }},
+    {"overtyping", [](TRichEditCore& e) { e.SetOverwrite(true); e.SetSel(1, 1); e.TypeText("A"); e.TypeText("B"); e.SetOverwrite(false); }},
+    {"backspaces over a break between paragraph formats",
+     [](TRichEditCore& e) { e.SetSel(12, 12); for (int i = 0; i < 4; ++i) e.Backspace(); }},
+    {"forward deletes over both breaks",
+     [](TRichEditCore& e) { e.SetSel(7, 7); for (int i = 0; i < 6; ++i) e.DeleteForward(); }},
+    {"replacing across paragraphs", [](TRichEditCore& e) { e.SetSel(3, 19); e.ReplaceSel("R\r\nS"); }},
+    {"pasting RTF", [](TRichEditCore& e) { e.SetSel(5, 12); e.InsertUserText(kRtfPiece, true, WM_PASTE); }},
+    {"streaming into the selection", [](TRichEditCore& e) { e.SetSel(0, 0); e.StreamIn(SF_RTF | SFF_SELECTION, kRtfPiece); }},
+    {"composing over a selection",
+     [](TRichEditCore& e) { e.SetSel(10, 14); e.DeleteSelection(WM_IME_STARTCOMPOSITION); e.TypeText("漢字"_sj, WM_IME_COMPOSITION); }},
+    {"cutting", [](TRichEditCore& e) { e.SetSel(2, 20); e.DeleteSelection(WM_CUT); }},
+    {"cutting everything", [](TRichEditCore& e) { e.SetSel(0, -1); e.DeleteSelection(WM_CUT); }},
+    {"a character format across paragraphs",
+     [](TRichEditCore& e) {
+         e.SetSel(2, 19);
+         CHARFORMAT cf;
+         cf.dwMask = CFM_ITALIC | CFM_FACE | CFM_COLOR;
+         cf.dwEffects = CFE_ITALIC;
+         cf.szFaceName = "Arial";
+         cf.crTextColor = 0x0000FF;
+         e.SetCharFormat(SCF_SELECTION, cf);
+     }},
+    {"a character format of everything", [](TRichEditCore& e) { e.SetCharFormat(SCF_ALL, Bold(false)); }},
+    {"a paragraph format",
+     [](TRichEditCore& e) {
+         e.SetSel(3, 12);
+         PARAFORMAT pf;
+         pf.dwMask = PFM_ALIGNMENT | PFM_STARTINDENT;
+         pf.wAlignment = PFA_RIGHT;
+         pf.dxStartIndent = 360;
+         e.SetParaFormat(pf);
+     }},
+};
+
+struct OwnUndoOfEachEdit : OwnUndo, ::testing::WithParamInterface<EditCase> {};
+
 } // namespace
 
 // Every kind of edit is one unit; undo reverts text and formats, a second undo redoes.
-TEST_F(OwnUndo, EachEditIsUndoneAndRedoneByToggling)
+TEST_P(OwnUndoOfEachEdit, IsUndoneAndRedoneByToggling)
 {
-    struct Case {
-        const char* name;
-        std::function<void(TRichEditCore&)> edit;
-    };
-    const std::string rtfPiece = "{\\rtf1{\\fonttbl{\\f0 A;}}\\f0\\qr [\\i I\\par J]}";
-    const Case cases[] = {
-        {"typing in a bold run", [](TRichEditCore& e) { e.SetSel(2, 2); e.TypeText("x"); e.TypeText("\r\n"); e.TypeText("y"); }},
-        {"typing over a selection across a break", [](TRichEditCore& e) { e.SetSel(6, 12); e.TypeText("z"); }},
-        {"overtyping", [](TRichEditCore& e) { e.SetOverwrite(true); e.SetSel(1, 1); e.TypeText("A"); e.TypeText("B"); e.SetOverwrite(false); }},
-        {"backspaces over a break between paragraph formats",
-         [](TRichEditCore& e) { e.SetSel(12, 12); for (int i = 0; i < 4; ++i) e.Backspace(); }},
-        {"forward deletes over both breaks",
-         [](TRichEditCore& e) { e.SetSel(7, 7); for (int i = 0; i < 6; ++i) e.DeleteForward(); }},
-        {"replacing across paragraphs", [](TRichEditCore& e) { e.SetSel(3, 19); e.ReplaceSel("R\r\nS"); }},
-        {"pasting RTF", [rtfPiece](TRichEditCore& e) { e.SetSel(5, 12); e.InsertUserText(rtfPiece, true, WM_PASTE); }},
-        {"streaming into the selection", [rtfPiece](TRichEditCore& e) { e.SetSel(0, 0); e.StreamIn(SF_RTF | SFF_SELECTION, rtfPiece); }},
-        {"composing over a selection",
-         [](TRichEditCore& e) { e.SetSel(10, 14); e.DeleteSelection(WM_IME_STARTCOMPOSITION); e.TypeText("漢字"_sj, WM_IME_COMPOSITION); }},
-        {"cutting", [](TRichEditCore& e) { e.SetSel(2, 20); e.DeleteSelection(WM_CUT); }},
-        {"cutting everything", [](TRichEditCore& e) { e.SetSel(0, -1); e.DeleteSelection(WM_CUT); }},
-        {"a character format across paragraphs",
-         [](TRichEditCore& e) {
-             e.SetSel(2, 19);
-             CHARFORMAT cf;
-             cf.dwMask = CFM_ITALIC | CFM_FACE | CFM_COLOR;
-             cf.dwEffects = CFE_ITALIC;
-             cf.szFaceName = "Arial";
-             cf.crTextColor = 0x0000FF;
-             e.SetCharFormat(SCF_SELECTION, cf);
-         }},
-        {"a character format of everything", [](TRichEditCore& e) { e.SetCharFormat(SCF_ALL, Bold(false)); }},
-        {"a paragraph format",
-         [](TRichEditCore& e) {
-             e.SetSel(3, 12);
-             PARAFORMAT pf;
-             pf.dwMask = PFM_ALIGNMENT | PFM_STARTINDENT;
-             pf.wAlignment = PFA_RIGHT;
-             pf.dxStartIndent = 360;
-             e.SetParaFormat(pf);
-         }},
-    };
-    for (const Case& c : cases) {
-        SetUp();
-        const std::string before = Rtf();
-        c.edit(edit);
-        const std::string after = Rtf();
-        ASSERT_NE(after, before) << c.name;
-        const std::string text = edit.GetText();
-        for (int round = 0; round < 2; ++round) {
-            ASSERT_TRUE(edit.CanUndo()) << c.name;
-            EXPECT_TRUE(edit.Undo()) << c.name;
-            EXPECT_EQ(Rtf(), before) << c.name;
-            EXPECT_TRUE(edit.Undo()) << c.name;
-            EXPECT_EQ(Rtf(), after) << c.name;
-            EXPECT_EQ(edit.GetText(), text) << c.name;
-        }
+    const std::string before = Rtf();
+    GetParam().steps(edit);
+    const std::string after = Rtf();
+    ASSERT_NE(after, before);
+    const std::string text = edit.GetText();
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(edit.CanUndo());
+        EXPECT_TRUE(edit.Undo());
+        EXPECT_EQ(Rtf(), before);
+        EXPECT_TRUE(edit.Undo());
+        EXPECT_EQ(Rtf(), after);
+        EXPECT_EQ(edit.GetText(), text);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Edits, OwnUndoOfEachEdit, ::testing::ValuesIn(kEdits), CaseNameOf<EditCase>);
 
 // Random edits at random places, each a unit of its own: undo gives back the content before
 // it, a second undo the content after it, formats and paragraph formats included.
@@ -521,93 +554,110 @@ TEST_F(OwnUndo, UndoSelectsWhatItPutBack)
     EXPECT_EQ(edit.GetSelText(), "ab");
 }
 
+namespace {
+
+// Two runs of edits: `first`, undone only with `last`, and `last`, the last unit.
+struct UnitCase {
+    const char* name;
+    EditSteps first;
+    EditSteps last;
+    friend void PrintTo(const UnitCase& c, std::ostream* os) { *os << c.name; }
+};
+
+const UnitCase kUnits[] = {
+    {"typing abc", [](TRichEditCore&) {}, [](TRichEditCore& e) { e.SetSel(0, 0); for (const char* c : {"a", "b", "c"}) e.TypeText(c); }},
+    {"typing a new line in a word", [](TRichEditCore&) {}, [](TRichEditCore& e) { e.SetSel(4, 4); for (const char* c : {"a", "\r\n", "b"}) e.TypeText(c); }},
+    {"backspacing", [](TRichEditCore&) {}, [](TRichEditCore& e) { e.SetSel(14, 14); for (int i = 0; i < 5; ++i) e.Backspace(); }},
+    {"deleting", [](TRichEditCore&) {}, [](TRichEditCore& e) { e.SetSel(6, 6); for (int i = 0; i < 5; ++i) e.DeleteForward(); }},
+    {"typing, moving the caret, typing",
+     [](TRichEditCore& e) { e.SetSel(0, 0); e.TypeText("a"); e.TypeText("b"); },
+     [](TRichEditCore& e) { e.SetSel(5, 5); e.TypeText("c"); e.TypeText("d"); }},
+    {"typing, moving away and back, typing",
+     [](TRichEditCore& e) { e.SetSel(0, 0); e.TypeText("a"); e.SetSel(5, 5); e.SetSel(1, 1); },
+     [](TRichEditCore& e) { e.TypeText("b"); }},
+    {"typing, then backspacing",
+     [](TRichEditCore& e) { e.SetSel(0, 0); e.TypeText("a"); e.TypeText("b"); },
+     [](TRichEditCore& e) { e.Backspace(); }},
+    {"backspacing, then typing",
+     [](TRichEditCore& e) { e.SetSel(4, 4); e.Backspace(); },
+     [](TRichEditCore& e) { e.TypeText("x"); }},
+    {"deleting, then backspacing",
+     [](TRichEditCore& e) { e.SetSel(4, 4); e.DeleteForward(); },
+     [](TRichEditCore& e) { e.Backspace(); }},
+    {"typing, then a paste at the caret",
+     [](TRichEditCore& e) { e.SetSel(0, 0); e.TypeText("a"); },
+     [](TRichEditCore& e) { e.InsertUserText("p", false, WM_PASTE); }},
+    {"a paste, then typing at its end",
+     [](TRichEditCore& e) { e.SetSel(0, 0); e.InsertUserText("p", false, WM_PASTE); },
+     [](TRichEditCore& e) { e.TypeText("a"); }},
+};
+
+struct OwnUndoUnits : OwnUndo, ::testing::WithParamInterface<UnitCase> {};
+
+} // namespace
+
 // Typing at the caret, and deleting in one direction, extend the unit; anything else starts a
 // new one.
-TEST_F(OwnUndo, RunsOfTypingAndDeletingAreOneUnit)
+TEST_P(OwnUndoUnits, RunsOfTypingAndDeletingAreOneUnit)
 {
-    struct Case {
-        const char* name;
-        std::function<void(TRichEditCore&)> first;  // undone only with `last`
-        std::function<void(TRichEditCore&)> last;   // the last unit
-    };
-    const Case cases[] = {
-        {"typing abc", [](TRichEditCore&) {}, [](TRichEditCore& e) { e.SetSel(0, 0); for (const char* c : {"a", "b", "c"}) e.TypeText(c); }},
-        {"typing a new line in a word", [](TRichEditCore&) {}, [](TRichEditCore& e) { e.SetSel(4, 4); for (const char* c : {"a", "\r\n", "b"}) e.TypeText(c); }},
-        {"backspacing", [](TRichEditCore&) {}, [](TRichEditCore& e) { e.SetSel(14, 14); for (int i = 0; i < 5; ++i) e.Backspace(); }},
-        {"deleting", [](TRichEditCore&) {}, [](TRichEditCore& e) { e.SetSel(6, 6); for (int i = 0; i < 5; ++i) e.DeleteForward(); }},
-        {"typing, moving the caret, typing",
-         [](TRichEditCore& e) { e.SetSel(0, 0); e.TypeText("a"); e.TypeText("b"); },
-         [](TRichEditCore& e) { e.SetSel(5, 5); e.TypeText("c"); e.TypeText("d"); }},
-        {"typing, moving away and back, typing",
-         [](TRichEditCore& e) { e.SetSel(0, 0); e.TypeText("a"); e.SetSel(5, 5); e.SetSel(1, 1); },
-         [](TRichEditCore& e) { e.TypeText("b"); }},
-        {"typing, then backspacing",
-         [](TRichEditCore& e) { e.SetSel(0, 0); e.TypeText("a"); e.TypeText("b"); },
-         [](TRichEditCore& e) { e.Backspace(); }},
-        {"backspacing, then typing",
-         [](TRichEditCore& e) { e.SetSel(4, 4); e.Backspace(); },
-         [](TRichEditCore& e) { e.TypeText("x"); }},
-        {"deleting, then backspacing",
-         [](TRichEditCore& e) { e.SetSel(4, 4); e.DeleteForward(); },
-         [](TRichEditCore& e) { e.Backspace(); }},
-        {"typing, then a paste at the caret",
-         [](TRichEditCore& e) { e.SetSel(0, 0); e.TypeText("a"); },
-         [](TRichEditCore& e) { e.InsertUserText("p", false, WM_PASTE); }},
-        {"a paste, then typing at its end",
-         [](TRichEditCore& e) { e.SetSel(0, 0); e.InsertUserText("p", false, WM_PASTE); },
-         [](TRichEditCore& e) { e.TypeText("a"); }},
-    };
-    for (const Case& c : cases) {
-        SetUp();
-        const std::string original = Rtf();
-        c.first(edit);
-        const std::string middle = Rtf();
-        c.last(edit);
-        ASSERT_NE(Rtf(), middle) << c.name;
-        EXPECT_TRUE(edit.Undo()) << c.name;
-        EXPECT_EQ(Rtf(), middle) << c.name;
-        if (middle != original) {
-            EXPECT_NE(Rtf(), original) << c.name;
-        }
+    const std::string original = Rtf();
+    GetParam().first(edit);
+    const std::string middle = Rtf();
+    GetParam().last(edit);
+    ASSERT_NE(Rtf(), middle);
+    EXPECT_TRUE(edit.Undo());
+    EXPECT_EQ(Rtf(), middle);
+    if (middle != original) {
+        EXPECT_NE(Rtf(), original);
     }
 }
 
-TEST_F(OwnUndo, UndoAcrossProtectedTextAsksFirst)
+INSTANTIATE_TEST_SUITE_P(Runs, OwnUndoUnits, ::testing::ValuesIn(kUnits), CaseNameOf<UnitCase>);
+
+namespace {
+
+// A protection set on "line", and "ne" of "one" replaced while protected text may change.
+struct ProtectedCase {
+    const char* name;
+    std::function<void(Control&)> steps;
+    CHARRANGE asked;
+    friend void PrintTo(const ProtectedCase& c, std::ostream* os) { *os << c.name; }
+};
+
+const ProtectedCase kProtectedEdits[] = {
+    {"the format change that protected it", [](Control& f) { f.Protect(0, 4); }, {0, 4}},
+    {"a replacement inside it",
+     [](Control& f) {
+         f.Protect(5, 8);
+         f.allowProtected = true;
+         f.edit.SetSel(6, 8);
+         f.edit.ReplaceSel("NE");
+         f.allowProtected = false;
+     },
+     {6, 8}},
+};
+
+struct OwnUndoOfProtected : OwnUndo, ::testing::WithParamInterface<ProtectedCase> {};
+
+} // namespace
+
+TEST_P(OwnUndoOfProtected, UndoAcrossProtectedTextAsksFirst)
 {
-    // A protection set on "line", and "ne" of "one" replaced while protected text may change.
-    struct Case {
-        const char* name;
-        std::function<void(Control&)> edit;
-        CHARRANGE asked;
-    };
-    const Case cases[] = {
-        {"the format change that protected it", [](Control& f) { f.Protect(0, 4); }, {0, 4}},
-        {"a replacement inside it",
-         [](Control& f) {
-             f.Protect(5, 8);
-             f.allowProtected = true;
-             f.edit.SetSel(6, 8);
-             f.edit.ReplaceSel("NE");
-             f.allowProtected = false;
-         },
-         {6, 8}},
-    };
-    for (const Case& c : cases) {
-        SetUp();
-        c.edit(*this);
-        const std::string done = Rtf();
-        protectedNotices.clear();
-        EXPECT_FALSE(edit.Undo()) << c.name;
-        EXPECT_EQ(Rtf(), done) << c.name;
-        ASSERT_EQ(protectedNotices.size(), 1u) << c.name;
-        EXPECT_EQ(protectedNotices[0].msg, WM_UNDO) << c.name;
-        EXPECT_EQ(protectedNotices[0].chrg, c.asked) << c.name;
-        EXPECT_TRUE(edit.CanUndo()) << c.name;  // refused, still there
-        allowProtected = true;
-        EXPECT_TRUE(edit.Undo()) << c.name;
-        EXPECT_NE(Rtf(), done) << c.name;
-    }
+    GetParam().steps(*this);
+    const std::string done = Rtf();
+    protectedNotices.clear();
+    EXPECT_FALSE(edit.Undo());
+    EXPECT_EQ(Rtf(), done);
+    ASSERT_EQ(protectedNotices.size(), 1u);
+    EXPECT_EQ(protectedNotices[0].msg, WM_UNDO);
+    EXPECT_EQ(protectedNotices[0].chrg, GetParam().asked);
+    EXPECT_TRUE(edit.CanUndo());  // refused, still there
+    allowProtected = true;
+    EXPECT_TRUE(edit.Undo());
+    EXPECT_NE(Rtf(), done);
 }
+
+INSTANTIATE_TEST_SUITE_P(Edits, OwnUndoOfProtected, ::testing::ValuesIn(kProtectedEdits), CaseNameOf<ProtectedCase>);
 
 TEST_F(OwnUndo, ReadOnlyRefusesUndo)
 {
@@ -622,37 +672,47 @@ TEST_F(OwnUndo, ReadOnlyRefusesUndo)
     EXPECT_EQ(edit.GetLine(0), "line one");
 }
 
-// What drops the unit, and what the buffer's emptiness tells a history kept elsewhere.
-TEST_F(OwnUndo, WhatDropsTheUnit)
-{
-    struct Case {
-        const char* name;
-        std::function<void(TRichEditCore&)> after;
-        bool kept;
-    };
-    const Case cases[] = {
-        {"emptying the buffer", [](TRichEditCore& e) { e.EmptyUndoBuffer(); }, false},
-        {"setting the text", [](TRichEditCore& e) { e.SetText("new"); }, false},
-        {"streaming in a whole content", [](TRichEditCore& e) { e.StreamIn(SF_TEXT, "new"); }, false},
-        {"moving the selection", [](TRichEditCore& e) { e.SetSel(1, 3); }, true},
-        {"a format for the next typed text", [](TRichEditCore& e) { e.SetSel(1, 1); e.SetCharFormat(SCF_SELECTION, Bold()); }, true},
-        {"changing the default font", [](TRichEditCore& e) { e.SetCharFormat(SCF_DEFAULT, Bold()); }, true},
-    };
-    for (const Case& c : cases) {
-        SetUp();
-        edit.SetSel(0, 0);
-        edit.TypeText("t");
-        const std::string typed = edit.GetText();
-        c.after(edit);
-        EXPECT_EQ(edit.CanUndo(), c.kept) << c.name;
-        if (c.kept) {
-            EXPECT_TRUE(edit.Undo()) << c.name;
-            EXPECT_EQ(edit.GetLine(0), "line one") << c.name;
-        }
-    }
+namespace {
 
-    // A paragraph format can be undone but tells a history of no change it must know of.
-    SetUp();
+// What follows typing "t" at the start, and whether the typing can still be undone then.
+struct DropCase {
+    const char* name;
+    EditSteps after;
+    bool kept;
+    friend void PrintTo(const DropCase& c, std::ostream* os) { *os << c.name; }
+};
+
+const DropCase kAfterTyping[] = {
+    {"emptying the buffer", [](TRichEditCore& e) { e.EmptyUndoBuffer(); }, false},
+    {"setting the text", [](TRichEditCore& e) { e.SetText("new"); }, false},
+    {"streaming in a whole content", [](TRichEditCore& e) { e.StreamIn(SF_TEXT, "new"); }, false},
+    {"moving the selection", [](TRichEditCore& e) { e.SetSel(1, 3); }, true},
+    {"a format for the next typed text", [](TRichEditCore& e) { e.SetSel(1, 1); e.SetCharFormat(SCF_SELECTION, Bold()); }, true},
+    {"changing the default font", [](TRichEditCore& e) { e.SetCharFormat(SCF_DEFAULT, Bold()); }, true},
+};
+
+struct OwnUndoAfterTyping : OwnUndo, ::testing::WithParamInterface<DropCase> {};
+
+} // namespace
+
+// What drops the unit, and what the buffer's emptiness tells a history kept elsewhere.
+TEST_P(OwnUndoAfterTyping, KeepsOrDropsTheUnit)
+{
+    edit.SetSel(0, 0);
+    edit.TypeText("t");
+    GetParam().after(edit);
+    EXPECT_EQ(edit.CanUndo(), GetParam().kept);
+    if (GetParam().kept) {
+        EXPECT_TRUE(edit.Undo());
+        EXPECT_EQ(edit.GetLine(0), "line one");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, OwnUndoAfterTyping, ::testing::ValuesIn(kAfterTyping), CaseNameOf<DropCase>);
+
+// A paragraph format can be undone but tells a history of no change it must know of.
+TEST_F(OwnUndo, ParagraphFormatIsUndoneButTellsOfNoChange)
+{
     edit.SetSel(0, 0);
     PARAFORMAT pf;
     pf.dwMask = PFM_ALIGNMENT;

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <variant>
 #include <vector>
 
 using namespace richedit;
@@ -229,6 +230,100 @@ TEST_F(Editor, ProtectedTextIsRefusedUnlessTheOwnerOrAHookAllowsIt)
     EXPECT_EQ(edit.Text(), "acd");
 }
 
+// A hook sees each edit as a typed request with its data; the numbers that name the message
+// come from the request. What a hook changes in the request is what the control does.
+TEST_F(Editor, AHookSeesEachEditAsATypedRequest)
+{
+    std::vector<TMessage> seen;
+    TWndMethod saved = edit.WindowProc;
+    edit.WindowProc = [&](TMessage& m) {
+        seen.push_back(m);
+        if (auto* replace = std::get_if<TReplaceSel>(&m.Request))
+            replace->Text = "[" + replace->Text + "]";
+        saved(m);
+    };
+    edit.SetText("abc");
+    edit.SetSel(1, 2);
+    edit.SetSelText("日"_sj);
+    edit.SetSel(0, 1);
+    edit.SetCharFormat(SCF_SELECTION, Bold());
+    edit.StreamIn(SF_RTF | SFF_SELECTION, "{\\rtf1 x}");
+    Ime(edit, QString(), QString::fromUtf8("本"));
+    EXPECT_EQ(edit.Text(), "x" + "本"_sj + "[" + "日"_sj + "]c");
+
+    ASSERT_EQ(seen.size(), 7u);
+    EXPECT_EQ(seen[0].Msg, WM_SETTEXT);
+    ASSERT_TRUE(std::holds_alternative<TSetText>(seen[0].Request));
+    EXPECT_EQ(std::get<TSetText>(seen[0].Request).Text, "abc");
+    EXPECT_EQ(seen[1].Msg, EM_REPLACESEL);
+    ASSERT_TRUE(std::holds_alternative<TReplaceSel>(seen[1].Request));
+    EXPECT_EQ(std::get<TReplaceSel>(seen[1].Request).Text, "日"_sj);
+    EXPECT_EQ(seen[2].Msg, EM_SETCHARFORMAT);
+    EXPECT_EQ(seen[2].WParam, SCF_SELECTION);
+    ASSERT_TRUE(std::holds_alternative<TSetCharFormat>(seen[2].Request));
+    EXPECT_EQ(std::get<TSetCharFormat>(seen[2].Request).Format, Bold());
+    EXPECT_EQ(seen[3].Msg, EM_STREAMIN);
+    EXPECT_EQ(seen[3].WParam, SF_RTF | SFF_SELECTION);
+    ASSERT_TRUE(std::holds_alternative<TStreamIn>(seen[3].Request));
+    EXPECT_EQ(std::get<TStreamIn>(seen[3].Request).Data, "{\\rtf1 x}");
+    EXPECT_TRUE(std::holds_alternative<TImeStart>(seen[4].Request));
+    EXPECT_EQ(seen[5].Msg, WM_IME_COMPOSITION);
+    EXPECT_EQ(seen[5].LParam, GCS_RESULTSTR);
+    ASSERT_TRUE(std::holds_alternative<TImeResult>(seen[5].Request));
+    EXPECT_EQ(std::get<TImeResult>(seen[5].Request).Text, "本"_sj);
+    EXPECT_TRUE(std::holds_alternative<TImeEnd>(seen[6].Request));
+    for (const TMessage& m : seen)
+        EXPECT_TRUE(m.LParam == 0 || m.LParam == GCS_RESULTSTR) << m.Msg;
+}
+
+// A caller that names an edit by its number (a macro, a key binding) is understood: text goes
+// with the message that carries it, keys and characters are numbers.
+TEST_F(Editor, EditsNamedByNumberBecomeTheirRequests)
+{
+    std::vector<TEditRequest> seen;
+    TWndMethod saved = edit.WindowProc;
+    edit.WindowProc = [&](TMessage& m) {
+        seen.push_back(m.Request);
+        saved(m);
+    };
+    edit.PerformText(WM_SETTEXT, 0, "abc");
+    edit.SetSel(1, 2);
+    edit.PerformText(EM_REPLACESEL, 0, "XY");
+    edit.Perform(WM_CHAR, 'q');
+    edit.Perform(WM_IME_CHAR, 0x93FA);  // 日
+    edit.PerformText(EM_STREAMIN, SF_RTF | SFF_SELECTION, "{\\rtf1 \\b B}");
+    EXPECT_EQ(edit.Text(), "aXYq" + "日"_sj + "Bc");
+    EXPECT_TRUE(ShownBold(edit, 6));
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(std::get<TSetText>(seen[0]).Text, "abc");
+    EXPECT_EQ(std::get<TReplaceSel>(seen[1]).Text, "XY");
+    EXPECT_EQ(std::get<TCharInput>(seen[2]).Code, 'q');
+    EXPECT_EQ(std::get<TImeChar>(seen[3]).Bytes(), "日"_sj);
+    EXPECT_EQ(std::get<TStreamIn>(seen[4]).Format, SF_RTF | SFF_SELECTION);
+}
+
+// Numbers cannot carry text, a format or a notice: a message of such a kind named by numbers
+// alone changes nothing, whatever its parameters hold (they are never taken as addresses).
+TEST_F(Editor, NumbersAloneCarryNoData)
+{
+    edit.SetText("abc");
+    edit.SetSel(0, 3);
+    const std::string rtf = edit.StreamOut(SF_RTF);
+    struct Case {
+        uint32_t msg;
+        uintptr_t wParam;
+    };
+    const Case cases[] = {
+        {EM_REPLACESEL, 0},        {WM_SETTEXT, 0},      {EM_SETCHARFORMAT, SCF_SELECTION},
+        {EM_SETPARAFORMAT, 0},     {EM_STREAMIN, SF_TEXT}, {EM_STREAMOUT, SF_RTF},
+        {CN_NOTIFY, EN_PROTECTED}, {WM_IME_COMPOSITION, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(edit.Perform(c.msg, c.wParam, 0x10), 0) << c.msg;
+        EXPECT_EQ(edit.StreamOut(SF_RTF), rtf) << c.msg;
+    }
+}
+
 TEST_F(Editor, KeyMessagesSentByAProgramActAsKeys)
 {
     edit.SetText("abc");
@@ -394,7 +489,7 @@ void Drop(TRichEdit& edit, const QMimeData& mime, int at, Qt::KeyboardModifiers 
 } // namespace
 
 // A drop reaches the window procedure as the edits it makes: the source removed by WM_CLEAR
-// (a move only), the data pasted by WM_PASTE carrying it.
+// (a move only), the data pasted by WM_PASTE with a request carrying it.
 TEST(EditorDrop, MovesAndCopiesGoThroughMessages)
 {
     DragSource edit;
@@ -416,7 +511,9 @@ TEST(EditorDrop, MovesAndCopiesGoThroughMessages)
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].Msg, WM_CLEAR);
     EXPECT_EQ(seen[1].Msg, WM_PASTE);
-    EXPECT_EQ(seen[1].LParam, reinterpret_cast<intptr_t>(mime.get()));
+    const auto* drop = std::get_if<TDrop>(&seen[1].Request);
+    ASSERT_NE(drop, nullptr);
+    EXPECT_EQ(drop->Data, mime.get());
 
     seen.clear();
     Drop(edit, *mime, 0, Qt::ControlModifier);  // Ctrl: a copy

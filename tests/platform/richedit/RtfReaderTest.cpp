@@ -90,6 +90,22 @@ TEST(RtfReaderText, EscapedBytesJoinIntoDoubleByteCharactersAcrossFormatting)
     EXPECT_EQ(Read("{\\rtf1 \\'93\\b\\'fa}").Text(), "??");
 }
 
+
+// Files written before trail bytes were escaped hold them as control symbols or bare; they
+// read as the same characters as the escaped form.
+TEST(RtfReaderText, TrailBytesReadEscapedAsSymbolsOrBare)
+{
+    const std::string head = "{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128 F;}}\\f0 ";
+    const std::string forms[] = {
+        "\\'95\\'5c\\'95\\'7b\\'83\\'7d\\'83\\'41",
+        "\\'95\\\\\\'95\\{\\'83\\}\\'83A",
+        "\x95\\\x95{\x83}\x83" "A",
+    };
+    for (const std::string& body : forms) {
+        EXPECT_EQ(Read(head + body + "06}").Text(), "表府マア06"_sj) << body;
+        EXPECT_EQ(orrelin::RtfToText(head + body + "06}"), "表府マア06"_sj) << body;
+    }
+}
 TEST(RtfReaderText, BadInputGivesTextNotACrash)
 {
     EXPECT_EQ(Read("{\\rtf1 cut \\'8").Text(), "cut ");

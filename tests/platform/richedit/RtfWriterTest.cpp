@@ -125,3 +125,100 @@ TEST(RtfWriter, OutputDependsOnlyOnTheContent)
     const TRichText second = TRichText::FromPlainText("abc", Face("F"), TParaAttrs{});
     EXPECT_EQ(WriteRtf(first), WriteRtf(second));
 }
+
+// Readers that take the escaped lead byte as a character of its own read a bare \\, \{ or \}
+// after it as a backslash or a brace: both bytes of a double-byte character go as \'hh.
+TEST(RtfWriter, DoubleByteCharactersAreWrittenAsTwoEscapedBytes)
+{
+    struct Case {
+        std::string text;   // code page 932
+        std::string bytes;  // as written in a code page 932 font
+        int unicode;        // the \u value (signed 16 bits) in a font of another character set
+    };
+    const Case cases[] = {
+        {"表"_sj, "\\'95\\'5c", -30616},
+        {"ソ"_sj, "\\'83\\'5c", 12477},
+        {"能"_sj, "\\'94\\'5c", -32515},
+        {"予"_sj, "\\'97\\'5c", 20104},
+        {"十"_sj, "\\'8f\\'5c", 21313},
+        {"構"_sj, "\\'8d\\'5c", 27083},
+        {"府"_sj, "\\'95\\'7b", 24220},
+        {"マ"_sj, "\\'83\\'7d", 12510},
+        {"ア"_sj, "\\'83\\'41", 12450},
+    };
+    for (const Case& c : cases) {
+        const std::string text = "a" + c.text + "b";
+        const std::string sjis = WriteRtf(TRichText::FromPlainText(text, Face("F"), TParaAttrs{}));
+        EXPECT_TRUE(sjis.ends_with("a" + c.bytes + "b}")) << sjis;
+        EXPECT_EQ(ReadRtf(sjis, Face("F")).Text(), text) << sjis;
+        EXPECT_EQ(orrelin::RtfToText(sjis), text) << sjis;
+
+        const std::string other = WriteRtf(TRichText::FromPlainText(text, Face("Arial", 0), TParaAttrs{}));
+        EXPECT_TRUE(other.ends_with("a\\uc2\\u" + std::to_string(c.unicode) + c.bytes + "b}")) << other;
+        EXPECT_EQ(ReadRtf(other, Face("F")).Text(), text) << other;
+    }
+}
+
+TEST(RtfWriter, RtfReadWithUnicodeCharactersIsWrittenWithoutBareSymbols)
+{
+    const TRichText doc = ReadRtf("{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset0 Arial;}}\\f0 \\u34920?\\u24220?06}", Face("F"));
+    ASSERT_EQ(doc.Text(), "表府06"_sj);
+    const std::string rtf = WriteRtf(doc);
+    EXPECT_TRUE(rtf.ends_with("\\uc2\\u-30616\\'95\\'5c\\u24220\\'95\\'7b06}")) << rtf;
+    EXPECT_EQ(ReadRtf(rtf, Face("F")).Text(), doc.Text());
+}
+
+TEST(RtfWriter, FaceNamesWriteDoubleByteCharactersAsTwoEscapedBytes)
+{
+    const TRichText doc = TRichText::FromPlainText("x", Face("表ソ府"_sj), TParaAttrs{});
+    const std::string rtf = WriteRtf(doc);
+    EXPECT_NE(rtf.find("\\fcharset128\\'95\\'5c\\'83\\'5c\\'95\\'7b;}"), std::string::npos) << rtf;
+    const TRichText back = ReadRtf(rtf, Face("F"));
+    EXPECT_EQ(back.CharAttrs(back.FormatAt(0)).face, "表ソ府"_sj);
+}
+
+// Every double-byte character of code page 932 whose trail byte is RTF syntax.
+TEST(RtfWriter, NoTrailByteIsWrittenAsAControlSymbol)
+{
+    std::string text;
+    for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+        if (!win::IsDBCSLeadByte(static_cast<unsigned char>(lead)))
+            continue;
+        for (const unsigned char trail : {0x5C, 0x7B, 0x7D}) {
+            const std::string ch{static_cast<char>(lead), static_cast<char>(trail)};
+            if (win::DecodeSjisChar(static_cast<unsigned>(lead) << 8 | trail) > 0)
+                text += ch;
+        }
+    }
+    ASSERT_GT(text.size(), 300u);
+    for (const uint8_t charset : {uint8_t{128}, uint8_t{0}}) {
+        const TRichText doc = TRichText::FromPlainText(text, Face("F", charset), TParaAttrs{});
+        ASSERT_EQ(doc.Text(), text);
+        const std::string rtf = WriteRtf(doc);
+        for (const char* symbol : {"\\\\", "\\{", "\\}"})
+            EXPECT_EQ(rtf.find(symbol), std::string::npos) << symbol << " in " << rtf;
+        // Through \u the NEC-selected duplicates come back as their IBM twins: the same
+        // characters.
+        EXPECT_EQ(win::SjisToUtf8(ReadRtf(rtf, Face("F")).Text()), win::SjisToUtf8(text));
+    }
+}
+
+TEST(RtfWriter, EscapedTextForWritersOfTheirOwn)
+{
+    struct Case {
+        std::string text;
+        std::string rtf;
+    };
+    const Case cases[] = {
+        {"予定表"_sj, "\\'97\\'5c\\'92\\'e8\\'95\\'5c"},
+        {"府}"_sj, "\\'95\\'7b\\}"},
+        {"a\\{b}\tc", "a\\\\\\{b\\}\\tab c"},
+        {"ｱ"_sj + "\x01", "\\'b1\\'01"},
+        {"", ""},
+    };
+    const std::string head = "{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128 F;}}\\f0 ";
+    for (const Case& c : cases) {
+        EXPECT_EQ(EscapeRtfText(c.text), c.rtf);
+        EXPECT_EQ(ReadRtf(head + EscapeRtfText(c.text) + "}", Face("F")).Text(), c.text);
+    }
+}

@@ -102,14 +102,35 @@ TRichEdit::~TRichEdit()
     core_.SetObserver(nullptr);
 }
 
-intptr_t TRichEdit::Perform(uint32_t msg, uintptr_t wParam, intptr_t lParam)
+intptr_t TRichEdit::Dispatch(TMessage& message)
 {
-    TMessage message{msg, wParam, lParam, 0};
     if (WindowProc)
         WindowProc(message);
     else
         DefaultWndProc(message);
     return message.Result;
+}
+
+intptr_t TRichEdit::Send(TEditRequest request)
+{
+    TMessage message(std::move(request));
+    return Dispatch(message);
+}
+
+intptr_t TRichEdit::Perform(uint32_t msg, uintptr_t wParam, intptr_t lParam)
+{
+    TMessage message(msg, wParam, lParam);
+    return Dispatch(message);
+}
+
+intptr_t TRichEdit::PerformText(uint32_t msg, uintptr_t wParam, std::string_view text)
+{
+    switch (msg) {
+    case EM_REPLACESEL: return Send(TReplaceSel{std::string(text)});
+    case WM_SETTEXT: return Send(TSetText{std::string(text)});
+    case EM_STREAMIN: return Send(TStreamIn{static_cast<uint32_t>(wParam), std::string(text)});
+    default: return Perform(msg, wParam);
+    }
 }
 
 void TRichEdit::PostMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam)
@@ -119,46 +140,61 @@ void TRichEdit::PostMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam)
 
 bool TRichEdit::ProtectChange(const ENPROTECTED& notice)
 {
-    ENPROTECTED copy = notice;
-    return Perform(CN_NOTIFY, EN_PROTECTED, reinterpret_cast<intptr_t>(&copy)) == 0;
+    return Send(TProtectedChange{notice}) == 0;
 }
 
 void TRichEdit::DefaultWndProc(TMessage& m)
 {
     m.Result = 0;
+    std::visit(
+        Overloaded{
+            [&](std::monostate) { DefaultCommand(m); },
+            [&](const TKeyDown& r) {
+                uint16_t key = r.Key;
+                const Qt::KeyboardModifiers shift = KeyShiftState();
+                KeyDown(key, shift);
+                if (key != 0)
+                    HandleKeyDown(key, shift);
+            },
+            [&](const TKeyUp&) {
+                if (auto* e = dynamic_cast<QKeyEvent*>(currentEvent_))
+                    QTextEdit::keyReleaseEvent(e);
+            },
+            [&](const TCharInput& r) { HandleChar(r.Code); },
+            [&](const TImeChar& r) { core_.TypeText(r.Bytes(), WM_IME_CHAR); },
+            [&](const TImeStart&) { core_.DeleteSelection(WM_IME_STARTCOMPOSITION); },
+            [&](const TImeEnd&) {},
+            [&](const TImeResult& r) { core_.TypeText(r.Text, WM_IME_COMPOSITION); },
+            [&](const TReplaceSel& r) { core_.ReplaceSel(r.Text); },
+            [&](const TSetText& r) {
+                core_.SetText(r.Text);
+                m.Result = 1;
+            },
+            [&](const TCut&) { CutSelection(); },
+            [&](const TClear&) { core_.DeleteSelection(WM_CLEAR); },
+            [&](const TPaste&) { InsertMime(QGuiApplication::clipboard()->mimeData(), WM_PASTE); },
+            [&](const TDrop& r) { InsertMime(r.Data, WM_PASTE); },
+            [&](const TSetCharFormat& r) { m.Result = core_.SetCharFormat(r.Scope, r.Format) ? 1 : 0; },
+            [&](const TSetParaFormat& r) { m.Result = core_.SetParaFormat(r.Format) ? 1 : 0; },
+            [&](const TStreamIn& r) {
+                core_.StreamIn(r.Format, r.Data);
+                m.Result = static_cast<intptr_t>(r.Data.size());
+            },
+            [&](TStreamOut& r) {
+                r.Data = core_.StreamOut(r.Format);
+                m.Result = static_cast<intptr_t>(r.Data.size());
+            },
+            [&](const TProtectedChange& r) {
+                const bool allow = OnProtectChange && OnProtectChange(r.Notice.chrg.cpMin, r.Notice.chrg.cpMax);
+                m.Result = allow ? 0 : 1;
+            },
+        },
+        m.Request);
+}
+
+void TRichEdit::DefaultCommand(TMessage& m)
+{
     switch (m.Msg) {
-    case WM_KEYDOWN: {
-        uint16_t key = static_cast<uint16_t>(m.WParam);
-        const Qt::KeyboardModifiers shift = KeyShiftState();
-        KeyDown(key, shift);
-        if (key != 0)
-            HandleKeyDown(key, shift);
-        return;
-    }
-    case WM_KEYUP:
-        if (auto* e = dynamic_cast<QKeyEvent*>(currentEvent_))
-            QTextEdit::keyReleaseEvent(e);
-        return;
-    case WM_CHAR:
-        HandleChar(static_cast<uint8_t>(m.WParam));
-        return;
-    case WM_IME_STARTCOMPOSITION:
-        core_.DeleteSelection(WM_IME_STARTCOMPOSITION);
-        return;
-    case WM_IME_COMPOSITION:
-        if (m.LParam & GCS_RESULTSTR)
-            core_.TypeText(imeResult_, WM_IME_COMPOSITION);
-        return;
-    case WM_IME_CHAR: {
-        std::string bytes;
-        if (m.WParam > 0xFF)
-            bytes += static_cast<char>(m.WParam >> 8 & 0xFF);
-        bytes += static_cast<char>(m.WParam & 0xFF);
-        core_.TypeText(bytes, WM_IME_CHAR);
-        return;
-    }
-    case WM_IME_ENDCOMPOSITION:
-        return;
     case WM_SETFOCUS:
         if (auto* e = dynamic_cast<QFocusEvent*>(currentEvent_))
             QTextEdit::focusInEvent(e);
@@ -167,31 +203,8 @@ void TRichEdit::DefaultWndProc(TMessage& m)
         if (auto* e = dynamic_cast<QFocusEvent*>(currentEvent_))
             QTextEdit::focusOutEvent(e);
         return;
-    case CN_NOTIFY:
-        if (m.WParam == EN_PROTECTED) {
-            const auto* notice = reinterpret_cast<const ENPROTECTED*>(m.LParam);
-            const bool allow = OnProtectChange && OnProtectChange(notice->chrg.cpMin, notice->chrg.cpMax);
-            m.Result = allow ? 0 : 1;
-        }
-        return;
-    case WM_SETTEXT:
-        core_.SetText(*reinterpret_cast<const std::string*>(m.LParam));
-        m.Result = 1;
-        return;
-    case EM_REPLACESEL:
-        core_.ReplaceSel(*reinterpret_cast<const std::string*>(m.LParam));
-        return;
-    case WM_CUT:
-        CutSelection();
-        return;
     case WM_COPY:
         CopySelection();
-        return;
-    case WM_PASTE:
-        InsertMime(m.LParam != 0 ? reinterpret_cast<const QMimeData*>(m.LParam) : QGuiApplication::clipboard()->mimeData(), WM_PASTE);
-        return;
-    case WM_CLEAR:
-        core_.DeleteSelection(WM_CLEAR);
         return;
     case WM_UNDO:
     case EM_UNDO:
@@ -203,24 +216,6 @@ void TRichEdit::DefaultWndProc(TMessage& m)
     case EM_EMPTYUNDOBUFFER:
         core_.EmptyUndoBuffer();
         return;
-    case EM_SETCHARFORMAT:
-        m.Result = core_.SetCharFormat(static_cast<uint32_t>(m.WParam), *reinterpret_cast<const CHARFORMAT*>(m.LParam)) ? 1 : 0;
-        return;
-    case EM_SETPARAFORMAT:
-        m.Result = core_.SetParaFormat(*reinterpret_cast<const PARAFORMAT*>(m.LParam)) ? 1 : 0;
-        return;
-    case EM_STREAMIN: {
-        const auto* data = reinterpret_cast<const std::string*>(m.LParam);
-        core_.StreamIn(static_cast<uint32_t>(m.WParam), *data);
-        m.Result = static_cast<intptr_t>(data->size());
-        return;
-    }
-    case EM_STREAMOUT: {
-        auto* out = reinterpret_cast<std::string*>(m.LParam);
-        *out = core_.StreamOut(static_cast<uint32_t>(m.WParam));
-        m.Result = static_cast<intptr_t>(out->size());
-        return;
-    }
     case EM_SETREADONLY:
         core_.SetReadOnly(m.WParam != 0);
         m.Result = 1;
@@ -396,11 +391,9 @@ void TRichEdit::TypedText(const QString& text)
 
 void TRichEdit::Compose(const std::string& result)
 {
-    Perform(WM_IME_STARTCOMPOSITION);
-    imeResult_ = result;
-    Perform(WM_IME_COMPOSITION, 0, GCS_RESULTSTR);
-    imeResult_.clear();
-    Perform(WM_IME_ENDCOMPOSITION);
+    Send(TImeStart{});
+    Send(TImeResult{result});
+    Send(TImeEnd{});
 }
 
 void TRichEdit::inputMethodEvent(QInputMethodEvent* e)
@@ -422,9 +415,7 @@ void TRichEdit::inputMethodEvent(QInputMethodEvent* e)
         core_.SetSel(ByteOf(from), ByteOf(from + e->replacementLength()));
     }
     if (!e->commitString().isEmpty()) {
-        imeResult_ = SjisFromQString(e->commitString());
-        Perform(WM_IME_COMPOSITION, 0, GCS_RESULTSTR);
-        imeResult_.clear();
+        Send(TImeResult{SjisFromQString(e->commitString())});
     }
 
     // The view shows the composition (never the result: that came through the core), in the
@@ -502,7 +493,7 @@ bool TRichEdit::canInsertFromMimeData(const QMimeData* source) const
 void TRichEdit::insertFromMimeData(const QMimeData* source)
 {
     if (source != nullptr)
-        Perform(WM_PASTE, 0, reinterpret_cast<intptr_t>(source));
+        Send(TDrop{source});
 }
 
 void TRichEdit::CutSelection()
@@ -559,7 +550,7 @@ void TRichEdit::dragMoveEvent(QDragMoveEvent* e)
 // A drop inserts at the point and selects what it inserted. Text dragged within the control
 // moves (with Ctrl held it is copied); the view itself never removes the dragged text. Both
 // steps go through the window procedure, so a hook sees them as the edits they are: the source
-// removed as by WM_CLEAR, the dropped data inserted as by WM_PASTE (with the data in LParam).
+// removed as by WM_CLEAR, the dropped data inserted as by WM_PASTE (a TDrop request).
 void TRichEdit::dropEvent(QDropEvent* e)
 {
     if (core_.ReadOnly() || !canInsertFromMimeData(e->mimeData())) {
@@ -591,7 +582,7 @@ void TRichEdit::dropEvent(QDropEvent* e)
     }
     core_.SetSel(drop, drop);
     const unsigned edits = core_.EditCount();
-    Perform(WM_PASTE, 0, reinterpret_cast<intptr_t>(e->mimeData()));
+    Send(TDrop{e->mimeData()});
     if (core_.EditCount() == edits) {
         // Refused where it was dropped: moved text goes back where it came from, as no edit
         // of the user's.
@@ -610,11 +601,7 @@ void TRichEdit::dropEvent(QDropEvent* e)
 
 bool TRichEdit::DraggedFromHere(const QDropEvent& e) const { return e.source() == this || e.source() == viewport(); }
 
-void TRichEdit::SetText(std::string_view text)
-{
-    const std::string copy(text);
-    Perform(WM_SETTEXT, 0, reinterpret_cast<intptr_t>(&copy));
-}
+void TRichEdit::SetText(std::string_view text) { Send(TSetText{std::string(text)}); }
 
 void TRichEdit::Clear() { SetText(""); }
 
@@ -624,24 +611,17 @@ void TRichEdit::SetSelLength(int length)
     core_.SetSel(start, start + std::max(0, length));
 }
 
-void TRichEdit::SetSelText(std::string_view text)
-{
-    const std::string copy(text);
-    Perform(EM_REPLACESEL, 0, reinterpret_cast<intptr_t>(&copy));
-}
+void TRichEdit::SetSelText(std::string_view text) { Send(TReplaceSel{std::string(text)}); }
 
 bool TRichEdit::SetCharFormat(uint32_t scope, const CHARFORMAT& format)
 {
-    const bool done = Perform(EM_SETCHARFORMAT, scope, reinterpret_cast<intptr_t>(&format)) != 0;
+    const bool done = Send(TSetCharFormat{scope, format}) != 0;
     if (scope == SCF_DEFAULT)
         document()->setDefaultFont(DefaultQFont());
     return done;
 }
 
-bool TRichEdit::SetParaFormat(const PARAFORMAT& format)
-{
-    return Perform(EM_SETPARAFORMAT, 0, reinterpret_cast<intptr_t>(&format)) != 0;
-}
+bool TRichEdit::SetParaFormat(const PARAFORMAT& format) { return Send(TSetParaFormat{format}) != 0; }
 
 void TRichEdit::SetDefaultFont(const std::string& face, int points, uint8_t charset)
 {
@@ -653,17 +633,14 @@ void TRichEdit::SetDefaultFont(const std::string& face, int points, uint8_t char
     SetCharFormat(SCF_DEFAULT, cf);
 }
 
-void TRichEdit::StreamIn(uint32_t format, std::string_view data)
-{
-    const std::string copy(data);
-    Perform(EM_STREAMIN, format, reinterpret_cast<intptr_t>(&copy));
-}
+void TRichEdit::StreamIn(uint32_t format, std::string_view data) { Send(TStreamIn{format, std::string(data)}); }
 
 std::string TRichEdit::StreamOut(uint32_t format)
 {
-    std::string out;
-    Perform(EM_STREAMOUT, format, reinterpret_cast<intptr_t>(&out));
-    return out;
+    TMessage message(TStreamOut{format, {}});
+    Dispatch(message);
+    auto* out = std::get_if<TStreamOut>(&message.Request);
+    return out != nullptr ? std::move(out->Data) : std::string();
 }
 
 void TRichEdit::SetOverwrite(bool value)

@@ -46,7 +46,14 @@ public:
     // The window procedure: starts as DefaultWndProc; replace it to hook the control.
     TWndMethod WindowProc;
     // Sends a message through WindowProc and returns its result.
+    intptr_t Dispatch(TMessage& message);
+    // A request, sent as its message.
+    intptr_t Send(TEditRequest request);
+    // A message named by its numbers (translated into its request, see Messages.h).
     intptr_t Perform(uint32_t msg, uintptr_t wParam = 0, intptr_t lParam = 0);
+    // A message named by its number that carries text: EM_REPLACESEL, WM_SETTEXT, EM_STREAMIN
+    // (with the stream format in wParam). Other messages take only the numbers.
+    intptr_t PerformText(uint32_t msg, uintptr_t wParam, std::string_view text);
     // Queues a message for WindowProc, after the events being handled now.
     void PostMessage(uint32_t msg, uintptr_t wParam = 0, intptr_t lParam = 0);
     // What the control does with a message itself.
@@ -130,8 +137,6 @@ public:
     // The four IME composition colours; while none was set, the input method's own show.
     TImeColors GetImeColors() const { return imeColors_; }
     void SetImeColors(const TImeColors& colors);
-    // The IME result string while WM_IME_COMPOSITION with GCS_RESULTSTR is handled.
-    const std::string& ImeResultString() const noexcept { return imeResult_; }
     // The modifier keys of the key message being handled (else those held now).
     Qt::KeyboardModifiers KeyShiftState() const;
 
@@ -209,6 +214,8 @@ private:
     QTextBlock BlockOfLine(int line, int& lineInBlock) const;
 
     // Input helpers (RichEdit.cpp).
+    // The messages that carry no request (undo, focus, copy, read-only).
+    void DefaultCommand(TMessage& message);
     void HandleKeyDown(uint16_t key, Qt::KeyboardModifiers shift);
     void HandleChar(uint8_t code);
     void TypedText(const QString& text);
@@ -228,7 +235,6 @@ private:
     bool composing_ = false;
     bool imeColorsSet_ = false;
     TImeColors imeColors_{};
-    std::string imeResult_;
     QEvent* currentEvent_ = nullptr;  // the Qt event behind the message being handled
     int rectMargins_[4] = {0, 0, 0, 0};
 };
