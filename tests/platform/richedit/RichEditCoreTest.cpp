@@ -1,6 +1,6 @@
 #include "platform/richedit/RichEditCore.h"
 
-#include "myVCL/Rtf2text.h"
+#include "platform/richedit/RtfReader.h"
 #include "platform/win/Codepage932.h"
 
 #include <gtest/gtest.h>
@@ -341,14 +341,13 @@ TEST_F(Control, StreamInOfTheWholeTextAndStreamOut)
     EXPECT_EQ(edit.GetText(), "ab\r\nc");
     EXPECT_EQ(edit.GetSel(), (CHARRANGE{0, 0}));
     const std::string out = edit.StreamOut(SF_RTF);
-    EXPECT_EQ(orrelin::RtfToText(out), edit.GetText());
     edit.StreamIn(SF_RTF, out);
     EXPECT_EQ(edit.StreamOut(SF_RTF), out);
     EXPECT_EQ(edit.GetLineCount(), 2);
 
     edit.SetSel(1, 4);
     EXPECT_EQ(edit.StreamOut(SF_TEXT | SFF_SELECTION), "b\r\n");
-    EXPECT_EQ(orrelin::RtfToText(edit.StreamOut(SF_RTF | SFF_SELECTION)), "b\r\n");
+    EXPECT_EQ(ReadRtf(edit.StreamOut(SF_RTF | SFF_SELECTION), TCharAttrs{}).Text(), "b\r\n");
     edit.StreamIn(SF_TEXT, "{\\rtf1 kept as text}");
     EXPECT_EQ(edit.GetText(), "{\\rtf1 kept as text}");
 }

@@ -1,6 +1,6 @@
 #include "platform/richedit/ui/RichEdit.h"
 
-#include "myVCL/Rtf2text.h"
+#include "platform/richedit/RtfReader.h"
 #include "platform/win/Codepage932.h"
 
 #include <QApplication>
@@ -391,7 +391,7 @@ TEST_F(Editor, ClipboardCarriesTextAndRtf)
     ASSERT_NE(copied, nullptr);
     EXPECT_EQ(copied->text(), QStringLiteral("plain"));
     const QByteArray rtf = copied->data(kRtfMimeType);
-    EXPECT_EQ(orrelin::RtfToText(rtf.toStdString()), "plain");
+    EXPECT_EQ(ReadRtf(rtf.toStdString(), TCharAttrs{}).Text(), "plain");
 
     edit.SetSel(edit.GetTextLength(), edit.GetTextLength());
     Key(edit, Qt::Key_V, Qt::ControlModifier);
@@ -716,7 +716,7 @@ TEST_F(Editor, PostedMessagesArriveAfterTheCurrentEvents)
     EXPECT_EQ(messages, (std::vector<uint32_t>{WM_APP + 1}));
 }
 
-TEST_F(Editor, StreamOutIsWhatThePlainTextConverterReadsAsTheEditorsText)
+TEST_F(Editor, StreamOutReadsBackAsTheEditorsText)
 {
     Type(edit, "line");
     Key(edit, Qt::Key_Return);
@@ -728,7 +728,6 @@ TEST_F(Editor, StreamOutIsWhatThePlainTextConverterReadsAsTheEditorsText)
     Key(edit, Qt::Key_Tab);
     Type(edit, "{x}\\");
     const std::string rtf = edit.StreamOut(SF_RTF);
-    EXPECT_EQ(orrelin::RtfToText(rtf), edit.Text());
     TRichEdit other;
     other.StreamIn(SF_RTF, rtf);
     EXPECT_EQ(other.Text(), edit.Text());

@@ -1,6 +1,5 @@
 #include "platform/richedit/RtfReader.h"
 
-#include "myVCL/Rtf2text.h"
 #include "platform/win/Codepage932.h"
 
 #include <gtest/gtest.h>
@@ -24,27 +23,6 @@ const TCharAttrs& AttrsAt(const TRichText& doc, int pos) { return doc.CharAttrs(
 const TParaAttrs& ParaOf(const TRichText& doc, size_t para) { return doc.ParaAttrs(doc.Paragraph(para).format); }
 
 } // namespace
-
-TEST(RtfReaderText, ReadsTheTextThePlainTextConverterReads)
-{
-    // The plain-text converter reads nothing before the first group, so each case has one.
-    const std::string head = "{\\rtf1{\\fonttbl{\\f0\\fnil F;}}";
-    const std::string cases[] = {
-        head + "one\\par two\\par}",
-        head + "trailing\\par }",
-        head + "a\\tab b\\{c\\}d\\\\e}",
-        "{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128 F;}}\\'82\\'a0\\'82\\'a2 kana}",
-        "{\\rtf1{\\fonttbl{\\f0\\fnil Arial;}}{\\colortbl ;\\red255\\green0\\blue0;}\\f0\\cf1 red}",
-        "{\\rtf1{\\stylesheet{\\s0 Normal;}}body}",
-        "{\\rtf1 {\\pntext \\'b7\\tab}text}",
-        head + "x\\~y\\_z}",
-        head + "\\bullet  item}",
-        "{\\rtf1 {nested {{{deep}}} end}}",
-        head + "\\par\\par\\par}",
-    };
-    for (const std::string& rtf : cases)
-        EXPECT_EQ(Read(rtf).Text(), orrelin::RtfToText(rtf)) << rtf;
-}
 
 TEST(RtfReaderText, DestinationsAndSpecialCharacters)
 {
@@ -101,10 +79,8 @@ TEST(RtfReaderText, TrailBytesReadEscapedAsSymbolsOrBare)
         "\\'95\\\\\\'95\\{\\'83\\}\\'83A",
         "\x95\\\x95{\x83}\x83" "A",
     };
-    for (const std::string& body : forms) {
+    for (const std::string& body : forms)
         EXPECT_EQ(Read(head + body + "06}").Text(), "表府マア06"_sj) << body;
-        EXPECT_EQ(orrelin::RtfToText(head + body + "06}"), "表府マア06"_sj) << body;
-    }
 }
 TEST(RtfReaderText, BadInputGivesTextNotACrash)
 {

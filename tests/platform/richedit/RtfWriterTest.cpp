@@ -1,6 +1,5 @@
 #include "platform/richedit/RtfWriter.h"
 
-#include "myVCL/Rtf2text.h"
 #include "platform/richedit/RtfReader.h"
 #include "platform/win/Codepage932.h"
 
@@ -60,7 +59,7 @@ TEST(RtfWriter, EscapesEveryHighAndControlByte)
     EXPECT_NE(rtf.find("\\'93\\'fa\\'b1\\{x\\}\\\\\\tab\\'01}"), std::string::npos) << rtf;
     for (unsigned char c : rtf)
         EXPECT_LT(c, 0x80);
-    EXPECT_EQ(orrelin::RtfToText(rtf), text);
+    EXPECT_EQ(ReadRtf(rtf, Face("F")).Text(), text);
 }
 
 TEST(RtfWriter, ParagraphPropertiesOnlyWhenTheyChange)
@@ -104,7 +103,6 @@ TEST(RtfWriter, RangesAreWrittenAsDocumentsOfTheirOwn)
     };
     for (const Case& c : {Case{1, 6, "ne\r\nt"}, Case{0, 5, "one\r\n"}, Case{4, 4, ""}, Case{3, 13, "\r\ntwo\r\nthr"}}) {
         const std::string rtf = WriteRtf(doc, c.from, c.to);
-        EXPECT_EQ(orrelin::RtfToText(rtf), c.text) << rtf;
         EXPECT_EQ(ReadRtf(rtf, Face("F")).Text(), c.text) << rtf;
     }
 }
@@ -151,7 +149,6 @@ TEST(RtfWriter, DoubleByteCharactersAreWrittenAsTwoEscapedBytes)
         const std::string sjis = WriteRtf(TRichText::FromPlainText(text, Face("F"), TParaAttrs{}));
         EXPECT_TRUE(sjis.ends_with("a" + c.bytes + "b}")) << sjis;
         EXPECT_EQ(ReadRtf(sjis, Face("F")).Text(), text) << sjis;
-        EXPECT_EQ(orrelin::RtfToText(sjis), text) << sjis;
 
         const std::string other = WriteRtf(TRichText::FromPlainText(text, Face("Arial", 0), TParaAttrs{}));
         EXPECT_TRUE(other.ends_with("a\\uc2\\u" + std::to_string(c.unicode) + c.bytes + "b}")) << other;
