@@ -3,6 +3,8 @@
 // page 932 byte strings. Every scan steps over a double-byte character as one, so a trail
 // byte is never folded, trimmed or matched on its own.
 
+#include "platform/win/Exception.h"
+
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -10,13 +12,6 @@
 #include <string_view>
 
 namespace vcl {
-
-// A failure carrying the system's message (code page 932 bytes); what() gives the same bytes.
-class Exception : public std::runtime_error {
-public:
-    explicit Exception(const std::string& message) : std::runtime_error(message) {}
-    std::string Message() const { return what(); }
-};
 
 // A text that is no number, date or colour of the expected form.
 class EConvertError : public Exception {
