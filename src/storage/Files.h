@@ -119,6 +119,8 @@ public:
     // The position of the first attachment record of `fileName` whose header holds every line
     // of `lines` (compared without regard to case); with `lines` nullptr, the start of the
     // attachment area. -1 when the file is missing, has no attachment area or nothing matches.
+    // These look-ups open the file and walk its attachment area on every call; for more than one
+    // attachment of a file, T_AttachmentArea walks it once.
     static int64_t FindRecord(const std::string& fileName, const vcl::TStringList* lines);
     static int64_t FindAttachment(const std::string& fileName, int32_t number);
     // Writes the data of attachment `number` of `fileName` into a new `destFile` and gives it the
@@ -175,7 +177,7 @@ private:
 
 // The attachments of one notebook file (or of the page's "dataFile") for many look-ups in a row:
 // the file is opened and its attachment area walked once, then each attachment is found by its
-// number with the results of the static look-ups of T_NoteFile, which walk the file on every call.
+// number with the results of the static look-ups of T_NoteFile.
 class T_AttachmentArea {
 public:
     // Raises vcl::Exception when the file cannot be opened.

@@ -375,60 +375,36 @@ int64_t T_NoteFile::FindRecord(const std::string& fileName, const vcl::TStringLi
 
 int64_t T_NoteFile::FindAttachment(const std::string& fileName, int32_t number)
 {
-    if (!win::ReadOnlyFile::OpenIfExists(fileName))
-        return -1;
-    return T_AttachmentArea(fileName).Find(number);
+    vcl::TStringList lines;
+    for (const std::string& line : files::AttachmentLines(number))
+        lines.Add(line);
+    return FindRecord(fileName, &lines);
 }
 
-void T_NoteFile::ExtractAttachment(const std::string& fileName, const std::string& destFile, int32_t number)
+namespace {
+
+// The record of attachment `number` in `file`, checked; raises when it is not there whole.
+const files::AttachmentRecord& Checked(const files::AttachmentRecord* record, const win::ReadOnlyFile& file,
+                                       int32_t number)
 {
-    T_AttachmentArea(fileName).Extract(destFile, number);
+    if (!record)
+        throw vcl::Exception("添付ファイルが見つかりません。"_sj + "\r\n" + file.Name() + " (" +
+                             files::AttachmentName(number & R_Attach::kNumberMask) + ")");
+    if (!record->complete)
+        files::FailTruncated();
+    return *record;
 }
 
-void T_NoteFile::AttachmentToStream(const std::string& fileName, std::string& out, int32_t number)
+// One look-up walks the area only as far as the record: cheaper than an index made for it.
+std::optional<files::AttachmentRecord> Walk(const win::ReadOnlyFile& file, int32_t number)
 {
-    T_AttachmentArea(fileName).ToStream(out, number);
+    const auto lines = files::AttachmentLines(number);
+    return files::FindRecordIn(files::ByteSource::Of(file), &lines);
 }
 
-// ---------------------------------------------------------------------------------------------
-
-struct T_AttachmentArea::Data {
-    explicit Data(const std::string& fileName) : file(fileName), index(files::ByteSource::Of(file)) {}
-    win::ReadOnlyFile file;
-    files::AttachmentIndex index;
-
-    // The record of attachment `number`, checked; raises when it is not there whole.
-    const files::AttachmentRecord& Locate(int32_t number) const
-    {
-        const files::AttachmentRecord* record = index.Find(number);
-        if (!record)
-            throw vcl::Exception("添付ファイルが見つかりません。"_sj + "\r\n" + file.Name() + " (" +
-                                 files::AttachmentName(number & R_Attach::kNumberMask) + ")");
-        if (!record->complete)
-            files::FailTruncated();
-        return *record;
-    }
-};
-
-T_AttachmentArea::T_AttachmentArea(const std::string& fileName) : data_(std::make_unique<Data>(fileName)) {}
-
-T_AttachmentArea::~T_AttachmentArea() = default;
-
-int64_t T_AttachmentArea::Start() const
+void ExtractRecord(const win::ReadOnlyFile& file, const files::AttachmentRecord& record, const std::string& destFile)
 {
-    return data_->index.AreaStart();
-}
-
-int64_t T_AttachmentArea::Find(int32_t number) const
-{
-    const files::AttachmentRecord* record = data_->index.Find(number);
-    return record ? record->position : -1;
-}
-
-void T_AttachmentArea::Extract(const std::string& destFile, int32_t number) const
-{
-    const files::AttachmentRecord& record = data_->Locate(number);
-    files::CopyToNewFile(data_->file, record.dataOffset, record.dataLength, destFile, 0666);
+    files::CopyToNewFile(file, record.dataOffset, record.dataLength, destFile, 0666);
 
     files::HeaderLines header;
     header.Parse(record.header);
@@ -450,13 +426,63 @@ void T_AttachmentArea::Extract(const std::string& destFile, int32_t number) cons
         ::chmod(native.constData(), st.st_mode & ~static_cast<mode_t>(0222));
 }
 
-void T_AttachmentArea::ToStream(std::string& out, int32_t number) const
+void AppendRecord(const win::ReadOnlyFile& file, const files::AttachmentRecord& record, std::string& out)
 {
-    const files::AttachmentRecord& record = data_->Locate(number);
     files::StringSink sink;
     sink.out = std::move(out);
-    sink.CopyFrom(data_->file, record.dataOffset, record.dataLength);
+    sink.CopyFrom(file, record.dataOffset, record.dataLength);
     out = std::move(sink.out);
+}
+
+} // namespace
+
+void T_NoteFile::ExtractAttachment(const std::string& fileName, const std::string& destFile, int32_t number)
+{
+    const win::ReadOnlyFile file(fileName);
+    const auto record = Walk(file, number);
+    ExtractRecord(file, Checked(record ? &*record : nullptr, file, number), destFile);
+}
+
+void T_NoteFile::AttachmentToStream(const std::string& fileName, std::string& out, int32_t number)
+{
+    const win::ReadOnlyFile file(fileName);
+    const auto record = Walk(file, number);
+    AppendRecord(file, Checked(record ? &*record : nullptr, file, number), out);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+struct T_AttachmentArea::Data {
+    explicit Data(const std::string& fileName) : file(fileName), index(files::ByteSource::Of(file)) {}
+    win::ReadOnlyFile file;
+    files::AttachmentIndex index;
+
+    const files::AttachmentRecord& Locate(int32_t number) const { return Checked(index.Find(number), file, number); }
+};
+
+T_AttachmentArea::T_AttachmentArea(const std::string& fileName) : data_(std::make_unique<Data>(fileName)) {}
+
+T_AttachmentArea::~T_AttachmentArea() = default;
+
+int64_t T_AttachmentArea::Start() const
+{
+    return data_->index.AreaStart();
+}
+
+int64_t T_AttachmentArea::Find(int32_t number) const
+{
+    const files::AttachmentRecord* record = data_->index.Find(number);
+    return record ? record->position : -1;
+}
+
+void T_AttachmentArea::Extract(const std::string& destFile, int32_t number) const
+{
+    ExtractRecord(data_->file, data_->Locate(number), destFile);
+}
+
+void T_AttachmentArea::ToStream(std::string& out, int32_t number) const
+{
+    AppendRecord(data_->file, data_->Locate(number), out);
 }
 
 void T_AttachmentArea::CopyToWorkFile(const std::string& destWorkFolder, int32_t number, int32_t newNumber) const
@@ -495,7 +521,11 @@ void CopyAttachmentToWorkFile(const R_Attach& attach, const std::string& sourceF
                              T_NoteFile::AttachmentWorkFileName(destWorkFolder, newNumber), 0600);
         return;
     }
-    T_AttachmentArea(sourceFile).CopyToWorkFile(destWorkFolder, attach.Number, newNumber);
+    const win::ReadOnlyFile file(sourceFile);
+    const auto record = Walk(file, attach.Number);
+    const files::AttachmentRecord& found = Checked(record ? &*record : nullptr, file, attach.Number);
+    files::CopyToNewFile(file, found.dataOffset, found.dataLength,
+                         T_NoteFile::AttachmentWorkFileName(destWorkFolder, newNumber), 0600);
 }
 
 } // namespace orrelin
