@@ -8,7 +8,6 @@
 #include "platform/win/Files.h"
 
 #include <algorithm>
-#include <unistd.h>
 
 namespace orrelin {
 
@@ -278,7 +277,7 @@ void LoadFromFile(ted::TEditor& editor, T_TextFile& file, const std::string& fil
 {
     if (win::FileExists(fileName)) {
         LoadFromBuffer(editor, file, win::ReadFileBytes(fileName), code);
-        editor.SetReadOnly(::access(win::NativePath(fileName).constData(), W_OK) != 0);
+        editor.SetReadOnly(!win::CanWriteFile(fileName));
     }
     file.FileName = fileName;
 }

@@ -10,22 +10,10 @@
 #include "storage/Files.h"
 #include "storage/FilesDetail.h"
 
-#include <QDir>
-#include <QFile>
-#include <QString>
-
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
-#include <filesystem>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace orrelin {
 
@@ -270,21 +258,20 @@ std::string FormatStamp(int64_t seconds)
 
 } // namespace
 
-std::optional<FileStamp> StampOf(const QByteArray& nativePath, int64_t* size)
+std::optional<FileStamp> StampOf(const std::string& fileName, int64_t* size)
 {
-    struct statx st {};
-    if (::statx(AT_FDCWD, nativePath.constData(), 0, STATX_BASIC_STATS | STATX_BTIME, &st) != 0 || !S_ISREG(st.stx_mode))
+    const auto info = win::GetFileInfo(fileName);
+    if (!info)
         return std::nullopt;
     if (size)
-        *size = static_cast<int64_t>(st.stx_size);
+        *size = info->size;
     FileStamp stamp;
-    const auto& born = (st.stx_mask & STATX_BTIME) ? st.stx_btime : st.stx_mtime;
-    stamp.creation = FormatStamp(born.tv_sec);
-    stamp.lastAccess = FormatStamp(st.stx_atime.tv_sec);
-    stamp.lastWrite = FormatStamp(st.stx_mtime.tv_sec);
+    stamp.creation = FormatStamp(info->creationTime);
+    stamp.lastAccess = FormatStamp(info->lastAccessTime);
+    stamp.lastWrite = FormatStamp(info->lastWriteTime);
     stamp.attributes = 0x20;  // archive
-    if (!(st.stx_mode & S_IWUSR))
-        stamp.attributes |= 0x01;  // read-only
+    if (info->readOnly)
+        stamp.attributes |= 0x01;
     return stamp;
 }
 
@@ -338,17 +325,8 @@ void FileOutput::CopyFrom(const win::ReadOnlyFile& file, int64_t offset, uint64_
 
 void CopyToNewFile(const win::ReadOnlyFile& file, int64_t offset, uint64_t length, const std::string& dest, unsigned mode)
 {
-    const QByteArray native = win::NativePath(dest);
-    if (::unlink(native.constData()) != 0 && errno != ENOENT)
-        win::FailWrite(dest, errno);
-    try {
-        win::FileSink sink(dest, native, mode, true);
-        FileOutput(sink).CopyFrom(file, offset, length);
-        sink.Finish(false);
-    } catch (...) {
-        ::unlink(native.constData());
-        throw;
-    }
+    if (!win::CopyToNewFile(file, offset, length, dest, mode))
+        FailTruncated();
 }
 
 } // namespace files
@@ -408,22 +386,11 @@ void ExtractRecord(const win::ReadOnlyFile& file, const files::AttachmentRecord&
 
     files::HeaderLines header;
     header.Parse(record.header);
-    const QByteArray native = win::NativePath(destFile);
     // The creation time cannot be set here; the file keeps the time it was made.
-    const auto accessed = files::ParseStampTime(header.Value("LastAccessTime"));
-    const auto written = files::ParseStampTime(header.Value("LastWriteTime"));
-    if (accessed || written) {
-        struct timespec times[2];
-        times[0].tv_sec = accessed.value_or(0);
-        times[0].tv_nsec = accessed ? 0 : UTIME_OMIT;
-        times[1].tv_sec = written.value_or(0);
-        times[1].tv_nsec = written ? 0 : UTIME_OMIT;
-        ::utimensat(AT_FDCWD, native.constData(), times, 0);
-    }
-    const int32_t attributes = vcl::StrToIntDef(header.Value("FileAttributes"), 0);
-    struct stat st {};
-    if ((attributes & 0x01) && ::stat(native.constData(), &st) == 0)
-        ::chmod(native.constData(), st.st_mode & ~static_cast<mode_t>(0222));
+    win::SetFileTimes(destFile, files::ParseStampTime(header.Value("LastAccessTime")),
+                      files::ParseStampTime(header.Value("LastWriteTime")));
+    if (vcl::StrToIntDef(header.Value("FileAttributes"), 0) & 0x01)
+        win::SetReadOnly(destFile);
 }
 
 void AppendRecord(const win::ReadOnlyFile& file, const files::AttachmentRecord& record, std::string& out)
@@ -504,12 +471,7 @@ T_WorkFolder::T_WorkFolder() : folder_(win::PrivateFolderBase(), kWorkFolderPref
 
 int T_WorkFolder::SweepAbandoned()
 {
-    const QByteArray runtime = win::PrivateFolderBase();
-    const QByteArray temporary = QFile::encodeName(QDir::tempPath());
-    int removed = win::SweepPrivateFolders(runtime, kWorkFolderPrefix);
-    if (temporary != runtime)
-        removed += win::SweepPrivateFolders(temporary, kWorkFolderPrefix);
-    return removed;
+    return win::SweepPrivateFolders(kWorkFolderPrefix);
 }
 
 void CopyAttachmentToWorkFile(const R_Attach& attach, const std::string& sourceFile, const std::string& sourceWorkFolder,

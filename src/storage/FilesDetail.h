@@ -124,7 +124,7 @@ struct FileStamp {
     std::string creation, lastAccess, lastWrite;  // "yyyy/mm/dd hh:nn:ss", UTC
     uint32_t attributes = 0x20;
 };
-std::optional<FileStamp> StampOf(const QByteArray& nativePath, int64_t* size);
+std::optional<FileStamp> StampOf(const std::string& fileName, int64_t* size);
 // "yyyy/mm/dd hh:nn:ss" as seconds since 1970 (UTC), nullopt when it is no such time.
 std::optional<int64_t> ParseStampTime(std::string_view text);
 

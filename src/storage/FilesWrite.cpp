@@ -10,14 +10,10 @@
 #include "storage/Files.h"
 #include "storage/FilesDetail.h"
 
-#include <QByteArray>
-
 #include <algorithm>
-#include <cerrno>
 #include <functional>
 #include <optional>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace orrelin {
 
@@ -312,7 +308,7 @@ private:
             a.workFile = true;
             a.workName = AttachmentWorkFileName(workFolder_, attach.Number);
             int64_t size = 0;
-            const auto stamp = files::StampOf(win::NativePath(a.workName), &size);
+            const auto stamp = files::StampOf(a.workName, &size);
             if (!stamp)
                 throw vcl::Exception(what() + "の作業ファイルが見つかりません。"_sj + "\r\n" + a.workName);
             CheckRecord(static_cast<uint64_t>(size), what);
@@ -419,7 +415,7 @@ void T_NoteFile::CommitSave()
             list[pending.index].Number = pending.newNumber;
     }
     for (const std::string& work : pendingWorkFiles_)
-        ::unlink(win::NativePath(work).constData());
+        win::DeleteFile(work);
     pendingNumbers_.clear();
     pendingWorkFiles_.clear();
 }
@@ -435,9 +431,8 @@ std::string PrepareAttachmentSource(const std::string& currentFile, const std::s
     if (area < 0)
         return {};
     const std::string dest = workFolder + "/dataFile";
-    const QByteArray native = win::NativePath(dest);
     try {
-        win::FileSink sink(dest, native, 0600, false);
+        win::FileSink sink(dest, win::NativePath(dest), 0600, false);
         std::string head(kNoteFileMagic);
         files::AppendLe32(head, 0);
         files::AppendLe32(head, 0);
@@ -445,7 +440,7 @@ std::string PrepareAttachmentSource(const std::string& currentFile, const std::s
         files::FileOutput(sink).CopyFrom(*file, area, static_cast<uint64_t>(file->Size() - area));
         sink.Finish(false);
     } catch (...) {
-        ::unlink(native.constData());
+        win::DeleteFile(dest);
         throw;
     }
     return dest;
@@ -473,14 +468,13 @@ void T_NoteFile::WriteToFile(const std::string& fileName, const TSysOptions& opt
         throw std::invalid_argument("T_NoteFile::WriteToFile: no file name");
     Writer writer(*this, options, workFolder, sourceFile, root);
     writer.Plan();
-    const QByteArray native = win::NativePath(fileName);
     try {
-        win::FileSink sink(fileName, native, 0666, false);
+        win::FileSink sink(fileName, win::NativePath(fileName), 0666, false);
         files::FileOutput out(sink);
         writer.Write(out);
         sink.Finish(flushToDisk);
     } catch (...) {
-        ::unlink(native.constData());
+        win::DeleteFile(fileName);
         throw;
     }
     writer.Handover();
@@ -494,7 +488,7 @@ void SaveNotebookFile(T_NoteFile& noteFile, const std::string& fileName, const s
     const std::string source = NeedsSource(root) ? PrepareAttachmentSource(currentFile, workFolder) : std::string();
     const auto removeSource = [&] {
         if (!source.empty())
-            ::unlink(win::NativePath(source).constData());
+            win::DeleteFile(source);
     };
     try {
         T_NoteFile::Writer writer(noteFile, options, workFolder, source, root);

@@ -275,6 +275,30 @@ TEST_F(Files, BackupAcrossFileSystemsIsACopy)
     EXPECT_TRUE(QFileInfo(Native("link.txt")).isSymLink());
 }
 
+TEST_F(Files, CopyToNewFileTakesTheWholeRangeOrLeavesNothing)
+{
+    Put("source", "0123456789");
+    Put("dest", "an old file of the same name");
+    const win::ReadOnlyFile source(Path("source"));
+    EXPECT_TRUE(win::CopyToNewFile(source, 2, 5, Path("dest"), 0600));
+    EXPECT_EQ(Get("dest"), "23456");
+    EXPECT_EQ(Stat("dest").st_mode & 0777, 0600u);
+    EXPECT_FALSE(win::CopyToNewFile(source, 8, 5, Path("short"), 0600));
+    EXPECT_FALSE(QFileInfo::exists(Native("short")));
+
+    const auto info = win::GetFileInfo(Path("dest"));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->size, 5);
+    EXPECT_FALSE(info->readOnly);
+    win::SetFileTimes(Path("dest"), std::nullopt, 1049522828);
+    win::SetReadOnly(Path("dest"));
+    EXPECT_EQ(win::GetFileInfo(Path("dest"))->lastWriteTime, 1049522828);
+    EXPECT_TRUE(win::GetFileInfo(Path("dest"))->readOnly);
+    EXPECT_FALSE(win::GetFileInfo(Path("missing")));
+    win::DeleteFile(Path("dest"));
+    EXPECT_FALSE(QFileInfo::exists(Native("dest")));
+}
+
 // The system's texts are UTF-8; a message of the system is code page 932 throughout.
 TEST_F(Files, ErrorMessagesCarryTheSystemsTextInCodePage932)
 {

@@ -100,6 +100,71 @@ bool FileExists(const std::string& fileName)
     return ::stat(NativePath(fileName).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+bool CanWriteFile(const std::string& fileName)
+{
+    return ::access(NativePath(fileName).constData(), W_OK) == 0;
+}
+
+void DeleteFile(const std::string& fileName)
+{
+    ::unlink(NativePath(fileName).constData());
+}
+
+std::optional<FileInfo> GetFileInfo(const std::string& fileName)
+{
+    struct statx st {};
+    if (::statx(AT_FDCWD, NativePath(fileName).constData(), 0, STATX_BASIC_STATS | STATX_BTIME, &st) != 0 ||
+        !S_ISREG(st.stx_mode))
+        return std::nullopt;
+    FileInfo info;
+    info.size = static_cast<int64_t>(st.stx_size);
+    info.creationTime = (st.stx_mask & STATX_BTIME) ? st.stx_btime.tv_sec : st.stx_mtime.tv_sec;
+    info.lastAccessTime = st.stx_atime.tv_sec;
+    info.lastWriteTime = st.stx_mtime.tv_sec;
+    info.readOnly = !(st.stx_mode & S_IWUSR);
+    return info;
+}
+
+void SetFileTimes(const std::string& fileName, std::optional<int64_t> lastAccessTime,
+                  std::optional<int64_t> lastWriteTime)
+{
+    if (!lastAccessTime && !lastWriteTime)
+        return;
+    struct timespec times[2];
+    times[0].tv_sec = lastAccessTime.value_or(0);
+    times[0].tv_nsec = lastAccessTime ? 0 : UTIME_OMIT;
+    times[1].tv_sec = lastWriteTime.value_or(0);
+    times[1].tv_nsec = lastWriteTime ? 0 : UTIME_OMIT;
+    ::utimensat(AT_FDCWD, NativePath(fileName).constData(), times, 0);
+}
+
+void SetReadOnly(const std::string& fileName)
+{
+    const QByteArray native = NativePath(fileName);
+    struct stat st {};
+    if (::stat(native.constData(), &st) == 0)
+        ::chmod(native.constData(), st.st_mode & ~static_cast<mode_t>(0222));
+}
+
+bool CopyToNewFile(const ReadOnlyFile& file, int64_t offset, uint64_t length, const std::string& dest, unsigned mode)
+{
+    const QByteArray native = NativePath(dest);
+    if (::unlink(native.constData()) != 0 && errno != ENOENT)
+        FailWrite(dest, errno);
+    try {
+        FileSink sink(dest, native, mode, true);
+        if (!sink.CopyFrom(file, offset, length)) {
+            ::unlink(native.constData());
+            return false;
+        }
+        sink.Finish(false);
+    } catch (...) {
+        ::unlink(native.constData());
+        throw;
+    }
+    return true;
+}
+
 FileReplacement::FileReplacement(const std::string& fileName) : fileName_(fileName)
 {
     if (fileName.empty())

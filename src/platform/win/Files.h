@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,33 @@ std::string ReadFileBytes(const std::string& fileName);
 
 // True for an existing file (following links); false for a folder or a missing name.
 bool FileExists(const std::string& fileName);
+
+// True when this user may write the file (its read-only state, as the editor shows it).
+bool CanWriteFile(const std::string& fileName);
+
+// Removes the file. Best effort, for clean-up: a failure is left to later steps to meet.
+void DeleteFile(const std::string& fileName);
+
+// What the file system keeps of a regular file; times in seconds since 1970 (UTC).
+struct FileInfo {
+    int64_t size = 0;
+    int64_t creationTime = 0;  // the last write time where the file system keeps none
+    int64_t lastAccessTime = 0;
+    int64_t lastWriteTime = 0;
+    bool readOnly = false;  // its owner may not write it
+};
+// nullopt when there is no regular file of that name.
+std::optional<FileInfo> GetFileInfo(const std::string& fileName);
+// Best effort, as for a file just made: the times given (a missing one stays), and the read-only
+// state (no one may write the file).
+void SetFileTimes(const std::string& fileName, std::optional<int64_t> lastAccessTime,
+                  std::optional<int64_t> lastWriteTime);
+void SetReadOnly(const std::string& fileName);
+
+// Copies `length` bytes of `file` from `offset` into a new file `dest` made with `mode` (an old
+// file of that name is removed first). False, with no file left, when `file` does not hold all
+// those bytes; write errors raise.
+bool CopyToNewFile(const ReadOnlyFile& file, int64_t offset, uint64_t length, const std::string& dest, unsigned mode);
 
 // A file being replaced so that its name holds either the old file or the new one whole, never
 // a part: the new bytes go into a temporary file `NAME.$$$` beside the file, which is created

@@ -151,4 +151,14 @@ int SweepPrivateFolders(const QByteArray& base, std::string_view prefix)
     return removed;
 }
 
+int SweepPrivateFolders(std::string_view prefix)
+{
+    const QByteArray runtime = PrivateFolderBase();
+    const QByteArray temporary = QFile::encodeName(QDir::tempPath());
+    int removed = SweepPrivateFolders(runtime, prefix);
+    if (temporary != runtime)
+        removed += SweepPrivateFolders(temporary, prefix);
+    return removed;
+}
+
 } // namespace win

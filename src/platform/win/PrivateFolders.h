@@ -43,5 +43,8 @@ QByteArray PrivateFolderBase();
 // digits; it is a folder itself, not a symbolic link; it belongs to this user; it holds the lock
 // file; and nobody holds the lock. Anything else is left alone.
 int SweepPrivateFolders(const QByteArray& base, std::string_view prefix);
+// The same in every place private folders are made: $XDG_RUNTIME_DIR and the temporary folder
+// (a process started without the first used the second).
+int SweepPrivateFolders(std::string_view prefix);
 
 } // namespace win
