@@ -29,8 +29,8 @@ std::string WithoutCr(std::string_view text)
 
 bool StartsWith(std::string_view bytes, std::string_view prefix) { return bytes.substr(0, prefix.size()) == prefix; }
 
-// LF alone breaks the lines when there is an LF and no LF follows a CR anywhere: a file that
-// mixes both kinds keeps CR LF. Every unit is looked at, the first and the last included, so that
+// LF alone breaks the lines when the text has an LF and no CR LF anywhere: a file that mixes
+// both kinds keeps CR LF. Every unit is looked at, the first and the last included, so that
 // a file whose only LF ends it keeps its LF.
 bool FindLfOnly(std::string_view bytes, bool utf16, bool bigEndian)
 {

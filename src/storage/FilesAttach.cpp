@@ -1,5 +1,5 @@
-// The attachment area of notebooks, the file helpers of the reader and writer, and the private
-// work folder.
+// The attachment area of notebooks (walked, or indexed once for many look-ups), the sinks of the
+// writer, and the work folder.
 
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Format.h"

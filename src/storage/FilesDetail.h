@@ -1,6 +1,7 @@
 #pragma once
 // Pieces shared by the notebook reader, the writer and the attachment routines (Files.cpp,
-// FilesAttach.cpp); not for other units.
+// FilesWrite.cpp, FilesAttach.cpp); not for other units. The files themselves are opened, mapped
+// and written through the platform layer (platform/win/FileDescriptors.h).
 
 #include "platform/win/FileDescriptors.h"
 #include "storage/TreeNode.h"
