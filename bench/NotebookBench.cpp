@@ -1,4 +1,5 @@
-// Loading and saving a notebook of 10,000 nodes and about 50 MB, plain and enciphered.
+// Loading and saving a notebook of 10,000 nodes and about 50 MB, plain and enciphered; saving and
+// reading a notebook of 4,000 small attachments.
 //
 // Counters: file_MB is the notebook's size; peak_MB the process's peak resident memory during the
 // measured iterations (the peak is reset before them through /proc/self/clear_refs), and
@@ -162,12 +163,72 @@ void BM_PageSave(benchmark::State& state, bool enciphered)
     Report(state, current, PeakBytes());
 }
 
+// A notebook of 4,000 nodes with one attachment of 1 KiB each, written once per process.
+struct ManyAttachments {
+    T_WorkFolder folder;
+    std::string name;
+
+    ManyAttachments()
+    {
+        name = folder.Path() + "/attachments.qon";
+        const NotebookShape shape{.nodes = 4000, .seed = 7, .meanBodyBytes = 200, .attachmentEvery = 1,
+                                  .attachmentBytes = 1024};
+        Tree tree;
+        GenerateNotebook(tree.root, shape, folder.Path());
+        T_NoteFile file;
+        file.WriteToFile(name, kOptions, folder.Path(), "", tree.root);
+    }
+};
+
+const ManyAttachments& Attachments()
+{
+    static const ManyAttachments notebook;
+    return notebook;
+}
+
+// The page's save of a notebook whose 4,000 attachments all come from the old file.
+void BM_SaveManyAttachments(benchmark::State& state)
+{
+    const std::string current = Attachments().folder.Path() + "/page.qon";
+    {
+        std::ifstream in(Attachments().name, std::ios::binary);
+        std::ofstream(current, std::ios::binary) << in.rdbuf();
+    }
+    Tree tree;
+    T_NoteFile reader;
+    reader.LoadFromFile(current, tree.root, kOptions, false);
+    for (auto _ : state) {
+        T_NoteFile file;
+        SaveNotebookFile(file, current, current, kOptions, Attachments().folder.Path(), tree.root);
+    }
+    state.counters["attachments"] = 4000;
+    Report(state, current, PeakBytes());
+}
+
+// Every attachment's data, one after the other, through one index of the attachment area.
+void BM_FetchAllAttachments(benchmark::State& state)
+{
+    const std::string& name = Attachments().name;
+    for (auto _ : state) {
+        const T_AttachmentArea area(name);
+        std::string out;
+        for (int32_t number = 1; number <= 4000; ++number) {
+            out.clear();
+            area.ToStream(out, number);
+        }
+        benchmark::DoNotOptimize(out.size());
+    }
+    Report(state, name, PeakBytes());
+}
+
 BENCHMARK_CAPTURE(BM_Load, plain, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_Load, password, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_Save, plain, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_Save, password, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_PageSave, plain, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_PageSave, password, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SaveManyAttachments)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FetchAllAttachments)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 } // namespace orrelin::bench

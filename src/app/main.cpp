@@ -1,3 +1,5 @@
+#include "storage/Files.h"
+
 #include <QApplication>
 #include <QMainWindow>
 
@@ -6,6 +8,9 @@ int main(int argc, char* argv[])
     // Window placement, the global hot key and the tray need X11; under Wayland run on XWayland.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    // Work folders of earlier runs that ended without their shut-down (a crash, a kill, a power
+    // cut) go before this run makes its own.
+    orrelin::T_WorkFolder::SweepAbandoned();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orrelin"));
     QMainWindow window;

@@ -13,8 +13,6 @@
 
 #include <array>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 namespace orrelin {
 
@@ -315,10 +313,13 @@ std::string T_PropList::SaveToFile()
     std::string backup;
     if (m_LoadIncomplete && win::FileExists(m_FileName)) {
         backup = FreeBackupName(m_FileName);
-        std::error_code error;
-        std::filesystem::rename(m_FileName, backup, error);
-        if (error)
-            throw vcl::Exception(Format("%s を退避できません。"_sj, {win::Utf8ToSjis(backup)}));
+        // A second name of the file (or a copy), so that the file's own name keeps it until the
+        // new one replaces it.
+        try {
+            win::BackupFile(m_FileName, backup);
+        } catch (const vcl::Exception& e) {
+            throw vcl::Exception(Format("%s を退避できません。"_sj, {backup}) + "\r\n" + e.Message());
+        }
     }
     win::WriteFileAtomic(m_FileName, text);
     m_LoadIncomplete = false;

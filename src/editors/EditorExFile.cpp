@@ -8,10 +8,6 @@
 #include "platform/win/Files.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <unistd.h>
 
 namespace orrelin {
 
@@ -33,13 +29,14 @@ std::string WithoutCr(std::string_view text)
 
 bool StartsWith(std::string_view bytes, std::string_view prefix) { return bytes.substr(0, prefix.size()) == prefix; }
 
-// The first LF decides: LfOnly when no CR stands before it. Every unit is looked at, the first
-// and the last included, so that a file whose only LF ends it keeps its LF.
+// LF alone breaks the lines when the text has an LF and no CR LF anywhere: a file that mixes
+// both kinds keeps CR LF. Every unit is looked at, the first and the last included, so that
+// a file whose only LF ends it keeps its LF.
 bool FindLfOnly(std::string_view bytes, bool utf16, bool bigEndian)
 {
     if (!utf16) {
         const size_t lf = bytes.find('\n');
-        return lf != std::string_view::npos && (lf == 0 || bytes[lf - 1] != '\r');
+        return lf != std::string_view::npos && bytes.find("\r\n") == std::string_view::npos;
     }
     const size_t units = bytes.size() / 2;
     auto unit = [&](size_t i) {
@@ -47,11 +44,15 @@ bool FindLfOnly(std::string_view bytes, bool utf16, bool bigEndian)
         const auto b = static_cast<unsigned char>(bytes[2 * i + 1]);
         return bigEndian ? static_cast<unsigned>(a << 8 | b) : static_cast<unsigned>(b << 8 | a);
     };
+    bool lf = false;
     for (size_t i = 0; i < units; ++i) {
-        if (unit(i) == 0x0A)
-            return i == 0 || unit(i - 1) != 0x0D;
+        if (unit(i) != 0x0A)
+            continue;
+        if (i > 0 && unit(i - 1) == 0x0D)
+            return false;
+        lf = true;
     }
-    return false;
+    return lf;
 }
 
 size_t Count(std::string_view text, char c) { return static_cast<size_t>(std::count(text.begin(), text.end(), c)); }
@@ -215,8 +216,8 @@ std::string EncodeText(std::string_view text, uint8_t code, bool lfOnly, bool wr
         return lfOnly ? WithoutCr(jis) : jis;
     }
     case kFileCodeEuc:
-        // CR is dropped only for a file that had LF alone, so that a CR LF file keeps its breaks.
-        return SjisToEuc(text, lfOnly);
+        // EUC-JP text always breaks its lines with LF alone, whatever the file it was read from had.
+        return SjisToEuc(text, true);
     case kFileCodeUtf8: {
         std::string utf8 = win::SjisToUtf8(text);
         if (lfOnly)
@@ -249,14 +250,8 @@ std::string TrimLinesRight(std::string_view text)
 
 void WriteTextFile(const std::string& fileName, std::string_view bytes, bool backup)
 {
-    if (backup && win::FileExists(fileName)) {
-        const std::string backupName = vcl::ChangeFileExt(fileName, ".bak");
-        const std::string nativeBackup = win::SjisToUtf8(backupName);
-        if (::unlink(nativeBackup.c_str()) != 0 && errno != ENOENT)
-            throw vcl::Exception("ファイル \""_sj + backupName + "\" に書き込めません。("_sj + std::strerror(errno) + ")");
-        if (std::rename(win::SjisToUtf8(fileName).c_str(), nativeBackup.c_str()) != 0)
-            throw vcl::Exception("ファイル \""_sj + backupName + "\" に書き込めません。("_sj + std::strerror(errno) + ")");
-    }
+    if (backup && win::FileExists(fileName))
+        win::BackupFile(fileName, vcl::ChangeFileExt(fileName, ".bak"));
     win::WriteFileAtomic(fileName, bytes);
 }
 
@@ -282,7 +277,7 @@ void LoadFromFile(ted::TEditor& editor, T_TextFile& file, const std::string& fil
 {
     if (win::FileExists(fileName)) {
         LoadFromBuffer(editor, file, win::ReadFileBytes(fileName), code);
-        editor.SetReadOnly(::access(win::SjisToUtf8(fileName).c_str(), W_OK) != 0);
+        editor.SetReadOnly(!win::CanWriteFile(fileName));
     }
     file.FileName = fileName;
 }

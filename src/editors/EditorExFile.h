@@ -10,8 +10,11 @@
 //  - Reading never loses text silently: characters code page 932 cannot hold, a zero byte (which
 //    ends the text), an odd trailing byte of UTF-16 or byte sequences the editor cannot show set
 //    T_TextFile::Lossy, and saving over such a file needs the caller's consent.
-//  - Saving writes a new file and renames it over the old one; the backup is made by renaming
-//    the old file first, and every step is checked.
+//  - Saving writes a new file and renames it over the old one, so that the file's name holds the
+//    old text or the new one at every moment. The backup is made before that as a second name of
+//    the old file (or a copy), never by moving the file away; every step is checked.
+//  - A file counts as breaking its lines with LF alone only when it has no CR LF at all, so a
+//    file that mixes both kinds keeps its CR LF.
 
 #include "editors/EditorExProp.h"
 
@@ -61,15 +64,17 @@ uint8_t DetectFileCode(std::string_view bytes);
 // unknown code.
 T_DecodedText DecodeText(std::string_view bytes, uint8_t code);
 
-// The bytes of `text` (code page 932, CR LF) in `code`: line breaks LF alone with lfOnly,
-// a byte-order mark for UTF-16 and UTF-8 with writeBom. Raises "Unknown" for a code above 6.
+// The bytes of `text` (code page 932, CR LF) in `code`: line breaks LF alone with lfOnly and
+// always in EUC-JP, a byte-order mark for UTF-16 and UTF-8 with writeBom. Raises "Unknown" for a
+// code above 6.
 std::string EncodeText(std::string_view text, uint8_t code, bool lfOnly, bool writeBom);
 
 // Every line with its trailing blanks and control characters removed.
 std::string TrimLinesRight(std::string_view text);
 
-// Writes `bytes` over `fileName` (new file renamed over the old one); with `backup`, the old
-// file first becomes fileName with the extension ".bak" (an older backup is removed).
+// Writes `bytes` over `fileName` (new file renamed over the old one); with `backup`, fileName with
+// the extension ".bak" then holds the old text (an older backup is removed). A file whose own
+// extension is ".bak" is its own backup name and gets none.
 void WriteTextFile(const std::string& fileName, std::string_view bytes, bool backup);
 
 // The editor's side (T_EditorEx.LoadFromFile, LoadFromBuffer, SaveToFile). File names are code

@@ -410,7 +410,7 @@ int T_NoteFile::LoadFromFile(const std::string& fileName, T_TreeNode* node, cons
 {
     if (!node)
         throw std::invalid_argument("T_NoteFile::LoadFromFile: no node to read into");
-    const files::FileView file(fileName);
+    const win::FileView file(fileName);
     return LoadFromBytes(file.Bytes(), node, options, rootOnly);
 }
 

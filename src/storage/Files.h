@@ -11,17 +11,17 @@
 // word, so no record may reach 16 MiB; the writer refuses such a record before it writes anything.
 
 #include "myVCL/Types.h"
+#include "platform/win/PrivateFolders.h"
 #include "storage/TreeNode.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-class QByteArray;
 
 namespace vcl {
 class TStringList;
@@ -119,6 +119,8 @@ public:
     // The position of the first attachment record of `fileName` whose header holds every line
     // of `lines` (compared without regard to case); with `lines` nullptr, the start of the
     // attachment area. -1 when the file is missing, has no attachment area or nothing matches.
+    // These look-ups open the file and walk its attachment area on every call; for more than one
+    // attachment of a file, T_AttachmentArea walks it once.
     static int64_t FindRecord(const std::string& fileName, const vcl::TStringList* lines);
     static int64_t FindAttachment(const std::string& fileName, int32_t number);
     // Writes the data of attachment `number` of `fileName` into a new `destFile` and gives it the
@@ -142,10 +144,6 @@ private:
     class Reader;
     friend void SaveNotebookFile(T_NoteFile&, const std::string&, const std::string&, const TSysOptions&,
                                  const std::string&, T_TreeNode*);
-    // `mode` >= 0: the permission bits the new file takes before anything is written to it.
-    void WriteToNative(const std::string& fileName, const QByteArray& nativePath, const TSysOptions& options,
-                       const std::string& workFolder, const std::string& sourceFile, T_TreeNode* root,
-                       bool flushToDisk, int mode);
 
     std::vector<PendingNumber> pendingNumbers_;
     std::vector<std::string> pendingWorkFiles_;
@@ -157,25 +155,54 @@ std::string BareAttachmentName(std::string_view name);
 
 // A private folder for the attachment work files of one notebook page: created with mode 0700 under
 // $XDG_RUNTIME_DIR (else the temporary folder) with an unpredictable name, and removed with its
-// content when the object goes, since this process created it.
+// content when the object goes. The process holds a lock on it while it lives, so that the
+// folders of processes that ended without their shut-down can be told apart and swept.
 class T_WorkFolder {
 public:
     T_WorkFolder();
-    ~T_WorkFolder();
     T_WorkFolder(const T_WorkFolder&) = delete;
     T_WorkFolder& operator=(const T_WorkFolder&) = delete;
 
-    const std::string& Path() const { return path_; }  // code page 932, no trailing "/"
+    const std::string& Path() const { return folder_.Path(); }  // code page 932, no trailing "/"
+
+    // For the program's start-up: removes the work folders this user's processes left behind when
+    // they ended without their shut-down (a crash, a kill, a power cut), in both places work
+    // folders are made. Folders of living processes, of other users and anything not made as a
+    // work folder stay. Returns how many were removed.
+    static int SweepAbandoned();
 
 private:
-    std::string path_;
-    std::string nativePath_;
+    win::PrivateFolder folder_;
+};
+
+// The attachments of one notebook file (or of the page's "dataFile") for many look-ups in a row:
+// the file is opened and its attachment area walked once, then each attachment is found by its
+// number with the results of the static look-ups of T_NoteFile.
+class T_AttachmentArea {
+public:
+    // Raises vcl::Exception when the file cannot be opened.
+    explicit T_AttachmentArea(const std::string& fileName);
+    ~T_AttachmentArea();
+    T_AttachmentArea(const T_AttachmentArea&) = delete;
+    T_AttachmentArea& operator=(const T_AttachmentArea&) = delete;
+
+    int64_t Start() const;                // as T_NoteFile::FindRecord with no lines
+    int64_t Find(int32_t number) const;   // as T_NoteFile::FindAttachment
+    void Extract(const std::string& destFile, int32_t number) const;  // as ExtractAttachment
+    void ToStream(std::string& out, int32_t number) const;            // as AttachmentToStream
+    // The data of attachment `number` into the work file of `newNumber` in `destWorkFolder`.
+    void CopyToWorkFile(const std::string& destWorkFolder, int32_t number, int32_t newNumber) const;
+
+private:
+    struct Data;
+    std::unique_ptr<Data> data_;
 };
 
 // The page's save of a notebook: when some attachment still lies in `currentFile`, copies that
 // file's attachment area into "dataFile" in `workFolder` (the magic, two zero words, then the area);
-// writes `fileName` + ".$$$" and syncs it; renames it over `fileName` (a link is replaced at its
-// target, the old file's permissions carry over); then commits the save and deletes "dataFile".
+// writes the notebook through a win::FileReplacement of `fileName` (a fresh `fileName` + ".$$$",
+// synced, then renamed over the file; a link is replaced at its target, the old file's
+// permissions carry over); then commits the save and deletes "dataFile".
 // On failure the ".$$$" file and "dataFile" are removed, the old file, the tree and the work files
 // stay as they were, and the exception is passed on.
 void SaveNotebookFile(T_NoteFile& noteFile, const std::string& fileName, const std::string& currentFile,

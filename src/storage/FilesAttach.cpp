@@ -1,30 +1,19 @@
-// The attachment area of notebooks, the file helpers of the reader and writer, and the private
-// work folder.
+// The attachment area of notebooks (walked, or indexed once for many look-ups), the sinks of the
+// writer, and the work folder.
 
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Format.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Files.h"
+#include "platform/win/PrivateFolders.h"
 #include "storage/Files.h"
 #include "storage/FilesDetail.h"
 
-#include <QDir>
-#include <QFile>
-#include <QString>
-
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
-#include <filesystem>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace orrelin {
 
@@ -93,120 +82,9 @@ bool HeaderLines::HasLine(std::string_view text) const
     return std::any_of(lines_.begin(), lines_.end(), [&](const Line& line) { return SameAscii(line.text, text); });
 }
 
-QByteArray NativePath(const std::string& fileName)
-{
-    return QFile::encodeName(win::SjisToQString(fileName));
-}
-
-std::string SjisPath(const QByteArray& nativePath)
-{
-    return win::QStringToSjis(QFile::decodeName(nativePath));
-}
-
-namespace {
-
-std::string SystemReason(int error)
-{
-    return win::QStringToSjis(QString::fromLocal8Bit(std::strerror(error)));
-}
-
-} // namespace
-
-void FailRead(const std::string& fileName, int error)
-{
-    throw vcl::Exception("ファイル \""_sj + fileName + "\" を読み込めません。("_sj + SystemReason(error) + ")");
-}
-
-void FailWrite(const std::string& fileName, int error)
-{
-    throw vcl::Exception("ファイル \""_sj + fileName + "\" に書き込めません。("_sj + SystemReason(error) + ")");
-}
-
 void FailTruncated()
 {
     throw vcl::Exception("ファイルが壊れています。データが途中で終わっています。"_sj);
-}
-
-ReadOnlyFile::ReadOnlyFile(const std::string& fileName)
-{
-    auto opened = OpenIfExists(fileName);
-    if (!opened)
-        FailRead(fileName, ENOENT);
-    std::swap(name_, opened->name_);
-    std::swap(fd_, opened->fd_);
-    std::swap(size_, opened->size_);
-}
-
-std::optional<ReadOnlyFile> ReadOnlyFile::OpenIfExists(const std::string& fileName)
-{
-    const int fd = ::open(NativePath(fileName).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return std::nullopt;
-        FailRead(fileName, errno);
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
-        ::close(fd);
-        FailRead(fileName, error);
-    }
-    return ReadOnlyFile(fileName, fd, static_cast<int64_t>(st.st_size));
-}
-
-ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
-    : name_(std::move(other.name_)), fd_(std::exchange(other.fd_, -1)), size_(other.size_)
-{
-}
-
-ReadOnlyFile::~ReadOnlyFile()
-{
-    if (fd_ >= 0)
-        ::close(fd_);
-}
-
-bool ReadOnlyFile::ReadAt(int64_t offset, size_t count, char* out) const
-{
-    if (offset < 0 || offset > size_ || static_cast<uint64_t>(size_ - offset) < count)
-        return false;
-    while (count > 0) {
-        const ssize_t n = ::pread(fd_, out, count, offset);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            FailRead(name_, errno);
-        }
-        if (n == 0)
-            return false;  // the file shrank under us
-        out += n;
-        offset += n;
-        count -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-FileView::FileView(const std::string& fileName)
-{
-    const ReadOnlyFile file(fileName);
-    const auto size = static_cast<size_t>(file.Size());
-    if (size > 0) {
-        // Populated at once: a page fault per page costs more than the whole read on some systems.
-        void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.Descriptor(), 0);
-        if (map != MAP_FAILED) {
-            map_ = map;
-            mapSize_ = size;
-            bytes_ = std::string_view(static_cast<const char*>(map), size);
-            return;
-        }
-    }
-    copy_ = win::ReadFileBytes(fileName);
-    bytes_ = copy_;
-}
-
-FileView::~FileView()
-{
-    if (map_)
-        ::munmap(map_, mapSize_);
 }
 
 std::optional<uint32_t> ByteSource::WordAt(int64_t offset) const
@@ -230,7 +108,7 @@ ByteSource ByteSource::Of(std::string_view bytes)
     return source;
 }
 
-ByteSource ByteSource::Of(const ReadOnlyFile& file)
+ByteSource ByteSource::Of(const win::ReadOnlyFile& file)
 {
     ByteSource source;
     source.size = file.Size();
@@ -265,41 +143,93 @@ int64_t FindAttachmentArea(const ByteSource& bytes)
     }
 }
 
-std::optional<AttachmentRecord> FindRecordIn(const ByteSource& bytes, const std::vector<std::string>* lines)
+namespace {
+
+// Walks the attachment records from `pos`, handing each one whose header is all there to `visit`
+// until it returns true. The walk ends at a zero length word, at a header that runs past the end,
+// and after a record without its data length word.
+template <typename Visit>
+void WalkRecords(const ByteSource& bytes, int64_t pos, Visit&& visit)
 {
-    int64_t pos = FindAttachmentArea(bytes);
-    if (pos < 0)
-        return std::nullopt;
-    AttachmentRecord record;
-    record.position = pos;
-    if (!lines)
-        return record;
     HeaderLines header;
-    std::string text;
+    AttachmentRecord record;
     for (;;) {
         const auto headerLength = bytes.WordAt(pos);
         if (!headerLength || (*headerLength & kLengthMask) == 0)
-            return std::nullopt;
+            return;
         const uint32_t h = *headerLength & kLengthMask;
         if (bytes.size - (pos + 4) < static_cast<int64_t>(h))
-            return std::nullopt;
-        text.resize(h);
-        if (!bytes.read(pos + 4, h, text.data()))
-            return std::nullopt;
-        header.Parse(text);
+            return;
+        record.header.resize(h);
+        if (!bytes.read(pos + 4, h, record.header.data()))
+            return;
+        header.Parse(record.header);
         const auto dataLength = bytes.WordAt(pos + 4 + h);
-        if (std::all_of(lines->begin(), lines->end(), [&](const std::string& line) { return header.HasLine(line); })) {
-            record.position = pos;
-            record.header = text;
-            record.dataOffset = pos + 8 + h;
-            record.dataLength = dataLength.value_or(0);
-            record.complete = dataLength && record.dataOffset + static_cast<int64_t>(record.dataLength) <= bytes.size;
-            return record;
-        }
+        record.position = pos;
+        record.dataOffset = pos + 8 + h;
+        record.dataLength = dataLength.value_or(0);
+        record.complete = dataLength && record.dataOffset + static_cast<int64_t>(record.dataLength) <= bytes.size;
+        if (visit(record, header))
+            return;
         if (!dataLength)
-            return std::nullopt;
-        pos += 8 + h + (*dataLength & kLengthMask);
+            return;
+        pos = record.dataOffset + (*dataLength & kLengthMask);
     }
+}
+
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+
+} // namespace
+
+std::optional<AttachmentRecord> FindRecordIn(const ByteSource& bytes, const std::vector<std::string>* lines)
+{
+    const int64_t area = FindAttachmentArea(bytes);
+    if (area < 0)
+        return std::nullopt;
+    AttachmentRecord found;
+    found.position = area;
+    if (!lines)
+        return found;
+    bool matched = false;
+    WalkRecords(bytes, area, [&](const AttachmentRecord& record, const HeaderLines& header) {
+        matched = std::all_of(lines->begin(), lines->end(), [&](const std::string& line) { return header.HasLine(line); });
+        if (matched)
+            found = record;
+        return matched;
+    });
+    return matched ? std::optional(found) : std::nullopt;
+}
+
+AttachmentIndex::AttachmentIndex(const ByteSource& bytes) : slots_(R_Attach::kNumberMask + 1, -1)
+{
+    area_ = FindAttachmentArea(bytes);
+    if (area_ < 0)
+        return;
+    WalkRecords(bytes, area_, [&](const AttachmentRecord& record, const HeaderLines& header) {
+        if (!header.HasLine("type=Attach"))
+            return false;
+        bool used = false;
+        for (const auto& line : header.Items()) {
+            const std::string_view digits = line.value;
+            if (!line.hasName || !SameAscii(line.name, "name") || digits.size() != 3 ||
+                !std::all_of(digits.begin(), digits.end(), IsHexDigit))
+                continue;
+            int32_t& slot = slots_[std::stoul(std::string(digits), nullptr, 16)];
+            if (slot < 0) {
+                slot = static_cast<int32_t>(records_.size());
+                used = true;
+            }
+        }
+        if (used)
+            records_.push_back(record);
+        return false;
+    });
+}
+
+const AttachmentRecord* AttachmentIndex::Find(int32_t number) const
+{
+    const int32_t slot = slots_[static_cast<size_t>(number & R_Attach::kNumberMask)];
+    return slot < 0 ? nullptr : &records_[static_cast<size_t>(slot)];
 }
 
 std::string AttachmentName(int32_t number)
@@ -328,21 +258,20 @@ std::string FormatStamp(int64_t seconds)
 
 } // namespace
 
-std::optional<FileStamp> StampOf(const QByteArray& nativePath, int64_t* size)
+std::optional<FileStamp> StampOf(const std::string& fileName, int64_t* size)
 {
-    struct statx st {};
-    if (::statx(AT_FDCWD, nativePath.constData(), 0, STATX_BASIC_STATS | STATX_BTIME, &st) != 0 || !S_ISREG(st.stx_mode))
+    const auto info = win::GetFileInfo(fileName);
+    if (!info)
         return std::nullopt;
     if (size)
-        *size = static_cast<int64_t>(st.stx_size);
+        *size = info->size;
     FileStamp stamp;
-    const auto& born = (st.stx_mask & STATX_BTIME) ? st.stx_btime : st.stx_mtime;
-    stamp.creation = FormatStamp(born.tv_sec);
-    stamp.lastAccess = FormatStamp(st.stx_atime.tv_sec);
-    stamp.lastWrite = FormatStamp(st.stx_mtime.tv_sec);
+    stamp.creation = FormatStamp(info->creationTime);
+    stamp.lastAccess = FormatStamp(info->lastAccessTime);
+    stamp.lastWrite = FormatStamp(info->lastWriteTime);
     stamp.attributes = 0x20;  // archive
-    if (!(st.stx_mode & S_IWUSR))
-        stamp.attributes |= 0x01;  // read-only
+    if (info->readOnly)
+        stamp.attributes |= 0x01;
     return stamp;
 }
 
@@ -378,7 +307,7 @@ std::optional<int64_t> ParseStampTime(std::string_view text)
     return static_cast<int64_t>(::timegm(&t));
 }
 
-void StringSink::CopyFrom(const ReadOnlyFile& file, int64_t offset, uint64_t length)
+void StringSink::CopyFrom(const win::ReadOnlyFile& file, int64_t offset, uint64_t length)
 {
     const size_t start = out.size();
     if (length > static_cast<uint64_t>(std::max<int64_t>(0, file.Size() - offset)))
@@ -388,106 +317,16 @@ void StringSink::CopyFrom(const ReadOnlyFile& file, int64_t offset, uint64_t len
         FailTruncated();
 }
 
-FileSink::FileSink(const std::string& fileName, const QByteArray& nativePath, unsigned mode, bool exclusive)
-    : name_(fileName)
+void FileOutput::CopyFrom(const win::ReadOnlyFile& file, int64_t offset, uint64_t length)
 {
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (exclusive ? O_EXCL : O_TRUNC);
-    fd_ = ::open(nativePath.constData(), flags, mode);
-    if (fd_ < 0)
-        FailWrite(fileName, errno);
-    buffer_.resize(size_t{1} << 20);
+    if (!file_.CopyFrom(file, offset, length))
+        FailTruncated();
 }
 
-FileSink::~FileSink()
+void CopyToNewFile(const win::ReadOnlyFile& file, int64_t offset, uint64_t length, const std::string& dest, unsigned mode)
 {
-    if (fd_ >= 0)
-        ::close(fd_);
-}
-
-void FileSink::Fail(int error)
-{
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
-    FailWrite(name_, error);
-}
-
-void FileSink::WriteDirect(const char* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd_, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            Fail(errno);
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-}
-
-void FileSink::Flush()
-{
-    WriteDirect(buffer_.data(), used_);
-    used_ = 0;
-}
-
-void FileSink::Write(std::string_view bytes)
-{
-    if (bytes.size() > buffer_.size() - used_) {
-        Flush();
-        if (bytes.size() >= buffer_.size()) {
-            WriteDirect(bytes.data(), bytes.size());
-            return;
-        }
-    }
-    std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
-    used_ += bytes.size();
-}
-
-void FileSink::CopyFrom(const ReadOnlyFile& file, int64_t offset, uint64_t length)
-{
-    while (length > 0) {
-        if (used_ == buffer_.size())
-            Flush();
-        const size_t n = static_cast<size_t>(std::min<uint64_t>(length, buffer_.size() - used_));
-        if (!file.ReadAt(offset, n, buffer_.data() + used_))
-            FailTruncated();
-        used_ += n;
-        offset += static_cast<int64_t>(n);
-        length -= n;
-    }
-}
-
-void FileSink::SetMode(unsigned mode)
-{
-    if (::fchmod(fd_, mode) != 0)
-        Fail(errno);
-}
-
-void FileSink::Finish(bool flushToDisk)
-{
-    Flush();
-    if (flushToDisk && ::fsync(fd_) != 0)
-        Fail(errno);
-    const int fd = std::exchange(fd_, -1);
-    if (::close(fd) != 0)
-        FailWrite(name_, errno);
-}
-
-void CopyToNewFile(const ReadOnlyFile& file, int64_t offset, uint64_t length, const std::string& dest, unsigned mode)
-{
-    const QByteArray native = NativePath(dest);
-    if (::unlink(native.constData()) != 0 && errno != ENOENT)
-        FailWrite(dest, errno);
-    try {
-        FileSink sink(dest, native, mode, true);
-        sink.CopyFrom(file, offset, length);
-        sink.Finish(false);
-    } catch (...) {
-        ::unlink(native.constData());
-        throw;
-    }
+    if (!win::CopyToNewFile(file, offset, length, dest, mode))
+        FailTruncated();
 }
 
 } // namespace files
@@ -501,7 +340,7 @@ int64_t T_NoteFile::SkipToAttachmentArea(std::string_view bytes)
 
 int64_t T_NoteFile::FindRecord(const std::string& fileName, const vcl::TStringList* lines)
 {
-    const auto file = files::ReadOnlyFile::OpenIfExists(fileName);
+    const auto file = win::ReadOnlyFile::OpenIfExists(fileName);
     if (!file)
         return -1;
     std::vector<std::string> wanted;
@@ -522,11 +361,10 @@ int64_t T_NoteFile::FindAttachment(const std::string& fileName, int32_t number)
 
 namespace {
 
-// The data of attachment `number`, found and checked; raises when it is not there whole.
-files::AttachmentRecord LocateAttachment(const files::ReadOnlyFile& file, int32_t number)
+// The record of attachment `number` in `file`, checked; raises when it is not there whole.
+const files::AttachmentRecord& Checked(const files::AttachmentRecord* record, const win::ReadOnlyFile& file,
+                                       int32_t number)
 {
-    const auto lines = files::AttachmentLines(number);
-    auto record = files::FindRecordIn(files::ByteSource::Of(file), &lines);
     if (!record)
         throw vcl::Exception("添付ファイルが見つかりません。"_sj + "\r\n" + file.Name() + " (" +
                              files::AttachmentName(number & R_Attach::kNumberMask) + ")");
@@ -535,77 +373,121 @@ files::AttachmentRecord LocateAttachment(const files::ReadOnlyFile& file, int32_
     return *record;
 }
 
-} // namespace
-
-void T_NoteFile::ExtractAttachment(const std::string& fileName, const std::string& destFile, int32_t number)
+// One look-up walks the area only as far as the record: cheaper than an index made for it.
+std::optional<files::AttachmentRecord> Walk(const win::ReadOnlyFile& file, int32_t number)
 {
-    const files::ReadOnlyFile file(fileName);
-    const files::AttachmentRecord record = LocateAttachment(file, number);
+    const auto lines = files::AttachmentLines(number);
+    return files::FindRecordIn(files::ByteSource::Of(file), &lines);
+}
+
+void ExtractRecord(const win::ReadOnlyFile& file, const files::AttachmentRecord& record, const std::string& destFile)
+{
     files::CopyToNewFile(file, record.dataOffset, record.dataLength, destFile, 0666);
 
     files::HeaderLines header;
     header.Parse(record.header);
-    const QByteArray native = files::NativePath(destFile);
     // The creation time cannot be set here; the file keeps the time it was made.
-    const auto accessed = files::ParseStampTime(header.Value("LastAccessTime"));
-    const auto written = files::ParseStampTime(header.Value("LastWriteTime"));
-    if (accessed || written) {
-        struct timespec times[2];
-        times[0].tv_sec = accessed.value_or(0);
-        times[0].tv_nsec = accessed ? 0 : UTIME_OMIT;
-        times[1].tv_sec = written.value_or(0);
-        times[1].tv_nsec = written ? 0 : UTIME_OMIT;
-        ::utimensat(AT_FDCWD, native.constData(), times, 0);
-    }
-    const int32_t attributes = vcl::StrToIntDef(header.Value("FileAttributes"), 0);
-    struct stat st {};
-    if ((attributes & 0x01) && ::stat(native.constData(), &st) == 0)
-        ::chmod(native.constData(), st.st_mode & ~static_cast<mode_t>(0222));
+    win::SetFileTimes(destFile, files::ParseStampTime(header.Value("LastAccessTime")),
+                      files::ParseStampTime(header.Value("LastWriteTime")));
+    if (vcl::StrToIntDef(header.Value("FileAttributes"), 0) & 0x01)
+        win::SetReadOnly(destFile);
 }
 
-void T_NoteFile::AttachmentToStream(const std::string& fileName, std::string& out, int32_t number)
+void AppendRecord(const win::ReadOnlyFile& file, const files::AttachmentRecord& record, std::string& out)
 {
-    const files::ReadOnlyFile file(fileName);
-    const files::AttachmentRecord record = LocateAttachment(file, number);
     files::StringSink sink;
     sink.out = std::move(out);
     sink.CopyFrom(file, record.dataOffset, record.dataLength);
     out = std::move(sink.out);
 }
 
-// ---------------------------------------------------------------------------------------------
+} // namespace
 
-T_WorkFolder::T_WorkFolder()
+void T_NoteFile::ExtractAttachment(const std::string& fileName, const std::string& destFile, int32_t number)
 {
-    QByteArray base = qgetenv("XDG_RUNTIME_DIR");
-    struct stat st {};
-    if (base.isEmpty() || ::stat(base.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || ::access(base.constData(), W_OK) != 0)
-        base = QFile::encodeName(QDir::tempPath());
-    QByteArray pattern = base + "/orrelin-XXXXXX";
-    if (!::mkdtemp(pattern.data()))
-        files::FailWrite(files::SjisPath(pattern), errno);
-    nativePath_ = pattern.toStdString();
-    path_ = files::SjisPath(pattern);
+    const win::ReadOnlyFile file(fileName);
+    const auto record = Walk(file, number);
+    ExtractRecord(file, Checked(record ? &*record : nullptr, file, number), destFile);
 }
 
-T_WorkFolder::~T_WorkFolder()
+void T_NoteFile::AttachmentToStream(const std::string& fileName, std::string& out, int32_t number)
 {
-    std::error_code ignored;
-    std::filesystem::remove_all(std::filesystem::path(nativePath_), ignored);
+    const win::ReadOnlyFile file(fileName);
+    const auto record = Walk(file, number);
+    AppendRecord(file, Checked(record ? &*record : nullptr, file, number), out);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+struct T_AttachmentArea::Data {
+    explicit Data(const std::string& fileName) : file(fileName), index(files::ByteSource::Of(file)) {}
+    win::ReadOnlyFile file;
+    files::AttachmentIndex index;
+
+    const files::AttachmentRecord& Locate(int32_t number) const { return Checked(index.Find(number), file, number); }
+};
+
+T_AttachmentArea::T_AttachmentArea(const std::string& fileName) : data_(std::make_unique<Data>(fileName)) {}
+
+T_AttachmentArea::~T_AttachmentArea() = default;
+
+int64_t T_AttachmentArea::Start() const
+{
+    return data_->index.AreaStart();
+}
+
+int64_t T_AttachmentArea::Find(int32_t number) const
+{
+    const files::AttachmentRecord* record = data_->index.Find(number);
+    return record ? record->position : -1;
+}
+
+void T_AttachmentArea::Extract(const std::string& destFile, int32_t number) const
+{
+    ExtractRecord(data_->file, data_->Locate(number), destFile);
+}
+
+void T_AttachmentArea::ToStream(std::string& out, int32_t number) const
+{
+    AppendRecord(data_->file, data_->Locate(number), out);
+}
+
+void T_AttachmentArea::CopyToWorkFile(const std::string& destWorkFolder, int32_t number, int32_t newNumber) const
+{
+    const files::AttachmentRecord& record = data_->Locate(number);
+    files::CopyToNewFile(data_->file, record.dataOffset, record.dataLength,
+                         T_NoteFile::AttachmentWorkFileName(destWorkFolder, newNumber), 0600);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr std::string_view kWorkFolderPrefix = "orrelin-";
+
+} // namespace
+
+T_WorkFolder::T_WorkFolder() : folder_(win::PrivateFolderBase(), kWorkFolderPrefix) {}
+
+int T_WorkFolder::SweepAbandoned()
+{
+    return win::SweepPrivateFolders(kWorkFolderPrefix);
 }
 
 void CopyAttachmentToWorkFile(const R_Attach& attach, const std::string& sourceFile, const std::string& sourceWorkFolder,
                               const std::string& destWorkFolder, int32_t newNumber)
 {
-    const std::string dest = T_NoteFile::AttachmentWorkFileName(destWorkFolder, newNumber);
     if ((attach.Number & R_Attach::kStateMask) == R_Attach::kInWorkFile) {
-        const files::ReadOnlyFile work(T_NoteFile::AttachmentWorkFileName(sourceWorkFolder, attach.Number));
-        files::CopyToNewFile(work, 0, static_cast<uint64_t>(work.Size()), dest, 0600);
+        const win::ReadOnlyFile work(T_NoteFile::AttachmentWorkFileName(sourceWorkFolder, attach.Number));
+        files::CopyToNewFile(work, 0, static_cast<uint64_t>(work.Size()),
+                             T_NoteFile::AttachmentWorkFileName(destWorkFolder, newNumber), 0600);
         return;
     }
-    const files::ReadOnlyFile file(sourceFile);
-    const files::AttachmentRecord record = LocateAttachment(file, attach.Number);
-    files::CopyToNewFile(file, record.dataOffset, record.dataLength, dest, 0600);
+    const win::ReadOnlyFile file(sourceFile);
+    const auto record = Walk(file, attach.Number);
+    const files::AttachmentRecord& found = Checked(record ? &*record : nullptr, file, attach.Number);
+    files::CopyToNewFile(file, found.dataOffset, found.dataLength,
+                         T_NoteFile::AttachmentWorkFileName(destWorkFolder, newNumber), 0600);
 }
 
 } // namespace orrelin

@@ -1,7 +1,9 @@
 #pragma once
 // Pieces shared by the notebook reader, the writer and the attachment routines (Files.cpp,
-// FilesAttach.cpp); not for other units.
+// FilesWrite.cpp, FilesAttach.cpp); not for other units. The files themselves are opened, mapped
+// and written through the platform layer (platform/win/FileDescriptors.h).
 
+#include "platform/win/FileDescriptors.h"
 #include "storage/TreeNode.h"
 
 #include <QByteArray>
@@ -86,54 +88,7 @@ private:
 
 bool SameAscii(std::string_view a, std::string_view b);
 
-// A file name of the system (code page 932) as the native path of the file system.
-QByteArray NativePath(const std::string& fileName);
-std::string SjisPath(const QByteArray& nativePath);
-
-[[noreturn]] void FailRead(const std::string& fileName, int error);
-[[noreturn]] void FailWrite(const std::string& fileName, int error);
 [[noreturn]] void FailTruncated();
-
-// A file opened for reading, read by position.
-class ReadOnlyFile {
-public:
-    // Raises vcl::Exception when the file cannot be opened.
-    explicit ReadOnlyFile(const std::string& fileName);
-    // nullopt when the file does not exist; raises for other failures.
-    static std::optional<ReadOnlyFile> OpenIfExists(const std::string& fileName);
-    ReadOnlyFile(ReadOnlyFile&& other) noexcept;
-    ReadOnlyFile& operator=(ReadOnlyFile&&) = delete;
-    ~ReadOnlyFile();
-
-    int64_t Size() const { return size_; }
-    int Descriptor() const { return fd_; }
-    const std::string& Name() const { return name_; }
-    // Reads exactly `count` bytes at `offset`; false when the file is shorter.
-    bool ReadAt(int64_t offset, size_t count, char* out) const;
-
-private:
-    ReadOnlyFile(std::string name, int fd, int64_t size) : name_(std::move(name)), fd_(fd), size_(size) {}
-    std::string name_;
-    int fd_ = -1;
-    int64_t size_ = 0;
-};
-
-// The whole content of a file as one view: mapped read-only when the system allows it, else read
-// into memory. Raises vcl::Exception when the file cannot be opened or read.
-class FileView {
-public:
-    explicit FileView(const std::string& fileName);
-    ~FileView();
-    FileView(const FileView&) = delete;
-    FileView& operator=(const FileView&) = delete;
-    std::string_view Bytes() const { return bytes_; }
-
-private:
-    void* map_ = nullptr;
-    size_t mapSize_ = 0;
-    std::string copy_;
-    std::string_view bytes_;
-};
 
 // Bytes of a notebook read by position: a file or a buffer.
 struct ByteSource {
@@ -143,7 +98,7 @@ struct ByteSource {
 
     std::optional<uint32_t> WordAt(int64_t offset) const;
     static ByteSource Of(std::string_view bytes);
-    static ByteSource Of(const ReadOnlyFile& file);
+    static ByteSource Of(const win::ReadOnlyFile& file);
 };
 
 // The offset just after the zero word that opens the attachment area, or -1: the walk skips the
@@ -170,9 +125,24 @@ struct FileStamp {
     std::string creation, lastAccess, lastWrite;  // "yyyy/mm/dd hh:nn:ss", UTC
     uint32_t attributes = 0x20;
 };
-std::optional<FileStamp> StampOf(const QByteArray& nativePath, int64_t* size);
+std::optional<FileStamp> StampOf(const std::string& fileName, int64_t* size);
 // "yyyy/mm/dd hh:nn:ss" as seconds since 1970 (UTC), nullopt when it is no such time.
 std::optional<int64_t> ParseStampTime(std::string_view text);
+
+// The attachment records of an attachment area, walked once and then found by number: the record
+// found for a number is the one FindRecordIn finds with AttachmentLines (the first record holding
+// the lines "type=Attach" and "name=" with the number's low 12 bits as three hexadecimal digits).
+class AttachmentIndex {
+public:
+    explicit AttachmentIndex(const ByteSource& bytes);
+    int64_t AreaStart() const { return area_; }  // -1: the file has no attachment area
+    const AttachmentRecord* Find(int32_t number) const;
+
+private:
+    int64_t area_ = -1;
+    std::vector<AttachmentRecord> records_;
+    std::vector<int32_t> slots_;  // by number: index into records_, -1 none
+};
 
 // Where the writer puts a notebook: a file through one buffer, or memory.
 class Sink {
@@ -180,46 +150,28 @@ public:
     virtual ~Sink() = default;
     virtual void Write(std::string_view bytes) = 0;
     // Appends `length` bytes of `file` from `offset`; raises when they are not all there.
-    virtual void CopyFrom(const ReadOnlyFile& file, int64_t offset, uint64_t length) = 0;
+    virtual void CopyFrom(const win::ReadOnlyFile& file, int64_t offset, uint64_t length) = 0;
 };
 
 class StringSink final : public Sink {
 public:
     void Write(std::string_view bytes) override { out.append(bytes); }
-    void CopyFrom(const ReadOnlyFile& file, int64_t offset, uint64_t length) override;
+    void CopyFrom(const win::ReadOnlyFile& file, int64_t offset, uint64_t length) override;
     std::string out;
 };
 
-// Creates (or truncates) a file and writes it through a buffer of 1 MiB; large pieces go straight
-// to the file. Failures raise vcl::Exception naming the file.
-class FileSink final : public Sink {
+class FileOutput final : public Sink {
 public:
-    // `mode`: permission bits of a new file (before the umask); O_NOFOLLOW always.
-    // `exclusive`: the file must not exist yet; otherwise an existing file is truncated.
-    FileSink(const std::string& fileName, const QByteArray& nativePath, unsigned mode = 0666, bool exclusive = false);
-    ~FileSink() override;
-    FileSink(const FileSink&) = delete;
-    FileSink& operator=(const FileSink&) = delete;
-
-    void Write(std::string_view bytes) override;
-    void CopyFrom(const ReadOnlyFile& file, int64_t offset, uint64_t length) override;
-    void SetMode(unsigned mode);
-    // Writes out the buffer, optionally syncs the file to the disk, and closes it.
-    void Finish(bool flushToDisk);
+    explicit FileOutput(win::FileSink& file) : file_(file) {}
+    void Write(std::string_view bytes) override { file_.Write(bytes); }
+    void CopyFrom(const win::ReadOnlyFile& file, int64_t offset, uint64_t length) override;
 
 private:
-    void Flush();
-    void WriteDirect(const char* data, size_t size);
-    [[noreturn]] void Fail(int error);
-
-    std::string name_;
-    int fd_ = -1;
-    std::vector<char> buffer_;
-    size_t used_ = 0;
+    win::FileSink& file_;
 };
 
 // Copies `length` bytes of `file` at `offset` into a new file `dest` (any old file of that name is
 // removed first), created with `mode`.
-void CopyToNewFile(const ReadOnlyFile& file, int64_t offset, uint64_t length, const std::string& dest, unsigned mode);
+void CopyToNewFile(const win::ReadOnlyFile& file, int64_t offset, uint64_t length, const std::string& dest, unsigned mode);
 
 } // namespace orrelin::files

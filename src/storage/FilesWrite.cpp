@@ -10,20 +10,10 @@
 #include "storage/Files.h"
 #include "storage/FilesDetail.h"
 
-#include <QByteArray>
-
 #include <algorithm>
-#include <cctype>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <fcntl.h>
 #include <functional>
 #include <optional>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <unordered_map>
 
 namespace orrelin {
 
@@ -75,12 +65,6 @@ void CheckRecord(uint64_t size, const std::function<std::string()>& what)
     if (size > kMaxRecordSize)
         throw vcl::Exception(what() + "が大きすぎるため保存できません。"_sj + "\r\n" +
                              "1つのレコードは16,777,215バイトまでです。"_sj);
-}
-
-bool IsThreeHexDigits(std::string_view text)
-{
-    return text.size() == 3 &&
-           std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
 }
 
 } // namespace
@@ -149,7 +133,7 @@ public:
             WriteRecord(sink, a.header);
             WriteLength(sink, a.dataLength);
             if (a.workFile) {
-                const files::ReadOnlyFile work(a.workName);
+                const win::ReadOnlyFile work(a.workName);
                 if (work.Size() != static_cast<int64_t>(a.dataLength))
                     throw vcl::Exception("添付ファイル「"_sj + a.displayName + "」の作業ファイルが保存中に変わりました。"_sj);
                 sink.CopyFrom(work, 0, a.dataLength);
@@ -324,7 +308,7 @@ private:
             a.workFile = true;
             a.workName = AttachmentWorkFileName(workFolder_, attach.Number);
             int64_t size = 0;
-            const auto stamp = files::StampOf(files::NativePath(a.workName), &size);
+            const auto stamp = files::StampOf(a.workName, &size);
             if (!stamp)
                 throw vcl::Exception(what() + "の作業ファイルが見つかりません。"_sj + "\r\n" + a.workName);
             CheckRecord(static_cast<uint64_t>(size), what);
@@ -381,54 +365,13 @@ private:
         if (sourceFile_.empty())
             return nullptr;
         if (!source_) {
-            auto opened = files::ReadOnlyFile::OpenIfExists(sourceFile_);
+            auto opened = win::ReadOnlyFile::OpenIfExists(sourceFile_);
             if (!opened)
                 return nullptr;
             source_.emplace(std::move(*opened));
-            IndexSource();
+            sourceIndex_.emplace(files::ByteSource::Of(*source_));
         }
-        const auto it = sourceIndex_.find(number & R_Attach::kNumberMask);
-        return it == sourceIndex_.end() ? nullptr : &records_[it->second];
-    }
-
-    // FindAttachment takes the first record holding the lines "type=Attach" and "name=" with three
-    // hexadecimal digits; the index keeps the same first record for each number.
-    void IndexSource()
-    {
-        const files::ByteSource bytes = files::ByteSource::Of(*source_);
-        int64_t pos = files::FindAttachmentArea(bytes);
-        if (pos < 0)
-            return;
-        HeaderLines lines;
-        for (;;) {
-            const auto headerLength = bytes.WordAt(pos);
-            if (!headerLength || (*headerLength & files::kLengthMask) == 0)
-                return;
-            const uint32_t h = *headerLength & files::kLengthMask;
-            if (bytes.size - (pos + 4) < static_cast<int64_t>(h))
-                return;
-            files::AttachmentRecord record;
-            record.position = pos;
-            record.header.resize(h);
-            if (!bytes.read(pos + 4, h, record.header.data()))
-                return;
-            const auto dataLength = bytes.WordAt(pos + 4 + h);
-            record.dataOffset = pos + 8 + h;
-            record.dataLength = dataLength.value_or(0);
-            record.complete = dataLength && record.dataOffset + static_cast<int64_t>(record.dataLength) <= bytes.size;
-            lines.Parse(record.header);
-            if (lines.HasLine("type=Attach")) {
-                bool used = false;
-                for (const auto& line : lines.Items())
-                    if (line.hasName && files::SameAscii(line.name, "name") && IsThreeHexDigits(line.value))
-                        used |= sourceIndex_.emplace(std::stoi(std::string(line.value), nullptr, 16), records_.size()).second;
-                if (used)
-                    records_.push_back(record);
-            }
-            if (!dataLength)
-                return;
-            pos = record.dataOffset + (*dataLength & files::kLengthMask);
-        }
+        return sourceIndex_->Find(number);
     }
 
     T_NoteFile& file_;
@@ -441,9 +384,8 @@ private:
     std::string fileHeader_;
     std::vector<NodeRecord> nodes_;
     std::vector<AttachRecord> attachments_;
-    std::optional<files::ReadOnlyFile> source_;
-    std::unordered_map<int, size_t> sourceIndex_;
-    std::vector<files::AttachmentRecord> records_;
+    std::optional<win::ReadOnlyFile> source_;
+    std::optional<files::AttachmentIndex> sourceIndex_;
 };
 
 std::string T_NoteFile::WriteToBytes(const TSysOptions& options, const std::string& workFolder,
@@ -455,25 +397,6 @@ std::string T_NoteFile::WriteToBytes(const TSysOptions& options, const std::stri
     writer.Write(sink);
     writer.Handover();
     return std::move(sink.out);
-}
-
-void T_NoteFile::WriteToNative(const std::string& fileName, const QByteArray& nativePath, const TSysOptions& options,
-                               const std::string& workFolder, const std::string& sourceFile, T_TreeNode* root,
-                               bool flushToDisk, int mode)
-{
-    Writer writer(*this, options, workFolder, sourceFile, root);
-    writer.Plan();
-    try {
-        files::FileSink sink(fileName, nativePath);
-        if (mode >= 0)
-            sink.SetMode(static_cast<unsigned>(mode));
-        writer.Write(sink);
-        sink.Finish(flushToDisk);
-    } catch (...) {
-        ::unlink(nativePath.constData());
-        throw;
-    }
-    writer.Handover();
 }
 
 void T_NoteFile::SaveToFile(const std::string& fileName, const TSysOptions& options, const std::string& workFolder,
@@ -492,7 +415,7 @@ void T_NoteFile::CommitSave()
             list[pending.index].Number = pending.newNumber;
     }
     for (const std::string& work : pendingWorkFiles_)
-        ::unlink(files::NativePath(work).constData());
+        win::DeleteFile(work);
     pendingNumbers_.clear();
     pendingWorkFiles_.clear();
 }
@@ -501,24 +424,23 @@ std::string PrepareAttachmentSource(const std::string& currentFile, const std::s
 {
     if (workFolder.empty())
         throw std::invalid_argument("PrepareAttachmentSource: no work folder");
-    const auto file = files::ReadOnlyFile::OpenIfExists(currentFile);
+    const auto file = win::ReadOnlyFile::OpenIfExists(currentFile);
     if (!file)
         return {};
     const int64_t area = files::FindAttachmentArea(files::ByteSource::Of(*file));
     if (area < 0)
         return {};
     const std::string dest = workFolder + "/dataFile";
-    const QByteArray native = files::NativePath(dest);
     try {
-        files::FileSink sink(dest, native, 0600);
+        win::FileSink sink(dest, win::NativePath(dest), 0600, false);
         std::string head(kNoteFileMagic);
         files::AppendLe32(head, 0);
         files::AppendLe32(head, 0);
         sink.Write(head);
-        sink.CopyFrom(*file, area, static_cast<uint64_t>(file->Size() - area));
+        files::FileOutput(sink).CopyFrom(*file, area, static_cast<uint64_t>(file->Size() - area));
         sink.Finish(false);
     } catch (...) {
-        ::unlink(native.constData());
+        win::DeleteFile(dest);
         throw;
     }
     return dest;
@@ -544,7 +466,18 @@ void T_NoteFile::WriteToFile(const std::string& fileName, const TSysOptions& opt
 {
     if (fileName.empty())
         throw std::invalid_argument("T_NoteFile::WriteToFile: no file name");
-    WriteToNative(fileName, files::NativePath(fileName), options, workFolder, sourceFile, root, flushToDisk, -1);
+    Writer writer(*this, options, workFolder, sourceFile, root);
+    writer.Plan();
+    try {
+        win::FileSink sink(fileName, win::NativePath(fileName), 0666, false);
+        files::FileOutput out(sink);
+        writer.Write(out);
+        sink.Finish(flushToDisk);
+    } catch (...) {
+        win::DeleteFile(fileName);
+        throw;
+    }
+    writer.Handover();
 }
 
 void SaveNotebookFile(T_NoteFile& noteFile, const std::string& fileName, const std::string& currentFile,
@@ -552,26 +485,23 @@ void SaveNotebookFile(T_NoteFile& noteFile, const std::string& fileName, const s
 {
     if (fileName.empty())
         throw std::invalid_argument("SaveNotebookFile: no file name");
-    const QByteArray target = win::ResolveLink(files::NativePath(fileName));
-    const QByteArray temporary = target + ".$$$";
-    struct stat old {};
-    const int mode = ::stat(target.constData(), &old) == 0 ? static_cast<int>(old.st_mode & 07777) : -1;
-
     const std::string source = NeedsSource(root) ? PrepareAttachmentSource(currentFile, workFolder) : std::string();
     const auto removeSource = [&] {
         if (!source.empty())
-            ::unlink(files::NativePath(source).constData());
+            win::DeleteFile(source);
     };
     try {
-        noteFile.WriteToNative(fileName + ".$$$", temporary, options, workFolder, source, root, true, mode);
-        if (::rename(temporary.constData(), target.constData()) != 0)
-            files::FailWrite(fileName, errno);
+        T_NoteFile::Writer writer(noteFile, options, workFolder, source, root);
+        writer.Plan();
+        win::FileReplacement replacement(fileName);
+        files::FileOutput out(replacement.Sink());
+        writer.Write(out);
+        replacement.Commit();
+        writer.Handover();
     } catch (...) {
-        ::unlink(temporary.constData());
         removeSource();
         throw;
     }
-    win::SyncFolderOf(target);
     noteFile.CommitSave();
     removeSource();
 }

@@ -361,6 +361,22 @@ TEST_F(DefinitionFileOnDisk, IncompleteLoadIsNeverOverwrittenBySave)
     }
 }
 
+// The file that could not be read whole is kept under a backup name without being taken away
+// first: a save that fails after the backup (here a folder in the temporary file's place) leaves
+// the old definitions under the file's own name too.
+TEST_F(DefinitionFileOnDisk, FailedSaveAfterAnIncompleteLoadKeepsTheFile)
+{
+    const std::string broken = "<Properties version=\"1.1\"><item title=\"a\">";
+    win::WriteFileAtomic(file_, broken);
+    T_PropList list;
+    EXPECT_THROW(list.LoadFromFile(file_), std::exception);
+    ASSERT_TRUE(list.LoadIncomplete());
+    std::filesystem::create_directory(file_ + ".$$$");
+    EXPECT_THROW(list.SaveToFile(), vcl::Exception);
+    EXPECT_EQ(win::ReadFileBytes(file_), broken);
+    EXPECT_EQ(win::ReadFileBytes(file_ + ".bak"), broken);
+}
+
 TEST_F(DefinitionFileOnDisk, SaveWithoutFileNameRaises)
 {
     T_PropList list;

@@ -1,7 +1,8 @@
 #include "platform/win/Files.h"
 
-#include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
+#include "platform/win/Exception.h"
+#include "support/JapaneseSystemMessages.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,6 +39,13 @@ protected:
         if (!f.open(QIODevice::ReadOnly))
             return "<missing>";
         return f.readAll().toStdString();
+    }
+    QByteArray NativeName(const std::string& name) const { return QFile::encodeName(Native(name)); }
+    struct stat Stat(const std::string& name) const
+    {
+        struct stat st {};
+        EXPECT_EQ(::stat(NativeName(name).constData(), &st), 0) << name;
+        return st;
     }
     QStringList Entries() const { return QDir(dir_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden); }
 
@@ -141,6 +152,169 @@ TEST_F(Files, WriteIntoAReadOnlyFolderFails)
     ::chmod(folder.constData(), 0700);
     EXPECT_EQ(Get("ro/f"), "old");
     EXPECT_FALSE(QFileInfo::exists(Native("ro/f.$$$")));
+}
+
+// Written as root too: the old file's inode and a handle opened on it still give the old bytes
+// after the replacement, which a write into the old file would change.
+TEST_F(Files, ReplacementLeavesTheOldFileAsItWas)
+{
+    Put("f", "old bytes");
+    const int fd = ::open(NativeName("f").constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const ino_t inode = Stat("f").st_ino;
+    win::WriteFileAtomic(Path("f"), "new");
+    char buffer[32] = {};
+    EXPECT_EQ(::pread(fd, buffer, sizeof buffer, 0), 9);
+    EXPECT_EQ(std::string(buffer), "old bytes");
+    struct stat opened {};
+    ASSERT_EQ(::fstat(fd, &opened), 0);
+    EXPECT_EQ(opened.st_nlink, 0u) << "the old file is no longer under any name";
+    ::close(fd);
+    EXPECT_NE(Stat("f").st_ino, inode);
+    EXPECT_EQ(Get("f"), "new");
+}
+
+// A save killed after it made its temporary file leaves it behind, with the read-only mode of
+// the file it replaced, or (by a stray link) as a second name of some other file. The next save
+// must neither fail on it nor write into it.
+TEST_F(Files, StaleTemporaryFileIsReplacedNotWrittenInto)
+{
+    struct Case {
+        const char* name;
+        bool linkedToOther;
+    } cases[] = {{"read-only leftover", false}, {"leftover linked to another file", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Put("f", "old");
+        ASSERT_EQ(::chmod(NativeName("f").constData(), 0444), 0);
+        QFile::remove(Native("f.$$$"));
+        if (c.linkedToOther) {
+            Put("other", "someone else's bytes");
+            ASSERT_EQ(::link(NativeName("other").constData(), NativeName("f.$$$").constData()), 0);
+        } else {
+            Put("f.$$$", "half a save");
+        }
+        ::chmod(NativeName("f.$$$").constData(), 0444);
+
+        win::WriteFileAtomic(Path("f"), "new");
+        EXPECT_EQ(Get("f"), "new");
+        EXPECT_EQ(Stat("f").st_mode & 0777, 0444u);
+        EXPECT_FALSE(QFileInfo::exists(Native("f.$$$")));
+        if (c.linkedToOther) {
+            EXPECT_EQ(Get("other"), "someone else's bytes");
+        }
+        ::chmod(NativeName("f").constData(), 0644);
+    }
+}
+
+TEST_F(Files, TemporaryFileStaysPrivateAndWritableUntilCommitted)
+{
+    Put("f", "old");
+    ASSERT_EQ(::chmod(NativeName("f").constData(), 0444), 0);
+    {
+        win::FileReplacement replacement(Path("f"));
+        replacement.Sink().Write("new");
+        struct stat st {};
+        ASSERT_EQ(::stat(replacement.TemporaryPath().constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << "the mode is set only once the bytes are written";
+        replacement.Commit();
+    }
+    EXPECT_EQ(Stat("f").st_mode & 0777, 0444u);
+    EXPECT_EQ(Get("f"), "new");
+    {
+        win::FileReplacement dropped(Path("f"));
+        dropped.Sink().Write("never");
+    }
+    EXPECT_EQ(Get("f"), "new");
+    EXPECT_EQ(Entries(), QStringList{"f"});
+}
+
+TEST_F(Files, BackupIsASecondNameOfTheOldFile)
+{
+    Put("f.txt", "one");
+    win::BackupFile(Path("f.txt"), Path("f.bak"));
+    EXPECT_EQ(Stat("f.bak").st_ino, Stat("f.txt").st_ino);
+    win::WriteFileAtomic(Path("f.txt"), "two");
+    EXPECT_EQ(Get("f.bak"), "one");
+    EXPECT_EQ(Get("f.txt"), "two");
+
+    // An older backup goes; a backup that is the file itself stays as it is.
+    win::BackupFile(Path("f.txt"), Path("f.bak"));
+    EXPECT_EQ(Get("f.bak"), "two");
+    win::BackupFile(Path("f.txt"), Path("f.txt"));
+    EXPECT_EQ(Get("f.txt"), "two");
+    win::BackupFile(Path("f.txt"), Path("f.bak"));
+    EXPECT_EQ(Get("f.bak"), "two");
+    EXPECT_EQ(Entries(), (QStringList{"f.bak", "f.txt"}));
+}
+
+// A file reached through a link on another file system cannot be linked beside the link: the
+// backup is a copy then, with the file's permissions.
+TEST_F(Files, BackupAcrossFileSystemsIsACopy)
+{
+    QTemporaryDir elsewhere(QStringLiteral("/dev/shm/orrelin-test-XXXXXX"));
+    struct stat here {};
+    struct stat there {};
+    if (!elsewhere.isValid() || ::stat(QFile::encodeName(dir_.path()).constData(), &here) != 0 ||
+        ::stat(QFile::encodeName(elsewhere.path()).constData(), &there) != 0 || here.st_dev == there.st_dev)
+        GTEST_SKIP() << "no second file system at hand";
+    const QString real = elsewhere.path() + "/real.txt";
+    {
+        QFile f(real);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0640), 0);
+    ASSERT_TRUE(QFile::link(real, Native("link.txt")));
+    win::BackupFile(Path("link.txt"), Path("link.bak"));
+    win::WriteFileAtomic(Path("link.txt"), "new");
+    EXPECT_FALSE(QFileInfo(Native("link.bak")).isSymLink());
+    EXPECT_EQ(Get("link.bak"), "old");
+    EXPECT_EQ(Stat("link.bak").st_mode & 0777, 0640u);
+    EXPECT_EQ(Get("link.txt"), "new");
+    EXPECT_TRUE(QFileInfo(Native("link.txt")).isSymLink());
+}
+
+TEST_F(Files, CopyToNewFileTakesTheWholeRangeOrLeavesNothing)
+{
+    Put("source", "0123456789");
+    Put("dest", "an old file of the same name");
+    const win::ReadOnlyFile source(Path("source"));
+    EXPECT_TRUE(win::CopyToNewFile(source, 2, 5, Path("dest"), 0600));
+    EXPECT_EQ(Get("dest"), "23456");
+    EXPECT_EQ(Stat("dest").st_mode & 0777, 0600u);
+    EXPECT_FALSE(win::CopyToNewFile(source, 8, 5, Path("short"), 0600));
+    EXPECT_FALSE(QFileInfo::exists(Native("short")));
+
+    const auto info = win::GetFileInfo(Path("dest"));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->size, 5);
+    EXPECT_FALSE(info->readOnly);
+    win::SetFileTimes(Path("dest"), std::nullopt, 1049522828);
+    win::SetReadOnly(Path("dest"));
+    EXPECT_EQ(win::GetFileInfo(Path("dest"))->lastWriteTime, 1049522828);
+    EXPECT_TRUE(win::GetFileInfo(Path("dest"))->readOnly);
+    EXPECT_FALSE(win::GetFileInfo(Path("missing")));
+    win::DeleteFile(Path("dest"));
+    EXPECT_FALSE(QFileInfo::exists(Native("dest")));
+}
+
+// The system's texts are UTF-8; a message of the system is code page 932 throughout.
+TEST_F(Files, ErrorMessagesCarryTheSystemsTextInCodePage932)
+{
+    const testsupport::JapaneseSystemMessages japanese;
+    if (!testsupport::JapaneseSystemMessages::Available(ENOENT))
+        GTEST_SKIP() << "the system has no Japanese error texts";
+    const std::string utf8 = std::strerror(ENOENT);
+    EXPECT_EQ(win::SystemErrorText(ENOENT), win::Utf8ToSjis(utf8));
+    try {
+        win::ReadFileBytes(Path("missing"));
+        FAIL() << "no exception";
+    } catch (const vcl::Exception& e) {
+        const std::string message = e.Message();
+        EXPECT_NE(message.find(win::Utf8ToSjis(utf8)), std::string::npos) << win::SjisToUtf8(message);
+        EXPECT_EQ(message.find(utf8), std::string::npos);
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "storage/Files.h"
 
 #include "platform/vcl/Classes.h"
+#include "platform/vcl/Format.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
 #include "storage/AscCrypt.h"
@@ -10,12 +11,16 @@
 #include <QFile>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <random>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace orrelin {
@@ -715,6 +720,61 @@ TEST_F(NoteFileTest, PageSaveThroughALinkReplacesItsTargetAndKeepsThePermissions
     EXPECT_EQ(static_cast<T_TreeNode*>(loaded.root->Item(0))->Body, "new");
 }
 
+// Written as root too: the page's save never writes into the old file, so its inode and a handle
+// opened on it still give the old notebook afterwards.
+TEST_F(NoteFileTest, PageSaveLeavesTheOldFileAsItWasUnderAnOpenHandle)
+{
+    const std::string notebook = Path("book.qon");
+    Tree tree;
+    tree.Add(tree.root, "a")->Body = "first";
+    T_NoteFile first;
+    SaveNotebookFile(first, notebook, "", {}, Work(), tree.root);
+    const std::string old = Slurp(notebook);
+    const int fd = ::open(notebook.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    struct stat before {};
+    ASSERT_EQ(::fstat(fd, &before), 0);
+
+    static_cast<T_TreeNode*>(tree.root->Item(0))->Body = "second, and longer";
+    T_NoteFile second;
+    SaveNotebookFile(second, notebook, notebook, {}, Work(), tree.root);
+    std::string seen(old.size() + 64, '\0');
+    const ssize_t n = ::pread(fd, seen.data(), seen.size(), 0);
+    ::close(fd);
+    ASSERT_GE(n, 0);
+    seen.resize(static_cast<size_t>(n));
+    EXPECT_EQ(seen, old);
+    struct stat after {};
+    ASSERT_EQ(::stat(notebook.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);
+    EXPECT_NE(Slurp(notebook), old);
+}
+
+// A save killed after it made "book.qon.$$$" leaves it behind with the old file's read-only mode,
+// or (by a stray link) as a second name of another file. The next save makes its own.
+TEST_F(NoteFileTest, PageSaveNeverWritesIntoAStaleTemporaryFile)
+{
+    const std::string notebook = Path("book.qon");
+    Spit(notebook, "old");
+    ::chmod(notebook.c_str(), 0444);
+    Spit(Path("other.qon"), "another notebook");
+    ASSERT_EQ(::link(Path("other.qon").c_str(), (notebook + ".$$$").c_str()), 0);
+    ::chmod((notebook + ".$$$").c_str(), 0444);
+    Tree tree;
+    tree.Add(tree.root, "a")->Body = "new";
+    T_NoteFile w;
+    SaveNotebookFile(w, notebook, "", {}, Work(), tree.root);
+    EXPECT_EQ(Slurp(Path("other.qon")), "another notebook");
+    EXPECT_FALSE(fs::exists(notebook + ".$$$"));
+    struct stat st {};
+    ASSERT_EQ(::stat(notebook.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+    Tree loaded;
+    T_NoteFile r;
+    ASSERT_EQ(r.LoadFromFile(notebook, loaded.root, {}, false), kLoadOk);
+    EXPECT_EQ(static_cast<T_TreeNode*>(loaded.root->Item(0))->Body, "new");
+}
+
 TEST_F(NoteFileTest, RecordsTheReadersCannotTakeBackAreRefusedBeforeTheFileIsTouched)
 {
     const std::string notebook = Path("book.qon");
@@ -810,6 +870,127 @@ TEST_F(NoteFileTest, TruncatedAttachmentDataIsAnError)
     EXPECT_THROW(T_NoteFile::ExtractAttachment(Path("cut.qon"), Path("x"), 1), vcl::Exception);
 }
 
+// The index of the attachment area finds, for every number, the record the walk through the area
+// finds (FindRecord with "type=Attach" and "name=" and three hexadecimal digits), and fails alike
+// for a missing or truncated one.
+TEST_F(NoteFileTest, AttachmentIndexFindsWhatTheWalkFinds)
+{
+    const std::vector<std::pair<std::string, std::string>> records = {
+        {"type=Attach\r\nname=001\r\nFileName=a\r\n", "first"},
+        {"type=Attach\r\nname=001\r\n", "a later record of the same number"},
+        {"TYPE=attach\r\nNAME=00a\r\n", "case does not matter"},
+        {"name=002\r\n", "no type line"},
+        {"FileName=x\r\nname=002\r\nname=FfF\r\ntype=Attach\r\n", "two names, in any order"},
+        {"type=Attach\r\nname=04\r\n", "two digits"},
+        {"type=Attach\r\nname=0005\r\n", "four digits"},
+        {"type=Attach\nname=006", "LF alone"},
+        {"type=Attach\r\nname=007 \r\n", "a blank after the digits"},
+        {"type=Attach\r\n name=008\r\n", "a blank before the name"},
+        {"type=Attach\r\nname=009\r\n", ""},
+        {"type=Attach\r\nname=0x9\r\n", "not hexadecimal"},
+        {"type=Attach\r\nname=00B\r\n", "last"},
+    };
+    std::string area;
+    for (const auto& [header, data] : records)
+        area += Record(header) + Record(data);
+    const std::string head = Magic() + Record("version=313\r\n") + Record("level=0\r\n") + Record("") + Record("");
+    struct Variant {
+        const char* name;
+        std::string bytes;
+    } variants[] = {
+        {"whole", head + area},
+        {"records after a zero word", head + Record("type=Attach\r\nname=100\r\n") + Record("x") + std::string(4, '\0') +
+                                          Record("type=Attach\r\nname=101\r\n") + Record("y")},
+        {"last data cut short", (head + area).substr(0, head.size() + area.size() - 2)},
+        {"last data length word missing", head + area.substr(0, area.size() - 8)},
+        {"last header cut short", head + area + Record("type=Attach\r\nname=00C\r\n").substr(0, 10)},
+        {"no attachment area", HandMade({{"level=0\r\n", ""}})},
+    };
+    // Every number the records name, their neighbours, and numbers with the work-file state.
+    const std::vector<int32_t> numbers = [] {
+        std::vector<int32_t> some{0x0FF, 0x100, 0x101, 0x102, 0x1001, 0x100A, 0x1FFF, 0x2002};
+        for (int32_t n = 0; n <= 0x20; ++n)
+            some.push_back(n);
+        for (int32_t n = 0xFF0; n <= 0xFFF; ++n)
+            some.push_back(n);
+        return some;
+    }();
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.name);
+        const std::string file = Path("index.qon");
+        Spit(file, v.bytes);
+        const T_AttachmentArea index(file);
+        EXPECT_EQ(index.Start(), T_NoteFile::FindRecord(file, nullptr));
+        for (const int32_t number : numbers) {
+            vcl::TStringList lines;
+            lines.Add("type=Attach");
+            lines.Add("name=" + vcl::IntToHex(number & 0xFFF, 3));
+            const int64_t walked = T_NoteFile::FindRecord(file, &lines);
+            ASSERT_EQ(index.Find(number), walked) << number;
+            ASSERT_EQ(T_NoteFile::FindAttachment(file, number), walked) << number;
+            std::string viaIndex, viaWalk;
+            bool indexFailed = false, walkFailed = walked < 0;
+            try {
+                index.ToStream(viaIndex, number);
+            } catch (const vcl::Exception&) {
+                indexFailed = true;
+            }
+            if (!walkFailed) {
+                const auto at = static_cast<size_t>(walked);
+                const uint32_t h = static_cast<unsigned char>(v.bytes[at]) | static_cast<unsigned char>(v.bytes[at + 1]) << 8;
+                const size_t data = at + 4 + h;
+                if (data + 4 > v.bytes.size()) {
+                    walkFailed = true;
+                } else {
+                    const uint32_t length = static_cast<unsigned char>(v.bytes[data]) |
+                                            static_cast<unsigned char>(v.bytes[data + 1]) << 8;
+                    walkFailed = data + 4 + length > v.bytes.size();
+                    if (!walkFailed)
+                        viaWalk = v.bytes.substr(data + 4, length);
+                }
+            }
+            ASSERT_EQ(indexFailed, walkFailed) << number;
+            ASSERT_EQ(viaIndex, viaWalk) << number;
+        }
+    }
+    std::string out;
+    Spit(Path("index.qon"), head + area);
+    T_NoteFile::AttachmentToStream(Path("index.qon"), out, 0xFFF);
+    EXPECT_EQ(out, "two names, in any order");
+}
+
+TEST_F(NoteFileTest, ManyAttachmentsComeBackThroughOneIndex)
+{
+    Tree tree;
+    T_TreeNode* node = tree.Add(tree.root, "many");
+    for (int i = 1; i <= kMaxAttachments; ++i) {
+        Spit(T_NoteFile::AttachmentWorkFileName(Work(), i), "data " + std::to_string(i));
+        node->Attachments.push_back(R_Attach{0, {}, 0, "f" + std::to_string(i), i | R_Attach::kInWorkFile});
+    }
+    node->SortAttachments();
+    const std::string notebook = Path("many.qon");
+    T_NoteFile w;
+    SaveNotebookFile(w, notebook, "", {}, Work(), tree.root);
+    std::map<std::string, std::string> expected;
+    for (const R_Attach& a : node->Attachments)
+        expected[a.FileName] = "data " + a.FileName.substr(1);
+
+    const T_AttachmentArea area(notebook);
+    for (const R_Attach& a : node->Attachments) {
+        std::string out;
+        area.ToStream(out, a.Number);
+        ASSERT_EQ(out, expected[a.FileName]) << a.FileName;
+    }
+    // Saved again from the notebook itself: every attachment is taken from the old file.
+    Tree loaded;
+    T_NoteFile r;
+    ASSERT_EQ(r.LoadFromFile(notebook, loaded.root, {}, false), kLoadOk);
+    const std::string first = Slurp(notebook);
+    T_NoteFile again;
+    SaveNotebookFile(again, notebook, notebook, {}, Work(), loaded.root);
+    EXPECT_EQ(Slurp(notebook), first);
+}
+
 TEST_F(NoteFileTest, ExtractedFileTakesTheStoredTimesAndReadOnlyState)
 {
     const std::string bytes = Magic() + Record("version=313\r\n") +
@@ -865,6 +1046,77 @@ TEST(WorkFolder, IsPrivateAndGoesWithItsOwner)
         EXPECT_NE(other.Path(), path);
     }
     EXPECT_FALSE(fs::exists(path));
+}
+
+// Work folders are made under $XDG_RUNTIME_DIR; the test points it at a folder of its own for as
+// long as the guard lives.
+class RuntimeFolder {
+public:
+    RuntimeFolder() : path_(fs::temp_directory_path() / ("orrelin-runtime-test-" + std::to_string(::getpid())))
+    {
+        if (const char* old = std::getenv("XDG_RUNTIME_DIR"))
+            saved_ = old;
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+        ::setenv("XDG_RUNTIME_DIR", path_.c_str(), 1);
+    }
+    ~RuntimeFolder()
+    {
+        if (saved_)
+            ::setenv("XDG_RUNTIME_DIR", saved_->c_str(), 1);
+        else
+            ::unsetenv("XDG_RUNTIME_DIR");
+        fs::remove_all(path_);
+    }
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+    std::optional<std::string> saved_;
+};
+
+// A process killed while it holds a work folder (with a copy of a notebook's attachments in it)
+// leaves the folder behind; the start-up sweep of a later process removes it, and only it.
+TEST(WorkFolder, StartUpSweepRemovesTheFoldersOfKilledProcesses)
+{
+    const RuntimeFolder runtime;
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(channel[0]);
+        try {
+            T_WorkFolder folder;
+            Spit(fs::path(folder.Path()) / "dataFile", std::string(4096, 'd'));
+            const std::string line = folder.Path() + "\n";
+            if (::write(channel[1], line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+                ::_exit(2);
+            for (;;)
+                ::pause();
+        } catch (...) {
+            ::_exit(1);
+        }
+    }
+    ::close(channel[1]);
+    std::string abandoned;
+    char c = 0;
+    while (::read(channel[0], &c, 1) == 1 && c != '\n')
+        abandoned += c;
+    ::close(channel[0]);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_FALSE(abandoned.empty());
+    ASSERT_EQ(fs::path(abandoned).parent_path(), runtime.Path());
+    ASSERT_TRUE(fs::exists(fs::path(abandoned) / "dataFile"));
+
+    const T_WorkFolder mine;
+    const fs::path stranger = runtime.Path() / "orrelin-Abc123";  // our pattern, no lock file
+    fs::create_directories(stranger);
+    EXPECT_GE(T_WorkFolder::SweepAbandoned(), 1);
+    EXPECT_FALSE(fs::exists(abandoned));
+    EXPECT_TRUE(fs::exists(mine.Path()));
+    EXPECT_TRUE(fs::exists(stranger));
 }
 
 TEST(AttachmentWorkFileName, UsesTheLowTwelveBitsInUpperCaseHex)

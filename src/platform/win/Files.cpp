@@ -1,9 +1,8 @@
 #include "platform/win/Files.h"
 
-#include "platform/win/Exception.h"
 #include "platform/win/Codepage932.h"
+#include "platform/win/Exception.h"
 
-#include <QByteArray>
 #include <QFile>
 #include <QString>
 
@@ -17,67 +16,34 @@
 
 namespace win {
 
-namespace {
+using namespace literals;
 
 QByteArray NativePath(const std::string& fileName) { return QFile::encodeName(SjisToQString(fileName)); }
 
-std::string SystemReason(int error)
+std::string SjisPath(const QByteArray& nativePath) { return QStringToSjis(QFile::decodeName(nativePath)); }
+
+std::string SystemErrorText(int error)
 {
-    return QStringToSjis(QString::fromLocal8Bit(std::strerror(error)));
+    char buffer[256];
+    // The GNU strerror_r: the text may be a static one instead of the buffer.
+    const char* text = ::strerror_r(error, buffer, sizeof buffer);
+    return QStringToSjis(QString::fromLocal8Bit(text));
 }
 
-[[noreturn]] void FailRead(const std::string& fileName, int error)
+void FailRead(const std::string& fileName, int error)
 {
-    using namespace literals;
-    throw vcl::Exception("ファイル \""_sj + fileName + "\" を読み込めません。("_sj + SystemReason(error) + ")");
+    throw vcl::Exception("ファイル \""_sj + fileName + "\" を読み込めません。("_sj + SystemErrorText(error) + ")");
 }
 
-[[noreturn]] void FailWrite(const std::string& fileName, int error)
+void FailWrite(const std::string& fileName, int error)
 {
-    using namespace literals;
-    throw vcl::Exception("ファイル \""_sj + fileName + "\" に書き込めません。("_sj + SystemReason(error) + ")");
+    throw vcl::Exception("ファイル \""_sj + fileName + "\" に書き込めません。("_sj + SystemErrorText(error) + ")");
 }
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    // Closing reports the last deferred write error on some file systems, so it is checked.
-    bool Close()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
+namespace {
 
-private:
-    int fd_;
-};
-
-bool WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
-} // namespace
-
+// The file a symbolic link points to, or `path` itself (also for a dangling link, which is then
+// replaced like a missing file).
 QByteArray ResolveLink(const QByteArray& path)
 {
     struct stat st {};
@@ -85,7 +51,7 @@ QByteArray ResolveLink(const QByteArray& path)
         return path;
     char resolved[PATH_MAX];
     if (::realpath(path.constData(), resolved) == nullptr)
-        return path;  // a dangling link is replaced like a missing file
+        return path;
     return QByteArray(resolved);
 }
 
@@ -95,23 +61,25 @@ void SyncFolderOf(const QByteArray& path)
 {
     const int slash = path.lastIndexOf('/');
     const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
-    FileDescriptor dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.valid())
-        ::fsync(dir.get());
+    const FileDescriptor dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.Valid())
+        ::fsync(dir.Get());
 }
+
+} // namespace
 
 std::string ReadFileBytes(const std::string& fileName)
 {
-    FileDescriptor file(::open(NativePath(fileName).constData(), O_RDONLY | O_CLOEXEC));
-    if (!file.valid())
+    const FileDescriptor file(::open(NativePath(fileName).constData(), O_RDONLY | O_CLOEXEC));
+    if (!file.Valid())
         FailRead(fileName, errno);
     std::string bytes;
     struct stat st {};
-    if (::fstat(file.get(), &st) == 0 && S_ISREG(st.st_mode))
+    if (::fstat(file.Get(), &st) == 0 && S_ISREG(st.st_mode))
         bytes.reserve(static_cast<size_t>(st.st_size));
     char buffer[65536];
     for (;;) {
-        const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
+        const ssize_t n = ::read(file.Get(), buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -132,37 +100,157 @@ bool FileExists(const std::string& fileName)
     return ::stat(NativePath(fileName).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-void WriteFileAtomic(const std::string& fileName, std::string_view bytes)
+bool CanWriteFile(const std::string& fileName)
+{
+    return ::access(NativePath(fileName).constData(), W_OK) == 0;
+}
+
+void DeleteFile(const std::string& fileName)
+{
+    ::unlink(NativePath(fileName).constData());
+}
+
+std::optional<FileInfo> GetFileInfo(const std::string& fileName)
+{
+    struct statx st {};
+    if (::statx(AT_FDCWD, NativePath(fileName).constData(), 0, STATX_BASIC_STATS | STATX_BTIME, &st) != 0 ||
+        !S_ISREG(st.stx_mode))
+        return std::nullopt;
+    FileInfo info;
+    info.size = static_cast<int64_t>(st.stx_size);
+    info.creationTime = (st.stx_mask & STATX_BTIME) ? st.stx_btime.tv_sec : st.stx_mtime.tv_sec;
+    info.lastAccessTime = st.stx_atime.tv_sec;
+    info.lastWriteTime = st.stx_mtime.tv_sec;
+    info.readOnly = !(st.stx_mode & S_IWUSR);
+    return info;
+}
+
+void SetFileTimes(const std::string& fileName, std::optional<int64_t> lastAccessTime,
+                  std::optional<int64_t> lastWriteTime)
+{
+    if (!lastAccessTime && !lastWriteTime)
+        return;
+    struct timespec times[2];
+    times[0].tv_sec = lastAccessTime.value_or(0);
+    times[0].tv_nsec = lastAccessTime ? 0 : UTIME_OMIT;
+    times[1].tv_sec = lastWriteTime.value_or(0);
+    times[1].tv_nsec = lastWriteTime ? 0 : UTIME_OMIT;
+    ::utimensat(AT_FDCWD, NativePath(fileName).constData(), times, 0);
+}
+
+void SetReadOnly(const std::string& fileName)
+{
+    const QByteArray native = NativePath(fileName);
+    struct stat st {};
+    if (::stat(native.constData(), &st) == 0)
+        ::chmod(native.constData(), st.st_mode & ~static_cast<mode_t>(0222));
+}
+
+bool CopyToNewFile(const ReadOnlyFile& file, int64_t offset, uint64_t length, const std::string& dest, unsigned mode)
+{
+    const QByteArray native = NativePath(dest);
+    if (::unlink(native.constData()) != 0 && errno != ENOENT)
+        FailWrite(dest, errno);
+    try {
+        FileSink sink(dest, native, mode, true);
+        if (!sink.CopyFrom(file, offset, length)) {
+            ::unlink(native.constData());
+            return false;
+        }
+        sink.Finish(false);
+    } catch (...) {
+        ::unlink(native.constData());
+        throw;
+    }
+    return true;
+}
+
+FileReplacement::FileReplacement(const std::string& fileName) : fileName_(fileName)
 {
     if (fileName.empty())
         FailWrite(fileName, ENOENT);
-    const QByteArray target = ResolveLink(NativePath(fileName));
-    const QByteArray temporary = target + ".$$$";
+    target_ = ResolveLink(NativePath(fileName));
+    temporary_ = target_ + ".$$$";
 
     struct stat old {};
-    const bool replacing = ::stat(target.constData(), &old) == 0;
+    if (::stat(target_.constData(), &old) == 0)
+        mode_ = old.st_mode & 07777;
 
-    FileDescriptor file(::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
-    if (!file.valid())
+    // A temporary file left by a killed save may be read-only or a second name of another file:
+    // writing into it would fail or change that file. It is removed, and ours made anew.
+    if (::unlink(temporary_.constData()) != 0 && errno != ENOENT)
         FailWrite(fileName, errno);
+    FileDescriptor fd(::open(temporary_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                             mode_ ? 0600 : 0666));
+    if (!fd.Valid())
+        FailWrite(fileName, errno);
+    sink_.emplace(fileName, std::move(fd));
+}
 
-    const auto fail = [&](int error) {
-        if (file.valid())
-            file.Close();
-        ::unlink(temporary.constData());
-        FailWrite(fileName, error);
-    };
-    if (replacing && ::fchmod(file.get(), old.st_mode & 07777) != 0)
-        fail(errno);
-    if (!WriteAll(file.get(), bytes))
-        fail(errno);
-    if (::fsync(file.get()) != 0)
-        fail(errno);
-    if (!file.Close())
-        fail(errno);
-    if (::rename(temporary.constData(), target.constData()) != 0)
-        fail(errno);
-    SyncFolderOf(target);
+FileReplacement::~FileReplacement()
+{
+    if (committed_)
+        return;
+    sink_.reset();
+    ::unlink(temporary_.constData());
+}
+
+void FileReplacement::Commit()
+{
+    if (mode_)
+        sink_->SetMode(*mode_);
+    sink_->Finish(true);
+    if (::rename(temporary_.constData(), target_.constData()) != 0)
+        FailWrite(fileName_, errno);
+    committed_ = true;
+    SyncFolderOf(target_);
+}
+
+void WriteFileAtomic(const std::string& fileName, std::string_view bytes)
+{
+    FileReplacement replacement(fileName);
+    replacement.Sink().Write(bytes);
+    replacement.Commit();
+}
+
+namespace {
+
+// Link errors after which a copy still makes the backup: another file system, one without
+// hard links, or a system that allows links only to the owner's files.
+bool CopyInstead(int error)
+{
+    return error == EXDEV || error == EPERM || error == EMLINK || error == ENOTSUP || error == EOPNOTSUPP ||
+           error == ENOSYS;
+}
+
+} // namespace
+
+void BackupFile(const std::string& fileName, const std::string& backupName)
+{
+    const QByteArray source = ResolveLink(NativePath(fileName));
+    const QByteArray backup = NativePath(backupName);
+    struct stat current {};
+    if (::stat(source.constData(), &current) != 0)
+        FailRead(fileName, errno);
+    struct stat existing {};
+    if (::lstat(backup.constData(), &existing) == 0 && existing.st_dev == current.st_dev &&
+        existing.st_ino == current.st_ino)
+        return;  // the backup already holds this file (or is the file itself)
+
+    if (::unlink(backup.constData()) != 0 && errno != ENOENT)
+        FailWrite(backupName, errno);
+    if (::link(source.constData(), backup.constData()) == 0) {
+        SyncFolderOf(backup);
+        return;
+    }
+    if (!CopyInstead(errno))
+        FailWrite(backupName, errno);
+    const ReadOnlyFile file(SjisPath(source));
+    FileReplacement copy(backupName);
+    if (!copy.Sink().CopyFrom(file, 0, static_cast<uint64_t>(file.Size())))
+        FailRead(fileName, EIO);  // the file shrank while it was copied
+    copy.SetMode(file.Mode());
+    copy.Commit();
 }
 
 } // namespace win

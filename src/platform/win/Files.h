@@ -1,16 +1,31 @@
 #pragma once
-// Whole-file reads and atomic whole-file writes.
+// Whole-file reads, files replaced atomically, backups, and the messages of file errors.
 //
 // File names inside the system are code page 932 strings; they become native (UTF-8) paths only
 // here, at the file-system call. Failures raise vcl::Exception with a Japanese message that names
-// the file.
+// the file and gives the system's reason.
+
+#include "platform/win/FileDescriptors.h"
 
 #include <QByteArray>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace win {
+
+// A file name of the system (code page 932) as a native path, and back.
+QByteArray NativePath(const std::string& fileName);
+std::string SjisPath(const QByteArray& nativePath);
+
+// The system's text for an error number (errno), in code page 932. The system writes it in the
+// user's locale (UTF-8); every file error message takes its reason from here.
+std::string SystemErrorText(int error);
+// "ファイル "NAME" を読み込めません。(reason)" and "... に書き込めません。(reason)".
+[[noreturn]] void FailRead(const std::string& fileName, int error);
+[[noreturn]] void FailWrite(const std::string& fileName, int error);
 
 // The file's bytes as they are.
 std::string ReadFileBytes(const std::string& fileName);
@@ -18,17 +33,71 @@ std::string ReadFileBytes(const std::string& fileName);
 // True for an existing file (following links); false for a folder or a missing name.
 bool FileExists(const std::string& fileName);
 
-// Replaces the file with `bytes` so that a reader sees either the old file or the new one whole:
-// writes `fileName + ".$$$"`, flushes it to the disk, then renames it over the old file. On any
-// failure the temporary file is removed and the old file is left as it was. A file reached
-// through a symbolic link is replaced at the link's target, and an existing file's permission
-// bits carry over to the new one.
+// True when this user may write the file (its read-only state, as the editor shows it).
+bool CanWriteFile(const std::string& fileName);
+
+// Removes the file. Best effort, for clean-up: a failure is left to later steps to meet.
+void DeleteFile(const std::string& fileName);
+
+// What the file system keeps of a regular file; times in seconds since 1970 (UTC).
+struct FileInfo {
+    int64_t size = 0;
+    int64_t creationTime = 0;  // the last write time where the file system keeps none
+    int64_t lastAccessTime = 0;
+    int64_t lastWriteTime = 0;
+    bool readOnly = false;  // its owner may not write it
+};
+// nullopt when there is no regular file of that name.
+std::optional<FileInfo> GetFileInfo(const std::string& fileName);
+// Best effort, as for a file just made: the times given (a missing one stays), and the read-only
+// state (no one may write the file).
+void SetFileTimes(const std::string& fileName, std::optional<int64_t> lastAccessTime,
+                  std::optional<int64_t> lastWriteTime);
+void SetReadOnly(const std::string& fileName);
+
+// Copies `length` bytes of `file` from `offset` into a new file `dest` made with `mode` (an old
+// file of that name is removed first). False, with no file left, when `file` does not hold all
+// those bytes; write errors raise.
+bool CopyToNewFile(const ReadOnlyFile& file, int64_t offset, uint64_t length, const std::string& dest, unsigned mode);
+
+// A file being replaced so that its name holds either the old file or the new one whole, never
+// a part: the new bytes go into a temporary file `NAME.$$$` beside the file, which is created
+// fresh (a stale one left by a killed save is removed first, never written into), written,
+// given its permission bits, synced to the disk, and then renamed over the file. A file reached
+// through a symbolic link is replaced at the link's target. Until Commit the temporary file
+// stays private to its owner; it then takes the permission bits of the file it replaces (a new
+// file: the usual bits under the umask). Without Commit the temporary file is removed and the
+// old file stays as it was.
+class FileReplacement {
+public:
+    explicit FileReplacement(const std::string& fileName);
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    FileSink& Sink() { return *sink_; }
+    const QByteArray& TemporaryPath() const { return temporary_; }
+    // The permission bits the file takes at Commit, instead of those of the file it replaces.
+    void SetMode(unsigned mode) { mode_ = mode; }
+    void Commit();
+
+private:
+    std::string fileName_;
+    QByteArray target_;
+    QByteArray temporary_;
+    std::optional<unsigned> mode_;
+    std::optional<FileSink> sink_;
+    bool committed_ = false;
+};
+
+// Replaces the file with `bytes` (see FileReplacement).
 void WriteFileAtomic(const std::string& fileName, std::string_view bytes);
 
-// For writers that replace a file by rename themselves (native paths):
-// the file a symbolic link points to, or `path` itself (also for a dangling link);
-QByteArray ResolveLink(const QByteArray& path);
-// and flushing the folder entry of `path` after the rename (best effort: the file is complete).
-void SyncFolderOf(const QByteArray& path);
+// Makes `backupName` hold what `fileName` holds now, without taking `fileName` away: an older
+// backup is removed, then the backup becomes a second name of the same file (a hard link), or a
+// copy where the file system cannot link. A backup that already is the same file stays as it is.
+// The file itself is replaced afterwards by a FileReplacement, which leaves the backup the old
+// content.
+void BackupFile(const std::string& fileName, const std::string& backupName);
 
 } // namespace win

@@ -1,0 +1,209 @@
+#include "platform/win/FileDescriptors.h"
+
+#include "platform/win/Files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace win {
+
+FileDescriptor::FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept
+{
+    if (this != &other) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+FileDescriptor::~FileDescriptor()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool FileDescriptor::Close()
+{
+    return ::close(std::exchange(fd_, -1)) == 0;
+}
+
+ReadOnlyFile::ReadOnlyFile(std::string name, FileDescriptor fd, int64_t size, unsigned mode)
+    : name_(std::move(name)), fd_(std::move(fd)), size_(size), mode_(mode)
+{
+}
+
+ReadOnlyFile::ReadOnlyFile(const std::string& fileName)
+{
+    auto opened = OpenIfExists(fileName);
+    if (!opened)
+        FailRead(fileName, ENOENT);
+    name_ = std::move(opened->name_);
+    fd_ = std::move(opened->fd_);
+    size_ = opened->size_;
+    mode_ = opened->mode_;
+}
+
+std::optional<ReadOnlyFile> ReadOnlyFile::OpenIfExists(const std::string& fileName)
+{
+    FileDescriptor fd(::open(NativePath(fileName).constData(), O_RDONLY | O_CLOEXEC));
+    if (!fd.Valid()) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return std::nullopt;
+        FailRead(fileName, errno);
+    }
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0)
+        FailRead(fileName, errno);
+    if (!S_ISREG(st.st_mode))
+        FailRead(fileName, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    return ReadOnlyFile(fileName, std::move(fd), static_cast<int64_t>(st.st_size), st.st_mode & 07777);
+}
+
+bool ReadOnlyFile::ReadAt(int64_t offset, size_t count, char* out) const
+{
+    if (offset < 0 || offset > size_ || static_cast<uint64_t>(size_ - offset) < count)
+        return false;
+    while (count > 0) {
+        const ssize_t n = ::pread(fd_.Get(), out, count, offset);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            FailRead(name_, errno);
+        }
+        if (n == 0)
+            return false;  // the file shrank under us
+        out += n;
+        offset += n;
+        count -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+FileView::FileView(const std::string& fileName)
+{
+    const ReadOnlyFile file(fileName);
+    const auto size = static_cast<size_t>(file.Size());
+    if (size > 0) {
+        // Populated at once: a page fault per page costs more than the whole read on some systems.
+        void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.Descriptor(), 0);
+        if (map != MAP_FAILED) {
+            map_ = map;
+            mapSize_ = size;
+            bytes_ = std::string_view(static_cast<const char*>(map), size);
+            return;
+        }
+    }
+    copy_ = ReadFileBytes(fileName);
+    bytes_ = copy_;
+}
+
+FileView::~FileView()
+{
+    if (map_)
+        ::munmap(map_, mapSize_);
+}
+
+namespace {
+
+constexpr size_t kSinkBuffer = size_t{1} << 20;
+
+FileDescriptor CreateForWriting(const std::string& fileName, const QByteArray& nativePath, unsigned mode, bool exclusive)
+{
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (exclusive ? O_EXCL : O_TRUNC);
+    FileDescriptor fd(::open(nativePath.constData(), flags, mode));
+    if (!fd.Valid())
+        FailWrite(fileName, errno);
+    return fd;
+}
+
+} // namespace
+
+FileSink::FileSink(const std::string& fileName, const QByteArray& nativePath, unsigned mode, bool exclusive)
+    : FileSink(fileName, CreateForWriting(fileName, nativePath, mode, exclusive))
+{
+}
+
+FileSink::FileSink(const std::string& fileName, FileDescriptor fd) : name_(fileName), fd_(std::move(fd))
+{
+    buffer_.resize(kSinkBuffer);
+}
+
+void FileSink::Fail(int error)
+{
+    fd_ = FileDescriptor();
+    FailWrite(name_, error);
+}
+
+void FileSink::WriteDirect(const char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd_.Get(), data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            Fail(errno);
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+}
+
+void FileSink::Flush()
+{
+    WriteDirect(buffer_.data(), used_);
+    used_ = 0;
+}
+
+void FileSink::Write(std::string_view bytes)
+{
+    if (bytes.size() > buffer_.size() - used_) {
+        Flush();
+        if (bytes.size() >= buffer_.size()) {
+            WriteDirect(bytes.data(), bytes.size());
+            return;
+        }
+    }
+    std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
+}
+
+bool FileSink::CopyFrom(const ReadOnlyFile& file, int64_t offset, uint64_t length)
+{
+    while (length > 0) {
+        if (used_ == buffer_.size())
+            Flush();
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(length, buffer_.size() - used_));
+        if (!file.ReadAt(offset, n, buffer_.data() + used_))
+            return false;
+        used_ += n;
+        offset += static_cast<int64_t>(n);
+        length -= n;
+    }
+    return true;
+}
+
+void FileSink::SetMode(unsigned mode)
+{
+    if (::fchmod(fd_.Get(), mode) != 0)
+        Fail(errno);
+}
+
+void FileSink::Finish(bool flushToDisk)
+{
+    Flush();
+    if (flushToDisk && ::fsync(fd_.Get()) != 0)
+        Fail(errno);
+    if (!fd_.Close())
+        FailWrite(name_, errno);
+}
+
+} // namespace win

@@ -1,0 +1,112 @@
+#pragma once
+// Open files held by their descriptors: a file read by position, the whole of a file as one
+// mapped view, and a buffered writer. File names are code page 932 strings as everywhere in the
+// system; failures raise vcl::Exception with the file error messages of Files.h.
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace win {
+
+// Owns one descriptor and closes it when it goes.
+class FileDescriptor {
+public:
+    FileDescriptor() = default;
+    explicit FileDescriptor(int fd) noexcept : fd_(fd) {}
+    FileDescriptor(FileDescriptor&& other) noexcept;
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept;
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor();
+
+    int Get() const { return fd_; }
+    bool Valid() const { return fd_ >= 0; }
+    // Closes now. Closing reports the last deferred write error on some file systems, so a
+    // writer checks it: false (with errno set) on such an error.
+    bool Close();
+
+private:
+    int fd_ = -1;
+};
+
+// A regular file opened for reading, read by position.
+class ReadOnlyFile {
+public:
+    // Raises when the file cannot be opened or is no regular file.
+    explicit ReadOnlyFile(const std::string& fileName);
+    // nullopt when the file does not exist; raises for other failures.
+    static std::optional<ReadOnlyFile> OpenIfExists(const std::string& fileName);
+    ReadOnlyFile(ReadOnlyFile&&) noexcept = default;
+    ReadOnlyFile& operator=(ReadOnlyFile&&) = delete;
+
+    int64_t Size() const { return size_; }
+    unsigned Mode() const { return mode_; }  // permission bits
+    int Descriptor() const { return fd_.Get(); }
+    const std::string& Name() const { return name_; }
+    // Reads exactly `count` bytes at `offset`; false when the file is shorter. Raises on a read
+    // error.
+    bool ReadAt(int64_t offset, size_t count, char* out) const;
+
+private:
+    ReadOnlyFile(std::string name, FileDescriptor fd, int64_t size, unsigned mode);
+    std::string name_;
+    FileDescriptor fd_;
+    int64_t size_ = 0;
+    unsigned mode_ = 0;
+};
+
+// The whole content of a file as one view: mapped read-only when the system allows it, else read
+// into memory. Raises when the file cannot be opened or read.
+class FileView {
+public:
+    explicit FileView(const std::string& fileName);
+    ~FileView();
+    FileView(const FileView&) = delete;
+    FileView& operator=(const FileView&) = delete;
+    std::string_view Bytes() const { return bytes_; }
+
+private:
+    void* map_ = nullptr;
+    size_t mapSize_ = 0;
+    std::string copy_;
+    std::string_view bytes_;
+};
+
+// Writes a file through a buffer of 1 MiB; large pieces go straight to the file. Failures raise
+// the write error naming the file; the descriptor is closed then.
+class FileSink {
+public:
+    // Creates `nativePath` with the permission bits `mode` (before the umask), never through a
+    // symbolic link. `exclusive`: the file must not exist yet; otherwise an existing file is
+    // truncated. `fileName` names the file in messages.
+    FileSink(const std::string& fileName, const QByteArray& nativePath, unsigned mode, bool exclusive);
+    // Writes into a descriptor opened for writing.
+    FileSink(const std::string& fileName, FileDescriptor fd);
+    FileSink(const FileSink&) = delete;
+    FileSink& operator=(const FileSink&) = delete;
+
+    void Write(std::string_view bytes);
+    // Appends `length` bytes of `file` from `offset`; false when the file does not hold them all.
+    bool CopyFrom(const ReadOnlyFile& file, int64_t offset, uint64_t length);
+    void SetMode(unsigned mode);
+    // Writes out the buffer, optionally syncs the file to the disk, and closes it.
+    void Finish(bool flushToDisk);
+    bool Open() const { return fd_.Valid(); }
+
+private:
+    void Flush();
+    void WriteDirect(const char* data, size_t size);
+    [[noreturn]] void Fail(int error);
+
+    std::string name_;
+    FileDescriptor fd_;
+    std::vector<char> buffer_;
+    size_t used_ = 0;
+};
+
+} // namespace win

@@ -1,0 +1,164 @@
+#include "platform/win/PrivateFolders.h"
+
+#include "platform/win/Exception.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::string_view kPrefix = "orrelin-";
+
+bool Exists(const QByteArray& path)
+{
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0;
+}
+
+// A process that makes a private folder in `base` and then waits to be killed.
+class Holder {
+public:
+    explicit Holder(const QByteArray& base)
+    {
+        int channel[2];
+        if (::pipe(channel) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(channel[0]);
+            try {
+                const win::PrivateFolder folder(base, kPrefix);
+                std::ofstream(folder.NativePath().toStdString() + "/A001") << "attachment";
+                const QByteArray path = folder.NativePath() + "\n";
+                if (::write(channel[1], path.constData(), static_cast<size_t>(path.size())) != path.size())
+                    ::_exit(2);
+                for (;;)
+                    ::pause();
+            } catch (...) {
+                ::_exit(1);
+            }
+        }
+        ::close(channel[1]);
+        char buffer[4096];
+        ssize_t n = 0;
+        while (pid_ > 0 && (n = ::read(channel[0], buffer, sizeof buffer)) > 0) {
+            path_.append(buffer, n);
+            if (path_.endsWith('\n'))
+                break;
+        }
+        ::close(channel[0]);
+        path_.chop(1);
+    }
+    ~Holder() { Kill(); }
+    Holder(const Holder&) = delete;
+    Holder& operator=(const Holder&) = delete;
+
+    const QByteArray& Path() const { return path_; }
+    void Kill()
+    {
+        if (pid_ <= 0)
+            return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    QByteArray path_;
+};
+
+TEST(PrivateFolder, IsPrivateLockedAndGoesWithItsOwner)
+{
+    QTemporaryDir base;
+    const QByteArray native = QFile::encodeName(base.path());
+    QByteArray path;
+    {
+        const win::PrivateFolder folder(native, kPrefix);
+        path = folder.NativePath();
+        EXPECT_EQ(folder.Path(), path.toStdString());
+        struct stat st {};
+        ASSERT_EQ(::stat(path.constData(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        EXPECT_TRUE(Exists(path + "/.lock"));
+        std::ofstream(path.toStdString() + "/A001") << "x";
+        ASSERT_TRUE(QDir().mkpath(QFile::decodeName(path + "/sub/deeper")));
+        EXPECT_EQ(win::SweepPrivateFolders(native, kPrefix), 0) << "the folder of a living process stays";
+        const win::PrivateFolder other(native, kPrefix);
+        EXPECT_NE(other.NativePath(), path);
+    }
+    EXPECT_FALSE(Exists(path));
+}
+
+// Folders of killed processes go; everything that is not plainly such a folder stays.
+TEST(PrivateFolder, SweepRemovesOnlyTheFoldersOfProcessesThatAreGone)
+{
+    QTemporaryDir dir;
+    const QByteArray base = QFile::encodeName(dir.path());
+
+    Holder killed(base);
+    Holder living(base);
+    ASSERT_FALSE(killed.Path().isEmpty());
+    ASSERT_FALSE(living.Path().isEmpty());
+    killed.Kill();
+    ASSERT_TRUE(Exists(killed.Path() + "/A001"));
+    const win::PrivateFolder own(base, kPrefix);
+
+    // A dead folder seen through a symbolic link with our pattern: neither goes.
+    QTemporaryDir otherBase;
+    Holder linked(QFile::encodeName(otherBase.path()));
+    linked.Kill();
+    const QByteArray link = base + "/orrelin-Link01";
+    ASSERT_EQ(::symlink(linked.Path().constData(), link.constData()), 0);
+    // A folder of our pattern without a lock file: nothing shows its process is gone.
+    const QByteArray unlocked = base + "/orrelin-NoLock";
+    ASSERT_EQ(::mkdir(unlocked.constData(), 0700), 0);
+    // A dead folder under a name of another pattern.
+    Holder renamed(base);
+    renamed.Kill();
+    const QByteArray otherName = base + "/orrelin-longer-name";
+    ASSERT_EQ(::rename(renamed.Path().constData(), otherName.constData()), 0);
+    // A plain file with our pattern.
+    const QByteArray file = base + "/orrelin-File01";
+    std::ofstream(file.toStdString()) << "x";
+    // A dead folder of another user (only the super-user can make one here).
+    QByteArray foreign;
+    Holder foreignHolder(base);
+    foreignHolder.Kill();
+    if (::geteuid() == 0 && ::chown(foreignHolder.Path().constData(), 65534, 65534) == 0)
+        foreign = foreignHolder.Path();
+
+    EXPECT_EQ(win::SweepPrivateFolders(base, kPrefix), foreign.isEmpty() ? 2 : 1);
+
+    EXPECT_FALSE(Exists(killed.Path()));
+    EXPECT_TRUE(Exists(living.Path() + "/A001"));
+    EXPECT_TRUE(Exists(own.NativePath() + "/.lock"));
+    EXPECT_TRUE(Exists(link));
+    EXPECT_TRUE(Exists(linked.Path() + "/A001"));
+    EXPECT_TRUE(Exists(unlocked));
+    EXPECT_TRUE(Exists(otherName + "/A001"));
+    EXPECT_TRUE(Exists(file));
+    if (!foreign.isEmpty()) {
+        EXPECT_TRUE(Exists(foreign + "/A001"));
+    } else {
+        EXPECT_FALSE(Exists(foreignHolder.Path()));
+    }
+
+    living.Kill();
+    EXPECT_EQ(win::SweepPrivateFolders(base, kPrefix), 1);
+    EXPECT_FALSE(Exists(living.Path()));
+    EXPECT_EQ(win::SweepPrivateFolders(base + "/no such folder", kPrefix), 0);
+}
+
+} // namespace
