@@ -83,7 +83,7 @@ TEST(RtfCrossCheck, RandomDocumentsAndTheirRangesReadAsTheirText)
 {
     std::mt19937 rng(7);
     for (unsigned seed = 1; seed <= 400; ++seed) {
-        const TRichText doc = test::RandomDocument(seed).Make();
+        const TRichText doc = testsupport::RandomDocument(seed).Make();
         const std::string rtf = WriteRtf(doc);
         ASSERT_EQ(RtfToText(rtf), doc.Text()) << "seed " << seed << "\n" << rtf;
 

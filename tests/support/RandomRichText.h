@@ -10,7 +10,9 @@
 #include <random>
 #include <string>
 
-namespace richedit::test {
+namespace testsupport {
+
+using namespace richedit;
 
 class RandomDocument {
 public:
@@ -110,4 +112,4 @@ private:
     std::mt19937 rng_;
 };
 
-} // namespace richedit::test
+} // namespace testsupport

@@ -14,7 +14,7 @@
 #include <sstream>
 
 using namespace richedit;
-using richedit::test::RandomDocument;
+using testsupport::RandomDocument;
 using namespace win::literals;
 
 namespace {
