@@ -8,9 +8,11 @@ namespace orrelin {
 
 QWidget& T_RichTextEditor::Control() { return editor_; }
 
+// The control would move the end of a selection inside a character outwards; positions here stand
+// for the start of the character they fall in, as in the plain-text editor.
 int T_RichTextEditor::Clamp(TextPos position) const
 {
-    return static_cast<int>(std::clamp<TextPos>(position, 0, editor_.GetTextLength()));
+    return editor_.Core().Document().SnapDown(static_cast<int>(std::clamp<TextPos>(position, 0, editor_.GetTextLength())));
 }
 
 std::string T_RichTextEditor::Text() const { return editor_.Text(); }
@@ -30,8 +32,9 @@ std::string T_RichTextEditor::SelText() const { return editor_.SelText(); }
 
 void T_RichTextEditor::SetSelection(TextPos start, TextPos length)
 {
-    const int from = Clamp(start);
-    editor_.SetSel(from, Clamp(from + std::clamp<TextPos>(length, 0, editor_.GetTextLength())));
+    const TextPos end = editor_.GetTextLength();
+    const TextPos from = std::clamp<TextPos>(start, 0, end);
+    editor_.SetSel(Clamp(from), Clamp(from + std::clamp<TextPos>(length, 0, end - from)));
 }
 
 void T_RichTextEditor::ReplaceSel(std::string_view text) { editor_.SetSelText(text); }

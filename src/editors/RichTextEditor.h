@@ -56,7 +56,7 @@ public:
     void PasteFromClipboard() override;
 
 private:
-    // A position of the text as the control takes it.
+    // A position in the text, on the start of a character or a line break.
     int Clamp(TextPos position) const;
 
     T_RichEditEx& editor_;

@@ -4,15 +4,15 @@
 //
 // Positions are byte offsets in the code page 932 text, a line break (CR LF) counting two.
 // A position inside a double-byte character or a line break stands for the start of that
-// character or break; positions beyond the text stand for its end.
+// character or break; positions before the text stand for its start, beyond it for its end.
 //
 // Lines are the logical lines of the text: the text between line breaks. Every position lies on
 // one line, so the empty text has one line and a text ending with a line break has an empty
 // last line. Rows are the lines as the editor shows them: a line wrapped into several rows while
 // the editor wraps, else one row per line.
 //
-// Changes made through this interface are made also while the editor is read-only: read-only
-// holds back the user, and callers decide what the program may change.
+// SetText and ReplaceSel change the text also while the editor is read-only: read-only holds back
+// the user (and the user's clipboard commands), and callers decide what the program may change.
 
 #include <cstdint>
 #include <string>

@@ -192,6 +192,9 @@ TYPED_TEST(TextEditorTest, SelectionsAndReplacementsCountBytes)
         {"everything", text, 0, 17, 0, text, "", ""},
         {"lone breaks become CR LF", "ab", 1, 0, 1, "", "\n\r", "a\r\n\r\nb"},
         {"empty text", "", 0, 5, 0, "", "新"_sj, "新"_sj},
+        {"ends inside characters", text, 1, 2, 0, "日"_sj, "x", "x本語\r\nabc\r\n漢字"_sj},
+        {"starts inside a line break", text, 7, 3, 6, "\r\nab"_sj, "", "日本語c\r\n漢字"_sj},
+        {"ends inside a line break", text, 4, 3, 4, "語"_sj, "", "日本\r\nabc\r\n漢字"_sj},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -356,12 +359,15 @@ TYPED_TEST(TextEditorTest, ReadOnlyHoldsBackTheUserNotTheProgram)
     EXPECT_TRUE(e.Modified());
     e.SetModified(false);
     EXPECT_FALSE(e.Modified());
+    e.SetText("x語y"_sj);
+    EXPECT_EQ(e.Text(), "x語y"_sj);
+    EXPECT_TRUE(e.ReadOnly());
 
     e.SetReadOnly(false);
     EXPECT_FALSE(e.ReadOnly());
     e.SetSelection(3, 0);
     QTest::keyClicks(&e.Control(), "z");
-    EXPECT_EQ(e.Text(), "a日zc"_sj);
+    EXPECT_EQ(e.Text(), "x語zy"_sj);
     EXPECT_TRUE(e.Modified());
 }
 
