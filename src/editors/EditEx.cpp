@@ -28,7 +28,7 @@ std::string LinkTextAt(std::string_view line, int position)
     return std::string(line.substr(static_cast<size_t>(start), static_cast<size_t>(length)));
 }
 
-std::string LinkFileName(std::string_view link, std::string_view notebookFile)
+std::string LinkFileName(std::string_view link, std::string_view notebookFolder)
 {
     constexpr size_t kPrefix = 5;
     if (!(link.starts_with("file:") || link.starts_with("open:") || link.starts_with("exec:")))
@@ -55,7 +55,7 @@ std::string LinkFileName(std::string_view link, std::string_view notebookFile)
     if (path.empty())
         return {};
     if (path.front() == '.') {
-        const std::string folder = notebookFile.empty() ? std::string() : vcl::ExtractFilePath(notebookFile);
+        const std::string folder = notebookFolder.empty() ? std::string() : vcl::IncludeTrailingPathDelimiter(notebookFolder);
         return vcl::ExpandFileName(folder + path);
     }
     if (slashes && path.front() != '/')
@@ -74,14 +74,6 @@ T_EditEx::T_EditEx(QWidget* parent) : T_EditorEx(parent)
 }
 
 T_EditEx::~T_EditEx() = default;
-
-std::string T_EditEx::NotebookFileName() const
-{
-    for (const QWidget* w = parentWidget(); w; w = w->parentWidget())
-        if (const auto* holder = dynamic_cast<const T_NotebookFileHolder*>(w))
-            return holder->NotebookFileName();
-    return {};
-}
 
 std::string T_EditEx::GetLinkAt(QPoint point) const
 {
@@ -212,7 +204,7 @@ bool T_EditEx::ShellPopup(QPoint point, QPoint globalPos)
     if (position < 0)
         return false;
     SetSelStart(position);
-    const std::string fileName = LinkFileName(GetLinkAt(point), NotebookFileName());
+    const std::string fileName = LinkFileName(GetLinkAt(point), NotebookFolder);
     if (fileName.empty() || !win::FileExists(fileName) || !OnShellMenu)
         return false;
     return OnShellMenu(fileName, globalPos);

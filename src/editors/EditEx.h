@@ -16,22 +16,14 @@
 
 namespace orrelin {
 
-// Implemented by the notebook page: the full path of the notebook file it shows. An editor finds
-// the first holder among its parent widgets.
-class T_NotebookFileHolder {
-public:
-    virtual ~T_NotebookFileHolder() = default;
-    virtual std::string NotebookFileName() const = 0;
-};
-
 // The text of the link that FindLinkAt finds at the byte `position` of `line`, or empty.
 std::string LinkTextAt(std::string_view line, int position);
 
 // The file named by a "file:", "open:" or "exec:" link, or empty for any other link. Slashes right
 // after the prefix are skipped (one "/" is kept in front of what follows, an absolute path here);
-// "\" becomes "/"; a path starting with "." is expanded against the folder of `notebookFile`
-// (against the current folder when that is empty).
-std::string LinkFileName(std::string_view link, std::string_view notebookFile);
+// "\" becomes "/"; a path starting with "." is expanded against `notebookFolder` (against the
+// current folder when that is empty).
+std::string LinkFileName(std::string_view link, std::string_view notebookFolder);
 
 class T_EditEx : public T_EditorEx {
     Q_OBJECT
@@ -42,6 +34,9 @@ public:
 
     // A click on the left bar toggles the row mark of that row's line.
     bool LeftbarClickMarks = true;
+    // The folder of the notebook file that holds this editor, against which link paths starting
+    // with "." resolve (the current folder while empty); the owner sets it.
+    std::string NotebookFolder;
 
     void LockKillFocus() { ++killFocusLock_; }
     void UnlockKillFocus()
@@ -65,9 +60,6 @@ public:
     // Shows the shell menu of an existing file at a screen position; true when it was shown. No
     // desktop shell menu exists here, so without it the ordinary popup follows.
     std::function<bool(const std::string& fileName, QPoint globalPos)> OnShellMenu;
-
-    // The notebook file of the first enclosing page, empty outside a page.
-    std::string NotebookFileName() const;
 
     // The link at the caret: web addresses go to OnNavigate, other links to OnLinkClick (kind
     // 21), mail addresses as in T_EditorEx.

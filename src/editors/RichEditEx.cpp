@@ -115,14 +115,6 @@ int T_RichEditEx::FontHeight() const
     return std::max(1, static_cast<int>(std::lround(DefaultQFont().pointSizeF() * dpi / 72.0)));
 }
 
-std::string T_RichEditEx::NotebookFileName() const
-{
-    for (const QWidget* w = parentWidget(); w != nullptr; w = w->parentWidget())
-        if (const auto* holder = dynamic_cast<const T_NotebookFileHolder*>(w))
-            return holder->NotebookFileName();
-    return {};
-}
-
 bool T_RichEditEx::GetOption(int index) const
 {
     switch (index) {
@@ -782,7 +774,7 @@ void T_RichEditEx::contextMenuEvent(QContextMenuEvent* e)
         const auto start = static_cast<size_t>(hit.start);
         const auto end = start + static_cast<size_t>(hit.length);
         const bool bracketed = start > 0 && hit.line[start - 1] == '<' && end < hit.line.size() && hit.line[end] == '>';
-        const std::string fileName = bracketed ? LinkFileName(std::string_view(hit.line).substr(start, end - start), NotebookFileName()) : std::string();
+        const std::string fileName = bracketed ? LinkFileName(std::string_view(hit.line).substr(start, end - start), NotebookFolder) : std::string();
         if (!fileName.empty() && win::FileExists(fileName)) {
             SetSel(hit.pos, hit.pos);
             if (OnFileLinkMenu(fileName, e->globalPos())) {

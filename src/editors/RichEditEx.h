@@ -62,6 +62,9 @@ public:
     bool ImeOverwrite = true;
     // The link style is never reported at the caret.
     bool LinkStyleOff = false;
+    // The folder of the notebook file that holds this editor, against which link paths starting
+    // with "." resolve (the current folder while empty); the owner sets it.
+    std::string NotebookFolder;
 
     // Fired with the text of the link opened.
     std::function<void(const std::string& link)> OnLinkClick;
@@ -123,8 +126,9 @@ public:
     int ImeOverwriteCount() const noexcept { return imeOverwriteCount_; }
     // The font height in pixels that tab stops and the caret are measured in.
     int FontHeight() const;
-    // The notebook file of the first enclosing page, empty outside a page.
-    std::string NotebookFileName() const;
+    // The tab width in characters (8, 4 or 2) that the tab stops of the selection's paragraph
+    // stand for.
+    int TabWidthAtCaret() const;
 
     void DefaultWndProc(richedit::TMessage& message) override;
 
@@ -158,7 +162,6 @@ private:
     void ImeResult(const std::string& result);
     void ImeEnd();
     void WordRange(int& from, int& to) const;
-    int TabWidthAtCaret() const;
     void TrimTrailingLines();
 
     std::array<int, 4> margins_{};

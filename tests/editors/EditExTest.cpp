@@ -42,33 +42,27 @@ public:
     }
 };
 
-// Stands in for the notebook page: a widget that knows its notebook file.
-class FakePage : public QWidget, public T_NotebookFileHolder {
-public:
-    std::string File;
-    std::string NotebookFileName() const override { return File; }
-};
-
 TEST(EditExLinks, LinkFileNameResolvesPrefixesSlashesAndRelativePaths)
 {
     struct Case {
         const char* link;
-        const char* notebook;
+        const char* folder;
         std::string expected;
     };
     const Case cases[] = {
-        {"file:///home/u/a.txt", "/n/book.qon", "/home/u/a.txt"},
+        {"file:///home/u/a.txt", "/n", "/home/u/a.txt"},
         {"open:/tmp/x", "", "/tmp/x"},
-        {"exec:./tool.sh", "/n/sub/book.qon", "/n/sub/tool.sh"},
-        {"file:.\\doc\\a.txt", "/n/book.qon", "/n/doc/a.txt"},
-        {"file:../up.txt", "/n/sub/book.qon", "/n/up.txt"},
-        {"http://example.com", "/n/book.qon", ""},
-        {"node:abc", "/n/book.qon", ""},
-        {"file:", "/n/book.qon", ""},
-        {"file:///", "/n/book.qon", ""},
+        {"exec:./tool.sh", "/n/sub", "/n/sub/tool.sh"},
+        {"exec:./tool.sh", "/n/sub/", "/n/sub/tool.sh"},
+        {"file:.\\doc\\a.txt", "/n", "/n/doc/a.txt"},
+        {"file:../up.txt", "/n/sub", "/n/up.txt"},
+        {"http://example.com", "/n", ""},
+        {"node:abc", "/n", ""},
+        {"file:", "/n", ""},
+        {"file:///", "/n", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(LinkFileName(c.link, c.notebook), c.expected) << c.link;
+        EXPECT_EQ(LinkFileName(c.link, c.folder), c.expected) << c.link << " in " << c.folder;
     // A trail byte 0x5C of a double-byte character is not a separator: "表" is 0x95 0x5C.
     EXPECT_EQ(LinkFileName("file:/a\x95\x5C\\b", ""), "/a\x95\x5C/b");
 }
@@ -103,7 +97,7 @@ protected:
     }
     QPoint At(int64_t position) const { return editor->PointFromPos(position) + QPoint(1, 2); }
 
-    FakePage page;
+    QWidget page;
     T_EditEx* editor = nullptr;
 };
 
@@ -227,8 +221,7 @@ TEST_F(EditExTest, ContextPopupOffersAnExistingRelativeFileToTheShellMenu)
     const auto folder = std::filesystem::temp_directory_path() / ("orrelin-editex-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "a.txt") << "x";
-    page.File = (folder / "book.qon").string();
-    EXPECT_EQ(editor->NotebookFileName(), page.File);
+    editor->NotebookFolder = folder.string();
 
     Load("<file:./a.txt> <file:./missing.txt>");
     std::vector<std::string> shown;

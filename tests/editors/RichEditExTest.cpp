@@ -1,7 +1,6 @@
 // The rich-text node editor: bullets, link style and links, overwrite mode and IME, locks, RTF in
 // and out, caret column, tab stops, word selection, context menu of file links.
 #include "editors/RichEditEx.h"
-#include "editors/EditEx.h"
 #include "platform/richedit/RichText.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
@@ -27,13 +26,6 @@ namespace {
 using namespace orrelin;
 using namespace richedit;
 using namespace win::literals;
-
-// Stands in for the notebook page around the editor.
-class NotebookPage : public QWidget, public T_NotebookFileHolder {
-public:
-    std::string File;
-    std::string NotebookFileName() const override { return File; }
-};
 
 class RichEditExTest : public testing::Test {
 protected:
@@ -69,7 +61,7 @@ protected:
         QApplication::sendEvent(editor, &event);
     }
 
-    NotebookPage page;
+    QWidget page;
     T_RichEditEx* editor = nullptr;
 };
 
@@ -570,7 +562,7 @@ TEST_F(RichEditExTest, ContextMenuOffersTheFileOfAFileLink)
     const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "richeditex_links";
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "a.txt") << "x";
-    page.File = (dir / "book.qon").string();
+    editor->NotebookFolder = dir.string();
     const auto cwd = std::filesystem::current_path();
 
     Load("see <file:./a.txt> or <file:./gone.txt> or <node:a>");

@@ -658,6 +658,30 @@ TEST_F(Editor, VisibleLineStartsAreTheLineIndexesOfTheVisibleLines)
     }
 }
 
+// A line scrolled to the very top is the first visible line, and scrolling on goes from there.
+TEST_F(Editor, LineScrollStepsFromTheFirstVisibleLine)
+{
+    edit.resize(200, 150);
+    edit.show();
+    std::string text;
+    for (int i = 0; i < 60; ++i)
+        text += "line " + std::to_string(i) + "\r\n";
+    edit.SetText(text);
+    for (bool wrap : {false, true}) {
+        edit.SetWordWrap(wrap);
+        edit.LineScroll(-edit.GetFirstVisibleLine());
+        edit.LineScroll(20);
+        EXPECT_EQ(edit.GetFirstVisibleLine(), 20) << wrap;
+        for (int step = 1; step <= 3; ++step) {
+            edit.LineScroll(1);
+            EXPECT_EQ(edit.GetFirstVisibleLine(), 20 + step) << wrap;
+        }
+        edit.LineScroll(-2);
+        EXPECT_EQ(edit.GetFirstVisibleLine(), 21) << wrap;
+        EXPECT_EQ(edit.VisibleLineStarts(0).cpMin, edit.LineIndex(21)) << wrap;
+    }
+}
+
 TEST_F(Editor, WrappedLinesAndPoints)
 {
     edit.resize(200, 300);

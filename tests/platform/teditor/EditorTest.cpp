@@ -478,4 +478,76 @@ TEST_F(EditorTest, AutoIndentCopiesTheLeadingBlanks)
     EXPECT_EQ(editor->Text(), "  \tabc\r\n  \tx");
 }
 
+// Our rows are computed beside the engine; the engine's own wrap count of every line must agree,
+// over texts and widths where the wrapping rule has its corners.
+struct EngineRowsCase {
+    const char* name;
+    const char* text;  // UTF-8, lines split at CR LF
+    int wrapByte;
+    int tabWidth = 8;
+    int windowWidth = 900;  // narrower than the wrap column: rows wrap at the window's edge
+};
+
+class EngineRows : public EditorTest, public testing::WithParamInterface<EngineRowsCase> {
+protected:
+    // The engine wraps what it paints at once and the other lines while idle: let it finish.
+    void WrapAll()
+    {
+        long last = -1;
+        for (int round = 0, stable = 0; round < 500 && stable < 3; ++round) {
+            QApplication::processEvents();
+            const long rows = editor->SendScintilla(S::SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(editor->LineCount()));
+            stable = rows == last ? stable + 1 : 0;
+            last = rows;
+        }
+    }
+};
+
+TEST_P(EngineRows, EveryLineWrapsIntoTheEnginesRows)
+{
+    const EngineRowsCase& c = GetParam();
+    editor->resize(c.windowWidth, 400);
+    editor->ChangeProp([&](ted::TEditorProp& p) {
+        p.WordWrap = true;
+        p.WrapOption.WrapByte = c.wrapByte;
+        p.Caret.TabSpaceCount = c.tabWidth;
+    });
+    editor->SetText(win::Utf8ToSjis(c.text));
+    WrapAll();
+    ASSERT_GT(editor->RowCount(), editor->LineCount()) << "every case wraps somewhere";
+    for (int line = 0; line < editor->LineCount(); ++line) {
+        const long engine = editor->SendScintilla(S::SCI_WRAPCOUNT, static_cast<unsigned long>(line));
+        EXPECT_EQ(editor->Layout().LineRowCount(line), engine)
+            << "line " << line << ": " << win::SjisToUtf8(editor->LineText(line));
+    }
+    EXPECT_EQ(editor->RowCount(), editor->SendScintilla(S::SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(editor->LineCount())));
+    ExpectRowsMatchEngine();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, EngineRows,
+    testing::Values(
+        EngineRowsCase{"JapaneseEvenColumn", "あいうえおかきくけこさしすせそたちつてと\r\nなにぬねのはひふへほまみむめも", 10},
+        EngineRowsCase{"JapaneseOddColumn", "あいうえおかきくけこさしすせそたちつてと\r\nなにぬねのはひふへほまみむめも", 11},
+        EngineRowsCase{"MixedHalfAndFullWidth", "aあbいcうｶﾅdえ１２３ｱｲｳaあbいcうｶﾅdえ１２３ｱｲｳaあbいcうｶﾅdえ", 9},
+        EngineRowsCase{"MixedHalfAndFullWidthWider", "aあbいcうｶﾅdえ１２３ｱｲｳaあbいcうｶﾅdえ１２３ｱｲｳaあbいcうｶﾅdえ", 13},
+        EngineRowsCase{"TabsOfFour", "\tabc\tdefgh\t\tij\tk\tlmnopq\tr\t\t\tstu", 12, 4},
+        EngineRowsCase{"TabsOfEight", "\tabc\tdefgh\t\tij\tk\tlmnopq\tr\t\t\tstu", 20, 8},
+        EngineRowsCase{"TabAtTheEdge", "abcdefg\thij\tklm\tn\r\nabcdefgh\tij", 8, 8},
+        EngineRowsCase{"TabsAndJapanese", "日本\t語の\tテキスト\tと\tタブ\t", 10, 4},
+        EngineRowsCase{"LongWords", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx yyyyyyyyyyyyyyyyyyyyyyyyyyyyyy z", 16},
+        EngineRowsCase{"BlankAtTheEdge", "abcdefghij klmnopqrst uvwxyz abcdefghi jklmnopqr", 10},
+        EngineRowsCase{"BlanksAcrossTheEdge", "abcdefgh    ijklmnop       qrstuvwxyz", 10},
+        EngineRowsCase{"OnlyBlanks", "                                   ", 10},
+        EngineRowsCase{"TrailingBlanks", "abcdefghij          \r\nabcdefghi ", 10},
+        EngineRowsCase{"LeadingBlanks", "     abcdefghijklmno\r\n          abcdefghij", 10},
+        EngineRowsCase{"FullWidthSpaces", "全角　空白　の　折り返し　試験　です　よ", 10},
+        EngineRowsCase{"Punctuation", "「かぎかっこ」、句読点。長音ー「かぎかっこ」、句読点。", 8},
+        EngineRowsCase{"WordsAroundJapanese", "see 日本語のとても長い単語です and more words here to wrap", 12},
+        EngineRowsCase{"BlankBeforeFullWidth", "abc あいうえおかきくけこ d いろはにほへと", 10},
+        EngineRowsCase{"ControlCharacters", "a\x01" "b\x02" "cdefghijk\x03lmnopqrstu\x1Fvwxyz", 10},
+        EngineRowsCase{"NarrowWindow", "words that run on and on past the edge of a narrow window 日本語も折り返す", 80, 8, 250},
+        EngineRowsCase{"EmptyAndShortLines", "\r\na\r\n\r\nabcdefghijk\r\n", 10}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace

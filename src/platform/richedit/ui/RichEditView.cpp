@@ -293,6 +293,17 @@ int LineCountOf(const QTextDocument* view, const QTextBlock& block)
     return layout != nullptr && layout->lineCount() > 0 ? layout->lineCount() : 1;
 }
 
+// The start of the first line the view shows. A hit test on the border between two lines answers
+// the upper one, which lies wholly above the view when a line starts exactly at its top.
+QTextCursor TopOfView(const QTextEdit& edit)
+{
+    QTextCursor cursor = edit.cursorForPosition(QPoint(0, 0));
+    const QRect line = edit.cursorRect(cursor);
+    if (line.top() + line.height() <= 0 && cursor.movePosition(QTextCursor::Down))
+        cursor.movePosition(QTextCursor::StartOfLine);
+    return cursor;
+}
+
 } // namespace
 
 QTextBlock TRichEdit::BlockOfLine(int line, int& lineInBlock) const
@@ -383,12 +394,12 @@ std::string TRichEdit::GetLine(int line) const
 
 int TRichEdit::GetFirstVisibleLine() const
 {
-    return LineFromChar(ByteOf(cursorForPosition(QPoint(0, 0)).position()));
+    return LineFromChar(ByteOf(TopOfView(*this).position()));
 }
 
 CHARRANGE TRichEdit::VisibleLineStarts(int count) const
 {
-    const QTextCursor top = cursorForPosition(QPoint(0, 0));
+    const QTextCursor top = TopOfView(*this);
     QTextBlock block = top.block();
     if (!block.isValid())
         return CHARRANGE{0, core_.GetTextLength()};
