@@ -1,3 +1,5 @@
+#include "platform/vcl/ui/QtPrompter.h"
+
 #include <QApplication>
 #include <QMainWindow>
 
@@ -8,6 +10,8 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orrelin"));
+    vcl::TQtPrompter prompter;
+    vcl::SetPrompter(&prompter);
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Orrelin"));
     window.resize(800, 600);
