@@ -50,8 +50,9 @@ protected:
     static QList<QAbstractButton*> ButtonsInOrder(QMessageBox& box)
     {
         QList<QAbstractButton*> buttons = box.buttons();
-        std::sort(buttons.begin(), buttons.end(),
-                  [&box](QAbstractButton* a, QAbstractButton* b) { return a->mapTo(&box, QPoint()).x() < b->mapTo(&box, QPoint()).x(); });
+        std::sort(buttons.begin(), buttons.end(), [&box](QAbstractButton* a, QAbstractButton* b) {
+            return a->mapTo(&box, QPoint()).x() < b->mapTo(&box, QPoint()).x();
+        });
         return buttons;
     }
 

@@ -49,7 +49,8 @@ public:
     {
         vcl::SetPrompter(previous_);
         if (!answers_.empty())
-            ADD_FAILURE() << answers_.size() << " scripted answer(s) never asked for, the first: " << answers_.front().What();
+            ADD_FAILURE() << answers_.size()
+                          << " scripted answer(s) never asked for, the first: " << answers_.front().What();
     }
     ScriptedPrompter(const ScriptedPrompter&) = delete;
     ScriptedPrompter& operator=(const ScriptedPrompter&) = delete;
@@ -120,8 +121,8 @@ public:
         bool matched = false;
         const int result = a.dialog(dialog, matched);
         if (!matched)
-            ADD_FAILURE() << "dialog \"" << Utf8(q.text) << "\" is a " << typeid(dialog).name() << ", the answer is for a "
-                          << a.dialogClass;
+            ADD_FAILURE() << "dialog \"" << Utf8(q.text) << "\" is a " << typeid(dialog).name()
+                          << ", the answer is for a " << a.dialogClass;
         return result;
     }
 

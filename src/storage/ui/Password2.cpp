@@ -195,7 +195,10 @@ std::optional<R_NewPassword> AskNewPassword(const std::string& hintHistory, QWid
     return result;
 }
 
-bool ConfirmDecrypt() { return vcl::MessageDlg("暗号化を解除しますか？"_sj, vcl::mtWarning, vcl::mbYesNo) == vcl::mrYes; }
+bool ConfirmDecrypt()
+{
+    return vcl::MessageDlg("暗号化を解除しますか？"_sj, vcl::mtWarning, vcl::mbYesNo) == vcl::mrYes;
+}
 
 namespace {
 
