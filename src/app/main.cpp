@@ -1,3 +1,4 @@
+#include "platform/vcl/ui/QtPrompter.h"
 #include "storage/Files.h"
 
 #include <QApplication>
@@ -13,6 +14,8 @@ int main(int argc, char* argv[])
     orrelin::T_WorkFolder::SweepAbandoned();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orrelin"));
+    vcl::TQtPrompter prompter;
+    vcl::SetPrompter(&prompter);
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Orrelin"));
     window.resize(800, 600);

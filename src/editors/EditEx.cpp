@@ -66,8 +66,8 @@ std::string LinkFileName(std::string_view link, std::string_view notebookFolder)
 T_EditEx::T_EditEx(QWidget* parent) : T_EditorEx(parent)
 {
     SetVisibleMode(T_eVisibleMode::eVM_CENTER);
-    tripleClickTimer_.setSingleShot(true);
-    tripleClickTimer_.setInterval(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    tripleClickTimer_.SetInterval(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    tripleClickTimer_.OnTimer = [this] { tripleClickTimer_.SetEnabled(false); };
     OnNavigate = [](const std::string& url) {
         QDesktopServices::openUrl(QUrl(win::SjisToQString(url)));
     };
@@ -159,7 +159,7 @@ void T_EditEx::AfterClick(QPoint point)
             SetRowMark(line, !IsRowMarked(line));
         }
     }
-    if (tripleClickTimer_.isActive() && point.x() >= dblClickPos_.x() - 2 && point.x() < dblClickPos_.x() + 2 &&
+    if (tripleClickTimer_.Enabled() && point.x() >= dblClickPos_.x() - 2 && point.x() < dblClickPos_.x() + 2 &&
         point.y() >= dblClickPos_.y() - 2 && point.y() < dblClickPos_.y() + 2 && LineCount() > 0) {
         const int line = LineOfPos(CaretPos());
         SetSelection(LineStart(line), static_cast<int64_t>(LineText(line).size()));
@@ -169,7 +169,7 @@ void T_EditEx::AfterClick(QPoint point)
 void T_EditEx::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
-        tripleClickTimer_.start();
+        tripleClickTimer_.Restart();
         dblClickPos_ = event->position().toPoint();
     }
     T_EditorEx::mouseDoubleClickEvent(event);

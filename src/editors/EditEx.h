@@ -6,9 +6,9 @@
 // to centre the caret row, and a lock that holds back the loss of focus.
 
 #include "editors/EditorEx.h"
+#include "platform/vcl/Timer.h"
 
 #include <QPoint>
-#include <QTimer>
 
 #include <functional>
 #include <string>
@@ -46,7 +46,7 @@ public:
     }
     int KillFocusLock() const noexcept { return killFocusLock_; }
     bool HoverActive() const noexcept { return hoverActive_; }
-    const QTimer& TripleClickTimer() const noexcept { return tripleClickTimer_; }
+    const vcl::TTimer& TripleClickTimer() const noexcept { return tripleClickTimer_; }
 
     // The link text under a viewport point, or empty.
     std::string GetLinkAt(QPoint point) const;
@@ -85,7 +85,7 @@ private:
     int killFocusLock_ = 0;
     bool hoverActive_ = false;
     QPoint dblClickPos_;
-    QTimer tripleClickTimer_;
+    vcl::TTimer tripleClickTimer_;
 };
 
 } // namespace orrelin

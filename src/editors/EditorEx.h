@@ -75,8 +75,9 @@ public:
     bool WriteBom() const noexcept { return file_.WriteBom; }
     void LoadFromFile(const std::string& fileName, uint8_t code);
     void LoadFromBuffer(std::string_view bytes, uint8_t code);
-    // Saves to FileName with the save options; see orrelin::SaveToFile for `confirmLossy`.
-    bool SaveToFile(const std::function<bool()>& confirmLossy = {});
+    // Saves to FileName with the save options. Over a file that was not read whole (T_TextFile::
+    // Lossy) the user is asked first (ConfirmLossySave); false when he declines.
+    bool SaveToFile();
 
     // Row marks -------------------------------------------------------------------------------
     const T_RowMarkList& RowMarks() const noexcept { return rowMarks_; }
@@ -150,6 +151,10 @@ private:
     bool singleClickOpen_ = false;
     bool linkCursor_ = false;
 };
+
+// Asks whether to save over `fileName`, which lost part of its content when it was read; No is
+// the default. True for Yes.
+bool ConfirmLossySave(const std::string& fileName);
 
 // The run of one character class around the caret (see EditorEx.cpp); empty without rows.
 std::string EditorCaretWord(const ted::TEditor& editor);

@@ -3,9 +3,9 @@
 #include "myVCL/Rtf2text.h"
 #include "platform/vcl/DateTime.h"
 #include "platform/vcl/SysUtils.h"
+#include "platform/win/Clock.h"
 
 #include <algorithm>
-#include <ctime>
 #include <stdexcept>
 
 namespace orrelin {
@@ -16,9 +16,9 @@ namespace {
 // when the clock has moved on by a second.
 const std::string& Today()
 {
-    thread_local time_t madeAt = -1;
+    thread_local int64_t madeAt = -1;
     thread_local std::string today;
-    const time_t now = time(nullptr);
+    const int64_t now = win::Clock().SystemTimeMs() / 1000;
     if (now != madeAt) {
         today = vcl::FormatDateTime("yyyy/mm/dd", vcl::Date());
         madeAt = now;

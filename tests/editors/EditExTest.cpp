@@ -1,6 +1,7 @@
 // The node tab's plain-text editor: links, hover, left-bar marks, triple click, shell popup.
 #include "editors/EditEx.h"
 #include "platform/teditor/Editor.h"
+#include "platform/win/Clock.h"
 #include "support/MouseMove.h"
 
 #include <QApplication>
@@ -167,6 +168,8 @@ TEST_F(EditExTest, LeftbarClickTogglesTheMarkOfTheLogicalLine)
 
 TEST_F(EditExTest, TripleClickSelectsTheLineOnlyNearTheDoubleClick)
 {
+    win::TFakeClock clock;
+    const int doubleClickTime = QApplication::doubleClickInterval();
     Load("one two\r\nthree four five\r\nsix");
     const int64_t lineStart = editor->LineStart(1);
     const QPoint p = At(lineStart + 7);
@@ -178,17 +181,24 @@ TEST_F(EditExTest, TripleClickSelectsTheLineOnlyNearTheDoubleClick)
     for (const Case& c : cases) {
         editor->SetSelStart(0);
         QTest::mouseDClick(editor->viewport(), Qt::LeftButton, Qt::NoModifier, p);
-        ASSERT_TRUE(editor->TripleClickTimer().isActive());
+        ASSERT_TRUE(editor->TripleClickTimer().Enabled());
         QTest::mouseClick(editor->viewport(), Qt::LeftButton, Qt::NoModifier, p + c.offset);
         const bool line = editor->SelStart() == lineStart && editor->SelLength() == 15;
         EXPECT_EQ(line, c.selectsLine) << c.offset.x() << "," << c.offset.y();
-        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        clock.Advance(doubleClickTime);
     }
-    // After the double-click time the third click is an ordinary click.
+    // The timer runs for the double-click time and then stops itself; a click near the double
+    // click after it is an ordinary click. (The engine counts clicks on its own, in real time: a
+    // click elsewhere first ends its count.)
     QTest::mouseDClick(editor->viewport(), Qt::LeftButton, Qt::NoModifier, p);
-    QTest::qWait(QApplication::doubleClickInterval() + 50);
-    EXPECT_FALSE(editor->TripleClickTimer().isActive());
+    clock.Advance(doubleClickTime - 1);
+    EXPECT_TRUE(editor->TripleClickTimer().Enabled());
+    clock.Advance(1);
+    EXPECT_FALSE(editor->TripleClickTimer().Enabled());
+    EXPECT_FALSE(editor->TripleClickTimer().Running());
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton, Qt::NoModifier, At(0));
     QTest::mouseClick(editor->viewport(), Qt::LeftButton, Qt::NoModifier, p);
+    EXPECT_EQ(editor->SelStart(), lineStart + 7);
     EXPECT_EQ(editor->SelLength(), 0);
 }
 

@@ -1,7 +1,9 @@
 // The plain-text editor control, offscreen: row marks through edits, scrolling, keys, links.
 #include "editors/EditorEx.h"
 #include "platform/win/Codepage932.h"
+#include "platform/win/Files.h"
 #include "support/MouseMove.h"
+#include "support/ScriptedPrompter.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -10,9 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -446,3 +451,30 @@ TEST_F(EditorExTest, ClearEditorEmptiesAndScrollsHome)
 }
 
 } // namespace
+
+TEST_F(EditorExTest, SavingOverALossyFileAsksFirst)
+{
+    const auto folder = std::filesystem::temp_directory_path() / ("orrelin-lossy-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string name = (folder / "lossy.txt").string();
+    const std::string original = "caf\xC3\xA9\r\n";  // é has no code page 932 character
+    win::WriteFileAtomic(name, original);
+    editor->LoadFromFile(name, kFileCodeUtf8);
+    ASSERT_TRUE(editor->File().Lossy);
+
+    testsupport::ScriptedPrompter prompter;
+    prompter.Answer(win::IDNO, name).Answer(win::IDYES, "上書き保存しますか？"_sj);
+    EXPECT_FALSE(editor->SaveToFile());
+    EXPECT_EQ(win::ReadFileBytes(name), original);
+    EXPECT_TRUE(editor->SaveToFile());
+    EXPECT_EQ(win::ReadFileBytes(name), "caf?\r\n");
+
+    ASSERT_EQ(prompter.Asked().size(), 2u);
+    // The system box, over the program's name, a warning with No as the default.
+    EXPECT_EQ(prompter.Asked()[0].caption, "");
+    EXPECT_EQ(prompter.Asked()[0].flags, win::MB_YESNO | win::MB_ICONWARNING | win::MB_DEFBUTTON2);
+    // Once saved, the file holds all the editor shows: no more questions.
+    EXPECT_FALSE(editor->File().Lossy);
+    EXPECT_TRUE(editor->SaveToFile());
+    std::filesystem::remove_all(folder);
+}

@@ -1,14 +1,12 @@
 #include "myVCL/ui/TreeView.h"
 
+#include "platform/win/Clock.h"
 #include "platform/win/Codepage932.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
-#include <QThread>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -20,17 +18,6 @@ using vcl::TNodeAttachMode;
 using vcl::TTreeNode;
 
 namespace {
-
-bool WaitFor(const std::function<bool()>& done, int milliseconds = 3000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < milliseconds) {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return done();
-}
 
 std::string Children(const TTreeNode* node)
 {
@@ -96,6 +83,7 @@ struct Notebook {
         return s;
     }
 
+    win::TFakeClock clock;  // the tree's timers run on it
     T_TreeView tree;
     TTreeNode *root, *a, *a1, *a2, *x, *b, *c;
     int modified = 0;
@@ -114,9 +102,10 @@ TEST_F(TreeViewTest, CreatedWithTheBaseDefaults)
     EXPECT_EQ(fresh.HistoryIndex(), -1);
     EXPECT_EQ(fresh.InsertMarkColor(), vcl::clNavy);
     EXPECT_EQ(fresh.NewNodeCaption, "(新規)"_sj);
-    EXPECT_EQ(fresh.ExpandTimer()->interval(), 1000);
-    EXPECT_EQ(fresh.ScrollTimer()->interval(), 100);
-    EXPECT_FALSE(fresh.ExpandTimer()->isActive());
+    EXPECT_EQ(fresh.ExpandTimer().Interval(), 1000u);
+    EXPECT_EQ(fresh.ScrollTimer().Interval(), 100u);
+    EXPECT_FALSE(fresh.ExpandTimer().Enabled());
+    EXPECT_FALSE(fresh.ScrollTimer().Enabled());
 }
 
 TEST_F(TreeViewTest, ResetRootMakesOneExpandedSelectedRoot)
@@ -197,7 +186,10 @@ TEST_F(TreeViewTest, ChangeFollowsTheSelectionAfterTheDelay)
     tree.SelectNode(a);
     tree.SetSelected(b);  // as a click would
     EXPECT_EQ(tree.CurrentNode(), a);
-    ASSERT_TRUE(WaitFor([&] { return tree.CurrentNode() == b; }));
+    clock.Advance(49);
+    EXPECT_EQ(tree.CurrentNode(), a);
+    clock.Advance(1);
+    EXPECT_EQ(tree.CurrentNode(), b);
     {
         T_TreeView::HistoryLock lock(tree);
         EXPECT_EQ(tree.ChangeDelay(), 0);
@@ -252,7 +244,8 @@ TEST_F(TreeViewTest, NewNodesGoAfterTheNodeOrAmongItsChildren)
     tree.NewNodeCaption = "z";
     tree.ExecuteCommand(eTREE_NEWCHILD, a);
     EXPECT_EQ(Children(a), "(新規) a1 a2 z"_sj);
-    ASSERT_TRUE(WaitFor([&] { return tree.CurrentNode() == a->Item(3); }));
+    clock.Advance(50);
+    EXPECT_EQ(tree.CurrentNode(), a->Item(3));
 
     tree.EditNewNode = true;
     tree.ExecuteCommand(eTREE_NEWCHILD, b);
@@ -497,35 +490,37 @@ TEST_F(TreeViewTest, HoveringShowsTheInsertMarkAndStartsTheTimers)
     a->SetExpanded(false);
     p = RowPoint(a, 1);
     tree.DragOver(&tree, p.x(), p.y(), vcl::TDragState::dsDragMove, accept);
-    EXPECT_TRUE(tree.ExpandTimer()->isActive());  // resting on a collapsed drop target with children
-    tree.ExpandTimerTimer();
+    EXPECT_TRUE(tree.ExpandTimer().Enabled());  // resting on a collapsed drop target with children
+    clock.Advance(999);
+    EXPECT_FALSE(a->Expanded());
+    clock.Advance(1);
     EXPECT_TRUE(a->Expanded());
-    EXPECT_FALSE(tree.ExpandTimer()->isActive());
+    EXPECT_FALSE(tree.ExpandTimer().Enabled());
     p = RowPoint(b, 2);
     tree.DragOver(&tree, p.x(), p.y(), vcl::TDragState::dsDragMove, accept);
     EXPECT_EQ(tree.InsertMarkNode(), b);
     EXPECT_TRUE(tree.InsertMarkAfter());
-    EXPECT_FALSE(tree.ExpandTimer()->isActive());  // b has no children
+    EXPECT_FALSE(tree.ExpandTimer().Enabled());  // b has no children
 
     // Near the edges the scroll timer runs; each tick scrolls one line.
     for (int i = 0; i < 40; ++i)
         tree.Items().AddChild(b, "n" + std::to_string(i));
     b->SetExpanded(true);
     tree.UpdateDragScroll(5, tree.ClientHeight() - 2, b);
-    EXPECT_TRUE(tree.ScrollTimer()->isActive());
+    EXPECT_TRUE(tree.ScrollTimer().Enabled());
     EXPECT_EQ(tree.ScrollTag(), 1);
-    EXPECT_FALSE(tree.ExpandTimer()->isActive());
+    EXPECT_FALSE(tree.ExpandTimer().Enabled());
     TTreeNode* top = tree.TopItem();
-    tree.ScrollTimerTimer();
-    EXPECT_FALSE(tree.ScrollTimer()->isActive());
+    clock.Advance(100);
+    EXPECT_FALSE(tree.ScrollTimer().Enabled());
     EXPECT_EQ(tree.TopItem(), top->GetNext());
     tree.UpdateDragScroll(5, 2, b);
     EXPECT_EQ(tree.ScrollTag(), -1);
     tree.UpdateDragScroll(5, tree.ClientHeight() / 2, b);
-    EXPECT_FALSE(tree.ScrollTimer()->isActive());
+    EXPECT_FALSE(tree.ScrollTimer().Enabled());
     tree.DoEndDrag(&tree, 0, 0);
     EXPECT_EQ(tree.InsertMarkNode(), nullptr);
-    EXPECT_FALSE(tree.ExpandTimer()->isActive());
+    EXPECT_FALSE(tree.ExpandTimer().Enabled());
 }
 
 TEST_F(TreeViewTest, ReadOnlyTreeRefusesDragging)

@@ -1,5 +1,7 @@
 #include "platform/vcl/DateTime.h"
+
 #include "platform/vcl/SysUtils.h"
+#include "platform/win/Clock.h"
 #include "platform/win/Codepage932.h"
 
 #include <gtest/gtest.h>
@@ -286,13 +288,9 @@ TEST(DateTime, QDateTimeConversions)
 
 TEST(DateTime, NowAndDate)
 {
-    const TDateTime today = vcl::Date();
-    const TDateTime before = vcl::QDateTimeToDateTime(QDateTime::currentDateTime());
-    const TDateTime now = vcl::Now();
-    const TDateTime after = vcl::QDateTimeToDateTime(QDateTime::currentDateTime());
-    EXPECT_LE(before, now);
-    EXPECT_LE(now, after);
-    EXPECT_EQ(today, std::trunc(today));
-    EXPECT_LE(today, now);
-    EXPECT_LT(now - today, 1.0 + 1e-6);
+    win::TFakeClock clock(QDateTime(QDate(2026, 2, 28), QTime(18, 30, 15, 250), Qt::LocalTime));
+    EXPECT_EQ(vcl::Now(), vcl::EncodeDate(2026, 2, 28) + vcl::EncodeTime(18, 30, 15, 250));
+    EXPECT_EQ(vcl::Date(), vcl::EncodeDate(2026, 2, 28));
+    clock.Advance(6 * 3600 * 1000);
+    EXPECT_EQ(vcl::Date(), vcl::EncodeDate(2026, 3, 1));
 }

@@ -1,5 +1,7 @@
 #include "platform/vcl/ui/TreeView.h"
 
+#include "platform/win/Clock.h"
+
 #include <QAbstractItemModelTester>
 #include <QLineEdit>
 #include <QPainter>
@@ -163,13 +165,19 @@ TEST_F(TreeViewTest, ChangeNoticeComesAtOnceOrOnceAfterTheDelay)
     view.SetSelected(s.a);
     EXPECT_EQ(changes, std::vector<TTreeNode*>{s.a});
     changes.clear();
+    win::TFakeClock clock;
     view.SetChangeDelay(30);
     view.SetSelected(s.b);
-    view.SetSelected(s.c);
+    clock.Advance(20);
+    view.SetSelected(s.c);  // a burst gives one notice, a whole delay after its last change
     EXPECT_TRUE(changes.empty());
     EXPECT_EQ(view.Selected(), s.c);
-    QTRY_COMPARE_WITH_TIMEOUT(changes.size(), size_t{1}, 2000);
-    EXPECT_EQ(changes.front(), s.c);
+    clock.Advance(29);
+    EXPECT_TRUE(changes.empty());
+    clock.Advance(1);
+    EXPECT_EQ(changes, std::vector<TTreeNode*>{s.c});
+    clock.Advance(1000);
+    EXPECT_EQ(changes.size(), 1u);
 
     changes.clear();
     view.SetChangeDelay(0);

@@ -1,8 +1,9 @@
 #include "storage/ui/Password.h"
 #include "storage/ui/Password2.h"
 
-#include "storage/AscCrypt.h"
 #include "platform/win/Codepage932.h"
+#include "storage/AscCrypt.h"
+#include "support/ScriptedPrompter.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -85,7 +86,7 @@ TEST(PasswordDialog, OkKeepsThePasswordAndClearsTheEdit)
     TfrmPassword dialog;
     dialog.edtPassword->setText(Q("ひみつ"_sj));
     dialog.btnOk->click();
-    EXPECT_EQ(dialog.result(), kModalOk);
+    EXPECT_EQ(dialog.result(), vcl::mrOk);
     EXPECT_TRUE(dialog.edtPassword->text().isEmpty());
     EXPECT_EQ(dialog.GetValue(1), "ひみつ"_sj);
 }
@@ -100,7 +101,7 @@ TEST(PasswordDialog, CancelAndEscapeForgetThePassword)
         TfrmPassword dialog;
         dialog.edtPassword->setText("secret");
         close(dialog);
-        EXPECT_EQ(dialog.result(), kModalCancel);
+        EXPECT_EQ(dialog.result(), vcl::mrCancel);
         EXPECT_TRUE(dialog.edtPassword->text().isEmpty());
         EXPECT_EQ(dialog.GetValue(1), "");
     }
@@ -111,40 +112,29 @@ TEST(PasswordDialog, DisabledOkDoesNotClose)
     TfrmPassword dialog;
     dialog.setResult(0);
     dialog.edtPassword->setText("   ");
-    dialog.done(kModalOk);  // what Enter would do
+    dialog.done(vcl::mrOk);  // what Enter would do
     EXPECT_EQ(dialog.result(), 0);
     EXPECT_EQ(dialog.GetValue(1), "   ");
 }
 
 namespace {
 
-// Fills the dialog the prompter prepared, checks what it shows, and presses a button.
-class ScriptedPasswordPrompter : public T_DialogPasswordPrompter {
-public:
+// The open-password dialog answered by typing `typed` and pressing OK (or Cancel); what it showed
+// is kept for the test.
+struct OpenPasswordAnswer {
     std::string typed;
     bool pressOk = true;
-    std::string seenTitle, seenLabel, seenHint;
+    std::string seenLabel{}, seenHint{};
 
-protected:
-    int Run(TfrmPassword& dialog) override
+    std::function<int(TfrmPassword&)> operator()()
     {
-        seenTitle = S(dialog.windowTitle());
-        seenLabel = dialog.GetValue(0);
-        seenHint = dialog.GetValue(2);
-        dialog.edtPassword->setText(Q(typed));
-        (pressOk ? dialog.btnOk : dialog.btnCancel)->click();
-        return dialog.result();
-    }
-};
-
-class FakePasswordPrompter : public T_PasswordPrompter {
-public:
-    std::optional<std::string> answer;
-    std::vector<std::string> hints;
-    std::optional<std::string> AskOpenPassword(const std::string& hint) override
-    {
-        hints.push_back(hint);
-        return answer;
+        return [this](TfrmPassword& dialog) {
+            seenLabel = dialog.GetValue(0);
+            seenHint = dialog.GetValue(2);
+            dialog.edtPassword->setText(Q(typed));
+            (pressOk ? dialog.btnOk : dialog.btnCancel)->click();
+            return dialog.result();
+        };
     }
 };
 
@@ -152,15 +142,21 @@ public:
 
 TEST(PasswordPrompter, AsksWithTheOpenCaptionAndTheHint)
 {
-    ScriptedPasswordPrompter prompter;
-    prompter.typed = "鍵123"_sj;
-    EXPECT_EQ(prompter.AskOpenPassword("ヒント文"_sj), std::optional<std::string>("鍵123"_sj));
-    EXPECT_EQ(prompter.seenTitle, "暗号化文書を開く"_sj);
-    EXPECT_EQ(prompter.seenLabel, "パスワード(&P)："_sj);
-    EXPECT_EQ(prompter.seenHint, "ヒント文"_sj);
+    testsupport::ScriptedPrompter prompter;
+    OpenPasswordAnswer ok{"鍵123"_sj};
+    OpenPasswordAnswer cancel{"typed", false};
+    prompter.AnswerDialog<TfrmPassword>(ok()).AnswerDialog<TfrmPassword>(cancel());
 
-    prompter.pressOk = false;
-    EXPECT_EQ(prompter.AskOpenPassword("h"), std::nullopt);
+    EXPECT_EQ(AskOpenPassword("ヒント文"_sj), std::optional<std::string>("鍵123"_sj));
+    ASSERT_EQ(prompter.Asked().size(), 1u);
+    EXPECT_EQ(prompter.Asked()[0].text, "暗号化文書を開く"_sj);
+    EXPECT_EQ(ok.seenLabel, "パスワード(&P)："_sj);
+    EXPECT_EQ(ok.seenHint, "ヒント文"_sj);
+
+    EXPECT_EQ(AskOpenPassword("h"), std::nullopt);
+    // What was typed is nowhere in the record of the questions.
+    for (const auto& q : prompter.Asked())
+        EXPECT_EQ(q.text.find("鍵123"_sj), std::string::npos);
 }
 
 TEST(RequestPassword, OffersTheDefaultOnlyOnTheFirstRequest)
@@ -179,14 +175,16 @@ TEST(RequestPassword, OffersTheDefaultOnlyOnTheFirstRequest)
         {"dflt", "wrong", std::nullopt, "", true},
     };
     for (const auto& c : cases) {
-        FakePasswordPrompter prompter;
-        prompter.answer = c.answer;
+        testsupport::ScriptedPrompter prompter;
+        OpenPasswordAnswer answer{c.answer.value_or(""), c.answer.has_value()};
+        if (c.asked)
+            prompter.AnswerDialog<TfrmPassword>(answer());
         std::string password = c.before;
-        RequestPassword(prompter, c.defaultPassword, "the hint", password);
+        RequestPassword(c.defaultPassword, "the hint", password);
         EXPECT_EQ(password, c.after) << c.defaultPassword << "/" << c.before;
-        EXPECT_EQ(prompter.hints.size(), c.asked ? 1u : 0u);
+        EXPECT_EQ(prompter.Asked().size(), c.asked ? 1u : 0u);
         if (c.asked) {
-            EXPECT_EQ(prompter.hints[0], "the hint");
+            EXPECT_EQ(answer.seenHint, "the hint");
         }
     }
 }
@@ -273,7 +271,7 @@ TEST(Password2Dialog, OkAndCancelClearBothEdits)
         dialog.edtPassword->setText("secret");
         dialog.edtConfirm->setText("secret");
         (ok ? dialog.btnOk : dialog.btnCancel)->click();
-        EXPECT_EQ(dialog.result(), ok ? kModalOk : kModalCancel);
+        EXPECT_EQ(dialog.result(), ok ? vcl::mrOk : vcl::mrCancel);
         EXPECT_TRUE(dialog.edtPassword->text().isEmpty());
         EXPECT_TRUE(dialog.edtConfirm->text().isEmpty());
         EXPECT_EQ(dialog.GetValue(1), ok ? "secret" : "");
@@ -313,43 +311,25 @@ TEST(Password2Dialog, BackspaceInTheHint)
 
 namespace {
 
-class ScriptedEncryptionPrompter : public T_DialogEncryptionPrompter {
-public:
+// The new-password dialog answered by filling both edits and the hint and pressing OK (or
+// Cancel); what it showed is kept for the test.
+struct NewPasswordAnswer {
     std::string password, confirm, hint;
     bool pressOk = true;
-    std::string seenTitle, seenLabel, seenHint, seenHistory;
+    std::string seenLabel{}, seenHint{}, seenHistory{};
 
-protected:
-    int Run(TfrmPassword2& dialog) override
+    std::function<int(TfrmPassword2&)> operator()()
     {
-        seenTitle = S(dialog.windowTitle());
-        seenLabel = dialog.GetValue(0);
-        seenHint = dialog.GetValue(2);
-        seenHistory = dialog.GetValue(3);
-        dialog.edtPassword->setText(Q(password));
-        dialog.edtConfirm->setText(Q(confirm));
-        dialog.SetValue(2, hint);
-        (pressOk ? dialog.btnOk : dialog.btnCancel)->click();
-        return dialog.result();
-    }
-};
-
-class FakeEncryptionPrompter : public T_EncryptionPrompter {
-public:
-    std::optional<R_NewPassword> answer;
-    bool yes = false;
-    int asked = 0, confirmed = 0;
-    std::string seenHistory;
-    std::optional<R_NewPassword> AskNewPassword(const std::string& hintHistory) override
-    {
-        ++asked;
-        seenHistory = hintHistory;
-        return answer;
-    }
-    bool ConfirmDecrypt() override
-    {
-        ++confirmed;
-        return yes;
+        return [this](TfrmPassword2& dialog) {
+            seenLabel = dialog.GetValue(0);
+            seenHint = dialog.GetValue(2);
+            seenHistory = dialog.GetValue(3);
+            dialog.edtPassword->setText(Q(password));
+            dialog.edtConfirm->setText(Q(confirm));
+            dialog.SetValue(2, hint);
+            (pressOk ? dialog.btnOk : dialog.btnCancel)->click();
+            return dialog.result();
+        };
     }
 };
 
@@ -357,74 +337,79 @@ public:
 
 TEST(EncryptionPrompter, AsksWithTheNewPasswordCaptionAndHistory)
 {
-    ScriptedEncryptionPrompter prompter;
-    prompter.password = prompter.confirm = "pass";
-    prompter.hint = "猫"_sj;
-    const std::optional<R_NewPassword> chosen = prompter.AskNewPassword("a,b");
+    testsupport::ScriptedPrompter prompter;
+    NewPasswordAnswer ok{"pass", "pass", "猫"_sj};
+    NewPasswordAnswer mistyped{"pass", "pasS", "", false};  // OK stays disabled; the user can only cancel
+    prompter.AnswerDialog<TfrmPassword2>(ok()).AnswerDialog<TfrmPassword2>(mistyped());
+
+    const std::optional<R_NewPassword> chosen = AskNewPassword("a,b");
     ASSERT_TRUE(chosen);
-    EXPECT_EQ(prompter.seenTitle, "暗号化パスワード入力"_sj);
-    EXPECT_EQ(prompter.seenLabel, "パスワード(&P)："_sj);
-    EXPECT_EQ(prompter.seenHint, "");
-    EXPECT_EQ(prompter.seenHistory, "a,b");
+    EXPECT_EQ(prompter.Asked()[0].text, "暗号化パスワード入力"_sj);
+    EXPECT_EQ(ok.seenLabel, "パスワード(&P)："_sj);
+    EXPECT_EQ(ok.seenHint, "");
+    EXPECT_EQ(ok.seenHistory, "a,b");
     EXPECT_EQ(chosen->Password, "pass");
     EXPECT_EQ(chosen->Hint, "猫"_sj);
     EXPECT_EQ(chosen->HintList, "a,b");
 
-    prompter.confirm = "pasS";  // OK stays disabled; the user can only cancel
-    prompter.pressOk = false;
-    EXPECT_EQ(prompter.AskNewPassword(""), std::nullopt);
+    EXPECT_EQ(AskNewPassword(""), std::nullopt);
 }
 
 TEST(ToggleEncryption, SwitchingOnStoresTheVerifierAndTheHint)
 {
     const struct {
-        std::string hint, dialogList, history, newHistory;
+        std::string hint, history, newHistory;
     } cases[] = {
-        {"h", "a,b", "a,b", "h,a,b"},
-        {"", "a,b", "a,b", "a,b"},        // an empty hint leaves the history as it was
-        {"B", "a,b,c", "a,b,c", "B,a,c"},  // an equal entry, ignoring case, moves to the front
-        {"j", "a,b,c,d,e,f,g,h,i", "a,b,c,d,e,f,g,h,i", "j,a,b,c,d,e,f,g,h"},  // at most nine
+        {"h", "a,b", "h,a,b"},
+        {"", "a,b", "a,b"},        // an empty hint leaves the history as it was
+        {"B", "a,b,c", "B,a,c"},  // an equal entry, ignoring case, moves to the front
+        {"j", "a,b,c,d,e,f,g,h,i", "j,a,b,c,d,e,f,g,h"},  // at most nine
     };
     for (const auto& c : cases) {
-        FakeEncryptionPrompter prompter;
-        prompter.answer = R_NewPassword{"secret", c.hint, c.dialogList};
+        testsupport::ScriptedPrompter prompter;
+        NewPasswordAnswer answer{"secret", "secret", c.hint};
+        prompter.AnswerDialog<TfrmPassword2>(answer());
         R_PagePassword page;
         std::string newHistory;
-        EXPECT_TRUE(ToggleEncryption(page, c.history, newHistory, prompter));
+        EXPECT_TRUE(ToggleEncryption(page, c.history, newHistory));
         EXPECT_EQ(page.Verifier, PasswordHash("secret"));
         EXPECT_EQ(page.Hint, c.hint);
         EXPECT_EQ(newHistory, c.newHistory) << c.hint;
-        EXPECT_EQ(prompter.seenHistory, c.history);
-        EXPECT_EQ(prompter.confirmed, 0);
+        EXPECT_EQ(answer.seenHistory, c.history);
     }
 }
 
 TEST(ToggleEncryption, CancelAndNoLeaveThePage)
 {
-    FakeEncryptionPrompter prompter;
+    testsupport::ScriptedPrompter prompter;
+    NewPasswordAnswer cancel{"secret", "secret", "", false};
+    prompter.AnswerDialog<TfrmPassword2>(cancel()).Answer(vcl::mrNo, "暗号化を解除しますか？"_sj);
+
     R_PagePassword plain;
     std::string newHistory = "stale";
-    EXPECT_FALSE(ToggleEncryption(plain, "a", newHistory, prompter));
+    EXPECT_FALSE(ToggleEncryption(plain, "a", newHistory));
     EXPECT_EQ(plain.Verifier, "");
     EXPECT_EQ(newHistory, "a");
 
     R_PagePassword enciphered{PasswordHash("x"), "hint"};
-    prompter.yes = false;
-    EXPECT_FALSE(ToggleEncryption(enciphered, "a", newHistory, prompter));
+    EXPECT_FALSE(ToggleEncryption(enciphered, "a", newHistory));
     EXPECT_EQ(enciphered.Verifier, PasswordHash("x"));
-    EXPECT_EQ(prompter.asked, 1);
-    EXPECT_EQ(prompter.confirmed, 1);
+    EXPECT_EQ(enciphered.Hint, "hint");
 }
 
-TEST(ToggleEncryption, SwitchingOffClearsVerifierAndHint)
+TEST(ToggleEncryption, SwitchingOffAsksAWarningAndClearsVerifierAndHint)
 {
-    FakeEncryptionPrompter prompter;
-    prompter.yes = true;
+    testsupport::ScriptedPrompter prompter;
+    prompter.Answer(vcl::mrYes);
     R_PagePassword page{PasswordHash("x"), "hint"};
     std::string newHistory;
-    EXPECT_TRUE(ToggleEncryption(page, "a,b", newHistory, prompter));
+    EXPECT_TRUE(ToggleEncryption(page, "a,b", newHistory));
     EXPECT_EQ(page.Verifier, "");
     EXPECT_EQ(page.Hint, "");
     EXPECT_EQ(newHistory, "a,b");
-    EXPECT_EQ(prompter.asked, 0);
+    ASSERT_EQ(prompter.Asked().size(), 1u);
+    EXPECT_EQ(prompter.Asked()[0].kind, testsupport::ScriptedPrompter::Kind::MessageDlg);
+    EXPECT_EQ(prompter.Asked()[0].text, "暗号化を解除しますか？"_sj);
+    EXPECT_EQ(prompter.Asked()[0].type, vcl::mtWarning);
+    EXPECT_EQ(prompter.Asked()[0].buttons, vcl::mbYesNo);
 }

@@ -1,6 +1,7 @@
 #include "storage/TreeNode.h"
 
 #include "platform/vcl/DateTime.h"
+#include "platform/win/Clock.h"
 #include "platform/win/Codepage932.h"
 
 #include <gtest/gtest.h>
@@ -34,13 +35,23 @@ TEST(TreeNode, NewNodesTakeTheTreeDefaults)
     EXPECT_EQ(n->Ext, ".txt");
     EXPECT_EQ(n->EditColor, vcl::clWindow);
     EXPECT_EQ(n->FontColor, vcl::clWindowText);
-    const std::string today = vcl::FormatDateTime("yyyy/mm/dd", vcl::Date());
-    EXPECT_EQ(n->NodeDate.Dates[R_NodeDate::kCreated], today);
-    EXPECT_EQ(n->NodeDate.Dates[R_NodeDate::kUpdated], today);
     EXPECT_EQ(n->NodeDate.Dates[R_NodeDate::kDue], "");
 
     book.defaults = {};
     EXPECT_EQ(book.Add(nullptr, "rtf")->ImageIndex(), 2);
+}
+
+TEST(TreeNode, NewNodesAreDatedTodayEvenJustAfterMidnight)
+{
+    win::TFakeClock clock(QDateTime(QDate(2026, 4, 1), QTime(23, 59, 59, 900), Qt::LocalTime));
+    Notebook book;
+    T_TreeNode* before = book.Add(nullptr, "before");
+    EXPECT_EQ(before->NodeDate.Dates[R_NodeDate::kCreated], "2026/04/01");
+    EXPECT_EQ(before->NodeDate.Dates[R_NodeDate::kUpdated], "2026/04/01");
+    clock.Advance(100);
+    T_TreeNode* after = book.Add(nullptr, "after");
+    EXPECT_EQ(after->NodeDate.Dates[R_NodeDate::kCreated], "2026/04/02");
+    EXPECT_EQ(after->NodeDate.Dates[R_NodeDate::kUpdated], "2026/04/02");
 }
 
 TEST(TreeNode, MarkShowsItsOverlay)

@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
-#include <QTimer>
 
 namespace orrelin {
 
@@ -50,12 +49,8 @@ T_TreeView::T_TreeView(QWidget* parent) : vcl::TTreeView(parent), NewNodeCaption
     SetShowRoot(false);
     SetInsertMarkColor(vcl::clNavy);
 
-    expandTimer_ = new QTimer(this);
-    expandTimer_->setInterval(1000);
-    connect(expandTimer_, &QTimer::timeout, this, [this] { ExpandTimerTimer(); });
-    scrollTimer_ = new QTimer(this);
-    scrollTimer_->setInterval(100);
-    connect(scrollTimer_, &QTimer::timeout, this, [this] { ScrollTimerTimer(); });
+    expandTimer_.OnTimer = [this] { ExpandTimerTimer(); };
+    scrollTimer_.OnTimer = [this] { ScrollTimerTimer(); };
 }
 
 T_TreeView::~T_TreeView() = default;
@@ -355,26 +350,21 @@ void T_TreeView::UpdateDragScroll(int x, int y, TTreeNode* node)
     const int zone = ItemHeight() + ItemHeight() / 2;
     if (y < zone) {
         scrollTag_ = -1;
-        if (!scrollTimer_->isActive())
-            scrollTimer_->start();
+        scrollTimer_.SetEnabled(true);
     } else if (y > ClientHeight() - zone) {
         scrollTag_ = 1;
-        if (!scrollTimer_->isActive())
-            scrollTimer_->start();
-    } else if (scrollTimer_->isActive()) {
-        scrollTimer_->stop();
+        scrollTimer_.SetEnabled(true);
+    } else if (scrollTimer_.Enabled()) {
+        scrollTimer_.SetEnabled(false);
         viewport()->update();
     }
-    const bool expand = !scrollTimer_->isActive() && node != Selected() && node == DropTarget() && node->HasChildren();
-    if (!expand)
-        expandTimer_->stop();
-    else if (!expandTimer_->isActive())
-        expandTimer_->start();
+    const bool expand = !scrollTimer_.Enabled() && node != Selected() && node == DropTarget() && node->HasChildren();
+    expandTimer_.SetEnabled(expand);
 }
 
 void T_TreeView::ScrollTimerTimer()
 {
-    scrollTimer_->stop();
+    scrollTimer_.SetEnabled(false);
     if (!DropTarget())
         return;
     ScrollLines(scrollTag_ >= 0 ? 1 : -1);
@@ -383,7 +373,7 @@ void T_TreeView::ScrollTimerTimer()
 
 void T_TreeView::ExpandTimerTimer()
 {
-    expandTimer_->stop();
+    expandTimer_.SetEnabled(false);
     if (TTreeNode* target = DropTarget(); target && !target->Expanded())
         target->SetExpanded(true);
     viewport()->update();
@@ -456,8 +446,8 @@ void T_TreeView::DragDrop(QObject* source, int x, int y)
 
 void T_TreeView::DoEndDrag(QObject* target, int x, int y)
 {
-    expandTimer_->stop();
-    scrollTimer_->stop();
+    expandTimer_.SetEnabled(false);
+    scrollTimer_.SetEnabled(false);
     SetInsertMark(nullptr, false);
     vcl::TTreeView::DoEndDrag(target, x, y);
     viewport()->update();

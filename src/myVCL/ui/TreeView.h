@@ -15,7 +15,6 @@
 #include <string_view>
 
 class QMenu;
-class QTimer;
 
 namespace orrelin {
 
@@ -69,8 +68,9 @@ public:
     int SavedChangeDelay() const { return savedChangeDelay_; }
     int HistoryLockCount() const { return historyLockCount_; }
     uint8_t DropPosition() const { return dropPosition_; }
-    QTimer* ExpandTimer() const { return expandTimer_; }
-    QTimer* ScrollTimer() const { return scrollTimer_; }
+    vcl::TTimer& ExpandTimer() { return expandTimer_; }
+    const vcl::TTimer& ExpandTimer() const { return expandTimer_; }
+    const vcl::TTimer& ScrollTimer() const { return scrollTimer_; }
     int ScrollTag() const { return scrollTag_; }  // -1 scroll up, 1 down
 
     bool AddChildLast = false;  // new children go after the existing ones
@@ -167,8 +167,8 @@ private:
     vcl::TTreeNode* cutNode_ = nullptr;
     int changeLockCount_ = 0;
     int savedChangeDelay_ = 0;
-    QTimer* expandTimer_ = nullptr;
-    QTimer* scrollTimer_ = nullptr;
+    vcl::TTimer expandTimer_{1000};
+    vcl::TTimer scrollTimer_{100};
     int scrollTag_ = 0;
     vcl::TTreeNode* currentNode_ = nullptr;
     int historyLockCount_ = 0;

@@ -1,6 +1,7 @@
 #include "platform/vcl/DateTime.h"
 
 #include "platform/vcl/SysUtils.h"
+#include "platform/win/Clock.h"
 #include "platform/win/Codepage932.h"
 
 #include <algorithm>
@@ -512,7 +513,7 @@ TDateTime IncMonth(TDateTime value, int months)
     return Combine(EncodeDate(year, month, day), TimeOfDay(value));
 }
 
-TDateTime Now() { return QDateTimeToDateTime(QDateTime::currentDateTime()); }
+TDateTime Now() { return QDateTimeToDateTime(win::GetLocalTime()); }
 
 TDateTime Date() { return std::trunc(Now()); }
 

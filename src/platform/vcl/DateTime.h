@@ -73,6 +73,7 @@ int DayOfWeek(TDateTime value);
 // the result lies outside the date range.
 TDateTime IncMonth(TDateTime value, int months);
 
+// Now on the program's clock (win::Clock), local time.
 TDateTime Now();
 TDateTime Date();  // today at midnight
 

@@ -65,8 +65,8 @@ TfrmPassword::TfrmPassword(QWidget* parent) : T_PasswordDialog(parent)
     setMinimumWidth(320);
 
     connect(edtPassword, &QLineEdit::textChanged, this, [this] { edtPasswordChange(); });
-    connect(btnOk, &QPushButton::clicked, this, [this] { done(kModalOk); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { done(kModalCancel); });
+    connect(btnOk, &QPushButton::clicked, this, [this] { done(vcl::mrOk); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { done(vcl::mrCancel); });
     edtPasswordChange();
 }
 
@@ -85,20 +85,22 @@ int T_PasswordDialog::ShowModal()
     return exec();
 }
 
+std::string T_PasswordDialog::Caption() const { return win::QStringToSjis(windowTitle()); }
+
 void T_PasswordDialog::done(int result)
 {
     // Enter in an edit reaches the default button even while it is disabled.
-    if (result == kModalOk && !btnOk->isEnabled())
+    if (result == vcl::mrOk && !btnOk->isEnabled())
         return;
     WipeSecret(m_Accepted);
-    if (result == kModalOk)
+    if (result == vcl::mrOk)
         m_Accepted = TypedPassword();
     m_Closed = true;
     ClearEdits();
     QDialog::done(result);
 }
 
-void T_PasswordDialog::reject() { done(kModalCancel); }
+void T_PasswordDialog::reject() { done(vcl::mrCancel); }
 
 std::string TfrmPassword::TypedPassword() const { return win::QStringToSjis(edtPassword->text()); }
 
@@ -142,26 +144,26 @@ void TfrmPassword::edtPasswordChange()
 }
 
 
-std::optional<std::string> T_DialogPasswordPrompter::AskOpenPassword(const std::string& hint)
+std::optional<std::string> AskOpenPassword(const std::string& hint, QWidget* parent)
 {
-    TfrmPassword dialog(m_Parent);
+    TfrmPassword dialog(parent);
     dialog.setWindowTitle(Q("暗号化文書を開く"_sj));
     dialog.SetValue(0, "パスワード(&P)："_sj);
     dialog.SetValue(2, hint);
-    if (Run(dialog) != kModalOk)
+    if (vcl::RunModal(dialog) != vcl::mrOk)
         return std::nullopt;
     return dialog.GetValue(1);
 }
 
-void RequestPassword(T_PasswordPrompter& prompter, const std::string& defaultPassword, const std::string& hint,
-                     std::string& password)
+void RequestPassword(const std::string& defaultPassword, const std::string& hint, std::string& password,
+                     QWidget* parent)
 {
     if (password.empty() && !defaultPassword.empty()) {
         password = defaultPassword;
         return;
     }
     WipeSecret(password);
-    if (std::optional<std::string> typed = prompter.AskOpenPassword(hint)) {
+    if (std::optional<std::string> typed = AskOpenPassword(hint, parent)) {
         password.assign(*typed);
         WipeSecret(*typed);
     }

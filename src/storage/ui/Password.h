@@ -1,11 +1,13 @@
 #pragma once
 // The dialog that asks for the password of an enciphered notebook and shows its hint, and the
-// handler through which a notebook page answers the reader's password requests.
+// handler through which a notebook page answers the reader's password requests. The dialogs are
+// shown through the prompter (vcl::RunModal), so a test fills them and presses their buttons.
 //
 // The password is a secret: it is never logged, and the dialog clears its edit when it closes.
 // After OK the typed password stays readable through GetValue(1) until the dialog is destroyed
 // (its bytes are wiped then).
 
+#include "platform/vcl/Prompter.h"
 #include "storage/AscCrypt.h"
 
 #include <QDialog>
@@ -20,18 +22,15 @@ class QWidget;
 
 namespace orrelin {
 
-// Modal results of the password dialogs, as the class library numbers them.
-inline constexpr int kModalOk = 1;
-inline constexpr int kModalCancel = 2;
-
 // What both password dialogs share: OK only while it is enabled, the password taken when OK
 // closes the dialog, and the edits cleared and the taken password wiped on every close.
-class T_PasswordDialog : public QDialog {
+class T_PasswordDialog : public QDialog, public vcl::TModalDialog {
 public:
     ~T_PasswordDialog() override;
 
-    // Updates OK, then shows the dialog modally; kModalOk or kModalCancel.
-    int ShowModal();
+    // Updates OK, then shows the dialog modally; vcl::mrOk or vcl::mrCancel.
+    int ShowModal() override;
+    std::string Caption() const override;
     virtual void edtPasswordChange() = 0;
 
     void done(int result) override;
@@ -78,32 +77,15 @@ protected:
     void ClearEdits() override;
 };
 
-// Asks the user for the password of an enciphered notebook; nullopt when he cancels.
-class T_PasswordPrompter {
-public:
-    virtual ~T_PasswordPrompter() = default;
-    virtual std::optional<std::string> AskOpenPassword(const std::string& hint) = 0;
-};
-
-// Asks through TfrmPassword captioned "暗号化文書を開く".
-class T_DialogPasswordPrompter : public T_PasswordPrompter {
-public:
-    explicit T_DialogPasswordPrompter(QWidget* parent = nullptr) : m_Parent(parent) {}
-    std::optional<std::string> AskOpenPassword(const std::string& hint) override;
-
-protected:
-    // Shows the prepared dialog; tests override it to fill the dialog and press a button.
-    virtual int Run(TfrmPassword& dialog) { return dialog.ShowModal(); }
-
-private:
-    QWidget* m_Parent;
-};
+// Asks for the password of an enciphered notebook through TfrmPassword captioned
+// "暗号化文書を開く", showing `hint`; nullopt when the user cancels.
+std::optional<std::string> AskOpenPassword(const std::string& hint, QWidget* parent = nullptr);
 
 // The notebook page's answer to the reader's password request (hint, var password). On the first
 // request (`password` empty) the default open password is offered when there is one; otherwise,
 // and after a rejected password, the user is asked; Cancel leaves `password` empty, which makes the
 // reader give up.
-void RequestPassword(T_PasswordPrompter& prompter, const std::string& defaultPassword, const std::string& hint,
-                     std::string& password);
+void RequestPassword(const std::string& defaultPassword, const std::string& hint, std::string& password,
+                     QWidget* parent = nullptr);
 
 } // namespace orrelin

@@ -4,14 +4,13 @@
 #include "platform/win/Codepage932.h"
 #include "storage/AscCrypt.h"
 
-#include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 
 namespace orrelin {
@@ -90,8 +89,8 @@ TfrmPassword2::TfrmPassword2(QWidget* parent) : T_PasswordDialog(parent)
 
     connect(edtPassword, &QLineEdit::textChanged, this, [this] { edtPasswordChange(); });
     connect(edtConfirm, &QLineEdit::textChanged, this, [this] { edtPasswordChange(); });
-    connect(btnOk, &QPushButton::clicked, this, [this] { done(kModalOk); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { done(kModalCancel); });
+    connect(btnOk, &QPushButton::clicked, this, [this] { done(vcl::mrOk); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { done(vcl::mrCancel); });
     cmbHint->installEventFilter(this);
     cmbHint->lineEdit()->installEventFilter(this);
     edtPasswordChange();
@@ -180,14 +179,14 @@ bool TfrmPassword2::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-std::optional<R_NewPassword> T_DialogEncryptionPrompter::AskNewPassword(const std::string& hintHistory)
+std::optional<R_NewPassword> AskNewPassword(const std::string& hintHistory, QWidget* parent)
 {
-    TfrmPassword2 dialog(m_Parent);
+    TfrmPassword2 dialog(parent);
     dialog.setWindowTitle(Q("暗号化パスワード入力"_sj));
     dialog.SetValue(3, hintHistory);
     dialog.SetValue(2, {});
     dialog.SetValue(0, "パスワード(&P)："_sj);
-    if (Run(dialog) != kModalOk)
+    if (vcl::RunModal(dialog) != vcl::mrOk)
         return std::nullopt;
     R_NewPassword result;
     result.Password = dialog.GetValue(1);
@@ -196,11 +195,9 @@ std::optional<R_NewPassword> T_DialogEncryptionPrompter::AskNewPassword(const st
     return result;
 }
 
-bool T_DialogEncryptionPrompter::ConfirmDecrypt()
+bool ConfirmDecrypt()
 {
-    return QMessageBox::warning(m_Parent, QApplication::applicationDisplayName(), Q("暗号化を解除しますか？"_sj),
-                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-        == QMessageBox::Yes;
+    return vcl::MessageDlg("暗号化を解除しますか？"_sj, vcl::mtWarning, vcl::mbYesNo) == vcl::mrYes;
 }
 
 namespace {
@@ -222,17 +219,17 @@ std::string AddToHistory(const std::string& value, const std::string& history, i
 } // namespace
 
 bool ToggleEncryption(R_PagePassword& page, const std::string& hintHistory, std::string& newHistory,
-                      T_EncryptionPrompter& prompter)
+                      QWidget* parent)
 {
     newHistory = hintHistory;
     if (!page.Verifier.empty()) {
-        if (!prompter.ConfirmDecrypt())
+        if (!ConfirmDecrypt())
             return false;
         page.Verifier.clear();
         page.Hint.clear();
         return true;
     }
-    std::optional<R_NewPassword> chosen = prompter.AskNewPassword(hintHistory);
+    std::optional<R_NewPassword> chosen = AskNewPassword(hintHistory, parent);
     if (!chosen)
         return false;
     page.Verifier = PasswordHash(chosen->Password);

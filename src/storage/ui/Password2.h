@@ -58,30 +58,12 @@ struct R_NewPassword {
     std::string HintList;  // the dialog's hint list as comma text
 };
 
-// The questions of switching encryption; a test replaces them.
-class T_EncryptionPrompter {
-public:
-    virtual ~T_EncryptionPrompter() = default;
-    // nullopt when the user cancels. `hintHistory` is comma text.
-    virtual std::optional<R_NewPassword> AskNewPassword(const std::string& hintHistory) = 0;
-    // "暗号化を解除しますか？" (Yes/No); true for Yes.
-    virtual bool ConfirmDecrypt() = 0;
-};
-
-// Asks through TfrmPassword2 captioned "暗号化パスワード入力" and a warning message box.
-class T_DialogEncryptionPrompter : public T_EncryptionPrompter {
-public:
-    explicit T_DialogEncryptionPrompter(QWidget* parent = nullptr) : m_Parent(parent) {}
-    std::optional<R_NewPassword> AskNewPassword(const std::string& hintHistory) override;
-    bool ConfirmDecrypt() override;
-
-protected:
-    // Shows the prepared dialog; tests override it to fill the dialog and press a button.
-    virtual int Run(TfrmPassword2& dialog) { return dialog.ShowModal(); }
-
-private:
-    QWidget* m_Parent;
-};
+// The questions of switching encryption, asked through the prompter.
+// A new password through TfrmPassword2 captioned "暗号化パスワード入力" with the comma-text
+// `hintHistory`; nullopt when the user cancels.
+std::optional<R_NewPassword> AskNewPassword(const std::string& hintHistory, QWidget* parent = nullptr);
+// "暗号化を解除しますか？" as a warning with Yes and No; true for Yes.
+bool ConfirmDecrypt();
 
 // The password state of one notebook page.
 struct R_PagePassword {
@@ -98,6 +80,6 @@ inline constexpr int kPasswordHintHistoryMax = 9;
 // whether to decipher and on Yes clears verifier and hint. `newHistory` starts as `hintHistory`.
 // True when the page changed (the caller marks it modified).
 bool ToggleEncryption(R_PagePassword& page, const std::string& hintHistory, std::string& newHistory,
-                      T_EncryptionPrompter& prompter);
+                      QWidget* parent = nullptr);
 
 } // namespace orrelin

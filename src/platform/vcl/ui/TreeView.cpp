@@ -12,7 +12,6 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -98,9 +97,10 @@ TTreeView::TTreeView(QWidget* parent) : QTreeView(parent), items_(std::make_uniq
     setDropIndicatorShown(false);
     setDragDropMode(NoDragDrop);
 
-    changeTimer_ = new QTimer(this);
-    changeTimer_->setSingleShot(true);
-    connect(changeTimer_, &QTimer::timeout, this, [this] { ChangeTimerFired(); });
+    changeTimer_.OnTimer = [this] {
+        changeTimer_.SetEnabled(false);
+        ChangeTimerFired();
+    };
     connect(selectionModel_, &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current, const QModelIndex&) { CurrentChanged(current); });
     connect(selectionModel_, &QItemSelectionModel::selectionChanged, this, [this] { QtSelectionChanged(); });
@@ -271,10 +271,11 @@ void TTreeView::QtSelectionChanged()
 void TTreeView::SelectionChangedNotice()
 {
     if (changeDelay_ <= 0) {
-        changeTimer_->stop();
+        changeTimer_.SetEnabled(false);
         Change(selected_);
     } else {
-        changeTimer_->start(changeDelay_);
+        changeTimer_.SetInterval(static_cast<unsigned>(changeDelay_));
+        changeTimer_.Restart();
     }
 }
 

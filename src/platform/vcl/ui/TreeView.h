@@ -11,6 +11,7 @@
 
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/ImgList.h"
+#include "platform/vcl/Timer.h"
 #include "platform/vcl/TreeNodes.h"
 
 #include <QPixmap>
@@ -25,7 +26,6 @@
 
 class QLineEdit;
 class QMenu;
-class QTimer;
 
 namespace vcl {
 
@@ -235,7 +235,7 @@ private:
     std::unique_ptr<TTreeNodes> items_;
     TTreeSelectionModel* selectionModel_ = nullptr;
     TTreeItemDelegate* delegate_ = nullptr;
-    QTimer* changeTimer_ = nullptr;
+    TTimer changeTimer_;
 
     TTreeNode* selected_ = nullptr;
     TTreeNode* successor_ = nullptr;  // selected after the removal in progress

@@ -1,0 +1,95 @@
+#pragma once
+// Every question to the user goes through one prompter: the system's message box, the class
+// library's message dialog and any modal dialog the caller has prepared. The program installs the
+// prompter that shows real boxes (vcl::TQtPrompter); a test installs a scripted one, so no test
+// ever waits on a modal dialog. Without an installed prompter every question raises
+// std::logic_error: a question nobody can answer is a fault of the caller.
+//
+// Texts are code page 932. Callers use the free functions below; only prompters implement
+// TPrompter.
+
+#include "platform/vcl/Sets.h"
+#include "platform/win/MessageBoxFlags.h"
+
+#include <string>
+#include <vector>
+
+namespace vcl {
+
+// Modal results, as the class library numbers them. OK, Cancel, Abort, Retry, Ignore, Yes and No
+// have the values of the system message box's IDOK .. IDNO as well.
+inline constexpr int mrNone = 0;
+inline constexpr int mrOk = 1;
+inline constexpr int mrCancel = 2;
+inline constexpr int mrAbort = 3;
+inline constexpr int mrRetry = 4;
+inline constexpr int mrIgnore = 5;
+inline constexpr int mrYes = 6;
+inline constexpr int mrNo = 7;
+inline constexpr int mrAll = 8;
+inline constexpr int mrNoToAll = 9;
+inline constexpr int mrYesToAll = 10;
+
+// The kind of a message dialog: its icon and its caption ("警告", "エラー", "情報", "確認"; the
+// program's name for mtCustom).
+enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+
+// The buttons of a message dialog; a set shows them in this order. Help has no help file to
+// show here and is left out.
+enum TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp };
+using TMsgDlgButtons = Set<TMsgDlgBtn, 16>;
+
+inline constexpr TMsgDlgButtons mbYesNo{mbYes, mbNo};
+inline constexpr TMsgDlgButtons mbYesNoCancel{mbYes, mbNo, mbCancel};
+inline constexpr TMsgDlgButtons mbYesAllNoAllCancel{mbYes, mbYesToAll, mbNo, mbNoToAll, mbCancel};
+inline constexpr TMsgDlgButtons mbOKCancel{mbOK, mbCancel};
+
+// The buttons a box shows, as the results they give, in the order shown; the default button's
+// result; and the result of Esc or of closing the box (0 when it cannot be closed so).
+struct TMessageButtons {
+    std::vector<int> Results;
+    int Default = 0;
+    int Escape = 0;
+};
+// The system box: its results are win::ID... values; no buttons for an unknown button type. The
+// default is the one MB_DEFBUTTONn names, the first when there is no such button. Esc gives
+// Cancel where there is one, OK in a box with OK alone.
+TMessageButtons ButtonsOf(unsigned flags);
+// The message dialog: its results are mr... values; OK alone when the set names no button. The
+// default is OK, else Yes, else Retry; Esc gives Cancel, else No, else OK, where shown.
+TMessageButtons ButtonsOf(TMsgDlgButtons buttons);
+
+// A dialog the caller has prepared (texts set, fields filled) and hands to RunModal.
+class TModalDialog {
+public:
+    virtual ~TModalDialog() = default;
+    // The dialog's own modal loop; its modal result. Only a prompter calls it.
+    virtual int ShowModal() = 0;
+    // The window caption; a scripted prompter records it as the question asked.
+    virtual std::string Caption() const = 0;
+};
+
+class TPrompter {
+public:
+    virtual ~TPrompter() = default;
+    // `flags` name known buttons (vcl::MessageBox checks that); the caption is as given.
+    virtual int MessageBox(const std::string& text, const std::string& caption, unsigned flags) = 0;
+    virtual int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons) = 0;
+    virtual int RunModal(TModalDialog& dialog) = 0;
+};
+
+// The installed prompter.
+TPrompter& Prompter();
+// Installs `prompter` (nullptr: none) and returns the one installed before.
+TPrompter* SetPrompter(TPrompter* prompter);
+
+// The system message box (the class library's Application.MessageBox): the win::ID... of the
+// button pressed. An empty caption shows the program's name. Flags that name no known buttons
+// give 0 and ask nothing, as the system does.
+int MessageBox(const std::string& text, const std::string& caption = {}, unsigned flags = win::MB_OK);
+// The class library's message dialog, centred over the active window: the mr... result.
+int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons);
+// Shows a prepared dialog modally: its modal result. Call this, never the dialog's ShowModal.
+int RunModal(TModalDialog& dialog);
+
+} // namespace vcl

@@ -1,0 +1,18 @@
+#pragma once
+// The prompter of the running program: real modal boxes and dialogs, each centred over the
+// active window. main() installs one; tests never do.
+
+#include "platform/vcl/Prompter.h"
+
+namespace vcl {
+
+class TQtPrompter : public TPrompter {
+public:
+    int MessageBox(const std::string& text, const std::string& caption, unsigned flags) override;
+    int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons) override;
+    // Runs the dialog's own modal loop; a dialog without a parent is first centred over the
+    // active window.
+    int RunModal(TModalDialog& dialog) override;
+};
+
+} // namespace vcl

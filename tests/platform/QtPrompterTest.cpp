@@ -1,0 +1,135 @@
+#include "platform/vcl/ui/QtPrompter.h"
+
+#include "platform/win/Codepage932.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+using namespace win::literals;
+
+namespace {
+
+QString Q(const std::string& sjis) { return win::SjisToQString(sjis); }
+
+// Installs the real prompter for one test; the box it shows is answered by `act` as soon as it
+// is the active modal widget, and closed in any case, so the test never hangs on it.
+class QtPrompterTest : public testing::Test {
+protected:
+    QtPrompterTest() : previous_(vcl::SetPrompter(&prompter_)) {}
+    ~QtPrompterTest() override { vcl::SetPrompter(previous_); }
+
+    void WhenModalShows(std::function<void(QDialog&)> act)
+    {
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [poll, act] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            act(*dialog);
+            if (dialog->isVisible()) {
+                ADD_FAILURE() << "the modal dialog was not closed by the test";
+                dialog->done(-1);
+            }
+        });
+        poll->start(5);
+    }
+
+    // The buttons of a box from left to right.
+    static QList<QAbstractButton*> ButtonsInOrder(QMessageBox& box)
+    {
+        QList<QAbstractButton*> buttons = box.buttons();
+        std::sort(buttons.begin(), buttons.end(), [&box](QAbstractButton* a, QAbstractButton* b) {
+            return a->mapTo(&box, QPoint()).x() < b->mapTo(&box, QPoint()).x();
+        });
+        return buttons;
+    }
+
+    static QAbstractButton* ButtonNamed(QMessageBox& box, const std::string& sjis)
+    {
+        for (QAbstractButton* b : box.buttons())
+            if (b->text() == Q(sjis))
+                return b;
+        return nullptr;
+    }
+
+    vcl::TQtPrompter prompter_;
+    vcl::TPrompter* previous_;
+};
+
+class NamedDialog : public QDialog, public vcl::TModalDialog {
+public:
+    int ShowModal() override { return exec(); }
+    std::string Caption() const override { return win::QStringToSjis(windowTitle()); }
+};
+
+} // namespace
+
+TEST_F(QtPrompterTest, MessageDialogShowsTheButtonsInTheLibrarysOrder)
+{
+    QStringList seen;
+    QString caption;
+    QString defaultText;
+    Qt::TextFormat format = Qt::AutoText;
+    WhenModalShows([&](QDialog& dialog) {
+        auto& box = static_cast<QMessageBox&>(dialog);
+        caption = box.windowTitle();
+        format = box.textFormat();
+        for (QAbstractButton* b : ButtonsInOrder(box))
+            seen << b->text();
+        if (box.defaultButton())
+            defaultText = box.defaultButton()->text();
+        ButtonNamed(box, "すべてはい(&A)"_sj)->click();
+    });
+    EXPECT_EQ(vcl::MessageDlg("<b>a</b> の変更を保存しますか？"_sj, vcl::mtConfirmation, vcl::mbYesAllNoAllCancel),
+              vcl::mrYesToAll);
+    EXPECT_EQ(caption, Q("確認"_sj));
+    EXPECT_EQ(format, Qt::PlainText);  // names from a notebook are never taken for markup
+    EXPECT_EQ(seen, (QStringList{Q("はい(&Y)"_sj), Q("いいえ(&N)"_sj), Q("キャンセル"_sj), Q("すべていいえ(&O)"_sj),
+                                 Q("すべてはい(&A)"_sj)}));
+    EXPECT_EQ(defaultText, Q("はい(&Y)"_sj));
+}
+
+TEST_F(QtPrompterTest, SystemBoxTakesItsDefaultAndEscapeFromTheFlags)
+{
+    QApplication::setApplicationDisplayName("Orrelin");
+    QString caption;
+    QString defaultText;
+    WhenModalShows([&](QDialog& dialog) {
+        auto& box = static_cast<QMessageBox&>(dialog);
+        caption = box.windowTitle();
+        defaultText = box.defaultButton() ? box.defaultButton()->text() : QString();
+        QTest::keyClick(&box, Qt::Key_Escape);
+    });
+    EXPECT_EQ(vcl::MessageBox("消しますか？"_sj, {}, win::MB_YESNOCANCEL | win::MB_ICONWARNING | win::MB_DEFBUTTON2),
+              win::IDCANCEL);
+    EXPECT_EQ(caption, "Orrelin");
+    EXPECT_EQ(defaultText, Q("いいえ(&N)"_sj));
+
+    WhenModalShows([&](QDialog& dialog) {
+        auto& box = static_cast<QMessageBox&>(dialog);
+        caption = box.windowTitle();
+        ButtonNamed(box, "再試行(&R)"_sj)->click();
+    });
+    EXPECT_EQ(vcl::MessageBox("失敗しました"_sj, "題名"_sj, win::MB_RETRYCANCEL), win::IDRETRY);
+    EXPECT_EQ(caption, Q("題名"_sj));
+}
+
+TEST_F(QtPrompterTest, RunsAPreparedDialogInItsOwnLoop)
+{
+    NamedDialog dialog;
+    dialog.setWindowTitle("named");
+    WhenModalShows([](QDialog& shown) { shown.done(vcl::mrOk); });
+    EXPECT_EQ(vcl::RunModal(dialog), vcl::mrOk);
+}
