@@ -28,33 +28,37 @@ int CodeOf(const std::function<void()>& action)
 
 TEST(EDomExceptionTest, EveryCodeCarriesItsMessage)
 {
-    const char* messages[] = {
-        "添え字またはサイズが負であるか，許容値よりも大きい",
-        "指定された範囲のテキストが１つの DOMString に収まらない",
-        "ノードの属さない箇所にノードが挿入された",
-        "ノードを作成した文書と異なる（そのノードをサポートしない）文書でノードが使われた",
-        "名前の中などで，不当なキャラクタが指定された",
-        "データをサポートしないノードにデータが指定された",
-        "修正が許されないオブジェクトを修正しようと試みられた",
-        "ノードが存在しない文脈でそのノードを参照しようと試みられた",
-        "実装が，要求されたオブジェクトの型をサポートしない",
-        "既に他の箇所で利用されているアトリビュートを追加しようと試みられた",
-        "If an attempt is made to use an object that is not, or is no longer, usable. ",
-        "If an invalid or illegal string is specified.",
-        "If an attempt is made to modify the type of the underlying object.",
-        "不整な名前空間が使用された",
-        "引数または操作はオブジェクトでサポートされない",
+    const struct {
+        int code;
+        std::string message;
+    } cases[] = {
+        {1, "添え字またはサイズが負であるか，許容値よりも大きい"_sj},
+        {2, "指定された範囲のテキストが１つの DOMString に収まらない"_sj},
+        {3, "ノードの属さない箇所にノードが挿入された"_sj},
+        {4, "ノードを作成した文書と異なる（そのノードをサポートしない）文書でノードが使われた"_sj},
+        {5, "名前の中などで，不当なキャラクタが指定された"_sj},
+        {6, "データをサポートしないノードにデータが指定された"_sj},
+        {7, "修正が許されないオブジェクトを修正しようと試みられた"_sj},
+        {8, "ノードが存在しない文脈でそのノードを参照しようと試みられた"_sj},
+        {9, "実装が，要求されたオブジェクトの型をサポートしない"_sj},
+        {10, "既に他の箇所で利用されているアトリビュートを追加しようと試みられた"_sj},
+        {11, "If an attempt is made to use an object that is not, or is no longer, usable. "},  // ends with a blank
+        {12, "If an invalid or illegal string is specified."},
+        {13, "If an attempt is made to modify the type of the underlying object."},
+        {14, "不整な名前空間が使用された"_sj},
+        {15, "引数または操作はオブジェクトでサポートされない"_sj},
     };
-    for (int code = 1; code <= 15; ++code) {
-        const EDomException e(code);
-        EXPECT_EQ(e.Code(), code);
-        EXPECT_EQ(e.Message(), win::Utf8ToSjis(messages[code - 1])) << code;
+    for (const auto& c : cases) {
+        const EDomException e(c.code);
+        EXPECT_EQ(e.Code(), c.code);
+        EXPECT_EQ(e.Message(), c.message) << c.code;
     }
-    EXPECT_EQ(EDomException(11).Message().back(), ' ');
+    // The bytes themselves, full-width comma included, for the message readers meet most.
+    const vcl::Exception& base = EDomException(5);
+    EXPECT_EQ(base.Message(), "\x96\xBC\x91\x4F\x82\xCC\x92\x86\x82\xC8\x82\xC7\x82\xC5\x81\x43\x95\x73\x93\x96\x82\xC8"
+                              "\x83\x4C\x83\x83\x83\x89\x83\x4E\x83\x5E\x82\xAA\x8E\x77\x92\xE8\x82\xB3\x82\xEA\x82\xBD");
     EXPECT_THROW(EDomException(0), std::out_of_range);
     EXPECT_THROW(EDomException(16), std::out_of_range);
-    const vcl::Exception& base = EDomException(5);
-    EXPECT_EQ(base.Message(), "名前の中などで，不当なキャラクタが指定された"_sj);
 }
 
 class DomTest : public ::testing::Test {
