@@ -280,7 +280,7 @@ private:
     ChunkHeader* m_DataChunk = nullptr;
     std::array<void*, kSmallLimit / kGranule + 1> m_DataFree{};
     Big* m_Big = nullptr;
-    std::vector<std::pair<void*, size_t>> m_Blocks;
+    std::vector<void*> m_Blocks;  // of chunks, each aligned to its chunk size
     char* m_NextChunk = nullptr;
     char* m_BlockEnd = nullptr;
     uint32_t m_NextSerial = 0;
@@ -299,8 +299,8 @@ Store::~Store()
         std::free(big);
         big = next;
     }
-    for (const auto& [memory, size] : m_Blocks)
-        ::operator delete(memory, size, std::align_val_t{kChunkSize});
+    for (void* memory : m_Blocks)
+        ::operator delete(memory, std::align_val_t{kChunkSize});
 }
 
 size_t Store::SlabOf(size_t size)
@@ -316,8 +316,9 @@ ChunkHeader* Store::NewChunk(uint32_t slotSize)
         // Blocks of chunks grow with the document, so that a small one stays small.
         const size_t chunks = std::min(kMaxChunksPerBlock, size_t{1} << std::min<size_t>(m_Blocks.size(), 4));
         const size_t size = chunks * kChunkSize;
+        m_Blocks.reserve(m_Blocks.size() + 1);
         void* memory = ::operator new(size, std::align_val_t{kChunkSize});
-        m_Blocks.emplace_back(memory, size);
+        m_Blocks.push_back(memory);
         m_NextChunk = static_cast<char*>(memory);
         m_BlockEnd = m_NextChunk + size;
     }

@@ -493,6 +493,86 @@ TEST_F(DomTest, GetXmlLaysOutElementOnlyContentOnLines)
     EXPECT_EQ(empty.GetXml(), u"<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>");
 }
 
+// Names are numbered per document: an attribute of another document is found by its name.
+TEST_F(DomTest, RemoveAttributeNodeOfAnotherDocumentGoesByName)
+{
+    TDomElement* e = doc.CreateElement(u"e");
+    e->SetAttribute(u"a", u"1");
+    e->SetAttribute(u"b", u"2");
+    TDomDocument other;
+    TDomAttr* b = other.CreateAttribute(u"b");  // the first name of `other`, the second of `doc`
+    TDomAttr* removed = e->RemoveAttributeNode(b);
+    EXPECT_EQ(removed->NodeName(), u"b");
+    EXPECT_EQ(AttrNames(*e), u"a=1;");
+    EXPECT_EQ(CodeOf([&] { e->RemoveAttributeNode(other.CreateAttribute(u"zz")); }), 8);
+}
+
+// Nodes fill many blocks of the document's memory; freed places are used again. Each node still
+// knows its document, and AllNodes keeps the order in which the living nodes were made.
+TEST_F(DomTest, ManyNodesFreedAndMadeAgain)
+{
+    TDomDocument other;
+    other.AppendChild(other.CreateElement(u"o"));
+    TDomElement* root = doc.CreateElement(u"root");
+    doc.AppendChild(root);
+    std::vector<TDomNode*> made{root};
+    for (int i = 0; i < 30000; ++i) {
+        TDomElement* e = doc.CreateElement(u"e");
+        root->AppendChild(e);
+        e->SetAttribute(u"n", u"v&amp;w");
+        TDomText* t = doc.CreateTextNode(u"t");
+        e->AppendChild(t);
+        made.insert(made.end(), {e, e->GetAttributes()->Item(0), t});
+    }
+    for (TDomNode* node : made)
+        ASSERT_EQ(node->OwnerDocument(), &doc);
+    EXPECT_EQ(other.GetDocumentElement()->OwnerDocument(), &other);
+
+    // Free every other element with its attribute and text, then make as many again.
+    std::vector<TDomNode*> living{root};
+    for (size_t i = 1; i < made.size(); i += 3) {
+        if ((i / 3) % 2 == 0)
+            made[i]->Free();
+        else
+            living.insert(living.end(), {made[i], made[i + 1], made[i + 2]});
+    }
+    EXPECT_EQ(doc.AllNodesCount(), 1 + 15000 * 6u);  // element, attribute, its three pieces, text
+    for (int i = 0; i < 15000; ++i) {
+        TDomComment* c = doc.CreateComment(u"c");
+        root->AppendChild(c);
+        living.push_back(c);
+    }
+    const std::vector<TDomNode*> all = doc.AllNodes();
+    ASSERT_EQ(all.size(), 1 + 15000 * 7u);
+    std::vector<TDomNode*> withoutPieces;
+    for (TDomNode* node : all)
+        if (node->ParentNode() == nullptr || node->ParentNode()->GetNodeType() != ATTRIBUTE_NODE)
+            withoutPieces.push_back(node);
+    EXPECT_EQ(withoutPieces, living);
+    for (TDomNode* node : all)
+        ASSERT_EQ(node->OwnerDocument(), &doc);
+}
+
+TEST_F(DomTest, LongTextsAndLongChildLists)
+{
+    const std::u16string longText(100000, u'x');
+    TDomElement* root = doc.CreateElement(u"r");
+    doc.AppendChild(root);
+    root->AppendChild(doc.CreateTextNode(longText));
+    root->SetAttribute(u"a", longText + u"&amp;" + longText);
+    for (int i = 0; i < 5000; ++i)
+        root->AppendChild(doc.CreateElement(u"c"));
+    EXPECT_EQ(root->GetChildNodes()->Item(0)->GetNodeValue(), longText);
+    EXPECT_EQ(root->GetAttributes()->Item(0)->GetNodeValue(), longText + u"&amp;" + longText);
+    EXPECT_EQ(root->GetAttributes()->Item(0)->GetChildNodes()->Item(2)->GetNodeValue(), longText);
+    EXPECT_EQ(root->GetChildNodes()->GetLength(), 5001);
+    EXPECT_EQ(root->GetChildNodes()->Item(5000)->NodeName(), u"c");
+    static_cast<TDomText*>(root->GetChildNodes()->Item(0))->SetNodeValue(u"short");
+    EXPECT_EQ(root->GetChildNodes()->Item(0)->GetNodeValue(), u"short");
+    root->FreeChildren();
+    EXPECT_EQ(doc.AllNodesCount(), 5u);  // root, its attribute and the attribute's three pieces
+}
+
 // Input decides how deep a tree gets, so nothing may recurse per level.
 TEST_F(DomTest, DeepTreesNeedNoRecursion)
 {
