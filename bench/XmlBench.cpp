@@ -4,8 +4,11 @@
 //
 // BM_FirstParseFreshProcess runs the program again as `bench_xml --first-parse FILE`: a fresh
 // process that reads and parses the file once (the first parse, when every page of the document
-// model is new memory), then twice more (later parses, memory reused). Its counters:
-//   first_MB/s, later_MB/s  file bytes per second of the first and the best later parse
+// model is new memory), then eight times more (later parses, once the allocator has settled on
+// reusing memory). Run it alone for clean figures:
+//   bench_xml --benchmark_filter=FirstParse
+// Its counters:
+//   first_MB/s, later_MB/s  file bytes per second of the first and of the best later parse
 //   model_per_file          heap bytes the document holds (parser freed) per file byte
 //   peak_per_file           rise of the peak resident memory during the first parse per file byte
 //   fault_ms/MB             what touching fresh memory costs on this machine at the time (measured
@@ -67,8 +70,8 @@ void BM_TokenizeString(benchmark::State& state)
     const std::string& xml = Xml();
     TXMLParser parser;
     for (auto _ : state) {
-        parser.LoadFromString(xml);
-        benchmark::DoNotOptimize(parser.Tokens().size());
+        parser.LoadFromString(xml);  // reads every token and checks the nesting
+        benchmark::DoNotOptimize(parser.Reader().Cursor());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(xml.size()));
 }

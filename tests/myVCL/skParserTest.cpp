@@ -411,6 +411,29 @@ TEST(XMLParserTest, ParsedAttributesMakeTheirChildrenWhenAskedFor)
     EXPECT_EQ(Sjis(root->GetXml()), "<r a=\"z\" c=\"plain\"/>");
 }
 
+// The parser reads a file's text as a string list gives it back, without building the list.
+TEST(XMLParserTest, LineEndsOfLoadedBytesAsTheStringListMakesThem)
+{
+    const std::string texts[] = {
+        "", "a", "a\r", "a\n", "a\r\n", "a\r\nb", "\r\r\n\n", "a\n\rb", "\n", "\r", "a\r\n\r\n",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a/>", "<a>\r\n</a>\r", "x\ry\r\n",
+    };
+    for (const std::string& text : texts) {
+        for (const uint8_t encoding : {encShiftJIS, encUTF8, encUTF16LE}) {
+            const std::string bytes = EncodeFileText(text, encoding);
+            TStringListWS lines;
+            lines.Encoding = DetectEncodingOfBytes(bytes);
+            lines.LoadFromBytes(bytes);
+            TXMLParser parser;
+            try {
+                parser.LoadFromBytes(bytes);
+            } catch (const vcl::Exception&) {
+            }
+            EXPECT_EQ(parser.Reader().Text(), lines.Text()) << text << " " << int(encoding);
+        }
+    }
+}
+
 // Depth is in the input's hands: tokenizer, builder, serialiser and teardown must not recurse.
 TEST(XMLParserTest, DeeplyNestedInput)
 {
