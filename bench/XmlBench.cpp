@@ -1,5 +1,18 @@
-// Parsing speed of the XML parser on a generated 10 MB file in the form the system writes:
-// Shift_JIS, a header line, nested folders and one empty-element tag per line, escaped values.
+// Parsing speed and memory of the XML parser on a generated 10 MB file in the form the system
+// writes: Shift_JIS, a header line, nested folders and one empty-element tag per line, escaped
+// values.
+//
+// BM_FirstParseFreshProcess runs the program again as `bench_xml --first-parse FILE`: a fresh
+// process that reads and parses the file once (the first parse, when every page of the document
+// model is new memory), then eight times more (later parses, once the allocator has settled on
+// reusing memory). Run it alone for clean figures:
+//   bench_xml --benchmark_filter=FirstParse
+// Its counters:
+//   first_MB/s, later_MB/s  file bytes per second of the first and of the best later parse
+//   model_per_file          heap bytes the document holds (parser freed) per file byte
+//   peak_per_file           rise of the peak resident memory during the first parse per file byte
+//   fault_ms/MB             what touching fresh memory costs on this machine at the time (measured
+//                           after the parses): the first parse pays it for every page it touches
 
 #include "myVCL/XMLTools.h"
 #include "myVCL/skParser.h"
@@ -10,7 +23,18 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <malloc.h>
+#include <spawn.h>
 #include <string>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
@@ -46,8 +70,8 @@ void BM_TokenizeString(benchmark::State& state)
     const std::string& xml = Xml();
     TXMLParser parser;
     for (auto _ : state) {
-        parser.LoadFromString(xml);
-        benchmark::DoNotOptimize(parser.Tokens().size());
+        parser.LoadFromString(xml);  // reads every token and checks the nesting
+        benchmark::DoNotOptimize(parser.Reader().Cursor());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(xml.size()));
 }
@@ -66,19 +90,30 @@ void BM_ParseString(benchmark::State& state)
 }
 BENCHMARK(BM_ParseString)->Unit(benchmark::kMillisecond);
 
+struct BenchFile {
+    QTemporaryDir dir;
+    std::string path;
+    size_t size = 0;
+
+    explicit BenchFile(uint8_t encoding)
+    {
+        path = win::QStringToSjis(dir.path()) + "/bench.xml";
+        const std::string bytes = EncodeFileText(Xml(), encoding);
+        win::WriteFileAtomic(path, bytes);
+        size = bytes.size();
+    }
+};
+
 void ParseFile(benchmark::State& state, uint8_t encoding)
 {
-    QTemporaryDir dir;
-    const std::string path = win::QStringToSjis(dir.path()) + "/bench.xml";
-    const std::string bytes = EncodeFileText(Xml(), encoding);
-    win::WriteFileAtomic(path, bytes);
+    const BenchFile file(encoding);
     for (auto _ : state) {
         TXMLParser parser;
-        parser.LoadFromFile(path);
+        parser.LoadFromFile(file.path);
         auto document = parser.CreateDocument();
         benchmark::DoNotOptimize(document->AllNodesCount());
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(file.size));
 }
 
 void BM_ParseFileShiftJIS(benchmark::State& state) { ParseFile(state, encShiftJIS); }
@@ -87,4 +122,152 @@ BENCHMARK(BM_ParseFileShiftJIS)->Unit(benchmark::kMillisecond);
 void BM_ParseFileUtf8(benchmark::State& state) { ParseFile(state, encUTF8); }
 BENCHMARK(BM_ParseFileUtf8)->Unit(benchmark::kMillisecond);
 
+// ---- The first parse in a fresh process
+
+struct FirstParseFigures {
+    double firstSeconds = 0;
+    double laterSeconds = 0;
+    double modelBytes = 0;
+    double peakBytes = 0;
+    double faultSecondsPerMB = 0;
+};
+
+double HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
+}
+
+double StatusBytes(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const size_t length = std::strlen(field);
+    while (std::getline(status, line))
+        if (line.compare(0, length, field) == 0)
+            return std::stod(line.substr(length)) * 1024.0;
+    return 0;
+}
+
+double Seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+std::unique_ptr<TDomDocument> Parse(const std::string& path)
+{
+    TXMLParser parser;
+    parser.LoadFromFile(path);
+    return parser.CreateDocument();
+}
+
+double FaultSecondsPerMB()
+{
+    constexpr size_t kBytes = 16 << 20;
+    const auto start = std::chrono::steady_clock::now();
+    void* memory = ::mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        return 0;
+    auto* bytes = static_cast<volatile char*>(memory);
+    for (size_t i = 0; i < kBytes; i += 4096)
+        bytes[i] = 1;
+    const double seconds = Seconds(start);
+    ::munmap(memory, kBytes);
+    return seconds / 16;
+}
+
+// The child's side: nothing of the parser has run in this process before.
+int RunFirstParse(const std::string& path)
+{
+    FirstParseFigures figures;
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const double residentBefore = StatusBytes("VmRSS:");
+    const double heapBefore = HeapInUse();
+    auto start = std::chrono::steady_clock::now();
+    auto document = Parse(path);
+    figures.firstSeconds = Seconds(start);
+    figures.peakBytes = StatusBytes("VmHWM:") - residentBefore;
+    figures.modelBytes = HeapInUse() - heapBefore;
+    document.reset();
+    figures.laterSeconds = 1e9;
+    for (int round = 0; round < 8; ++round) {
+        start = std::chrono::steady_clock::now();
+        document = Parse(path);
+        figures.laterSeconds = std::min(figures.laterSeconds, Seconds(start));
+        document.reset();
+    }
+    figures.faultSecondsPerMB = FaultSecondsPerMB();
+    std::printf("%.9f %.9f %.0f %.0f %.9f\n", figures.firstSeconds, figures.laterSeconds, figures.modelBytes,
+                figures.peakBytes, figures.faultSecondsPerMB);
+    return 0;
+}
+
+bool SpawnFirstParse(const std::string& path, FirstParseFigures& figures)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::string self = "/proc/self/exe", mode = "--first-parse", file = path;
+    char* argv[] = {self.data(), mode.data(), file.data(), nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    std::string output;
+    char buffer[256];
+    for (ssize_t n; spawned == 0 && (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        output.append(buffer, static_cast<size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return false;
+    return std::sscanf(output.c_str(), "%lf %lf %lf %lf %lf", &figures.firstSeconds, &figures.laterSeconds,
+                       &figures.modelBytes, &figures.peakBytes, &figures.faultSecondsPerMB) == 5;
+}
+
+void BM_FirstParseFreshProcess(benchmark::State& state)
+{
+    const BenchFile file(encShiftJIS);
+    FirstParseFigures sum;
+    for (auto _ : state) {
+        FirstParseFigures figures;
+        if (!SpawnFirstParse(file.path, figures)) {
+            state.SkipWithError("the child process failed");
+            return;
+        }
+        state.SetIterationTime(figures.firstSeconds);
+        sum.firstSeconds += figures.firstSeconds;
+        sum.laterSeconds += figures.laterSeconds;
+        sum.modelBytes = std::max(sum.modelBytes, figures.modelBytes);
+        sum.peakBytes = std::max(sum.peakBytes, figures.peakBytes);
+        sum.faultSecondsPerMB += figures.faultSecondsPerMB;
+    }
+    const double runs = static_cast<double>(state.iterations());
+    const double size = static_cast<double>(file.size);
+    state.counters["file_MB"] = size / 1e6;
+    state.counters["first_MB/s"] = size * runs / sum.firstSeconds / 1e6;
+    state.counters["later_MB/s"] = size * runs / sum.laterSeconds / 1e6;
+    state.counters["model_per_file"] = sum.modelBytes / size;
+    state.counters["peak_per_file"] = sum.peakBytes / size;
+    state.counters["fault_ms/MB"] = sum.faultSecondsPerMB * 1e3 / runs;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(file.size));
+}
+BENCHMARK(BM_FirstParseFreshProcess)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
 } // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--first-parse") == 0)
+        return RunFirstParse(argv[2]);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

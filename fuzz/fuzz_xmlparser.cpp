@@ -33,6 +33,10 @@ void Walk(TDomDocument& document)
     auto copy = document.CloneNode(true);
     if (TDomElement* root = copy->GetDocumentElement())
         root->Free();
+    // Makes the children of every attribute; the count must not change by it.
+    const size_t count = document.AllNodesCount();
+    if (document.AllNodes().size() != count)
+        __builtin_trap();
 }
 
 void Parse(TXMLParser& parser, std::string text)
@@ -40,6 +44,7 @@ void Parse(TXMLParser& parser, std::string text)
     try {
         parser.LoadFromString(std::move(text));
         auto document = parser.CreateDocument();
+        (void)parser.Tokens();
         Walk(*document);
     } catch (const vcl::Exception&) {
     }

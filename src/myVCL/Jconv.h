@@ -48,7 +48,8 @@ std::string AnsiToUtf8(const char* text);
 // Each UTF-16 code unit encoded on its own (surrogate halves included).
 std::string WideToUtf8(std::u16string_view text);
 
-// One- to three-byte UTF-8 sequences to UTF-16; raises vcl::Exception "変換不能" on anything else.
+// One- to three-byte UTF-8 sequences to UTF-16 (taken as they come), and well-formed four-byte
+// ones to a surrogate pair; raises vcl::Exception "変換不能" on anything else.
 std::u16string Utf8ToWide(const char* src, int length);
 std::u16string Utf8ToWide(std::string_view src);
 // Utf8ToWide, then to code page 932 ("?" for what it cannot hold).
@@ -56,8 +57,9 @@ std::string Utf8ToAnsi(const char* src, int length);
 std::string Utf8ToAnsi(std::string_view src);
 
 // UTF-8 to UTF-16 for HTML: characters that code page 932 lacks, those from 127 to 255 and
-// malformed bytes become decimal character references ("&#233;"), no-break space and the
-// copyright sign their named entities.
+// malformed bytes become decimal character references ("&#233;", "&#128512;" for a character
+// beyond the 16-bit plane), no-break space and the copyright sign their named entities. A byte
+// that breaks a sequence is read again on its own.
 std::u16string Utf8ToHtmlWide(const char* src, int length);
 std::u16string Utf8ToHtmlWide(std::string_view src);
 

@@ -4,9 +4,13 @@
 #include "platform/win/Codepage932.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstdlib>
+#include <cstring>
 #include <new>
 #include <stdexcept>
+#include <unordered_map>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -63,78 +67,874 @@ constexpr int kInuseAttributeErr = 10;
 
 int Position(size_t index) { return static_cast<int>(index + 1); }
 
+constexpr size_t npos = static_cast<size_t>(-1);
+
+// m_Flags of character data and of an attribute whose children are not made: where the string is.
+constexpr uint16_t kInSource = 0;   // a place in the shared source (code page 932); also the empty text
+constexpr uint16_t kSjisBlock = 1;  // a block of code page 932 bytes
+constexpr uint16_t kWideBlock = 2;  // a block of UTF-16 units
+constexpr uint16_t kFormMask = 3;
+constexpr uint16_t kMaterialized = 4;  // attribute: m_List holds the children
+constexpr uint16_t kIndexed = 8;       // element: its attributes have an index by name
+
+// Checks of character data given in code page 932. The delimiters below 0x40 are never trail
+// bytes; "]" is, so "]]>" is sought only where a character starts, stepping as the decoder does.
+template <bool kMarkupToo>
+bool RefusedSjis(std::string_view s) noexcept
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const size_t n = s.size();
+    int brackets = 0;
+    for (size_t i = 0; i < n;) {
+        const unsigned char b = p[i];
+        if (b >= 0x80) {
+            brackets = 0;
+            i += win::IsDBCSLeadByte(b) && i + 1 < n && win::IsDBCSTrailByte(p[i + 1]) ? 2 : 1;
+            continue;
+        }
+        if ((kMarkupToo && (b == '<' || b == '&')) || (b == '>' && brackets >= 2))
+            return true;
+        brackets = b == ']' ? brackets + 1 : 0;
+        ++i;
+    }
+    return false;
+}
+
+bool HasCdataEndSjis(std::string_view s) noexcept { return RefusedSjis<false>(s); }
+bool TextRefusesSjis(std::string_view s) noexcept { return RefusedSjis<true>(s); }
+
+bool CommentRefusesSjis(std::string_view s) noexcept { return s.find("--") != std::string_view::npos; }
+
+int TextFault(std::u16string_view data) noexcept
+{
+    const size_t markup = data.find_first_of(u"<&");
+    const size_t cdataEnd = data.find(u"]]>");
+    const size_t first = std::min(markup, cdataEnd);
+    return first == std::u16string_view::npos ? 0 : Position(first);
+}
+
+bool TextRefuses(std::u16string_view s) noexcept { return TextFault(s) != 0; }
+bool TextRefuses(std::string_view s) noexcept { return TextRefusesSjis(s); }
+
 } // namespace
 
 EDomException::EDomException(int code) : vcl::Exception(DomMessage(code)), m_Code(code) {}
 
-TDomNode* TDomNodeList::Item(int index) const noexcept
+namespace dom {
+
+constexpr size_t kChunkSize = 64 * 1024;
+
+// The start of every 64 KB chunk of a document's memory.
+struct ChunkHeader {
+    TDomDocument* document;
+    uint32_t slotSize;  // of the nodes in the chunk; 0 in a chunk of other data
+    uint32_t used;      // bytes taken, the header included
+};
+static_assert(sizeof(ChunkHeader) == 16);
+
+ChunkHeader* ChunkOf(const void* node) noexcept
 {
-    if (index < 0 || static_cast<size_t>(index) >= m_Items.size())
-        return nullptr;
-    return m_Items[static_cast<size_t>(index)];
+    return reinterpret_cast<ChunkHeader*>(reinterpret_cast<uintptr_t>(node) & ~(kChunkSize - 1));
 }
 
-TDomAttr* TDomNamedNodeMap::Item(int index) const noexcept
+// A string in the document's memory: its length in code units, then the units.
+struct Block {
+    uint32_t length;
+    char* Bytes() noexcept { return reinterpret_cast<char*>(this + 1); }
+    const char* Bytes() const noexcept { return reinterpret_cast<const char*>(this + 1); }
+};
+static_assert(sizeof(Block) == 4);
+
+// The memory of one document: node at by size, blocks for strings and item arrays, and the
+// interned names. Everything goes when the document goes; nodes need no destructor.
+class Store {
+public:
+    explicit Store(TDomDocument& document) : m_Document(document) {}
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    std::shared_ptr<const std::string> Source;
+
+    template <typename T, typename... Args>
+    T* Make(Args&&... args)
+    {
+        const uint32_t serial = NextSerial(1);
+        T* node = Place<T>(serial, std::forward<Args>(args)...);
+        ++m_Live;
+        return node;
+    }
+
+    // A node with a serial taken earlier (the children an attribute makes late); not counted.
+    template <typename T, typename... Args>
+    T* Place(uint32_t serial, Args&&... args)
+    {
+        void* memory = NewSlot(SlabOf(sizeof(T)), sizeof(T));
+        T* node = new (memory) T(TDomNode::Key{}, std::forward<Args>(args)...);
+        node->m_Serial = serial;
+        return node;
+    }
+
+    uint32_t NextSerial(size_t count)
+    {
+        if (count > UINT32_MAX - m_NextSerial)
+            throw std::length_error("TDomDocument: too many nodes");
+        const uint32_t first = m_NextSerial;
+        m_NextSerial += static_cast<uint32_t>(count);
+        return first;
+    }
+
+    static Store& Of(const TDomNode& node) noexcept
+    {
+        return node.m_Type == DOCUMENT_NODE ? static_cast<const TDomDocument&>(node).Memory()
+                                            : node.OwnerDocument()->Memory();
+    }
+
+    // Releases what the node holds and its slot (its children are the caller's business).
+    void Destroy(TDomNode* node) noexcept;
+    // Every node below `node` (attributes, made children of attributes, children), without recursion.
+    static void CollectDescendants(const TDomNode& node, std::vector<TDomNode*>& out);
+
+    // Character data is checked before the node is made, so a refused one leaves no trace.
+    template <typename T, typename Text>
+    T* MakeData(Text text, bool refused);
+
+    size_t Live() const noexcept { return m_Live; }
+    void AddVirtual(size_t count) noexcept { m_Live += count; }
+    void RemoveVirtual(size_t count) noexcept { m_Live -= count; }
+
+    template <typename F>
+    void ForEachNode(F&& f) const
+    {
+        for (const Slab& slab : m_Slabs)
+            for (ChunkHeader* chunk : slab.chunks)
+                for (size_t at = sizeof(ChunkHeader); at + chunk->slotSize <= chunk->used; at += chunk->slotSize) {
+                    auto* node = reinterpret_cast<TDomNode*>(reinterpret_cast<char*>(chunk) + at);
+                    if (node->m_Type != 0)
+                        f(node);
+                }
+    }
+
+    void* Allocate(size_t bytes);
+    void Release(void* memory, size_t bytes) noexcept;
+
+    // Item arrays of child lists and attribute maps.
+    void InsertItem(Items*& items, size_t index, TDomNode* node);
+    void FitItems(Items*& items);
+    static void EraseItem(Items* items, size_t index) noexcept;
+    void ReleaseItems(Items* items) noexcept;
+    static size_t IndexOf(const Items* items, const TDomNode* node) noexcept;
+
+    // Strings of nodes; `flags` receives the form.
+    TextRef Keep(std::string_view sjis, uint16_t& flags);
+    TextRef Keep(std::u16string_view wide, uint16_t& flags);
+    TextRef Copy(TextRef text, uint16_t form, size_t begin, size_t length, uint16_t& flags);
+    void Drop(TextRef text, uint16_t form) noexcept;
+    DOMString Decode(TextRef text, uint16_t form) const;
+    std::string_view SjisView(TextRef text, uint16_t form) const noexcept;
+    std::u16string_view WideView(TextRef text) const noexcept;
+    size_t Length(TextRef text, uint16_t form) const noexcept;
+
+    uint32_t Intern(std::u16string_view name);
+    uint32_t InternSjis(std::string_view name);
+    bool Find(std::u16string_view name, uint32_t& id) const;
+    const DOMString& Name(uint32_t id) const noexcept { return m_Names[id]->text; }
+    bool IsName(uint32_t id);
+    bool IsReference(uint32_t id);
+
+    std::unordered_map<uint32_t, TDomAttr*>& AttrIndex(const TDomElement* element) { return m_AttrIndexes[element]; }
+    void DropIndex(const TDomElement* element) { m_AttrIndexes.erase(element); }
+
+private:
+    struct Slab {
+        ChunkHeader* chunk = nullptr;
+        void* free = nullptr;
+        std::vector<ChunkHeader*> chunks;
+    };
+    struct Big {
+        Big* prev;
+        Big* next;
+    };
+    struct NameEntry {
+        DOMString text;
+        int8_t isName = -1;
+        int8_t isReference = -1;
+    };
+    struct SjisHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    };
+
+    static constexpr size_t kGranule = 8;
+    static constexpr size_t kSmallLimit = 4096;
+    static constexpr size_t kMaxNames = size_t{1} << 24;  // an attribute keeps its name in three bytes
+    static constexpr size_t kMaxChunksPerBlock = 16;
+
+    static size_t SlabOf(size_t size);
+    ChunkHeader* NewChunk(uint32_t slotSize);
+    void* NewSlot(size_t slab, size_t size);
+    uint32_t AddName(DOMString text);
+
+    TDomDocument& m_Document;
+    std::array<Slab, 3> m_Slabs;
+    ChunkHeader* m_DataChunk = nullptr;
+    std::array<void*, kSmallLimit / kGranule + 1> m_DataFree{};
+    Big* m_Big = nullptr;
+    std::vector<void*> m_Blocks;  // of chunks, each aligned to its chunk size
+    char* m_NextChunk = nullptr;
+    char* m_BlockEnd = nullptr;
+    uint32_t m_NextSerial = 0;
+    size_t m_Live = 0;
+
+    std::vector<std::unique_ptr<NameEntry>> m_Names;
+    std::unordered_map<std::u16string_view, uint32_t> m_NameIds;
+    std::unordered_map<std::string, uint32_t, SjisHash, std::equal_to<>> m_SjisNameIds;
+    std::unordered_map<const TDomElement*, std::unordered_map<uint32_t, TDomAttr*>> m_AttrIndexes;
+};
+
+Store::~Store()
 {
-    if (index < 0 || static_cast<size_t>(index) >= m_Items.size())
-        return nullptr;
-    return m_Items[static_cast<size_t>(index)];
+    for (Big* big = m_Big; big;) {
+        Big* next = big->next;
+        std::free(big);
+        big = next;
+    }
+    for (void* memory : m_Blocks)
+        ::operator delete(memory, std::align_val_t{kChunkSize});
+}
+
+size_t Store::SlabOf(size_t size)
+{
+    static_assert(sizeof(TDomCharacterData) == 24 && sizeof(TDomEntityReference) == 24);
+    static_assert(sizeof(TDomAttr) == 32 && sizeof(TDomElement) == 56);
+    return size == 24 ? 0 : size == 32 ? 1 : 2;
+}
+
+ChunkHeader* Store::NewChunk(uint32_t slotSize)
+{
+    if (m_NextChunk == m_BlockEnd) {
+        // Blocks of chunks grow with the document, so that a small one stays small.
+        const size_t chunks = std::min(kMaxChunksPerBlock, size_t{1} << std::min<size_t>(m_Blocks.size(), 4));
+        const size_t size = chunks * kChunkSize;
+        m_Blocks.reserve(m_Blocks.size() + 1);
+        void* memory = ::operator new(size, std::align_val_t{kChunkSize});
+        m_Blocks.push_back(memory);
+        m_NextChunk = static_cast<char*>(memory);
+        m_BlockEnd = m_NextChunk + size;
+    }
+    auto* chunk = reinterpret_cast<ChunkHeader*>(m_NextChunk);
+    m_NextChunk += kChunkSize;
+    chunk->document = &m_Document;
+    chunk->slotSize = slotSize;
+    chunk->used = sizeof(ChunkHeader);
+    return chunk;
+}
+
+void* Store::NewSlot(size_t slabIndex, size_t size)
+{
+    Slab& slab = m_Slabs[slabIndex];
+    if (void* memory = slab.free) {
+        ASAN_UNPOISON_MEMORY_REGION(static_cast<char*>(memory) + 16, size - 16);
+        slab.free = *static_cast<void**>(memory);
+        return memory;
+    }
+    if (!slab.chunk || slab.chunk->used + size > kChunkSize) {
+        slab.chunks.reserve(slab.chunks.size() + 1);
+        slab.chunk = NewChunk(static_cast<uint32_t>(size));
+        slab.chunks.push_back(slab.chunk);
+    }
+    void* memory = reinterpret_cast<char*>(slab.chunk) + slab.chunk->used;
+    slab.chunk->used += static_cast<uint32_t>(size);
+    return memory;
+}
+
+void Store::Destroy(TDomNode* node) noexcept
+{
+    size_t size = 0;
+    switch (node->m_Type) {
+    case ELEMENT_NODE: {
+        auto* element = static_cast<TDomElement*>(node);
+        ReleaseItems(element->m_Children.Items());
+        ReleaseItems(element->m_Attributes.m_Items);
+        if (element->m_Flags & kIndexed)
+            DropIndex(element);
+        size = sizeof(TDomElement);
+        break;
+    }
+    case ATTRIBUTE_NODE: {
+        auto* attr = static_cast<TDomAttr*>(node);
+        if (attr->m_Flags & kMaterialized) {
+            ReleaseItems(attr->m_List->Items());
+            Release(attr->m_List, sizeof(TDomNodeList));
+        } else {
+            attr->DropValue();
+        }
+        size = sizeof(TDomAttr);
+        break;
+    }
+    case TEXT_NODE:
+    case CDATA_SECTION_NODE:
+    case COMMENT_NODE: {
+        auto* data = static_cast<TDomCharacterData*>(node);
+        Drop(data->m_Data, data->m_Flags & kFormMask);
+        size = sizeof(TDomCharacterData);
+        break;
+    }
+    default:
+        size = sizeof(TDomEntityReference);
+        break;
+    }
+    --m_Live;
+    node->m_Type = 0;
+    Slab& slab = m_Slabs[SlabOf(size)];
+    *reinterpret_cast<void**>(node) = slab.free;
+    slab.free = node;
+    ASAN_POISON_MEMORY_REGION(reinterpret_cast<char*>(node) + 16, size - 16);
+}
+
+void* Store::Allocate(size_t bytes)
+{
+    bytes = std::max(kGranule, (bytes + kGranule - 1) / kGranule * kGranule);
+    if (bytes > kSmallLimit) {
+        void* memory = std::malloc(sizeof(Big) + bytes);
+        if (!memory)
+            throw std::bad_alloc();
+        auto* big = static_cast<Big*>(memory);
+        big->prev = nullptr;
+        big->next = m_Big;
+        if (m_Big)
+            m_Big->prev = big;
+        m_Big = big;
+        return big + 1;
+    }
+    void*& free = m_DataFree[bytes / kGranule];
+    if (void* memory = free) {
+        ASAN_UNPOISON_MEMORY_REGION(memory, bytes);
+        free = *static_cast<void**>(memory);
+        return memory;
+    }
+    if (!m_DataChunk || m_DataChunk->used + bytes > kChunkSize)
+        m_DataChunk = NewChunk(0);
+    void* memory = reinterpret_cast<char*>(m_DataChunk) + m_DataChunk->used;
+    m_DataChunk->used += static_cast<uint32_t>(bytes);
+    return memory;
+}
+
+void Store::Release(void* memory, size_t bytes) noexcept
+{
+    if (!memory)
+        return;
+    bytes = std::max(kGranule, (bytes + kGranule - 1) / kGranule * kGranule);
+    if (bytes > kSmallLimit) {
+        Big* big = static_cast<Big*>(memory) - 1;
+        (big->prev ? big->prev->next : m_Big) = big->next;
+        if (big->next)
+            big->next->prev = big->prev;
+        std::free(big);
+        return;
+    }
+    void*& free = m_DataFree[bytes / kGranule];
+    *static_cast<void**>(memory) = free;
+    free = memory;
+    ASAN_POISON_MEMORY_REGION(memory, bytes);
 }
 
 namespace {
-constexpr size_t kIndexThreshold = 8;
-}
+size_t ItemsBytes(uint32_t capacity) { return sizeof(Items) + size_t{capacity} * sizeof(TDomNode*); }
+} // namespace
 
-TDomAttr* TDomNamedNodeMap::Find(std::u16string_view name) const
+void Store::InsertItem(Items*& items, size_t index, TDomNode* node)
 {
-    if (m_Index) {
-        const auto it = m_Index->find(name);
-        return it == m_Index->end() ? nullptr : it->second;
+    const uint32_t size = items ? items->size : 0;
+    if (!items || size == items->capacity) {
+        if (size >= UINT32_MAX / 2)
+            throw std::length_error("TDomDocument: too many children");
+        const uint32_t capacity = std::max<uint32_t>(2, size * 2);
+        auto* grown = static_cast<Items*>(Allocate(ItemsBytes(capacity)));
+        grown->size = size;
+        grown->capacity = capacity;
+        if (items) {
+            std::memcpy(grown->Slots(), items->Slots(), size * sizeof(TDomNode*));
+            ReleaseItems(items);
+        }
+        items = grown;
     }
-    for (TDomAttr* attr : m_Items)
-        if (attr->NodeName() == name)
-            return attr;
-    return nullptr;
+    TDomNode** at = items->Slots();
+    std::memmove(at + index + 1, at + index, (size - index) * sizeof(TDomNode*));
+    at[index] = node;
+    ++items->size;
 }
 
-size_t TDomNamedNodeMap::IndexOf(const TDomAttr* attr) const
+void Store::FitItems(Items*& items)
 {
-    return static_cast<size_t>(std::find(m_Items.begin(), m_Items.end(), attr) - m_Items.begin());
-}
-
-void TDomNamedNodeMap::Append(TDomAttr* attr)
-{
-    m_Items.push_back(attr);
-    if (m_Index) {
-        m_Index->emplace(attr->NodeName(), attr);
-    } else if (m_Items.size() >= kIndexThreshold) {
-        m_Index = std::make_unique<std::unordered_map<std::u16string_view, TDomAttr*>>();
-        for (TDomAttr* a : m_Items)
-            m_Index->emplace(a->NodeName(), a);
-    }
-}
-
-void TDomNamedNodeMap::Replace(size_t index, TDomAttr* attr)
-{
-    // The key views the old attribute's name, which is about to go away.
-    if (m_Index) {
-        m_Index->erase(m_Items[index]->NodeName());
-        m_Index->emplace(attr->NodeName(), attr);
-    }
-    m_Items[index] = attr;
-}
-
-void TDomNamedNodeMap::Remove(TDomAttr* attr)
-{
-    const size_t index = IndexOf(attr);
-    if (index == m_Items.size())
+    if (!items || items->size == items->capacity)
         return;
-    if (m_Index)
-        m_Index->erase(attr->NodeName());
-    m_Items.erase(m_Items.begin() + static_cast<std::ptrdiff_t>(index));
+    Items* fitted = nullptr;
+    if (items->size > 0) {
+        fitted = static_cast<Items*>(Allocate(ItemsBytes(items->size)));
+        fitted->size = fitted->capacity = items->size;
+        std::memcpy(fitted->Slots(), items->Slots(), items->size * sizeof(TDomNode*));
+    }
+    ReleaseItems(items);
+    items = fitted;
 }
 
-void TDomNode::CheckNewChild(const TDomNode&) const { Raise(kHierarchyRequestErr); }
+void Store::EraseItem(Items* items, size_t index) noexcept
+{
+    TDomNode** at = items->Slots();
+    std::memmove(at + index, at + index + 1, (items->size - index - 1) * sizeof(TDomNode*));
+    --items->size;
+}
+
+void Store::ReleaseItems(Items* items) noexcept
+{
+    if (items)
+        Release(items, ItemsBytes(items->capacity));
+}
+
+size_t Store::IndexOf(const Items* items, const TDomNode* node) noexcept
+{
+    if (!items)
+        return npos;
+    TDomNode* const* at = items->Slots();
+    // From the end: the parser and most writers touch the last child.
+    for (size_t i = items->size; i-- > 0;)
+        if (at[i] == node)
+            return i;
+    return npos;
+}
+
+TextRef Store::Keep(std::string_view sjis, uint16_t& flags)
+{
+    TextRef text{};
+    flags = static_cast<uint16_t>((flags & ~kFormMask) | kInSource);
+    if (sjis.empty())
+        return text;
+    if (Source && sjis.data() >= Source->data() && sjis.data() + sjis.size() <= Source->data() + Source->size()
+        && Source->size() <= UINT32_MAX) {
+        text.slice.offset = static_cast<uint32_t>(sjis.data() - Source->data());
+        text.slice.length = static_cast<uint32_t>(sjis.size());
+        return text;
+    }
+    if (sjis.size() > UINT32_MAX)
+        throw std::length_error("TDomDocument: text too long");
+    text.block = static_cast<Block*>(Allocate(sizeof(Block) + sjis.size()));
+    text.block->length = static_cast<uint32_t>(sjis.size());
+    std::memcpy(text.block->Bytes(), sjis.data(), sjis.size());
+    flags = static_cast<uint16_t>((flags & ~kFormMask) | kSjisBlock);
+    return text;
+}
+
+TextRef Store::Keep(std::u16string_view wide, uint16_t& flags)
+{
+    TextRef text{};
+    flags = static_cast<uint16_t>((flags & ~kFormMask) | kInSource);
+    if (wide.empty())
+        return text;
+    if (wide.size() > UINT32_MAX / 2)
+        throw std::length_error("TDomDocument: text too long");
+    text.block = static_cast<Block*>(Allocate(sizeof(Block) + wide.size() * 2));
+    text.block->length = static_cast<uint32_t>(wide.size());
+    std::memcpy(text.block->Bytes(), wide.data(), wide.size() * 2);
+    flags = static_cast<uint16_t>((flags & ~kFormMask) | kWideBlock);
+    return text;
+}
+
+TextRef Store::Copy(TextRef text, uint16_t form, size_t begin, size_t length, uint16_t& flags)
+{
+    if (form == kWideBlock)
+        return Keep(WideView(text).substr(begin, length), flags);
+    return Keep(SjisView(text, form).substr(begin, length), flags);
+}
+
+void Store::Drop(TextRef text, uint16_t form) noexcept
+{
+    if (form == kSjisBlock && text.block)
+        Release(text.block, sizeof(Block) + text.block->length);
+    else if (form == kWideBlock && text.block)
+        Release(text.block, sizeof(Block) + size_t{text.block->length} * 2);
+}
+
+std::string_view Store::SjisView(TextRef text, uint16_t form) const noexcept
+{
+    if (form == kSjisBlock)
+        return text.block ? std::string_view(text.block->Bytes(), text.block->length) : std::string_view();
+    if (text.slice.length == 0)
+        return {};
+    return std::string_view(*Source).substr(text.slice.offset, text.slice.length);
+}
+
+std::u16string_view Store::WideView(TextRef text) const noexcept
+{
+    if (!text.block)
+        return {};
+    return std::u16string_view(reinterpret_cast<const char16_t*>(text.block->Bytes()), text.block->length);
+}
+
+DOMString Store::Decode(TextRef text, uint16_t form) const
+{
+    if (form == kWideBlock)
+        return DOMString(WideView(text));
+    return win::SjisToWide(SjisView(text, form));
+}
+
+size_t Store::Length(TextRef text, uint16_t form) const noexcept
+{
+    return form == kWideBlock ? WideView(text).size() : SjisView(text, form).size();
+}
+
+uint32_t Store::AddName(DOMString text)
+{
+    if (m_Names.size() >= kMaxNames)
+        throw std::length_error("TDomDocument: too many names");
+    const auto id = static_cast<uint32_t>(m_Names.size());
+    m_Names.push_back(std::make_unique<NameEntry>(NameEntry{std::move(text)}));
+    m_NameIds.emplace(m_Names.back()->text, id);
+    return id;
+}
+
+uint32_t Store::Intern(std::u16string_view name)
+{
+    if (const auto it = m_NameIds.find(name); it != m_NameIds.end())
+        return it->second;
+    return AddName(DOMString(name));
+}
+
+uint32_t Store::InternSjis(std::string_view name)
+{
+    if (const auto it = m_SjisNameIds.find(name); it != m_SjisNameIds.end())
+        return it->second;
+    // Different bytes may decode to one name (the code page has duplicate codes).
+    const uint32_t id = Intern(win::SjisToWide(name));
+    m_SjisNameIds.emplace(std::string(name), id);
+    return id;
+}
+
+bool Store::Find(std::u16string_view name, uint32_t& id) const
+{
+    const auto it = m_NameIds.find(name);
+    if (it == m_NameIds.end())
+        return false;
+    id = it->second;
+    return true;
+}
+
+bool Store::IsName(uint32_t id)
+{
+    NameEntry& entry = *m_Names[id];
+    if (entry.isName < 0)
+        entry.isName = CheckName(entry.text) == 0 ? 1 : 0;
+    return entry.isName == 1;
+}
+
+bool Store::IsReference(uint32_t id)
+{
+    NameEntry& entry = *m_Names[id];
+    if (entry.isReference < 0)
+        entry.isReference = CheckReference(entry.text) == 0 ? 1 : 0;
+    return entry.isReference == 1;
+}
+
+void Store::CollectDescendants(const TDomNode& node, std::vector<TDomNode*>& out)
+{
+    const size_t first = out.size();
+    auto addBelow = [&out](const TDomNode* n) {
+        if (n->m_Type == ELEMENT_NODE) {
+            const Items* attrs = static_cast<const TDomElement*>(n)->m_Attributes.m_Items;
+            if (attrs)
+                out.insert(out.end(), attrs->Slots(), attrs->Slots() + attrs->size);
+        }
+        // An attribute whose children are not made has none to free.
+        if (n->m_Type == ATTRIBUTE_NODE && !(n->m_Flags & kMaterialized))
+            return;
+        if (n->m_Type == ELEMENT_NODE || n->m_Type == ATTRIBUTE_NODE) {
+            const Items* kids = n->ChildList()->Items();
+            if (kids)
+                out.insert(out.end(), kids->Slots(), kids->Slots() + kids->size);
+        }
+    };
+    addBelow(&node);
+    for (size_t i = first; i < out.size(); ++i)
+        addBelow(out[i]);
+}
+
+template <typename T, typename Text>
+T* Store::MakeData(Text text, bool refused)
+{
+    if (refused)
+        Raise(kInvalidCharacterErr);
+    uint16_t flags = 0;
+    const TextRef kept = Keep(text, flags);
+    T* node;
+    try {
+        node = Make<T>();
+    } catch (...) {
+        Drop(kept, flags & kFormMask);
+        throw;
+    }
+    node->SetStoredText(kept, flags);
+    return node;
+}
+
+} // namespace dom
+
+namespace {
+
+dom::Store& MemoryOf(const TDomNode& node) { return dom::Store::Of(node); }
+
+// Calls `onPiece(isReference, begin, end)` for each piece of an attribute value: text runs and
+// the names of "&name;" references (positions in `value`). False when the value cannot be held:
+// empty, "<" or a nested "&", both kinds of quotation mark, an unterminated reference or a
+// reference name that is neither a name nor a character reference. The first character of each
+// piece is not examined (a text run's own check catches a leading "<"). The markup characters
+// lie below 0x40 and are never trail bytes, so code page 932 splits byte by byte.
+template <typename Char, typename OnPiece>
+bool SplitAttValue(std::basic_string_view<Char> value, dom::Store& store, OnPiece&& onPiece)
+{
+    if (value.empty())
+        return false;
+    Char quote = 0;
+    auto examine = [&quote](Char c, bool inReference) {
+        if (c == '<' || (inReference && c == '&'))
+            return false;
+        if (c == '"' || c == '\'') {
+            if (quote == 0)
+                quote = c;
+            else if (quote != c)
+                return false;
+        }
+        return true;
+    };
+    size_t i = 0;
+    while (i < value.size()) {
+        size_t k = i + 1;
+        if (value[i] == '&') {
+            while (k < value.size() && value[k] != ';') {
+                if (!examine(value[k], true))
+                    return false;
+                ++k;
+            }
+            if (k == value.size())
+                return false;
+            const auto name = value.substr(i + 1, k - i - 1);
+            uint32_t id;
+            if constexpr (std::is_same_v<Char, char>)
+                id = store.InternSjis(name);
+            else
+                id = store.Intern(name);
+            if (!store.IsReference(id))
+                return false;
+            if (!onPiece(true, i + 1, k, id))
+                return true;
+            i = k + 1;
+        } else {
+            while (k < value.size() && value[k] != '&') {
+                if (!examine(value[k], false))
+                    return false;
+                ++k;
+            }
+            if (!onPiece(false, i, k, 0))
+                return true;
+            i = k;
+        }
+    }
+    return true;
+}
+
+// The pieces of a value that was accepted when it was stored.
+template <typename Char>
+size_t CountPieces(std::basic_string_view<Char> value) noexcept
+{
+    size_t count = 0;
+    for (size_t i = 0; i < value.size(); ++count) {
+        if (value[i] == '&')
+            i = value.find(Char(';'), i) + 1;
+        else
+            i = std::min(value.find(Char('&'), i), value.size());
+    }
+    return count;
+}
+
+} // namespace
+
+// ---- Lists
+
+TDomNodeList::~TDomNodeList()
+{
+    if (m_Items & kHeap)
+        std::free(Items());
+}
+
+TDomNode* TDomNodeList::Item(int index) const noexcept
+{
+    const dom::Items* items = Items();
+    if (!items || index < 0 || static_cast<uint32_t>(index) >= items->size)
+        return nullptr;
+    return items->Slots()[index];
+}
+
+void TDomNodeList::Add(TDomNode* node)
+{
+    dom::Items* items = Items();
+    if (m_Items && !(m_Items & kHeap))
+        throw std::logic_error("TDomNodeList::Add: a node's own child list");
+    const uint32_t size = items ? items->size : 0;
+    if (!items || size == items->capacity) {
+        if (size >= UINT32_MAX / 2)
+            throw std::length_error("TDomNodeList: too many nodes");
+        const uint32_t capacity = std::max<uint32_t>(8, size * 2);
+        void* grown = std::realloc(items, sizeof(dom::Items) + size_t{capacity} * sizeof(TDomNode*));
+        if (!grown)
+            throw std::bad_alloc();
+        items = static_cast<dom::Items*>(grown);
+        items->size = size;
+        items->capacity = capacity;
+        m_Items = reinterpret_cast<uintptr_t>(items) | kHeap;
+    }
+    items->Slots()[items->size++] = node;
+}
+
+TDomDocument* TDomNamedNodeMap::OwnerDocument() const noexcept { return m_Element->OwnerDocument(); }
+
+TDomAttr* TDomNamedNodeMap::Item(int index) const noexcept
+{
+    if (!m_Items || index < 0 || static_cast<uint32_t>(index) >= m_Items->size)
+        return nullptr;
+    return static_cast<TDomAttr*>(m_Items->Slots()[index]);
+}
+
+// ---- Nodes
+
+TDomDocument* TDomNode::OwnerDocument() const noexcept
+{
+    return m_Type == DOCUMENT_NODE ? nullptr : dom::ChunkOf(this)->document;
+}
+
+const DOMString& TDomNode::NodeName() const noexcept
+{
+    static const DOMString kDocument = u"#document", kText = u"#text", kCdata = u"#cdata-section",
+                           kComment = u"#comment";
+    switch (m_Type) {
+    case ELEMENT_NODE:
+        return MemoryOf(*this).Name(static_cast<const TDomElement*>(this)->m_Name);
+    case ATTRIBUTE_NODE:
+        return MemoryOf(*this).Name(static_cast<const TDomAttr*>(this)->Name());
+    case ENTITY_REFERENCE_NODE:
+        return MemoryOf(*this).Name(static_cast<const TDomEntityReference*>(this)->m_Name);
+    case TEXT_NODE:
+        return kText;
+    case CDATA_SECTION_NODE:
+        return kCdata;
+    case COMMENT_NODE:
+        return kComment;
+    default:
+        return kDocument;
+    }
+}
+
+void TDomNode::SetNodeValue(const DOMString& value)
+{
+    switch (m_Type) {
+    case ATTRIBUTE_NODE:
+        return static_cast<TDomAttr*>(this)->SetNodeValue(value);
+    case TEXT_NODE:
+    case CDATA_SECTION_NODE:
+    case COMMENT_NODE:
+        return static_cast<TDomCharacterData*>(this)->SetNodeValue(value);
+    default:
+        Raise(kNoModificationAllowedErr);
+    }
+}
+
+DOMString TDomNode::GetNodeValue() const
+{
+    switch (m_Type) {
+    case ATTRIBUTE_NODE:
+        return static_cast<const TDomAttr*>(this)->GetNodeValue();
+    case TEXT_NODE:
+    case CDATA_SECTION_NODE:
+    case COMMENT_NODE:
+        return static_cast<const TDomCharacterData*>(this)->Data();
+    default:
+        return {};
+    }
+}
+
+TDomNodeList* TDomNode::ChildList() const
+{
+    auto* self = const_cast<TDomNode*>(this);
+    switch (m_Type) {
+    case DOCUMENT_NODE:
+        return &static_cast<TDomDocument*>(self)->m_Children;
+    case ELEMENT_NODE:
+        return &static_cast<TDomElement*>(self)->m_Children;
+    case ATTRIBUTE_NODE: {
+        auto* attr = static_cast<TDomAttr*>(self);
+        attr->Materialize();
+        return attr->m_List;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+const TDomNodeList* TDomNode::GetChildNodes() const { return ChildList(); }
+
+const TDomNamedNodeMap* TDomNode::GetAttributes() const noexcept
+{
+    return m_Type == ELEMENT_NODE ? &static_cast<const TDomElement*>(this)->m_Attributes : nullptr;
+}
+
+bool TDomNode::HasChildNodes() const noexcept
+{
+    switch (m_Type) {
+    case DOCUMENT_NODE:
+    case ELEMENT_NODE:
+        return ChildList()->GetLength() > 0;
+    case ATTRIBUTE_NODE: {
+        const auto* attr = static_cast<const TDomAttr*>(this);
+        if (attr->m_Flags & kMaterialized)
+            return attr->m_List->GetLength() > 0;
+        return MemoryOf(*this).Length(attr->m_Value, attr->m_Flags & kFormMask) > 0;
+    }
+    default:
+        return false;
+    }
+}
+
+bool TDomNode::HasAttributes() const noexcept
+{
+    const TDomNamedNodeMap* map = GetAttributes();
+    return map && map->GetLength() > 0;
+}
+
+void TDomNode::CheckNewChild(const TDomNode& newChild) const
+{
+    const int type = newChild.GetNodeType();
+    switch (m_Type) {
+    case DOCUMENT_NODE:
+        if (type == ELEMENT_NODE) {
+            if (static_cast<const TDomDocument*>(this)->GetDocumentElement())
+                Raise(kHierarchyRequestErr);
+            return;
+        }
+        if (type == PROCESSING_INSTRUCTION_NODE || type == COMMENT_NODE || type == DOCUMENT_TYPE_NODE)
+            return;
+        break;
+    case ELEMENT_NODE:
+        if (type == ELEMENT_NODE || type == TEXT_NODE || type == CDATA_SECTION_NODE || type == ENTITY_REFERENCE_NODE
+            || type == PROCESSING_INSTRUCTION_NODE || type == COMMENT_NODE)
+            return;
+        break;
+    case ATTRIBUTE_NODE:
+        if (type == TEXT_NODE || type == ENTITY_REFERENCE_NODE)
+            return;
+        break;
+    default:
+        break;
+    }
+    Raise(kHierarchyRequestErr);
+}
 
 bool TDomNode::IsAncestorOrSelfOf(const TDomNode* node) const
 {
@@ -151,42 +951,73 @@ TDomNode* TDomNode::InsertBefore(TDomNode* newChild, TDomNode* refChild)
     CheckNewChild(*newChild);
     if (ReadOnly)
         Raise(kNoModificationAllowedErr);
-    const bool isDocument = GetNodeType() == DOCUMENT_NODE;
-    if (newChild->m_OwnerDocument != m_OwnerDocument && !(isDocument && newChild->m_OwnerDocument == this))
+    const TDomDocument* owner = OwnerDocument();
+    const TDomDocument* childOwner = newChild->OwnerDocument();
+    if (childOwner != owner && !(m_Type == DOCUMENT_NODE && childOwner == this))
         Raise(kWrongDocumentErr);
     // Only a node with children can be an ancestor; this keeps building a deep tree linear.
     if (newChild == this || (newChild->HasChildNodes() && newChild->IsAncestorOrSelfOf(this)))
         Raise(kHierarchyRequestErr);
-    if (!m_ChildNodes)
+    TDomNodeList* list = ChildList();
+    if (!list)
         Raise(kNotFoundErr);
-    auto& items = Children();
-    if (refChild && (refChild->m_ParentNode != this || std::find(items.begin(), items.end(), refChild) == items.end()))
+    if (refChild && (refChild->m_ParentNode != this || dom::Store::IndexOf(list->Items(), refChild) == npos))
         Raise(kNotFoundErr);
     if (refChild == newChild)
         return newChild;
     if (newChild->m_ParentNode)
         newChild->m_ParentNode->RemoveChild(newChild);
-    if (refChild)
-        items.insert(std::find(items.begin(), items.end(), refChild), newChild);
-    else
-        items.push_back(newChild);
+    dom::Items* items = list->Items();
+    const size_t index = refChild ? dom::Store::IndexOf(items, refChild) : (items ? items->size : 0);
+    MemoryOf(*this).InsertItem(items, index, newChild);
+    list->m_Items = reinterpret_cast<uintptr_t>(items);
     newChild->m_ParentNode = this;
     return newChild;
 }
 
 TDomNode* TDomNode::RemoveChild(TDomNode* child)
 {
+    if (m_Type == ENTITY_REFERENCE_NODE)
+        Raise(kHierarchyRequestErr);
     if (ReadOnly)
         Raise(kNoModificationAllowedErr);
-    if (!child || !m_ChildNodes || child->m_ParentNode != this)
+    if (!child || child->m_ParentNode != this || child->m_Type == ATTRIBUTE_NODE)
         Raise(kNotFoundErr);
-    auto& items = Children();
-    const auto it = std::find(items.begin(), items.end(), child);
-    if (it == items.end())
+    TDomNodeList* list = ChildList();
+    const size_t index = list ? dom::Store::IndexOf(list->Items(), child) : npos;
+    if (index == npos)
         Raise(kNotFoundErr);
-    items.erase(it);
+    dom::Store::EraseItem(list->Items(), index);
     child->m_ParentNode = nullptr;
     return child;
+}
+
+TDomNode* TDomNode::CloneSelf(TDomDocument& document) const
+{
+    switch (m_Type) {
+    case DOCUMENT_NODE:
+        return &document;
+    case ELEMENT_NODE: {
+        TDomElement* copy = document.CreateElement(NodeName());
+        const TDomNamedNodeMap& attrs = static_cast<const TDomElement*>(this)->m_Attributes;
+        for (int i = 0; i < attrs.GetLength(); ++i)
+            copy->SetAttributeNode(static_cast<TDomAttr*>(attrs.Item(i)->CloneTo(false, document)));
+        return copy;
+    }
+    case ATTRIBUTE_NODE: {
+        TDomAttr* copy = document.CreateAttribute(NodeName());
+        copy->SetNodeValue(GetNodeValue());
+        return copy;
+    }
+    case TEXT_NODE:
+        return document.CreateTextNode(GetNodeValue());
+    case CDATA_SECTION_NODE:
+        return document.CreateCDATASection(GetNodeValue());
+    case COMMENT_NODE:
+        return document.CreateComment(GetNodeValue());
+    default:
+        return document.CreateEntityReference(NodeName());
+    }
 }
 
 TDomNode* TDomNode::CloneTo(bool deep, TDomDocument& document) const
@@ -195,57 +1026,54 @@ TDomNode* TDomNode::CloneTo(bool deep, TDomDocument& document) const
         throw std::invalid_argument("CloneTo: a document cannot be cloned into itself");
     TDomNode* root = CloneSelf(document);
     // An attribute's children are rebuilt from its value by CloneSelf.
-    if (!deep || GetNodeType() == ATTRIBUTE_NODE || !HasChildNodes())
+    if (!deep || m_Type == ATTRIBUTE_NODE || !HasChildNodes())
         return root;
     struct Frame {
-        const TDomNode* source;
+        const TDomNodeList* source;
         TDomNode* copy;
-        size_t next;
+        int next;
     };
-    std::vector<Frame> stack{{this, root, 0}};
+    std::vector<Frame> stack{{ChildList(), root, 0}};
     while (!stack.empty()) {
         Frame& top = stack.back();
-        const auto& kids = top.source->Children();
-        if (top.next == kids.size()) {
+        if (top.next == top.source->GetLength()) {
             stack.pop_back();
             continue;
         }
-        const TDomNode* child = kids[top.next++];
+        const TDomNode* child = top.source->Item(top.next++);
         TDomNode* copy = child->CloneSelf(document);
         top.copy->AppendChild(copy);
         if (child->HasChildNodes())
-            stack.push_back({child, copy, 0});
+            stack.push_back({child->ChildList(), copy, 0});
     }
     return root;
 }
 
 TDomNode* TDomNode::CloneNode(bool deep) const
 {
-    if (!m_OwnerDocument)
+    if (m_Type == DOCUMENT_NODE)
         throw std::logic_error("CloneNode: a document is cloned by TDomDocument::CloneNode");
-    return CloneTo(deep, *m_OwnerDocument);
+    return CloneTo(deep, *OwnerDocument());
 }
 
 void TDomNode::GetElementsByTagName(std::u16string_view name, TDomNodeList& list)
 {
     const bool any = name == u"*";
+    uint32_t id = 0;
+    if (!any && !MemoryOf(*this).Find(name, id))
+        return;  // no element has a name the document never saw
     std::vector<TDomNode*> stack{this};
     while (!stack.empty()) {
         TDomNode* node = stack.back();
         stack.pop_back();
-        if (node->GetNodeType() == ELEMENT_NODE && (any || node->NodeName() == name))
+        if (node->m_Type == ELEMENT_NODE && (any || static_cast<TDomElement*>(node)->m_Name == id))
             list.Add(node);
-        if (node->m_ChildNodes) {
-            const auto& kids = node->Children();
-            stack.insert(stack.end(), kids.rbegin(), kids.rend());
+        if (node->m_Type == ELEMENT_NODE || node->m_Type == DOCUMENT_NODE) {
+            const TDomNodeList* kids = node->ChildList();
+            for (int i = kids->GetLength(); i-- > 0;)
+                stack.push_back(kids->Item(i));
         }
     }
-}
-
-bool TDomNode::HasAttributes() const
-{
-    const TDomNamedNodeMap* map = GetAttributes();
-    return map && map->GetLength() > 0;
 }
 
 void TDomNode::Detach()
@@ -253,57 +1081,52 @@ void TDomNode::Detach()
     TDomNode* parent = m_ParentNode;
     if (!parent)
         return;
-    if (GetNodeType() == ATTRIBUTE_NODE) {
-        static_cast<TDomElement*>(parent)->m_Attributes.Remove(static_cast<TDomAttr*>(this));
-    } else if (parent->m_ChildNodes) {
-        auto& items = parent->Children();
-        items.erase(std::remove(items.begin(), items.end(), this), items.end());
+    if (m_Type == ATTRIBUTE_NODE) {
+        auto* element = static_cast<TDomElement*>(parent);
+        dom::Items* items = element->m_Attributes.m_Items;
+        if (const size_t index = dom::Store::IndexOf(items, this); index != npos) {
+            dom::Store::EraseItem(items, index);
+            if (element->m_Flags & kIndexed)
+                MemoryOf(*this).AttrIndex(element).erase(static_cast<TDomAttr*>(this)->Name());
+        }
+    } else if (TDomNodeList* list = parent->ChildList()) {
+        if (const size_t index = dom::Store::IndexOf(list->Items(), this); index != npos)
+            dom::Store::EraseItem(list->Items(), index);
     }
     m_ParentNode = nullptr;
 }
 
-void TDomNode::CollectDescendants(std::vector<TDomNode*>& out) const
-{
-    const size_t first = out.size();
-    auto addBelow = [&out](const TDomNode* node) {
-        if (node->GetNodeType() == ELEMENT_NODE) {
-            const auto& attrs = static_cast<const TDomElement*>(node)->m_Attributes.m_Items;
-            out.insert(out.end(), attrs.begin(), attrs.end());
-        }
-        if (node->m_ChildNodes)
-            out.insert(out.end(), node->Children().begin(), node->Children().end());
-    };
-    addBelow(this);
-    for (size_t i = first; i < out.size(); ++i)
-        addBelow(out[i]);
-}
 
 void TDomNode::FreeChildren()
 {
     if (!HasChildNodes())
         return;
-    std::vector<TDomNode*> doomed;
-    doomed.swap(Children());
+    dom::Store& store = MemoryOf(*this);
+    if (m_Type == ATTRIBUTE_NODE && !(m_Flags & kMaterialized)) {
+        static_cast<TDomAttr*>(this)->DropValue();
+        return;
+    }
+    TDomNodeList* list = ChildList();
+    std::vector<TDomNode*> doomed(list->Items()->Slots(), list->Items()->Slots() + list->Items()->size);
+    list->Items()->size = 0;
     const size_t direct = doomed.size();
     for (size_t i = 0; i < direct; ++i)
-        doomed[i]->CollectDescendants(doomed);
-    // Children before their parents, as each node frees its own children first.
-    TDomDocument& pool = m_OwnerDocument ? *m_OwnerDocument : static_cast<TDomDocument&>(*this);
+        dom::Store::CollectDescendants(*doomed[i], doomed);
     for (auto it = doomed.rbegin(); it != doomed.rend(); ++it)
-        pool.Destroy(*it);
+        store.Destroy(*it);
 }
 
 void TDomNode::Free()
 {
-    if (!m_OwnerDocument)
+    if (m_Type == DOCUMENT_NODE)
         throw std::logic_error("Free: a document is freed by its owner");
     Detach();
     std::vector<TDomNode*> doomed;
-    CollectDescendants(doomed);
-    TDomDocument* document = m_OwnerDocument;
+    dom::Store::CollectDescendants(*this, doomed);
+    dom::Store& store = MemoryOf(*this);
     for (auto it = doomed.rbegin(); it != doomed.rend(); ++it)
-        document->Destroy(*it);
-    document->Destroy(this);
+        store.Destroy(*it);
+    store.Destroy(this);
 }
 
 namespace {
@@ -378,11 +1201,11 @@ private:
             m_Out += u'"';
             break;
         case TEXT_NODE:
-            m_Out += static_cast<const TDomCharacterData&>(node).Data();
+            m_Out += node.GetNodeValue();
             break;
         case CDATA_SECTION_NODE:
             AppendAscii(m_Out, "<![CDATA[");
-            m_Out += static_cast<const TDomCharacterData&>(node).Data();
+            m_Out += node.GetNodeValue();
             AppendAscii(m_Out, "]]>");
             break;
         case ENTITY_REFERENCE_NODE:
@@ -393,7 +1216,7 @@ private:
         case COMMENT_NODE:
             AppendBlanks(m_Out, indent);
             AppendAscii(m_Out, "<!--");
-            m_Out += static_cast<const TDomCharacterData&>(node).Data();
+            m_Out += node.GetNodeValue();
             AppendAscii(m_Out, "-->");
             break;
         default:
@@ -444,189 +1267,124 @@ DOMString TDomNode::GetXml(int indent, int step) const
     return out;
 }
 
-class TDomDocument::NodeArena {
-public:
-    static constexpr size_t kAlign = 16;
-    static constexpr size_t kLargest = 512;
+// ---- Document
 
-    NodeArena() = default;
-    NodeArena(const NodeArena&) = delete;
-    NodeArena& operator=(const NodeArena&) = delete;
-
-    void* Allocate(size_t size)
-    {
-        size = Round(size);
-        void*& free = m_Free[size / kAlign];
-        if (free) {
-            void* memory = free;
-            ASAN_UNPOISON_MEMORY_REGION(memory, size);
-            free = *static_cast<void**>(memory);
-            return memory;
-        }
-        if (m_Blocks.empty() || m_Used + size > kBlockSize) {
-            m_Blocks.emplace_back(new std::byte[kBlockSize]);
-            m_Used = 0;
-        }
-        void* memory = m_Blocks.back().get() + m_Used;
-        m_Used += size;
-        return memory;
-    }
-
-    void Release(void* memory, size_t size) noexcept
-    {
-        size = Round(size);
-        void*& free = m_Free[size / kAlign];
-        *static_cast<void**>(memory) = free;
-        free = memory;
-        ASAN_POISON_MEMORY_REGION(memory, size);
-    }
-
-private:
-    static constexpr size_t kBlockSize = 64 * 1024;
-    static constexpr size_t Round(size_t size) { return (size + kAlign - 1) / kAlign * kAlign; }
-
-    std::vector<std::unique_ptr<std::byte[]>> m_Blocks;
-    size_t m_Used = 0;
-    void* m_Free[kLargest / kAlign + 1] = {};
-};
-
-TDomDocument::TDomDocument() : TDomNode(nullptr, &m_Children), m_Arena(std::make_unique<NodeArena>()) {}
-
-const DOMString& TDomDocument::NodeName() const noexcept
-{
-    static const DOMString name = u"#document";
-    return name;
-}
+TDomDocument::TDomDocument() : TDomNode(DOCUMENT_NODE), m_Store(std::make_unique<dom::Store>(*this)) {}
 
 TDomDocument::~TDomDocument()
 {
-    // Every node is in the pool, so no tree walk (and no recursion) is needed.
-    for (auto it = m_AllNodes.rbegin(); it != m_AllNodes.rend(); ++it)
-        if (*it)
-            (*it)->~TDomNode();
+    // The child list's items live in the store, which goes with every node in it.
+    m_Children.m_Items = 0;
 }
 
-template <typename T, typename... Args>
-T* TDomDocument::Construct(Args&&... args)
-{
-    static_assert(sizeof(T) <= NodeArena::kLargest && alignof(T) <= NodeArena::kAlign);
-    void* memory = m_Arena->Allocate(sizeof(T));
-    T* node;
-    try {
-        node = new (memory) T(Key{}, *this, std::forward<Args>(args)...);
-    } catch (...) {
-        m_Arena->Release(memory, sizeof(T));
-        throw;
-    }
-    node->m_ArenaSize = sizeof(T);
-    return node;
-}
+void TDomDocument::ShareSource(std::shared_ptr<const std::string> source) { m_Store->Source = std::move(source); }
 
-template <typename T, typename... Args>
-T* TDomDocument::Make(Args&&... args)
-{
-    T* node = Construct<T>(std::forward<Args>(args)...);
-    Register(node);
-    return node;
-}
-
-void TDomDocument::Discard(TDomNode* node) noexcept
-{
-    const size_t size = node->m_ArenaSize;
-    node->~TDomNode();
-    m_Arena->Release(node, size);
-}
-
-void TDomDocument::Register(TDomNode* node)
-{
-    try {
-        if (m_AllNodes.size() >= UINT32_MAX)
-            throw std::length_error("TDomDocument: too many nodes");
-        node->m_PoolIndex = static_cast<uint32_t>(m_AllNodes.size());
-        m_AllNodes.push_back(node);
-    } catch (...) {
-        Discard(node);
-        throw;
-    }
-}
-
-void TDomDocument::Destroy(TDomNode* node) noexcept
-{
-    m_AllNodes[node->m_PoolIndex] = nullptr;
-    Discard(node);
-    ++m_Holes;
-    if (m_Holes > 64 && m_Holes * 2 > m_AllNodes.size())
-        Compact();
-}
-
-void TDomDocument::Compact() noexcept
-{
-    m_AllNodes.erase(std::remove(m_AllNodes.begin(), m_AllNodes.end(), nullptr), m_AllNodes.end());
-    for (size_t i = 0; i < m_AllNodes.size(); ++i)
-        m_AllNodes[i]->m_PoolIndex = static_cast<uint32_t>(i);
-    m_Holes = 0;
-}
-
-void TDomDocument::ReserveNodes(size_t count) { m_AllNodes.reserve(m_AllNodes.size() + count); }
+size_t TDomDocument::AllNodesCount() const noexcept { return m_Store->Live(); }
 
 std::vector<TDomNode*> TDomDocument::AllNodes() const
 {
+    // Children not made yet are counted as nodes; a list of nodes needs them made.
+    std::vector<TDomAttr*> pending;
+    m_Store->ForEachNode([&](TDomNode* node) {
+        if (node->m_Type == ATTRIBUTE_NODE && !(node->m_Flags & kMaterialized) && node->HasChildNodes())
+            pending.push_back(static_cast<TDomAttr*>(node));
+    });
+    for (TDomAttr* attr : pending)
+        attr->Materialize();
     std::vector<TDomNode*> nodes;
-    nodes.reserve(AllNodesCount());
-    for (TDomNode* node : m_AllNodes)
-        if (node)
-            nodes.push_back(node);
+    nodes.reserve(m_Store->Live());
+    m_Store->ForEachNode([&](TDomNode* node) { nodes.push_back(node); });
+    std::sort(nodes.begin(), nodes.end(), [](const TDomNode* a, const TDomNode* b) { return a->m_Serial < b->m_Serial; });
     return nodes;
 }
 
 TDomElement* TDomDocument::CreateElement(const DOMString& tagName)
 {
-    if (CheckName(tagName) != 0)
+    const uint32_t id = m_Store->Intern(tagName);
+    if (!m_Store->IsName(id))
         Raise(kInvalidCharacterErr);
-    return Make<TDomElement>(tagName);
+    return m_Store->Make<TDomElement>(id);
+}
+
+TDomElement* TDomDocument::CreateElementSjis(std::string_view tagName)
+{
+    const uint32_t id = m_Store->InternSjis(tagName);
+    if (!m_Store->IsName(id))
+        Raise(kInvalidCharacterErr);
+    return m_Store->Make<TDomElement>(id);
 }
 
 TDomAttr* TDomDocument::CreateAttribute(const DOMString& name)
 {
-    if (CheckName(name) != 0)
+    const uint32_t id = m_Store->Intern(name);
+    if (!m_Store->IsName(id))
         Raise(kInvalidCharacterErr);
-    return Make<TDomAttr>(name);
+    return m_Store->Make<TDomAttr>(id);
 }
 
 TDomEntityReference* TDomDocument::CreateEntityReference(const DOMString& name)
 {
-    if (CheckReference(name) != 0)
+    const uint32_t id = m_Store->Intern(name);
+    if (!m_Store->IsReference(id))
         Raise(kInvalidCharacterErr);
-    return Make<TDomEntityReference>(name);
+    return m_Store->Make<TDomEntityReference>(id);
 }
 
-// Character data is checked before the node joins the pool, so a refused one leaves no trace.
-template <typename T>
-T* TDomDocument::MakeData(DOMString data)
+TDomEntityReference* TDomDocument::CreateEntityReferenceSjis(std::string_view name)
 {
-    T* node = Construct<T>();
-    try {
-        node->Assign(std::move(data));
-    } catch (...) {
-        Discard(node);
-        throw;
-    }
-    Register(node);
-    return node;
+    const uint32_t id = m_Store->InternSjis(name);
+    if (!m_Store->IsReference(id))
+        Raise(kInvalidCharacterErr);
+    return m_Store->Make<TDomEntityReference>(id);
 }
 
-TDomText* TDomDocument::CreateTextNode(DOMString data) { return MakeData<TDomText>(std::move(data)); }
-TDomComment* TDomDocument::CreateComment(DOMString data) { return MakeData<TDomComment>(std::move(data)); }
-TDomCDATASection* TDomDocument::CreateCDATASection(DOMString data)
+
+TDomText* TDomDocument::CreateTextNode(const DOMString& data)
 {
-    return MakeData<TDomCDATASection>(std::move(data));
+    return m_Store->MakeData<TDomText>(std::u16string_view(data), TextFault(data) != 0);
+}
+
+TDomText* TDomDocument::CreateTextNodeSjis(std::string_view data)
+{
+    return m_Store->MakeData<TDomText>(data, TextRefusesSjis(data));
+}
+
+TDomComment* TDomDocument::CreateComment(const DOMString& data)
+{
+    return m_Store->MakeData<TDomComment>(std::u16string_view(data), data.find(u"--") != DOMString::npos);
+}
+
+TDomComment* TDomDocument::CreateCommentSjis(std::string_view data)
+{
+    return m_Store->MakeData<TDomComment>(data, CommentRefusesSjis(data));
+}
+
+TDomCDATASection* TDomDocument::CreateCDATASection(const DOMString& data)
+{
+    return m_Store->MakeData<TDomCDATASection>(std::u16string_view(data), data.find(u"]]>") != DOMString::npos);
+}
+
+TDomCDATASection* TDomDocument::CreateCDATASectionSjis(std::string_view data)
+{
+    return m_Store->MakeData<TDomCDATASection>(data, HasCdataEndSjis(data));
+}
+
+void TDomDocument::FitChildList(TDomNode& parent)
+{
+    if (parent.m_Type != ELEMENT_NODE && parent.m_Type != DOCUMENT_NODE)
+        return;
+    TDomNodeList* list = parent.ChildList();
+    dom::Items* items = list->Items();
+    MemoryOf(parent).FitItems(items);
+    list->m_Items = reinterpret_cast<uintptr_t>(items);
 }
 
 TDomElement* TDomDocument::GetDocumentElement() const
 {
-    for (TDomNode* child : Children())
-        if (child->GetNodeType() == ELEMENT_NODE)
-            return static_cast<TDomElement*>(child);
+    const dom::Items* items = m_Children.Items();
+    for (uint32_t i = 0; items && i < items->size; ++i)
+        if (items->Slots()[i]->GetNodeType() == ELEMENT_NODE)
+            return static_cast<TDomElement*>(items->Slots()[i]);
     return nullptr;
 }
 
@@ -637,45 +1395,34 @@ std::unique_ptr<TDomDocument> TDomDocument::CloneNode(bool deep) const
     return copy;
 }
 
-void TDomDocument::SetNodeValue(const DOMString&) { Raise(kNoModificationAllowedErr); }
+// ---- Elements
 
-TDomNode* TDomDocument::CloneSelf(TDomDocument& document) const { return &document; }
-
-void TDomDocument::CheckNewChild(const TDomNode& newChild) const
+TDomAttr* TDomElement::FindAttribute(uint32_t name) const
 {
-    switch (newChild.GetNodeType()) {
-    case ELEMENT_NODE:
-        if (GetDocumentElement())
-            Raise(kHierarchyRequestErr);
-        return;
-    case PROCESSING_INSTRUCTION_NODE:
-    case COMMENT_NODE:
-    case DOCUMENT_TYPE_NODE:
-        return;
-    default:
-        Raise(kHierarchyRequestErr);
+    if (m_Flags & kIndexed) {
+        auto& index = MemoryOf(*this).AttrIndex(this);
+        const auto it = index.find(name);
+        return it == index.end() ? nullptr : it->second;
     }
+    for (int i = 0; i < m_Attributes.GetLength(); ++i)
+        if (m_Attributes.Item(i)->Name() == name)
+            return m_Attributes.Item(i);
+    return nullptr;
 }
 
-TDomElement::TDomElement(Key, TDomDocument& document, DOMString tagName)
-    : TDomNode(&document, &m_Children), m_Name(std::move(tagName)), m_Attributes(&document, this)
+void TDomElement::PlaceAttribute(TDomAttr* attr)
 {
-}
-
-void TDomElement::SetNodeValue(const DOMString&) { Raise(kNoModificationAllowedErr); }
-
-void TDomElement::CheckNewChild(const TDomNode& newChild) const
-{
-    switch (newChild.GetNodeType()) {
-    case ELEMENT_NODE:
-    case TEXT_NODE:
-    case CDATA_SECTION_NODE:
-    case ENTITY_REFERENCE_NODE:
-    case PROCESSING_INSTRUCTION_NODE:
-    case COMMENT_NODE:
-        return;
-    default:
-        Raise(kHierarchyRequestErr);
+    // Built once an element has many attributes, so that a tag with thousands of them stays linear.
+    constexpr int kIndexThreshold = 8;
+    dom::Store& store = MemoryOf(*this);
+    store.InsertItem(m_Attributes.m_Items, m_Attributes.m_Items ? m_Attributes.m_Items->size : 0, attr);
+    if (m_Flags & kIndexed) {
+        store.AttrIndex(this)[attr->Name()] = attr;
+    } else if (m_Attributes.GetLength() >= kIndexThreshold) {
+        auto& index = store.AttrIndex(this);
+        for (int i = 0; i < m_Attributes.GetLength(); ++i)
+            index[m_Attributes.Item(i)->Name()] = m_Attributes.Item(i);
+        m_Flags |= kIndexed;
     }
 }
 
@@ -683,9 +1430,12 @@ void TDomElement::SetAttribute(const DOMString& name, const DOMString& value)
 {
     if (ReadOnly)
         Raise(kNoModificationAllowedErr);
-    if (TDomAttr* existing = m_Attributes.Find(name)) {
-        existing->SetNodeValue(value);
-        return;
+    uint32_t id;
+    if (MemoryOf(*this).Find(name, id)) {
+        if (TDomAttr* existing = FindAttribute(id)) {
+            existing->SetNodeValue(value);
+            return;
+        }
     }
     TDomAttr* attr = OwnerDocument()->CreateAttribute(name);
     try {
@@ -695,6 +1445,33 @@ void TDomElement::SetAttribute(const DOMString& name, const DOMString& value)
         throw;
     }
     SetAttributeNode(attr);
+}
+
+void TDomElement::SetAttributeSjis(std::string_view name, std::string_view value)
+{
+    if (ReadOnly)
+        Raise(kNoModificationAllowedErr);
+    dom::Store& store = MemoryOf(*this);
+    const uint32_t id = store.InternSjis(name);
+    if (TDomAttr* existing = FindAttribute(id)) {
+        if (existing->ReadOnly)
+            Raise(kNoModificationAllowedErr);
+        if (existing->GetNodeValue() != win::SjisToWide(value))
+            existing->AssignValue(value);
+        return;
+    }
+    if (!store.IsName(id))
+        Raise(kInvalidCharacterErr);
+    TDomAttr* attr = store.Make<TDomAttr>(id);
+    try {
+        if (!value.empty())
+            attr->AssignValue(value);
+    } catch (...) {
+        attr->Free();
+        throw;
+    }
+    PlaceAttribute(attr);
+    attr->m_ParentNode = this;
 }
 
 void TDomElement::SetAttributeNode(TDomAttr* attr)
@@ -707,12 +1484,14 @@ void TDomElement::SetAttributeNode(TDomAttr* attr)
         Raise(kWrongDocumentErr);
     if (attr->ParentNode())
         Raise(kInuseAttributeErr);
-    if (TDomAttr* old = m_Attributes.Find(attr->NodeName())) {
-        m_Attributes.Replace(m_Attributes.IndexOf(old), attr);
+    if (TDomAttr* old = FindAttribute(attr->Name())) {
+        m_Attributes.m_Items->Slots()[dom::Store::IndexOf(m_Attributes.m_Items, old)] = attr;
+        if (m_Flags & kIndexed)
+            MemoryOf(*this).AttrIndex(this)[attr->Name()] = attr;
         old->m_ParentNode = nullptr;
         old->Free();
     } else {
-        m_Attributes.Append(attr);
+        PlaceAttribute(attr);
     }
     attr->m_ParentNode = this;
 }
@@ -723,96 +1502,44 @@ TDomAttr* TDomElement::RemoveAttributeNode(TDomAttr* attr)
         throw std::invalid_argument("RemoveAttributeNode: no attribute");
     if (ReadOnly)
         Raise(kNoModificationAllowedErr);
-    TDomAttr* found = m_Attributes.Find(attr->NodeName());
+    // Names are numbered per document; one of another document is looked up by its text.
+    uint32_t id = attr->Name();
+    if (attr->OwnerDocument() != OwnerDocument() && !MemoryOf(*this).Find(attr->NodeName(), id))
+        Raise(kNotFoundErr);
+    TDomAttr* found = FindAttribute(id);
     if (!found)
         Raise(kNotFoundErr);
-    m_Attributes.Remove(found);
-    found->m_ParentNode = nullptr;
+    found->Detach();
     return found;
 }
 
-TDomNode* TDomElement::CloneSelf(TDomDocument& document) const
-{
-    TDomElement* copy = document.CreateElement(NodeName());
-    for (TDomAttr* attr : m_Attributes.m_Items)
-        copy->SetAttributeNode(static_cast<TDomAttr*>(attr->CloneTo(false, document)));
-    return copy;
-}
+// ---- Attributes
 
-TDomAttr::TDomAttr(Key, TDomDocument& document, DOMString name)
-    : TDomNode(&document, &m_Children), m_Name(std::move(name))
+TDomAttr::TDomAttr(Key, uint32_t name) noexcept : TDomNode(ATTRIBUTE_NODE)
 {
+    m_Name[0] = static_cast<uint8_t>(name);
+    m_Name[1] = static_cast<uint8_t>(name >> 8);
+    m_Name[2] = static_cast<uint8_t>(name >> 16);
+    m_Value.block = nullptr;
 }
 
 DOMString TDomAttr::GetNodeValue() const
 {
+    if (!(m_Flags & kMaterialized))
+        return MemoryOf(*this).Decode(m_Value, m_Flags & kFormMask);
     DOMString value;
-    for (const TDomNode* child : Children()) {
+    for (int i = 0; i < m_List->GetLength(); ++i) {
+        const TDomNode* child = m_List->Item(i);
         if (child->GetNodeType() == ENTITY_REFERENCE_NODE) {
             value += u'&';
             value += child->NodeName();
             value += u';';
         } else {
-            value += static_cast<const TDomCharacterData*>(child)->Data();
+            value += child->GetNodeValue();
         }
     }
     return value;
 }
-
-namespace {
-
-// Calls `onPiece(isReference, text)` for each piece of an attribute value: text runs and the
-// names of "&name;" references. False when the value cannot be held: empty, "<" or a nested "&",
-// both kinds of quotation mark, an unterminated reference or a reference name that is neither a
-// name nor a character reference. The first character of each piece is not examined (a text
-// run's own check catches a leading "<").
-template <typename OnPiece>
-bool SplitAttValue(std::u16string_view value, OnPiece&& onPiece)
-{
-    if (value.empty())
-        return false;
-    char16_t quote = 0;
-    auto examine = [&quote](char16_t c, bool inReference) {
-        if (c == u'<' || (inReference && c == u'&'))
-            return false;
-        if (c == u'"' || c == u'\'') {
-            if (quote == 0)
-                quote = c;
-            else if (quote != c)
-                return false;
-        }
-        return true;
-    };
-    size_t i = 0;
-    while (i < value.size()) {
-        size_t k = i + 1;
-        if (value[i] == u'&') {
-            while (k < value.size() && value[k] != u';') {
-                if (!examine(value[k], true))
-                    return false;
-                ++k;
-            }
-            if (k == value.size())
-                return false;
-            const std::u16string_view name = value.substr(i + 1, k - i - 1);
-            if (CheckReference(name) != 0)
-                return false;
-            onPiece(true, name);
-            i = k + 1;
-        } else {
-            while (k < value.size() && value[k] != u'&') {
-                if (!examine(value[k], false))
-                    return false;
-                ++k;
-            }
-            onPiece(false, value.substr(i, k - i));
-            i = k;
-        }
-    }
-    return true;
-}
-
-} // namespace
 
 void TDomAttr::SetNodeValue(const DOMString& value)
 {
@@ -820,49 +1547,117 @@ void TDomAttr::SetNodeValue(const DOMString& value)
         Raise(kNoModificationAllowedErr);
     if (HasChildNodes() ? value == GetNodeValue() : value.empty())
         return;
-    // Checked whole before anything changes; built in a second pass.
-    size_t count = 0;
-    if (!SplitAttValue(value, [&count](bool, std::u16string_view) { ++count; }))
+    AssignValue(std::u16string_view(value));
+}
+
+// Steps 3 and 4 of an assignment. The value is checked whole before anything changes; a text run
+// that its own check refuses ends the value there, keeping the pieces before it, as making the
+// children one by one would.
+template <typename Char>
+void TDomAttr::AssignValue(std::basic_string_view<Char> value)
+{
+    dom::Store& store = MemoryOf(*this);
+    size_t pieces = 0;
+    size_t kept = value.size();
+    const bool valid = SplitAttValue(value, store, [&](bool reference, size_t begin, size_t end, uint32_t) {
+        if (!reference && TextRefuses(value.substr(begin, end - begin))) {
+            kept = begin;
+            return false;
+        }
+        ++pieces;
+        return true;
+    });
+    if (!valid)
         Raise(kInvalidCharacterErr);
     FreeChildren();
-    Children().reserve(count);
-    TDomDocument& document = *OwnerDocument();
-    SplitAttValue(value, [&](bool reference, std::u16string_view text) {
-        if (reference)
-            AppendChild(document.CreateEntityReference(DOMString(text)));
-        else
-            AppendChild(document.CreateTextNode(DOMString(text)));
-    });
+    if (m_Flags & kMaterialized) {
+        store.ReleaseItems(m_List->Items());
+        store.Release(m_List, sizeof(TDomNodeList));
+        m_Flags = static_cast<uint16_t>(m_Flags & ~kMaterialized);
+        m_Value.block = nullptr;
+    }
+    m_ValueSerial = store.NextSerial(pieces);
+    m_Value = store.Keep(value.substr(0, kept), m_Flags);
+    store.AddVirtual(pieces);
+    if (kept != value.size())
+        Raise(kInvalidCharacterErr);
     Specified = true;
 }
 
-void TDomAttr::CheckNewChild(const TDomNode& newChild) const
+template void TDomAttr::AssignValue<char>(std::string_view);
+template void TDomAttr::AssignValue<char16_t>(std::u16string_view);
+
+void TDomAttr::DropValue()
 {
-    const int type = newChild.GetNodeType();
-    if (type != TEXT_NODE && type != ENTITY_REFERENCE_NODE)
-        Raise(kHierarchyRequestErr);
+    dom::Store& store = MemoryOf(*this);
+    const uint16_t form = m_Flags & kFormMask;
+    if (form == kWideBlock)
+        store.RemoveVirtual(CountPieces(store.WideView(m_Value)));
+    else
+        store.RemoveVirtual(CountPieces(store.SjisView(m_Value, form)));
+    store.Drop(m_Value, form);
+    m_Value.block = nullptr;
+    m_Flags = static_cast<uint16_t>(m_Flags & ~kFormMask);
 }
 
-TDomNode* TDomAttr::CloneSelf(TDomDocument& document) const
+void TDomAttr::Materialize() const
 {
-    TDomAttr* copy = document.CreateAttribute(NodeName());
-    copy->SetNodeValue(GetNodeValue());
-    return copy;
+    if (m_Flags & kMaterialized)
+        return;
+    auto* self = const_cast<TDomAttr*>(this);
+    dom::Store& store = MemoryOf(*this);
+    const uint16_t form = m_Flags & kFormMask;
+    auto* list = new (store.Allocate(sizeof(TDomNodeList))) TDomNodeList(TDomNodeList::InNode{}, self);
+    std::vector<TDomNode*> made;
+    try {
+        uint32_t serial = m_ValueSerial;
+        auto make = [&](bool reference, size_t begin, size_t end, uint32_t id) {
+            TDomNode* child;
+            if (reference) {
+                child = store.Place<TDomEntityReference>(serial++, id);
+            } else {
+                uint16_t flags = 0;
+                const dom::TextRef text = form == kInSource
+                    ? dom::TextRef{.slice = {m_Value.slice.offset + static_cast<uint32_t>(begin), static_cast<uint32_t>(end - begin)}}
+                    : store.Copy(m_Value, form, begin, end - begin, flags);
+                auto* node = store.Place<TDomText>(serial++);
+                node->SetStoredText(text, flags);
+                child = node;
+            }
+            made.push_back(child);
+            child->m_ParentNode = self;
+            dom::Items* items = list->Items();
+            store.InsertItem(items, items ? items->size : 0, child);
+            list->m_Items = reinterpret_cast<uintptr_t>(items);
+            return true;
+        };
+        if (form == kWideBlock)
+            SplitAttValue(store.WideView(m_Value), store, make);
+        else
+            SplitAttValue(store.SjisView(m_Value, form), store, make);
+    } catch (...) {
+        for (TDomNode* node : made) {
+            store.AddVirtual(1);  // Destroy uncounts what was never counted
+            store.Destroy(node);
+        }
+        store.ReleaseItems(list->Items());
+        store.Release(list, sizeof(TDomNodeList));
+        throw;
+    }
+    store.Drop(m_Value, form);
+    self->m_List = list;
+    self->m_Flags = static_cast<uint16_t>((m_Flags & ~kFormMask) | kMaterialized);
 }
 
-TDomEntityReference::TDomEntityReference(Key, TDomDocument& document, DOMString name)
-    : TDomNode(&document, nullptr), m_Name(std::move(name))
+// ---- Character data
+
+void TDomCharacterData::SetStoredText(dom::TextRef text, uint16_t flags) noexcept
 {
+    m_Data = text;
+    m_Flags = static_cast<uint16_t>((m_Flags & ~kFormMask) | (flags & kFormMask));
 }
 
-void TDomEntityReference::SetNodeValue(const DOMString&) { Raise(kNoModificationAllowedErr); }
-TDomNode* TDomEntityReference::InsertBefore(TDomNode*, TDomNode*) { Raise(kHierarchyRequestErr); }
-TDomNode* TDomEntityReference::RemoveChild(TDomNode*) { Raise(kHierarchyRequestErr); }
-
-TDomNode* TDomEntityReference::CloneSelf(TDomDocument& document) const
-{
-    return document.CreateEntityReference(NodeName());
-}
+DOMString TDomCharacterData::Data() const { return MemoryOf(*this).Decode(m_Data, m_Flags & kFormMask); }
 
 void TDomCharacterData::SetNodeValue(const DOMString& value)
 {
@@ -870,63 +1665,27 @@ void TDomCharacterData::SetNodeValue(const DOMString& value)
         Raise(kInvalidCharacterErr);
     if (ReadOnly)
         Raise(kNoModificationAllowedErr);
-    m_Data = value;
+    dom::Store& store = MemoryOf(*this);
+    uint16_t flags = 0;
+    const dom::TextRef kept = store.Keep(std::u16string_view(value), flags);
+    store.Drop(m_Data, m_Flags & kFormMask);
+    SetStoredText(kept, flags);
 }
 
-void TDomCharacterData::Assign(DOMString data)
+int TDomCharacterData::CheckData(std::u16string_view data) const noexcept
 {
-    if (CheckData(data) != 0)
-        Raise(kInvalidCharacterErr);
-    m_Data = std::move(data);
+    switch (m_Type) {
+    case TEXT_NODE:
+        return TextFault(data);
+    case CDATA_SECTION_NODE: {
+        const size_t end = data.find(u"]]>");
+        return end == std::u16string_view::npos ? 0 : Position(end);
+    }
+    default: {
+        const size_t dashes = data.find(u"--");
+        return dashes == std::u16string_view::npos ? 0 : Position(dashes);
+    }
+    }
 }
-
-TDomNode* TDomCharacterData::InsertBefore(TDomNode*, TDomNode*) { Raise(kHierarchyRequestErr); }
-
-int TDomText::CheckData(std::u16string_view data) const
-{
-    const size_t markup = data.find_first_of(u"<&");
-    const size_t cdataEnd = data.find(u"]]>");
-    const size_t first = std::min(markup, cdataEnd);
-    return first == std::u16string_view::npos ? 0 : Position(first);
-}
-
-const DOMString& TDomText::NodeName() const noexcept
-{
-    static const DOMString name = u"#text";
-    return name;
-}
-
-TDomNode* TDomText::CloneSelf(TDomDocument& document) const { return document.CreateTextNode(Data()); }
-
-int TDomCDATASection::CheckData(std::u16string_view data) const
-{
-    const size_t end = data.find(u"]]>");
-    return end == std::u16string_view::npos ? 0 : Position(end);
-}
-
-TDomNode* TDomCDATASection::CloneSelf(TDomDocument& document) const
-{
-    return document.CreateCDATASection(Data());
-}
-
-const DOMString& TDomCDATASection::NodeName() const noexcept
-{
-    static const DOMString name = u"#cdata-section";
-    return name;
-}
-
-int TDomComment::CheckData(std::u16string_view data) const
-{
-    const size_t dashes = data.find(u"--");
-    return dashes == std::u16string_view::npos ? 0 : Position(dashes);
-}
-
-const DOMString& TDomComment::NodeName() const noexcept
-{
-    static const DOMString name = u"#comment";
-    return name;
-}
-
-TDomNode* TDomComment::CloneSelf(TDomDocument& document) const { return document.CreateComment(Data()); }
 
 } // namespace orrelin

@@ -7,6 +7,14 @@
 // destroyed or the node is freed with Free(). Tree links (parent, children, attributes) are
 // plain pointers into that pool. A character-data node never holds "<", "&" or "]]>" (a comment
 // never "--"), and references are nodes of their own, so everything serialises without escaping.
+//
+// Memory: a parsed file becomes a million nodes per ten megabytes, so a node is a few machine
+// words. Nodes have no virtual table (each operation dispatches on the node's kind) and live in
+// 64 KB chunks of the document's own memory whose header names the document. Names are
+// interned once per document. Text parsed from a file stays where the parser read it: the
+// document shares the parser's code page 932 text and a node records its place there, decoding
+// it on demand. An attribute holds its value as one string and makes its child nodes (text runs
+// and references) only when someone asks for them; until then those children count as created.
 
 #include "platform/vcl/SysUtils.h"
 
@@ -14,7 +22,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace orrelin {
@@ -55,47 +62,80 @@ class TDomCDATASection;
 class TDomComment;
 class TDomEntityReference;
 
+namespace dom {
+struct Block;
+
+// A counted array of node pointers: the header, then the pointers.
+struct Items {
+    uint32_t size;
+    uint32_t capacity;
+    TDomNode** Slots() noexcept { return reinterpret_cast<TDomNode**>(this + 1); }
+    TDomNode* const* Slots() const noexcept { return reinterpret_cast<TDomNode* const*>(this + 1); }
+};
+
+// Where a string of a node lives: a place in the document's shared source text (code page 932),
+// or a block of the document's memory (code page 932 or UTF-16). The form is in the node's flags.
+union TextRef {
+    struct {
+        uint32_t offset;
+        uint32_t length;
+    } slice;
+    Block* block;
+};
+
+class Store;
+} // namespace dom
+
 // An ordered list of nodes it does not own. A node's child list is read-only to callers; a list
 // of their own (for GetElementsByTagName) they may fill.
 class TDomNodeList {
 public:
-    explicit TDomNodeList(TDomNode* owner = nullptr) : m_Owner(owner) {}
+    explicit TDomNodeList(TDomNode* owner = nullptr) noexcept : m_Owner(owner) {}
+    ~TDomNodeList();
+    TDomNodeList(const TDomNodeList&) = delete;
+    TDomNodeList& operator=(const TDomNodeList&) = delete;
+
     TDomNode* Owner() const noexcept { return m_Owner; }
-    int GetLength() const noexcept { return static_cast<int>(m_Items.size()); }
+    int GetLength() const noexcept { return Items() ? static_cast<int>(Items()->size) : 0; }
     // nullptr when `index` is out of range.
     TDomNode* Item(int index) const noexcept;
-    void Add(TDomNode* node) { m_Items.push_back(node); }
+    void Add(TDomNode* node);
 
 private:
     friend class TDomNode;
+    friend class TDomDocument;
+    friend class TDomElement;
+    friend class TDomAttr;
+    friend class dom::Store;
+
+    static constexpr uintptr_t kHeap = 1;  // the items are the list's own heap memory
+    struct InNode {};
+    TDomNodeList(InNode, TDomNode* owner) noexcept : m_Owner(owner) {}
+    dom::Items* Items() const noexcept { return reinterpret_cast<dom::Items*>(m_Items & ~kHeap); }
+
     TDomNode* m_Owner;
-    std::vector<TDomNode*> m_Items;
+    uintptr_t m_Items = 0;  // dom::Items*, tagged with kHeap
 };
 
 // The attributes of one element, in the order in which they were first set.
 class TDomNamedNodeMap {
 public:
-    TDomNamedNodeMap(TDomDocument* ownerDocument, TDomElement* element)
-        : m_OwnerDocument(ownerDocument), m_Element(element) {}
-    TDomDocument* OwnerDocument() const noexcept { return m_OwnerDocument; }
+    explicit TDomNamedNodeMap(TDomElement* element) noexcept : m_Element(element) {}
+    TDomNamedNodeMap(const TDomNamedNodeMap&) = delete;
+    TDomNamedNodeMap& operator=(const TDomNamedNodeMap&) = delete;
+
+    TDomDocument* OwnerDocument() const noexcept;
     TDomElement* Element() const noexcept { return m_Element; }
-    int GetLength() const noexcept { return static_cast<int>(m_Items.size()); }
+    int GetLength() const noexcept { return m_Items ? static_cast<int>(m_Items->size) : 0; }
     TDomAttr* Item(int index) const noexcept;  // nullptr when out of range
 
 private:
     friend class TDomElement;
     friend class TDomNode;
-    TDomAttr* Find(std::u16string_view name) const;
-    void Append(TDomAttr* attr);
-    void Replace(size_t index, TDomAttr* attr);
-    void Remove(TDomAttr* attr);
-    size_t IndexOf(const TDomAttr* attr) const;
+    friend class dom::Store;
 
-    TDomDocument* m_OwnerDocument;
     TDomElement* m_Element;
-    std::vector<TDomAttr*> m_Items;
-    // Built once an element has many attributes, so that a tag with thousands of them stays linear.
-    std::unique_ptr<std::unordered_map<std::u16string_view, TDomAttr*>> m_Index;
+    dom::Items* m_Items = nullptr;
 };
 
 class TDomNode {
@@ -103,254 +143,235 @@ public:
     // Nodes are made only by a document's Create operations.
     class Key {
         friend class TDomDocument;
+        friend class dom::Store;
         Key() = default;
     };
 
-    virtual ~TDomNode() = default;
     TDomNode(const TDomNode&) = delete;
     TDomNode& operator=(const TDomNode&) = delete;
 
-    TDomDocument* OwnerDocument() const noexcept { return m_OwnerDocument; }
+    // nullptr for a document.
+    TDomDocument* OwnerDocument() const noexcept;
     // The parent link itself: for an attribute, the element that holds it (GetParentNode gives nil).
     TDomNode* ParentNode() const noexcept { return m_ParentNode; }
-    virtual const DOMString& NodeName() const noexcept = 0;
+    const DOMString& NodeName() const noexcept;
 
-    virtual void SetNodeValue(const DOMString& value) = 0;
+    void SetNodeValue(const DOMString& value);
     // Empty, except for character data and attributes.
-    virtual DOMString GetNodeValue() const { return {}; }
-    virtual TDomNode* GetParentNode() const { return m_ParentNode; }
-    virtual int GetNodeType() const = 0;
+    DOMString GetNodeValue() const;
+    TDomNode* GetParentNode() const noexcept { return m_Type == ATTRIBUTE_NODE ? nullptr : m_ParentNode; }
+    int GetNodeType() const noexcept { return m_Type; }
     // A copy made in `document` (owned by it); `deep` copies the children too. An element always
     // copies its attributes.
     TDomNode* CloneTo(bool deep, TDomDocument& document) const;
     // nullptr on nodes that hold no children (character data, references).
-    const TDomNodeList* GetChildNodes() const noexcept { return m_ChildNodes; }
-    virtual const TDomNamedNodeMap* GetAttributes() const { return nullptr; }
+    const TDomNodeList* GetChildNodes() const;
+    const TDomNamedNodeMap* GetAttributes() const noexcept;
     // Serialised form; `indent` and `step` are counts of blanks (on a document `indent` is the step).
     DOMString GetXml(int indent = 0, int step = 0) const;
     // Returns `newChild`; `refChild` nullptr appends.
-    virtual TDomNode* InsertBefore(TDomNode* newChild, TDomNode* refChild);
+    TDomNode* InsertBefore(TDomNode* newChild, TDomNode* refChild);
     // Unlinks `child`, which stays owned by the document; returns it.
-    virtual TDomNode* RemoveChild(TDomNode* child);
+    TDomNode* RemoveChild(TDomNode* child);
     // CloneTo in the node's own document. Not for a document (see TDomDocument::CloneNode).
     TDomNode* CloneNode(bool deep) const;
 
-    bool HasChildNodes() const noexcept { return m_ChildNodes && !m_ChildNodes->m_Items.empty(); }
+    bool HasChildNodes() const noexcept;
     TDomNode* AppendChild(TDomNode* newChild) { return InsertBefore(newChild, nullptr); }
     // Appends this node and then its descendants, in document order, that are elements named
     // `name` ("*": every element).
     void GetElementsByTagName(std::u16string_view name, TDomNodeList& list);
     void FreeChildren();
-    bool HasAttributes() const;
+    bool HasAttributes() const noexcept;
     // Destroys the node now: detached from its parent (an attribute from its element), freed with
     // its children and attributes, and taken out of the document's AllNodes. Not for a document.
     void Free();
 
-    // Nothing in the system sets it; while set, changes raise code 7.
-    bool ReadOnly = false;
-
 protected:
-    // `childList` is the derived class's own list (nullptr for nodes without children).
-    TDomNode(TDomDocument* ownerDocument, TDomNodeList* childList)
-        : m_OwnerDocument(ownerDocument), m_ChildNodes(childList) {}
+    explicit TDomNode(uint8_t type) noexcept : m_Type(type) {}
+    ~TDomNode() = default;
 
-    // The shallow copy that CloneTo builds on (an element with its attributes).
-    virtual TDomNode* CloneSelf(TDomDocument& document) const = 0;
-    // Kinds of child this node accepts; raises code 3 for any other.
-    virtual void CheckNewChild(const TDomNode& newChild) const;
-    std::vector<TDomNode*>& Children() { return m_ChildNodes->m_Items; }
-    const std::vector<TDomNode*>& Children() const { return m_ChildNodes->m_Items; }
+    // The node's own child list; nullptr where there is none. An attribute makes its children first.
+    TDomNodeList* ChildList() const;
 
 private:
     friend class TDomDocument;
     friend class TDomElement;
+    friend class TDomAttr;
+    friend class TDomCharacterData;
+    friend class dom::Store;
 
+    void CheckNewChild(const TDomNode& newChild) const;
+    TDomNode* CloneSelf(TDomDocument& document) const;
     void Detach();
-    // Every node below this one (children, attributes and their children), without recursion.
-    void CollectDescendants(std::vector<TDomNode*>& out) const;
     bool IsAncestorOrSelfOf(const TDomNode* node) const;
 
-    TDomDocument* m_OwnerDocument;
+    // The slot's first word is the free-list link once a node is freed; its kind then reads 0.
     TDomNode* m_ParentNode = nullptr;
-    TDomNodeList* m_ChildNodes;
-    uint32_t m_PoolIndex = 0;  // slot in the document's AllNodes
-    uint16_t m_ArenaSize = 0;  // bytes taken in the document's node memory
+    uint32_t m_Serial = 0;  // order of creation, for AllNodes
+    uint8_t m_Type;
+
+public:
+    // Nothing in the system sets it; while set, changes raise code 7.
+    bool ReadOnly = false;
+
+protected:
+    uint16_t m_Flags = 0;  // per kind: where a string lives, an attribute's state
 };
 
 class TDomDocument final : public TDomNode {
 public:
     TDomDocument();
-    ~TDomDocument() override;
+    ~TDomDocument();
 
     DOMString Version = u"1.0";
     uint8_t Encoding = 0;  // index into kEncodingNames
 
     TDomElement* CreateElement(const DOMString& tagName);
-    TDomText* CreateTextNode(DOMString data);
-    TDomComment* CreateComment(DOMString data);
-    TDomCDATASection* CreateCDATASection(DOMString data);
+    TDomText* CreateTextNode(const DOMString& data);
+    TDomComment* CreateComment(const DOMString& data);
+    TDomCDATASection* CreateCDATASection(const DOMString& data);
     TDomAttr* CreateAttribute(const DOMString& name);
     TDomEntityReference* CreateEntityReference(const DOMString& name);
     TDomElement* GetDocumentElement() const;
 
+    // The parser's forms of the Create operations: the same nodes as CreateX(SjisToWide(text)),
+    // with the text given in code page 932. Text that lies in the shared source is not copied.
+    void ShareSource(std::shared_ptr<const std::string> source);
+    TDomElement* CreateElementSjis(std::string_view tagName);
+    TDomText* CreateTextNodeSjis(std::string_view data);
+    TDomComment* CreateCommentSjis(std::string_view data);
+    TDomCDATASection* CreateCDATASectionSjis(std::string_view data);
+    TDomEntityReference* CreateEntityReferenceSjis(std::string_view name);
+    // Gives back the spare room of a child list that is complete (the parser, at each end tag).
+    void FitChildList(TDomNode& parent);
+
     // Every node created with this document and not yet freed, in order of creation.
     std::vector<TDomNode*> AllNodes() const;
-    size_t AllNodesCount() const noexcept { return m_AllNodes.size() - m_Holes; }
-    // Room for `count` more nodes, for a builder that knows roughly how many it will make.
-    void ReserveNodes(size_t count);
+    size_t AllNodesCount() const noexcept;
 
     // A new document; `deep` copies the children. Version and Encoding are not copied.
     std::unique_ptr<TDomDocument> CloneNode(bool deep) const;
 
-    const DOMString& NodeName() const noexcept override;
-    void SetNodeValue(const DOMString& value) override;
-    int GetNodeType() const override { return DOCUMENT_NODE; }
-
-protected:
-    TDomNode* CloneSelf(TDomDocument& document) const override;
-    void CheckNewChild(const TDomNode& newChild) const override;
-
 private:
     friend class TDomNode;
-    class NodeArena;
+    friend class TDomElement;
+    friend class TDomAttr;
+    friend class TDomCharacterData;
+    friend class dom::Store;
 
-    template <typename T, typename... Args>
-    T* Construct(Args&&... args);
-    template <typename T, typename... Args>
-    T* Make(Args&&... args);
-    template <typename T>
-    T* MakeData(DOMString data);
-    void Discard(TDomNode* node) noexcept;  // a node constructed but never registered
-    void Register(TDomNode* node);
-    void Destroy(TDomNode* node) noexcept;
-    void Compact() noexcept;
+    dom::Store& Memory() const noexcept { return *m_Store; }
 
-    // Nodes live in memory of the document's own (freed ones are reused for nodes of that size),
-    // which keeps parsing large files from being bound by the general allocator.
-    std::unique_ptr<NodeArena> m_Arena;
-    TDomNodeList m_Children{this};
-    std::vector<TDomNode*> m_AllNodes;  // creation order; nullptr where a node was freed
-    size_t m_Holes = 0;                 // freed slots not yet compacted away
+    TDomNodeList m_Children{TDomNodeList::InNode{}, this};
+    std::unique_ptr<dom::Store> m_Store;
 };
 
 class TDomElement final : public TDomNode {
 public:
-    TDomElement(Key, TDomDocument& document, DOMString tagName);
+    TDomElement(Key, uint32_t name) noexcept : TDomNode(ELEMENT_NODE), m_Name(name) {}
 
     void SetAttribute(const DOMString& name, const DOMString& value);
+    // As SetAttribute(SjisToWide(name), SjisToWide(value)); for the parser.
+    void SetAttributeSjis(std::string_view name, std::string_view value);
     // An attribute of the same name is replaced (the old one freed), else it is appended.
     void SetAttributeNode(TDomAttr* attr);
     // Detaches and returns this element's attribute of the same name as `attr`.
     TDomAttr* RemoveAttributeNode(TDomAttr* attr);
 
-    const DOMString& NodeName() const noexcept override { return m_Name; }
-    void SetNodeValue(const DOMString& value) override;
-    int GetNodeType() const override { return ELEMENT_NODE; }
-    const TDomNamedNodeMap* GetAttributes() const override { return &m_Attributes; }
-
-protected:
-    TDomNode* CloneSelf(TDomDocument& document) const override;
-    void CheckNewChild(const TDomNode& newChild) const override;
+    const TDomNamedNodeMap* GetAttributes() const noexcept { return &m_Attributes; }
 
 private:
     friend class TDomNode;
-    DOMString m_Name;
-    TDomNodeList m_Children{this};
-    TDomNamedNodeMap m_Attributes;
+    friend class TDomDocument;
+    friend class dom::Store;
+
+    TDomAttr* FindAttribute(uint32_t name) const;
+    void PlaceAttribute(TDomAttr* attr);
+
+    uint32_t m_Name;
+    TDomNodeList m_Children{TDomNodeList::InNode{}, this};
+    TDomNamedNodeMap m_Attributes{this};
 };
 
 // An attribute's value is held as children: text runs and one reference node per "&name;".
 class TDomAttr final : public TDomNode {
 public:
-    TDomAttr(Key, TDomDocument& document, DOMString name);
+    TDomAttr(Key, uint32_t name) noexcept;
 
     bool Specified = false;  // set once a value is assigned
 
-    const DOMString& NodeName() const noexcept override { return m_Name; }
     // Raises code 5 for a value that cannot be split into text and valid references (see .cpp).
-    void SetNodeValue(const DOMString& value) override;
-    DOMString GetNodeValue() const override;
-    TDomNode* GetParentNode() const override { return nullptr; }
-    int GetNodeType() const override { return ATTRIBUTE_NODE; }
-
-protected:
-    TDomNode* CloneSelf(TDomDocument& document) const override;
-    void CheckNewChild(const TDomNode& newChild) const override;
+    void SetNodeValue(const DOMString& value);
+    DOMString GetNodeValue() const;
 
 private:
-    DOMString m_Name;
-    TDomNodeList m_Children{this};
+    friend class TDomNode;
+    friend class TDomDocument;
+    friend class TDomElement;
+    friend class dom::Store;
+
+    uint32_t Name() const noexcept { return m_Name[0] | m_Name[1] << 8 | static_cast<uint32_t>(m_Name[2]) << 16; }
+    template <typename Char>
+    void AssignValue(std::basic_string_view<Char> value);
+    void Materialize() const;
+    void DropValue();
+
+    uint8_t m_Name[3];          // interned name, three bytes so that the node stays four words
+    uint32_t m_ValueSerial = 0;  // the order of creation of the children not made yet
+    union {
+        dom::TextRef m_Value;    // while the children are not made
+        TDomNodeList* m_List;    // once they are
+    };
 };
 
 class TDomEntityReference final : public TDomNode {
 public:
-    TDomEntityReference(Key, TDomDocument& document, DOMString name);
-
-    const DOMString& NodeName() const noexcept override { return m_Name; }
-    void SetNodeValue(const DOMString& value) override;
-    int GetNodeType() const override { return ENTITY_REFERENCE_NODE; }
-    TDomNode* InsertBefore(TDomNode* newChild, TDomNode* refChild) override;
-    TDomNode* RemoveChild(TDomNode* child) override;
-
-protected:
-    TDomNode* CloneSelf(TDomDocument& document) const override;
+    TDomEntityReference(Key, uint32_t name) noexcept : TDomNode(ENTITY_REFERENCE_NODE), m_Name(name) {}
 
 private:
-    DOMString m_Name;
+    friend class TDomNode;
+    uint32_t m_Name;
 };
 
 class TDomCharacterData : public TDomNode {
 public:
     // Raises code 5 when CheckData refuses the value.
-    void SetNodeValue(const DOMString& value) override;
-    DOMString GetNodeValue() const override { return m_Data; }
-    const DOMString& Data() const noexcept { return m_Data; }
-    TDomNode* InsertBefore(TDomNode* newChild, TDomNode* refChild) override;
+    void SetNodeValue(const DOMString& value);
+    DOMString GetNodeValue() const { return Data(); }
+    DOMString Data() const;
     // 0 when acceptable, else the 1-based position of the fault.
-    virtual int CheckData(std::u16string_view data) const = 0;
+    int CheckData(std::u16string_view data) const noexcept;
 
 protected:
-    explicit TDomCharacterData(TDomDocument& document) : TDomNode(&document, nullptr) {}
-    friend class TDomDocument;
-    void Assign(DOMString data);
+    explicit TDomCharacterData(uint8_t type) noexcept : TDomNode(type) { m_Data.block = nullptr; }
 
 private:
-    DOMString m_Data;
+    friend class TDomNode;
+    friend class TDomDocument;
+    friend class TDomAttr;
+    friend class dom::Store;
+
+    void SetStoredText(dom::TextRef text, uint16_t flags) noexcept;
+
+    dom::TextRef m_Data;
 };
 
 class TDomText : public TDomCharacterData {
 public:
-    explicit TDomText(Key, TDomDocument& document) : TDomCharacterData(document) {}
-    const DOMString& NodeName() const noexcept override;
-    int GetNodeType() const override { return TEXT_NODE; }
-    // The first "<" or "&", or the first "]" of the first "]]>".
-    int CheckData(std::u16string_view data) const override;
+    explicit TDomText(Key) noexcept : TDomCharacterData(TEXT_NODE) {}
 
 protected:
-    explicit TDomText(TDomDocument& document) : TDomCharacterData(document) {}
-    TDomNode* CloneSelf(TDomDocument& document) const override;
+    explicit TDomText(uint8_t type) noexcept : TDomCharacterData(type) {}
 };
 
 class TDomCDATASection final : public TDomText {
 public:
-    explicit TDomCDATASection(Key, TDomDocument& document) : TDomText(document) {}
-    const DOMString& NodeName() const noexcept override;
-    int GetNodeType() const override { return CDATA_SECTION_NODE; }
-    int CheckData(std::u16string_view data) const override;  // the first "]]>"
-
-protected:
-    TDomNode* CloneSelf(TDomDocument& document) const override;
+    explicit TDomCDATASection(Key) noexcept : TDomText(CDATA_SECTION_NODE) {}
 };
 
 class TDomComment final : public TDomCharacterData {
 public:
-    explicit TDomComment(Key, TDomDocument& document) : TDomCharacterData(document) {}
-    const DOMString& NodeName() const noexcept override;
-    int GetNodeType() const override { return COMMENT_NODE; }
-    int CheckData(std::u16string_view data) const override;  // the first "--"
-
-protected:
-    TDomNode* CloneSelf(TDomDocument& document) const override;
+    explicit TDomComment(Key) noexcept : TDomCharacterData(COMMENT_NODE) {}
 };
 
 } // namespace orrelin

@@ -4,6 +4,9 @@
 #include "platform/win/Codepage932.h"
 #include "platform/win/Files.h"
 
+#include <algorithm>
+#include <optional>
+
 
 namespace orrelin {
 
@@ -78,7 +81,7 @@ void TTokenReader::SetText(std::string text)
 {
     if (const size_t zero = text.find('\0'); zero != npos)
         text.resize(zero);
-    m_Text = std::move(text);
+    m_Text = std::make_shared<const std::string>(std::move(text));
     Reset();
 }
 
@@ -92,7 +95,7 @@ void TTokenReader::Reset() noexcept
 void TTokenReader::SetToken(uint8_t kind, size_t end)
 {
     m_Kind = kind;
-    m_Token = std::string_view(m_Text).substr(m_Cursor, end - m_Cursor);
+    m_Token = std::string_view(Text()).substr(m_Cursor, end - m_Cursor);
     m_Cursor = end;
 }
 
@@ -100,12 +103,12 @@ void TTokenReader::SetError()
 {
     m_Kind = tkError;
     m_Token = {};
-    m_Cursor = m_Text.size();
+    m_Cursor = Text().size();
 }
 
 void TTokenReader::NextToken()
 {
-    const std::string& t = m_Text;
+    const std::string& t = Text();
     const size_t i = m_Cursor;
     if (i >= t.size()) {
         m_Kind = tkEnd;
@@ -130,18 +133,18 @@ void TTokenReader::NextToken()
 
 void TTokenReader::ReadReference()
 {
-    const size_t semicolon = m_Text.find(';', m_Cursor + 1);
+    const size_t semicolon = Text().find(';', m_Cursor + 1);
     if (semicolon == npos)
-        return SetToken(tkError, m_Text.size());
+        return SetToken(tkError, Text().size());
     SetToken(semicolon == m_Cursor + 1 ? tkError : tkReference, semicolon + 1);
 }
 
 void TTokenReader::ReadEndTag()
 {
-    const size_t close = m_Text.find('>', m_Cursor + 2);
+    const size_t close = Text().find('>', m_Cursor + 2);
     if (close == npos) {
         // An end tag cut off by the end of the text ends the text.
-        m_Cursor = m_Text.size();
+        m_Cursor = Text().size();
         m_Kind = tkEnd;
         m_Token = {};
         return;
@@ -152,17 +155,17 @@ void TTokenReader::ReadEndTag()
 void TTokenReader::ReadProcessingInstruction()
 {
     const size_t body = m_Cursor + 2;
-    const TXMLTokenKind kind = m_Text.compare(body, 3, "xml") == 0 ? tkXmlDecl : tkPI;
-    const size_t close = m_Text.find('>', body);
+    const TXMLTokenKind kind = Text().compare(body, 3, "xml") == 0 ? tkXmlDecl : tkPI;
+    const size_t close = Text().find('>', body);
     if (close == npos)
         return SetError();
-    SetToken(close > body && m_Text[close - 1] == '?' ? kind : tkError, close + 1);
+    SetToken(close > body && Text()[close - 1] == '?' ? kind : tkError, close + 1);
 }
 
 void TTokenReader::ReadCDATA()
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(m_Text.data());
-    const size_t n = m_Text.size();
+    const auto* p = reinterpret_cast<const unsigned char*>(Text().data());
+    const size_t n = Text().size();
     size_t j = m_Cursor + 9;
     while (j < n) {
         if (p[j] == ']' && j + 2 < n && p[j + 1] == ']' && p[j + 2] == '>')
@@ -175,10 +178,10 @@ void TTokenReader::ReadCDATA()
 void TTokenReader::ReadMarkupDecl()
 {
     int level = 0;
-    for (size_t j = m_Cursor; j < m_Text.size(); ++j) {
-        if (m_Text[j] == '<') {
+    for (size_t j = m_Cursor; j < Text().size(); ++j) {
+        if (Text()[j] == '<') {
             ++level;
-        } else if (m_Text[j] == '>' && --level == 0) {
+        } else if (Text()[j] == '>' && --level == 0) {
             SetToken(tkMarkupDecl, j + 1);
             // A comment is a token whose first "-->" (after "<!--") is its end.
             if (m_Token.starts_with("<!--")) {
@@ -194,54 +197,92 @@ void TTokenReader::ReadMarkupDecl()
 
 void TTokenReader::ReadTag()
 {
-    const size_t close = m_Text.find('>', m_Cursor + 1);
+    const size_t close = Text().find('>', m_Cursor + 1);
     if (close == npos)
         return SetError();
-    SetToken(close - 1 > m_Cursor && m_Text[close - 1] == '/' ? tkEmptyTag : tkStartTag, close + 1);
+    SetToken(close - 1 > m_Cursor && Text()[close - 1] == '/' ? tkEmptyTag : tkStartTag, close + 1);
 }
 
 void TTokenReader::ReadText()
 {
-    const char* begin = m_Text.data();
+    const char* begin = Text().data();
     const char* p = begin + m_Cursor;
-    const char* end = begin + m_Text.size();
+    const char* end = begin + Text().size();
     while (p < end && *p != '<' && *p != '&')
         ++p;
     SetToken(tkText, static_cast<size_t>(p - begin));
 }
 
+namespace {
+
+// Every line ends with CR LF and no CR stands alone.
+bool InListForm(std::string_view text)
+{
+    if (text.empty())
+        return true;
+    if (!text.ends_with("\r\n"))
+        return false;
+    size_t lineFeeds = 0;
+    for (size_t i = text.find('\n'); i != npos; i = text.find('\n', i + 1)) {
+        if (i == 0 || text[i - 1] != '\r')
+            return false;
+        ++lineFeeds;
+    }
+    return static_cast<size_t>(std::count(text.begin(), text.end(), '\r')) == lineFeeds;
+}
+
+// The text as a string list gives it back after taking it in: every line ended by CR LF, a last
+// line without an end given one. Text that already has that form (as the system writes its
+// files) is kept as it is, without a copy.
+std::string AsListText(std::string text)
+{
+    if (InListForm(text))
+        return text;
+    std::string lines = vcl::AdjustLineBreaks(text);
+    if (!lines.ends_with("\r\n"))
+        lines += "\r\n";
+    return lines;
+}
+
+} // namespace
+
 void TXMLParser::LoadFromFile(const std::string& fileName) { LoadFromBytes(win::ReadFileBytes(fileName)); }
 
-void TXMLParser::LoadFromBytes(std::string_view bytes)
+void TXMLParser::LoadFromBytes(std::string_view bytes) { LoadFromBytes(std::string(bytes)); }
+
+void TXMLParser::LoadFromBytes(std::string&& bytes)
 {
     Encoding = DetectEncodingOfBytes(bytes);
-    TStringListWS lines;
-    lines.Encoding = Encoding;
-    lines.LoadFromBytes(bytes);
-    LoadFromString(lines.Text());
+    std::string text;
+    if (Encoding == encShiftJIS) {
+        text = std::move(bytes);  // the file's own bytes become the text
+    } else if (std::optional<std::string> decoded = DecodeFileText(bytes, Encoding)) {
+        text = std::move(*decoded);
+    }
+    bytes = std::string();
+    LoadFromString(AsListText(std::move(text)));
 }
 
-void TXMLParser::LoadFromString(std::string text)
-{
-    m_Reader.SetText(std::move(text));
-    Tokenize();
-}
+namespace {
 
-void TXMLParser::Tokenize()
+// Reads the tokens of the reader's text from its start and checks the nesting of tags, calling
+// `onToken(text, kind)` for every token kept. Returns the message of the first parse error, or
+// nothing; the tokens before the error have been passed on.
+template <typename OnToken>
+std::optional<std::string> ReadTokens(TTokenReader& reader, bool skipBlankText, OnToken&& onToken)
 {
-    m_Tokens.clear();
     std::vector<std::string_view> open;
-    m_Reader.Reset();
-    m_Reader.NextToken();
-    while (m_Reader.Kind() != tkEnd) {
-        const std::string_view token = m_Reader.TokenText();
-        const uint8_t kind = m_Reader.Kind();
+    reader.Reset();
+    reader.NextToken();
+    while (reader.Kind() != tkEnd) {
+        const std::string_view token = reader.TokenText();
+        const uint8_t kind = reader.Kind();
         switch (kind) {
         case tkError:
-            throw vcl::Exception("不正なトークン:"_sj + std::string(token));
+            return "不正なトークン:"_sj + std::string(token);
         case tkText:
-            if (token.empty() || (SkipBlankText && IsBlankText(token))) {
-                m_Reader.NextToken();
+            if (token.empty() || (skipBlankText && IsBlankText(token))) {
+                reader.NextToken();
                 continue;
             }
             break;
@@ -251,27 +292,26 @@ void TXMLParser::Tokenize()
         case tkEndTag: {
             const std::string_view name = GetTagName(token);
             if (open.empty())
-                throw vcl::Exception("対応する開始タグがありません。:"_sj + std::string(name));
+                return "対応する開始タグがありません。:"_sj + std::string(name);
             if (name != open.back())
-                throw vcl::Exception("タグが対応しません。:"_sj + std::string(open.back()));
+                return "タグが対応しません。:"_sj + std::string(open.back());
             open.pop_back();
             break;
         }
         default:
             break;
         }
-        m_Tokens.push_back({token, kind});
-        m_Reader.NextToken();
+        onToken(token, kind);
+        reader.NextToken();
     }
     if (!open.empty())
-        throw vcl::Exception("タグが対応しません。:"_sj + std::string(open.back()));
+        return "タグが対応しません。:"_sj + std::string(open.back());
+    return std::nullopt;
 }
-
-namespace {
 
 TDomElement* MakeElement(TDomDocument& document, TDomNode& parent, std::string_view tagText)
 {
-    TDomElement* element = document.CreateElement(win::SjisToWide(GetTagName(tagText)));
+    TDomElement* element = document.CreateElementSjis(GetTagName(tagText));
     ParseAttributes(*element, tagText);
     parent.AppendChild(element);
     return element;
@@ -279,15 +319,39 @@ TDomElement* MakeElement(TDomDocument& document, TDomNode& parent, std::string_v
 
 } // namespace
 
+void TXMLParser::LoadFromString(std::string text)
+{
+    m_Reader.SetText(std::move(text));
+    m_Tokens.clear();
+    m_TokensRead = false;
+    m_SkipsBlankText = SkipBlankText;
+    // A large file has hundreds of thousands of tokens: they are read again where they are used
+    // rather than kept.
+    if (std::optional<std::string> error = ReadTokens(m_Reader, m_SkipsBlankText, [](std::string_view, uint8_t) {}))
+        throw vcl::Exception(*error);
+}
+
+const std::vector<TXMLToken>& TXMLParser::Tokens() const
+{
+    if (!m_TokensRead) {
+        TTokenReader reader = m_Reader;
+        ReadTokens(reader, m_SkipsBlankText, [&](std::string_view text, uint8_t kind) { m_Tokens.push_back({text, kind}); });
+        m_TokensRead = true;
+    }
+    return m_Tokens;
+}
+
 std::unique_ptr<TDomDocument> TXMLParser::CreateDocument() const
 {
     auto document = std::make_unique<TDomDocument>();
     document->Encoding = Encoding;
-    document->ReserveNodes(m_Tokens.size() * 2);
+    // The nodes keep their places in the text instead of copies of it.
+    document->ShareSource(m_Reader.SharedText());
     TDomNode* current = document.get();
-    for (const TXMLToken& token : m_Tokens) {
-        const std::string_view text = token.Text;
-        switch (token.Kind) {
+    TTokenReader reader = m_Reader;
+    // After a load that failed, the document holds what came before the error.
+    ReadTokens(reader, m_SkipsBlankText, [&](std::string_view text, uint8_t kind) {
+        switch (kind) {
         case tkStartTag:
             current = MakeElement(*document, *current, text.substr(1, text.size() - 2));
             break;
@@ -295,28 +359,29 @@ std::unique_ptr<TDomDocument> TXMLParser::CreateDocument() const
             MakeElement(*document, *current, text.substr(1, text.size() - 3));
             break;
         case tkEndTag:
-            // Tokenize has matched every end tag, so this never leaves the document.
-            if (current->ParentNode())
+            if (current->ParentNode()) {
+                document->FitChildList(*current);
                 current = current->ParentNode();
+            }
             break;
         case tkText:
             if (current == document.get() && IsBlankText(text))
                 break;
-            current->AppendChild(document->CreateTextNode(win::SjisToWide(text)));
+            current->AppendChild(document->CreateTextNodeSjis(text));
             break;
         case tkComment:
-            current->AppendChild(document->CreateComment(win::SjisToWide(text.substr(4, text.size() - 7))));
+            current->AppendChild(document->CreateCommentSjis(text.substr(4, text.size() - 7)));
             break;
         case tkCDATA:
-            current->AppendChild(document->CreateCDATASection(win::SjisToWide(text.substr(9, text.size() - 12))));
+            current->AppendChild(document->CreateCDATASectionSjis(text.substr(9, text.size() - 12)));
             break;
         case tkReference:
-            current->AppendChild(document->CreateEntityReference(win::SjisToWide(text.substr(1, text.size() - 2))));
+            current->AppendChild(document->CreateEntityReferenceSjis(text.substr(1, text.size() - 2)));
             break;
         default:  // declarations and processing instructions
             break;
         }
-    }
+    });
     return document;
 }
 
@@ -386,7 +451,7 @@ void ParseAttributes(TDomElement& element, std::string_view tagText)
         throw vcl::Exception("属性値不正: "_sj + std::string(tagText));
     for (size_t k = 0; k < items.size(); k += 3) {
         const std::string_view value = items[k + 2].substr(1, items[k + 2].size() - 2);
-        element.SetAttribute(win::SjisToWide(TrimBlanks(items[k])), win::SjisToWide(value));
+        element.SetAttributeSjis(TrimBlanks(items[k]), value);
     }
 }
 

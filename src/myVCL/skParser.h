@@ -54,7 +54,9 @@ public:
     // Reads the token at the cursor into Kind and TokenText and moves past it.
     void NextToken();
 
-    const std::string& Text() const noexcept { return m_Text; }
+    const std::string& Text() const noexcept { return *m_Text; }
+    // The text itself, for documents that keep places in it.
+    const std::shared_ptr<const std::string>& SharedText() const noexcept { return m_Text; }
     size_t Cursor() const noexcept { return m_Cursor; }
     uint8_t Kind() const noexcept { return m_Kind; }
     // A view into Text(), delimiters included.
@@ -71,7 +73,7 @@ private:
     void SetToken(uint8_t kind, size_t end);  // token from the cursor up to `end`, cursor to `end`
     void SetError();                          // kind 11, empty text, at the end
 
-    std::string m_Text;
+    std::shared_ptr<const std::string> m_Text = std::make_shared<const std::string>();
     size_t m_Cursor = 0;
     uint8_t m_Kind = tkEnd;
     std::string_view m_Token;
@@ -92,20 +94,22 @@ public:
     void LoadFromFile(const std::string& fileName);
     // Bytes of a file as LoadFromFile reads them (detection, decoding, line ends made CR LF).
     void LoadFromBytes(std::string_view bytes);
+    void LoadFromBytes(std::string&& bytes);
     void LoadFromString(std::string text);
     // A new document of the tokens of the last load; raises EDomException where the model refuses
     // what the text holds (text or a second element at the top, bad names, "--" in a comment ...)
     // and vcl::Exception for attributes that are not name="value" triples.
     std::unique_ptr<TDomDocument> CreateDocument() const;
 
-    const std::vector<TXMLToken>& Tokens() const noexcept { return m_Tokens; }
+    // The tokens of the last load (up to its error, if it failed), read when first asked for.
+    const std::vector<TXMLToken>& Tokens() const;
     const TTokenReader& Reader() const noexcept { return m_Reader; }
 
 private:
-    void Tokenize();
-
     TTokenReader m_Reader;
-    std::vector<TXMLToken> m_Tokens;
+    bool m_SkipsBlankText = false;  // SkipBlankText as it was at the last load
+    mutable bool m_TokensRead = false;
+    mutable std::vector<TXMLToken> m_Tokens;
 };
 
 // The attributes of a tag, given the text between "<" and ">" (or "/>"), set on `element`.

@@ -292,7 +292,7 @@ TEST(FileCodes, LossesAreReported)
 
 TEST(FileCodes, Utf8ThatIsNotUtf8IsReadAsAnsi)
 {
-    const std::string sjis = "\xF0\x9F\x98\x80 emoji";  // four-byte UTF-8, which the converter refuses
+    const std::string sjis = "\xF0\x9F\x98 emoji";  // a four-byte sequence cut short, which the converter refuses
     const T_DecodedText decoded = DecodeText(sjis, kFileCodeUtf8);
     EXPECT_EQ(decoded.CharCode, kFileCodeAnsi);
 }

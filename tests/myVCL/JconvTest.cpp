@@ -80,6 +80,8 @@ struct DetectCase {
     int expected;
 };
 
+void PrintTo(const DetectCase& c, std::ostream* os) { *os << c.name; }
+
 class DetectCodeTable : public testing::TestWithParam<DetectCase> {};
 
 TEST_P(DetectCodeTable, GivesTheCode)
@@ -109,9 +111,21 @@ INSTANTIATE_TEST_SUITE_P(
         DetectCase{"SosekiUtf8", "漱石の本", kCodeUtf8},
         DetectCase{"SakeUtf8", "鮭です", kCodeUtf8},
         DetectCase{"LatinUtf8", "Café crème brûlée", kCodeUtf8},
+        // Characters beyond the 16-bit plane are UTF-8 of four bytes.
+        DetectCase{"EmojiUtf8", "あ😀", kCodeUtf8},
+        DetectCase{"BeyondBmpKanjiUtf8", "日本語𠮟", kCodeUtf8},
+        DetectCase{"LastCodePointUtf8", "日本" + Bytes({0xF4, 0x8F, 0xBF, 0xBF}), kCodeUtf8},
         // Not UTF-8 after all: the scan decides.
         DetectCase{"Utf8ThenSjis", "日本語" + "日本語"_sj, kCodeSjis},
         DetectCase{"Utf8CutShort", std::string("日本").substr(0, 5), kCodeSjis},
+        // Sequences that are no UTF-8: overlong, surrogate, above U+10FFFF, cut four-byte.
+        DetectCase{"OverlongFourByte", "a" + Bytes({0xF0, 0x8F, 0xBF, 0xBF}), kCodeEuc},
+        DetectCase{"AboveLastCodePoint", "a" + Bytes({0xF4, 0x90, 0x80, 0x80}), kCodeEuc},
+        DetectCase{"FiveByteLead", "a" + Bytes({0xF8, 0x88, 0x80, 0x80, 0x80}), kCodeEuc},
+        DetectCase{"FourByteCut", "あ" + Bytes({0xF0, 0x9F, 0x98}), kCodeSjis},
+        DetectCase{"SurrogateHalves", Bytes({0xED, 0xA0, 0xBD, 0xED, 0xB8, 0x80}), kCodeSjis},
+        DetectCase{"OverlongTwoByte", Bytes({0xC1, 0x81}), kCodeSjis},
+        DetectCase{"OverlongThreeByte", Bytes({0xE0, 0x81, 0x81}), kCodeSjis},
         DetectCase{"EscBeforeUtf8", kToDouble + "F|\x1B(B 日本語", kCodeJis},
         DetectCase{"LoneHalfWidthKana", "ﾃ"_sj, kCodeSjis},
         DetectCase{"HalfWidthKana", "ｶﾀｶﾅ"_sj, kCodeEucOrSjis},
@@ -293,7 +307,14 @@ INSTANTIATE_TEST_SUITE_P(
         ConvertCase{"PairBrokenByAscii", Bytes({0xC6, 'A'}), Bytes({0xC6, 'A'})},
         // A broken byte is copied and does not take the character after it.
         ConvertCase{"BrokenPairBeforeKana", Bytes({0xC6, 0x8E, 0xB1}), Bytes({0xC6}) + "ア"_sj},
-        ConvertCase{"BrokenSs2BeforeKanji", Bytes({0x8E, 0xF4, 0xA6}), Bytes({0x8E}) + "熙"_sj},
+        // 0x8E takes the byte of the upper half after it even when that makes no katakana; the
+        // character after the broken pair stays whole.
+        ConvertCase{"BrokenSs2BeforeHiragana", Bytes({0x8E, 0xE0, 0xA4, 0xA2}), Bytes({0x8E, 0xE0}) + "あ"_sj},
+        ConvertCase{"BrokenSs2BeforeKanji", Bytes({0x8E, 0xF4, 0xC6, 0xFC}), Bytes({0x8E, 0xF4}) + "日"_sj},
+        ConvertCase{"BrokenSs2BeforeKana", Bytes({0x8E, 0xFE, 0x8E, 0xB1}), Bytes({0x8E, 0xFE}) + "ア"_sj},
+        // A byte below the upper half is no part of it and is read on its own.
+        ConvertCase{"Ss2BeforeAscii", Bytes({0x8E, 'A', 0xA4, 0xA2}), Bytes({0x8E}) + "Aあ"_sj},
+        ConvertCase{"Ss2BeforeSs2Kana", Bytes({0x8E, 0x8E, 0xB1}), Bytes({0x8E}) + "ア"_sj},
         ConvertCase{"Ss2AtEnd", Bytes({0x8E}), Bytes({0x8E})},
         ConvertCase{"OtherBytesCopied", Bytes({0x80, 0x8F, 0xA0, 0xFF}), Bytes({0x80, 0x8F, 0xA0, 0xFF})}),
     CaseName);
@@ -387,10 +408,12 @@ TEST(JconvUtf, AnsiToUtf8)
     EXPECT_EQ(AnsiToUtf8(nullptr), "");
 }
 
-TEST(JconvUtf, Utf8ToWideDecodesOneToThreeBytes)
+TEST(JconvUtf, Utf8ToWideDecodesOneToFourBytes)
 {
     EXPECT_EQ(Utf8ToWide("", -1), u"");
     EXPECT_EQ(Utf8ToWide("aé日本語\uFFFF", -1), u"aé日本語\uFFFF");
+    // Beyond the 16-bit plane: a surrogate pair, as DetectCode calls such text UTF-8.
+    EXPECT_EQ(Utf8ToWide("あ😀𠮟\U0010FFFF", -1), u"あ\U0001F600\U00020B9F\U0010FFFF");
     EXPECT_EQ(Utf8ToWide(Bytes({0xED, 0xA0, 0xBD, 0xED, 0xB8, 0x80})), u"\U0001F600");
     // The sequences are taken as they come, overlong forms included.
     EXPECT_EQ(Utf8ToWide(Bytes({0xC1, 0x81})), u"A");
@@ -406,7 +429,11 @@ TEST(JconvUtf, Utf8ToWideRefusesMalformedText)
         Bytes({0xC3, 'a'}),               // continuation missing
         Bytes({0xE6, 0x97}),              // three-byte sequence cut
         Bytes({0xE6, 0x97, 'a'}),
-        Bytes({0xF0, 0x9F, 0x98, 0x80}),  // four-byte sequence
+        Bytes({0xF0, 0x9F, 0x98}),        // four-byte sequence cut
+        Bytes({0xF0, 0x9F, 'a', 0x80}),
+        Bytes({0xF0, 0x8F, 0xBF, 0xBF}),  // overlong
+        Bytes({0xF4, 0x90, 0x80, 0x80}),  // above U+10FFFF
+        Bytes({0xF8, 0x88, 0x80, 0x80, 0x80}),
         Bytes({0xFE}), Bytes({0xFF}),
         std::string("\xE6\x97\0\xA5", 4),  // zero byte inside a sequence
     };
@@ -427,6 +454,7 @@ TEST(JconvUtf, Utf8ToAnsi)
 {
     EXPECT_EQ(Utf8ToAnsi("日本語ｶﾅ abc", -1), "日本語ｶﾅ abc"_sj);
     EXPECT_EQ(Utf8ToAnsi("āĀ", -1), "??");  // not in the code page
+    EXPECT_EQ(Utf8ToAnsi("あ😀い", -1), "あ?い"_sj);
     const std::string text = "日本語";
     EXPECT_EQ(Utf8ToAnsi(text.data(), 6), "日本"_sj);
 }
@@ -459,8 +487,17 @@ INSTANTIATE_TEST_SUITE_P(
         HtmlCase{"TwoByteBrokenByAscii", Bytes({0xC3, '<'}), u"&#3;<"},
         HtmlCase{"ThreeByteCutAtEnd", Bytes({0xE6, 0x97}), u"&#407;"},
         HtmlCase{"ThreeByteBrokenByLead", Bytes({0xE6, 0xC3, 0xA9}), u"&#6;&#233;"},
-        HtmlCase{"FourByte", "😀", u"&#240;&#159;&#152;&#128;"},
+        HtmlCase{"FourByte", "😀", u"&#128512;"},
+        HtmlCase{"FourByteLastCodePoint", "a\U0010FFFF", u"a&#1114111;"},
+        HtmlCase{"FourByteOverlong", Bytes({0xF0, 0x8F, 0xBF, 0xBF}), u"&#240;&#143;&#191;&#191;"},
+        HtmlCase{"FourByteAboveLastCodePoint", Bytes({0xF4, 0x90, 0x80, 0x80}), u"&#244;&#144;&#128;&#128;"},
         HtmlCase{"FourByteCut", Bytes({'a', 0xF0, 0x9F, 0x98}), u"a????"},
+        // A byte that breaks a long sequence is read on its own: nothing after it is lost.
+        HtmlCase{"FourByteBrokenByAscii", Bytes({0xF0, 0x9F, 'A'}), u"&#240;&#159;A"},
+        HtmlCase{"FourByteBrokenAtEnd", Bytes({0xF0, 'A'}), u"&#240;A"},
+        HtmlCase{"FourByteBrokenByKanji", Bytes({0xF0}) + "日", u"&#240;日"},
+        HtmlCase{"FiveByteBrokenByMarkup", Bytes({0xF8, 0x88}) + "<p>", u"&#248;&#136;<p>"},
+        HtmlCase{"SixByteBrokenByFourByte", Bytes({0xFC, 0x84}) + "😀", u"&#252;&#132;&#128512;"},
         HtmlCase{"FiveByteCut", Bytes({0xF8, 0x88, 0x80, 0x80}), u"?????"},
         HtmlCase{"SixByteCut", Bytes({0xFC}), u"??????"},
         HtmlCase{"SixByte", Bytes({0xFC, 0x84, 0x80, 0x80, 0x80, 0x80}),

@@ -28,33 +28,37 @@ int CodeOf(const std::function<void()>& action)
 
 TEST(EDomExceptionTest, EveryCodeCarriesItsMessage)
 {
-    const char* messages[] = {
-        "添え字またはサイズが負であるか，許容値よりも大きい",
-        "指定された範囲のテキストが１つの DOMString に収まらない",
-        "ノードの属さない箇所にノードが挿入された",
-        "ノードを作成した文書と異なる（そのノードをサポートしない）文書でノードが使われた",
-        "名前の中などで，不当なキャラクタが指定された",
-        "データをサポートしないノードにデータが指定された",
-        "修正が許されないオブジェクトを修正しようと試みられた",
-        "ノードが存在しない文脈でそのノードを参照しようと試みられた",
-        "実装が，要求されたオブジェクトの型をサポートしない",
-        "既に他の箇所で利用されているアトリビュートを追加しようと試みられた",
-        "If an attempt is made to use an object that is not, or is no longer, usable. ",
-        "If an invalid or illegal string is specified.",
-        "If an attempt is made to modify the type of the underlying object.",
-        "不整な名前空間が使用された",
-        "引数または操作はオブジェクトでサポートされない",
+    const struct {
+        int code;
+        std::string message;
+    } cases[] = {
+        {1, "添え字またはサイズが負であるか，許容値よりも大きい"_sj},
+        {2, "指定された範囲のテキストが１つの DOMString に収まらない"_sj},
+        {3, "ノードの属さない箇所にノードが挿入された"_sj},
+        {4, "ノードを作成した文書と異なる（そのノードをサポートしない）文書でノードが使われた"_sj},
+        {5, "名前の中などで，不当なキャラクタが指定された"_sj},
+        {6, "データをサポートしないノードにデータが指定された"_sj},
+        {7, "修正が許されないオブジェクトを修正しようと試みられた"_sj},
+        {8, "ノードが存在しない文脈でそのノードを参照しようと試みられた"_sj},
+        {9, "実装が，要求されたオブジェクトの型をサポートしない"_sj},
+        {10, "既に他の箇所で利用されているアトリビュートを追加しようと試みられた"_sj},
+        {11, "If an attempt is made to use an object that is not, or is no longer, usable. "},  // ends with a blank
+        {12, "If an invalid or illegal string is specified."},
+        {13, "If an attempt is made to modify the type of the underlying object."},
+        {14, "不整な名前空間が使用された"_sj},
+        {15, "引数または操作はオブジェクトでサポートされない"_sj},
     };
-    for (int code = 1; code <= 15; ++code) {
-        const EDomException e(code);
-        EXPECT_EQ(e.Code(), code);
-        EXPECT_EQ(e.Message(), win::Utf8ToSjis(messages[code - 1])) << code;
+    for (const auto& c : cases) {
+        const EDomException e(c.code);
+        EXPECT_EQ(e.Code(), c.code);
+        EXPECT_EQ(e.Message(), c.message) << c.code;
     }
-    EXPECT_EQ(EDomException(11).Message().back(), ' ');
+    // The bytes themselves, full-width comma included, for the message readers meet most.
+    const vcl::Exception& base = EDomException(5);
+    EXPECT_EQ(base.Message(), "\x96\xBC\x91\x4F\x82\xCC\x92\x86\x82\xC8\x82\xC7\x82\xC5\x81\x43\x95\x73\x93\x96\x82\xC8"
+                              "\x83\x4C\x83\x83\x83\x89\x83\x4E\x83\x5E\x82\xAA\x8E\x77\x92\xE8\x82\xB3\x82\xEA\x82\xBD");
     EXPECT_THROW(EDomException(0), std::out_of_range);
     EXPECT_THROW(EDomException(16), std::out_of_range);
-    const vcl::Exception& base = EDomException(5);
-    EXPECT_EQ(base.Message(), "名前の中などで，不当なキャラクタが指定された"_sj);
 }
 
 class DomTest : public ::testing::Test {
@@ -487,6 +491,86 @@ TEST_F(DomTest, GetXmlLaysOutElementOnlyContentOnLines)
     EXPECT_EQ(doc.GetXml(2, 99), u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<!--top-->\r\n" + list->GetXml(0, 2));
     TDomDocument empty;
     EXPECT_EQ(empty.GetXml(), u"<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>");
+}
+
+// Names are numbered per document: an attribute of another document is found by its name.
+TEST_F(DomTest, RemoveAttributeNodeOfAnotherDocumentGoesByName)
+{
+    TDomElement* e = doc.CreateElement(u"e");
+    e->SetAttribute(u"a", u"1");
+    e->SetAttribute(u"b", u"2");
+    TDomDocument other;
+    TDomAttr* b = other.CreateAttribute(u"b");  // the first name of `other`, the second of `doc`
+    TDomAttr* removed = e->RemoveAttributeNode(b);
+    EXPECT_EQ(removed->NodeName(), u"b");
+    EXPECT_EQ(AttrNames(*e), u"a=1;");
+    EXPECT_EQ(CodeOf([&] { e->RemoveAttributeNode(other.CreateAttribute(u"zz")); }), 8);
+}
+
+// Nodes fill many blocks of the document's memory; freed places are used again. Each node still
+// knows its document, and AllNodes keeps the order in which the living nodes were made.
+TEST_F(DomTest, ManyNodesFreedAndMadeAgain)
+{
+    TDomDocument other;
+    other.AppendChild(other.CreateElement(u"o"));
+    TDomElement* root = doc.CreateElement(u"root");
+    doc.AppendChild(root);
+    std::vector<TDomNode*> made{root};
+    for (int i = 0; i < 30000; ++i) {
+        TDomElement* e = doc.CreateElement(u"e");
+        root->AppendChild(e);
+        e->SetAttribute(u"n", u"v&amp;w");
+        TDomText* t = doc.CreateTextNode(u"t");
+        e->AppendChild(t);
+        made.insert(made.end(), {e, e->GetAttributes()->Item(0), t});
+    }
+    for (TDomNode* node : made)
+        ASSERT_EQ(node->OwnerDocument(), &doc);
+    EXPECT_EQ(other.GetDocumentElement()->OwnerDocument(), &other);
+
+    // Free every other element with its attribute and text, then make as many again.
+    std::vector<TDomNode*> living{root};
+    for (size_t i = 1; i < made.size(); i += 3) {
+        if ((i / 3) % 2 == 0)
+            made[i]->Free();
+        else
+            living.insert(living.end(), {made[i], made[i + 1], made[i + 2]});
+    }
+    EXPECT_EQ(doc.AllNodesCount(), 1 + 15000 * 6u);  // element, attribute, its three pieces, text
+    for (int i = 0; i < 15000; ++i) {
+        TDomComment* c = doc.CreateComment(u"c");
+        root->AppendChild(c);
+        living.push_back(c);
+    }
+    const std::vector<TDomNode*> all = doc.AllNodes();
+    ASSERT_EQ(all.size(), 1 + 15000 * 7u);
+    std::vector<TDomNode*> withoutPieces;
+    for (TDomNode* node : all)
+        if (node->ParentNode() == nullptr || node->ParentNode()->GetNodeType() != ATTRIBUTE_NODE)
+            withoutPieces.push_back(node);
+    EXPECT_EQ(withoutPieces, living);
+    for (TDomNode* node : all)
+        ASSERT_EQ(node->OwnerDocument(), &doc);
+}
+
+TEST_F(DomTest, LongTextsAndLongChildLists)
+{
+    const std::u16string longText(100000, u'x');
+    TDomElement* root = doc.CreateElement(u"r");
+    doc.AppendChild(root);
+    root->AppendChild(doc.CreateTextNode(longText));
+    root->SetAttribute(u"a", longText + u"&amp;" + longText);
+    for (int i = 0; i < 5000; ++i)
+        root->AppendChild(doc.CreateElement(u"c"));
+    EXPECT_EQ(root->GetChildNodes()->Item(0)->GetNodeValue(), longText);
+    EXPECT_EQ(root->GetAttributes()->Item(0)->GetNodeValue(), longText + u"&amp;" + longText);
+    EXPECT_EQ(root->GetAttributes()->Item(0)->GetChildNodes()->Item(2)->GetNodeValue(), longText);
+    EXPECT_EQ(root->GetChildNodes()->GetLength(), 5001);
+    EXPECT_EQ(root->GetChildNodes()->Item(5000)->NodeName(), u"c");
+    static_cast<TDomText*>(root->GetChildNodes()->Item(0))->SetNodeValue(u"short");
+    EXPECT_EQ(root->GetChildNodes()->Item(0)->GetNodeValue(), u"short");
+    root->FreeChildren();
+    EXPECT_EQ(doc.AllNodesCount(), 5u);  // root, its attribute and the attribute's three pieces
 }
 
 // Input decides how deep a tree gets, so nothing may recurse per level.

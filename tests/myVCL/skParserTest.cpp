@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -277,6 +279,159 @@ TEST(XMLParserTest, DocumentsAreIndependentOfEachOther)
     EXPECT_EQ(first->GetXml(), second->GetXml());
     first.reset();
     EXPECT_EQ(second->GetDocumentElement()->GetXml(), u"<a x=\"1\">t</a>");
+}
+
+// What a node holds, for comparing documents: kind, name and value, children in brackets.
+std::u16string Outline(const TDomNode& node)
+{
+    std::u16string out = u"(" + win::SjisToWide(std::to_string(node.GetNodeType())) + u" " + node.NodeName() + u"=" +
+                         node.GetNodeValue();
+    if (const TDomNamedNodeMap* attrs = node.GetAttributes())
+        for (int i = 0; i < attrs->GetLength(); ++i)
+            out += Outline(*attrs->Item(i));
+    if (const TDomNodeList* kids = node.GetChildNodes())
+        for (int i = 0; i < kids->GetLength(); ++i)
+            out += Outline(*kids->Item(i));
+    return out + u")";
+}
+
+// The parser gives the model code page 932 text, which a node keeps in place; the model must
+// take and refuse exactly what it takes and refuses as UTF-16. The bytes below put "]", "-" and
+// "&" next to double-byte characters and broken lead bytes.
+TEST(XMLParserTest, CodePageFormsOfTheModelMatchItsUtf16Forms)
+{
+    const std::string texts[] = {
+        "plain", "x]>y", "a]]>b", "\x81]]>", "\x81]" "]>", "]\x81]]>", "]]\x81>", "x]]]>", "a\x81",
+        "\x81]\x81]>", "a-\x81-b", "a--b", "-\x81\x5C-", "<a", "a&b", "日本語]]>"_sj, "ｶﾅ]]>"_sj, "",
+    };
+    const std::string names[] = {"a", "日本", "1a", "a b", "#65", "#x4E00", "#x", "", "\x81", "amp"};
+    auto code = [](const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const EDomException& e) {
+            return e.Code();
+        }
+        return 0;
+    };
+    for (const std::string& bytes : texts) {
+        const std::u16string wide = win::SjisToWide(bytes);
+        TDomDocument a, b;
+        auto source = std::make_shared<const std::string>(bytes);
+        b.ShareSource(source);
+        const std::string_view inSource(*source);
+        const struct {
+            const char* kind;
+            std::function<TDomNode*(TDomDocument&)> fromWide;
+            std::function<TDomNode*(TDomDocument&)> fromSjis;
+        } forms[] = {
+            {"text", [&](TDomDocument& d) { return d.CreateTextNode(wide); },
+             [&](TDomDocument& d) { return d.CreateTextNodeSjis(inSource); }},
+            {"comment", [&](TDomDocument& d) { return d.CreateComment(wide); },
+             [&](TDomDocument& d) { return d.CreateCommentSjis(bytes); }},
+            {"CDATA", [&](TDomDocument& d) { return d.CreateCDATASection(wide); },
+             [&](TDomDocument& d) { return d.CreateCDATASectionSjis(inSource); }},
+            {"attribute value",
+             [&](TDomDocument& d) {
+                 TDomElement* e = d.CreateElement(u"e");
+                 e->SetAttribute(u"v", wide);
+                 return e;
+             },
+             [&](TDomDocument& d) {
+                 TDomElement* e = d.CreateElement(u"e");
+                 e->SetAttributeSjis("v", inSource);
+                 return e;
+             }},
+        };
+        for (const auto& form : forms) {
+            TDomNode* fromWide = nullptr;
+            TDomNode* fromSjis = nullptr;
+            const int wideCode = code([&] { fromWide = form.fromWide(a); });
+            EXPECT_EQ(code([&] { fromSjis = form.fromSjis(b); }), wideCode) << form.kind << " " << bytes;
+            if (fromWide && fromSjis) {
+                EXPECT_EQ(Outline(*fromSjis), Outline(*fromWide)) << form.kind << " " << bytes;
+            }
+        }
+        // A value refused in its pieces keeps those before the refused one, in both forms.
+        TDomElement* wideElement = a.CreateElement(u"e");
+        TDomElement* sjisElement = b.CreateElement(u"e");
+        wideElement->SetAttribute(u"v", u"old");
+        sjisElement->SetAttributeSjis("v", "old");
+        const std::u16string value = u"x&amp;" + wide;
+        EXPECT_EQ(code([&] { sjisElement->SetAttributeSjis("v", "x&amp;" + bytes); }),
+                  code([&] { wideElement->SetAttribute(u"v", value); }))
+            << bytes;
+        EXPECT_EQ(Outline(*sjisElement), Outline(*wideElement)) << bytes;
+    }
+    for (const std::string& name : names) {
+        TDomDocument a, b;
+        const std::u16string wide = win::SjisToWide(name);
+        EXPECT_EQ(code([&] { b.CreateElementSjis(name); }), code([&] { a.CreateElement(wide); })) << name;
+        EXPECT_EQ(code([&] { b.CreateEntityReferenceSjis(name); }), code([&] { a.CreateEntityReference(wide); }))
+            << name;
+        EXPECT_EQ(code([&] { b.CreateElementSjis("e")->SetAttributeSjis(name, "v"); }),
+                  code([&] { a.CreateElement(u"e")->SetAttribute(wide, u"v"); }))
+            << name;
+    }
+}
+
+// An attribute read from a file holds its value whole and makes its children when they are asked
+// for; until then they count as nodes, and afterwards they stand in the order of creation.
+TEST(XMLParserTest, ParsedAttributesMakeTheirChildrenWhenAskedFor)
+{
+    const std::string text = "<r a=\"x &amp; y\" b='&lt;&gt;' c=\"plain\">t<e d=\"1\"/></r>";
+    auto parsed = Parse(text);
+    TDomDocument built;
+    TDomElement* r = built.CreateElement(u"r");
+    built.AppendChild(r);
+    r->SetAttribute(u"a", u"x &amp; y");
+    r->SetAttribute(u"b", u"&lt;&gt;");
+    r->SetAttribute(u"c", u"plain");
+    r->AppendChild(built.CreateTextNode(u"t"));
+    TDomElement* e = built.CreateElement(u"e");
+    e->SetAttribute(u"d", u"1");
+    r->AppendChild(e);
+
+    EXPECT_EQ(parsed->AllNodesCount(), built.AllNodesCount());
+    EXPECT_EQ(Outline(*parsed), Outline(built));
+    EXPECT_EQ(parsed->AllNodesCount(), built.AllNodesCount());
+    const std::vector<TDomNode*> parsedNodes = parsed->AllNodes(), builtNodes = built.AllNodes();
+    ASSERT_EQ(parsedNodes.size(), builtNodes.size());
+    for (size_t i = 0; i < parsedNodes.size(); ++i) {
+        EXPECT_EQ(parsedNodes[i]->NodeName(), builtNodes[i]->NodeName()) << i;
+        EXPECT_EQ(parsedNodes[i]->GetNodeValue(), builtNodes[i]->GetNodeValue()) << i;
+    }
+
+    // Changing and freeing values that were never split keeps the count right.
+    TDomElement* root = parsed->GetDocumentElement();
+    root->SetAttribute(u"a", u"z");
+    root->GetAttributes()->Item(1)->Free();
+    EXPECT_EQ(parsed->AllNodesCount(), built.AllNodesCount() - 2 - 3);
+    root->FreeChildren();
+    EXPECT_EQ(parsed->AllNodesCount(), 1u + 2 + 2);  // r, a and its piece, c and its piece
+    EXPECT_EQ(Sjis(root->GetXml()), "<r a=\"z\" c=\"plain\"/>");
+}
+
+// The parser reads a file's text as a string list gives it back, without building the list.
+TEST(XMLParserTest, LineEndsOfLoadedBytesAsTheStringListMakesThem)
+{
+    const std::string texts[] = {
+        "", "a", "a\r", "a\n", "a\r\n", "a\r\nb", "\r\r\n\n", "a\n\rb", "\n", "\r", "a\r\n\r\n",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a/>", "<a>\r\n</a>\r", "x\ry\r\n",
+    };
+    for (const std::string& text : texts) {
+        for (const uint8_t encoding : {encShiftJIS, encUTF8, encUTF16LE}) {
+            const std::string bytes = EncodeFileText(text, encoding);
+            TStringListWS lines;
+            lines.Encoding = DetectEncodingOfBytes(bytes);
+            lines.LoadFromBytes(bytes);
+            TXMLParser parser;
+            try {
+                parser.LoadFromBytes(bytes);
+            } catch (const vcl::Exception&) {
+            }
+            EXPECT_EQ(parser.Reader().Text(), lines.Text()) << text << " " << int(encoding);
+        }
+    }
 }
 
 // Depth is in the input's hands: tokenizer, builder, serialiser and teardown must not recurse.
