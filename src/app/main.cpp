@@ -1,4 +1,5 @@
 #include "platform/vcl/ui/QtPrompter.h"
+#include "platform/vcl/ui/QtScreen.h"
 #include "storage/Files.h"
 
 #include <QApplication>
@@ -16,6 +17,8 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Orrelin"));
     vcl::TQtPrompter prompter;
     vcl::SetPrompter(&prompter);
+    vcl::TQtScreen screen;
+    vcl::TScreenScope screenScope(screen);
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Orrelin"));
     window.resize(800, 600);

@@ -6,9 +6,11 @@
 // An option's enumerator value is its bit number in its set; the names of the enumerators are
 // the names the settings store writes (storage/OptionNames.h).
 
+#include "platform/vcl/Geometry.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Sets.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -154,6 +156,74 @@ public:
     uint8_t FontCharset = 128;
     std::string FontName = "MS UI Gothic";
     int32_t FontSize = 9;
+};
+
+// The view settings of the three main views. The page control owns one of each; the settings
+// store fills them from and saves them to their sections, the options dialog edits copies. The
+// operations that apply them to a view live with the view (ApplyToList, ApplyToRich,
+// ApplyToTree), so these records stay free of widgets.
+
+// The node list.
+class T_ListInit : public T_FontData {
+public:
+    // Also copies the column layout and the height when `dest` is a T_ListInit.
+    void AssignTo(T_FontData& dest) const override;
+
+    std::string ColumnText;  // the column layout as comma text
+    int32_t Height = 0;
+};
+
+// Background and text colour of IME composition text in one state.
+struct R_ImeColor {
+    vcl::TColor Back = vcl::clWhite;
+    vcl::TColor Fore = vcl::clBlack;
+    friend bool operator==(const R_ImeColor&, const R_ImeColor&) = default;
+};
+
+// Colour and visibility of one edit mark.
+struct R_EditMark {
+    vcl::TColor Color = 0;
+    bool Visible = false;
+    friend bool operator==(const R_EditMark&, const R_EditMark&) = default;
+};
+
+// The rich-text editor. Apart from the font and the IME colours every field starts 0 or false;
+// the settings store loads the real defaults.
+class T_RichInit : public T_FontData {
+public:
+    T_RichInit();
+    // Also copies everything but BorderWidth and CaretPosTab when `dest` is a T_RichInit.
+    void AssignTo(T_FontData& dest) const override;
+
+    vcl::TColor ActiveEditColor = 0;
+    vcl::TColor ActiveFontColor = 0;
+    vcl::TRect BorderWidth;  // margins inside the editor
+    bool CaretPosTab = false;
+    // By TImeState: white, silver, white and aqua backgrounds, all with black text.
+    std::array<R_ImeColor, 4> ImeColors{{{vcl::clWhite, vcl::clBlack},
+                                          {vcl::clSilver, vcl::clBlack},
+                                          {vcl::clWhite, vcl::clBlack},
+                                          {vcl::clAqua, vcl::clBlack}}};
+    int32_t LeftIndent = 0;
+    int32_t NewTabSize = 0;
+    std::array<R_EditMark, 4> EditMarks{};  // by TEditMark
+    int32_t RightIndent = 0;
+    int32_t TabSize = 0;
+};
+
+// The node tree.
+class T_TreeInit : public T_FontData {
+public:
+    // Also copies every field of its own when `dest` is a T_TreeInit.
+    void AssignTo(T_FontData& dest) const override;
+
+    bool AlignTop = false;  // tree above the views with Height instead of at their left with Width
+    int32_t Height = 0;
+    int32_t IconSize = 14;
+    bool IconVisible = true;
+    vcl::TColor InactiveBkColor = 0;
+    vcl::TColor InsertMarkColor = vcl::clNavy;
+    int32_t Width = 130;
 };
 
 } // namespace orrelin

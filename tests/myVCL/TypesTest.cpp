@@ -75,3 +75,63 @@ TEST(SharedRecords, OptionSetsHaveTheirStoredWidths)
     EXPECT_EQ(sizeof(R_FontDataEx{}.FontStyles), 1u);
     EXPECT_EQ(sizeof(TSysOptions), 8u);
 }
+
+TEST(ViewSettings, DefaultsWhenCreated)
+{
+    const T_RichInit rich;
+    EXPECT_EQ(rich.FontName, MsGothicFontName());
+    EXPECT_EQ(rich.TabSize, 0);
+    EXPECT_FALSE(rich.CaretPosTab);
+    EXPECT_EQ(rich.ImeColors[1], (R_ImeColor{vcl::clSilver, vcl::clBlack}));
+    EXPECT_EQ(rich.ImeColors[3], (R_ImeColor{vcl::clAqua, vcl::clBlack}));
+    EXPECT_EQ(rich.EditMarks[0], R_EditMark{});
+
+    const T_TreeInit tree;
+    EXPECT_EQ(tree.FontName, "MS UI Gothic");
+    EXPECT_EQ(tree.IconSize, 14);
+    EXPECT_TRUE(tree.IconVisible);
+    EXPECT_EQ(tree.InsertMarkColor, vcl::clNavy);
+    EXPECT_EQ(tree.Width, 130);
+}
+
+TEST(ViewSettings, AssignToCopiesOwnFieldsOnlyToItsOwnClass)
+{
+    T_ListInit list;
+    list.FontSize = 12;
+    list.ColumnText = "x";
+    list.Height = 80;
+    T_FontData plain;
+    list.AssignTo(plain);
+    EXPECT_EQ(plain.FontSize, 12);
+    T_ListInit otherList;
+    list.AssignTo(otherList);
+    EXPECT_EQ(otherList.ColumnText, "x");
+    EXPECT_EQ(otherList.Height, 80);
+    T_TreeInit tree;
+    list.AssignTo(tree);
+    EXPECT_EQ(tree.FontSize, 12);
+    EXPECT_EQ(tree.Width, 130);
+
+    T_RichInit rich;
+    rich.TabSize = 4;
+    rich.BorderWidth = {1, 2, 3, 4};
+    rich.CaretPosTab = true;
+    rich.EditMarks[2] = {vcl::clRed, true};
+    T_RichInit otherRich;
+    otherRich.BorderWidth = {9, 9, 9, 9};
+    rich.AssignTo(otherRich);
+    EXPECT_EQ(otherRich.TabSize, 4);
+    EXPECT_EQ(otherRich.EditMarks[2], (R_EditMark{vcl::clRed, true}));
+    EXPECT_EQ(otherRich.BorderWidth, (vcl::TRect{9, 9, 9, 9}));
+    EXPECT_FALSE(otherRich.CaretPosTab);
+
+    T_TreeInit source;
+    source.AlignTop = true;
+    source.InactiveBkColor = vcl::clRed;
+    source.FontName = "Arial";
+    T_TreeInit dest;
+    source.AssignTo(dest);
+    EXPECT_TRUE(dest.AlignTop);
+    EXPECT_EQ(dest.InactiveBkColor, vcl::clRed);
+    EXPECT_EQ(dest.FontName, "Arial");
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The screen the program's windows are placed on. Code that places windows asks Screen(); the
+// program installs the geometry of the real monitors (vcl::TQtScreen), a test installs the
+// monitors it needs, so placing is tested headless on one, two or oddly arranged monitors.
+// Without an installed screen, asking raises std::logic_error.
+
+#include "platform/vcl/Geometry.h"
+
+namespace vcl {
+
+class TScreenGeometry {
+public:
+    virtual ~TScreenGeometry() = default;
+    virtual int MonitorCount() const = 0;
+    // The primary monitor without the task bars and panels of the desktop.
+    virtual TRect WorkArea() const = 0;
+    // The rectangle that holds every monitor.
+    virtual TRect DesktopRect() const = 0;
+};
+
+const TScreenGeometry& Screen();
+
+// Installs a screen while it lives and puts back the one before.
+class TScreenScope {
+public:
+    explicit TScreenScope(const TScreenGeometry& screen);
+    ~TScreenScope();
+    TScreenScope(const TScreenScope&) = delete;
+    TScreenScope& operator=(const TScreenScope&) = delete;
+
+private:
+    const TScreenGeometry* previous_;
+};
+
+// A screen of fixed monitors, for tests and for programs without a display.
+class TFixedScreen : public TScreenGeometry {
+public:
+    TFixedScreen(int monitorCount, TRect workArea, TRect desktop)
+        : monitorCount_(monitorCount), workArea_(workArea), desktop_(desktop) {}
+    int MonitorCount() const override { return monitorCount_; }
+    TRect WorkArea() const override { return workArea_; }
+    TRect DesktopRect() const override { return desktop_; }
+
+private:
+    int monitorCount_;
+    TRect workArea_;
+    TRect desktop_;
+};
+
+} // namespace vcl
