@@ -13,13 +13,12 @@
 
 #include <algorithm>
 
-// What the editor component does itself, and what has no counterpart here:
-//  - Scroll bars are the engine's own: their ranges and enabling follow the engine, so
-//    UpdateScrollRanges and UpdateScrollBars have no counterpart here.
+// What the editor component does itself:
+//  - Scroll bars are the engine's own: their ranges and enabling follow the engine.
 //  - The component paints the blank, tab and wrap-column marks, the highlighted numbers of marked
 //    lines, the end of a selected row's band and the caret-row underline itself from the values
 //    this editor hands it (SetExtraMarks, SetRowMarkColor, SetLineMarked, SetFillRowEnd).
-//  - The image bar is not shown by the component, so it has no row marks of its own.
+//  - The component shows no image bar: marked lines show by their highlighted numbers.
 
 namespace orrelin {
 

@@ -3,7 +3,7 @@
 // into the editor's text (code page 932, CR LF) and writing the text back in the code, line
 // breaks and byte-order mark it was read with.
 //
-// Differences from the editor the system was first written for, each a fault mended:
+// How the text is read and written:
 //  - UTF-16 big-endian text without a byte-order mark is read big-endian when code 5 is chosen,
 //    and the LF that decides LfOnly is looked for in the text's own byte order.
 //  - A UTF-8 file keeps its byte-order mark: it is written again exactly when it was read.

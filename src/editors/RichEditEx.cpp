@@ -633,12 +633,6 @@ void T_RichEditEx::KeyDown(uint16_t& key, Qt::KeyboardModifiers shift)
     T_RichEdit::KeyDown(key, shift);
 }
 
-void T_RichEditEx::DrawEditMarks()
-{
-    // The caret is drawn by the view apart from the marks: nothing to hide here.
-    T_RichEdit::DrawEditMarks();
-}
-
 // Before the control overwrites with a result: the characters its bytes cover beyond the
 // result's own character count are deleted when the composition ends. Only whole characters
 // within those bytes count, so a double-byte character is never split.

@@ -136,7 +136,6 @@ protected:
     void Change() override;
     void SelectionChange() override;
     void KeyDown(uint16_t& key, Qt::KeyboardModifiers shift) override;
-    void DrawEditMarks() override;
     virtual void Click(Qt::KeyboardModifiers modifiers);
     virtual void DblClick();
 
