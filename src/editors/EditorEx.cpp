@@ -2,7 +2,6 @@
 
 #include "editors/fountains/FountainFactory.h"
 #include "editors/heFountain.h"
-#include "platform/vcl/Prompter.h"
 #include "platform/win/Codepage932.h"
 
 #include <QApplication>
@@ -152,16 +151,7 @@ void T_EditorEx::LoadFromBuffer(std::string_view bytes, uint8_t code)
 bool T_EditorEx::SaveToFile()
 {
     file_.SaveOptions = ex_.SaveOptions;
-    return orrelin::SaveToFile(*this, file_, [this] { return ConfirmLossySave(file_.FileName); });
-}
-
-bool ConfirmLossySave(const std::string& fileName)
-{
-    using namespace win::literals;
-    const std::string text = fileName
-        + "\n\nこのファイルには読み込めなかった文字があります。上書き保存すると、元の内容の一部が失われます。\n"
-          "上書き保存しますか？"_sj;
-    return vcl::MessageBox(text, {}, win::MB_YESNO | win::MB_ICONWARNING | win::MB_DEFBUTTON2) == win::IDYES;
+    return orrelin::SaveToFile(*this, file_);
 }
 
 // Row marks ----------------------------------------------------------------------------------------

@@ -76,7 +76,7 @@ public:
     void LoadFromFile(const std::string& fileName, uint8_t code);
     void LoadFromBuffer(std::string_view bytes, uint8_t code);
     // Saves to FileName with the save options. Over a file that was not read whole (T_TextFile::
-    // Lossy) the user is asked first (ConfirmLossySave); false when he declines.
+    // Lossy) the user is asked first; false when he declines.
     bool SaveToFile();
 
     // Row marks -------------------------------------------------------------------------------
@@ -151,10 +151,6 @@ private:
     bool singleClickOpen_ = false;
     bool linkCursor_ = false;
 };
-
-// Asks whether to save over `fileName`, which lost part of its content when it was read; No is
-// the default. True for Yes.
-bool ConfirmLossySave(const std::string& fileName);
 
 // The run of one character class around the caret (see EditorEx.cpp); empty without rows.
 std::string EditorCaretWord(const ted::TEditor& editor);
