@@ -2,6 +2,7 @@
 
 #include "editors/EditEx.h"
 #include "editors/LinkFinder.h"
+#include "editors/TextEditor.h"
 #include "platform/richedit/RichText.h"
 #include "platform/richedit/RtfReader.h"
 #include "platform/vcl/Classes.h"
@@ -423,18 +424,7 @@ QPoint T_RichEditEx::GetCaretPos() const
     const int caret = Core().Caret();
     const int line = LineFromChar(caret);
     const int start = std::max(0, LineIndex(line));
-    int column = caret - start;
-    if (TabAwareColumn) {
-        try {
-            const int tab = TabWidthAtCaret();
-            int width = 0;
-            for (char c : GetTextRange(start, caret))
-                width = c == '\t' ? (width / tab + 1) * tab : width + 1;
-            column = width;
-        } catch (const std::exception&) {
-            // The plain column stands.
-        }
-    }
+    const int column = TabAwareColumn ? CellColumn(GetTextRange(start, caret), TabWidthAtCaret()) : caret - start;
     return QPoint(column, line);
 }
 
