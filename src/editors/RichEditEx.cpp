@@ -758,7 +758,8 @@ void T_RichEditEx::contextMenuEvent(QContextMenuEvent* e)
         const auto start = static_cast<size_t>(hit.start);
         const auto end = start + static_cast<size_t>(hit.length);
         const bool bracketed = start > 0 && hit.line[start - 1] == '<' && end < hit.line.size() && hit.line[end] == '>';
-        const std::string fileName = bracketed ? LinkFileName(std::string_view(hit.line).substr(start, end - start), NotebookFolder) : std::string();
+        const std::string folder = NotebookFolder ? NotebookFolder() : std::string();
+        const std::string fileName = bracketed ? LinkFileName(std::string_view(hit.line).substr(start, end - start), folder) : std::string();
         if (!fileName.empty() && win::FileExists(fileName)) {
             SetSel(hit.pos, hit.pos);
             if (OnFileLinkMenu(fileName, e->globalPos())) {

@@ -63,8 +63,10 @@ public:
     // The link style is never reported at the caret.
     bool LinkStyleOff = false;
     // The folder of the notebook file that holds this editor, against which link paths starting
-    // with "." resolve (the current folder while empty); the owner sets it.
-    std::string NotebookFolder;
+    // with "." resolve. Asked whenever a link is resolved, so that it follows the notebook file
+    // wherever it is saved; the owner sets it once. Without it, or while it answers empty, the
+    // current folder.
+    std::function<std::string()> NotebookFolder;
 
     // Fired with the text of the link opened.
     std::function<void(const std::string& link)> OnLinkClick;

@@ -562,7 +562,11 @@ TEST_F(RichEditExTest, ContextMenuOffersTheFileOfAFileLink)
     const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "richeditex_links";
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "a.txt") << "x";
-    editor->NotebookFolder = dir.string();
+    const std::filesystem::path moved = dir / "saved-as";
+    std::filesystem::create_directories(moved);
+    std::ofstream(moved / "a.txt") << "x";
+    std::filesystem::path notebookFolder = dir;
+    editor->NotebookFolder = [&notebookFolder] { return notebookFolder.string(); };
     const auto cwd = std::filesystem::current_path();
 
     Load("see <file:./a.txt> or <file:./gone.txt> or <node:a>");
@@ -587,6 +591,12 @@ TEST_F(RichEditExTest, ContextMenuOffersTheFileOfAFileLink)
     popup(10);
     EXPECT_EQ(offered, std::vector<std::string>{(dir / "a.txt").string()});
     EXPECT_EQ(std::filesystem::current_path(), cwd);
+
+    // The notebook saved into another folder: its links resolve there from then on.
+    notebookFolder = moved;
+    editor->PatternLinks = true;
+    popup(10);
+    EXPECT_EQ(offered, (std::vector<std::string>{(dir / "a.txt").string(), (moved / "a.txt").string()}));
     std::filesystem::remove_all(dir);
 }
 
