@@ -664,9 +664,9 @@ void T_RichEditEx::ImeEnd()
 
 void T_RichEditEx::DefaultWndProc(TMessage& m)
 {
-    switch (m.Msg) {
+    switch (m.Msg()) {
     case WM_CARETSHAPE:
-        CaretShape(m.WParam == 1);
+        CaretShape(m.WParam() == 1);
         return;
     case WM_DBLCLICKLINK:
         if (!CtrlClickOpen)
