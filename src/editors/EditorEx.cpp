@@ -70,7 +70,7 @@ bool ShiftRowMarks(T_RowMarkList& marks, int delta, int newLineCount, int ref, b
     return changed;
 }
 
-T_EditorEx::T_EditorEx(QWidget* parent) : ted::TEditor(parent)
+T_EditorEx::T_EditorEx(QWidget* parent) : ted::TEditor(parent), textInterface_(MakeTextInterface(*this))
 {
     OnBeforeDelete = [this](int64_t start, int64_t length) { BeforeDelete(start, length); };
     OnLinesChanged = [this](int oldCount, int newCount) { LinesChanged(oldCount, newCount); };

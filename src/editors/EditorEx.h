@@ -10,10 +10,12 @@
 
 #include "editors/EditorExFile.h"
 #include "editors/EditorExProp.h"
+#include "editors/TextEditor.h"
 #include "platform/teditor/Editor.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,11 @@ class T_EditorEx : public ted::TEditor {
 public:
     explicit T_EditorEx(QWidget* parent = nullptr);
     ~T_EditorEx() override;
+
+    // The text interface of this editor (see TextEditor.h): made with the editor, one for as long
+    // as it lives.
+    T_TextEditor& TextInterface() noexcept { return *textInterface_; }
+    const T_TextEditor& TextInterface() const noexcept { return *textInterface_; }
 
     // Properties ------------------------------------------------------------------------------
     // Copies a property set in (the component's part, the marks and colours, the six extras).
@@ -140,6 +147,10 @@ private:
     void OnVerticalAction(int action);
     void SetLinkCursor(bool on);
 
+    // Made where the interface class is defined.
+    static std::unique_ptr<T_TextEditor> MakeTextInterface(T_EditorEx& editor);
+
+    std::unique_ptr<T_TextEditor> textInterface_;
     T_EditorExSettings ex_;
     T_TextFile file_;
     T_RowMarkList rowMarks_;

@@ -2,7 +2,6 @@
 
 #include "editors/EditEx.h"
 #include "editors/LinkFinder.h"
-#include "editors/TextEditor.h"
 #include "platform/richedit/RichText.h"
 #include "platform/richedit/RtfReader.h"
 #include "platform/vcl/Classes.h"
@@ -97,7 +96,7 @@ int CharKind(std::string_view text, size_t pos)
     return 2;
 }
 
-T_RichEditEx::T_RichEditEx(QWidget* parent) : T_RichEdit(parent)
+T_RichEditEx::T_RichEditEx(QWidget* parent) : T_RichEdit(parent), textInterface_(MakeTextInterface(*this))
 {
     UndoHistory().SetMax(128);
     SetDefaultFont("ＭＳ ゴシック"_sj, 9, SHIFTJIS_CHARSET);

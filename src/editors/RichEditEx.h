@@ -7,6 +7,7 @@
 // IME colours and word selection by character class.
 
 #include "editors/RichEdit.h"
+#include "editors/TextEditor.h"
 #include "platform/vcl/Graphics.h"
 
 #include <QPoint>
@@ -14,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -76,6 +78,11 @@ public:
     // menu is asked for (the path is absolute); true when it showed a menu of its own, which then
     // replaces the usual popup.
     std::function<bool(const std::string& fileName, QPoint globalPos)> OnFileLinkMenu;
+
+    // The text interface of this editor (see TextEditor.h): made with the editor, one for as long
+    // as it lives.
+    T_TextEditor& TextInterface() noexcept { return *textInterface_; }
+    const T_TextEditor& TextInterface() const noexcept { return *textInterface_; }
 
     // Options by index: 0 bullets, 1 link style, 2 word wrap, 5 read-only.
     bool GetOption(int index) const;
@@ -165,6 +172,10 @@ private:
     void WordRange(int& from, int& to) const;
     void TrimTrailingLines();
 
+    // Made where the interface class is defined.
+    static std::unique_ptr<T_TextEditor> MakeTextInterface(T_RichEditEx& editor);
+
+    std::unique_ptr<T_TextEditor> textInterface_;
     std::array<int, 4> margins_{};
     int clickPos_ = 0;
     uint32_t savedEventMask_ = 0;

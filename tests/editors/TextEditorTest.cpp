@@ -2,9 +2,7 @@
 // runs against both, so that what find and replace, link following and macros see of the two
 // cannot drift apart.
 #include "editors/EditEx.h"
-#include "editors/PlainTextEditor.h"
 #include "editors/RichEditEx.h"
-#include "editors/RichTextEditor.h"
 #include "platform/win/Codepage932.h"
 
 #include <QApplication>
@@ -15,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -27,7 +24,6 @@ using namespace win::literals;
 
 struct RichEditor {
     using Widget = T_RichEditEx;
-    using Adapter = T_RichTextEditor;
     // Without tab stops the rich editor's tabs are 8 characters wide.
     static void Prepare(Widget&) {}
     static void SetWrap(Widget& widget, bool on) { widget.SetWordWrap(on); }
@@ -35,7 +31,6 @@ struct RichEditor {
 
 struct PlainEditor {
     using Widget = T_EditEx;
-    using Adapter = T_PlainTextEditor;
     static void Prepare(Widget& widget)
     {
         widget.ChangeProp([](ted::TEditorProp& p) { p.Caret.TabSpaceCount = 8; });
@@ -110,7 +105,8 @@ protected:
         T::Prepare(*widget);
         page.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-        editor = std::make_unique<typename T::Adapter>(*widget);
+        editor = &widget->TextInterface();
+        ASSERT_EQ(&editor->Control(), widget);
     }
 
     void Load(const std::string& text)
@@ -121,7 +117,7 @@ protected:
 
     QWidget page;
     typename T::Widget* widget = nullptr;
-    std::unique_ptr<T_TextEditor> editor;
+    T_TextEditor* editor = nullptr;  // the widget's own
 };
 
 using Editors = testing::Types<RichEditor, PlainEditor>;
@@ -191,6 +187,7 @@ TYPED_TEST(TextEditorTest, SelectionsAndReplacementsCountBytes)
         {"length past the end", text, 13, 1000, 13, "漢字"_sj, "z", "日本語\r\nabc\r\nz"_sj},
         {"start past the end", text, 1000, 3, 17, "", "!", text + "!"},
         {"negative start and length", text, -4, -2, 0, "", "<", "<" + text},
+        {"negative start, length into the text", text, -4, 6, 0, "日"_sj, "", "本語\r\nabc\r\n漢字"_sj},
         {"everything", text, 0, 17, 0, text, "", ""},
         {"lone breaks become CR LF", "ab", 1, 0, 1, "", "\n\r", "a\r\n\r\nb"},
         {"empty text", "", 0, 5, 0, "", "新"_sj, "新"_sj},
