@@ -391,9 +391,35 @@ void T_RichEditEx::UnlockUpdate()
     }
 }
 
+void T_RichEditEx::BeginBatch()
+{
+    if (batch_++ > 0)
+        return;
+    batchChanged_ = false;
+    batchEdits_ = Core().EditCount();
+    Core().BeginUndoGroup();
+    UndoHistory().BeginGroup();
+}
+
+// A change made under LockUpdate inside the batch sent no notice to hold back: the edit count
+// tells of it.
+void T_RichEditEx::EndBatch()
+{
+    if (batch_ == 0 || --batch_ > 0)
+        return;
+    UndoHistory().EndGroup();
+    Core().EndUndoGroup();
+    const bool changed = batchChanged_ || Core().EditCount() != batchEdits_;
+    batchChanged_ = false;
+    if (changed && updateLock_ == 0)
+        T_RichEdit::Change();
+}
+
 void T_RichEditEx::Change()
 {
-    if (updateLock_ == 0)
+    if (batch_ > 0)
+        batchChanged_ = true;
+    else if (updateLock_ == 0)
         T_RichEdit::Change();
 }
 

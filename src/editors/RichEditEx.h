@@ -104,9 +104,18 @@ public:
     // Empties the content; new text starts in the default format.
     void Clear();
 
+    // Hold back repainting and every notification of the control (changes, the selection,
+    // protected text) until the last UnlockUpdate, which sends none of them afterwards: for the
+    // editor's own format work, which tells the owner nothing.
     void LockUpdate();
     void UnlockUpdate();
     int UpdateLock() const noexcept { return updateLock_; }
+    // Changes between BeginBatch and the matching EndBatch (a replace-all, a macro) are one step
+    // of the history, or of the control's own undo while the history is off, and one change
+    // notice, fired by the last EndBatch when anything changed. They nest. The control still asks
+    // before it changes protected text.
+    void BeginBatch();
+    void EndBatch();
     void LockKillFocus() noexcept { ++killFocusLock_; }
     void UnlockKillFocus() noexcept
     {
@@ -182,6 +191,9 @@ private:
     int killFocusLock_ = 0;
     int imeOverwriteCount_ = 0;
     int updateLock_ = 0;
+    int batch_ = 0;
+    bool batchChanged_ = false;  // a change notice was held back by the open batch
+    unsigned batchEdits_ = 0;    // the control's edit count when the batch began
     bool clicked_ = false;
 };
 

@@ -59,8 +59,8 @@ public:
     bool ReadOnly() const override { return editor_.ReadOnly(); }
     void SetReadOnly(bool readOnly) override { editor_.SetReadOnly(readOnly); }
 
-    void BeginUpdate() override { editor_.LockUpdate(); }
-    void EndUpdate() override { editor_.UnlockUpdate(); }
+    void BeginUpdate() override { editor_.BeginBatch(); }
+    void EndUpdate() override { editor_.EndBatch(); }
 
     void CopyToClipboard() override { editor_.CopyToClipboard(); }
     void CutToClipboard() override { editor_.CutToClipboard(); }

@@ -94,8 +94,14 @@ public:
     virtual bool ReadOnly() const = 0;
     virtual void SetReadOnly(bool readOnly) = 0;
 
-    // Changes between BeginUpdate and the matching EndUpdate go in as one batch; the editor may
-    // skip repainting and change notices until the last EndUpdate. They nest.
+    // Changes between BeginUpdate and the matching EndUpdate go in as one batch (a replace-all, a
+    // macro); they nest. The rich-text editor holds its change notices back while a batch is open
+    // and sends one when the last EndUpdate ends a batch that changed anything; the plain-text
+    // editor sends one for each change as it happens. A batch that changes nothing sends none.
+    // One undo of the editor takes back the whole batch and nothing before it; one redo puts it
+    // back. The rich-text editor's history holds a bounded number of records (two for a replaced
+    // selection): a batch with more than fit cannot be undone, and when it ends the history is
+    // emptied rather than left to undo part of it.
     virtual void BeginUpdate() = 0;
     virtual void EndUpdate() = 0;
 
