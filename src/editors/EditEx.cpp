@@ -204,7 +204,7 @@ bool T_EditEx::ShellPopup(QPoint point, QPoint globalPos)
     if (position < 0)
         return false;
     SetSelStart(position);
-    const std::string fileName = LinkFileName(GetLinkAt(point), NotebookFolder);
+    const std::string fileName = LinkFileName(GetLinkAt(point), NotebookFolder ? NotebookFolder() : std::string());
     if (fileName.empty() || !win::FileExists(fileName) || !OnShellMenu)
         return false;
     return OnShellMenu(fileName, globalPos);

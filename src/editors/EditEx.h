@@ -35,8 +35,10 @@ public:
     // A click on the left bar toggles the row mark of that row's line.
     bool LeftbarClickMarks = true;
     // The folder of the notebook file that holds this editor, against which link paths starting
-    // with "." resolve (the current folder while empty); the owner sets it.
-    std::string NotebookFolder;
+    // with "." resolve. Asked whenever a link is resolved, so that it follows the notebook file
+    // wherever it is saved; the owner sets it once. Without it, or while it answers empty, the
+    // current folder.
+    std::function<std::string()> NotebookFolder;
 
     void LockKillFocus() { ++killFocusLock_; }
     void UnlockKillFocus()

@@ -2,7 +2,6 @@
 
 #include "editors/fountains/FountainFactory.h"
 #include "editors/heFountain.h"
-#include "platform/vcl/Prompter.h"
 #include "platform/win/Codepage932.h"
 
 #include <QApplication>
@@ -13,13 +12,12 @@
 
 #include <algorithm>
 
-// What the editor component does itself, and what has no counterpart here:
-//  - Scroll bars are the engine's own: their ranges and enabling follow the engine, so
-//    UpdateScrollRanges and UpdateScrollBars have no counterpart here.
+// What the editor component does itself:
+//  - Scroll bars are the engine's own: their ranges and enabling follow the engine.
 //  - The component paints the blank, tab and wrap-column marks, the highlighted numbers of marked
 //    lines, the end of a selected row's band and the caret-row underline itself from the values
 //    this editor hands it (SetExtraMarks, SetRowMarkColor, SetLineMarked, SetFillRowEnd).
-//  - The image bar is not shown by the component, so it has no row marks of its own.
+//  - The component shows no image bar: marked lines show by their highlighted numbers.
 
 namespace orrelin {
 
@@ -72,7 +70,7 @@ bool ShiftRowMarks(T_RowMarkList& marks, int delta, int newLineCount, int ref, b
     return changed;
 }
 
-T_EditorEx::T_EditorEx(QWidget* parent) : ted::TEditor(parent)
+T_EditorEx::T_EditorEx(QWidget* parent) : ted::TEditor(parent), textInterface_(MakeTextInterface(*this))
 {
     OnBeforeDelete = [this](int64_t start, int64_t length) { BeforeDelete(start, length); };
     OnLinesChanged = [this](int oldCount, int newCount) { LinesChanged(oldCount, newCount); };
@@ -153,16 +151,7 @@ void T_EditorEx::LoadFromBuffer(std::string_view bytes, uint8_t code)
 bool T_EditorEx::SaveToFile()
 {
     file_.SaveOptions = ex_.SaveOptions;
-    return orrelin::SaveToFile(*this, file_, [this] { return ConfirmLossySave(file_.FileName); });
-}
-
-bool ConfirmLossySave(const std::string& fileName)
-{
-    using namespace win::literals;
-    const std::string text = fileName
-        + "\n\nこのファイルには読み込めなかった文字があります。上書き保存すると、元の内容の一部が失われます。\n"
-          "上書き保存しますか？"_sj;
-    return vcl::MessageBox(text, {}, win::MB_YESNO | win::MB_ICONWARNING | win::MB_DEFBUTTON2) == win::IDYES;
+    return orrelin::SaveToFile(*this, file_);
 }
 
 // Row marks ----------------------------------------------------------------------------------------

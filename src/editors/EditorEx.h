@@ -10,10 +10,12 @@
 
 #include "editors/EditorExFile.h"
 #include "editors/EditorExProp.h"
+#include "editors/TextEditor.h"
 #include "platform/teditor/Editor.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,11 @@ class T_EditorEx : public ted::TEditor {
 public:
     explicit T_EditorEx(QWidget* parent = nullptr);
     ~T_EditorEx() override;
+
+    // The text interface of this editor (see TextEditor.h): made with the editor, one for as long
+    // as it lives.
+    T_TextEditor& TextInterface() noexcept { return *textInterface_; }
+    const T_TextEditor& TextInterface() const noexcept { return *textInterface_; }
 
     // Properties ------------------------------------------------------------------------------
     // Copies a property set in (the component's part, the marks and colours, the six extras).
@@ -76,7 +83,7 @@ public:
     void LoadFromFile(const std::string& fileName, uint8_t code);
     void LoadFromBuffer(std::string_view bytes, uint8_t code);
     // Saves to FileName with the save options. Over a file that was not read whole (T_TextFile::
-    // Lossy) the user is asked first (ConfirmLossySave); false when he declines.
+    // Lossy) the user is asked first; false when he declines.
     bool SaveToFile();
 
     // Row marks -------------------------------------------------------------------------------
@@ -140,6 +147,10 @@ private:
     void OnVerticalAction(int action);
     void SetLinkCursor(bool on);
 
+    // Made where the interface class is defined.
+    static std::unique_ptr<T_TextEditor> MakeTextInterface(T_EditorEx& editor);
+
+    std::unique_ptr<T_TextEditor> textInterface_;
     T_EditorExSettings ex_;
     T_TextFile file_;
     T_RowMarkList rowMarks_;
@@ -151,10 +162,6 @@ private:
     bool singleClickOpen_ = false;
     bool linkCursor_ = false;
 };
-
-// Asks whether to save over `fileName`, which lost part of its content when it was read; No is
-// the default. True for Yes.
-bool ConfirmLossySave(const std::string& fileName);
 
 // The run of one character class around the caret (see EditorEx.cpp); empty without rows.
 std::string EditorCaretWord(const ted::TEditor& editor);

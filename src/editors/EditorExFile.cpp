@@ -3,6 +3,7 @@
 #include "myVCL/Jconv.h"
 #include "platform/teditor/Editor.h"
 #include "platform/vcl/FileNames.h"
+#include "platform/vcl/Prompter.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Files.h"
@@ -15,6 +16,15 @@ namespace {
 
 using namespace win::literals;
 
+// Asks whether to save over `fileName`, which lost part of its content when it was read; No is
+// the default. True for Yes.
+bool ConfirmLossySave(const std::string& fileName)
+{
+    const std::string text = fileName
+        + "\n\nこのファイルには読み込めなかった文字があります。上書き保存すると、元の内容の一部が失われます。\n"
+          "上書き保存しますか？"_sj;
+    return vcl::MessageBox(text, {}, win::MB_YESNO | win::MB_ICONWARNING | win::MB_DEFBUTTON2) == win::IDYES;
+}
 
 std::string WithoutCr(std::string_view text)
 {
@@ -282,9 +292,9 @@ void LoadFromFile(ted::TEditor& editor, T_TextFile& file, const std::string& fil
     file.FileName = fileName;
 }
 
-bool SaveToFile(ted::TEditor& editor, T_TextFile& file, const std::function<bool()>& confirmLossy)
+bool SaveToFile(ted::TEditor& editor, T_TextFile& file)
 {
-    if (file.Lossy && !(confirmLossy && confirmLossy()))
+    if (file.Lossy && !ConfirmLossySave(file.FileName))
         return false;
     std::string text = editor.Text();
     if (file.SaveOptions.Contains(T_eSaveOption::eSO_TRIMRIGHT))

@@ -3,13 +3,13 @@
 // into the editor's text (code page 932, CR LF) and writing the text back in the code, line
 // breaks and byte-order mark it was read with.
 //
-// Differences from the editor the system was first written for, each a fault mended:
+// How the text is read and written:
 //  - UTF-16 big-endian text without a byte-order mark is read big-endian when code 5 is chosen,
 //    and the LF that decides LfOnly is looked for in the text's own byte order.
 //  - A UTF-8 file keeps its byte-order mark: it is written again exactly when it was read.
 //  - Reading never loses text silently: characters code page 932 cannot hold, a zero byte (which
 //    ends the text), an odd trailing byte of UTF-16 or byte sequences the editor cannot show set
-//    T_TextFile::Lossy, and saving over such a file needs the caller's consent.
+//    T_TextFile::Lossy, and saving over such a file asks the user first.
 //  - Saving writes a new file and renames it over the old one, so that the file's name holds the
 //    old text or the new one at every moment. The backup is made before that as a second name of
 //    the old file (or a copy), never by moving the file away; every step is checked.
@@ -19,7 +19,6 @@
 #include "editors/EditorExProp.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -83,8 +82,8 @@ void LoadFromBuffer(ted::TEditor& editor, T_TextFile& file, std::string_view byt
 // A missing file leaves the editor as it is; the file name is taken in any case. The editor
 // becomes read-only when the file cannot be written.
 void LoadFromFile(ted::TEditor& editor, T_TextFile& file, const std::string& fileName, uint8_t code);
-// Saves the editor's text to file.FileName. A Lossy file is saved over only when
-// `confirmLossy` answers true; false is returned (and nothing written) otherwise.
-bool SaveToFile(ted::TEditor& editor, T_TextFile& file, const std::function<bool()>& confirmLossy = {});
+// Saves the editor's text to file.FileName. Over a Lossy file the user is asked first (through
+// the prompter, No the default); false is returned (and nothing written) when he declines.
+bool SaveToFile(ted::TEditor& editor, T_TextFile& file);
 
 } // namespace orrelin

@@ -1,32 +1,63 @@
-#include "editors/PlainTextEditor.h"
-
+// The text interface of the plain-text editor. Lines are the editor's logical lines, rows its
+// display rows.
 #include "editors/EditorEx.h"
 
 #include <algorithm>
 
 namespace orrelin {
 
-QWidget& T_PlainTextEditor::Control() { return editor_; }
+namespace {
 
-std::string T_PlainTextEditor::Text() const { return editor_.Text(); }
-void T_PlainTextEditor::SetText(std::string_view text) { editor_.SetText(text); }
-TextPos T_PlainTextEditor::TextLength() const { return editor_.TextLength(); }
-TextPos T_PlainTextEditor::SelStart() const { return editor_.SelStart(); }
-TextPos T_PlainTextEditor::SelLength() const { return editor_.SelLength(); }
-std::string T_PlainTextEditor::SelText() const { return editor_.SelText(); }
+class T_PlainTextEditor final : public T_TextEditor {
+public:
+    explicit T_PlainTextEditor(T_EditorEx& editor) : editor_(editor) {}
 
-void T_PlainTextEditor::SetSelection(TextPos start, TextPos length)
-{
-    const TextPos end = editor_.TextLength();
-    const TextPos from = std::clamp<TextPos>(start, 0, end);
-    editor_.SetSelection(from, std::clamp<TextPos>(length, 0, end - from));
-}
+    QWidget& Control() override { return editor_; }
 
-void T_PlainTextEditor::ReplaceSel(std::string_view text) { editor_.SetSelText(text); }
-std::string T_PlainTextEditor::CaretWord() const { return EditorCaretWord(editor_); }
+    std::string Text() const override { return editor_.Text(); }
+    void SetText(std::string_view text) override { editor_.SetText(text); }
+    TextPos TextLength() const override { return editor_.TextLength(); }
 
-TextPos T_PlainTextEditor::CaretPos() const { return editor_.CaretPos(); }
-int T_PlainTextEditor::CaretLine() const { return editor_.LineOfPos(editor_.CaretPos()); }
+    TextPos SelStart() const override { return editor_.SelStart(); }
+    TextPos SelLength() const override { return editor_.SelLength(); }
+    std::string SelText() const override { return editor_.SelText(); }
+    // The editor takes positions outside the text as its ends.
+    void SetSelection(TextPos start, TextPos length) override { editor_.SetSelection(start, length); }
+    void ReplaceSel(std::string_view text) override { editor_.SetSelText(text); }
+    std::string CaretWord() const override { return EditorCaretWord(editor_); }
+
+    TextPos CaretPos() const override { return editor_.CaretPos(); }
+    int CaretColumn() const override;
+
+    int LineCount() const override { return editor_.LineCount(); }
+    int LineOfPos(TextPos position) const override { return editor_.LineOfPos(position); }
+    TextPos LineStart(int line) const override { return line >= 0 && line < LineCount() ? editor_.LineStart(line) : -1; }
+    std::string LineText(int line) const override { return editor_.LineText(line); }
+
+    int RowCount() const override { return editor_.RowCount(); }
+    int RowOfPos(TextPos position) const override { return editor_.RowOfPos(position); }
+    TextPos RowStart(int row) const override { return row >= 0 && row < RowCount() ? editor_.RowStart(row) : -1; }
+    std::string RowText(int row) const override { return editor_.RowText(row); }
+
+    int TopRow() const override { return editor_.TopRow(); }
+    void SetTopRow(int row) override { editor_.SetTopRow(row); }
+    void ScrollCaret(T_ScrollMode mode) override;
+
+    bool Modified() const override { return editor_.Modified(); }
+    void SetModified(bool modified) override { editor_.SetModified(modified); }
+    bool ReadOnly() const override { return editor_.ReadOnly(); }
+    void SetReadOnly(bool readOnly) override { editor_.SetReadOnly(readOnly); }
+
+    void BeginUpdate() override { editor_.Lines().BeginUpdate(); }
+    void EndUpdate() override { editor_.Lines().EndUpdate(); }
+
+    void CopyToClipboard() override { editor_.CopyToClipboard(); }
+    void CutToClipboard() override { editor_.CutToClipboard(); }
+    void PasteFromClipboard() override { editor_.PasteFromClipboard(); }
+
+private:
+    T_EditorEx& editor_;
+};
 
 // Tab stops count from the start of the logical line, also in wrapped rows.
 int T_PlainTextEditor::CaretColumn() const
@@ -38,29 +69,6 @@ int T_PlainTextEditor::CaretColumn() const
     return CellColumn(std::string_view(text).substr(0, length), editor_.Caret().TabSpaceCount);
 }
 
-int T_PlainTextEditor::LineCount() const { return editor_.LineCount(); }
-int T_PlainTextEditor::LineOfPos(TextPos position) const { return editor_.LineOfPos(position); }
-
-TextPos T_PlainTextEditor::LineStart(int line) const
-{
-    return line >= 0 && line < LineCount() ? editor_.LineStart(line) : -1;
-}
-
-std::string T_PlainTextEditor::LineText(int line) const { return editor_.LineText(line); }
-
-int T_PlainTextEditor::RowCount() const { return editor_.RowCount(); }
-int T_PlainTextEditor::RowOfPos(TextPos position) const { return editor_.RowOfPos(position); }
-
-TextPos T_PlainTextEditor::RowStart(int row) const
-{
-    return row >= 0 && row < RowCount() ? editor_.RowStart(row) : -1;
-}
-
-std::string T_PlainTextEditor::RowText(int row) const { return editor_.RowText(row); }
-
-int T_PlainTextEditor::TopRow() const { return editor_.TopRow(); }
-void T_PlainTextEditor::SetTopRow(int row) { editor_.SetTopRow(row); }
-
 void T_PlainTextEditor::ScrollCaret(T_ScrollMode mode)
 {
     if (mode == T_ScrollMode::Centre)
@@ -69,16 +77,11 @@ void T_PlainTextEditor::ScrollCaret(T_ScrollMode mode)
         editor_.ScrollCaretIntoView();
 }
 
-bool T_PlainTextEditor::Modified() const { return editor_.Modified(); }
-void T_PlainTextEditor::SetModified(bool modified) { editor_.SetModified(modified); }
-bool T_PlainTextEditor::ReadOnly() const { return editor_.ReadOnly(); }
-void T_PlainTextEditor::SetReadOnly(bool readOnly) { editor_.SetReadOnly(readOnly); }
+} // namespace
 
-void T_PlainTextEditor::BeginUpdate() { editor_.Lines().BeginUpdate(); }
-void T_PlainTextEditor::EndUpdate() { editor_.Lines().EndUpdate(); }
-
-void T_PlainTextEditor::CopyToClipboard() { editor_.CopyToClipboard(); }
-void T_PlainTextEditor::CutToClipboard() { editor_.CutToClipboard(); }
-void T_PlainTextEditor::PasteFromClipboard() { editor_.PasteFromClipboard(); }
+std::unique_ptr<T_TextEditor> T_EditorEx::MakeTextInterface(T_EditorEx& editor)
+{
+    return std::make_unique<T_PlainTextEditor>(editor);
+}
 
 } // namespace orrelin

@@ -96,7 +96,7 @@ int CharKind(std::string_view text, size_t pos)
     return 2;
 }
 
-T_RichEditEx::T_RichEditEx(QWidget* parent) : T_RichEdit(parent)
+T_RichEditEx::T_RichEditEx(QWidget* parent) : T_RichEdit(parent), textInterface_(MakeTextInterface(*this))
 {
     UndoHistory().SetMax(128);
     SetDefaultFont("ＭＳ ゴシック"_sj, 9, SHIFTJIS_CHARSET);
@@ -391,9 +391,35 @@ void T_RichEditEx::UnlockUpdate()
     }
 }
 
+void T_RichEditEx::BeginBatch()
+{
+    if (batch_++ > 0)
+        return;
+    batchChanged_ = false;
+    batchEdits_ = Core().EditCount();
+    Core().BeginUndoGroup();
+    UndoHistory().BeginGroup();
+}
+
+// A change made under LockUpdate inside the batch sent no notice to hold back: the edit count
+// tells of it.
+void T_RichEditEx::EndBatch()
+{
+    if (batch_ == 0 || --batch_ > 0)
+        return;
+    UndoHistory().EndGroup();
+    Core().EndUndoGroup();
+    const bool changed = batchChanged_ || Core().EditCount() != batchEdits_;
+    batchChanged_ = false;
+    if (changed && updateLock_ == 0)
+        T_RichEdit::Change();
+}
+
 void T_RichEditEx::Change()
 {
-    if (updateLock_ == 0)
+    if (batch_ > 0)
+        batchChanged_ = true;
+    else if (updateLock_ == 0)
         T_RichEdit::Change();
 }
 
@@ -423,18 +449,7 @@ QPoint T_RichEditEx::GetCaretPos() const
     const int caret = Core().Caret();
     const int line = LineFromChar(caret);
     const int start = std::max(0, LineIndex(line));
-    int column = caret - start;
-    if (TabAwareColumn) {
-        try {
-            const int tab = TabWidthAtCaret();
-            int width = 0;
-            for (char c : GetTextRange(start, caret))
-                width = c == '\t' ? (width / tab + 1) * tab : width + 1;
-            column = width;
-        } catch (const std::exception&) {
-            // The plain column stands.
-        }
-    }
+    const int column = TabAwareColumn ? CellColumn(GetTextRange(start, caret), TabWidthAtCaret()) : caret - start;
     return QPoint(column, line);
 }
 
@@ -633,12 +648,6 @@ void T_RichEditEx::KeyDown(uint16_t& key, Qt::KeyboardModifiers shift)
     T_RichEdit::KeyDown(key, shift);
 }
 
-void T_RichEditEx::DrawEditMarks()
-{
-    // The caret is drawn by the view apart from the marks: nothing to hide here.
-    T_RichEdit::DrawEditMarks();
-}
-
 // Before the control overwrites with a result: the characters its bytes cover beyond the
 // result's own character count are deleted when the composition ends. Only whole characters
 // within those bytes count, so a double-byte character is never split.
@@ -680,9 +689,9 @@ void T_RichEditEx::ImeEnd()
 
 void T_RichEditEx::DefaultWndProc(TMessage& m)
 {
-    switch (m.Msg) {
+    switch (m.Msg()) {
     case WM_CARETSHAPE:
-        CaretShape(m.WParam == 1);
+        CaretShape(m.WParam() == 1);
         return;
     case WM_DBLCLICKLINK:
         if (!CtrlClickOpen)
@@ -774,7 +783,8 @@ void T_RichEditEx::contextMenuEvent(QContextMenuEvent* e)
         const auto start = static_cast<size_t>(hit.start);
         const auto end = start + static_cast<size_t>(hit.length);
         const bool bracketed = start > 0 && hit.line[start - 1] == '<' && end < hit.line.size() && hit.line[end] == '>';
-        const std::string fileName = bracketed ? LinkFileName(std::string_view(hit.line).substr(start, end - start), NotebookFolder) : std::string();
+        const std::string folder = NotebookFolder ? NotebookFolder() : std::string();
+        const std::string fileName = bracketed ? LinkFileName(std::string_view(hit.line).substr(start, end - start), folder) : std::string();
         if (!fileName.empty() && win::FileExists(fileName)) {
             SetSel(hit.pos, hit.pos);
             if (OnFileLinkMenu(fileName, e->globalPos())) {

@@ -7,6 +7,7 @@
 // IME colours and word selection by character class.
 
 #include "editors/RichEdit.h"
+#include "editors/TextEditor.h"
 #include "platform/vcl/Graphics.h"
 
 #include <QPoint>
@@ -14,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -63,8 +65,10 @@ public:
     // The link style is never reported at the caret.
     bool LinkStyleOff = false;
     // The folder of the notebook file that holds this editor, against which link paths starting
-    // with "." resolve (the current folder while empty); the owner sets it.
-    std::string NotebookFolder;
+    // with "." resolve. Asked whenever a link is resolved, so that it follows the notebook file
+    // wherever it is saved; the owner sets it once. Without it, or while it answers empty, the
+    // current folder.
+    std::function<std::string()> NotebookFolder;
 
     // Fired with the text of the link opened.
     std::function<void(const std::string& link)> OnLinkClick;
@@ -74,6 +78,11 @@ public:
     // menu is asked for (the path is absolute); true when it showed a menu of its own, which then
     // replaces the usual popup.
     std::function<bool(const std::string& fileName, QPoint globalPos)> OnFileLinkMenu;
+
+    // The text interface of this editor (see TextEditor.h): made with the editor, one for as long
+    // as it lives.
+    T_TextEditor& TextInterface() noexcept { return *textInterface_; }
+    const T_TextEditor& TextInterface() const noexcept { return *textInterface_; }
 
     // Options by index: 0 bullets, 1 link style, 2 word wrap, 5 read-only.
     bool GetOption(int index) const;
@@ -95,9 +104,18 @@ public:
     // Empties the content; new text starts in the default format.
     void Clear();
 
+    // Hold back repainting and every notification of the control (changes, the selection,
+    // protected text) until the last UnlockUpdate, which sends none of them afterwards: for the
+    // editor's own format work, which tells the owner nothing.
     void LockUpdate();
     void UnlockUpdate();
     int UpdateLock() const noexcept { return updateLock_; }
+    // Changes between BeginBatch and the matching EndBatch (a replace-all, a macro) are one step
+    // of the history, or of the control's own undo while the history is off, and one change
+    // notice, fired by the last EndBatch when anything changed. They nest. The control still asks
+    // before it changes protected text.
+    void BeginBatch();
+    void EndBatch();
     void LockKillFocus() noexcept { ++killFocusLock_; }
     void UnlockKillFocus() noexcept
     {
@@ -136,7 +154,6 @@ protected:
     void Change() override;
     void SelectionChange() override;
     void KeyDown(uint16_t& key, Qt::KeyboardModifiers shift) override;
-    void DrawEditMarks() override;
     virtual void Click(Qt::KeyboardModifiers modifiers);
     virtual void DblClick();
 
@@ -164,12 +181,19 @@ private:
     void WordRange(int& from, int& to) const;
     void TrimTrailingLines();
 
+    // Made where the interface class is defined.
+    static std::unique_ptr<T_TextEditor> MakeTextInterface(T_RichEditEx& editor);
+
+    std::unique_ptr<T_TextEditor> textInterface_;
     std::array<int, 4> margins_{};
     int clickPos_ = 0;
     uint32_t savedEventMask_ = 0;
     int killFocusLock_ = 0;
     int imeOverwriteCount_ = 0;
     int updateLock_ = 0;
+    int batch_ = 0;
+    bool batchChanged_ = false;  // a change notice was held back by the open batch
+    unsigned batchEdits_ = 0;    // the control's edit count when the batch began
     bool clicked_ = false;
 };
 

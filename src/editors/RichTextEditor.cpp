@@ -1,21 +1,83 @@
-#include "editors/RichTextEditor.h"
-
+// The text interface of the rich-text node editor. Lines are the control's paragraphs, rows the
+// lines it shows (its wrapped lines while word wrap is on).
 #include "editors/RichEditEx.h"
 
 #include <algorithm>
 
 namespace orrelin {
 
-QWidget& T_RichTextEditor::Control() { return editor_; }
+namespace {
 
-// The control would move the end of a selection inside a character outwards; positions here stand
-// for the start of the character they fall in, as in the plain-text editor.
-int T_RichTextEditor::Clamp(TextPos position) const
-{
-    return editor_.Core().Document().SnapDown(static_cast<int>(std::clamp<TextPos>(position, 0, editor_.GetTextLength())));
-}
+class T_RichTextEditor final : public T_TextEditor {
+public:
+    explicit T_RichTextEditor(T_RichEditEx& editor) : editor_(editor) {}
 
-std::string T_RichTextEditor::Text() const { return editor_.Text(); }
+    QWidget& Control() override { return editor_; }
+
+    std::string Text() const override { return editor_.Text(); }
+    void SetText(std::string_view text) override;
+    TextPos TextLength() const override { return editor_.GetTextLength(); }
+
+    TextPos SelStart() const override { return editor_.SelStart(); }
+    TextPos SelLength() const override { return editor_.SelLength(); }
+    std::string SelText() const override { return editor_.SelText(); }
+    void SetSelection(TextPos start, TextPos length) override
+    {
+        editor_.SetSel(Clamp(start), Clamp(start + std::max<TextPos>(length, 0)));
+    }
+    void ReplaceSel(std::string_view text) override { editor_.SetSelText(text); }
+    std::string CaretWord() const override { return editor_.GetCaretWord(); }
+
+    TextPos CaretPos() const override { return editor_.Core().Caret(); }
+    int CaretColumn() const override;
+
+    int LineCount() const override { return editor_.Core().GetLineCount(); }
+    int LineOfPos(TextPos position) const override { return editor_.Core().LineFromChar(Clamp(position)); }
+    TextPos LineStart(int line) const override
+    {
+        return line >= 0 && line < LineCount() ? editor_.Core().LineIndex(line) : -1;
+    }
+    std::string LineText(int line) const override
+    {
+        return line >= 0 && line < LineCount() ? editor_.Core().GetLine(line) : std::string();
+    }
+
+    int RowCount() const override { return editor_.GetLineCount(); }
+    int RowOfPos(TextPos position) const override { return editor_.LineFromChar(Clamp(position)); }
+    TextPos RowStart(int row) const override { return row >= 0 && row < RowCount() ? editor_.LineIndex(row) : -1; }
+    std::string RowText(int row) const override
+    {
+        return row >= 0 && row < RowCount() ? editor_.GetLine(row) : std::string();
+    }
+
+    int TopRow() const override { return editor_.GetFirstVisibleLine(); }
+    void SetTopRow(int row) override;
+    void ScrollCaret(T_ScrollMode mode) override;
+
+    bool Modified() const override { return editor_.Modified(); }
+    void SetModified(bool modified) override { editor_.SetModified(modified); }
+    bool ReadOnly() const override { return editor_.ReadOnly(); }
+    void SetReadOnly(bool readOnly) override { editor_.SetReadOnly(readOnly); }
+
+    void BeginUpdate() override { editor_.BeginBatch(); }
+    void EndUpdate() override { editor_.EndBatch(); }
+
+    void CopyToClipboard() override { editor_.CopyToClipboard(); }
+    void CutToClipboard() override { editor_.CutToClipboard(); }
+    void PasteFromClipboard() override { editor_.PasteFromClipboard(); }
+
+private:
+    // A position in the text, on the start of a character or a line break. The control would
+    // move the end of a selection inside a character outwards; positions here stand for the
+    // start of the character they fall in, as in the plain-text editor.
+    int Clamp(TextPos position) const
+    {
+        const auto inText = static_cast<int>(std::clamp<TextPos>(position, 0, editor_.GetTextLength()));
+        return editor_.Core().Document().SnapDown(inText);
+    }
+
+    T_RichEditEx& editor_;
+};
 
 // The control's own text message marks the control modified; a text put in whole is a fresh
 // text, as in the plain-text editor.
@@ -25,24 +87,6 @@ void T_RichTextEditor::SetText(std::string_view text)
     editor_.SetModified(false);
 }
 
-TextPos T_RichTextEditor::TextLength() const { return editor_.GetTextLength(); }
-TextPos T_RichTextEditor::SelStart() const { return editor_.SelStart(); }
-TextPos T_RichTextEditor::SelLength() const { return editor_.SelLength(); }
-std::string T_RichTextEditor::SelText() const { return editor_.SelText(); }
-
-void T_RichTextEditor::SetSelection(TextPos start, TextPos length)
-{
-    const TextPos end = editor_.GetTextLength();
-    const TextPos from = std::clamp<TextPos>(start, 0, end);
-    editor_.SetSel(Clamp(from), Clamp(from + std::clamp<TextPos>(length, 0, end - from)));
-}
-
-void T_RichTextEditor::ReplaceSel(std::string_view text) { editor_.SetSelText(text); }
-std::string T_RichTextEditor::CaretWord() const { return editor_.GetCaretWord(); }
-
-TextPos T_RichTextEditor::CaretPos() const { return editor_.Core().Caret(); }
-int T_RichTextEditor::CaretLine() const { return editor_.Core().LineFromChar(editor_.Core().Caret()); }
-
 int T_RichTextEditor::CaretColumn() const
 {
     const int caret = editor_.Core().Caret();
@@ -50,34 +94,6 @@ int T_RichTextEditor::CaretColumn() const
     const std::string before = editor_.GetTextRange(start, caret);
     return editor_.TabAwareColumn ? CellColumn(before, editor_.TabWidthAtCaret()) : static_cast<int>(before.size());
 }
-
-int T_RichTextEditor::LineCount() const { return editor_.Core().GetLineCount(); }
-int T_RichTextEditor::LineOfPos(TextPos position) const { return editor_.Core().LineFromChar(Clamp(position)); }
-
-TextPos T_RichTextEditor::LineStart(int line) const
-{
-    return line >= 0 && line < LineCount() ? editor_.Core().LineIndex(line) : -1;
-}
-
-std::string T_RichTextEditor::LineText(int line) const
-{
-    return line >= 0 && line < LineCount() ? editor_.Core().GetLine(line) : std::string();
-}
-
-int T_RichTextEditor::RowCount() const { return editor_.GetLineCount(); }
-int T_RichTextEditor::RowOfPos(TextPos position) const { return editor_.LineFromChar(Clamp(position)); }
-
-TextPos T_RichTextEditor::RowStart(int row) const
-{
-    return row >= 0 && row < RowCount() ? editor_.LineIndex(row) : -1;
-}
-
-std::string T_RichTextEditor::RowText(int row) const
-{
-    return row >= 0 && row < RowCount() ? editor_.GetLine(row) : std::string();
-}
-
-int T_RichTextEditor::TopRow() const { return editor_.GetFirstVisibleLine(); }
 
 void T_RichTextEditor::SetTopRow(int row)
 {
@@ -93,16 +109,11 @@ void T_RichTextEditor::ScrollCaret(T_ScrollMode mode)
         editor_.ScrollCaret();
 }
 
-bool T_RichTextEditor::Modified() const { return editor_.Modified(); }
-void T_RichTextEditor::SetModified(bool modified) { editor_.SetModified(modified); }
-bool T_RichTextEditor::ReadOnly() const { return editor_.ReadOnly(); }
-void T_RichTextEditor::SetReadOnly(bool readOnly) { editor_.SetReadOnly(readOnly); }
+} // namespace
 
-void T_RichTextEditor::BeginUpdate() { editor_.LockUpdate(); }
-void T_RichTextEditor::EndUpdate() { editor_.UnlockUpdate(); }
-
-void T_RichTextEditor::CopyToClipboard() { editor_.CopyToClipboard(); }
-void T_RichTextEditor::CutToClipboard() { editor_.CutToClipboard(); }
-void T_RichTextEditor::PasteFromClipboard() { editor_.PasteFromClipboard(); }
+std::unique_ptr<T_TextEditor> T_RichEditEx::MakeTextInterface(T_RichEditEx& editor)
+{
+    return std::make_unique<T_RichTextEditor>(editor);
+}
 
 } // namespace orrelin

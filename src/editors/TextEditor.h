@@ -53,8 +53,8 @@ public:
     virtual void SetText(std::string_view text) = 0;
     virtual TextPos TextLength() const = 0;
 
-    // Selection. SetSelection selects `length` bytes from `start` (a length of 0 puts the caret
-    // there), the caret at its end; ReplaceSel puts `text` in place of the selection (line breaks
+    // Selection. SetSelection selects the bytes from `start` to `start + length` that lie in the
+    // text (a length of 0 or less puts the caret at `start`), the caret at its end; ReplaceSel puts `text` in place of the selection (line breaks
     // become CR LF) and the caret behind it, nothing selected.
     virtual TextPos SelStart() const = 0;
     virtual TextPos SelLength() const = 0;
@@ -68,7 +68,7 @@ public:
     // 1, full-width 2, a tab up to the next tab stop; the rich-text editor counts bytes while its
     // tab-aware column is off).
     virtual TextPos CaretPos() const = 0;
-    virtual int CaretLine() const = 0;
+    int CaretLine() const { return LineOfPos(CaretPos()); }
     virtual int CaretColumn() const = 0;
 
     // Lines. LineStart is -1 and LineText empty for a line that is not there; LineText has no
@@ -94,8 +94,14 @@ public:
     virtual bool ReadOnly() const = 0;
     virtual void SetReadOnly(bool readOnly) = 0;
 
-    // Changes between BeginUpdate and the matching EndUpdate go in as one batch; the editor may
-    // skip repainting and change notices until the last EndUpdate. They nest.
+    // Changes between BeginUpdate and the matching EndUpdate go in as one batch (a replace-all, a
+    // macro); they nest. The rich-text editor holds its change notices back while a batch is open
+    // and sends one when the last EndUpdate ends a batch that changed anything; the plain-text
+    // editor sends one for each change as it happens. A batch that changes nothing sends none.
+    // One undo of the editor takes back the whole batch and nothing before it; one redo puts it
+    // back. The rich-text editor's history holds a bounded number of records (two for a replaced
+    // selection): a batch with more than fit cannot be undone, and when it ends the history is
+    // emptied rather than left to undo part of it.
     virtual void BeginUpdate() = 0;
     virtual void EndUpdate() = 0;
 

@@ -142,6 +142,8 @@ void T_Undo::UseMemo(TRichEditCore* memo)
 void T_Undo::Clear()
 {
     redoLimit_ = first_ = current_ = 0;
+    // What the open group records from here on reaches back to the cleared state only: whole.
+    groupCut_ = false;
     expected_ = memo_ ? memo_->GetTextLength() : 0;
 }
 
@@ -153,7 +155,8 @@ void T_Undo::Verify()
 
 bool T_Undo::CanUndo() const
 {
-    if (!memo_ || memo_->ReadOnly() || RingEmpty() || !Fits())
+    // The rest of a group that lost its start would be undone in part.
+    if (!memo_ || memo_->ReadOnly() || RingEmpty() || !Fits() || groupCut_)
         return false;
     // A format change needs its "before" partner, which must not have been dropped.
     const int newest = Prev(current_);
@@ -167,10 +170,36 @@ bool T_Undo::CanRedo() const
 
 void T_Undo::Advance()
 {
-    current_ = (current_ + 1) % Max();
+    current_ = Next(current_);
     redoLimit_ = current_;
-    if (current_ == first_)
-        first_ = (first_ + 1) % Max();
+    if (current_ != first_)
+        return;
+    // Part of a group could only be undone in part: the whole group goes.
+    const uint32_t dropped = items_[static_cast<size_t>(first_)].Group;
+    first_ = Next(first_);
+    while (dropped != 0 && first_ != current_ && items_[static_cast<size_t>(first_)].Group == dropped)
+        first_ = Next(first_);
+    if (dropped != 0 && dropped == ActiveGroup())
+        groupCut_ = true;
+}
+
+void T_Undo::BeginGroup()
+{
+    if (groupDepth_++ > 0)
+        return;
+    if (++group_ == 0)
+        group_ = 1;
+    groupCut_ = false;
+}
+
+void T_Undo::EndGroup()
+{
+    if (groupDepth_ == 0 || --groupDepth_ > 0)
+        return;
+    if (groupCut_) {
+        groupCut_ = false;
+        Clear();
+    }
 }
 
 R_UndoAttr T_Undo::SelAttr() const
@@ -217,7 +246,7 @@ void T_Undo::RecordInsert(std::string_view text, int position, const R_UndoAttr&
     const bool word = IsWordChar(text);
     if (AnsiConcat && !RingEmpty() && word) {
         R_Undo& last = items_[static_cast<size_t>(Prev(current_))];
-        if (last.Kind == ukInsert && last.WordChar && !last.HasRtf
+        if (last.Kind == ukInsert && last.WordChar && !last.HasRtf && last.Group == ActiveGroup()
             && last.Position + static_cast<int>(last.Text.size()) == position && SameFormat(last.Attr, attr)) {
             last.Text += text;
             redoLimit_ = current_;
@@ -231,6 +260,7 @@ void T_Undo::RecordInsert(std::string_view text, int position, const R_UndoAttr&
     r.Position = position;
     r.Attr = attr;
     r.Text = std::string(text);
+    r.Group = ActiveGroup();
     Advance();
 }
 
@@ -246,6 +276,7 @@ void T_Undo::RecordRtfInsert(int position, std::string text, std::string rtf)
     r.HasRtf = true;
     r.Rtf = std::move(rtf);
     r.Text = std::move(text);
+    r.Group = ActiveGroup();
     Advance();
 }
 
@@ -283,12 +314,13 @@ void T_Undo::CommitDelete(R_Undo r)
     if (!Recording() || r.Text.empty())
         return;
     expected_ -= static_cast<int>(r.Text.size());
+    r.Group = ActiveGroup();
     const int position = r.Position;
     const bool backspace = r.Kind == ukBackspace;
     const std::string& text = r.Text;
     if (AnsiConcat && !RingEmpty() && r.WordChar) {
         R_Undo& last = items_[static_cast<size_t>(Prev(current_))];
-        if (last.Kind == r.Kind && !last.HasRtf && last.WordChar && SameFormat(last.Attr, r.Attr)) {
+        if (last.Kind == r.Kind && !last.HasRtf && last.WordChar && last.Group == r.Group && SameFormat(last.Attr, r.Attr)) {
             if (backspace && position + 1 == last.Position) {
                 last.Text = text + last.Text;
                 last.Position = position;
@@ -319,6 +351,7 @@ void T_Undo::RecordOvertype(const CHARRANGE& range, const std::string& text)
         R_Undo& ins = items_[static_cast<size_t>(Prev(current_))];
         R_Undo& del = items_[static_cast<size_t>(Prev(Prev(current_)))];
         if (ins.Kind == ukInsert && ins.WordChar && !ins.HasRtf && SameFormat(ins.Attr, attr)
+            && ins.Group == ActiveGroup() && del.Group == ActiveGroup()
             && ins.Position + static_cast<int>(ins.Text.size()) == range.cpMin && del.Kind == ukDelete && !del.HasRtf
             && del.Length == 0 && del.Position == ins.Position && SameFormat(del.Attr, deletion.Attr)) {
             del.Text += deletion.Text;
@@ -473,12 +506,14 @@ void T_Undo::SetCharFormat(const CHARFORMAT& change)
     } else {
         before.Attr = current;
     }
+    before.Group = ActiveGroup();
     const int beforeSlot = current_;
     items_[static_cast<size_t>(current_)] = std::move(before);
     Advance();
 
     R_Undo rec;
     rec.Kind = ukFormat;
+    rec.Group = ActiveGroup();
     rec.Position = sel.cpMin;
     rec.Length = sel.cpMax - sel.cpMin;
     rec.Text = selText;
@@ -502,14 +537,13 @@ void T_Undo::SetCharFormat(const CHARFORMAT& change)
     items_[static_cast<size_t>(current_)] = rec;
     Advance();
 
-    if (!AttrConcat || beforeSlot == first_)
+    // The new pair and a whole previous pair (its "before" record too) must be in the ring: a
+    // group that outgrew the ring may have taken even the new "before" record with it.
+    if (!AttrConcat || Count() < 4)
         return;
     R_Undo& prevChange = items_[static_cast<size_t>(Prev(beforeSlot))];
     if (prevChange.Kind != ukFormat || prevChange.Position != rec.Position || prevChange.Length != rec.Length
-        || prevChange.Attr.Protected || a.Protected)
-        return;
-    // The previous pair must be whole: its "before" record still in the ring.
-    if (Prev(beforeSlot) == first_)
+        || prevChange.Group != rec.Group || prevChange.Attr.Protected || a.Protected)
         return;
     R_UndoAttr& p = prevChange.Attr;
     if (a.Mask & CFM_CHARSET)
@@ -611,6 +645,26 @@ void T_Undo::Undo()
         Verify();
         return;
     }
+    const uint32_t group = items_[static_cast<size_t>(Prev(current_))].Group;
+    do
+        UndoRecord();
+    while (group != 0 && CanUndo() && items_[static_cast<size_t>(Prev(current_))].Group == group);
+}
+
+void T_Undo::Redo()
+{
+    if (!CanRedo()) {
+        Verify();
+        return;
+    }
+    const uint32_t group = items_[static_cast<size_t>(current_)].Group;
+    do
+        RedoRecord();
+    while (group != 0 && CanRedo() && items_[static_cast<size_t>(current_)].Group == group);
+}
+
+void T_Undo::UndoRecord()
+{
     Lock lock(*this);
     current_ = Prev(current_);
     const R_Undo& r = items_[static_cast<size_t>(current_)];
@@ -657,12 +711,8 @@ void T_Undo::Undo()
     Replayed();
 }
 
-void T_Undo::Redo()
+void T_Undo::RedoRecord()
 {
-    if (!CanRedo()) {
-        Verify();
-        return;
-    }
     Lock lock(*this);
     const R_Undo* r = &items_[static_cast<size_t>(current_)];
     switch (r->Kind) {

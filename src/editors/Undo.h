@@ -4,6 +4,12 @@
 // the history takes the control's window procedure and makes the gate calls below from the
 // messages; attached to a bare core (SetMemo), the caller makes them itself.
 //
+// The records made between BeginGroup and the matching EndGroup (a batch of edits: a replace-all,
+// a macro) are undone and redone as one; records of a group never merge with records outside it.
+// A group that does not fit into the ring whole cannot be undone: while it is open nothing can
+// be undone, and when it ends the history is emptied. When the ring is full, the oldest record
+// goes with the rest of its group.
+//
 // A history that no longer fits the text would replay its records at the wrong places. The
 // ring therefore keeps the text length its records lead to; when the text's length differs
 // (a change that bypassed the gate, or a recorded one the control refused), the ring is
@@ -53,6 +59,7 @@ struct R_Undo {
     int32_t Length = 0;
     int32_t Position = 0;
     std::string Text;
+    uint32_t Group = 0;  // the group the record belongs to; 0 for none
 };
 
 using T_UndoDynArray = std::vector<R_Undo>;
@@ -85,9 +92,14 @@ public:
 
     bool CanUndo() const;
     bool CanRedo() const;
+    // The newest record, or the newest group of records.
     void Undo();
+    // The next record, or the next group of records.
     void Redo();
     void Clear();
+    // The records between these calls form one group. They nest.
+    void BeginGroup();
+    void EndGroup();
 
     // Gate: each is called before the control carries out the edit it names.
     // Key-down (Backspace, Return, Delete; Ctrl+X records a cut, Ctrl+Z undoes). Returns true
@@ -145,8 +157,16 @@ private:
     void Detach();
     void Forget() noexcept;
     int Prev(int slot) const noexcept { return (slot + Max() - 1) % Max(); }
+    int Next(int slot) const noexcept { return (slot + 1) % Max(); }
+    // The group a record made now belongs to; 0 outside groups.
+    uint32_t ActiveGroup() const noexcept { return groupDepth_ > 0 ? group_ : 0; }
+    // After a record was written at current_: on to the next slot. When the ring is full its
+    // oldest record goes, with the rest of its group.
     void Advance();
+    void UndoRecord();
+    void RedoRecord();
     bool RingEmpty() const noexcept { return first_ == current_; }
+    int Count() const noexcept { return (current_ + Max() - first_) % Max(); }
     R_UndoAttr SelAttr() const;
     R_UndoAttr RangeAttr(int from, int to) const;
     // The format the control gives text typed at the selection: that of the selection's first
@@ -195,6 +215,9 @@ private:
     int current_ = 0;
     T_UndoDynArray items_;
     int lockCount_ = 0;
+    int groupDepth_ = 0;
+    uint32_t group_ = 0;     // the number of the open or the last group
+    bool groupCut_ = false;  // the open group lost records to the ring
 };
 
 // Converts between a record's format and the control's.

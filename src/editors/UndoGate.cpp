@@ -200,7 +200,7 @@ void T_Undo::CutOrClearThrough(TMessage& m)
 
 void T_Undo::Command(TMessage& m)
 {
-    switch (m.Msg) {
+    switch (m.Msg()) {
     case WM_UNDO:
     case EM_UNDO:
         if (enabled_) {

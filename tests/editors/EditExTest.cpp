@@ -231,7 +231,11 @@ TEST_F(EditExTest, ContextPopupOffersAnExistingRelativeFileToTheShellMenu)
     const auto folder = std::filesystem::temp_directory_path() / ("orrelin-editex-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "a.txt") << "x";
-    editor->NotebookFolder = folder.string();
+    const auto moved = folder / "saved-as";
+    std::filesystem::create_directories(moved);
+    std::ofstream(moved / "a.txt") << "x";
+    std::filesystem::path notebookFolder = folder;
+    editor->NotebookFolder = [&notebookFolder] { return notebookFolder.string(); };
 
     Load("<file:./a.txt> <file:./missing.txt>");
     std::vector<std::string> shown;
@@ -254,6 +258,11 @@ TEST_F(EditExTest, ContextPopupOffersAnExistingRelativeFileToTheShellMenu)
     });
     popup(20);
     EXPECT_EQ(shown.size(), 1u);
+
+    // The notebook saved into another folder: its links resolve there from then on.
+    notebookFolder = moved;
+    popup(3);
+    EXPECT_EQ(shown, (std::vector<std::string>{(folder / "a.txt").string(), (moved / "a.txt").string()}));
     std::filesystem::remove_all(folder);
 }
 

@@ -377,7 +377,8 @@ TEST_F(TextFileWrite, FileNamedLikeItsBackupIsSaved)
     EXPECT_EQ(Read(name), "new");
 }
 
-// Written as root too: the old file is never written into, so a handle on it still reads it.
+// Holds also when the test runs as root: the old file is never written into, so a handle on it
+// still reads it.
 TEST_F(TextFileWrite, OldFileStaysIntactUnderAnOpenHandle)
 {
     const std::string name = Path("note.txt");

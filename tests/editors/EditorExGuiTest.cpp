@@ -9,6 +9,7 @@
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Files.h"
+#include "support/ScriptedPrompter.h"
 
 #include <QApplication>
 #include <QTest>
@@ -113,25 +114,25 @@ TEST_F(EditorExGui, LoadAndSaveKeepTheFilesBytes)
     EXPECT_FALSE(editor->Modified());
 }
 
+// Whoever saves a lossy file, the user is asked: No keeps the file, Yes writes over it.
 TEST_F(EditorExGui, ALossyFileIsSavedOverOnlyWithConsent)
 {
     const std::string name = Path("lossy.txt");
-    const std::string original = "caf\xC3\xA9 \xF0\x9F\x98\x80?";  // not UTF-8 the converter takes
-    win::WriteFileAtomic(name, "caf\xC3\xA9\r\n");
+    win::WriteFileAtomic(name, "caf\xC3\xA9\r\n");  // é has no code page 932 character
     T_TextFile file;
     LoadFromFile(*editor, file, name, kFileCodeUtf8);
     EXPECT_TRUE(file.Lossy);
     EXPECT_EQ(editor->Text(), "caf?\r\n");
 
+    testsupport::ScriptedPrompter prompter;
+    prompter.Answer(win::IDNO, name).Answer(win::IDYES, "上書き保存しますか？"_sj);
     EXPECT_FALSE(SaveToFile(*editor, file));
-    int asked = 0;
-    EXPECT_FALSE(SaveToFile(*editor, file, [&] { ++asked; return false; }));
-    EXPECT_EQ(asked, 1);
     EXPECT_EQ(win::ReadFileBytes(name), "caf\xC3\xA9\r\n");
-    EXPECT_TRUE(SaveToFile(*editor, file, [] { return true; }));
+    EXPECT_TRUE(file.Lossy);
+    EXPECT_TRUE(SaveToFile(*editor, file));
     EXPECT_EQ(win::ReadFileBytes(name), "caf?\r\n");
     EXPECT_FALSE(file.Lossy);
-    (void)original;
+    EXPECT_EQ(prompter.Asked().size(), 2u);
 }
 
 TEST_F(EditorExGui, AFailedLoadClearsTheEditor)

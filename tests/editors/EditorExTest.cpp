@@ -7,17 +7,15 @@
 
 #include <QApplication>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -450,13 +448,11 @@ TEST_F(EditorExTest, ClearEditorEmptiesAndScrollsHome)
     EXPECT_EQ(editor->LeftCol(), 0);
 }
 
-} // namespace
-
 TEST_F(EditorExTest, SavingOverALossyFileAsksFirst)
 {
-    const auto folder = std::filesystem::temp_directory_path() / ("orrelin-lossy-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    const std::string name = (folder / "lossy.txt").string();
+    const QTemporaryDir folder;  // removed with everything in it, whatever fails
+    ASSERT_TRUE(folder.isValid());
+    const std::string name = win::QStringToSjis(folder.filePath(QStringLiteral("lossy.txt")));
     const std::string original = "caf\xC3\xA9\r\n";  // é has no code page 932 character
     win::WriteFileAtomic(name, original);
     editor->LoadFromFile(name, kFileCodeUtf8);
@@ -476,5 +472,6 @@ TEST_F(EditorExTest, SavingOverALossyFileAsksFirst)
     // Once saved, the file holds all the editor shows: no more questions.
     EXPECT_FALSE(editor->File().Lossy);
     EXPECT_TRUE(editor->SaveToFile());
-    std::filesystem::remove_all(folder);
 }
+
+} // namespace

@@ -416,6 +416,59 @@ TEST_F(RichEditExTest, UpdateLockHoldsChangeEventsUntilTheLastUnlock)
     EXPECT_EQ(editor->Text(), "text12");
 }
 
+// A batch tells its changes once, at its last end, also those made under the update lock inside
+// it; inside an update lock it tells nothing, as the lock's owner tells for itself.
+TEST_F(RichEditExTest, ABatchTellsItsChangesOnceAtItsLastEnd)
+{
+    Load("text");
+    int changes = 0;
+    editor->OnChange = [&] { ++changes; };
+    editor->BeginBatch();
+    editor->BeginBatch();
+    editor->SetSel(4, 4);
+    editor->SetSelText("1");
+    editor->EndBatch();
+    editor->LockUpdate();
+    editor->SetSelText("2");
+    editor->UnlockUpdate();
+    EXPECT_EQ(changes, 0);
+    editor->EndBatch();
+    EXPECT_EQ(changes, 1);
+
+    changes = 0;
+    editor->BeginBatch();
+    editor->LockUpdate();
+    editor->SetSelText("3");
+    editor->UnlockUpdate();
+    editor->EndBatch();
+    EXPECT_EQ(changes, 1);
+
+    changes = 0;
+    editor->LockUpdate();
+    editor->BeginBatch();
+    editor->SetSelText("4");
+    editor->EndBatch();
+    editor->UnlockUpdate();
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(editor->Text(), "text1234");
+}
+
+// With the history off, the control's own undo takes back the whole batch.
+TEST_F(RichEditExTest, WithTheHistoryOffTheControlsUndoTakesTheWholeBatch)
+{
+    Load("one two");
+    editor->UndoHistory().SetEnabled(false);
+    editor->BeginBatch();
+    editor->SetSel(0, 3);
+    editor->SetSelText("1");
+    editor->SetSel(2, 5);
+    editor->SetSelText("2");
+    editor->EndBatch();
+    ASSERT_EQ(editor->Text(), "1 2");
+    editor->Undo();
+    EXPECT_EQ(editor->Text(), "one two");
+}
+
 TEST_F(RichEditExTest, GetRtfTextTrimsTrailingLinesAndBlanksWhenAsked)
 {
     Load("abc\r\n  \r\n\t\r\n");
@@ -562,7 +615,11 @@ TEST_F(RichEditExTest, ContextMenuOffersTheFileOfAFileLink)
     const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "richeditex_links";
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "a.txt") << "x";
-    editor->NotebookFolder = dir.string();
+    const std::filesystem::path moved = dir / "saved-as";
+    std::filesystem::create_directories(moved);
+    std::ofstream(moved / "a.txt") << "x";
+    std::filesystem::path notebookFolder = dir;
+    editor->NotebookFolder = [&notebookFolder] { return notebookFolder.string(); };
     const auto cwd = std::filesystem::current_path();
 
     Load("see <file:./a.txt> or <file:./gone.txt> or <node:a>");
@@ -587,6 +644,12 @@ TEST_F(RichEditExTest, ContextMenuOffersTheFileOfAFileLink)
     popup(10);
     EXPECT_EQ(offered, std::vector<std::string>{(dir / "a.txt").string()});
     EXPECT_EQ(std::filesystem::current_path(), cwd);
+
+    // The notebook saved into another folder: its links resolve there from then on.
+    notebookFolder = moved;
+    editor->PatternLinks = true;
+    popup(10);
+    EXPECT_EQ(offered, (std::vector<std::string>{(dir / "a.txt").string(), (moved / "a.txt").string()}));
     std::filesystem::remove_all(dir);
 }
 

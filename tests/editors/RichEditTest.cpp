@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -369,7 +370,7 @@ TEST_F(UndoEditor, SettingTheTextEmptiesTheHistory)
 }
 
 // Edits a caller names by number reach the history as the requests they stand for; a message
-// that needs data but has only numbers records nothing and changes nothing.
+// that needs data but has only numbers is refused before it reaches the history or the control.
 TEST_F(UndoEditor, EditsNamedByNumberAreRecordedAsTheirRequests)
 {
     edit.SetText("abc");
@@ -388,7 +389,7 @@ TEST_F(UndoEditor, EditsNamedByNumberAreRecordedAsTheirRequests)
     };
     edit.SetSel(0, 2);
     for (const Case& c : dataless) {
-        edit.Perform(c.msg, c.wParam, 0x10);
+        EXPECT_THROW(edit.Perform(c.msg, c.wParam, 0x10), std::logic_error) << c.msg;
         EXPECT_EQ(Rtf(), done) << c.msg;
         EXPECT_TRUE(edit.CanUndo()) << c.msg;
     }
@@ -690,7 +691,7 @@ TEST(UndoAttach, HookIsGivenBackOrLeftPassingMessages)
         undo.Attach(&edit);
         TWndMethod saved = edit.WindowProc;
         edit.WindowProc = [&seen, saved](TMessage& m) {
-            seen.push_back(m.Msg);
+            seen.push_back(m.Msg());
             saved(m);
         };
     }

@@ -2,9 +2,7 @@
 // runs against both, so that what find and replace, link following and macros see of the two
 // cannot drift apart.
 #include "editors/EditEx.h"
-#include "editors/PlainTextEditor.h"
 #include "editors/RichEditEx.h"
-#include "editors/RichTextEditor.h"
 #include "platform/win/Codepage932.h"
 
 #include <QApplication>
@@ -15,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
+#include <functional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -27,15 +25,19 @@ using namespace win::literals;
 
 struct RichEditor {
     using Widget = T_RichEditEx;
-    using Adapter = T_RichTextEditor;
     // Without tab stops the rich editor's tabs are 8 characters wide.
     static void Prepare(Widget&) {}
     static void SetWrap(Widget& widget, bool on) { widget.SetWordWrap(on); }
+    // The editor's change notice and its undo and redo, as the node tab meets them. A batch's
+    // changes are told once, when it ends.
+    static constexpr bool kOneNoticePerBatch = true;
+    static void OnChange(Widget& widget, std::function<void()> handler) { widget.OnChange = std::move(handler); }
+    static void Undo(Widget& widget) { widget.Undo(); }
+    static void Redo(Widget& widget) { widget.Redo(); }
 };
 
 struct PlainEditor {
     using Widget = T_EditEx;
-    using Adapter = T_PlainTextEditor;
     static void Prepare(Widget& widget)
     {
         widget.ChangeProp([](ted::TEditorProp& p) { p.Caret.TabSpaceCount = 8; });
@@ -47,6 +49,11 @@ struct PlainEditor {
             p.WrapOption.WrapByte = 20;
         });
     }
+    // Each change is told as it happens.
+    static constexpr bool kOneNoticePerBatch = false;
+    static void OnChange(Widget& widget, std::function<void()> handler) { widget.OnChange = std::move(handler); }
+    static void Undo(Widget& widget) { widget.Undo(); }
+    static void Redo(Widget& widget) { widget.Redo(); }
 };
 
 class EditorNames {
@@ -110,7 +117,8 @@ protected:
         T::Prepare(*widget);
         page.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-        editor = std::make_unique<typename T::Adapter>(*widget);
+        editor = &widget->TextInterface();
+        ASSERT_EQ(&editor->Control(), widget);
     }
 
     void Load(const std::string& text)
@@ -121,7 +129,7 @@ protected:
 
     QWidget page;
     typename T::Widget* widget = nullptr;
-    std::unique_ptr<T_TextEditor> editor;
+    T_TextEditor* editor = nullptr;  // the widget's own
 };
 
 using Editors = testing::Types<RichEditor, PlainEditor>;
@@ -191,6 +199,7 @@ TYPED_TEST(TextEditorTest, SelectionsAndReplacementsCountBytes)
         {"length past the end", text, 13, 1000, 13, "漢字"_sj, "z", "日本語\r\nabc\r\nz"_sj},
         {"start past the end", text, 1000, 3, 17, "", "!", text + "!"},
         {"negative start and length", text, -4, -2, 0, "", "<", "<" + text},
+        {"negative start, length into the text", text, -4, 6, 0, "日"_sj, "", "本語\r\nabc\r\n漢字"_sj},
         {"everything", text, 0, 17, 0, text, "", ""},
         {"lone breaks become CR LF", "ab", 1, 0, 1, "", "\n\r", "a\r\n\r\nb"},
         {"empty text", "", 0, 5, 0, "", "新"_sj, "新"_sj},
@@ -426,6 +435,65 @@ TYPED_TEST(TextEditorTest, UpdatesNestAndKeepEveryChange)
     e.ReplaceSel("3");
     EXPECT_EQ(e.Text(), "a123b");
     EXPECT_EQ(e.CaretPos(), 4);
+}
+
+// A batch (find and replace's Replace All, a macro) tells the owner that the text changed, and
+// one undo takes all of it back, nothing before it; one redo puts it back whole.
+TYPED_TEST(TextEditorTest, ABatchNotifiesAndUndoesAsOne)
+{
+    this->Load("one two one three one");
+    T_TextEditor& e = *this->editor;
+    e.SetSelection(e.TextLength(), 0);
+    e.ReplaceSel("s");  // before the batch, joining the word the batch goes on
+    int notices = 0;
+    TypeParam::OnChange(*this->widget, [&notices] { ++notices; });
+
+    e.BeginUpdate();
+    e.SetSelection(e.TextLength(), 0);
+    e.ReplaceSel("x");
+    for (const TextPos at : {18, 8, 0}) {  // every "one", from the end
+        e.BeginUpdate();
+        e.SetSelection(at, 3);
+        e.ReplaceSel("一"_sj);
+        e.EndUpdate();
+    }
+    const int noticesInBatch = notices;
+    e.EndUpdate();
+    const std::string replaced = "一 two 一 three 一sx"_sj;
+    ASSERT_EQ(e.Text(), replaced);
+    if (TypeParam::kOneNoticePerBatch) {
+        EXPECT_EQ(noticesInBatch, 0);
+        EXPECT_EQ(notices, 1);
+    } else {
+        EXPECT_GE(notices, 1);
+    }
+
+    TypeParam::Undo(*this->widget);
+    EXPECT_EQ(e.Text(), "one two one three ones");
+    TypeParam::Redo(*this->widget);
+    EXPECT_EQ(e.Text(), replaced);
+    TypeParam::Undo(*this->widget);
+    TypeParam::Undo(*this->widget);
+    EXPECT_EQ(e.Text(), "one two one three one");
+    TypeParam::Redo(*this->widget);
+    TypeParam::Redo(*this->widget);
+    EXPECT_EQ(e.Text(), replaced);
+}
+
+TYPED_TEST(TextEditorTest, ABatchThatChangesNothingTellsNothing)
+{
+    this->Load("one two");
+    T_TextEditor& e = *this->editor;
+    int notices = 0;
+    TypeParam::OnChange(*this->widget, [&notices] { ++notices; });
+    e.BeginUpdate();
+    e.BeginUpdate();
+    e.SetSelection(4, 3);
+    e.EndUpdate();
+    e.SetSelection(0, 0);
+    e.EndUpdate();
+    EXPECT_EQ(notices, 0);
+    EXPECT_EQ(e.Text(), "one two");
 }
 
 } // namespace

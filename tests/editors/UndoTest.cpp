@@ -330,6 +330,95 @@ TEST_F(UndoFixture, DisabledRecordsNothing)
     EXPECT_FALSE(undo.CanUndo());
 }
 
+bool IsBold(TRichEditCore& core, int from, int to)
+{
+    core.SetSel(from, to);
+    return (core.GetCharFormat(SCF_SELECTION).dwEffects & CFE_BOLD) != 0;
+}
+
+// A batch (a replace-all, a macro) is one step: its typing, format changes and replacements, in
+// nested groups, go and come back together, and they merge with nothing typed before or after.
+TEST_F(UndoFixture, AGroupIsOneStepThatMergesWithNothingOutsideIt)
+{
+    core.SetText("one one");
+    core.SetSel(7, 7);
+    Type("s");
+    undo.BeginGroup();
+    Type("x");
+    core.SetSel(4, 8);
+    Bold(true);
+    undo.BeginGroup();
+    core.SetSel(0, 3);
+    undo.ReplaceSel("two");
+    core.ReplaceSel("two");
+    undo.EndGroup();
+    core.SetSel(9, 9);
+    Type("z");
+    undo.EndGroup();
+    Type("y");
+    ASSERT_EQ(core.GetText(), "two onesxzy");
+
+    undo.Undo();
+    EXPECT_EQ(core.GetText(), "two onesxz");
+    undo.Undo();
+    EXPECT_EQ(core.GetText(), "one ones");
+    EXPECT_FALSE(IsBold(core, 4, 8));
+    undo.Undo();
+    EXPECT_EQ(core.GetText(), "one one");
+    EXPECT_FALSE(undo.CanUndo());
+
+    undo.Redo();
+    undo.Redo();
+    EXPECT_EQ(core.GetText(), "two onesxz");
+    EXPECT_TRUE(IsBold(core, 4, 8));
+    undo.Redo();
+    EXPECT_EQ(core.GetText(), "two onesxzy");
+    EXPECT_FALSE(undo.CanRedo());
+}
+
+TEST_F(UndoFixture, FormatChangesMergeWithNothingOutsideTheirGroup)
+{
+    core.SetText("hello");
+    core.SetSel(0, 5);
+    Bold(true);
+    undo.BeginGroup();
+    Bold(true, CFM_ITALIC);
+    undo.EndGroup();
+    EXPECT_EQ(UndoSteps(), 2);
+    EXPECT_EQ(core.GetCharFormat(SCF_SELECTION).dwEffects & (CFE_BOLD | CFE_ITALIC), 0u);
+}
+
+// A full ring drops its oldest record with the rest of its group: no group is left to be undone
+// in part.
+TEST_F(UndoFixture, AFullRingDropsAWholeGroup)
+{
+    undo.SetMax(8);  // seven records
+    undo.BeginGroup();
+    Type("a b");     // three records
+    undo.EndGroup();
+    Type(" c d ");   // five more: the group goes
+    EXPECT_EQ(UndoSteps(), 5);
+    EXPECT_EQ(core.GetText(), "a b");
+}
+
+// A group that outgrows the ring cannot be undone, not even while it is open; when it ends the
+// history starts afresh.
+TEST_F(UndoFixture, AGroupLargerThanTheRingCannotBeUndone)
+{
+    undo.SetMax(8);
+    Type("a");
+    undo.BeginGroup();
+    Type(" 1 2 3 4 5");
+    EXPECT_FALSE(undo.CanUndo());
+    undo.Undo();
+    EXPECT_EQ(core.GetText(), "a 1 2 3 4 5");
+    undo.EndGroup();
+    EXPECT_FALSE(undo.CanUndo());
+    Type("b");
+    EXPECT_EQ(UndoSteps(), 1);
+    EXPECT_EQ(core.GetText(), "a 1 2 3 4 5");
+}
+
 // Random edits, each through the gate and then the control, on ASCII and Japanese text: undoing
 // everything gives back the first content with its formats, redoing everything the last.
 class RandomUndo : public UndoFixture {

@@ -1,5 +1,7 @@
 #include "platform/richedit/Messages.h"
 
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace richedit {
@@ -19,6 +21,24 @@ TEditRequest RequestOf(uint32_t msg, uintptr_t wParam)
     // Dropped data cannot be named by a number: WM_PASTE pastes the clipboard.
     case WM_PASTE: return TPaste{};
     default: return std::monostate{};
+    }
+}
+
+// Messages whose data no number can carry: text, a format, a stream, a composition string, a
+// notification record.
+bool NeedsData(uint32_t msg)
+{
+    switch (msg) {
+    case EM_REPLACESEL:
+    case WM_SETTEXT:
+    case EM_SETCHARFORMAT:
+    case EM_SETPARAFORMAT:
+    case EM_STREAMIN:
+    case EM_STREAMOUT:
+    case WM_IME_COMPOSITION:
+    case WM_NOTIFY:
+    case CN_NOTIFY: return true;
+    default: return false;
     }
 }
 
@@ -68,16 +88,33 @@ std::string TImeChar::Bytes() const
 }
 
 TMessage::TMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam)
-    : Msg(msg), WParam(wParam), LParam(lParam), Request(RequestOf(msg, wParam))
+    : Request(RequestOf(msg, wParam)), msg_(msg), wParam_(wParam), lParam_(lParam)
 {
+    if (NeedsData(msg))
+        throw std::logic_error("rich edit message " + std::to_string(msg) + " needs data that numbers cannot carry");
 }
 
 TMessage::TMessage(TEditRequest request) : Request(std::move(request))
 {
     const Numbers numbers = NumbersOf(Request);
-    Msg = numbers.msg;
-    WParam = numbers.wParam;
-    LParam = numbers.lParam;
+    msg_ = numbers.msg;
+    wParam_ = numbers.wParam;
+    lParam_ = numbers.lParam;
+}
+
+uint32_t TMessage::Msg() const
+{
+    return std::holds_alternative<std::monostate>(Request) ? msg_ : NumbersOf(Request).msg;
+}
+
+uintptr_t TMessage::WParam() const
+{
+    return std::holds_alternative<std::monostate>(Request) ? wParam_ : NumbersOf(Request).wParam;
+}
+
+intptr_t TMessage::LParam() const
+{
+    return std::holds_alternative<std::monostate>(Request) ? lParam_ : NumbersOf(Request).lParam;
 }
 
 } // namespace richedit

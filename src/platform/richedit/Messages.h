@@ -6,15 +6,16 @@
 //
 // A message that edits, or carries data, holds a typed request (TEditRequest): the key, the
 // character, the IME result, the text that replaces the selection or the whole text, the
-// format, the stream, the dropped data, the protected-text notice. WParam and LParam hold only
-// numbers (key and character codes, scopes, stream formats, flags), never an address; they
-// are derived from the request when the message is made, so a hook may look at either, and
-// what the control does follows the request. A message built from
-// numbers alone (a caller that names WM_CHAR or WM_KEYDOWN, a posted message) is translated
-// into its request here; numbers cannot carry text or a format, so such a message of a kind
-// that needs them (EM_REPLACESEL, WM_SETTEXT, EM_SETCHARFORMAT, ...) carries no request and
-// does nothing. Messages without data (WM_UNDO, EM_CANUNDO, focus, the editors' own WM_APP
-// messages) are plain numbers.
+// format, the stream, the dropped data, the protected-text notice. Its numbers (Msg, WParam and
+// LParam: key and character codes, scopes, stream formats, flags, never an address) are read
+// from the request: a hook may look at either, and what the control does follows the request,
+// so the two never disagree. A message built from numbers alone (a
+// caller that names WM_CHAR or WM_KEYDOWN, a posted message) is translated into its request
+// here. Numbers cannot carry text, a format, a stream or a notice: naming a message of a kind
+// that needs them (EM_REPLACESEL, WM_SETTEXT, EM_SETCHARFORMAT, EM_SETPARAFORMAT, EM_STREAMIN,
+// EM_STREAMOUT, WM_IME_COMPOSITION, WM_NOTIFY and CN_NOTIFY) by its numbers is a fault of the
+// caller and raises std::logic_error. Messages without data (WM_UNDO, EM_CANUNDO, focus, the
+// editors' own WM_APP messages) are plain numbers.
 
 #include "platform/richedit/RichEditDefs.h"
 
@@ -102,18 +103,28 @@ struct Overloaded : Handlers... {
     using Handlers::operator()...;
 };
 
-struct TMessage {
+class TMessage {
+public:
     TMessage() = default;
-    // From numbers: the request they describe, or none (see above).
+    // From numbers: the request they describe, or none for a message without data. Raises
+    // std::logic_error for a message that needs data (see above).
     explicit TMessage(uint32_t msg, uintptr_t wParam = 0, intptr_t lParam = 0);
     // From a request: its message number and numbers.
     explicit TMessage(TEditRequest request);
 
-    uint32_t Msg = 0;
-    uintptr_t WParam = 0;
-    intptr_t LParam = 0;
+    // The numbers: while the message carries a request, those of the request as it is now.
+    uint32_t Msg() const;
+    uintptr_t WParam() const;
+    intptr_t LParam() const;
+
     intptr_t Result = 0;
+    // What the control does; a hook may change it.
     TEditRequest Request;
+
+private:
+    uint32_t msg_ = 0;
+    uintptr_t wParam_ = 0;
+    intptr_t lParam_ = 0;
 };
 
 inline constexpr uint32_t WM_SETFOCUS = 0x0007;

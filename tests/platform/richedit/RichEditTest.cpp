@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <variant>
 #include <vector>
 
@@ -84,7 +85,7 @@ struct Editor : ::testing::Test {
     {
         TWndMethod saved = edit.WindowProc;
         edit.WindowProc = [this, saved](TMessage& m) {
-            messages.push_back(m.Msg);
+            messages.push_back(m.Msg());
             saved(m);
         };
     }
@@ -177,8 +178,8 @@ TEST_F(Editor, AHookSeesKeysBeforeTheControlAndMaySwallowThem)
 {
     TWndMethod saved = edit.WindowProc;
     edit.WindowProc = [&](TMessage& m) {
-        messages.push_back(m.Msg);
-        if (m.Msg == WM_CHAR && m.WParam == 'x')
+        messages.push_back(m.Msg());
+        if (m.Msg() == WM_CHAR && m.WParam() == 'x')
             return;  // consumed
         saved(m);
     };
@@ -219,7 +220,7 @@ TEST_F(Editor, ProtectedTextIsRefusedUnlessTheOwnerOrAHookAllowsIt)
     edit.OnProtectChange = nullptr;
     TWndMethod saved = edit.WindowProc;
     edit.WindowProc = [&](TMessage& m) {
-        if (m.Msg == CN_NOTIFY && m.WParam == EN_PROTECTED) {
+        if (m.Msg() == CN_NOTIFY && m.WParam() == EN_PROTECTED) {
             m.Result = 0;
             return;
         }
@@ -252,28 +253,28 @@ TEST_F(Editor, AHookSeesEachEditAsATypedRequest)
     EXPECT_EQ(edit.Text(), "x" + "本"_sj + "[" + "日"_sj + "]c");
 
     ASSERT_EQ(seen.size(), 7u);
-    EXPECT_EQ(seen[0].Msg, WM_SETTEXT);
+    EXPECT_EQ(seen[0].Msg(), WM_SETTEXT);
     ASSERT_TRUE(std::holds_alternative<TSetText>(seen[0].Request));
     EXPECT_EQ(std::get<TSetText>(seen[0].Request).Text, "abc");
-    EXPECT_EQ(seen[1].Msg, EM_REPLACESEL);
+    EXPECT_EQ(seen[1].Msg(), EM_REPLACESEL);
     ASSERT_TRUE(std::holds_alternative<TReplaceSel>(seen[1].Request));
     EXPECT_EQ(std::get<TReplaceSel>(seen[1].Request).Text, "日"_sj);
-    EXPECT_EQ(seen[2].Msg, EM_SETCHARFORMAT);
-    EXPECT_EQ(seen[2].WParam, SCF_SELECTION);
+    EXPECT_EQ(seen[2].Msg(), EM_SETCHARFORMAT);
+    EXPECT_EQ(seen[2].WParam(), SCF_SELECTION);
     ASSERT_TRUE(std::holds_alternative<TSetCharFormat>(seen[2].Request));
     EXPECT_EQ(std::get<TSetCharFormat>(seen[2].Request).Format, Bold());
-    EXPECT_EQ(seen[3].Msg, EM_STREAMIN);
-    EXPECT_EQ(seen[3].WParam, SF_RTF | SFF_SELECTION);
+    EXPECT_EQ(seen[3].Msg(), EM_STREAMIN);
+    EXPECT_EQ(seen[3].WParam(), SF_RTF | SFF_SELECTION);
     ASSERT_TRUE(std::holds_alternative<TStreamIn>(seen[3].Request));
     EXPECT_EQ(std::get<TStreamIn>(seen[3].Request).Data, "{\\rtf1 x}");
     EXPECT_TRUE(std::holds_alternative<TImeStart>(seen[4].Request));
-    EXPECT_EQ(seen[5].Msg, WM_IME_COMPOSITION);
-    EXPECT_EQ(seen[5].LParam, GCS_RESULTSTR);
+    EXPECT_EQ(seen[5].Msg(), WM_IME_COMPOSITION);
+    EXPECT_EQ(seen[5].LParam(), GCS_RESULTSTR);
     ASSERT_TRUE(std::holds_alternative<TImeResult>(seen[5].Request));
     EXPECT_EQ(std::get<TImeResult>(seen[5].Request).Text, "本"_sj);
     EXPECT_TRUE(std::holds_alternative<TImeEnd>(seen[6].Request));
     for (const TMessage& m : seen)
-        EXPECT_TRUE(m.LParam == 0 || m.LParam == GCS_RESULTSTR) << m.Msg;
+        EXPECT_TRUE(m.LParam() == 0 || m.LParam() == GCS_RESULTSTR) << m.Msg();
 }
 
 // A caller that names an edit by its number (a macro, a key binding) is understood: text goes
@@ -302,9 +303,10 @@ TEST_F(Editor, EditsNamedByNumberBecomeTheirRequests)
     EXPECT_EQ(std::get<TStreamIn>(seen[4]).Format, SF_RTF | SFF_SELECTION);
 }
 
-// Numbers cannot carry text, a format or a notice: a message of such a kind named by numbers
-// alone changes nothing, whatever its parameters hold (they are never taken as addresses).
-TEST_F(Editor, NumbersAloneCarryNoData)
+// Numbers cannot carry text, a format, a stream or a notice: naming a message of such a kind by
+// numbers alone is refused at once, sent or posted, and changes nothing (its parameters are never
+// taken as addresses).
+TEST_F(Editor, NumbersAloneCannotNameAMessageThatCarriesData)
 {
     edit.SetText("abc");
     edit.SetSel(0, 3);
@@ -312,16 +314,50 @@ TEST_F(Editor, NumbersAloneCarryNoData)
     struct Case {
         uint32_t msg;
         uintptr_t wParam;
+        intptr_t lParam;
     };
     const Case cases[] = {
-        {EM_REPLACESEL, 0},        {WM_SETTEXT, 0},      {EM_SETCHARFORMAT, SCF_SELECTION},
-        {EM_SETPARAFORMAT, 0},     {EM_STREAMIN, SF_TEXT}, {EM_STREAMOUT, SF_RTF},
-        {CN_NOTIFY, EN_PROTECTED}, {WM_IME_COMPOSITION, 0},
+        {EM_REPLACESEL, 0, 0x10},         {WM_SETTEXT, 0, 0x10},
+        {EM_SETCHARFORMAT, SCF_SELECTION, 0x10}, {EM_SETPARAFORMAT, 0, 0x10},
+        {EM_STREAMIN, SF_TEXT, 0x10},     {EM_STREAMOUT, SF_RTF, 0x10},
+        {CN_NOTIFY, EN_PROTECTED, 0x10},  {WM_NOTIFY, 0, 0x10},
+        {WM_IME_COMPOSITION, 0, GCS_RESULTSTR}, {WM_IME_COMPOSITION, 0, GCS_COMPSTR},
     };
+    Hook();
     for (const Case& c : cases) {
-        EXPECT_EQ(edit.Perform(c.msg, c.wParam, 0x10), 0) << c.msg;
-        EXPECT_EQ(edit.StreamOut(SF_RTF), rtf) << c.msg;
+        EXPECT_THROW(edit.Perform(c.msg, c.wParam, c.lParam), std::logic_error) << c.msg;
+        EXPECT_THROW(edit.PostMessage(c.msg, c.wParam, c.lParam), std::logic_error) << c.msg;
     }
+    // Text goes only with the messages that take text.
+    EXPECT_THROW(edit.PerformText(EM_SETCHARFORMAT, SCF_SELECTION, "x"), std::logic_error);
+    QApplication::processEvents();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(edit.StreamOut(SF_RTF), rtf);
+}
+
+// The numbers of a message that carries a request are the request's: a hook that changes the
+// request changes them with it, and cannot change them apart from it.
+TEST(Message, TheNumbersFollowTheRequest)
+{
+    TMessage m(TSetCharFormat{SCF_SELECTION, Bold()});
+    EXPECT_EQ(m.Msg(), EM_SETCHARFORMAT);
+    EXPECT_EQ(m.WParam(), SCF_SELECTION);
+    std::get<TSetCharFormat>(m.Request).Scope = SCF_ALL;
+    EXPECT_EQ(m.WParam(), SCF_ALL);
+    m.Request = TImeResult{"x"};
+    EXPECT_EQ(m.Msg(), WM_IME_COMPOSITION);
+    EXPECT_EQ(m.WParam(), 0u);
+    EXPECT_EQ(m.LParam(), GCS_RESULTSTR);
+
+    const TMessage numbers(WM_CHAR, 'q', 7);
+    EXPECT_EQ(numbers.Msg(), WM_CHAR);
+    EXPECT_EQ(numbers.WParam(), 'q');
+    ASSERT_TRUE(std::holds_alternative<TCharInput>(numbers.Request));
+    EXPECT_EQ(std::get<TCharInput>(numbers.Request).Code, 'q');
+    const TMessage command(EM_SETREADONLY, 1, 5);
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(command.Request));
+    EXPECT_EQ(command.WParam(), 1u);
+    EXPECT_EQ(command.LParam(), 5);
 }
 
 TEST_F(Editor, KeyMessagesSentByAProgramActAsKeys)
@@ -498,7 +534,7 @@ TEST(EditorDrop, MovesAndCopiesGoThroughMessages)
     std::vector<TMessage> seen;
     TWndMethod saved = edit.WindowProc;
     edit.WindowProc = [&](TMessage& m) {
-        if (m.Msg == WM_CLEAR || m.Msg == WM_PASTE)
+        if (m.Msg() == WM_CLEAR || m.Msg() == WM_PASTE)
             seen.push_back(m);
         saved(m);
     };
@@ -509,8 +545,8 @@ TEST(EditorDrop, MovesAndCopiesGoThroughMessages)
     EXPECT_EQ(edit.Text(), "alpha  gammabeta");
     EXPECT_EQ(edit.GetSel(), (CHARRANGE{12, 16}));
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0].Msg, WM_CLEAR);
-    EXPECT_EQ(seen[1].Msg, WM_PASTE);
+    EXPECT_EQ(seen[0].Msg(), WM_CLEAR);
+    EXPECT_EQ(seen[1].Msg(), WM_PASTE);
     const auto* drop = std::get_if<TDrop>(&seen[1].Request);
     ASSERT_NE(drop, nullptr);
     EXPECT_EQ(drop->Data, mime.get());
@@ -519,7 +555,7 @@ TEST(EditorDrop, MovesAndCopiesGoThroughMessages)
     Drop(edit, *mime, 0, Qt::ControlModifier);  // Ctrl: a copy
     EXPECT_EQ(edit.Text(), "betaalpha  gammabeta");
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].Msg, WM_PASTE);
+    EXPECT_EQ(seen[0].Msg(), WM_PASTE);
 
     seen.clear();
     edit.SetSel(0, 4);

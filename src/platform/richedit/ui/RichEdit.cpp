@@ -135,7 +135,9 @@ intptr_t TRichEdit::PerformText(uint32_t msg, uintptr_t wParam, std::string_view
 
 void TRichEdit::PostMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam)
 {
-    QMetaObject::invokeMethod(this, [this, msg, wParam, lParam] { Perform(msg, wParam, lParam); }, Qt::QueuedConnection);
+    // Made now, so that a message numbers cannot name fails its sender, not the event loop.
+    QMetaObject::invokeMethod(
+        this, [this, message = TMessage(msg, wParam, lParam)]() mutable { Dispatch(message); }, Qt::QueuedConnection);
 }
 
 bool TRichEdit::ProtectChange(const ENPROTECTED& notice)
@@ -194,7 +196,7 @@ void TRichEdit::DefaultWndProc(TMessage& m)
 
 void TRichEdit::DefaultCommand(TMessage& m)
 {
-    switch (m.Msg) {
+    switch (m.Msg()) {
     case WM_SETFOCUS:
         if (auto* e = dynamic_cast<QFocusEvent*>(currentEvent_))
             QTextEdit::focusInEvent(e);
@@ -208,7 +210,7 @@ void TRichEdit::DefaultCommand(TMessage& m)
         return;
     case WM_UNDO:
     case EM_UNDO:
-        m.Result = core_.Undo(m.Msg) ? 1 : 0;
+        m.Result = core_.Undo(m.Msg()) ? 1 : 0;
         return;
     case EM_CANUNDO:
         m.Result = core_.CanUndo() ? 1 : 0;
@@ -217,7 +219,7 @@ void TRichEdit::DefaultCommand(TMessage& m)
         core_.EmptyUndoBuffer();
         return;
     case EM_SETREADONLY:
-        core_.SetReadOnly(m.WParam != 0);
+        core_.SetReadOnly(m.WParam() != 0);
         m.Result = 1;
         return;
     default:
