@@ -61,6 +61,24 @@ TEST_F(Files, ReadFileBytesGivesTheBytesAsTheyAre)
     EXPECT_EQ(win::ReadFileBytes(Path("empty")), "");
 }
 
+// The end of the file is where reading stops, not the size seen at the open.
+TEST_F(Files, ReadAllReadsToTheEndOfTheFileAsItIsNow)
+{
+    Put("grows", "first");
+    const win::ReadOnlyFile file(Path("grows"));
+    {
+        QFile f(Native("grows"));
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(std::string(100000, 'x').c_str());
+    }
+    EXPECT_EQ(file.ReadAll(), "first" + std::string(100000, 'x'));
+    EXPECT_EQ(file.Size(), 5);  // as it was opened
+
+    // The system's own files show no size.
+    const std::string status = win::ReadFileBytes("/proc/self/status");
+    EXPECT_NE(status.find("Pid:"), std::string::npos);
+}
+
 TEST_F(Files, ReadingAMissingFileOrAFolderRaisesNamingTheFile)
 {
     for (const std::string& name : {std::string("missing.txt"), "無い.txt"_sj}) {

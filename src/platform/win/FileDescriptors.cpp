@@ -88,6 +88,28 @@ bool ReadOnlyFile::ReadAt(int64_t offset, size_t count, char* out) const
     return true;
 }
 
+std::string ReadOnlyFile::ReadAll() const
+{
+    // One byte more than the size, so that a file of that size shows its end by a short read.
+    std::string bytes(static_cast<size_t>(size_) + 1, '\0');
+    size_t used = 0;
+    for (;;) {
+        if (used == bytes.size())
+            bytes.resize(std::max<size_t>(bytes.size() * 2, 65536));
+        const ssize_t n = ::pread(fd_.Get(), bytes.data() + used, bytes.size() - used, static_cast<off_t>(used));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            FailRead(name_, errno);
+        }
+        if (n == 0)
+            break;
+        used += static_cast<size_t>(n);
+    }
+    bytes.resize(used);
+    return bytes;
+}
+
 FileView::FileView(const std::string& fileName)
 {
     const ReadOnlyFile file(fileName);
@@ -102,7 +124,7 @@ FileView::FileView(const std::string& fileName)
             return;
         }
     }
-    copy_ = ReadFileBytes(fileName);
+    copy_ = file.ReadAll();
     bytes_ = copy_;
 }
 

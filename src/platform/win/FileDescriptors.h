@@ -51,6 +51,10 @@ public:
     // Reads exactly `count` bytes at `offset`; false when the file is shorter. Raises on a read
     // error.
     bool ReadAt(int64_t offset, size_t count, char* out) const;
+    // The bytes from the start to the end of the file as it is now: a file that grew since it
+    // was opened is read whole, and one the system shows without a size (as in /proc) too.
+    // Raises on a read error.
+    std::string ReadAll() const;
 
 private:
     ReadOnlyFile(std::string name, FileDescriptor fd, int64_t size, unsigned mode);

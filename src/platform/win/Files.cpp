@@ -68,29 +68,7 @@ void SyncFolderOf(const QByteArray& path)
 
 } // namespace
 
-std::string ReadFileBytes(const std::string& fileName)
-{
-    const FileDescriptor file(::open(NativePath(fileName).constData(), O_RDONLY | O_CLOEXEC));
-    if (!file.Valid())
-        FailRead(fileName, errno);
-    std::string bytes;
-    struct stat st {};
-    if (::fstat(file.Get(), &st) == 0 && S_ISREG(st.st_mode))
-        bytes.reserve(static_cast<size_t>(st.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(file.Get(), buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            FailRead(fileName, errno);
-        }
-        if (n == 0)
-            break;
-        bytes.append(buffer, static_cast<size_t>(n));
-    }
-    return bytes;
-}
+std::string ReadFileBytes(const std::string& fileName) { return ReadOnlyFile(fileName).ReadAll(); }
 
 bool FileExists(const std::string& fileName)
 {
