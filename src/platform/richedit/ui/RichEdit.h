@@ -51,9 +51,6 @@ public:
     intptr_t Send(TEditRequest request);
     // A message named by its numbers (translated into its request, see Messages.h).
     intptr_t Perform(uint32_t msg, uintptr_t wParam = 0, intptr_t lParam = 0);
-    // A message named by its number that carries text: EM_REPLACESEL, WM_SETTEXT, EM_STREAMIN
-    // (with the stream format in wParam). Other messages take only the numbers.
-    intptr_t PerformText(uint32_t msg, uintptr_t wParam, std::string_view text);
     // Queues a message for WindowProc, after the events being handled now.
     void PostMessage(uint32_t msg, uintptr_t wParam = 0, intptr_t lParam = 0);
     // What the control does with a message itself.
