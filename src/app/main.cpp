@@ -15,7 +15,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orrelin"));
     vcl::TQtPrompter prompter;
-    vcl::SetPrompter(&prompter);
+    const vcl::TPrompterScope prompterScope(prompter);
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Orrelin"));
     window.resize(800, 600);

@@ -26,9 +26,6 @@ QString Q(const std::string& sjis) { return win::SjisToQString(sjis); }
 // is the active modal widget, and closed in any case, so the test never hangs on it.
 class QtPrompterTest : public testing::Test {
 protected:
-    QtPrompterTest() : previous_(vcl::SetPrompter(&prompter_)) {}
-    ~QtPrompterTest() override { vcl::SetPrompter(previous_); }
-
     void WhenModalShows(std::function<void(QDialog&)> act)
     {
         auto* poll = new QTimer;
@@ -66,7 +63,7 @@ protected:
     }
 
     vcl::TQtPrompter prompter_;
-    vcl::TPrompter* previous_;
+    const vcl::TPrompterScope scope_{prompter_};
 };
 
 class NamedDialog : public QDialog, public vcl::TModalDialog {
