@@ -12,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <functional>
+#include <future>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,6 +93,36 @@ TEST_F(Files, ReadingAMissingFileOrAFolderRaisesNamingTheFile)
         }
     }
     EXPECT_THROW(win::ReadFileBytes(win::QStringToSjis(dir_.path())), vcl::Exception);
+}
+
+// A pipe under a file's name has no end until a writer comes: reading it must neither wait for
+// one nor take it for a file.
+TEST_F(Files, ReadingAPipeRaisesAtOnce)
+{
+    ASSERT_EQ(::mkfifo(NativeName("pipe").constData(), 0600), 0);
+    const std::function<void()> reads[] = {
+        [this] { win::ReadFileBytes(Path("pipe")); },
+        [this] { win::ReadOnlyFile::OpenIfExists(Path("pipe")); },
+    };
+    for (const auto& read : reads) {
+        auto reading = std::async(std::launch::async, [&read]() -> std::string {
+            try {
+                read();
+            } catch (const vcl::Exception& e) {
+                return e.Message();
+            }
+            return "no exception";
+        });
+        if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << "the read waits for a writer";
+            // Lets the waiting open go on, so that the test ends.
+            const int writer = ::open(NativeName("pipe").constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (writer >= 0)
+                ::close(writer);
+        }
+        const std::string message = reading.get();
+        EXPECT_NE(message.find(Path("pipe")), std::string::npos) << win::SjisToUtf8(message);
+    }
 }
 
 TEST_F(Files, FileExists)

@@ -54,7 +54,9 @@ ReadOnlyFile::ReadOnlyFile(const std::string& fileName)
 
 std::optional<ReadOnlyFile> ReadOnlyFile::OpenIfExists(const std::string& fileName)
 {
-    FileDescriptor fd(::open(NativePath(fileName).constData(), O_RDONLY | O_CLOEXEC));
+    // O_NONBLOCK: opening a pipe for reading waits for a writer, and the open must not hang
+    // before it can see that the name holds no regular file. It is taken off again for the reads.
+    FileDescriptor fd(::open(NativePath(fileName).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd.Valid()) {
         if (errno == ENOENT || errno == ENOTDIR)
             return std::nullopt;
@@ -65,6 +67,9 @@ std::optional<ReadOnlyFile> ReadOnlyFile::OpenIfExists(const std::string& fileNa
         FailRead(fileName, errno);
     if (!S_ISREG(st.st_mode))
         FailRead(fileName, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    const int flags = ::fcntl(fd.Get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        FailRead(fileName, errno);
     return ReadOnlyFile(fileName, std::move(fd), static_cast<int64_t>(st.st_size), st.st_mode & 07777);
 }
 
