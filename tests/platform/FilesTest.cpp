@@ -95,6 +95,18 @@ TEST_F(Files, ReadingAMissingFileOrAFolderRaisesNamingTheFile)
     EXPECT_THROW(win::ReadFileBytes(win::QStringToSjis(dir_.path())), vcl::Exception);
 }
 
+// Another process may cut the file short while the program parses its view.
+TEST_F(Files, AFileViewKeepsItsBytesWhenTheFileIsCutShort)
+{
+    std::string bytes(3 * 65536 + 5, 'x');
+    bytes.back() = 'y';
+    Put("notebook", bytes);
+    const win::FileView view(Path("notebook"));
+    ASSERT_EQ(::truncate(NativeName("notebook").constData(), 0), 0);
+    EXPECT_EQ(view.Bytes().back(), 'y');
+    EXPECT_EQ(view.Bytes(), bytes);
+}
+
 // A pipe under a file's name has no end until a writer comes: reading it must neither wait for
 // one nor take it for a file.
 TEST_F(Files, ReadingAPipeRaisesAtOnce)

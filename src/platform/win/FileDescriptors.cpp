@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -115,29 +114,7 @@ std::string ReadOnlyFile::ReadAll() const
     return bytes;
 }
 
-FileView::FileView(const std::string& fileName)
-{
-    const ReadOnlyFile file(fileName);
-    const auto size = static_cast<size_t>(file.Size());
-    if (size > 0) {
-        // Populated at once: a page fault per page costs more than the whole read on some systems.
-        void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.Descriptor(), 0);
-        if (map != MAP_FAILED) {
-            map_ = map;
-            mapSize_ = size;
-            bytes_ = std::string_view(static_cast<const char*>(map), size);
-            return;
-        }
-    }
-    copy_ = file.ReadAll();
-    bytes_ = copy_;
-}
-
-FileView::~FileView()
-{
-    if (map_)
-        ::munmap(map_, mapSize_);
-}
+FileView::FileView(const std::string& fileName) : bytes_(ReadOnlyFile(fileName).ReadAll()) {}
 
 namespace {
 

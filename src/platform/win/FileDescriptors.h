@@ -1,6 +1,6 @@
 #pragma once
-// Open files held by their descriptors: a file read by position, the whole of a file as one
-// mapped view, and a buffered writer. File names are code page 932 strings as everywhere in the
+// Open files held by their descriptors: a file read by position, the whole of a file in memory,
+// and a buffered writer. File names are code page 932 strings as everywhere in the
 // system; failures raise vcl::Exception with the file error messages of Files.h.
 
 #include <QByteArray>
@@ -64,21 +64,16 @@ private:
     unsigned mode_ = 0;
 };
 
-// The whole content of a file as one view: mapped read-only when the system allows it, else read
-// into memory. Raises when the file cannot be opened or read.
+// The whole content of a file, read into memory at once. Raises when the file cannot be opened or
+// read. It is read rather than mapped: another process may truncate the file while it is parsed,
+// and a mapping would then kill the program (SIGBUS) at the first access past the new end.
 class FileView {
 public:
     explicit FileView(const std::string& fileName);
-    ~FileView();
-    FileView(const FileView&) = delete;
-    FileView& operator=(const FileView&) = delete;
     std::string_view Bytes() const { return bytes_; }
 
 private:
-    void* map_ = nullptr;
-    size_t mapSize_ = 0;
-    std::string copy_;
-    std::string_view bytes_;
+    std::string bytes_;
 };
 
 // Writes a file through a buffer of 1 MiB; large pieces go straight to the file. Failures raise
