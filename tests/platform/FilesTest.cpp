@@ -50,6 +50,14 @@ protected:
         EXPECT_EQ(::stat(NativeName(name).constData(), &st), 0) << name;
         return st;
     }
+    // True when `other` is a folder on another file system than the test folder.
+    bool OnAnotherFileSystem(const QTemporaryDir& other) const
+    {
+        struct stat here {};
+        struct stat there {};
+        return other.isValid() && ::stat(QFile::encodeName(dir_.path()).constData(), &here) == 0 &&
+               ::stat(QFile::encodeName(other.path()).constData(), &there) == 0 && here.st_dev != there.st_dev;
+    }
     QStringList Entries() const { return QDir(dir_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden); }
 
     QTemporaryDir dir_;
@@ -316,10 +324,7 @@ TEST_F(Files, BackupIsASecondNameOfTheOldFile)
 TEST_F(Files, BackupAcrossFileSystemsIsACopy)
 {
     QTemporaryDir elsewhere(QStringLiteral("/dev/shm/orrelin-test-XXXXXX"));
-    struct stat here {};
-    struct stat there {};
-    if (!elsewhere.isValid() || ::stat(QFile::encodeName(dir_.path()).constData(), &here) != 0 ||
-        ::stat(QFile::encodeName(elsewhere.path()).constData(), &there) != 0 || here.st_dev == there.st_dev)
+    if (!OnAnotherFileSystem(elsewhere))
         GTEST_SKIP() << "no second file system at hand";
     const QString real = elsewhere.path() + "/real.txt";
     {
@@ -336,6 +341,47 @@ TEST_F(Files, BackupAcrossFileSystemsIsACopy)
     EXPECT_EQ(Stat("link.bak").st_mode & 0777, 0640u);
     EXPECT_EQ(Get("link.txt"), "new");
     EXPECT_TRUE(QFileInfo(Native("link.txt")).isSymLink());
+}
+
+// A backup name that is a symbolic link, to another file or to nothing, is itself replaced by
+// the backup: nothing is written through the link. Both ways of making a backup: a second name
+// of the file, and a copy of a file on another file system.
+TEST_F(Files, BackupReplacesALinkUnderItsNameNotWhatItPointsTo)
+{
+    QTemporaryDir elsewhere(QStringLiteral("/dev/shm/orrelin-test-XXXXXX"));
+    const struct {
+        const char* name;
+        bool dangling;
+        bool copied;
+    } cases[] = {{"link to another file", false, false},
+                 {"dangling link", true, false},
+                 {"link to another file, copied", false, true},
+                 {"dangling link, copied", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.copied && !OnAnotherFileSystem(elsewhere))
+            continue;  // no second file system at hand
+        QFile::remove(Native("f.txt"));
+        QFile::remove(Native("f.bak"));
+        if (c.copied) {
+            QFile f(elsewhere.path() + "/real.txt");
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("current");
+            f.close();
+            ASSERT_TRUE(QFile::link(f.fileName(), Native("f.txt")));
+        } else {
+            Put("f.txt", "current");
+        }
+        Put("third", "someone else's bytes");
+        ASSERT_TRUE(QFile::link(Native(c.dangling ? "gone" : "third"), Native("f.bak")));
+
+        win::BackupFile(Path("f.txt"), Path("f.bak"));
+        EXPECT_FALSE(QFileInfo(Native("f.bak")).isSymLink());
+        EXPECT_EQ(Get("f.bak"), "current");
+        EXPECT_EQ(Get("third"), "someone else's bytes");
+        EXPECT_FALSE(QFileInfo::exists(Native("gone")));
+        EXPECT_EQ(Get("f.txt"), "current");
+    }
 }
 
 TEST_F(Files, CopyToNewFileTakesTheWholeRangeOrLeavesNothing)
