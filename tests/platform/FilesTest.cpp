@@ -320,27 +320,32 @@ TEST_F(Files, BackupIsASecondNameOfTheOldFile)
 }
 
 // A file reached through a link on another file system cannot be linked beside the link: the
-// backup is a copy then, with the file's permissions.
+// backup is a copy then, with the file's permissions. The file is read under its own name, also
+// where the link's target has a name code page 932 cannot hold.
 TEST_F(Files, BackupAcrossFileSystemsIsACopy)
 {
     QTemporaryDir elsewhere(QStringLiteral("/dev/shm/orrelin-test-XXXXXX"));
     if (!OnAnotherFileSystem(elsewhere))
         GTEST_SKIP() << "no second file system at hand";
-    const QString real = elsewhere.path() + "/real.txt";
-    {
-        QFile f(real);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("old");
+    for (const QString& name : {QStringLiteral("real.txt"), QString::fromUtf8("caf\u00e9 \U0001F600.txt")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString real = elsewhere.path() + "/" + name;
+        {
+            QFile f(real);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("old");
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0640), 0);
+        QFile::remove(Native("link.txt"));
+        ASSERT_TRUE(QFile::link(real, Native("link.txt")));
+        win::BackupFile(Path("link.txt"), Path("link.bak"));
+        win::WriteFileAtomic(Path("link.txt"), "new");
+        EXPECT_FALSE(QFileInfo(Native("link.bak")).isSymLink());
+        EXPECT_EQ(Get("link.bak"), "old");
+        EXPECT_EQ(Stat("link.bak").st_mode & 0777, 0640u);
+        EXPECT_EQ(Get("link.txt"), "new");
+        EXPECT_TRUE(QFileInfo(Native("link.txt")).isSymLink());
     }
-    ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0640), 0);
-    ASSERT_TRUE(QFile::link(real, Native("link.txt")));
-    win::BackupFile(Path("link.txt"), Path("link.bak"));
-    win::WriteFileAtomic(Path("link.txt"), "new");
-    EXPECT_FALSE(QFileInfo(Native("link.bak")).isSymLink());
-    EXPECT_EQ(Get("link.bak"), "old");
-    EXPECT_EQ(Stat("link.bak").st_mode & 0777, 0640u);
-    EXPECT_EQ(Get("link.txt"), "new");
-    EXPECT_TRUE(QFileInfo(Native("link.txt")).isSymLink());
 }
 
 // A backup name that is a symbolic link, to another file or to nothing, is itself replaced by

@@ -223,7 +223,9 @@ void BackupFile(const std::string& fileName, const std::string& backupName)
     }
     if (!CopyInstead(errno))
         FailWrite(backupName, errno);
-    const ReadOnlyFile file(SjisPath(source));
+    // Opened by its own name, which reaches the link's target as the link did: the resolved path
+    // may hold characters that code page 932 cannot, and a round trip through it would change it.
+    const ReadOnlyFile file(fileName);
     FileReplacement copy(backupName);
     if (!copy.Sink().CopyFrom(file, 0, static_cast<uint64_t>(file.Size())))
         FailRead(fileName, EIO);  // the file shrank while it was copied
