@@ -278,26 +278,48 @@ TEST_F(Files, StaleTemporaryFileIsReplacedNotWrittenInto)
     }
 }
 
+// The bytes are written while only the owner can read them, whether the file replaced exists or
+// the name is new; the file's own mode comes at Commit.
 TEST_F(Files, TemporaryFileStaysPrivateAndWritableUntilCommitted)
 {
-    Put("f", "old");
-    ASSERT_EQ(::chmod(NativeName("f").constData(), 0444), 0);
-    {
-        win::FileReplacement replacement(Path("f"));
-        replacement.Sink().Write("new");
-        struct stat st {};
-        ASSERT_EQ(::stat(replacement.TemporaryPath().constData(), &st), 0);
-        EXPECT_EQ(st.st_mode & 0777, 0600u) << "the mode is set only once the bytes are written";
-        replacement.Commit();
+    struct UmaskScope {
+        explicit UmaskScope(mode_t mask) : before(::umask(mask)) {}
+        ~UmaskScope() { ::umask(before); }
+        mode_t before;
+    };
+    const struct {
+        const char* name;
+        bool exists;
+        mode_t umask;
+        unsigned finalMode;
+    } cases[] = {{"read-only file replaced", true, 022, 0444},
+                 {"new file", false, 022, 0644},
+                 {"new file under a stricter umask", false, 027, 0640}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const UmaskScope umask(c.umask);
+        QFile::remove(Native("f"));
+        if (c.exists) {
+            Put("f", "old");
+            ASSERT_EQ(::chmod(NativeName("f").constData(), 0444), 0);
+        }
+        {
+            win::FileReplacement replacement(Path("f"));
+            replacement.Sink().Write("new");
+            struct stat st {};
+            ASSERT_EQ(::stat(replacement.TemporaryPath().constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0600u) << "the mode is set only once the bytes are written";
+            replacement.Commit();
+        }
+        EXPECT_EQ(Stat("f").st_mode & 0777, c.finalMode);
+        EXPECT_EQ(Get("f"), "new");
+        {
+            win::FileReplacement dropped(Path("f"));
+            dropped.Sink().Write("never");
+        }
+        EXPECT_EQ(Get("f"), "new");
+        EXPECT_EQ(Entries(), QStringList{"f"});
     }
-    EXPECT_EQ(Stat("f").st_mode & 0777, 0444u);
-    EXPECT_EQ(Get("f"), "new");
-    {
-        win::FileReplacement dropped(Path("f"));
-        dropped.Sink().Write("never");
-    }
-    EXPECT_EQ(Get("f"), "new");
-    EXPECT_EQ(Entries(), QStringList{"f"});
 }
 
 TEST_F(Files, BackupIsASecondNameOfTheOldFile)

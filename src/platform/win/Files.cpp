@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -64,6 +65,27 @@ void SyncFolderOf(const QByteArray& path)
     const FileDescriptor dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.Valid())
         ::fsync(dir.Get());
+}
+
+// The permission bits a file made now gets: 0666 under the umask. The umask is read from the
+// process status; setting it to learn it would change it for every thread in the meantime, so
+// that is done only on a system that does not show it, and with a mask that can only make a
+// file made meanwhile more private.
+unsigned NewFileMode()
+{
+    unsigned mask = 0;
+    bool found = false;
+    if (FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (!found && std::fgets(line, sizeof line, status))
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(status);
+    }
+    if (!found) {
+        mask = ::umask(077);
+        ::umask(static_cast<mode_t>(mask));
+    }
+    return 0666 & ~mask;
 }
 
 } // namespace
@@ -155,11 +177,11 @@ FileReplacement::FileReplacement(const std::string& fileName) : fileName_(fileNa
         mode_ = old.st_mode & 07777;
 
     // A temporary file left by a killed save may be read-only or a second name of another file:
-    // writing into it would fail or change that file. It is removed, and ours made anew.
+    // writing into it would fail or change that file. It is removed, and ours made anew, readable
+    // by its owner only while the bytes go in (a new file too: its bits come at Commit).
     if (::unlink(temporary_.constData()) != 0 && errno != ENOENT)
         FailWrite(fileName, errno);
-    FileDescriptor fd(::open(temporary_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                             mode_ ? 0600 : 0666));
+    FileDescriptor fd(::open(temporary_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!fd.Valid())
         FailWrite(fileName, errno);
     sink_.emplace(fileName, std::move(fd));
@@ -175,8 +197,7 @@ FileReplacement::~FileReplacement()
 
 void FileReplacement::Commit()
 {
-    if (mode_)
-        sink_->SetMode(*mode_);
+    sink_->SetMode(mode_ ? *mode_ : NewFileMode());
     sink_->Finish(true);
     if (::rename(temporary_.constData(), target_.constData()) != 0)
         FailWrite(fileName_, errno);
