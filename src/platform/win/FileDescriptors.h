@@ -95,7 +95,6 @@ public:
     void SetMode(unsigned mode);
     // Writes out the buffer, optionally syncs the file to the disk, and closes it.
     void Finish(bool flushToDisk);
-    bool Open() const { return fd_.Valid(); }
 
 private:
     void Flush();
