@@ -16,6 +16,7 @@
 #include <cstring>
 #include <functional>
 #include <future>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -408,6 +409,39 @@ TEST_F(Files, BackupReplacesALinkUnderItsNameNotWhatItPointsTo)
         EXPECT_EQ(Get("third"), "someone else's bytes");
         EXPECT_FALSE(QFileInfo::exists(Native("gone")));
         EXPECT_EQ(Get("f.txt"), "current");
+    }
+}
+
+// Pieces smaller than the buffer, filling it, and larger than it, mixed with copies from a file,
+// land in order whatever size the writer was told to expect.
+TEST_F(Files, SinkWritesEveryPieceInOrder)
+{
+    std::string source;
+    for (int i = 0; source.size() < 3 * 1048576; ++i)
+        source += std::to_string(i) + ',';
+    Put("source", source);
+    const win::ReadOnlyFile file(Path("source"));
+    const std::vector<std::pair<size_t, size_t>> pieces = {
+        {0, 10}, {10, 4086}, {4096, 1}, {4097, 1048576}, {1052673, 0}, {1052673, 4095}, {1056768, 2000000}};
+    for (const std::optional<uint64_t> expected : {std::optional<uint64_t>{}, std::optional<uint64_t>{0},
+                                                   std::optional<uint64_t>{4096}, std::optional<uint64_t>{100000}}) {
+        for (const bool copy : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "expected " << expected.value_or(-1) << (copy ? ", copied" : ""));
+            win::FileSink sink(Path("dest"), NativeName("dest"), 0600, false);
+            if (expected)
+                sink.ExpectSize(*expected);
+            std::string written;
+            for (const auto& [offset, length] : pieces) {
+                if (copy) {
+                    ASSERT_TRUE(sink.CopyFrom(file, static_cast<int64_t>(offset), length));
+                } else {
+                    sink.Write(std::string_view(source).substr(offset, length));
+                }
+                written += source.substr(offset, length);
+            }
+            sink.Finish(false);
+            EXPECT_TRUE(Get("dest") == written);
+        }
     }
 }
 

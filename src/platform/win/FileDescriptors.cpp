@@ -119,6 +119,7 @@ FileView::FileView(const std::string& fileName) : bytes_(ReadOnlyFile(fileName).
 namespace {
 
 constexpr size_t kSinkBuffer = size_t{1} << 20;
+constexpr size_t kSmallestSinkBuffer = 4096;
 
 FileDescriptor CreateForWriting(const std::string& fileName, const QByteArray& nativePath, unsigned mode, bool exclusive)
 {
@@ -136,9 +137,22 @@ FileSink::FileSink(const std::string& fileName, const QByteArray& nativePath, un
 {
 }
 
-FileSink::FileSink(const std::string& fileName, FileDescriptor fd) : name_(fileName), fd_(std::move(fd))
+FileSink::FileSink(const std::string& fileName, FileDescriptor fd)
+    : name_(fileName), fd_(std::move(fd)), capacity_(kSinkBuffer)
 {
-    buffer_.resize(kSinkBuffer);
+}
+
+void FileSink::ExpectSize(uint64_t bytes)
+{
+    if (buffer_.empty())
+        capacity_ = static_cast<size_t>(std::clamp<uint64_t>(bytes, kSmallestSinkBuffer, kSinkBuffer));
+}
+
+char* FileSink::Buffer()
+{
+    if (buffer_.empty())
+        buffer_.resize(capacity_);
+    return buffer_.data();
 }
 
 void FileSink::Fail(int error)
@@ -169,24 +183,25 @@ void FileSink::Flush()
 
 void FileSink::Write(std::string_view bytes)
 {
-    if (bytes.size() > buffer_.size() - used_) {
+    // A piece that fills the buffer goes straight on: copying it first would gain nothing.
+    if (bytes.size() >= capacity_ - used_) {
         Flush();
-        if (bytes.size() >= buffer_.size()) {
+        if (bytes.size() >= capacity_) {
             WriteDirect(bytes.data(), bytes.size());
             return;
         }
     }
-    std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
+    std::memcpy(Buffer() + used_, bytes.data(), bytes.size());
     used_ += bytes.size();
 }
 
 bool FileSink::CopyFrom(const ReadOnlyFile& file, int64_t offset, uint64_t length)
 {
     while (length > 0) {
-        if (used_ == buffer_.size())
+        if (used_ == capacity_)
             Flush();
-        const size_t n = static_cast<size_t>(std::min<uint64_t>(length, buffer_.size() - used_));
-        if (!file.ReadAt(offset, n, buffer_.data() + used_))
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(length, capacity_ - used_));
+        if (!file.ReadAt(offset, n, Buffer() + used_))
             return false;
         used_ += n;
         offset += static_cast<int64_t>(n);

@@ -76,8 +76,9 @@ private:
     std::string bytes_;
 };
 
-// Writes a file through a buffer of 1 MiB; large pieces go straight to the file. Failures raise
-// the write error naming the file; the descriptor is closed then.
+// Writes a file through a buffer of at most 1 MiB, made at the first write that needs it; large
+// pieces go straight to the file. Failures raise the write error naming the file; the descriptor
+// is closed then.
 class FileSink {
 public:
     // Creates `nativePath` with the permission bits `mode` (before the umask), never through a
@@ -89,6 +90,9 @@ public:
     FileSink(const FileSink&) = delete;
     FileSink& operator=(const FileSink&) = delete;
 
+    // The number of bytes that will be written, where the caller knows it before the first write:
+    // a small file then takes a buffer of its own size instead of the whole 1 MiB.
+    void ExpectSize(uint64_t bytes);
     void Write(std::string_view bytes);
     // Appends `length` bytes of `file` from `offset`; false when the file does not hold them all.
     bool CopyFrom(const ReadOnlyFile& file, int64_t offset, uint64_t length);
@@ -98,12 +102,14 @@ public:
 
 private:
     void Flush();
+    char* Buffer();
     void WriteDirect(const char* data, size_t size);
     [[noreturn]] void Fail(int error);
 
     std::string name_;
     FileDescriptor fd_;
-    std::vector<char> buffer_;
+    std::vector<char> buffer_;  // empty until needed, then `capacity_` bytes
+    size_t capacity_;
     size_t used_ = 0;
 };
 

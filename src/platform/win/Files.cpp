@@ -153,6 +153,7 @@ bool CopyToNewFile(const ReadOnlyFile& file, int64_t offset, uint64_t length, co
         FailWrite(dest, errno);
     try {
         FileSink sink(dest, native, mode, true);
+        sink.ExpectSize(length);
         if (!sink.CopyFrom(file, offset, length)) {
             ::unlink(native.constData());
             return false;
@@ -208,6 +209,7 @@ void FileReplacement::Commit()
 void WriteFileAtomic(const std::string& fileName, std::string_view bytes)
 {
     FileReplacement replacement(fileName);
+    replacement.Sink().ExpectSize(bytes.size());
     replacement.Sink().Write(bytes);
     replacement.Commit();
 }
@@ -248,6 +250,7 @@ void BackupFile(const std::string& fileName, const std::string& backupName)
     // may hold characters that code page 932 cannot, and a round trip through it would change it.
     const ReadOnlyFile file(fileName);
     FileReplacement copy(backupName);
+    copy.Sink().ExpectSize(static_cast<uint64_t>(file.Size()));
     if (!copy.Sink().CopyFrom(file, 0, static_cast<uint64_t>(file.Size())))
         FailRead(fileName, EIO);  // the file shrank while it was copied
     copy.SetMode(file.Mode());
