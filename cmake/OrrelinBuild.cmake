@@ -24,6 +24,11 @@ add_compile_options(-Wall -Wextra)
 # One precompiled header for every target: the standard, Qt and GoogleTest headers most units
 # use. It is built once by orrelin_pch and reused by all others, which therefore share its
 # compile options (-Winvalid-pch reports a target that could not use it).
+# It makes the declarations of Qt Widgets and GoogleTest visible to the headless libraries too:
+# a headless file that uses a widget class without including its header compiles, and only the
+# link (which has no Qt Widgets there) shows the fault. The layers are held by what is linked
+# and by the include-order check of the sources (layers/IncludeOrder), not by what compiles; one
+# header built once is worth that much more than a header per layer built for each.
 add_library(orrelin_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
 target_link_libraries(orrelin_pch PRIVATE Qt6::Widgets)
 if(TARGET GTest::gtest)

@@ -16,9 +16,9 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orrelin"));
     vcl::TQtPrompter prompter;
-    vcl::SetPrompter(&prompter);
+    const vcl::TPrompterScope prompterScope(prompter);
     vcl::TQtScreen screen;
-    vcl::TScreenScope screenScope(screen);
+    const vcl::TScreenScope screenScope(screen);
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Orrelin"));
     window.resize(800, 600);

@@ -375,7 +375,7 @@ TEST_F(UndoEditor, EditsNamedByNumberAreRecordedAsTheirRequests)
 {
     edit.SetText("abc");
     edit.SetSel(1, 2);
-    edit.PerformText(EM_REPLACESEL, 0, "XY");
+    edit.SetSelText("XY");
     edit.Perform(WM_IME_CHAR, 0x93FA);  // 日
     const std::string done = Rtf();
     ASSERT_EQ(edit.Text(), "aXY" + "日"_sj + "c");

@@ -12,7 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <functional>
+#include <future>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,6 +51,14 @@ protected:
         EXPECT_EQ(::stat(NativeName(name).constData(), &st), 0) << name;
         return st;
     }
+    // True when `other` is a folder on another file system than the test folder.
+    bool OnAnotherFileSystem(const QTemporaryDir& other) const
+    {
+        struct stat here {};
+        struct stat there {};
+        return other.isValid() && ::stat(QFile::encodeName(dir_.path()).constData(), &here) == 0 &&
+               ::stat(QFile::encodeName(other.path()).constData(), &there) == 0 && here.st_dev != there.st_dev;
+    }
     QStringList Entries() const { return QDir(dir_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden); }
 
     QTemporaryDir dir_;
@@ -61,6 +73,24 @@ TEST_F(Files, ReadFileBytesGivesTheBytesAsTheyAre)
     EXPECT_EQ(win::ReadFileBytes(Path("empty")), "");
 }
 
+// The end of the file is where reading stops, not the size seen at the open.
+TEST_F(Files, ReadAllReadsToTheEndOfTheFileAsItIsNow)
+{
+    Put("grows", "first");
+    const win::ReadOnlyFile file(Path("grows"));
+    {
+        QFile f(Native("grows"));
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(std::string(100000, 'x').c_str());
+    }
+    EXPECT_EQ(file.ReadAll(), "first" + std::string(100000, 'x'));
+    EXPECT_EQ(file.Size(), 5);  // as it was opened
+
+    // The system's own files show no size.
+    const std::string status = win::ReadFileBytes("/proc/self/status");
+    EXPECT_NE(status.find("Pid:"), std::string::npos);
+}
+
 TEST_F(Files, ReadingAMissingFileOrAFolderRaisesNamingTheFile)
 {
     for (const std::string& name : {std::string("missing.txt"), "無い.txt"_sj}) {
@@ -72,6 +102,48 @@ TEST_F(Files, ReadingAMissingFileOrAFolderRaisesNamingTheFile)
         }
     }
     EXPECT_THROW(win::ReadFileBytes(win::QStringToSjis(dir_.path())), vcl::Exception);
+}
+
+// Another process may cut the file short while the program parses its view.
+TEST_F(Files, AFileViewKeepsItsBytesWhenTheFileIsCutShort)
+{
+    std::string bytes(3 * 65536 + 5, 'x');
+    bytes.back() = 'y';
+    Put("notebook", bytes);
+    const win::FileView view(Path("notebook"));
+    ASSERT_EQ(::truncate(NativeName("notebook").constData(), 0), 0);
+    EXPECT_EQ(view.Bytes().back(), 'y');
+    EXPECT_EQ(view.Bytes(), bytes);
+}
+
+// A pipe under a file's name has no end until a writer comes: reading it must neither wait for
+// one nor take it for a file.
+TEST_F(Files, ReadingAPipeRaisesAtOnce)
+{
+    ASSERT_EQ(::mkfifo(NativeName("pipe").constData(), 0600), 0);
+    const std::function<void()> reads[] = {
+        [this] { win::ReadFileBytes(Path("pipe")); },
+        [this] { win::ReadOnlyFile::OpenIfExists(Path("pipe")); },
+    };
+    for (const auto& read : reads) {
+        auto reading = std::async(std::launch::async, [&read]() -> std::string {
+            try {
+                read();
+            } catch (const vcl::Exception& e) {
+                return e.Message();
+            }
+            return "no exception";
+        });
+        if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << "the read waits for a writer";
+            // Lets the waiting open go on, so that the test ends.
+            const int writer = ::open(NativeName("pipe").constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (writer >= 0)
+                ::close(writer);
+        }
+        const std::string message = reading.get();
+        EXPECT_NE(message.find(Path("pipe")), std::string::npos) << win::SjisToUtf8(message);
+    }
 }
 
 TEST_F(Files, FileExists)
@@ -207,26 +279,48 @@ TEST_F(Files, StaleTemporaryFileIsReplacedNotWrittenInto)
     }
 }
 
+// The bytes are written while only the owner can read them, whether the file replaced exists or
+// the name is new; the file's own mode comes at Commit.
 TEST_F(Files, TemporaryFileStaysPrivateAndWritableUntilCommitted)
 {
-    Put("f", "old");
-    ASSERT_EQ(::chmod(NativeName("f").constData(), 0444), 0);
-    {
-        win::FileReplacement replacement(Path("f"));
-        replacement.Sink().Write("new");
-        struct stat st {};
-        ASSERT_EQ(::stat(replacement.TemporaryPath().constData(), &st), 0);
-        EXPECT_EQ(st.st_mode & 0777, 0600u) << "the mode is set only once the bytes are written";
-        replacement.Commit();
+    struct UmaskScope {
+        explicit UmaskScope(mode_t mask) : before(::umask(mask)) {}
+        ~UmaskScope() { ::umask(before); }
+        mode_t before;
+    };
+    const struct {
+        const char* name;
+        bool exists;
+        mode_t umask;
+        unsigned finalMode;
+    } cases[] = {{"read-only file replaced", true, 022, 0444},
+                 {"new file", false, 022, 0644},
+                 {"new file under a stricter umask", false, 027, 0640}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const UmaskScope umask(c.umask);
+        QFile::remove(Native("f"));
+        if (c.exists) {
+            Put("f", "old");
+            ASSERT_EQ(::chmod(NativeName("f").constData(), 0444), 0);
+        }
+        {
+            win::FileReplacement replacement(Path("f"));
+            replacement.Sink().Write("new");
+            struct stat st {};
+            ASSERT_EQ(::stat(replacement.TemporaryPath().constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0600u) << "the mode is set only once the bytes are written";
+            replacement.Commit();
+        }
+        EXPECT_EQ(Stat("f").st_mode & 0777, c.finalMode);
+        EXPECT_EQ(Get("f"), "new");
+        {
+            win::FileReplacement dropped(Path("f"));
+            dropped.Sink().Write("never");
+        }
+        EXPECT_EQ(Get("f"), "new");
+        EXPECT_EQ(Entries(), QStringList{"f"});
     }
-    EXPECT_EQ(Stat("f").st_mode & 0777, 0444u);
-    EXPECT_EQ(Get("f"), "new");
-    {
-        win::FileReplacement dropped(Path("f"));
-        dropped.Sink().Write("never");
-    }
-    EXPECT_EQ(Get("f"), "new");
-    EXPECT_EQ(Entries(), QStringList{"f"});
 }
 
 TEST_F(Files, BackupIsASecondNameOfTheOldFile)
@@ -249,30 +343,106 @@ TEST_F(Files, BackupIsASecondNameOfTheOldFile)
 }
 
 // A file reached through a link on another file system cannot be linked beside the link: the
-// backup is a copy then, with the file's permissions.
+// backup is a copy then, with the file's permissions. The file is read under its own name, also
+// where the link's target has a name code page 932 cannot hold.
 TEST_F(Files, BackupAcrossFileSystemsIsACopy)
 {
     QTemporaryDir elsewhere(QStringLiteral("/dev/shm/orrelin-test-XXXXXX"));
-    struct stat here {};
-    struct stat there {};
-    if (!elsewhere.isValid() || ::stat(QFile::encodeName(dir_.path()).constData(), &here) != 0 ||
-        ::stat(QFile::encodeName(elsewhere.path()).constData(), &there) != 0 || here.st_dev == there.st_dev)
+    if (!OnAnotherFileSystem(elsewhere))
         GTEST_SKIP() << "no second file system at hand";
-    const QString real = elsewhere.path() + "/real.txt";
-    {
-        QFile f(real);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("old");
+    for (const QString& name : {QStringLiteral("real.txt"), QString::fromUtf8("caf\u00e9 \U0001F600.txt")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString real = elsewhere.path() + "/" + name;
+        {
+            QFile f(real);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("old");
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0640), 0);
+        QFile::remove(Native("link.txt"));
+        ASSERT_TRUE(QFile::link(real, Native("link.txt")));
+        win::BackupFile(Path("link.txt"), Path("link.bak"));
+        win::WriteFileAtomic(Path("link.txt"), "new");
+        EXPECT_FALSE(QFileInfo(Native("link.bak")).isSymLink());
+        EXPECT_EQ(Get("link.bak"), "old");
+        EXPECT_EQ(Stat("link.bak").st_mode & 0777, 0640u);
+        EXPECT_EQ(Get("link.txt"), "new");
+        EXPECT_TRUE(QFileInfo(Native("link.txt")).isSymLink());
     }
-    ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0640), 0);
-    ASSERT_TRUE(QFile::link(real, Native("link.txt")));
-    win::BackupFile(Path("link.txt"), Path("link.bak"));
-    win::WriteFileAtomic(Path("link.txt"), "new");
-    EXPECT_FALSE(QFileInfo(Native("link.bak")).isSymLink());
-    EXPECT_EQ(Get("link.bak"), "old");
-    EXPECT_EQ(Stat("link.bak").st_mode & 0777, 0640u);
-    EXPECT_EQ(Get("link.txt"), "new");
-    EXPECT_TRUE(QFileInfo(Native("link.txt")).isSymLink());
+}
+
+// A backup name that is a symbolic link, to another file or to nothing, is itself replaced by
+// the backup: nothing is written through the link. Both ways of making a backup: a second name
+// of the file, and a copy of a file on another file system.
+TEST_F(Files, BackupReplacesALinkUnderItsNameNotWhatItPointsTo)
+{
+    QTemporaryDir elsewhere(QStringLiteral("/dev/shm/orrelin-test-XXXXXX"));
+    const struct {
+        const char* name;
+        bool dangling;
+        bool copied;
+    } cases[] = {{"link to another file", false, false},
+                 {"dangling link", true, false},
+                 {"link to another file, copied", false, true},
+                 {"dangling link, copied", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.copied && !OnAnotherFileSystem(elsewhere))
+            continue;  // no second file system at hand
+        QFile::remove(Native("f.txt"));
+        QFile::remove(Native("f.bak"));
+        if (c.copied) {
+            QFile f(elsewhere.path() + "/real.txt");
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("current");
+            f.close();
+            ASSERT_TRUE(QFile::link(f.fileName(), Native("f.txt")));
+        } else {
+            Put("f.txt", "current");
+        }
+        Put("third", "someone else's bytes");
+        ASSERT_TRUE(QFile::link(Native(c.dangling ? "gone" : "third"), Native("f.bak")));
+
+        win::BackupFile(Path("f.txt"), Path("f.bak"));
+        EXPECT_FALSE(QFileInfo(Native("f.bak")).isSymLink());
+        EXPECT_EQ(Get("f.bak"), "current");
+        EXPECT_EQ(Get("third"), "someone else's bytes");
+        EXPECT_FALSE(QFileInfo::exists(Native("gone")));
+        EXPECT_EQ(Get("f.txt"), "current");
+    }
+}
+
+// Pieces smaller than the buffer, filling it, and larger than it, mixed with copies from a file,
+// land in order whatever size the writer was told to expect.
+TEST_F(Files, SinkWritesEveryPieceInOrder)
+{
+    std::string source;
+    for (int i = 0; source.size() < 3 * 1048576; ++i)
+        source += std::to_string(i) + ',';
+    Put("source", source);
+    const win::ReadOnlyFile file(Path("source"));
+    const std::vector<std::pair<size_t, size_t>> pieces = {
+        {0, 10}, {10, 4086}, {4096, 1}, {4097, 1048576}, {1052673, 0}, {1052673, 4095}, {1056768, 2000000}};
+    for (const std::optional<uint64_t> expected : {std::optional<uint64_t>{}, std::optional<uint64_t>{0},
+                                                   std::optional<uint64_t>{4096}, std::optional<uint64_t>{100000}}) {
+        for (const bool copy : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "expected " << expected.value_or(-1) << (copy ? ", copied" : ""));
+            win::FileSink sink(Path("dest"), NativeName("dest"), 0600, false);
+            if (expected)
+                sink.ExpectSize(*expected);
+            std::string written;
+            for (const auto& [offset, length] : pieces) {
+                if (copy) {
+                    ASSERT_TRUE(sink.CopyFrom(file, static_cast<int64_t>(offset), length));
+                } else {
+                    sink.Write(std::string_view(source).substr(offset, length));
+                }
+                written += source.substr(offset, length);
+            }
+            sink.Finish(false);
+            EXPECT_TRUE(Get("dest") == written);
+        }
+    }
 }
 
 TEST_F(Files, CopyToNewFileTakesTheWholeRangeOrLeavesNothing)

@@ -1,6 +1,8 @@
 #include "platform/win/PrivateFolders.h"
 
+#include "platform/win/Codepage932.h"
 #include "platform/win/Exception.h"
+#include "platform/win/Files.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <fstream>
 #include <sys/stat.h>
@@ -99,6 +102,31 @@ TEST(PrivateFolder, IsPrivateLockedAndGoesWithItsOwner)
         EXPECT_NE(other.NativePath(), path);
     }
     EXPECT_FALSE(Exists(path));
+}
+
+// The message names the folder and the reason the system gave for the failed call, also where
+// turning the folder's name into the system's text takes calls of its own.
+TEST(PrivateFolder, AFolderThatCannotBeMadeRaisesTheSystemsReason)
+{
+    QTemporaryDir dir;
+    const QByteArray base = QFile::encodeName(dir.path() + QString::fromUtf8("/作業"));
+    ASSERT_EQ(::mkdir(base.constData(), 0700), 0);
+    std::ofstream((base + "/file").toStdString()) << "x";
+    const struct {
+        QByteArray base;
+        int error;
+    } cases[] = {{base + "/no such folder", ENOENT}, {base + "/file", ENOTDIR}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.base.toStdString());
+        try {
+            const win::PrivateFolder folder(c.base, kPrefix);
+            ADD_FAILURE() << "no exception";
+        } catch (const vcl::Exception& e) {
+            EXPECT_NE(e.Message().find(win::SjisPath(c.base) + "/orrelin-"), std::string::npos);
+            EXPECT_NE(e.Message().find("(" + win::SystemErrorText(c.error) + ")"), std::string::npos)
+                << win::SjisToQString(e.Message()).toStdString();
+        }
+    }
 }
 
 // Folders of killed processes go; everything that is not plainly such a folder stays.

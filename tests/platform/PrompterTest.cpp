@@ -100,6 +100,23 @@ TEST(Prompter, WithoutAPrompterEveryQuestionFails)
     EXPECT_EQ(dialog.shown, 0);
 }
 
+TEST(Prompter, ScopesInstallAndPutBackInTurn)
+{
+    ScriptedPrompter outer;
+    ASSERT_EQ(&vcl::Prompter(), &outer);
+    {
+        ScriptedPrompter inner;
+        EXPECT_EQ(&vcl::Prompter(), &inner);
+        {
+            ScriptedPrompter innermost;
+            const vcl::TPrompterScope again(inner);
+            EXPECT_EQ(&vcl::Prompter(), &inner);
+        }
+        EXPECT_EQ(&vcl::Prompter(), &inner);
+    }
+    EXPECT_EQ(&vcl::Prompter(), &outer);
+}
+
 TEST(Prompter, UnknownBoxButtonsAskNothing)
 {
     ScriptedPrompter prompter;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -25,20 +26,17 @@ QString Q(const std::string& sjis) { return win::SjisToQString(sjis); }
 // is the active modal widget, and closed in any case, so the test never hangs on it.
 class QtPrompterTest : public testing::Test {
 protected:
-    QtPrompterTest() : previous_(vcl::SetPrompter(&prompter_)) {}
-    ~QtPrompterTest() override { vcl::SetPrompter(previous_); }
-
     void WhenModalShows(std::function<void(QDialog&)> act)
     {
         auto* poll = new QTimer;
         QObject::connect(poll, &QTimer::timeout, [poll, act] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            const QPointer<QDialog> dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (!dialog)
                 return;
             poll->stop();
             poll->deleteLater();
             act(*dialog);
-            if (dialog->isVisible()) {
+            if (dialog && dialog->isVisible()) {
                 ADD_FAILURE() << "the modal dialog was not closed by the test";
                 dialog->done(-1);
             }
@@ -65,7 +63,7 @@ protected:
     }
 
     vcl::TQtPrompter prompter_;
-    vcl::TPrompter* previous_;
+    const vcl::TPrompterScope scope_{prompter_};
 };
 
 class NamedDialog : public QDialog, public vcl::TModalDialog {
@@ -124,6 +122,23 @@ TEST_F(QtPrompterTest, SystemBoxTakesItsDefaultAndEscapeFromTheFlags)
     });
     EXPECT_EQ(vcl::MessageBox("失敗しました"_sj, "題名"_sj, win::MB_RETRYCANCEL), win::IDRETRY);
     EXPECT_EQ(caption, Q("題名"_sj));
+}
+
+// The box is a child of the active window; the window may be destroyed while the box is shown
+// (a message from elsewhere closing it), and the box goes with it, once.
+TEST_F(QtPrompterTest, TheWindowUnderABoxMayGoWhileItIsShown)
+{
+    auto* window = new QWidget;
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QWidget* parent = nullptr;
+    WhenModalShows([&](QDialog& dialog) {
+        parent = dialog.parentWidget();
+        delete window;
+    });
+    EXPECT_EQ(vcl::MessageDlg("保存しますか？"_sj, vcl::mtConfirmation, vcl::mbYesNoCancel), vcl::mrCancel);
+    EXPECT_EQ(parent, window);
 }
 
 TEST_F(QtPrompterTest, RunsAPreparedDialogInItsOwnLoop)

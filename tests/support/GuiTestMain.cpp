@@ -20,6 +20,9 @@ class ReleaseMouseButtons : public testing::EmptyTestEventListener {
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The web engine's sandbox needs kernel features that test containers often refuse; the
+    // tests show only pages they make themselves.
+    setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new ReleaseMouseButtons);

@@ -12,24 +12,22 @@
 
 namespace testsupport {
 
-using namespace richedit;
-
 class RandomDocument {
 public:
     explicit RandomDocument(unsigned seed) : rng_(seed) {}
 
-    TRichText Make()
+    richedit::TRichText Make()
     {
-        TRichText doc(CharAttrs(), TParaAttrs{});
+        richedit::TRichText doc(CharAttrs(), richedit::TParaAttrs{});
         const int paragraphs = Pick(1, 8);
         for (int p = 0; p < paragraphs; ++p) {
             const int runs = Pick(0, 5);
             int lastFormat = 0;
             for (int r = 0; r < runs; ++r) {
-                TCharAttrs attrs = CharAttrs();
+                richedit::TCharAttrs attrs = CharAttrs();
                 std::string text = Text();
                 if (Pick(0, 9) == 0) {
-                    attrs.effects |= kBulletGlyph;
+                    attrs.effects |= richedit::kBulletGlyph;
                     text = "?";
                 }
                 lastFormat = doc.InternChar(attrs);
@@ -62,7 +60,7 @@ private:
         return text;
     }
 
-    TCharAttrs CharAttrs()
+    richedit::TCharAttrs CharAttrs()
     {
         using namespace win::literals;
         struct Font {
@@ -75,7 +73,7 @@ private:
             {"Courier New", 0, 0x31}, {"Symbol", 2, 0x12}, {"Meiryo UI", 1, 0x02}, {"", 128, 0},
         };
         const Font& font = fonts[Pick(0, static_cast<int>(std::size(fonts)) - 1)];
-        TCharAttrs a;
+        richedit::TCharAttrs a;
         a.face = font.face;
         a.charset = font.charset;
         a.pitchAndFamily = font.pitchAndFamily;
@@ -83,25 +81,25 @@ private:
         a.height = heights[Pick(0, static_cast<int>(std::size(heights)) - 1)];
         a.effects = static_cast<uint32_t>(Pick(0, 31));  // bold, italic, underline, strike-out, protected
         if (Pick(0, 2) == 0) {
-            static const COLORREF colours[] = {0x000000, 0x0000FF, 0x00FF00, 0x123456, 0xFFFFFF};
+            static const richedit::COLORREF colours[] = {0x000000, 0x0000FF, 0x00FF00, 0x123456, 0xFFFFFF};
             a.color = colours[Pick(0, static_cast<int>(std::size(colours)) - 1)];
         } else {
-            a.effects |= CFE_AUTOCOLOR;
+            a.effects |= richedit::CFE_AUTOCOLOR;
         }
         return a;
     }
 
-    TParaAttrs ParaAttrs()
+    richedit::TParaAttrs ParaAttrs()
     {
-        TParaAttrs p;
+        richedit::TParaAttrs p;
         if (Pick(0, 1) == 0)
             return p;
-        static const uint16_t alignments[] = {PFA_LEFT, PFA_RIGHT, PFA_CENTER};
+        static const uint16_t alignments[] = {richedit::PFA_LEFT, richedit::PFA_RIGHT, richedit::PFA_CENTER};
         p.alignment = alignments[Pick(0, 2)];
         p.startIndent = Pick(-50, 50) * 20;
         p.offset = Pick(-50, 50) * 20;
         p.rightIndent = Pick(-10, 50) * 20;
-        p.numbering = Pick(0, 3) == 0 ? PFN_BULLET : 0;
+        p.numbering = Pick(0, 3) == 0 ? richedit::PFN_BULLET : 0;
         const int tabs = Pick(0, 3) == 0 ? 32 : Pick(0, 4);
         int at = 0;
         for (int i = 0; i < tabs; ++i)

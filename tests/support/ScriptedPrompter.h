@@ -44,10 +44,9 @@ public:
         vcl::TMsgDlgButtons buttons;            // MessageDlg
     };
 
-    ScriptedPrompter() : previous_(vcl::SetPrompter(this)) {}
+    ScriptedPrompter() = default;
     ~ScriptedPrompter() override
     {
-        vcl::SetPrompter(previous_);
         if (!answers_.empty())
             ADD_FAILURE() << answers_.size()
                           << " scripted answer(s) never asked for, the first: " << answers_.front().What();
@@ -158,9 +157,9 @@ private:
         return a.result;
     }
 
-    vcl::TPrompter* previous_;
     std::deque<Script> answers_;
     std::vector<Question> asked_;
+    const vcl::TPrompterScope scope_{*this};  // last: installed once the rest is made, put back first
 };
 
 } // namespace testsupport

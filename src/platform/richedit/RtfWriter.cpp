@@ -20,6 +20,43 @@ void AppendEscaped(std::string& out, unsigned char b)
     out += kHex[b & 0x0F];
 }
 
+// One character of code page 932 as RTF text. `needSpace` tells that the output ends in a control
+// word, which a plain character must be set off from by a space; it is kept up to date. Both
+// bytes of a double-byte character are escaped: a reader that takes the escaped lead byte as a
+// character of its own would read a trail byte 0x5C, 0x7B or 0x7D written as \\, \{ or \} as a
+// backslash or a brace.
+void AppendRtfChar(std::string& out, std::string_view ch, bool& needSpace)
+{
+    if (ch.empty())
+        return;
+    const auto escaped = [&out, &needSpace](char c) {
+        AppendEscaped(out, static_cast<unsigned char>(c));
+        needSpace = false;
+    };
+    if (ch.size() == 2) {
+        escaped(ch[0]);
+        escaped(ch[1]);
+        return;
+    }
+    const char c = ch[0];
+    const auto b = static_cast<unsigned char>(c);
+    if (b == '\t') {
+        out += "\\tab";
+        needSpace = true;
+    } else if (b < 0x20 || b >= 0x80) {
+        escaped(c);
+    } else if (c == '\\' || c == '{' || c == '}') {
+        out += '\\';
+        out += c;
+        needSpace = false;
+    } else {
+        if (needSpace)
+            out += ' ';
+        needSpace = false;
+        out += c;
+    }
+}
+
 class Writer {
 public:
     Writer(const TRichText& doc, int from, int to) : doc_(doc), from_(from), to_(to)
@@ -242,49 +279,7 @@ private:
         needSpace_ = true;
     }
 
-    // One character of code page 932. Both bytes of a double-byte character are escaped: a
-    // reader that takes the escaped lead byte as a character of its own would read a trail
-    // byte 0x5C, 0x7B or 0x7D written as \\, \{ or \} as a backslash or a brace.
-    void Char(std::string_view ch)
-    {
-        if (ch.size() == 2) {
-            Escaped(static_cast<unsigned char>(ch[0]));
-            Escaped(static_cast<unsigned char>(ch[1]));
-        } else if (!ch.empty()) {
-            Byte(ch[0]);
-        }
-    }
-
-    void Escaped(unsigned char b)
-    {
-        AppendEscaped(out_, b);
-        needSpace_ = false;
-    }
-
-    void Byte(char c)
-    {
-        const auto b = static_cast<unsigned char>(c);
-        if (b == '\t') {
-            out_ += "\\tab";
-            needSpace_ = true;
-            return;
-        }
-        if (b < 0x20 || b >= 0x80) {
-            Escaped(b);
-            return;
-        }
-        if (c == '\\' || c == '{' || c == '}') {
-            out_ += '\\';
-            out_ += c;
-            needSpace_ = false;
-            return;
-        }
-        if (needSpace_) {
-            out_ += ' ';
-            needSpace_ = false;
-        }
-        out_ += c;
-    }
+    void Char(std::string_view ch) { AppendRtfChar(out_, ch, needSpace_); }
 
     static constexpr size_t kNone = static_cast<size_t>(-1);
 
@@ -321,23 +316,14 @@ std::string EscapeRtfText(std::string_view sjis)
 {
     std::string out;
     out.reserve(sjis.size() * 2);
+    bool needSpace = false;
     for (size_t i = 0; i < sjis.size();) {
         const size_t n = win::CharLengthAt(sjis, i);
-        const auto b = static_cast<unsigned char>(sjis[i]);
-        if (n == 2) {
-            AppendEscaped(out, b);
-            AppendEscaped(out, static_cast<unsigned char>(sjis[i + 1]));
-        } else if (b == '\t') {
-            out += "\\tab ";
-        } else if (b < 0x20 || b >= 0x80) {
-            AppendEscaped(out, b);
-        } else {
-            if (b == '\\' || b == '{' || b == '}')
-                out += '\\';
-            out += static_cast<char>(b);
-        }
+        AppendRtfChar(out, sjis.substr(i, n), needSpace);
         i += n;
     }
+    if (needSpace)
+        out += ' ';  // whatever the caller appends stays apart from a closing \tab
     return out;
 }
 

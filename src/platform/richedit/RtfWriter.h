@@ -21,8 +21,8 @@ std::string WriteRtf(const TRichText& doc, int from, int to);
 
 // Code page 932 text (no line breaks: a caller that writes paragraphs puts \par between them)
 // as RTF text for a font of that code page, escaped as WriteRtf escapes it: bytes below 0x20
-// and from 0x80 up and both bytes of a double-byte character as \'xx, a tab as "\tab ", a
-// backslash or a brace as \\, \{, \}.
+// and from 0x80 up and both bytes of a double-byte character as \'xx, a tab as \tab (with a
+// space after it before a plain character and at the end), a backslash or a brace as \\, \{, \}.
 std::string EscapeRtfText(std::string_view sjis);
 
 } // namespace richedit

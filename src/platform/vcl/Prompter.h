@@ -83,6 +83,18 @@ TPrompter& Prompter();
 // Installs `prompter` (nullptr: none) and returns the one installed before.
 TPrompter* SetPrompter(TPrompter* prompter);
 
+// Installs a prompter while it lives, then puts back the one installed before.
+class TPrompterScope {
+public:
+    explicit TPrompterScope(TPrompter& prompter) : previous_(SetPrompter(&prompter)) {}
+    ~TPrompterScope() { SetPrompter(previous_); }
+    TPrompterScope(const TPrompterScope&) = delete;
+    TPrompterScope& operator=(const TPrompterScope&) = delete;
+
+private:
+    TPrompter* previous_;
+};
+
 // The system message box (the class library's Application.MessageBox): the win::ID... of the
 // button pressed. An empty caption shows the program's name. Flags that name no known buttons
 // give 0 and ask nothing, as the system does.

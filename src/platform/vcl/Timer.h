@@ -3,10 +3,9 @@
 // every Interval milliseconds from the event loop. It runs on the program's clock (win::Clock),
 // so a test brings its ticks about with win::TFakeClock::Advance instead of waiting.
 //
-// As in the class library, enabling a running timer or setting the interval it already has
-// changes nothing, while a new interval restarts the count; Restart counts from now again. Unlike
-// there, a timer is made disabled: the system's forms create theirs disabled or enable them at
-// once.
+// Enabling a running timer or setting the interval it already has changes nothing, while a new
+// interval restarts the count; Restart counts from now again. A timer is made disabled; its owner
+// enables it when it is to run.
 //
 // GUI thread only: another thread posts a call to the GUI thread to touch a timer.
 

@@ -1,22 +1,53 @@
 #include "platform/win/Clock.h"
 
 #include <QObject>
-#include <QTimer>
+#include <QTimerEvent>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace win {
 
 namespace {
 
-// An alarm of the system clock: a single-shot timer of the event loop that has the alarm as its
-// context, so that destroying the alarm cancels the call.
-class SystemAlarm : public QObject, public TAlarm {};
+// An alarm of the system clock: a timer of the event loop owned by the alarm, so that
+// destroying the alarm takes the timer away at once (a cancelled alarm holds nothing until its
+// time would have come).
+class SystemAlarm : public QObject, public TAlarm {
+public:
+    SystemAlarm(uint64_t ms, std::function<void()> due) : due_(std::move(due))
+    {
+        const int interval = static_cast<int>(std::min<uint64_t>(ms, INT_MAX));
+        // Precise below two seconds, as Qt's single-shot timers: a short delay is meant exactly.
+        id_ = startTimer(interval, interval < 2000 ? Qt::PreciseTimer : Qt::CoarseTimer);
+    }
+    ~SystemAlarm() override
+    {
+        if (id_ != 0)
+            killTimer(id_);
+    }
+
+protected:
+    void timerEvent(QTimerEvent* event) override
+    {
+        if (event->timerId() != id_)
+            return;
+        killTimer(std::exchange(id_, 0));
+        // Moved out first: the call may destroy this alarm.
+        const std::function<void()> due = std::move(due_);
+        if (due)
+            due();
+    }
+
+private:
+    std::function<void()> due_;
+    int id_ = 0;
+};
 
 class SystemClock : public TClock {
 public:
@@ -30,9 +61,7 @@ public:
 
     std::unique_ptr<TAlarm> SetAlarm(uint64_t ms, std::function<void()> due) override
     {
-        auto alarm = std::make_unique<SystemAlarm>();
-        QTimer::singleShot(static_cast<int>(std::min<uint64_t>(ms, INT_MAX)), alarm.get(), std::move(due));
-        return alarm;
+        return std::make_unique<SystemAlarm>(ms, std::move(due));
     }
 };
 

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -54,7 +53,9 @@ ReadOnlyFile::ReadOnlyFile(const std::string& fileName)
 
 std::optional<ReadOnlyFile> ReadOnlyFile::OpenIfExists(const std::string& fileName)
 {
-    FileDescriptor fd(::open(NativePath(fileName).constData(), O_RDONLY | O_CLOEXEC));
+    // O_NONBLOCK: opening a pipe for reading waits for a writer, and the open must not hang
+    // before it can see that the name holds no regular file. It is taken off again for the reads.
+    FileDescriptor fd(::open(NativePath(fileName).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd.Valid()) {
         if (errno == ENOENT || errno == ENOTDIR)
             return std::nullopt;
@@ -65,6 +66,9 @@ std::optional<ReadOnlyFile> ReadOnlyFile::OpenIfExists(const std::string& fileNa
         FailRead(fileName, errno);
     if (!S_ISREG(st.st_mode))
         FailRead(fileName, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    const int flags = ::fcntl(fd.Get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        FailRead(fileName, errno);
     return ReadOnlyFile(fileName, std::move(fd), static_cast<int64_t>(st.st_size), st.st_mode & 07777);
 }
 
@@ -88,33 +92,34 @@ bool ReadOnlyFile::ReadAt(int64_t offset, size_t count, char* out) const
     return true;
 }
 
-FileView::FileView(const std::string& fileName)
+std::string ReadOnlyFile::ReadAll() const
 {
-    const ReadOnlyFile file(fileName);
-    const auto size = static_cast<size_t>(file.Size());
-    if (size > 0) {
-        // Populated at once: a page fault per page costs more than the whole read on some systems.
-        void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.Descriptor(), 0);
-        if (map != MAP_FAILED) {
-            map_ = map;
-            mapSize_ = size;
-            bytes_ = std::string_view(static_cast<const char*>(map), size);
-            return;
+    // One byte more than the size, so that a file of that size shows its end by a short read.
+    std::string bytes(static_cast<size_t>(size_) + 1, '\0');
+    size_t used = 0;
+    for (;;) {
+        if (used == bytes.size())
+            bytes.resize(std::max<size_t>(bytes.size() * 2, 65536));
+        const ssize_t n = ::pread(fd_.Get(), bytes.data() + used, bytes.size() - used, static_cast<off_t>(used));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            FailRead(name_, errno);
         }
+        if (n == 0)
+            break;
+        used += static_cast<size_t>(n);
     }
-    copy_ = ReadFileBytes(fileName);
-    bytes_ = copy_;
+    bytes.resize(used);
+    return bytes;
 }
 
-FileView::~FileView()
-{
-    if (map_)
-        ::munmap(map_, mapSize_);
-}
+FileView::FileView(const std::string& fileName) : bytes_(ReadOnlyFile(fileName).ReadAll()) {}
 
 namespace {
 
 constexpr size_t kSinkBuffer = size_t{1} << 20;
+constexpr size_t kSmallestSinkBuffer = 4096;
 
 FileDescriptor CreateForWriting(const std::string& fileName, const QByteArray& nativePath, unsigned mode, bool exclusive)
 {
@@ -132,9 +137,22 @@ FileSink::FileSink(const std::string& fileName, const QByteArray& nativePath, un
 {
 }
 
-FileSink::FileSink(const std::string& fileName, FileDescriptor fd) : name_(fileName), fd_(std::move(fd))
+FileSink::FileSink(const std::string& fileName, FileDescriptor fd)
+    : name_(fileName), fd_(std::move(fd)), capacity_(kSinkBuffer)
 {
-    buffer_.resize(kSinkBuffer);
+}
+
+void FileSink::ExpectSize(uint64_t bytes)
+{
+    if (buffer_.empty())
+        capacity_ = static_cast<size_t>(std::clamp<uint64_t>(bytes, kSmallestSinkBuffer, kSinkBuffer));
+}
+
+char* FileSink::Buffer()
+{
+    if (buffer_.empty())
+        buffer_.resize(capacity_);
+    return buffer_.data();
 }
 
 void FileSink::Fail(int error)
@@ -165,24 +183,25 @@ void FileSink::Flush()
 
 void FileSink::Write(std::string_view bytes)
 {
-    if (bytes.size() > buffer_.size() - used_) {
+    // A piece that fills the buffer goes straight on: copying it first would gain nothing.
+    if (bytes.size() >= capacity_ - used_) {
         Flush();
-        if (bytes.size() >= buffer_.size()) {
+        if (bytes.size() >= capacity_) {
             WriteDirect(bytes.data(), bytes.size());
             return;
         }
     }
-    std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
+    std::memcpy(Buffer() + used_, bytes.data(), bytes.size());
     used_ += bytes.size();
 }
 
 bool FileSink::CopyFrom(const ReadOnlyFile& file, int64_t offset, uint64_t length)
 {
     while (length > 0) {
-        if (used_ == buffer_.size())
+        if (used_ == capacity_)
             Flush();
-        const size_t n = static_cast<size_t>(std::min<uint64_t>(length, buffer_.size() - used_));
-        if (!file.ReadAt(offset, n, buffer_.data() + used_))
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(length, capacity_ - used_));
+        if (!file.ReadAt(offset, n, Buffer() + used_))
             return false;
         used_ += n;
         offset += static_cast<int64_t>(n);

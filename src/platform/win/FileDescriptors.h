@@ -1,6 +1,6 @@
 #pragma once
-// Open files held by their descriptors: a file read by position, the whole of a file as one
-// mapped view, and a buffered writer. File names are code page 932 strings as everywhere in the
+// Open files held by their descriptors: a file read by position, the whole of a file in memory,
+// and a buffered writer. File names are code page 932 strings as everywhere in the
 // system; failures raise vcl::Exception with the file error messages of Files.h.
 
 #include <QByteArray>
@@ -51,6 +51,10 @@ public:
     // Reads exactly `count` bytes at `offset`; false when the file is shorter. Raises on a read
     // error.
     bool ReadAt(int64_t offset, size_t count, char* out) const;
+    // The bytes from the start to the end of the file as it is now: a file that grew since it
+    // was opened is read whole, and one the system shows without a size (as in /proc) too.
+    // Raises on a read error.
+    std::string ReadAll() const;
 
 private:
     ReadOnlyFile(std::string name, FileDescriptor fd, int64_t size, unsigned mode);
@@ -60,25 +64,21 @@ private:
     unsigned mode_ = 0;
 };
 
-// The whole content of a file as one view: mapped read-only when the system allows it, else read
-// into memory. Raises when the file cannot be opened or read.
+// The whole content of a file, read into memory at once. Raises when the file cannot be opened or
+// read. It is read rather than mapped: another process may truncate the file while it is parsed,
+// and a mapping would then kill the program (SIGBUS) at the first access past the new end.
 class FileView {
 public:
     explicit FileView(const std::string& fileName);
-    ~FileView();
-    FileView(const FileView&) = delete;
-    FileView& operator=(const FileView&) = delete;
     std::string_view Bytes() const { return bytes_; }
 
 private:
-    void* map_ = nullptr;
-    size_t mapSize_ = 0;
-    std::string copy_;
-    std::string_view bytes_;
+    std::string bytes_;
 };
 
-// Writes a file through a buffer of 1 MiB; large pieces go straight to the file. Failures raise
-// the write error naming the file; the descriptor is closed then.
+// Writes a file through a buffer of at most 1 MiB, made at the first write that needs it; large
+// pieces go straight to the file. Failures raise the write error naming the file; the descriptor
+// is closed then.
 class FileSink {
 public:
     // Creates `nativePath` with the permission bits `mode` (before the umask), never through a
@@ -90,22 +90,26 @@ public:
     FileSink(const FileSink&) = delete;
     FileSink& operator=(const FileSink&) = delete;
 
+    // The number of bytes that will be written, where the caller knows it before the first write:
+    // a small file then takes a buffer of its own size instead of the whole 1 MiB.
+    void ExpectSize(uint64_t bytes);
     void Write(std::string_view bytes);
     // Appends `length` bytes of `file` from `offset`; false when the file does not hold them all.
     bool CopyFrom(const ReadOnlyFile& file, int64_t offset, uint64_t length);
     void SetMode(unsigned mode);
     // Writes out the buffer, optionally syncs the file to the disk, and closes it.
     void Finish(bool flushToDisk);
-    bool Open() const { return fd_.Valid(); }
 
 private:
     void Flush();
+    char* Buffer();
     void WriteDirect(const char* data, size_t size);
     [[noreturn]] void Fail(int error);
 
     std::string name_;
     FileDescriptor fd_;
-    std::vector<char> buffer_;
+    std::vector<char> buffer_;  // empty until needed, then `capacity_` bytes
+    size_t capacity_;
     size_t used_ = 0;
 };
 

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -66,31 +67,30 @@ void SyncFolderOf(const QByteArray& path)
         ::fsync(dir.Get());
 }
 
+// The permission bits a file made now gets: 0666 under the umask. The umask is read from the
+// process status; setting it to learn it would change it for every thread in the meantime, so
+// that is done only on a system that does not show it, and with a mask that can only make a
+// file made meanwhile more private.
+unsigned NewFileMode()
+{
+    unsigned mask = 0;
+    bool found = false;
+    if (FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (!found && std::fgets(line, sizeof line, status))
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(status);
+    }
+    if (!found) {
+        mask = ::umask(077);
+        ::umask(static_cast<mode_t>(mask));
+    }
+    return 0666 & ~mask;
+}
+
 } // namespace
 
-std::string ReadFileBytes(const std::string& fileName)
-{
-    const FileDescriptor file(::open(NativePath(fileName).constData(), O_RDONLY | O_CLOEXEC));
-    if (!file.Valid())
-        FailRead(fileName, errno);
-    std::string bytes;
-    struct stat st {};
-    if (::fstat(file.Get(), &st) == 0 && S_ISREG(st.st_mode))
-        bytes.reserve(static_cast<size_t>(st.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(file.Get(), buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            FailRead(fileName, errno);
-        }
-        if (n == 0)
-            break;
-        bytes.append(buffer, static_cast<size_t>(n));
-    }
-    return bytes;
-}
+std::string ReadFileBytes(const std::string& fileName) { return ReadOnlyFile(fileName).ReadAll(); }
 
 bool FileExists(const std::string& fileName)
 {
@@ -153,6 +153,7 @@ bool CopyToNewFile(const ReadOnlyFile& file, int64_t offset, uint64_t length, co
         FailWrite(dest, errno);
     try {
         FileSink sink(dest, native, mode, true);
+        sink.ExpectSize(length);
         if (!sink.CopyFrom(file, offset, length)) {
             ::unlink(native.constData());
             return false;
@@ -177,11 +178,11 @@ FileReplacement::FileReplacement(const std::string& fileName) : fileName_(fileNa
         mode_ = old.st_mode & 07777;
 
     // A temporary file left by a killed save may be read-only or a second name of another file:
-    // writing into it would fail or change that file. It is removed, and ours made anew.
+    // writing into it would fail or change that file. It is removed, and ours made anew, readable
+    // by its owner only while the bytes go in (a new file too: its bits come at Commit).
     if (::unlink(temporary_.constData()) != 0 && errno != ENOENT)
         FailWrite(fileName, errno);
-    FileDescriptor fd(::open(temporary_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                             mode_ ? 0600 : 0666));
+    FileDescriptor fd(::open(temporary_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!fd.Valid())
         FailWrite(fileName, errno);
     sink_.emplace(fileName, std::move(fd));
@@ -197,8 +198,7 @@ FileReplacement::~FileReplacement()
 
 void FileReplacement::Commit()
 {
-    if (mode_)
-        sink_->SetMode(*mode_);
+    sink_->SetMode(mode_ ? *mode_ : NewFileMode());
     sink_->Finish(true);
     if (::rename(temporary_.constData(), target_.constData()) != 0)
         FailWrite(fileName_, errno);
@@ -209,6 +209,7 @@ void FileReplacement::Commit()
 void WriteFileAtomic(const std::string& fileName, std::string_view bytes)
 {
     FileReplacement replacement(fileName);
+    replacement.Sink().ExpectSize(bytes.size());
     replacement.Sink().Write(bytes);
     replacement.Commit();
 }
@@ -245,8 +246,11 @@ void BackupFile(const std::string& fileName, const std::string& backupName)
     }
     if (!CopyInstead(errno))
         FailWrite(backupName, errno);
-    const ReadOnlyFile file(SjisPath(source));
+    // Opened by its own name, which reaches the link's target as the link did: the resolved path
+    // may hold characters that code page 932 cannot, and a round trip through it would change it.
+    const ReadOnlyFile file(fileName);
     FileReplacement copy(backupName);
+    copy.Sink().ExpectSize(static_cast<uint64_t>(file.Size()));
     if (!copy.Sink().CopyFrom(file, 0, static_cast<uint64_t>(file.Size())))
         FailRead(fileName, EIO);  // the file shrank while it was copied
     copy.SetMode(file.Mode());

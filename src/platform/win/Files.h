@@ -27,7 +27,8 @@ std::string SystemErrorText(int error);
 [[noreturn]] void FailRead(const std::string& fileName, int error);
 [[noreturn]] void FailWrite(const std::string& fileName, int error);
 
-// The file's bytes as they are.
+// The bytes of a regular file as they are (ReadOnlyFile::ReadAll); anything else raises the
+// read error.
 std::string ReadFileBytes(const std::string& fileName);
 
 // True for an existing file (following links); false for a folder or a missing name.

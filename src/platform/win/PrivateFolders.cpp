@@ -78,8 +78,11 @@ bool MatchesPattern(std::string_view name, std::string_view prefix)
 PrivateFolder::PrivateFolder(const QByteArray& base, std::string_view prefix)
 {
     QByteArray pattern = base + "/" + QByteArray(prefix.data(), static_cast<qsizetype>(prefix.size())) + "XXXXXX";
-    if (!::mkdtemp(pattern.data()))
-        FailWrite(SjisPath(pattern), errno);
+    if (!::mkdtemp(pattern.data())) {
+        // Read before the name is converted: the conversion may make calls that set errno.
+        const int error = errno;
+        FailWrite(SjisPath(pattern), error);
+    }
     nativePath_ = pattern;
     path_ = SjisPath(pattern);
 

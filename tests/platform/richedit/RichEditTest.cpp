@@ -277,30 +277,24 @@ TEST_F(Editor, AHookSeesEachEditAsATypedRequest)
         EXPECT_TRUE(m.LParam() == 0 || m.LParam() == GCS_RESULTSTR) << m.Msg();
 }
 
-// A caller that names an edit by its number (a macro, a key binding) is understood: text goes
-// with the message that carries it, keys and characters are numbers.
-TEST_F(Editor, EditsNamedByNumberBecomeTheirRequests)
+// A caller that names a character by its number (a macro, a key binding) is understood: the
+// message becomes the request it stands for.
+TEST_F(Editor, CharactersNamedByNumberBecomeTheirRequests)
 {
+    edit.SetText("abc");
+    edit.SetSel(1, 2);
     std::vector<TEditRequest> seen;
     TWndMethod saved = edit.WindowProc;
     edit.WindowProc = [&](TMessage& m) {
         seen.push_back(m.Request);
         saved(m);
     };
-    edit.PerformText(WM_SETTEXT, 0, "abc");
-    edit.SetSel(1, 2);
-    edit.PerformText(EM_REPLACESEL, 0, "XY");
     edit.Perform(WM_CHAR, 'q');
     edit.Perform(WM_IME_CHAR, 0x93FA);  // 日
-    edit.PerformText(EM_STREAMIN, SF_RTF | SFF_SELECTION, "{\\rtf1 \\b B}");
-    EXPECT_EQ(edit.Text(), "aXYq" + "日"_sj + "Bc");
-    EXPECT_TRUE(ShownBold(edit, 6));
-    ASSERT_EQ(seen.size(), 5u);
-    EXPECT_EQ(std::get<TSetText>(seen[0]).Text, "abc");
-    EXPECT_EQ(std::get<TReplaceSel>(seen[1]).Text, "XY");
-    EXPECT_EQ(std::get<TCharInput>(seen[2]).Code, 'q');
-    EXPECT_EQ(std::get<TImeChar>(seen[3]).Bytes(), "日"_sj);
-    EXPECT_EQ(std::get<TStreamIn>(seen[4]).Format, SF_RTF | SFF_SELECTION);
+    EXPECT_EQ(edit.Text(), "aq" + "日"_sj + "c");
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(std::get<TCharInput>(seen[0]).Code, 'q');
+    EXPECT_EQ(std::get<TImeChar>(seen[1]).Bytes(), "日"_sj);
 }
 
 // Numbers cannot carry text, a format, a stream or a notice: naming a message of such a kind by
@@ -328,8 +322,6 @@ TEST_F(Editor, NumbersAloneCannotNameAMessageThatCarriesData)
         EXPECT_THROW(edit.Perform(c.msg, c.wParam, c.lParam), std::logic_error) << c.msg;
         EXPECT_THROW(edit.PostMessage(c.msg, c.wParam, c.lParam), std::logic_error) << c.msg;
     }
-    // Text goes only with the messages that take text.
-    EXPECT_THROW(edit.PerformText(EM_SETCHARFORMAT, SCF_SELECTION, "x"), std::logic_error);
     QApplication::processEvents();
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(edit.StreamOut(SF_RTF), rtf);

@@ -211,6 +211,7 @@ TEST(RtfWriter, EscapedTextForWritersOfTheirOwn)
         {"府}"_sj, "\\'95\\'7b\\}"},
         {"a\\{b}\tc", "a\\\\\\{b\\}\\tab c"},
         {"ｱ"_sj + "\x01", "\\'b1\\'01"},
+        {"\t\t", "\\tab\\tab "},  // a space only where a plain character or the end follows
         {"", ""},
     };
     const std::string head = "{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128 F;}}\\f0 ";

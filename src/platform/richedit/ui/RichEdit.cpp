@@ -123,16 +123,6 @@ intptr_t TRichEdit::Perform(uint32_t msg, uintptr_t wParam, intptr_t lParam)
     return Dispatch(message);
 }
 
-intptr_t TRichEdit::PerformText(uint32_t msg, uintptr_t wParam, std::string_view text)
-{
-    switch (msg) {
-    case EM_REPLACESEL: return Send(TReplaceSel{std::string(text)});
-    case WM_SETTEXT: return Send(TSetText{std::string(text)});
-    case EM_STREAMIN: return Send(TStreamIn{static_cast<uint32_t>(wParam), std::string(text)});
-    default: return Perform(msg, wParam);
-    }
-}
-
 void TRichEdit::PostMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam)
 {
     // Made now, so that a message numbers cannot name fails its sender, not the event loop.

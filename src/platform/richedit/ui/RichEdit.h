@@ -52,9 +52,6 @@ public:
     // A message named by its numbers (translated into its request, see Messages.h); one that
     // needs data raises std::logic_error.
     intptr_t Perform(uint32_t msg, uintptr_t wParam = 0, intptr_t lParam = 0);
-    // A message named by its number that carries text: EM_REPLACESEL, WM_SETTEXT, EM_STREAMIN
-    // (with the stream format in wParam). Other messages take only the numbers, as Perform.
-    intptr_t PerformText(uint32_t msg, uintptr_t wParam, std::string_view text);
     // Queues a message for WindowProc, after the events being handled now. A message that needs
     // data raises std::logic_error here, at once.
     void PostMessage(uint32_t msg, uintptr_t wParam = 0, intptr_t lParam = 0);

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 
@@ -11,44 +12,36 @@
 
 namespace vcl {
 
-using namespace win::literals;
-
 namespace {
 
 QString Q(const std::string& sjis) { return win::SjisToQString(sjis); }
 
-// The button texts of the system message box.
-std::string SystemButtonText(int result)
+// The button texts of the system message box, in UTF-8.
+const char* SystemButtonText(int result)
 {
     switch (result) {
     case win::IDOK: return "OK";
-    case win::IDCANCEL: return "キャンセル"_sj;
-    case win::IDABORT: return "中止(&A)"_sj;
-    case win::IDRETRY: return "再試行(&R)"_sj;
-    case win::IDIGNORE: return "無視(&I)"_sj;
-    case win::IDYES: return "はい(&Y)"_sj;
-    case win::IDNO: return "いいえ(&N)"_sj;
-    case win::IDTRYAGAIN: return "再実行(&T)"_sj;
-    case win::IDCONTINUE: return "続行(&C)"_sj;
-    default: return {};
+    case win::IDCANCEL: return "キャンセル";
+    case win::IDABORT: return "中止(&A)";
+    case win::IDRETRY: return "再試行(&R)";
+    case win::IDIGNORE: return "無視(&I)";
+    case win::IDYES: return "はい(&Y)";
+    case win::IDNO: return "いいえ(&N)";
+    case win::IDTRYAGAIN: return "再実行(&T)";
+    case win::IDCONTINUE: return "続行(&C)";
+    default: return "";
     }
 }
 
-// The button texts of the class library's message dialog.
-std::string DialogButtonText(int result)
+// The button texts of the class library's message dialog: the results up to mrNo are the system
+// box's numbers and take its texts.
+const char* DialogButtonText(int result)
 {
     switch (result) {
-    case mrOk: return "OK";
-    case mrCancel: return "キャンセル"_sj;
-    case mrAbort: return "中止(&A)"_sj;
-    case mrRetry: return "再試行(&R)"_sj;
-    case mrIgnore: return "無視(&I)"_sj;
-    case mrYes: return "はい(&Y)"_sj;
-    case mrNo: return "いいえ(&N)"_sj;
-    case mrAll: return "すべて(&A)"_sj;
-    case mrNoToAll: return "すべていいえ(&O)"_sj;
-    case mrYesToAll: return "すべてはい(&A)"_sj;
-    default: return {};
+    case mrAll: return "すべて(&A)";
+    case mrNoToAll: return "すべていいえ(&O)";
+    case mrYesToAll: return "すべてはい(&A)";
+    default: return SystemButtonText(result);
     }
 }
 
@@ -70,24 +63,29 @@ QString ProgramName()
 }
 
 // Shows a box over the active window with the buttons in the order given (no reordering by the
-// desktop's conventions) and answers the result of the button pressed.
+// desktop's conventions) and answers the result of the button pressed. The box lives on the heap
+// as a child of that window: should the window be destroyed while the box is shown, the box goes
+// with it (the answer is then the escape result).
 int Ask(const QString& caption, const QString& text, QMessageBox::Icon icon, const TMessageButtons& buttons,
-        std::string (*buttonText)(int))
+        const char* (*buttonText)(int))
 {
-    QMessageBox box(icon, caption, text, QMessageBox::NoButton, QApplication::activeWindow());
-    box.setTextFormat(Qt::PlainText);
+    QPointer<QMessageBox> box = new QMessageBox(icon, caption, text, QMessageBox::NoButton, QApplication::activeWindow());
+    box->setTextFormat(Qt::PlainText);
     std::map<QAbstractButton*, int> resultOf;
     for (int result : buttons.Results) {
         // One role for all keeps the order; default and escape are set by hand.
-        QPushButton* button = box.addButton(Q(buttonText(result)), QMessageBox::ActionRole);
+        QPushButton* button = box->addButton(QString::fromUtf8(buttonText(result)), QMessageBox::ActionRole);
         resultOf[button] = result;
         if (result == buttons.Default)
-            box.setDefaultButton(button);
+            box->setDefaultButton(button);
         if (result == buttons.Escape)
-            box.setEscapeButton(button);
+            box->setEscapeButton(button);
     }
-    box.exec();
-    const auto found = resultOf.find(box.clickedButton());
+    box->exec();
+    if (!box)
+        return buttons.Escape;
+    const auto found = resultOf.find(box->clickedButton());
+    delete box.data();
     return found != resultOf.end() ? found->second : buttons.Escape;
 }
 
