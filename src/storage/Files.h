@@ -104,7 +104,9 @@ public:
     //    record the readers could not take back raises vcl::Exception. The tree is not changed.
     //  - CommitSave then gives every attachment its new number and deletes the work files written.
     // SaveToFile does both. Of `options` the writer reads eSYS_SAVE_MARK, eSYS_SAVENODEREADONLY and
-    // eSYS_SAVELINEMARK. `flushToDisk` makes WriteToFile sync the file before it returns.
+    // eSYS_SAVELINEMARK. `flushToDisk` makes WriteToFile sync the file before it returns. A file
+    // that WriteToFile created or emptied is removed when writing fails; one it could not open
+    // (a symbolic link, a file this user may not write) stays as it was.
     void SaveToFile(const std::string& fileName, const TSysOptions& options, const std::string& workFolder,
                     const std::string& sourceFile, T_TreeNode* root);
     void WriteToFile(const std::string& fileName, const TSysOptions& options, const std::string& workFolder,

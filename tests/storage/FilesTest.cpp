@@ -19,7 +19,9 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -697,6 +699,70 @@ TEST_F(NoteFileTest, FailedSaveLeavesFileTreeAndWorkFilesAsTheyWere)
     EXPECT_FALSE(fs::exists(notebook + ".$$$"));
     EXPECT_TRUE(fs::exists(T_NoteFile::AttachmentWorkFileName(Work(), 5)));
     EXPECT_EQ(a->Attachments[0].Number, 5 | R_Attach::kInWorkFile);
+}
+
+// A save whose file cannot be opened neither made nor emptied anything: whatever stands at the
+// name stays. Each case fails the open for root as well; the read-only file does so for a user
+// who may not write it (as root the save runs in a child process of such a user).
+TEST_F(NoteFileTest, SaveThatCannotOpenItsFileLeavesWhatStandsThere)
+{
+    Tree tree;
+    tree.Add(tree.root, "a")->Body = "new";
+    const auto save = [&](const std::string& name) {
+        T_NoteFile w;
+        w.SaveToFile(name, {}, Work(), "", tree.root);
+    };
+
+    const std::string target = Path("target.qon");
+    Spit(target, "the target");
+    const std::string link = Path("link.qon");
+    fs::create_symlink(target, link);
+    EXPECT_THROW(save(link), vcl::Exception) << "a link is never written through";
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(Slurp(target), "the target");
+
+    const std::string socketName = Path("socket.qon");
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketName.size(), sizeof(address.sun_path));
+    socketName.copy(address.sun_path, socketName.size());
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    EXPECT_THROW(save(socketName), vcl::Exception);
+    ::close(sock);
+    EXPECT_TRUE(fs::is_socket(socketName));
+
+    const std::string readOnly = Path("read-only.qon");
+    Spit(readOnly, "old notebook");
+    ::chmod(readOnly.c_str(), 0444);
+    if (::geteuid() != 0) {
+        EXPECT_THROW(save(readOnly), vcl::Exception);
+    } else {
+        // The folder is the user's to change, as a user's own folder is.
+        fs::permissions(folder_, fs::perms::all);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(3);
+            try {
+                save(readOnly);
+            } catch (const vcl::Exception&) {
+                ::_exit(0);
+            } catch (...) {
+                ::_exit(2);
+            }
+            ::_exit(1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 3)
+            GTEST_SKIP() << "no other user to run the save as";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "the save must fail";
+    }
+    EXPECT_EQ(Slurp(readOnly), "old notebook");
 }
 
 TEST_F(NoteFileTest, PageSaveThroughALinkReplacesItsTargetAndKeepsThePermissions)
