@@ -682,8 +682,9 @@ namespace {
 
 dom::Store& MemoryOf(const TDomNode& node) { return dom::Store::Of(node); }
 
-// Calls `onPiece(isReference, begin, end)` for each piece of an attribute value: text runs and
-// the names of "&name;" references (positions in `value`). False when the value cannot be held:
+// Calls `onPiece(isReference, begin, end, id)` for each piece of an attribute value: text runs and
+// the names of "&name;" references (positions in `value`; `id` the interned name of a reference),
+// as far as the value goes or up to its fault. False when the value cannot be held:
 // empty, "<" or a nested "&", both kinds of quotation mark, an unterminated reference or a
 // reference name that is neither a name nor a character reference. The first character of each
 // piece is not examined (a text run's own check catches a leading "<"). The markup characters
@@ -724,8 +725,7 @@ bool SplitAttValue(std::basic_string_view<Char> value, dom::Store& store, OnPiec
                 id = store.Intern(name);
             if (!store.IsReference(id))
                 return false;
-            if (!onPiece(true, i + 1, k, id))
-                return true;
+            onPiece(true, i + 1, k, id);
             i = k + 1;
         } else {
             while (k < value.size() && value[k] != '&') {
@@ -733,8 +733,7 @@ bool SplitAttValue(std::basic_string_view<Char> value, dom::Store& store, OnPiec
                     return false;
                 ++k;
             }
-            if (!onPiece(false, i, k, 0))
-                return true;
+            onPiece(false, i, k, 0);
             i = k;
         }
     }
@@ -1550,25 +1549,28 @@ void TDomAttr::SetNodeValue(const DOMString& value)
     AssignValue(std::u16string_view(value));
 }
 
-// Steps 3 and 4 of an assignment. The value is checked whole before anything changes; a text run
-// that its own check refuses ends the value there, keeping the pieces before it, as making the
-// children one by one would.
+// Steps 3 and 4 of an assignment. The whole value is split and checked before anything changes,
+// so a value the split refuses leaves the attribute as it was. A text run that its own check
+// refuses (one holding "]]>") ends the value there: the pieces before it stay, as making the
+// children one by one would leave them, and code 5 is raised.
 template <typename Char>
 void TDomAttr::AssignValue(std::basic_string_view<Char> value)
 {
     dom::Store& store = MemoryOf(*this);
     size_t pieces = 0;
-    size_t kept = value.size();
+    size_t kept = npos;
     const bool valid = SplitAttValue(value, store, [&](bool reference, size_t begin, size_t end, uint32_t) {
-        if (!reference && TextRefuses(value.substr(begin, end - begin))) {
+        if (kept != npos)
+            return;
+        if (!reference && TextRefuses(value.substr(begin, end - begin)))
             kept = begin;
-            return false;
-        }
-        ++pieces;
-        return true;
+        else
+            ++pieces;
     });
     if (!valid)
         Raise(kInvalidCharacterErr);
+    if (kept == npos)
+        kept = value.size();
     FreeChildren();
     if (m_Flags & kMaterialized) {
         store.ReleaseItems(m_List->Items());
@@ -1629,7 +1631,6 @@ void TDomAttr::Materialize() const
             dom::Items* items = list->Items();
             store.InsertItem(items, items ? items->size : 0, child);
             list->m_Items = reinterpret_cast<uintptr_t>(items);
-            return true;
         };
         if (form == kWideBlock)
             SplitAttValue(store.WideView(m_Value), store, make);

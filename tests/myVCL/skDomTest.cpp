@@ -210,6 +210,43 @@ TEST_F(DomTest, AttributeValueChangesAndFailures)
     EXPECT_EQ(CodeOf([&] { attr->SetNodeValue(u"q"); }), 7);
 }
 
+// A value whose split fails is refused whole, even where a text run before the fault would be
+// refused on its own: the old value stays, in both forms and whether or not its children are made.
+TEST_F(DomTest, ARefusedValueIsCheckedWholeBeforeAnythingChanges)
+{
+    const std::u16string values[] = {
+        u"a]]>b&x",       // an unterminated reference after a "]]>"
+        u"]]>&1a;",       // a reference that is no name
+        u"a]]>'&amp;x\"", // both kinds of quotation mark
+        u"]]>b<c",        // "<" in the run of the "]]>"
+    };
+    for (const std::u16string& value : values) {
+        for (const bool sjis : {false, true}) {
+            for (const bool childrenMade : {false, true}) {
+                SCOPED_TRACE(Ascii(value) + (sjis ? " code page 932" : " UTF-16") +
+                             (childrenMade ? ", children made" : ""));
+                TDomElement* e = doc.CreateElement(u"e");
+                e->SetAttribute(u"v", u"old&amp;value");
+                TDomAttr* attr = e->GetAttributes()->Item(0);
+                if (childrenMade) {
+                    ASSERT_EQ(attr->GetChildNodes()->GetLength(), 3);
+                }
+                const size_t nodes = doc.AllNodesCount();
+                EXPECT_EQ(CodeOf([&] {
+                              if (sjis)
+                                  e->SetAttributeSjis("v", win::WideToSjis(value));
+                              else
+                                  attr->SetNodeValue(value);
+                          }),
+                          5);
+                EXPECT_EQ(attr->GetNodeValue(), u"old&amp;value");
+                EXPECT_EQ(Children(*attr), u"(old)[amp](value)");
+                EXPECT_EQ(doc.AllNodesCount(), nodes);
+            }
+        }
+    }
+}
+
 TEST_F(DomTest, InsertBeforeAcceptsTheKindsOfEachParent)
 {
     using Maker = std::function<TDomNode*()>;
