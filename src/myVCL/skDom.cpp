@@ -1571,16 +1571,23 @@ void TDomAttr::AssignValue(std::basic_string_view<Char> value)
         Raise(kInvalidCharacterErr);
     if (kept == npos)
         kept = value.size();
-    FreeChildren();
-    if (m_Flags & kMaterialized) {
-        store.ReleaseItems(m_List->Items());
-        store.Release(m_List, sizeof(TDomNodeList));
-        m_Flags = static_cast<uint16_t>(m_Flags & ~kMaterialized);
-        m_Value.block = nullptr;
+    const uint32_t serial = store.NextSerial(pieces);
+    uint16_t form = 0;
+    const dom::TextRef text = store.Keep(value.substr(0, kept), form);
+    // A child list handed out stays the attribute's: it is emptied here and filled again below.
+    TDomNodeList* const list = (m_Flags & kMaterialized) ? m_List : nullptr;
+    try {
+        FreeChildren();
+    } catch (...) {
+        store.Drop(text, form & kFormMask);
+        throw;
     }
-    m_ValueSerial = store.NextSerial(pieces);
-    m_Value = store.Keep(value.substr(0, kept), m_Flags);
+    m_Flags = static_cast<uint16_t>((m_Flags & ~(kMaterialized | kFormMask)) | (form & kFormMask));
+    m_Value = text;
+    m_ValueSerial = serial;
     store.AddVirtual(pieces);
+    if (list)
+        Materialize(list);
     if (kept != value.size())
         Raise(kInvalidCharacterErr);
     Specified = true;
@@ -1602,14 +1609,14 @@ void TDomAttr::DropValue()
     m_Flags = static_cast<uint16_t>(m_Flags & ~kFormMask);
 }
 
-void TDomAttr::Materialize() const
+void TDomAttr::Materialize(TDomNodeList* reuse) const
 {
     if (m_Flags & kMaterialized)
         return;
     auto* self = const_cast<TDomAttr*>(this);
     dom::Store& store = MemoryOf(*this);
     const uint16_t form = m_Flags & kFormMask;
-    auto* list = new (store.Allocate(sizeof(TDomNodeList))) TDomNodeList(TDomNodeList::InNode{}, self);
+    auto* list = reuse ? reuse : new (store.Allocate(sizeof(TDomNodeList))) TDomNodeList(TDomNodeList::InNode{}, self);
     std::vector<TDomNode*> made;
     try {
         uint32_t serial = m_ValueSerial;
@@ -1641,8 +1648,17 @@ void TDomAttr::Materialize() const
             store.AddVirtual(1);  // Destroy uncounts what was never counted
             store.Destroy(node);
         }
-        store.ReleaseItems(list->Items());
-        store.Release(list, sizeof(TDomNodeList));
+        if (reuse) {
+            // The list stays the attribute's, empty; the value it could not hold is dropped.
+            if (dom::Items* items = list->Items())
+                items->size = 0;
+            self->DropValue();
+            self->m_List = list;
+            self->m_Flags = static_cast<uint16_t>((m_Flags & ~kFormMask) | kMaterialized);
+        } else {
+            store.ReleaseItems(list->Items());
+            store.Release(list, sizeof(TDomNodeList));
+        }
         throw;
     }
     store.Drop(m_Value, form);

@@ -313,14 +313,15 @@ private:
     uint32_t Name() const noexcept { return m_Name[0] | m_Name[1] << 8 | static_cast<uint32_t>(m_Name[2]) << 16; }
     template <typename Char>
     void AssignValue(std::basic_string_view<Char> value);
-    void Materialize() const;
+    // Makes the children from the value, into `reuse` (the attribute's emptied list) or a new list.
+    void Materialize(TDomNodeList* reuse = nullptr) const;
     void DropValue();
 
     uint8_t m_Name[3];          // interned name, three bytes so that the node stays four words
     uint32_t m_ValueSerial = 0;  // the order of creation of the children not made yet
     union {
         dom::TextRef m_Value;    // while the children are not made
-        TDomNodeList* m_List;    // once they are
+        TDomNodeList* m_List;    // once they are; kept until the attribute goes
     };
 };
 

@@ -247,6 +247,46 @@ TEST_F(DomTest, ARefusedValueIsCheckedWholeBeforeAnythingChanges)
     }
 }
 
+// The child list handed out for an attribute is the attribute's for its whole life: a new value
+// empties and refills it, in either form, and a value cut short at a refused text run too.
+TEST_F(DomTest, AnAttributesChildListStaysWhileItsValueChanges)
+{
+    TDomElement* e = doc.CreateElement(u"e");
+    e->SetAttribute(u"v", u"x&amp;y");
+    TDomAttr* attr = e->GetAttributes()->Item(0);
+    const TDomNodeList* list = attr->GetChildNodes();
+    ASSERT_EQ(list->GetLength(), 3);
+
+    const struct {
+        const char* what;
+        std::function<void()> assign;
+        int code;
+        std::u16string children;
+    } steps[] = {
+        {"UTF-16", [&] { attr->SetNodeValue(u"p&lt;q&gt;r"); }, 0, u"(p)[lt](q)[gt](r)"},
+        {"code page 932", [&] { e->SetAttributeSjis("v", "s&amp;t"); }, 0, u"(s)[amp](t)"},
+        {"through the element", [&] { e->SetAttribute(u"v", u"&#65;"); }, 0, u"[#65]"},
+        {"cut short", [&] { attr->SetNodeValue(u"a&amp;]]>b"); }, 5, u"(a)[amp]"},
+        {"refused whole", [&] { attr->SetNodeValue(u"a<b"); }, 5, u"(a)[amp]"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        EXPECT_EQ(CodeOf(step.assign), step.code);
+        // Read through the list held since the start, before the attribute is asked again.
+        EXPECT_EQ(list->Owner(), attr);
+        std::u16string seen;
+        for (int i = 0; i < list->GetLength(); ++i) {
+            const TDomNode* child = list->Item(i);
+            EXPECT_EQ(child->ParentNode(), attr);
+            seen += child->GetNodeType() == ENTITY_REFERENCE_NODE ? u"[" + child->NodeName() + u"]"
+                                                                  : u"(" + child->GetNodeValue() + u")";
+        }
+        EXPECT_EQ(seen, step.children);
+        EXPECT_EQ(attr->GetChildNodes(), list);
+        EXPECT_EQ(doc.AllNodes().size(), doc.AllNodesCount());
+    }
+}
+
 TEST_F(DomTest, InsertBeforeAcceptsTheKindsOfEachParent)
 {
     using Maker = std::function<TDomNode*()>;
