@@ -149,12 +149,16 @@ static_assert(sizeof(Block) == 4);
 // interned names. Everything goes when the document goes; nodes need no destructor.
 class Store {
 public:
-    explicit Store(TDomDocument& document) : m_Document(document) {}
+    Store(TDomDocument& document, std::shared_ptr<const std::string> source)
+        : Source(std::move(source)), m_Document(document)
+    {
+    }
     ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
-    std::shared_ptr<const std::string> Source;
+    // Fixed for the document's life: nodes hold places in it.
+    const std::shared_ptr<const std::string> Source;
 
     template <typename T, typename... Args>
     T* Make(Args&&... args)
@@ -1268,15 +1272,16 @@ DOMString TDomNode::GetXml(int indent, int step) const
 
 // ---- Document
 
-TDomDocument::TDomDocument() : TDomNode(DOCUMENT_NODE), m_Store(std::make_unique<dom::Store>(*this)) {}
+TDomDocument::TDomDocument(std::shared_ptr<const std::string> source)
+    : TDomNode(DOCUMENT_NODE), m_Store(std::make_unique<dom::Store>(*this, std::move(source)))
+{
+}
 
 TDomDocument::~TDomDocument()
 {
     // The child list's items live in the store, which goes with every node in it.
     m_Children.m_Items = 0;
 }
-
-void TDomDocument::ShareSource(std::shared_ptr<const std::string> source) { m_Store->Source = std::move(source); }
 
 size_t TDomDocument::AllNodesCount() const noexcept { return m_Store->Live(); }
 

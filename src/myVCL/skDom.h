@@ -221,7 +221,9 @@ protected:
 
 class TDomDocument final : public TDomNode {
 public:
-    TDomDocument();
+    // `source`: the text the parser reads (code page 932), shared for the document's life; the
+    // nodes made from views into it keep their places there instead of copies.
+    explicit TDomDocument(std::shared_ptr<const std::string> source = nullptr);
     ~TDomDocument();
 
     DOMString Version = u"1.0";
@@ -237,7 +239,6 @@ public:
 
     // The parser's forms of the Create operations: the same nodes as CreateX(SjisToWide(text)),
     // with the text given in code page 932. Text that lies in the shared source is not copied.
-    void ShareSource(std::shared_ptr<const std::string> source);
     TDomElement* CreateElementSjis(std::string_view tagName);
     TDomText* CreateTextNodeSjis(std::string_view data);
     TDomComment* CreateCommentSjis(std::string_view data);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace orrelin {
@@ -671,6 +672,26 @@ TEST_F(DomTest, DeepTreesNeedNoRecursion)
     copy->GetDocumentElement()->Free();
     EXPECT_EQ(copy->AllNodesCount(), 0u);
     // `doc` is destroyed with its deep tree by the fixture.
+}
+
+// Nodes made from the parser's text keep their places in it, so the document takes that text
+// when it is made and nothing can put another text under those places later.
+template <typename D>
+concept SourceCanBeSwapped = requires(D& d, std::shared_ptr<const std::string> s) { d.ShareSource(s); };
+static_assert(!SourceCanBeSwapped<TDomDocument>);
+
+TEST(DomSourceTest, NodesReadTheTextTheDocumentWasMadeWith)
+{
+    auto source = std::make_shared<const std::string>("<a t=\"x&amp;y\">本文</a>"_sj);
+    const std::string_view text(*source);
+    TDomDocument document(source);
+    TDomElement* a = document.CreateElementSjis(text.substr(1, 1));
+    a->SetAttributeSjis(text.substr(3, 1), text.substr(6, 7));
+    TDomText* body = document.CreateTextNodeSjis(text.substr(15, 4));
+    source.reset();  // the document shares the text: it stays while the document lives
+    EXPECT_EQ(a->NodeName(), u"a");
+    EXPECT_EQ(a->GetAttributes()->Item(0)->GetNodeValue(), u"x&amp;y");
+    EXPECT_EQ(body->GetNodeValue(), u"本文");
 }
 
 } // namespace
