@@ -9,6 +9,8 @@
 #include "platform/win/Codepage932.h"
 #include "platform/win/Files.h"
 
+#include <algorithm>
+
 namespace orrelin {
 
 using namespace win::literals;
@@ -20,7 +22,17 @@ bool IsElementNamed(const TDomNode& node, std::u16string_view name)
     return node.GetNodeType() == ELEMENT_NODE && node.NodeName() == name;
 }
 
-// The attribute `name` of `element` as the file holds it, unescaped the favourites' way.
+char16_t AsciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c; }
+
+bool SameNameIgnoringAsciiCase(std::u16string_view a, std::u16string_view b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char16_t x, char16_t y) { return AsciiLower(x) == AsciiLower(y); });
+}
+
+// The attribute `name` of `element` as the file holds it, unescaped the favourites' way. The
+// attributes are read as name=value lines, so a name matches ignoring ASCII case and the first
+// one of a name wins.
 std::string AttributeValue(const TDomNode& element, std::u16string_view name)
 {
     const TDomNamedNodeMap* attributes = element.GetAttributes();
@@ -28,7 +40,7 @@ std::string AttributeValue(const TDomNode& element, std::u16string_view name)
         return {};
     for (int i = 0; i < attributes->GetLength(); ++i) {
         const TDomAttr* attr = attributes->Item(i);
-        if (attr->NodeName() == name)
+        if (SameNameIgnoringAsciiCase(attr->NodeName(), name))
             return FavoUnescape(win::WideToSjis(attr->GetNodeValue()));
     }
     return {};

@@ -93,6 +93,23 @@ TEST(Favo, ReaderSkipsUnknownAndUntitled)
     EXPECT_EQ(tree.GetCount(), 0);
 }
 
+// Attributes are read as name=value lines, whose names match ignoring ASCII case; the first
+// line of a name wins. Element names match exactly.
+TEST(Favo, AttributeNamesMatchIgnoringCase)
+{
+    QTemporaryDir dir;
+    const std::string file = dir.path().toStdString() + "/x.fav";
+    win::WriteFileAtomic(file,
+                         "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<Favo>\r\n"
+                         "<node TITLE=\"Folder\"><doc Title=\"one\" FILE=\"/1.qon\" /></node>\r\n"
+                         "<doc tItLe=\"two\" File=\"/2.qon\" file=\"/later.qon\" />\r\n"
+                         "<Doc title=\"not a doc\" file=\"/x.qon\" />\r\n"
+                         "</Favo>\r\n");
+    T_FavoTree tree;
+    tree.LoadFromFile(file);
+    EXPECT_EQ(Describe(tree), "Folder{one=/1.qon;};two=/2.qon;");
+}
+
 // The favourites unescape only their own four references; any other stays as it stands, "&"
 // included, where the other XML files of the program drop the "&" of an unknown reference.
 TEST(Favo, ReaderKeepsReferencesItDoesNotKnow)
