@@ -152,7 +152,8 @@ private:
 };
 
 // An attachment's display name as it may touch the file system: the part after the last "/" or
-// "\", control characters removed; "", "." and ".." become "添付ファイル".
+// "\", control characters removed; "", "." and ".." become "添付ファイル". A lead byte pairs only
+// with a byte that can end a double-byte character; what is left reads the same way again.
 std::string BareAttachmentName(std::string_view name);
 
 // A private folder for the attachment work files of one notebook page: created with mode 0700 under

@@ -610,6 +610,56 @@ TEST(BareAttachmentName, ReducesNamesToAFileName)
         EXPECT_EQ(BareAttachmentName(name), bare) << name;
 }
 
+// Names from a notebook reach the file system only through this reduction. A lead byte takes
+// the next byte as its partner only when that byte can end a double-byte character; otherwise
+// both are judged alone, so no separator or control byte hides behind a lead byte, and none
+// appears once the control bytes are gone.
+TEST(BareAttachmentName, HostileNamesCannotKeepASeparatorOrAControlByte)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"\x81/..", "添付ファイル"_sj},
+        {"\x81/../../etc/passwd", "passwd"},
+        {"\x81\\..", "\x81\\.."},  // 0x5C after a lead byte is the second byte of a character
+        {"\x81\n.txt", "\x81.txt"},
+        {std::string("\xE0\0" "evil", 6), "evil"},  // "\xE0" would take the "e" once the zero is gone
+        {"\x81\x01\xE0\\x", "\xE0\\x"},
+        {"\xFC\x7F.txt", "\xFC.txt"},
+        {"\x9F\x1F/x.txt", "x.txt"},
+        {"a/\x81", "\x81"},
+        {"\x81", "\x81"},
+        {"..\x81", "..\x81"},
+        {"表\\..\\secret"_sj, "secret"},
+        {"\x81.\x81/.", "添付ファイル"_sj},
+    };
+    for (const auto& [name, bare] : cases)
+        EXPECT_EQ(BareAttachmentName(name), bare) << ::testing::PrintToString(name);
+
+    // Whatever the bytes, what is left holds no separator and no control byte where a character
+    // starts, and is no name of a folder.
+    const char alphabet[] = {'\x81', '\x9F', '\xE0', '\xFC', '/', '\\', '.', '\n', '\x7F', '\0', 'a', '\x40', '\xFD'};
+    std::mt19937 random(11);
+    for (int round = 0; round < 20000; ++round) {
+        std::string name(random() % 8, '\0');
+        for (char& c : name)
+            c = alphabet[random() % sizeof(alphabet)];
+        const std::string bare = BareAttachmentName(name);
+        ASSERT_FALSE(bare.empty() || bare == "." || bare == "..") << ::testing::PrintToString(name);
+        for (size_t i = 0; i < bare.size(); ++i) {
+            const auto c = static_cast<unsigned char>(bare[i]);
+            if (win::IsDBCSLeadByte(c) && i + 1 < bare.size() && win::IsDBCSTrailByte(bare[i + 1])) {
+                ++i;
+                continue;
+            }
+            ASSERT_TRUE(c >= 0x20 && c != 0x7F && c != '/' && c != '\\')
+                << ::testing::PrintToString(name) << " -> " << ::testing::PrintToString(bare);
+        }
+        // The native name made of it stays one entry of the attachment's folder.
+        const QString native = win::SjisToQString(bare);
+        ASSERT_FALSE(native.contains(u'/') || native == u"." || native == u"..")
+            << ::testing::PrintToString(name) << " -> " << native.toStdString();
+    }
+}
+
 TEST_F(NoteFileTest, AttachmentNamesFromAFileAreBareAndNumberedInReadingOrder)
 {
     const std::string file = HandMade({{"AttachFileCount=2\r\nAttachFile.1=../../x.txt\r\nAttachFile.2=b.txt\r\nlevel=0\r\n", ""},
