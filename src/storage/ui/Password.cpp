@@ -78,12 +78,13 @@ void T_PasswordDialog::ForgetAccepted()
     m_Closed = false;
 }
 
-int T_PasswordDialog::ShowModal()
+void T_PasswordDialog::Prepare()
 {
     ForgetAccepted();
     edtPasswordChange();
-    return exec();
 }
+
+int T_PasswordDialog::ShowModal() { return exec(); }
 
 std::string T_PasswordDialog::Caption() const { return win::QStringToSjis(windowTitle()); }
 

@@ -28,7 +28,9 @@ class T_PasswordDialog : public QDialog, public vcl::TModalDialog {
 public:
     ~T_PasswordDialog() override;
 
-    // Updates OK, then shows the dialog modally; vcl::mrOk or vcl::mrCancel.
+    // Forgets the password taken at an earlier close and updates OK.
+    void Prepare() override;
+    // vcl::mrOk or vcl::mrCancel.
     int ShowModal() override;
     std::string Caption() const override;
     virtual void edtPasswordChange() = 0;
