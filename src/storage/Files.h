@@ -191,10 +191,7 @@ public:
 
     int64_t Start() const;                // as T_NoteFile::FindRecord with no lines
     int64_t Find(int32_t number) const;   // as T_NoteFile::FindAttachment
-    void Extract(const std::string& destFile, int32_t number) const;  // as ExtractAttachment
-    void ToStream(std::string& out, int32_t number) const;            // as AttachmentToStream
-    // The data of attachment `number` into the work file of `newNumber` in `destWorkFolder`.
-    void CopyToWorkFile(const std::string& destWorkFolder, int32_t number, int32_t newNumber) const;
+    void ToStream(std::string& out, int32_t number) const;  // as AttachmentToStream
 
 private:
     struct Data;

@@ -442,21 +442,9 @@ int64_t T_AttachmentArea::Find(int32_t number) const
     return record ? record->position : -1;
 }
 
-void T_AttachmentArea::Extract(const std::string& destFile, int32_t number) const
-{
-    ExtractRecord(data_->file, data_->Locate(number), destFile);
-}
-
 void T_AttachmentArea::ToStream(std::string& out, int32_t number) const
 {
     AppendRecord(data_->file, data_->Locate(number), out);
-}
-
-void T_AttachmentArea::CopyToWorkFile(const std::string& destWorkFolder, int32_t number, int32_t newNumber) const
-{
-    const files::AttachmentRecord& record = data_->Locate(number);
-    files::CopyToNewFile(data_->file, record.dataOffset, record.dataLength,
-                         T_NoteFile::AttachmentWorkFileName(destWorkFolder, newNumber), 0600);
 }
 
 // ---------------------------------------------------------------------------------------------
