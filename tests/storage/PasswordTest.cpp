@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <type_traits>
 #include <typeinfo>
@@ -191,6 +192,27 @@ void ExpectShownAgainStartsClean()
 }
 
 } // namespace
+
+// The widgets Tab visits, from the password edit on; the edit inside a combo counts as the combo.
+std::vector<QWidget*> TabOrder(QWidget* first)
+{
+    std::vector<QWidget*> order{first};
+    for (QWidget* w = first->nextInFocusChain(); w != first; w = w->nextInFocusChain()) {
+        const bool inside = std::find(order.begin(), order.end(), w->parentWidget()) != order.end();
+        if ((w->focusPolicy() & Qt::TabFocus) && !inside)
+            order.push_back(w);
+    }
+    return order;
+}
+
+TEST(PasswordDialogs, TabGoesThroughTheFieldsThenTheButtons)
+{
+    TfrmPassword one;
+    EXPECT_EQ(TabOrder(one.edtPassword), (std::vector<QWidget*>{one.edtPassword, one.btnOk, one.btnCancel}));
+    TfrmPassword2 two;
+    EXPECT_EQ(TabOrder(two.edtPassword), (std::vector<QWidget*>{two.edtPassword, two.edtConfirm, two.cmbHint,
+                                                                two.btnOk, two.btnCancel}));
+}
 
 TEST(PasswordPrompter, ADialogShownAgainStartsWithoutTheLastPassword)
 {
