@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <type_traits>
 #include <unordered_map>
 
 #if defined(__has_feature)
@@ -1302,46 +1303,46 @@ std::vector<TDomNode*> TDomDocument::AllNodes() const
     return nodes;
 }
 
+namespace {
+
+// A node of kind `Node` named by the interned `id`: an element or attribute needs a name, an
+// entity reference a name it may stand for. Both forms of each Create operation end here, so that
+// a name given as UTF-16 and the same name in code page 932 meet the same check.
+template <class Node>
+Node* MakeNamed(dom::Store& store, uint32_t id)
+{
+    const bool valid = std::is_same_v<Node, TDomEntityReference> ? store.IsReference(id) : store.IsName(id);
+    if (!valid)
+        Raise(kInvalidCharacterErr);
+    return store.Make<Node>(id);
+}
+
+} // namespace
+
 TDomElement* TDomDocument::CreateElement(const DOMString& tagName)
 {
-    const uint32_t id = m_Store->Intern(tagName);
-    if (!m_Store->IsName(id))
-        Raise(kInvalidCharacterErr);
-    return m_Store->Make<TDomElement>(id);
+    return MakeNamed<TDomElement>(*m_Store, m_Store->Intern(tagName));
 }
 
 TDomElement* TDomDocument::CreateElementSjis(std::string_view tagName)
 {
-    const uint32_t id = m_Store->InternSjis(tagName);
-    if (!m_Store->IsName(id))
-        Raise(kInvalidCharacterErr);
-    return m_Store->Make<TDomElement>(id);
+    return MakeNamed<TDomElement>(*m_Store, m_Store->InternSjis(tagName));
 }
 
 TDomAttr* TDomDocument::CreateAttribute(const DOMString& name)
 {
-    const uint32_t id = m_Store->Intern(name);
-    if (!m_Store->IsName(id))
-        Raise(kInvalidCharacterErr);
-    return m_Store->Make<TDomAttr>(id);
+    return MakeNamed<TDomAttr>(*m_Store, m_Store->Intern(name));
 }
 
 TDomEntityReference* TDomDocument::CreateEntityReference(const DOMString& name)
 {
-    const uint32_t id = m_Store->Intern(name);
-    if (!m_Store->IsReference(id))
-        Raise(kInvalidCharacterErr);
-    return m_Store->Make<TDomEntityReference>(id);
+    return MakeNamed<TDomEntityReference>(*m_Store, m_Store->Intern(name));
 }
 
 TDomEntityReference* TDomDocument::CreateEntityReferenceSjis(std::string_view name)
 {
-    const uint32_t id = m_Store->InternSjis(name);
-    if (!m_Store->IsReference(id))
-        Raise(kInvalidCharacterErr);
-    return m_Store->Make<TDomEntityReference>(id);
+    return MakeNamed<TDomEntityReference>(*m_Store, m_Store->InternSjis(name));
 }
-
 
 TDomText* TDomDocument::CreateTextNode(const DOMString& data)
 {
