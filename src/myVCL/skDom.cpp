@@ -1555,10 +1555,11 @@ void TDomAttr::SetNodeValue(const DOMString& value)
     AssignValue(std::u16string_view(value));
 }
 
-// Steps 3 and 4 of an assignment. The whole value is split and checked before anything changes,
-// so a value the split refuses leaves the attribute as it was. A text run that its own check
-// refuses (one holding "]]>") ends the value there: the pieces before it stay, as making the
-// children one by one would leave them, and code 5 is raised.
+// Replaces the value with `value` once the read-only and unchanged cases are out of the way. The
+// whole value is split and checked before anything changes, so a value the split refuses leaves
+// the attribute as it was. A text run that its own check refuses (one holding "]]>") ends the
+// value there: the pieces before it are kept as the new value and code 5 is raised, so the
+// attribute holds exactly the children that could be made.
 template <typename Char>
 void TDomAttr::AssignValue(std::basic_string_view<Char> value)
 {

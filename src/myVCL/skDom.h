@@ -152,7 +152,7 @@ public:
 
     // nullptr for a document.
     TDomDocument* OwnerDocument() const noexcept;
-    // The parent link itself: for an attribute, the element that holds it (GetParentNode gives nil).
+    // The parent link itself: for an attribute, the element that holds it (GetParentNode gives nullptr).
     TDomNode* ParentNode() const noexcept { return m_ParentNode; }
     const DOMString& NodeName() const noexcept;
 
