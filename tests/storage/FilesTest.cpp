@@ -5,6 +5,7 @@
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
 #include "storage/AscCrypt.h"
+#include "support/FolderHolder.h"
 
 #include <gtest/gtest.h>
 
@@ -1196,32 +1197,13 @@ private:
 TEST(WorkFolder, StartUpSweepRemovesTheFoldersOfKilledProcesses)
 {
     const RuntimeFolder runtime;
-    int channel[2];
-    ASSERT_EQ(::pipe(channel), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(channel[0]);
-        try {
-            T_WorkFolder folder;
-            Spit(fs::path(folder.Path()) / "dataFile", std::string(4096, 'd'));
-            const std::string line = folder.Path() + "\n";
-            if (::write(channel[1], line.data(), line.size()) != static_cast<ssize_t>(line.size()))
-                ::_exit(2);
-            for (;;)
-                ::pause();
-        } catch (...) {
-            ::_exit(1);
-        }
-    }
-    ::close(channel[1]);
-    std::string abandoned;
-    char c = 0;
-    while (::read(channel[0], &c, 1) == 1 && c != '\n')
-        abandoned += c;
-    ::close(channel[0]);
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
+    testsupport::FolderHolder killed([](const testsupport::FolderHolder::Report& report) {
+        T_WorkFolder folder;
+        Spit(fs::path(folder.Path()) / "dataFile", std::string(4096, 'd'));
+        report(folder.Path());
+    });
+    killed.Kill();
+    const std::string abandoned = killed.Path();
     ASSERT_FALSE(abandoned.empty());
     ASSERT_EQ(fs::path(abandoned).parent_path(), runtime.Path());
     ASSERT_TRUE(fs::exists(fs::path(abandoned) / "dataFile"));
