@@ -1,6 +1,7 @@
 #include "storage/TreeViewExRules.h"
 
 #include "platform/win/Codepage932.h"
+#include "support/ChildTitles.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +17,7 @@ using vcl::TTreeNode;
 
 namespace {
 
-std::string Children(const TTreeNode* node)
-{
-    std::string s;
-    for (int i = 0; i < node->Count(); ++i)
-        s += node->Item(i)->Text();
-    return s;
-}
+using testsupport::Children;
 
 // Nodes of the notebook's kind without any window.
 struct Nodes {

@@ -2,6 +2,7 @@
 
 #include "platform/vcl/DateTime.h"
 #include "platform/win/Codepage932.h"
+#include "support/ChildTitles.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -20,13 +21,7 @@ using vcl::TTreeNode;
 
 namespace {
 
-std::string Children(const TTreeNode* node)
-{
-    std::string s;
-    for (int i = 0; i < node->Count(); ++i)
-        s += node->Item(i)->Text();
-    return s;
-}
+using testsupport::Children;
 
 // A shown node tree: ルート( A B C D E F ).
 struct Tree {
