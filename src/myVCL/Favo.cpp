@@ -9,6 +9,8 @@
 #include "platform/win/Codepage932.h"
 #include "platform/win/Files.h"
 
+#include <algorithm>
+
 namespace orrelin {
 
 using namespace win::literals;
@@ -20,7 +22,17 @@ bool IsElementNamed(const TDomNode& node, std::u16string_view name)
     return node.GetNodeType() == ELEMENT_NODE && node.NodeName() == name;
 }
 
-// The attribute `name` of `element` as the file holds it, unescaped the favourites' way.
+char16_t AsciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c; }
+
+bool SameNameIgnoringAsciiCase(std::u16string_view a, std::u16string_view b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char16_t x, char16_t y) { return AsciiLower(x) == AsciiLower(y); });
+}
+
+// The attribute `name` of `element` as the file holds it, unescaped the favourites' way. The
+// attributes are read as name=value lines, so a name matches ignoring ASCII case and the first
+// one of a name wins.
 std::string AttributeValue(const TDomNode& element, std::u16string_view name)
 {
     const TDomNamedNodeMap* attributes = element.GetAttributes();
@@ -28,32 +40,45 @@ std::string AttributeValue(const TDomNode& element, std::u16string_view name)
         return {};
     for (int i = 0; i < attributes->GetLength(); ++i) {
         const TDomAttr* attr = attributes->Item(i);
-        if (attr->NodeName() == name)
+        if (SameNameIgnoringAsciiCase(attr->NodeName(), name))
             return FavoUnescape(win::WideToSjis(attr->GetNodeValue()));
     }
     return {};
 }
 
-// Fills `folder` from the "node" and "doc" children of `element`. A child without a title is
-// skipped with everything inside it.
+// Fills `folder` from the "node" and "doc" children of `element`, and each folder made from its
+// own element the same way. A child without a title is skipped with everything inside it. The
+// folders still to fill wait on a stack of our own: a file may nest folders without limit.
 void LoadFolder(T_FavoNode& folder, const TDomNode& element)
 {
-    const TDomNodeList* children = element.GetChildNodes();
-    if (!children)
-        return;
-    for (int i = 0; i < children->GetLength(); ++i) {
-        const TDomNode& child = *children->Item(i);
-        const std::string title = AttributeValue(child, u"title");
-        if (title.empty())
+    std::vector<std::pair<T_FavoNode*, const TDomNode*>> pending{{&folder, &element}};
+    while (!pending.empty()) {
+        const auto [target, source] = pending.back();
+        pending.pop_back();
+        const TDomNodeList* children = source->GetChildNodes();
+        if (!children)
             continue;
-        if (IsElementNamed(child, u"node")) {
-            const int index = folder.AddFolder(title);
-            LoadFolder(static_cast<T_FavoNode&>(*folder.GetItem(index)), child);
-        } else if (IsElementNamed(child, u"doc")) {
-            folder.AddDoc(title, AttributeValue(child, u"file"));
+        for (int i = 0; i < children->GetLength(); ++i) {
+            const TDomNode& child = *children->Item(i);
+            const std::string title = AttributeValue(child, u"title");
+            if (title.empty())
+                continue;
+            if (IsElementNamed(child, u"node")) {
+                const int index = target->AddFolder(title);
+                pending.emplace_back(static_cast<T_FavoNode*>(target->GetItem(index)), &child);
+            } else if (IsElementNamed(child, u"doc")) {
+                target->AddDoc(title, AttributeValue(child, u"file"));
+            }
         }
     }
 }
+
+std::string FolderStartXml(const std::string& title)
+{
+    return vcl::Format("<node title=\"%s\">\r\n", {XmlEscape(title)});
+}
+
+constexpr std::string_view kFolderEndXml = "</node>\r\n\r\n";
 
 // Every `from` in `text` replaced by the single character `to`, stepping over double-byte
 // characters so that a trail byte never starts a match.
@@ -131,20 +156,58 @@ void T_FavoNode::Move(int curIndex, int newIndex)
 
 void T_FavoNode::Delete(int index) { items_.erase(items_.begin() + index); }
 
+T_FavoNode::T_FavoNode(T_FavoNode&&) noexcept = default;
+
+T_FavoNode& T_FavoNode::operator=(T_FavoNode&& other) noexcept
+{
+    if (&other != this) {
+        Clear();
+        T_FavoItem::operator=(std::move(other));
+        items_ = std::move(other.items_);
+    }
+    return *this;
+}
+
+T_FavoNode::~T_FavoNode() { Clear(); }
+
+void T_FavoNode::Clear()
+{
+    // Each folder hands its items to the list before it goes, so that no destructor reaches
+    // further down: a chain of nested folders is freed without recursion.
+    std::vector<std::unique_ptr<T_FavoItem>> doomed = std::move(items_);
+    items_.clear();
+    while (!doomed.empty()) {
+        std::unique_ptr<T_FavoItem> item = std::move(doomed.back());
+        doomed.pop_back();
+        if (auto* folder = dynamic_cast<T_FavoNode*>(item.get())) {
+            for (auto& inner : folder->items_)
+                doomed.push_back(std::move(inner));
+            folder->items_.clear();
+        }
+    }
+}
+
 T_FavoItem* T_FavoNode::Find(std::string_view title, int kinds, bool recursive) const
 {
-    for (const auto& item : items_) {
-        if (const auto* folder = dynamic_cast<const T_FavoNode*>(item.get())) {
+    // (folder, next index): a folder's items are searched before the items after it.
+    std::vector<std::pair<const T_FavoNode*, size_t>> stack{{this, 0}};
+    while (!stack.empty()) {
+        const T_FavoNode* folder = stack.back().first;
+        const size_t index = stack.back().second++;
+        if (index == folder->items_.size()) {
+            stack.pop_back();
+            continue;
+        }
+        T_FavoItem* item = folder->items_[index].get();
+        if (const auto* sub = dynamic_cast<const T_FavoNode*>(item)) {
             if (!(kinds & kFolders))
                 continue;
-            if (vcl::AnsiCompareText(folder->Title, title) == 0)
-                return item.get();
-            if (recursive) {
-                if (T_FavoItem* found = folder->Find(title, kinds, recursive))
-                    return found;
-            }
+            if (vcl::AnsiCompareText(sub->Title, title) == 0)
+                return item;
+            if (recursive)
+                stack.emplace_back(sub, 0);
         } else if ((kinds & kDocuments) && vcl::AnsiCompareText(item->Title, title) == 0) {
-            return item.get();
+            return item;
         }
     }
     return nullptr;
@@ -153,26 +216,63 @@ T_FavoItem* T_FavoNode::Find(std::string_view title, int kinds, bool recursive) 
 std::string T_FavoNode::ItemsXml() const
 {
     std::string xml;
-    for (const auto& item : items_)
-        xml += item->GetXml();
+    std::vector<std::pair<const T_FavoNode*, size_t>> stack{{this, 0}};
+    while (!stack.empty()) {
+        const T_FavoNode* folder = stack.back().first;
+        const size_t index = stack.back().second++;
+        if (index == folder->items_.size()) {
+            stack.pop_back();
+            if (!stack.empty())
+                xml += kFolderEndXml;
+            continue;
+        }
+        const T_FavoItem* item = folder->items_[index].get();
+        if (const auto* sub = dynamic_cast<const T_FavoNode*>(item)) {
+            xml += FolderStartXml(sub->Title);
+            stack.emplace_back(sub, 0);
+        } else {
+            xml += item->GetXml();
+        }
+    }
     return xml;
 }
 
 std::string T_FavoNode::GetXml() const
 {
-    return vcl::Format("<node title=\"%s\">\r\n", {XmlEscape(Title)}) + ItemsXml() + "</node>\r\n\r\n";
+    return FolderStartXml(Title) + ItemsXml() + std::string(kFolderEndXml);
 }
 
 void T_FavoNode::Assign(const T_FavoItem& source)
 {
     if (&source == this)
         return;
+    // Copied in full before anything here changes, so that a folder may take the items of one
+    // of its own folders.
+    std::vector<std::unique_ptr<T_FavoItem>> copied;
+    if (const auto* folder = dynamic_cast<const T_FavoNode*>(&source)) {
+        std::vector<std::pair<const T_FavoNode*, T_FavoNode*>> pending;
+        const auto copyItems = [&pending](const T_FavoNode& from, std::vector<std::unique_ptr<T_FavoItem>>& to) {
+            for (const auto& item : from.items_) {
+                if (const auto* sub = dynamic_cast<const T_FavoNode*>(item.get())) {
+                    auto copy = std::make_unique<T_FavoNode>();
+                    copy->T_FavoItem::Assign(*sub);
+                    pending.emplace_back(sub, copy.get());
+                    to.push_back(std::move(copy));
+                } else {
+                    to.push_back(item->Clone());
+                }
+            }
+        };
+        copyItems(*folder, copied);
+        while (!pending.empty()) {
+            const auto [from, to] = pending.back();
+            pending.pop_back();
+            copyItems(*from, to->items_);
+        }
+    }
     T_FavoItem::Assign(source);
     Clear();
-    if (const auto* folder = dynamic_cast<const T_FavoNode*>(&source)) {
-        for (const auto& item : folder->items_)
-            items_.push_back(item->Clone());
-    }
+    items_ = std::move(copied);
 }
 
 std::unique_ptr<T_FavoItem> T_FavoNode::Clone() const
@@ -188,8 +288,10 @@ T_FavoTree::~T_FavoTree() = default;
 
 void T_FavoTree::Assign(const T_FavoItem& source)
 {
+    // Asked first: a source that is one of this tree's own folders is gone after the copy.
+    const auto* tree = dynamic_cast<const T_FavoTree*>(&source);
     T_FavoNode::Assign(source);
-    if (const auto* tree = dynamic_cast<const T_FavoTree*>(&source)) {
+    if (tree) {
         images_ = tree->images_;
         imageIndexes_ = tree->imageIndexes_;
     }

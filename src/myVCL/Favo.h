@@ -49,6 +49,12 @@ public:
     static constexpr int kFolders = 1;
     static constexpr int kDocuments = 2;
 
+    // Folders nest without limit; none of these recurses per level.
+    T_FavoNode() = default;
+    T_FavoNode(T_FavoNode&&) noexcept;
+    T_FavoNode& operator=(T_FavoNode&&) noexcept;
+    ~T_FavoNode() override;
+
     int GetCount() const { return static_cast<int>(items_.size()); }
     T_FavoItem* GetItem(int index) const { return items_.at(static_cast<size_t>(index)).get(); }
     T_FavoItem* GetLast() const { return items_.empty() ? nullptr : items_.back().get(); }
@@ -56,7 +62,7 @@ public:
     int AddFolder(const std::string& title);
     void Move(int curIndex, int newIndex);
     void Delete(int index);
-    void Clear() { items_.clear(); }
+    void Clear();
     // The first item in order whose title equals `title` ignoring case: a folder (when sought) is
     // checked before its contents are searched (when recursive, and only when folders are sought).
     T_FavoItem* Find(std::string_view title, int kinds, bool recursive) const;

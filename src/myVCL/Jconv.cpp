@@ -131,47 +131,11 @@ void AppendCode(std::string& out, unsigned code)
     out.push_back(static_cast<char>(code & 0xFF));
 }
 
-// The length of the well-formed UTF-8 sequence at `i` (one to four bytes, U+0000 to U+10FFFF
-// without surrogates and overlong forms), or 0 where there is none.
-size_t Utf8SequenceAt(Bytes s, size_t i)
-{
-    const unsigned b = s[i];
-    if (b < 0x80)
-        return 1;
-    // The range of the second byte narrows at the edges: no overlong form, no surrogate, nothing
-    // above U+10FFFF.
-    unsigned low = 0x80, high = 0xBF;
-    size_t length;
-    if (In(b, 0xC2, 0xDF)) {
-        length = 2;
-    } else if (In(b, 0xE0, 0xEF)) {
-        length = 3;
-        if (b == 0xE0)
-            low = 0xA0;
-        else if (b == 0xED)
-            high = 0x9F;
-    } else if (In(b, 0xF0, 0xF4)) {
-        length = 4;
-        if (b == 0xF0)
-            low = 0x90;
-        else if (b == 0xF4)
-            high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (i + length > s.size() || !In(s[i + 1], low, high))
-        return 0;
-    for (size_t k = 2; k < length; ++k)
-        if (!IsContinuation(s[i + k]))
-            return 0;
-    return length;
-}
-
 // Well-formed UTF-8 over the whole text; a sequence cut off by the end fails.
 bool PassesUtf8Test(Bytes s)
 {
     for (size_t i = 0; i < s.size();) {
-        const size_t length = Utf8SequenceAt(s, i);
+        const size_t length = win::Utf8SequenceLength(s.s, i);
         if (length == 0)
             return false;
         i += length;
@@ -488,10 +452,10 @@ std::u16string Utf8ToWide(std::string_view src)
                 ThrowUnconvertible();
             out.push_back(static_cast<char16_t>((b & 0x0F) << 12 | (s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F)));
             i += 3;
-        } else if (Utf8SequenceAt(s, i) == 4) {
+        } else if (win::Utf8SequenceLength(s.s, i) == 4) {
             // A character beyond the 16-bit plane (which DetectCode takes for UTF-8) is a pair of
             // surrogates; code page 932 then has "?" for it.
-            const unsigned c = (b & 0x07) << 18 | (s[i + 1] & 0x3F) << 12 | (s[i + 2] & 0x3F) << 6 | (s[i + 3] & 0x3F);
+            const char32_t c = win::Utf8CodePoint(s.s, i, 4);
             out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
             out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
             i += 4;
@@ -542,9 +506,8 @@ std::u16string Utf8ToHtmlWide(std::string_view src)
                 out.append(length, u'?');  // cut off by the end of the text
                 break;
             }
-            if (Utf8SequenceAt(s, i) == 4) {
-                AppendDecimalReference(out, (b & 0x07) << 18 | (s[i + 1] & 0x3F) << 12 | (s[i + 2] & 0x3F) << 6
-                                                | (s[i + 3] & 0x3F));
+            if (win::Utf8SequenceLength(s.s, i) == 4) {
+                AppendDecimalReference(out, win::Utf8CodePoint(s.s, i, 4));
             } else {
                 for (size_t k = i; k < j; ++k)
                     AppendDecimalReference(out, s[k]);

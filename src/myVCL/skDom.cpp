@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <type_traits>
 #include <unordered_map>
 
 #if defined(__has_feature)
@@ -149,12 +150,16 @@ static_assert(sizeof(Block) == 4);
 // interned names. Everything goes when the document goes; nodes need no destructor.
 class Store {
 public:
-    explicit Store(TDomDocument& document) : m_Document(document) {}
+    Store(TDomDocument& document, std::shared_ptr<const std::string> source)
+        : Source(std::move(source)), m_Document(document)
+    {
+    }
     ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
-    std::shared_ptr<const std::string> Source;
+    // Fixed for the document's life: nodes hold places in it.
+    const std::shared_ptr<const std::string> Source;
 
     template <typename T, typename... Args>
     T* Make(Args&&... args)
@@ -682,8 +687,9 @@ namespace {
 
 dom::Store& MemoryOf(const TDomNode& node) { return dom::Store::Of(node); }
 
-// Calls `onPiece(isReference, begin, end)` for each piece of an attribute value: text runs and
-// the names of "&name;" references (positions in `value`). False when the value cannot be held:
+// Calls `onPiece(isReference, begin, end, id)` for each piece of an attribute value: text runs and
+// the names of "&name;" references (positions in `value`; `id` the interned name of a reference),
+// as far as the value goes or up to its fault. False when the value cannot be held:
 // empty, "<" or a nested "&", both kinds of quotation mark, an unterminated reference or a
 // reference name that is neither a name nor a character reference. The first character of each
 // piece is not examined (a text run's own check catches a leading "<"). The markup characters
@@ -724,8 +730,7 @@ bool SplitAttValue(std::basic_string_view<Char> value, dom::Store& store, OnPiec
                 id = store.Intern(name);
             if (!store.IsReference(id))
                 return false;
-            if (!onPiece(true, i + 1, k, id))
-                return true;
+            onPiece(true, i + 1, k, id);
             i = k + 1;
         } else {
             while (k < value.size() && value[k] != '&') {
@@ -733,8 +738,7 @@ bool SplitAttValue(std::basic_string_view<Char> value, dom::Store& store, OnPiec
                     return false;
                 ++k;
             }
-            if (!onPiece(false, i, k, 0))
-                return true;
+            onPiece(false, i, k, 0);
             i = k;
         }
     }
@@ -1269,15 +1273,16 @@ DOMString TDomNode::GetXml(int indent, int step) const
 
 // ---- Document
 
-TDomDocument::TDomDocument() : TDomNode(DOCUMENT_NODE), m_Store(std::make_unique<dom::Store>(*this)) {}
+TDomDocument::TDomDocument(std::shared_ptr<const std::string> source)
+    : TDomNode(DOCUMENT_NODE), m_Store(std::make_unique<dom::Store>(*this, std::move(source)))
+{
+}
 
 TDomDocument::~TDomDocument()
 {
     // The child list's items live in the store, which goes with every node in it.
     m_Children.m_Items = 0;
 }
-
-void TDomDocument::ShareSource(std::shared_ptr<const std::string> source) { m_Store->Source = std::move(source); }
 
 size_t TDomDocument::AllNodesCount() const noexcept { return m_Store->Live(); }
 
@@ -1298,46 +1303,46 @@ std::vector<TDomNode*> TDomDocument::AllNodes() const
     return nodes;
 }
 
+namespace {
+
+// A node of kind `Node` named by the interned `id`: an element or attribute needs a name, an
+// entity reference a name it may stand for. Both forms of each Create operation end here, so that
+// a name given as UTF-16 and the same name in code page 932 meet the same check.
+template <class Node>
+Node* MakeNamed(dom::Store& store, uint32_t id)
+{
+    const bool valid = std::is_same_v<Node, TDomEntityReference> ? store.IsReference(id) : store.IsName(id);
+    if (!valid)
+        Raise(kInvalidCharacterErr);
+    return store.Make<Node>(id);
+}
+
+} // namespace
+
 TDomElement* TDomDocument::CreateElement(const DOMString& tagName)
 {
-    const uint32_t id = m_Store->Intern(tagName);
-    if (!m_Store->IsName(id))
-        Raise(kInvalidCharacterErr);
-    return m_Store->Make<TDomElement>(id);
+    return MakeNamed<TDomElement>(*m_Store, m_Store->Intern(tagName));
 }
 
 TDomElement* TDomDocument::CreateElementSjis(std::string_view tagName)
 {
-    const uint32_t id = m_Store->InternSjis(tagName);
-    if (!m_Store->IsName(id))
-        Raise(kInvalidCharacterErr);
-    return m_Store->Make<TDomElement>(id);
+    return MakeNamed<TDomElement>(*m_Store, m_Store->InternSjis(tagName));
 }
 
 TDomAttr* TDomDocument::CreateAttribute(const DOMString& name)
 {
-    const uint32_t id = m_Store->Intern(name);
-    if (!m_Store->IsName(id))
-        Raise(kInvalidCharacterErr);
-    return m_Store->Make<TDomAttr>(id);
+    return MakeNamed<TDomAttr>(*m_Store, m_Store->Intern(name));
 }
 
 TDomEntityReference* TDomDocument::CreateEntityReference(const DOMString& name)
 {
-    const uint32_t id = m_Store->Intern(name);
-    if (!m_Store->IsReference(id))
-        Raise(kInvalidCharacterErr);
-    return m_Store->Make<TDomEntityReference>(id);
+    return MakeNamed<TDomEntityReference>(*m_Store, m_Store->Intern(name));
 }
 
 TDomEntityReference* TDomDocument::CreateEntityReferenceSjis(std::string_view name)
 {
-    const uint32_t id = m_Store->InternSjis(name);
-    if (!m_Store->IsReference(id))
-        Raise(kInvalidCharacterErr);
-    return m_Store->Make<TDomEntityReference>(id);
+    return MakeNamed<TDomEntityReference>(*m_Store, m_Store->InternSjis(name));
 }
-
 
 TDomText* TDomDocument::CreateTextNode(const DOMString& data)
 {
@@ -1550,35 +1555,46 @@ void TDomAttr::SetNodeValue(const DOMString& value)
     AssignValue(std::u16string_view(value));
 }
 
-// Steps 3 and 4 of an assignment. The value is checked whole before anything changes; a text run
-// that its own check refuses ends the value there, keeping the pieces before it, as making the
-// children one by one would.
+// Replaces the value with `value` once the read-only and unchanged cases are out of the way. The
+// whole value is split and checked before anything changes, so a value the split refuses leaves
+// the attribute as it was. A text run that its own check refuses (one holding "]]>") ends the
+// value there: the pieces before it are kept as the new value and code 5 is raised, so the
+// attribute holds exactly the children that could be made.
 template <typename Char>
 void TDomAttr::AssignValue(std::basic_string_view<Char> value)
 {
     dom::Store& store = MemoryOf(*this);
     size_t pieces = 0;
-    size_t kept = value.size();
+    size_t kept = npos;
     const bool valid = SplitAttValue(value, store, [&](bool reference, size_t begin, size_t end, uint32_t) {
-        if (!reference && TextRefuses(value.substr(begin, end - begin))) {
+        if (kept != npos)
+            return;
+        if (!reference && TextRefuses(value.substr(begin, end - begin)))
             kept = begin;
-            return false;
-        }
-        ++pieces;
-        return true;
+        else
+            ++pieces;
     });
     if (!valid)
         Raise(kInvalidCharacterErr);
-    FreeChildren();
-    if (m_Flags & kMaterialized) {
-        store.ReleaseItems(m_List->Items());
-        store.Release(m_List, sizeof(TDomNodeList));
-        m_Flags = static_cast<uint16_t>(m_Flags & ~kMaterialized);
-        m_Value.block = nullptr;
+    if (kept == npos)
+        kept = value.size();
+    const uint32_t serial = store.NextSerial(pieces);
+    uint16_t form = 0;
+    const dom::TextRef text = store.Keep(value.substr(0, kept), form);
+    // A child list handed out stays the attribute's: it is emptied here and filled again below.
+    TDomNodeList* const list = (m_Flags & kMaterialized) ? m_List : nullptr;
+    try {
+        FreeChildren();
+    } catch (...) {
+        store.Drop(text, form & kFormMask);
+        throw;
     }
-    m_ValueSerial = store.NextSerial(pieces);
-    m_Value = store.Keep(value.substr(0, kept), m_Flags);
+    m_Flags = static_cast<uint16_t>((m_Flags & ~(kMaterialized | kFormMask)) | (form & kFormMask));
+    m_Value = text;
+    m_ValueSerial = serial;
     store.AddVirtual(pieces);
+    if (list)
+        Materialize(list);
     if (kept != value.size())
         Raise(kInvalidCharacterErr);
     Specified = true;
@@ -1600,14 +1616,14 @@ void TDomAttr::DropValue()
     m_Flags = static_cast<uint16_t>(m_Flags & ~kFormMask);
 }
 
-void TDomAttr::Materialize() const
+void TDomAttr::Materialize(TDomNodeList* reuse) const
 {
     if (m_Flags & kMaterialized)
         return;
     auto* self = const_cast<TDomAttr*>(this);
     dom::Store& store = MemoryOf(*this);
     const uint16_t form = m_Flags & kFormMask;
-    auto* list = new (store.Allocate(sizeof(TDomNodeList))) TDomNodeList(TDomNodeList::InNode{}, self);
+    auto* list = reuse ? reuse : new (store.Allocate(sizeof(TDomNodeList))) TDomNodeList(TDomNodeList::InNode{}, self);
     std::vector<TDomNode*> made;
     try {
         uint32_t serial = m_ValueSerial;
@@ -1629,7 +1645,6 @@ void TDomAttr::Materialize() const
             dom::Items* items = list->Items();
             store.InsertItem(items, items ? items->size : 0, child);
             list->m_Items = reinterpret_cast<uintptr_t>(items);
-            return true;
         };
         if (form == kWideBlock)
             SplitAttValue(store.WideView(m_Value), store, make);
@@ -1640,8 +1655,17 @@ void TDomAttr::Materialize() const
             store.AddVirtual(1);  // Destroy uncounts what was never counted
             store.Destroy(node);
         }
-        store.ReleaseItems(list->Items());
-        store.Release(list, sizeof(TDomNodeList));
+        if (reuse) {
+            // The list stays the attribute's, empty; the value it could not hold is dropped.
+            if (dom::Items* items = list->Items())
+                items->size = 0;
+            self->DropValue();
+            self->m_List = list;
+            self->m_Flags = static_cast<uint16_t>((m_Flags & ~kFormMask) | kMaterialized);
+        } else {
+            store.ReleaseItems(list->Items());
+            store.Release(list, sizeof(TDomNodeList));
+        }
         throw;
     }
     store.Drop(m_Value, form);

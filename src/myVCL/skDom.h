@@ -152,7 +152,7 @@ public:
 
     // nullptr for a document.
     TDomDocument* OwnerDocument() const noexcept;
-    // The parent link itself: for an attribute, the element that holds it (GetParentNode gives nil).
+    // The parent link itself: for an attribute, the element that holds it (GetParentNode gives nullptr).
     TDomNode* ParentNode() const noexcept { return m_ParentNode; }
     const DOMString& NodeName() const noexcept;
 
@@ -221,7 +221,9 @@ protected:
 
 class TDomDocument final : public TDomNode {
 public:
-    TDomDocument();
+    // `source`: the text the parser reads (code page 932), shared for the document's life; the
+    // nodes made from views into it keep their places there instead of copies.
+    explicit TDomDocument(std::shared_ptr<const std::string> source = nullptr);
     ~TDomDocument();
 
     DOMString Version = u"1.0";
@@ -237,7 +239,6 @@ public:
 
     // The parser's forms of the Create operations: the same nodes as CreateX(SjisToWide(text)),
     // with the text given in code page 932. Text that lies in the shared source is not copied.
-    void ShareSource(std::shared_ptr<const std::string> source);
     TDomElement* CreateElementSjis(std::string_view tagName);
     TDomText* CreateTextNodeSjis(std::string_view data);
     TDomComment* CreateCommentSjis(std::string_view data);
@@ -313,14 +314,15 @@ private:
     uint32_t Name() const noexcept { return m_Name[0] | m_Name[1] << 8 | static_cast<uint32_t>(m_Name[2]) << 16; }
     template <typename Char>
     void AssignValue(std::basic_string_view<Char> value);
-    void Materialize() const;
+    // Makes the children from the value, into `reuse` (the attribute's emptied list) or a new list.
+    void Materialize(TDomNodeList* reuse = nullptr) const;
     void DropValue();
 
     uint8_t m_Name[3];          // interned name, three bytes so that the node stays four words
     uint32_t m_ValueSerial = 0;  // the order of creation of the children not made yet
     union {
         dom::TextRef m_Value;    // while the children are not made
-        TDomNodeList* m_List;    // once they are
+        TDomNodeList* m_List;    // once they are; kept until the attribute goes
     };
 };
 

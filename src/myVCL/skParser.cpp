@@ -343,10 +343,9 @@ const std::vector<TXMLToken>& TXMLParser::Tokens() const
 
 std::unique_ptr<TDomDocument> TXMLParser::CreateDocument() const
 {
-    auto document = std::make_unique<TDomDocument>();
-    document->Encoding = Encoding;
     // The nodes keep their places in the text instead of copies of it.
-    document->ShareSource(m_Reader.SharedText());
+    auto document = std::make_unique<TDomDocument>(m_Reader.SharedText());
+    document->Encoding = Encoding;
     TDomNode* current = document.get();
     TTokenReader reader = m_Reader;
     // After a load that failed, the document holds what came before the error.

@@ -69,12 +69,24 @@ std::string T_NoteFile::AttachmentWorkFileName(const std::string& folder, int32_
     return name + "A" + vcl::IntToHex(number & R_Attach::kNumberMask, 3);
 }
 
+namespace {
+
+// A double-byte character at `i`: a lead byte followed by a byte that can end one. A lead byte
+// before any other byte stands alone, and that byte is judged on its own.
+bool PairAt(std::string_view text, size_t i)
+{
+    return i + 1 < text.size() && win::IsDBCSLeadByte(text[i]) &&
+           win::IsDBCSTrailByte(static_cast<unsigned char>(text[i + 1]));
+}
+
+} // namespace
+
 std::string BareAttachmentName(std::string_view name)
 {
-    // A trail byte of a double-byte character may equal "\" (0x5C); only a real separator counts.
+    // The second byte of a double-byte character may equal "\" (0x5C); only a real separator counts.
     size_t start = 0;
     for (size_t i = 0; i < name.size(); ++i) {
-        if (win::IsDBCSLeadByte(name[i]) && i + 1 < name.size()) {
+        if (PairAt(name, i)) {
             ++i;
             continue;
         }
@@ -83,14 +95,20 @@ std::string BareAttachmentName(std::string_view name)
     }
     std::string bare;
     bare.reserve(name.size() - start);
+    bool loneLead = false;  // `bare` ends with a lead byte that begins no character
     for (size_t i = start; i < name.size(); ++i) {
         const auto c = static_cast<unsigned char>(name[i]);
-        if (win::IsDBCSLeadByte(c) && i + 1 < name.size()) {
-            bare.push_back(name[i]);
+        const bool pair = PairAt(name, i);
+        if (!pair && (c < 0x20 || c == 0x7F))
+            continue;
+        // With the control bytes between them gone, a lone lead byte would make one character
+        // of the byte that now follows it; it goes, so the name reads as it was judged.
+        if (loneLead && win::IsDBCSTrailByte(c))
+            bare.pop_back();
+        bare.push_back(name[i]);
+        if (pair)
             bare.push_back(name[++i]);
-        } else if (c >= 0x20 && c != 0x7F) {
-            bare.push_back(name[i]);
-        }
+        loneLead = !pair && win::IsDBCSLeadByte(c);
     }
     if (bare.empty() || bare == "." || bare == "..")
         return "添付ファイル"_sj;

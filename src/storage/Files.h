@@ -104,7 +104,9 @@ public:
     //    record the readers could not take back raises vcl::Exception. The tree is not changed.
     //  - CommitSave then gives every attachment its new number and deletes the work files written.
     // SaveToFile does both. Of `options` the writer reads eSYS_SAVE_MARK, eSYS_SAVENODEREADONLY and
-    // eSYS_SAVELINEMARK. `flushToDisk` makes WriteToFile sync the file before it returns.
+    // eSYS_SAVELINEMARK. `flushToDisk` makes WriteToFile sync the file before it returns. A file
+    // that WriteToFile created or emptied is removed when writing fails; one it could not open
+    // (a symbolic link, a file this user may not write) stays as it was.
     void SaveToFile(const std::string& fileName, const TSysOptions& options, const std::string& workFolder,
                     const std::string& sourceFile, T_TreeNode* root);
     void WriteToFile(const std::string& fileName, const TSysOptions& options, const std::string& workFolder,
@@ -150,7 +152,8 @@ private:
 };
 
 // An attachment's display name as it may touch the file system: the part after the last "/" or
-// "\", control characters removed; "", "." and ".." become "添付ファイル".
+// "\", control characters removed; "", "." and ".." become "添付ファイル". A lead byte pairs only
+// with a byte that can end a double-byte character; what is left reads the same way again.
 std::string BareAttachmentName(std::string_view name);
 
 // A private folder for the attachment work files of one notebook page: created with mode 0700 under
@@ -188,10 +191,7 @@ public:
 
     int64_t Start() const;                // as T_NoteFile::FindRecord with no lines
     int64_t Find(int32_t number) const;   // as T_NoteFile::FindAttachment
-    void Extract(const std::string& destFile, int32_t number) const;  // as ExtractAttachment
-    void ToStream(std::string& out, int32_t number) const;            // as AttachmentToStream
-    // The data of attachment `number` into the work file of `newNumber` in `destWorkFolder`.
-    void CopyToWorkFile(const std::string& destWorkFolder, int32_t number, int32_t newNumber) const;
+    void ToStream(std::string& out, int32_t number) const;  // as AttachmentToStream
 
 private:
     struct Data;

@@ -373,12 +373,23 @@ const files::AttachmentRecord& Checked(const files::AttachmentRecord* record, co
     return *record;
 }
 
-// One look-up walks the area only as far as the record: cheaper than an index made for it.
-std::optional<files::AttachmentRecord> Walk(const win::ReadOnlyFile& file, int32_t number)
-{
-    const auto lines = files::AttachmentLines(number);
-    return files::FindRecordIn(files::ByteSource::Of(file), &lines);
-}
+// The notebook `fileName` opened with the record of one attachment in it. One look-up walks the
+// area only as far as the record: cheaper than the index a T_AttachmentArea makes for many.
+struct OneAttachment {
+    OneAttachment(const std::string& fileName, int32_t number) : file(fileName)
+    {
+        const auto lines = files::AttachmentLines(number);
+        found = files::FindRecordIn(files::ByteSource::Of(file), &lines);
+    }
+    // Raises when the record is not there whole.
+    const files::AttachmentRecord& Record(int32_t number) const
+    {
+        return Checked(found ? &*found : nullptr, file, number);
+    }
+
+    win::ReadOnlyFile file;
+    std::optional<files::AttachmentRecord> found;
+};
 
 void ExtractRecord(const win::ReadOnlyFile& file, const files::AttachmentRecord& record, const std::string& destFile)
 {
@@ -405,16 +416,14 @@ void AppendRecord(const win::ReadOnlyFile& file, const files::AttachmentRecord& 
 
 void T_NoteFile::ExtractAttachment(const std::string& fileName, const std::string& destFile, int32_t number)
 {
-    const win::ReadOnlyFile file(fileName);
-    const auto record = Walk(file, number);
-    ExtractRecord(file, Checked(record ? &*record : nullptr, file, number), destFile);
+    const OneAttachment one(fileName, number);
+    ExtractRecord(one.file, one.Record(number), destFile);
 }
 
 void T_NoteFile::AttachmentToStream(const std::string& fileName, std::string& out, int32_t number)
 {
-    const win::ReadOnlyFile file(fileName);
-    const auto record = Walk(file, number);
-    AppendRecord(file, Checked(record ? &*record : nullptr, file, number), out);
+    const OneAttachment one(fileName, number);
+    AppendRecord(one.file, one.Record(number), out);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -442,21 +451,9 @@ int64_t T_AttachmentArea::Find(int32_t number) const
     return record ? record->position : -1;
 }
 
-void T_AttachmentArea::Extract(const std::string& destFile, int32_t number) const
-{
-    ExtractRecord(data_->file, data_->Locate(number), destFile);
-}
-
 void T_AttachmentArea::ToStream(std::string& out, int32_t number) const
 {
     AppendRecord(data_->file, data_->Locate(number), out);
-}
-
-void T_AttachmentArea::CopyToWorkFile(const std::string& destWorkFolder, int32_t number, int32_t newNumber) const
-{
-    const files::AttachmentRecord& record = data_->Locate(number);
-    files::CopyToNewFile(data_->file, record.dataOffset, record.dataLength,
-                         T_NoteFile::AttachmentWorkFileName(destWorkFolder, newNumber), 0600);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -483,10 +480,9 @@ void CopyAttachmentToWorkFile(const R_Attach& attach, const std::string& sourceF
                              T_NoteFile::AttachmentWorkFileName(destWorkFolder, newNumber), 0600);
         return;
     }
-    const win::ReadOnlyFile file(sourceFile);
-    const auto record = Walk(file, attach.Number);
-    const files::AttachmentRecord& found = Checked(record ? &*record : nullptr, file, attach.Number);
-    files::CopyToNewFile(file, found.dataOffset, found.dataLength,
+    const OneAttachment one(sourceFile, attach.Number);
+    const files::AttachmentRecord& found = one.Record(attach.Number);
+    files::CopyToNewFile(one.file, found.dataOffset, found.dataLength,
                          T_NoteFile::AttachmentWorkFileName(destWorkFolder, newNumber), 0600);
 }
 

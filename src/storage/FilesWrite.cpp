@@ -468,8 +468,10 @@ void T_NoteFile::WriteToFile(const std::string& fileName, const TSysOptions& opt
         throw std::invalid_argument("T_NoteFile::WriteToFile: no file name");
     Writer writer(*this, options, workFolder, sourceFile, root);
     writer.Plan();
+    // Opened outside the clean-up: a file that could not be opened (a link, a file this user may
+    // not write, something that is no file) was neither made nor emptied here and must stay.
+    win::FileSink sink(fileName, win::NativePath(fileName), 0666, false);
     try {
-        win::FileSink sink(fileName, win::NativePath(fileName), 0666, false);
         files::FileOutput out(sink);
         writer.Write(out);
         sink.Finish(flushToDisk);

@@ -93,6 +93,23 @@ TEST(Favo, ReaderSkipsUnknownAndUntitled)
     EXPECT_EQ(tree.GetCount(), 0);
 }
 
+// Attributes are read as name=value lines, whose names match ignoring ASCII case; the first
+// line of a name wins. Element names match exactly.
+TEST(Favo, AttributeNamesMatchIgnoringCase)
+{
+    QTemporaryDir dir;
+    const std::string file = dir.path().toStdString() + "/x.fav";
+    win::WriteFileAtomic(file,
+                         "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<Favo>\r\n"
+                         "<node TITLE=\"Folder\"><doc Title=\"one\" FILE=\"/1.qon\" /></node>\r\n"
+                         "<doc tItLe=\"two\" File=\"/2.qon\" file=\"/later.qon\" />\r\n"
+                         "<Doc title=\"not a doc\" file=\"/x.qon\" />\r\n"
+                         "</Favo>\r\n");
+    T_FavoTree tree;
+    tree.LoadFromFile(file);
+    EXPECT_EQ(Describe(tree), "Folder{one=/1.qon;};two=/2.qon;");
+}
+
 // The favourites unescape only their own four references; any other stays as it stands, "&"
 // included, where the other XML files of the program drop the "&" of an unknown reference.
 TEST(Favo, ReaderKeepsReferencesItDoesNotKnow)
@@ -191,6 +208,58 @@ TEST(Favo, AssignAndMove)
     doc.Assign(*source.GetItem(1));  // a folder: only the title
     EXPECT_EQ(doc.Title, "Work");
     EXPECT_EQ(doc.FileName, "kept");
+}
+
+// A file of folders nested 100,000 deep loads, searches, saves, copies and goes without one
+// stack frame per level.
+TEST(Favo, DeeplyNestedFoldersNeedNoRecursion)
+{
+    constexpr int kDepth = 100000;
+    std::string xml = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<Favo>\r\n";
+    for (int i = 0; i < kDepth; ++i)
+        xml += "<node title=\"n\">\r\n";
+    xml += "<doc title=\"deep\" file=\"/d.qon\" />\r\n";
+    for (int i = 0; i < kDepth; ++i)
+        xml += "</node>\r\n\r\n";
+    xml += "</Favo>\r\n";
+    QTemporaryDir dir;
+    const std::string file = dir.path().toStdString() + "/deep.fav";
+    win::WriteFileAtomic(file, xml);
+
+    // Folders down to the document at the bottom, and the document.
+    const auto depthOf = [](const T_FavoNode& top) {
+        int depth = 0;
+        const T_FavoItem* item = &top;
+        while (const auto* folder = dynamic_cast<const T_FavoNode*>(item)) {
+            if (folder->GetCount() != 1)
+                return std::pair(-1, std::string());
+            item = folder->GetItem(0);
+            ++depth;
+        }
+        return std::pair(depth - 1, item->Title);
+    };
+    {
+        T_FavoTree tree;
+        tree.LoadFromFile(file);
+        EXPECT_EQ(depthOf(tree), std::pair(kDepth, std::string("deep")));
+        const T_FavoItem* found = tree.Find("DEEP", T_FavoNode::kFolders | T_FavoNode::kDocuments, true);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(static_cast<const T_FavoDoc*>(found)->FileName, "/d.qon");
+
+        tree.SaveToFile(file + "2");
+        EXPECT_EQ(win::ReadFileBytes(file + "2"), xml);
+
+        T_FavoTree copy;
+        copy.Assign(tree);
+        EXPECT_EQ(depthOf(copy), std::pair(kDepth, std::string("deep")));
+        auto* inner = static_cast<T_FavoNode*>(copy.GetItem(0));
+        copy.Assign(*inner);  // from one of its own folders
+        EXPECT_EQ(depthOf(copy), std::pair(kDepth - 1, std::string("deep")));
+        T_FavoTree moved(std::move(copy));
+        EXPECT_EQ(depthOf(moved), std::pair(kDepth - 1, std::string("deep")));
+        moved = std::move(tree);
+        EXPECT_EQ(depthOf(moved), std::pair(kDepth, std::string("deep")));
+    }
 }
 
 TEST(Favo, TreeNodesRoundTrip)

@@ -7,6 +7,7 @@
 #include "platform/richedit/RtfReader.h"
 #include "platform/richedit/RtfWriter.h"
 #include "platform/win/Codepage932.h"
+#include "support/CharAttrs.h"
 #include "support/RandomRichText.h"
 
 #include <gtest/gtest.h>
@@ -19,13 +20,7 @@ using orrelin::RtfToText;
 
 namespace {
 
-TCharAttrs Face(const std::string& face, uint8_t charset = 128)
-{
-    TCharAttrs a;
-    a.face = face;
-    a.charset = charset;
-    return a;
-}
+using testsupport::Face;
 
 } // namespace
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace orrelin {
@@ -208,6 +209,83 @@ TEST_F(DomTest, AttributeValueChangesAndFailures)
 
     attr->ReadOnly = true;
     EXPECT_EQ(CodeOf([&] { attr->SetNodeValue(u"q"); }), 7);
+}
+
+// A value whose split fails is refused whole, even where a text run before the fault would be
+// refused on its own: the old value stays, in both forms and whether or not its children are made.
+TEST_F(DomTest, ARefusedValueIsCheckedWholeBeforeAnythingChanges)
+{
+    const std::u16string values[] = {
+        u"a]]>b&x",       // an unterminated reference after a "]]>"
+        u"]]>&1a;",       // a reference that is no name
+        u"a]]>'&amp;x\"", // both kinds of quotation mark
+        u"]]>b<c",        // "<" in the run of the "]]>"
+    };
+    for (const std::u16string& value : values) {
+        for (const bool sjis : {false, true}) {
+            for (const bool childrenMade : {false, true}) {
+                SCOPED_TRACE(Ascii(value) + (sjis ? " code page 932" : " UTF-16") +
+                             (childrenMade ? ", children made" : ""));
+                TDomElement* e = doc.CreateElement(u"e");
+                e->SetAttribute(u"v", u"old&amp;value");
+                TDomAttr* attr = e->GetAttributes()->Item(0);
+                if (childrenMade) {
+                    ASSERT_EQ(attr->GetChildNodes()->GetLength(), 3);
+                }
+                const size_t nodes = doc.AllNodesCount();
+                EXPECT_EQ(CodeOf([&] {
+                              if (sjis)
+                                  e->SetAttributeSjis("v", win::WideToSjis(value));
+                              else
+                                  attr->SetNodeValue(value);
+                          }),
+                          5);
+                EXPECT_EQ(attr->GetNodeValue(), u"old&amp;value");
+                EXPECT_EQ(Children(*attr), u"(old)[amp](value)");
+                EXPECT_EQ(doc.AllNodesCount(), nodes);
+            }
+        }
+    }
+}
+
+// The child list handed out for an attribute is the attribute's for its whole life: a new value
+// empties and refills it, in either form, and a value cut short at a refused text run too.
+TEST_F(DomTest, AnAttributesChildListStaysWhileItsValueChanges)
+{
+    TDomElement* e = doc.CreateElement(u"e");
+    e->SetAttribute(u"v", u"x&amp;y");
+    TDomAttr* attr = e->GetAttributes()->Item(0);
+    const TDomNodeList* list = attr->GetChildNodes();
+    ASSERT_EQ(list->GetLength(), 3);
+
+    const struct {
+        const char* what;
+        std::function<void()> assign;
+        int code;
+        std::u16string children;
+    } steps[] = {
+        {"UTF-16", [&] { attr->SetNodeValue(u"p&lt;q&gt;r"); }, 0, u"(p)[lt](q)[gt](r)"},
+        {"code page 932", [&] { e->SetAttributeSjis("v", "s&amp;t"); }, 0, u"(s)[amp](t)"},
+        {"through the element", [&] { e->SetAttribute(u"v", u"&#65;"); }, 0, u"[#65]"},
+        {"cut short", [&] { attr->SetNodeValue(u"a&amp;]]>b"); }, 5, u"(a)[amp]"},
+        {"refused whole", [&] { attr->SetNodeValue(u"a<b"); }, 5, u"(a)[amp]"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        EXPECT_EQ(CodeOf(step.assign), step.code);
+        // Read through the list held since the start, before the attribute is asked again.
+        EXPECT_EQ(list->Owner(), attr);
+        std::u16string seen;
+        for (int i = 0; i < list->GetLength(); ++i) {
+            const TDomNode* child = list->Item(i);
+            EXPECT_EQ(child->ParentNode(), attr);
+            seen += child->GetNodeType() == ENTITY_REFERENCE_NODE ? u"[" + child->NodeName() + u"]"
+                                                                  : u"(" + child->GetNodeValue() + u")";
+        }
+        EXPECT_EQ(seen, step.children);
+        EXPECT_EQ(attr->GetChildNodes(), list);
+        EXPECT_EQ(doc.AllNodes().size(), doc.AllNodesCount());
+    }
 }
 
 TEST_F(DomTest, InsertBeforeAcceptsTheKindsOfEachParent)
@@ -594,6 +672,26 @@ TEST_F(DomTest, DeepTreesNeedNoRecursion)
     copy->GetDocumentElement()->Free();
     EXPECT_EQ(copy->AllNodesCount(), 0u);
     // `doc` is destroyed with its deep tree by the fixture.
+}
+
+// Nodes made from the parser's text keep their places in it, so the document takes that text
+// when it is made and nothing can put another text under those places later.
+template <typename D>
+concept SourceCanBeSwapped = requires(D& d, std::shared_ptr<const std::string> s) { d.ShareSource(s); };
+static_assert(!SourceCanBeSwapped<TDomDocument>);
+
+TEST(DomSourceTest, NodesReadTheTextTheDocumentWasMadeWith)
+{
+    auto source = std::make_shared<const std::string>("<a t=\"x&amp;y\">本文</a>"_sj);
+    const std::string_view text(*source);
+    TDomDocument document(source);
+    TDomElement* a = document.CreateElementSjis(text.substr(1, 1));
+    a->SetAttributeSjis(text.substr(3, 1), text.substr(6, 7));
+    TDomText* body = document.CreateTextNodeSjis(text.substr(15, 4));
+    source.reset();  // the document shares the text: it stays while the document lives
+    EXPECT_EQ(a->NodeName(), u"a");
+    EXPECT_EQ(a->GetAttributes()->Item(0)->GetNodeValue(), u"x&amp;y");
+    EXPECT_EQ(body->GetNodeValue(), u"本文");
 }
 
 } // namespace

@@ -315,9 +315,8 @@ TEST(XMLParserTest, CodePageFormsOfTheModelMatchItsUtf16Forms)
     };
     for (const std::string& bytes : texts) {
         const std::u16string wide = win::SjisToWide(bytes);
-        TDomDocument a, b;
         auto source = std::make_shared<const std::string>(bytes);
-        b.ShareSource(source);
+        TDomDocument a, b(source);
         const std::string_view inSource(*source);
         const struct {
             const char* kind;

@@ -122,6 +122,47 @@ TEST(Codepage932, BrokenInputNeverSwallowsABlankOrQuote)
         EXPECT_EQ(win::SjisToWide(c.sjis), c.wide);
 }
 
+TEST(Codepage932, Utf8SequenceLengthTakesWellFormedSequencesOnly)
+{
+    const struct {
+        std::string utf8;
+        size_t length;     // of the sequence at 0; 0: ill-formed
+        size_t illFormed;  // of the maximal ill-formed subsequence
+    } cases[] = {
+        {"a", 1, 0},
+        {std::string(1, '\0'), 1, 0},
+        {"\xC2\x80", 2, 0},
+        {"\xDF\xBF", 2, 0},
+        {"\xE0\xA0\x80", 3, 0},
+        {"\xED\x9F\xBF", 3, 0},
+        {"\xEF\xBF\xBF", 3, 0},
+        {"\xF0\x90\x80\x80", 4, 0},
+        {"\xF4\x8F\xBF\xBF", 4, 0},
+        {"\x80", 0, 1},                  // a continuation byte alone
+        {"\xC1\xBF", 0, 1},             // overlong two-byte form
+        {"\xE0\x9F\xBF", 0, 1},        // overlong three-byte form
+        {"\xED\xA0\x80", 0, 1},        // encoded surrogate
+        {"\xF0\x8F\xBF\xBF", 0, 1},   // overlong four-byte form
+        {"\xF4\x90\x80\x80", 0, 1},   // above U+10FFFF
+        {"\xF5\x80\x80\x80", 0, 1},
+        {"\xE3\x81", 0, 2},             // cut by the end
+        {"\xE3\x81" "a", 0, 2},        // cut by another character
+        {"\xF0\x9F\x98", 0, 3},
+        {"\xF0\x9F\x98\xC0", 0, 3},
+    };
+    for (const auto& c : cases) {
+        size_t illFormed = 0;
+        EXPECT_EQ(win::Utf8SequenceLength(c.utf8, 0, &illFormed), c.length) << testing::PrintToString(c.utf8);
+        EXPECT_EQ(illFormed, c.illFormed) << testing::PrintToString(c.utf8);
+        // The converter makes one "?" of a maximal ill-formed subsequence.
+        if (c.length == 0) {
+            EXPECT_EQ(win::Utf8ToSjis(c.utf8.substr(0, c.illFormed)), "?") << testing::PrintToString(c.utf8);
+        }
+    }
+    static_assert(win::Utf8CodePoint("\xF0\x9F\x98\x80", 0, 4) == U'\U0001F600');
+    static_assert(win::Utf8CodePoint("\xE3\x81\x82", 0, 3) == U'\u3042');
+}
+
 TEST(Codepage932, WhatTheCodePageCannotHoldBecomesQuestionMark)
 {
     struct Case { std::string utf8; std::string sjis; };

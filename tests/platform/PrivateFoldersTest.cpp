@@ -3,6 +3,7 @@
 #include "platform/win/Codepage932.h"
 #include "platform/win/Exception.h"
 #include "platform/win/Files.h"
+#include "support/FolderHolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,7 +16,6 @@
 #include <csignal>
 #include <fstream>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -28,57 +28,24 @@ bool Exists(const QByteArray& path)
     return ::lstat(path.constData(), &st) == 0;
 }
 
-// A process that makes a private folder in `base` and then waits to be killed.
+// A process that makes a private folder in `base`, with an attachment in it, and then waits to
+// be killed.
 class Holder {
 public:
     explicit Holder(const QByteArray& base)
+        : holder_([&](const testsupport::FolderHolder::Report& report) {
+              const win::PrivateFolder folder(base, kPrefix);
+              std::ofstream(folder.NativePath().toStdString() + "/A001") << "attachment";
+              report(folder.NativePath().toStdString());
+          })
     {
-        int channel[2];
-        if (::pipe(channel) != 0)
-            return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(channel[0]);
-            try {
-                const win::PrivateFolder folder(base, kPrefix);
-                std::ofstream(folder.NativePath().toStdString() + "/A001") << "attachment";
-                const QByteArray path = folder.NativePath() + "\n";
-                if (::write(channel[1], path.constData(), static_cast<size_t>(path.size())) != path.size())
-                    ::_exit(2);
-                for (;;)
-                    ::pause();
-            } catch (...) {
-                ::_exit(1);
-            }
-        }
-        ::close(channel[1]);
-        char buffer[4096];
-        ssize_t n = 0;
-        while (pid_ > 0 && (n = ::read(channel[0], buffer, sizeof buffer)) > 0) {
-            path_.append(buffer, n);
-            if (path_.endsWith('\n'))
-                break;
-        }
-        ::close(channel[0]);
-        path_.chop(1);
     }
-    ~Holder() { Kill(); }
-    Holder(const Holder&) = delete;
-    Holder& operator=(const Holder&) = delete;
 
-    const QByteArray& Path() const { return path_; }
-    void Kill()
-    {
-        if (pid_ <= 0)
-            return;
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
+    QByteArray Path() const { return QByteArray::fromStdString(holder_.Path()); }
+    void Kill() { holder_.Kill(); }
 
 private:
-    pid_t pid_ = -1;
-    QByteArray path_;
+    testsupport::FolderHolder holder_;
 };
 
 TEST(PrivateFolder, IsPrivateLockedAndGoesWithItsOwner)

@@ -31,6 +31,8 @@ void ExpectButtons(const vcl::TMessageButtons& b, const ButtonsCase& c)
 struct NameDialog : vcl::TModalDialog {
     std::string name;
     int shown = 0;
+    int prepared = 0;
+    void Prepare() override { ++prepared; }
     int ShowModal() override
     {
         ++shown;
@@ -153,6 +155,21 @@ TEST(ScriptedPrompter, AnswersInOrderAndRecordsTheQuestions)
     EXPECT_EQ(asked[1].buttons, vcl::mbYesAllNoAllCancel);
     EXPECT_EQ(asked[2].kind, ScriptedPrompter::Kind::Dialog);
     EXPECT_EQ(asked[2].text, "名前の入力"_sj);
+}
+
+// Every prompter, scripted or real, meets a dialog prepared once for this showing.
+TEST(Prompter, RunModalPreparesTheDialogBeforeAnyPrompterSeesIt)
+{
+    ScriptedPrompter prompter;
+    int preparedWhenAnswered = -1;
+    prompter.AnswerDialog<NameDialog>([&](NameDialog& d) {
+        preparedWhenAnswered = d.prepared;
+        return vcl::mrOk;
+    });
+    NameDialog dialog;
+    EXPECT_EQ(vcl::RunModal(dialog), vcl::mrOk);
+    EXPECT_EQ(preparedWhenAnswered, 1);
+    EXPECT_EQ(dialog.prepared, 1);
 }
 
 TEST(ScriptedPrompter, RestoresThePrompterBefore)

@@ -5,6 +5,7 @@
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
 #include "storage/AscCrypt.h"
+#include "support/FolderHolder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,9 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -608,6 +611,56 @@ TEST(BareAttachmentName, ReducesNamesToAFileName)
         EXPECT_EQ(BareAttachmentName(name), bare) << name;
 }
 
+// Names from a notebook reach the file system only through this reduction. A lead byte takes
+// the next byte as its partner only when that byte can end a double-byte character; otherwise
+// both are judged alone, so no separator or control byte hides behind a lead byte, and none
+// appears once the control bytes are gone.
+TEST(BareAttachmentName, HostileNamesCannotKeepASeparatorOrAControlByte)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"\x81/..", "添付ファイル"_sj},
+        {"\x81/../../etc/passwd", "passwd"},
+        {"\x81\\..", "\x81\\.."},  // 0x5C after a lead byte is the second byte of a character
+        {"\x81\n.txt", "\x81.txt"},
+        {std::string("\xE0\0" "evil", 6), "evil"},  // "\xE0" would take the "e" once the zero is gone
+        {"\x81\x01\xE0\\x", "\xE0\\x"},
+        {"\xFC\x7F.txt", "\xFC.txt"},
+        {"\x9F\x1F/x.txt", "x.txt"},
+        {"a/\x81", "\x81"},
+        {"\x81", "\x81"},
+        {"..\x81", "..\x81"},
+        {"表\\..\\secret"_sj, "secret"},
+        {"\x81.\x81/.", "添付ファイル"_sj},
+    };
+    for (const auto& [name, bare] : cases)
+        EXPECT_EQ(BareAttachmentName(name), bare) << ::testing::PrintToString(name);
+
+    // Whatever the bytes, what is left holds no separator and no control byte where a character
+    // starts, and is no name of a folder.
+    const char alphabet[] = {'\x81', '\x9F', '\xE0', '\xFC', '/', '\\', '.', '\n', '\x7F', '\0', 'a', '\x40', '\xFD'};
+    std::mt19937 random(11);
+    for (int round = 0; round < 20000; ++round) {
+        std::string name(random() % 8, '\0');
+        for (char& c : name)
+            c = alphabet[random() % sizeof(alphabet)];
+        const std::string bare = BareAttachmentName(name);
+        ASSERT_FALSE(bare.empty() || bare == "." || bare == "..") << ::testing::PrintToString(name);
+        for (size_t i = 0; i < bare.size(); ++i) {
+            const auto c = static_cast<unsigned char>(bare[i]);
+            if (win::IsDBCSLeadByte(c) && i + 1 < bare.size() && win::IsDBCSTrailByte(bare[i + 1])) {
+                ++i;
+                continue;
+            }
+            ASSERT_TRUE(c >= 0x20 && c != 0x7F && c != '/' && c != '\\')
+                << ::testing::PrintToString(name) << " -> " << ::testing::PrintToString(bare);
+        }
+        // The native name made of it stays one entry of the attachment's folder.
+        const QString native = win::SjisToQString(bare);
+        ASSERT_FALSE(native.contains(u'/') || native == u"." || native == u"..")
+            << ::testing::PrintToString(name) << " -> " << native.toStdString();
+    }
+}
+
 TEST_F(NoteFileTest, AttachmentNamesFromAFileAreBareAndNumberedInReadingOrder)
 {
     const std::string file = HandMade({{"AttachFileCount=2\r\nAttachFile.1=../../x.txt\r\nAttachFile.2=b.txt\r\nlevel=0\r\n", ""},
@@ -697,6 +750,70 @@ TEST_F(NoteFileTest, FailedSaveLeavesFileTreeAndWorkFilesAsTheyWere)
     EXPECT_FALSE(fs::exists(notebook + ".$$$"));
     EXPECT_TRUE(fs::exists(T_NoteFile::AttachmentWorkFileName(Work(), 5)));
     EXPECT_EQ(a->Attachments[0].Number, 5 | R_Attach::kInWorkFile);
+}
+
+// A save whose file cannot be opened neither made nor emptied anything: whatever stands at the
+// name stays. Each case fails the open for root as well; the read-only file does so for a user
+// who may not write it (as root the save runs in a child process of such a user).
+TEST_F(NoteFileTest, SaveThatCannotOpenItsFileLeavesWhatStandsThere)
+{
+    Tree tree;
+    tree.Add(tree.root, "a")->Body = "new";
+    const auto save = [&](const std::string& name) {
+        T_NoteFile w;
+        w.SaveToFile(name, {}, Work(), "", tree.root);
+    };
+
+    const std::string target = Path("target.qon");
+    Spit(target, "the target");
+    const std::string link = Path("link.qon");
+    fs::create_symlink(target, link);
+    EXPECT_THROW(save(link), vcl::Exception) << "a link is never written through";
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(Slurp(target), "the target");
+
+    const std::string socketName = Path("socket.qon");
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketName.size(), sizeof(address.sun_path));
+    socketName.copy(address.sun_path, socketName.size());
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    EXPECT_THROW(save(socketName), vcl::Exception);
+    ::close(sock);
+    EXPECT_TRUE(fs::is_socket(socketName));
+
+    const std::string readOnly = Path("read-only.qon");
+    Spit(readOnly, "old notebook");
+    ::chmod(readOnly.c_str(), 0444);
+    if (::geteuid() != 0) {
+        EXPECT_THROW(save(readOnly), vcl::Exception);
+    } else {
+        // The folder is the user's to change, as a user's own folder is.
+        fs::permissions(folder_, fs::perms::all);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(3);
+            try {
+                save(readOnly);
+            } catch (const vcl::Exception&) {
+                ::_exit(0);
+            } catch (...) {
+                ::_exit(2);
+            }
+            ::_exit(1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 3)
+            GTEST_SKIP() << "no other user to run the save as";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "the save must fail";
+    }
+    EXPECT_EQ(Slurp(readOnly), "old notebook");
 }
 
 TEST_F(NoteFileTest, PageSaveThroughALinkReplacesItsTargetAndKeepsThePermissions)
@@ -1080,32 +1197,13 @@ private:
 TEST(WorkFolder, StartUpSweepRemovesTheFoldersOfKilledProcesses)
 {
     const RuntimeFolder runtime;
-    int channel[2];
-    ASSERT_EQ(::pipe(channel), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(channel[0]);
-        try {
-            T_WorkFolder folder;
-            Spit(fs::path(folder.Path()) / "dataFile", std::string(4096, 'd'));
-            const std::string line = folder.Path() + "\n";
-            if (::write(channel[1], line.data(), line.size()) != static_cast<ssize_t>(line.size()))
-                ::_exit(2);
-            for (;;)
-                ::pause();
-        } catch (...) {
-            ::_exit(1);
-        }
-    }
-    ::close(channel[1]);
-    std::string abandoned;
-    char c = 0;
-    while (::read(channel[0], &c, 1) == 1 && c != '\n')
-        abandoned += c;
-    ::close(channel[0]);
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
+    testsupport::FolderHolder killed([](const testsupport::FolderHolder::Report& report) {
+        T_WorkFolder folder;
+        Spit(fs::path(folder.Path()) / "dataFile", std::string(4096, 'd'));
+        report(folder.Path());
+    });
+    killed.Kill();
+    const std::string abandoned = killed.Path();
     ASSERT_FALSE(abandoned.empty());
     ASSERT_EQ(fs::path(abandoned).parent_path(), runtime.Path());
     ASSERT_TRUE(fs::exists(fs::path(abandoned) / "dataFile"));

@@ -14,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 using namespace orrelin;
@@ -157,6 +160,64 @@ TEST(PasswordPrompter, AsksWithTheOpenCaptionAndTheHint)
     // What was typed is nowhere in the record of the questions.
     for (const auto& q : prompter.Asked())
         EXPECT_EQ(q.text.find("鍵123"_sj), std::string::npos);
+}
+
+namespace {
+
+// A dialog shown a second time opens without the password taken the first time: what an answer
+// reads is what it typed, and a Cancel leaves nothing behind.
+template <class D>
+void ExpectShownAgainStartsClean()
+{
+    testsupport::ScriptedPrompter prompter;
+    std::string seenBeforeOk = "unread";
+    prompter.AnswerDialog<D>([](D& d) {
+        d.SetValue(1, "first");
+        if constexpr (std::is_same_v<D, TfrmPassword2>)
+            d.edtConfirm->setText("first");
+        d.btnOk->click();
+        return d.result();
+    });
+    prompter.AnswerDialog<D>([&](D& d) {
+        seenBeforeOk = d.GetValue(1);
+        d.btnCancel->click();
+        return d.result();
+    });
+    D dialog;
+    ASSERT_EQ(vcl::RunModal(dialog), vcl::mrOk);
+    EXPECT_EQ(dialog.GetValue(1), "first");
+    EXPECT_EQ(vcl::RunModal(dialog), vcl::mrCancel);
+    EXPECT_EQ(seenBeforeOk, "") << typeid(D).name();
+    EXPECT_EQ(dialog.GetValue(1), "") << typeid(D).name();
+}
+
+} // namespace
+
+// The widgets Tab visits, from the password edit on; the edit inside a combo counts as the combo.
+std::vector<QWidget*> TabOrder(QWidget* first)
+{
+    std::vector<QWidget*> order{first};
+    for (QWidget* w = first->nextInFocusChain(); w != first; w = w->nextInFocusChain()) {
+        const bool inside = std::find(order.begin(), order.end(), w->parentWidget()) != order.end();
+        if ((w->focusPolicy() & Qt::TabFocus) && !inside)
+            order.push_back(w);
+    }
+    return order;
+}
+
+TEST(PasswordDialogs, TabGoesThroughTheFieldsThenTheButtons)
+{
+    TfrmPassword one;
+    EXPECT_EQ(TabOrder(one.edtPassword), (std::vector<QWidget*>{one.edtPassword, one.btnOk, one.btnCancel}));
+    TfrmPassword2 two;
+    EXPECT_EQ(TabOrder(two.edtPassword), (std::vector<QWidget*>{two.edtPassword, two.edtConfirm, two.cmbHint,
+                                                                two.btnOk, two.btnCancel}));
+}
+
+TEST(PasswordPrompter, ADialogShownAgainStartsWithoutTheLastPassword)
+{
+    ExpectShownAgainStartsClean<TfrmPassword>();
+    ExpectShownAgainStartsClean<TfrmPassword2>();
 }
 
 TEST(RequestPassword, OffersTheDefaultOnlyOnTheFirstRequest)

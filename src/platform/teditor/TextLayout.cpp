@@ -48,40 +48,14 @@ int SjisLength(char32_t codePoint) noexcept
 
 int DecodeUtf8(std::string_view text, size_t i, char32_t& codePoint) noexcept
 {
-    const auto b0 = static_cast<unsigned char>(text[i]);
-    if (b0 < 0x80) {
-        codePoint = b0;
-        return 1;
-    }
-    int length = 0;
-    char32_t value = 0;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        length = 2;
-        value = b0 & 0x1F;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        length = 3;
-        value = b0 & 0x0F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        length = 4;
-        value = b0 & 0x07;
-    } else {
+    // The engine shows each byte of an ill-formed sequence as a character of its own.
+    const size_t length = win::Utf8SequenceLength(text, i);
+    if (length == 0) {
         codePoint = 0xFFFD;
         return 1;
     }
-    if (i + length > text.size()) {
-        codePoint = 0xFFFD;
-        return 1;
-    }
-    for (int k = 1; k < length; ++k) {
-        const auto b = static_cast<unsigned char>(text[i + k]);
-        if ((b & 0xC0) != 0x80) {
-            codePoint = 0xFFFD;
-            return 1;
-        }
-        value = (value << 6) | (b & 0x3F);
-    }
-    codePoint = value;
-    return length;
+    codePoint = win::Utf8CodePoint(text, i, length);
+    return static_cast<int>(length);
 }
 
 TWidthCache::TWidthCache(TCharMetrics* metrics) : metrics_(metrics), bmp_(0x10000, -1.0f) {}

@@ -32,8 +32,8 @@ public:
 // double-byte character, 1 for a character the code page cannot hold (it becomes "?").
 int SjisLength(char32_t codePoint) noexcept;
 
-// Decodes the UTF-8 character at `text[i]`; returns its length (1 for a malformed byte, whose
-// code point is then U+FFFD).
+// Decodes the UTF-8 character at `text[i]`; returns its length (1 for each byte of an ill-formed
+// sequence, whose code point is then U+FFFD).
 int DecodeUtf8(std::string_view text, size_t i, char32_t& codePoint) noexcept;
 
 // The logical lines of the document as the engine holds them.

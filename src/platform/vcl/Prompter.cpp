@@ -101,6 +101,10 @@ int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons
     return Prompter().MessageDlg(text, type, buttons);
 }
 
-int RunModal(TModalDialog& dialog) { return Prompter().RunModal(dialog); }
+int RunModal(TModalDialog& dialog)
+{
+    dialog.Prepare();
+    return Prompter().RunModal(dialog);
+}
 
 } // namespace vcl

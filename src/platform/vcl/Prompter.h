@@ -63,6 +63,10 @@ TMessageButtons ButtonsOf(TMsgDlgButtons buttons);
 class TModalDialog {
 public:
     virtual ~TModalDialog() = default;
+    // Brings the dialog into the state it opens in (its buttons matching its fields, nothing left
+    // of an earlier showing). RunModal calls it before any prompter sees the dialog, so a scripted
+    // answer meets the dialog as a user would.
+    virtual void Prepare() {}
     // The dialog's own modal loop; its modal result. Only a prompter calls it.
     virtual int ShowModal() = 0;
     // The window caption; a scripted prompter records it as the question asked.
@@ -101,7 +105,7 @@ private:
 int MessageBox(const std::string& text, const std::string& caption = {}, unsigned flags = win::MB_OK);
 // The class library's message dialog, centred over the active window: the mr... result.
 int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons);
-// Shows a prepared dialog modally: its modal result. Call this, never the dialog's ShowModal.
+// Prepares `dialog` and shows it modally: its modal result. Call this, never the dialog's ShowModal.
 int RunModal(TModalDialog& dialog);
 
 } // namespace vcl

@@ -274,38 +274,15 @@ std::string Utf8ToSjis(std::string_view utf8)
             continue;
         }
         // One scalar value; a maximal ill-formed subsequence gives one "?".
-        unsigned need = 0, cp = 0, lo = 0x80, hi = 0xBF;
-        if (b >= 0xC2 && b <= 0xDF) {
-            need = 1;
-            cp = b & 0x1F;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            need = 2;
-            cp = b & 0x0F;
-            lo = b == 0xE0 ? 0xA0 : 0x80;
-            hi = b == 0xED ? 0x9F : 0xBF;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            need = 3;
-            cp = b & 0x07;
-            lo = b == 0xF0 ? 0x90 : 0x80;
-            hi = b == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            *d++ = '?';
-            ++p;
-            continue;
-        }
-        ++p;
-        unsigned got = 0;
-        for (; got < need && p < end; ++got) {
-            const unsigned char c = *p;
-            if (got == 0 ? (c < lo || c > hi) : (c & 0xC0) != 0x80)
-                break;
-            cp = (cp << 6) | (c & 0x3F);
-            ++p;
-        }
-        if (got < need || cp > 0xFFFF)
+        const std::string_view rest(reinterpret_cast<const char*>(p), static_cast<size_t>(end - p));
+        size_t illFormed = 0;
+        const size_t length = Utf8SequenceLength(rest, 0, &illFormed);
+        const char32_t cp = length ? Utf8CodePoint(rest, 0, length) : 0;
+        if (length == 0 || cp > 0xFFFF)
             *d++ = '?';
         else
             WriteSjis(d, static_cast<char16_t>(cp), t);
+        p += length ? length : illFormed;
     }
     out.resize(static_cast<size_t>(d - out.data()));
     return out;

@@ -34,6 +34,55 @@ constexpr bool IsDBCSTrailByte(unsigned char b) noexcept
     return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
 }
 
+// The bytes of the UTF-8 sequence at `pos` of `text` when it is well formed: 1 to 4, for a scalar
+// value U+0000 to U+10FFFF with no surrogate and no overlong form. An ill-formed one gives 0, and
+// `illFormed` (when given) the bytes of its maximal ill-formed subsequence (at least 1), which a
+// decoder replaces as one character.
+constexpr std::size_t Utf8SequenceLength(std::string_view text, std::size_t pos,
+                                         std::size_t* illFormed = nullptr) noexcept
+{
+    const auto lead = static_cast<unsigned char>(text[pos]);
+    if (lead < 0x80)
+        return 1;
+    // The second byte's range narrows at the edges: no overlong form, no surrogate, nothing
+    // above U+10FFFF.
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    }
+    std::size_t got = 1;
+    for (; got < length && pos + got < text.size(); ++got) {
+        const auto b = static_cast<unsigned char>(text[pos + got]);
+        if (got == 1 ? (b < low || b > high) : (b & 0xC0) != 0x80)
+            break;
+    }
+    if (length != 0 && got == length)
+        return length;
+    if (illFormed)
+        *illFormed = got;
+    return 0;
+}
+
+// The code point of the well-formed UTF-8 sequence of `length` bytes at `pos` of `text`.
+constexpr char32_t Utf8CodePoint(std::string_view text, std::size_t pos, std::size_t length) noexcept
+{
+    if (length == 1)
+        return static_cast<unsigned char>(text[pos]);
+    char32_t value = static_cast<unsigned char>(text[pos]) & (0x7Fu >> length);
+    for (std::size_t k = 1; k < length; ++k)
+        value = (value << 6) | (static_cast<unsigned char>(text[pos + k]) & 0x3Fu);
+    return value;
+}
+
 std::u16string SjisToWide(std::string_view sjis);
 std::string WideToSjis(std::u16string_view wide);
 

@@ -20,31 +20,21 @@ namespace {
 
 QString Q(const std::string& sjis) { return win::SjisToQString(sjis); }
 
-QLabel* PlainLabel(const std::string& sjis, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(Q(sjis));
-    return label;
-}
-
 } // namespace
 
-TfrmPassword::TfrmPassword(QWidget* parent) : T_PasswordDialog(parent)
+T_PasswordDialog::T_PasswordDialog(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(Q("パスワード入力"_sj));
     setModal(true);
 
     lblTitle = PlainLabel("パスワード(&P)："_sj, this);
-    edtPassword = new QLineEdit(this);
-    edtPassword->setEchoMode(QLineEdit::Password);
+    edtPassword = PasswordEdit(this);
     lblTitle->setBuddy(edtPassword);
-    Label1 = PlainLabel("ヒント："_sj, this);
-    pnlPasswdHint = PlainLabel({}, this);
-    pnlPasswdHint->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    pnlPasswdHint->setWordWrap(true);
-    pnlPasswdHint->setMinimumHeight(pnlPasswdHint->fontMetrics().height() * 2);
+    connect(edtPassword, &QLineEdit::textChanged, this, [this] { edtPasswordChange(); });
+}
 
+void T_PasswordDialog::MakeButtonPanel()
+{
     pnlButton = new QWidget(this);
     btnOk = new QPushButton(Q("OK"), pnlButton);
     btnOk->setDefault(true);
@@ -54,6 +44,33 @@ TfrmPassword::TfrmPassword(QWidget* parent) : T_PasswordDialog(parent)
     buttons->addStretch();
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);
+    connect(btnOk, &QPushButton::clicked, this, [this] { done(vcl::mrOk); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { done(vcl::mrCancel); });
+}
+
+QLabel* T_PasswordDialog::PlainLabel(const std::string& sjis, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(Q(sjis));
+    return label;
+}
+
+QLineEdit* T_PasswordDialog::PasswordEdit(QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setEchoMode(QLineEdit::Password);
+    return edit;
+}
+
+TfrmPassword::TfrmPassword(QWidget* parent) : T_PasswordDialog(parent)
+{
+    Label1 = PlainLabel("ヒント："_sj, this);
+    pnlPasswdHint = PlainLabel({}, this);
+    pnlPasswdHint->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    pnlPasswdHint->setWordWrap(true);
+    pnlPasswdHint->setMinimumHeight(pnlPasswdHint->fontMetrics().height() * 2);
+    MakeButtonPanel();
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(lblTitle, 0, 0);
@@ -63,10 +80,6 @@ TfrmPassword::TfrmPassword(QWidget* parent) : T_PasswordDialog(parent)
     grid->addWidget(pnlButton, 2, 0, 1, 2);
     grid->setColumnStretch(1, 1);
     setMinimumWidth(320);
-
-    connect(edtPassword, &QLineEdit::textChanged, this, [this] { edtPasswordChange(); });
-    connect(btnOk, &QPushButton::clicked, this, [this] { done(vcl::mrOk); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { done(vcl::mrCancel); });
     edtPasswordChange();
 }
 
@@ -78,12 +91,13 @@ void T_PasswordDialog::ForgetAccepted()
     m_Closed = false;
 }
 
-int T_PasswordDialog::ShowModal()
+void T_PasswordDialog::Prepare()
 {
     ForgetAccepted();
     edtPasswordChange();
-    return exec();
 }
+
+int T_PasswordDialog::ShowModal() { return exec(); }
 
 std::string T_PasswordDialog::Caption() const { return win::QStringToSjis(windowTitle()); }
 
@@ -102,40 +116,48 @@ void T_PasswordDialog::done(int result)
 
 void T_PasswordDialog::reject() { done(vcl::mrCancel); }
 
-std::string TfrmPassword::TypedPassword() const { return win::QStringToSjis(edtPassword->text()); }
+std::string T_PasswordDialog::TypedPassword() const { return win::QStringToSjis(edtPassword->text()); }
 
-void TfrmPassword::ClearEdits() { edtPassword->clear(); }
+void T_PasswordDialog::ClearEdits() { edtPassword->clear(); }
 
-void TfrmPassword::SetValue(int index, const std::string& value)
+bool T_PasswordDialog::SetSharedValue(int index, const std::string& value)
 {
     switch (index) {
     case 0:
         lblTitle->setText(Q(value));
-        break;
+        return true;
     case 1:
         ForgetAccepted();
         edtPassword->setText(Q(value));
-        break;
-    case 2:
-        pnlPasswdHint->setText(Q(value));
-        break;
+        return true;
     default:
-        break;
+        return false;
     }
 }
 
-std::string TfrmPassword::GetValue(int index) const
+std::optional<std::string> T_PasswordDialog::SharedValue(int index) const
 {
     switch (index) {
     case 0:
         return win::QStringToSjis(lblTitle->text());
     case 1:
         return CurrentPassword();
-    case 2:
-        return win::QStringToSjis(pnlPasswdHint->text());
     default:
-        return {};
+        return std::nullopt;
     }
+}
+
+void TfrmPassword::SetValue(int index, const std::string& value)
+{
+    if (!SetSharedValue(index, value) && index == 2)
+        pnlPasswdHint->setText(Q(value));
+}
+
+std::string TfrmPassword::GetValue(int index) const
+{
+    if (std::optional<std::string> shared = SharedValue(index))
+        return *std::move(shared);
+    return index == 2 ? win::QStringToSjis(pnlPasswdHint->text()) : std::string();
 }
 
 void TfrmPassword::edtPasswordChange()

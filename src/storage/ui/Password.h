@@ -22,13 +22,17 @@ class QWidget;
 
 namespace orrelin {
 
-// What both password dialogs share: OK only while it is enabled, the password taken when OK
-// closes the dialog, and the edits cleared and the taken password wiped on every close.
+// What both password dialogs share: the caption "パスワード入力", the title label with the password
+// edit, OK and Cancel on a panel; OK only while it is enabled, the password taken when OK closes
+// the dialog, and the edits cleared and the taken password wiped on every close. Values 0 (the
+// title's caption) and 1 (the password) mean the same in both.
 class T_PasswordDialog : public QDialog, public vcl::TModalDialog {
 public:
     ~T_PasswordDialog() override;
 
-    // Updates OK, then shows the dialog modally; vcl::mrOk or vcl::mrCancel.
+    // Forgets the password taken at an earlier close and updates OK.
+    void Prepare() override;
+    // vcl::mrOk or vcl::mrCancel.
     int ShowModal() override;
     std::string Caption() const override;
     virtual void edtPasswordChange() = 0;
@@ -36,13 +40,27 @@ public:
     void done(int result) override;
     void reject() override;
 
+    QLabel* lblTitle;
+    QLineEdit* edtPassword;
+    QWidget* pnlButton = nullptr;
     QPushButton* btnOk = nullptr;
+    QPushButton* btnCancel = nullptr;
 
 protected:
-    explicit T_PasswordDialog(QWidget* parent) : QDialog(parent) {}
+    // Makes the title label and the password edit.
+    explicit T_PasswordDialog(QWidget* parent);
+    // Makes OK and Cancel on pnlButton; called after the dialog's own fields, so that Tab reaches
+    // the buttons last.
+    void MakeButtonPanel();
+    // A label showing `sjis` as plain text, and a password edit.
+    static QLabel* PlainLabel(const std::string& sjis, QWidget* parent);
+    static QLineEdit* PasswordEdit(QWidget* parent);
     // What is typed now (code page 932), and emptying the password edits.
-    virtual std::string TypedPassword() const = 0;
-    virtual void ClearEdits() = 0;
+    std::string TypedPassword() const;
+    virtual void ClearEdits();
+    // Values 0 and 1 as both dialogs have them; false for another index.
+    bool SetSharedValue(int index, const std::string& value);
+    std::optional<std::string> SharedValue(int index) const;
     // The password taken on OK once the dialog has closed, else what is typed.
     std::string CurrentPassword() const { return m_Closed ? m_Accepted : TypedPassword(); }
     // A new password is being set: forget the one taken on OK.
@@ -65,16 +83,8 @@ public:
     // OK is enabled exactly when the password without leading and trailing blanks is not empty.
     void edtPasswordChange() override;
 
-    QLabel* lblTitle;
-    QLineEdit* edtPassword;
     QLabel* Label1;
     QLabel* pnlPasswdHint;
-    QWidget* pnlButton;
-    QPushButton* btnCancel;
-
-protected:
-    std::string TypedPassword() const override;
-    void ClearEdits() override;
 };
 
 // Asks for the password of an enciphered notebook through TfrmPassword captioned

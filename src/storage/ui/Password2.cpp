@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,21 +20,6 @@ namespace {
 
 QString Q(const std::string& sjis) { return win::SjisToQString(sjis); }
 
-QLabel* PlainLabel(const std::string& sjis, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(Q(sjis));
-    return label;
-}
-
-QLineEdit* PasswordEdit(QWidget* parent)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setEchoMode(QLineEdit::Password);
-    return edit;
-}
-
 void SendKey(QObject* target, int key)
 {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
@@ -48,12 +32,6 @@ void SendKey(QObject* target, int key)
 
 TfrmPassword2::TfrmPassword2(QWidget* parent) : T_PasswordDialog(parent)
 {
-    setWindowTitle(Q("パスワード入力"_sj));
-    setModal(true);
-
-    lblTitle = PlainLabel("パスワード(&P)："_sj, this);
-    edtPassword = PasswordEdit(this);
-    lblTitle->setBuddy(edtPassword);
     Label1 = PlainLabel("確認用(&C)："_sj, this);
     edtConfirm = PasswordEdit(this);
     Label1->setBuddy(edtConfirm);
@@ -64,16 +42,7 @@ TfrmPassword2::TfrmPassword2(QWidget* parent) : T_PasswordDialog(parent)
     // The history is kept by the caller; Enter must not add to it.
     cmbHint->setInsertPolicy(QComboBox::NoInsert);
     Label3->setBuddy(cmbHint);
-
-    pnlButton = new QWidget(this);
-    btnOk = new QPushButton(Q("OK"), pnlButton);
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(Q("キャンセル"_sj), pnlButton);
-    auto* buttons = new QHBoxLayout(pnlButton);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
+    MakeButtonPanel();
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(lblTitle, 0, 0);
@@ -87,33 +56,23 @@ TfrmPassword2::TfrmPassword2(QWidget* parent) : T_PasswordDialog(parent)
     grid->setColumnStretch(1, 1);
     setMinimumWidth(360);
 
-    connect(edtPassword, &QLineEdit::textChanged, this, [this] { edtPasswordChange(); });
     connect(edtConfirm, &QLineEdit::textChanged, this, [this] { edtPasswordChange(); });
-    connect(btnOk, &QPushButton::clicked, this, [this] { done(vcl::mrOk); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { done(vcl::mrCancel); });
     cmbHint->installEventFilter(this);
     cmbHint->lineEdit()->installEventFilter(this);
     edtPasswordChange();
 }
 
-std::string TfrmPassword2::TypedPassword() const { return win::QStringToSjis(edtPassword->text()); }
-
 void TfrmPassword2::ClearEdits()
 {
-    edtPassword->clear();
+    T_PasswordDialog::ClearEdits();
     edtConfirm->clear();
 }
 
 void TfrmPassword2::SetValue(int index, const std::string& value)
 {
+    if (SetSharedValue(index, value))
+        return;
     switch (index) {
-    case 0:
-        lblTitle->setText(Q(value));
-        break;
-    case 1:
-        ForgetAccepted();
-        edtPassword->setText(Q(value));
-        break;
     case 2:
         cmbHint->setEditText(Q(value));
         break;
@@ -135,11 +94,9 @@ void TfrmPassword2::SetValue(int index, const std::string& value)
 
 std::string TfrmPassword2::GetValue(int index) const
 {
+    if (std::optional<std::string> shared = SharedValue(index))
+        return *std::move(shared);
     switch (index) {
-    case 0:
-        return win::QStringToSjis(lblTitle->text());
-    case 1:
-        return CurrentPassword();
     case 2:
         return win::QStringToSjis(cmbHint->currentText());
     case 3: {

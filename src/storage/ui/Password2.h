@@ -34,20 +34,15 @@ public:
     // byte for byte.
     void edtPasswordChange() override;
 
-    QLabel* lblTitle;
-    QLineEdit* edtPassword;
     QLabel* Label1;
     QLineEdit* edtConfirm;
     QLabel* Label2;
     QLabel* Label3;
     QComboBox* cmbHint;
-    QWidget* pnlButton;
-    QPushButton* btnCancel;
 
 protected:
     // Backspace in the hint combo (cmbHintKeyPress).
     bool eventFilter(QObject* watched, QEvent* event) override;
-    std::string TypedPassword() const override;
     void ClearEdits() override;
 };
 

@@ -473,4 +473,52 @@ void T_TreeViewEx::CustomDrawItem(TTreeNode* node, vcl::TTreeItemDraw& draw)
     T_TreeView::CustomDrawItem(node, draw);  // the drawing event may adjust what the tree chose
 }
 
+const QPixmap* ChooseNodeGlyph(bool readOnly, bool hasAttachments, const T_NodeGlyph& readOnlyGlyph,
+                               const T_NodeGlyph& attachGlyph, const T_NodeGlyph& readOnlyAttachGlyph)
+{
+    const T_NodeGlyph* glyph = nullptr;
+    if (readOnly && hasAttachments) {
+        glyph = &readOnlyAttachGlyph;
+        if (!glyph->Picture.isNull() && !glyph->Transparent)
+            glyph = &readOnlyGlyph;
+    } else if (hasAttachments) {
+        glyph = attachGlyph.Transparent ? &attachGlyph : nullptr;
+    } else if (readOnly) {
+        glyph = &readOnlyGlyph;
+    }
+    return glyph && !glyph->Picture.isNull() ? &glyph->Picture : nullptr;
+}
+
+void T_TreeNodeList::Clear()
+{
+    nodes_.clear();
+    tree_ = nullptr;
+}
+
+void T_TreeNodeList::AssignSelection(T_TreeViewEx& tree, bool cut)
+{
+    Clear();
+    if (tree.SelectionCount() < 2) {
+        if (TTreeNode* current = tree.CurrentNode())
+            nodes_.push_back(T_TreeViewEx::AsNode(current));
+    } else {
+        for (TTreeNode* node : tree.SortedSelection())
+            nodes_.push_back(T_TreeViewEx::AsNode(node));
+    }
+    for (T_TreeNode* node : nodes_)
+        node->SetCut(cut);
+    if (!nodes_.empty())
+        tree_ = &tree;
+}
+
+bool T_TreeNodeList::HasAncestorOf(const TTreeNode* node) const
+{
+    return node && std::any_of(nodes_.begin(), nodes_.end(), [node](const T_TreeNode* n) { return node->HasAsParent(n); });
+}
+
+bool T_TreeNodeList::AnyHasChildren() const
+{
+    return std::any_of(nodes_.begin(), nodes_.end(), [](const T_TreeNode* n) { return n->HasChildren(); });
+}
+
 } // namespace orrelin

@@ -2,6 +2,7 @@
 
 #include "platform/richedit/RtfReader.h"
 #include "platform/win/Codepage932.h"
+#include "support/CharAttrs.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +11,7 @@ using namespace win::literals;
 
 namespace {
 
-TCharAttrs Face(const std::string& face, uint8_t charset = 128)
-{
-    TCharAttrs a;
-    a.face = face;
-    a.charset = charset;
-    return a;
-}
+using testsupport::Face;
 
 CHARFORMAT FaceChange(const std::string& face)
 {

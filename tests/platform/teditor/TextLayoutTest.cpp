@@ -158,6 +158,35 @@ TEST(Layout, IncrementalEditsMatchARebuild)
     }
 }
 
+// The layout steps through a line as the engine does: a well-formed character whole, each byte
+// of an ill-formed sequence (an overlong form, an encoded surrogate, a value above U+10FFFF, a cut
+// sequence) as a character of its own.
+TEST(Layout, DecodesWellFormedCharactersWholeAndIllFormedBytesOneByOne)
+{
+    const struct {
+        std::string utf8;
+        int length;
+        char32_t codePoint;
+    } cases[] = {
+        {"a", 1, U'a'},
+        {"\xC3\xA9", 2, U'\u00E9'},
+        {"\xE3\x81\x82", 3, U'\u3042'},
+        {"\xF0\x9F\x98\x80", 4, U'\U0001F600'},
+        {"\xC0\x80", 1, 0xFFFD},
+        {"\xE0\x80\x80", 1, 0xFFFD},
+        {"\xED\xA0\x80", 1, 0xFFFD},
+        {"\xF0\x80\x80\x80", 1, 0xFFFD},
+        {"\xF4\x90\x80\x80", 1, 0xFFFD},
+        {"\xE3\x81", 1, 0xFFFD},
+        {"\x80", 1, 0xFFFD},
+    };
+    for (const auto& c : cases) {
+        char32_t codePoint = 0;
+        EXPECT_EQ(ted::DecodeUtf8(c.utf8, 0, codePoint), c.length) << testing::PrintToString(c.utf8);
+        EXPECT_EQ(codePoint, c.codePoint) << testing::PrintToString(c.utf8);
+    }
+}
+
 TEST(Layout, SjisLengthFollowsTheCodePage)
 {
     EXPECT_EQ(ted::SjisLength(U'a'), 1);

@@ -1,7 +1,4 @@
-// The rules of the node tree that need no window: lookup, the moves of a selection, the icon
-// filter, the drawing colours and glyphs, and copying nodes.
-
-#include "storage/ui/TreeViewEx.h"
+#include "storage/TreeViewExRules.h"
 
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
@@ -368,22 +365,6 @@ T_ItemColors NodeItemColors(vcl::TColor fontColor, bool selected, bool focused, 
     return colors;
 }
 
-const QPixmap* ChooseNodeGlyph(bool readOnly, bool hasAttachments, const T_NodeGlyph& readOnlyGlyph,
-                               const T_NodeGlyph& attachGlyph, const T_NodeGlyph& readOnlyAttachGlyph)
-{
-    const T_NodeGlyph* glyph = nullptr;
-    if (readOnly && hasAttachments) {
-        glyph = &readOnlyAttachGlyph;
-        if (!glyph->Picture.isNull() && !glyph->Transparent)
-            glyph = &readOnlyGlyph;
-    } else if (hasAttachments) {
-        glyph = attachGlyph.Transparent ? &attachGlyph : nullptr;
-    } else if (readOnly) {
-        glyph = &readOnlyGlyph;
-    }
-    return glyph && !glyph->Picture.isNull() ? &glyph->Picture : nullptr;
-}
-
 T_TreeNode* CopyNodeTo(T_TreeNode& target, T_TreeNode& source, uint8_t mode, bool withChildren,
                        const std::function<void(T_TreeNode&, T_TreeNode&)>& copyAttachments)
 {
@@ -428,38 +409,6 @@ T_TreeNode* CopyNodeTo(T_TreeNode& target, T_TreeNode& source, uint8_t mode, boo
         copies.push_back(copy);
     }
     return top;
-}
-
-void T_TreeNodeList::Clear()
-{
-    nodes_.clear();
-    tree_ = nullptr;
-}
-
-void T_TreeNodeList::AssignSelection(T_TreeViewEx& tree, bool cut)
-{
-    Clear();
-    if (tree.SelectionCount() < 2) {
-        if (TTreeNode* current = tree.CurrentNode())
-            nodes_.push_back(AsNode(current));
-    } else {
-        for (TTreeNode* node : tree.SortedSelection())
-            nodes_.push_back(AsNode(node));
-    }
-    for (T_TreeNode* node : nodes_)
-        node->SetCut(cut);
-    if (!nodes_.empty())
-        tree_ = &tree;
-}
-
-bool T_TreeNodeList::HasAncestorOf(const TTreeNode* node) const
-{
-    return node && std::any_of(nodes_.begin(), nodes_.end(), [node](const T_TreeNode* n) { return node->HasAsParent(n); });
-}
-
-bool T_TreeNodeList::AnyHasChildren() const
-{
-    return std::any_of(nodes_.begin(), nodes_.end(), [](const T_TreeNode* n) { return n->HasChildren(); });
 }
 
 } // namespace orrelin
