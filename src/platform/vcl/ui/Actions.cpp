@@ -157,7 +157,8 @@ void TAction::RefreshIcon()
 
 void TAction::RefreshCheckable()
 {
-    qtAction_->setCheckable(checked_ || groupIndex_ > 0 || autoCheck_);
+    // Only a checked action shows an indicator, as the library's menus draw no empty box.
+    qtAction_->setCheckable(checked_);
     qtAction_->setChecked(checked_);
 }
 

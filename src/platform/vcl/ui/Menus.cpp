@@ -237,7 +237,7 @@ void TMenuItem::RefreshOwnAction()
     ownAction_->setStatusTip(win::SjisToQString(GetLongHint(hint_)));
     const TCustomImageList* images = Images();
     ownAction_->setIcon(images ? images->Icon(imageIndex_) : QIcon());
-    ownAction_->setCheckable(checked_ || radioItem_ || autoCheck_);
+    ownAction_->setCheckable(checked_);
     ownAction_->setChecked(checked_);
     ownAction_->setEnabled(enabled_);
 }
