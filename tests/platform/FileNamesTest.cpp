@@ -33,3 +33,30 @@ TEST(FileNames, ExpandAndCompare)
     EXPECT_TRUE(vcl::SameFileName("/a/b/../c.qon", "/a/c.qon"));
     EXPECT_FALSE(vcl::SameFileName("/a/C.qon", "/a/c.qon"));
 }
+
+TEST(FileNames, PathCompactPathExKeepsTheNameAndShortensTheMiddle)
+{
+    const struct { const char* path; size_t max; const char* compact; } cases[] = {
+        {"/home/u/note.qon", 17, "/home/u/note.qon"},  // 16 bytes and the zero fit
+        {"/home/u/note.qon", 16, "/ho.../note.qon"},
+        {"/home/u/note.qon", 13, ".../note.qon"},
+        {"/home/u/note.qon", 12, "...note.qon"},   // no room for the separator
+        {"/home/u/note.qon", 11, "note.qo..."},
+        {"/home/u/averyverylongname.txt", 10, "averyv..."},
+        {"noslashatalltoolong", 10, "noslas..."},
+        {"/home/u/note.qon", 3, ".."},
+        {"/home/u/note.qon", 0, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(vcl::PathCompactPathEx(c.path, c.max), c.compact) << c.path << " " << c.max;
+}
+
+TEST(FileNames, PathCompactPathExNeverSplitsADoubleByteCharacter)
+{
+    // "/日本語/x": the head may keep "/" and one double-byte character (2 bytes), not half of one.
+    const std::string path = "/\x93\xfa\x96\x7b\x8c\xea/x";
+    EXPECT_EQ(vcl::PathCompactPathEx(path, 9), "/\x93\xfa.../x");  // 8 bytes
+    EXPECT_EQ(vcl::PathCompactPathEx(path, 8), "/.../x");           // 7: a whole character does not fit
+    const std::string name = "/a/\x93\xfa\x96\x7b\x8c\xea\x93\xfa\x96\x7b";  // a name of five characters
+    EXPECT_EQ(vcl::PathCompactPathEx(name, 9), "\x93\xfa\x96\x7b...");  // 8 allowed: 2 characters, never 2.5
+}

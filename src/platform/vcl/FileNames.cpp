@@ -1,5 +1,6 @@
 #include "platform/vcl/FileNames.h"
 
+#include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
 
 #include <QDir>
@@ -58,6 +59,29 @@ std::string IncludeTrailingPathDelimiter(std::string_view path)
     if (s.empty() || s.back() != '/')
         s += '/';
     return s;
+}
+
+std::string PathCompactPathEx(std::string_view path, size_t maxChars)
+{
+    static constexpr std::string_view ellipsis = "...";
+    const size_t limit = maxChars > 0 ? maxChars - 1 : 0;
+    if (path.size() <= limit)
+        return std::string(path);
+    if (limit <= ellipsis.size())
+        return std::string(ellipsis.substr(0, limit));
+    // '/' is never a trail byte, so the last one found is a real separator.
+    const size_t slash = path.rfind('/');
+    const std::string_view tail = slash == std::string_view::npos ? path : path.substr(slash);
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    if (slash != std::string_view::npos) {
+        if (tail.size() + ellipsis.size() <= limit) {
+            const std::string_view head = CutAtByteLimit(path.substr(0, slash), limit - ellipsis.size() - tail.size());
+            return std::string(head) + std::string(ellipsis) + std::string(tail);
+        }
+        if (name.size() + ellipsis.size() <= limit)
+            return std::string(ellipsis) + std::string(name);
+    }
+    return std::string(CutAtByteLimit(name, limit - ellipsis.size())) + std::string(ellipsis);
 }
 
 } // namespace vcl

@@ -20,4 +20,10 @@ std::string ExtractFileExt(std::string_view fileName);   // from the last "." of
 std::string ChangeFileExt(std::string_view fileName, std::string_view extension);
 std::string IncludeTrailingPathDelimiter(std::string_view path);
 
+// `path` shortened for display to fit a buffer of `maxChars` bytes with its terminating zero
+// (so at most maxChars - 1 bytes): the file name is kept and the middle of the folder part gives
+// way to "..." (all of it, and the separator too, when need be). When even "..." and the name do
+// not fit, the name itself is cut and ends in "...". A double-byte character is never split. A path that fits comes back unchanged.
+std::string PathCompactPathEx(std::string_view path, size_t maxChars);
+
 } // namespace vcl

@@ -1,0 +1,252 @@
+#include "platform/vcl/ui/ToolBar.h"
+
+#include "platform/vcl/ui/Menus.h"
+#include "platform/win/Codepage932.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QToolButton>
+
+namespace vcl {
+
+TToolButton::~TToolButton()
+{
+    SetAction(nullptr);
+    if (ownAction_) {
+        QObject::disconnect(ownAction_.get(), nullptr, nullptr, nullptr);
+        // It may be the button being pressed right now.
+        if (QCoreApplication::instance())
+            ownAction_.release()->deleteLater();
+    }
+}
+
+int TToolButton::Index() const { return bar_->IndexOf(this); }
+
+void TToolButton::SetStyle(TToolButtonStyle style)
+{
+    style_ = style;
+    Changed();
+}
+
+void TToolButton::SetAction(TAction* action)
+{
+    if (action == action_)
+        return;
+    if (action_)
+        action_->RemoveObserver(this);
+    action_ = action;
+    if (action_)
+        action_->AddObserver(this);
+    Changed();
+}
+
+void TToolButton::SetDropdownMenu(TPopupMenu* menu)
+{
+    dropdownMenu_ = menu;
+    Changed();
+}
+
+std::string TToolButton::Caption() const { return action_ ? action_->Caption() : caption_; }
+
+void TToolButton::SetCaption(std::string caption)
+{
+    caption_ = std::move(caption);
+    RefreshOwnAction();
+}
+
+int TToolButton::ImageIndex() const { return action_ ? action_->ImageIndex() : imageIndex_; }
+
+void TToolButton::SetImageIndex(int index)
+{
+    imageIndex_ = index;
+    RefreshOwnAction();
+}
+
+void TToolButton::SetHint(std::string hint)
+{
+    hint_ = std::move(hint);
+    RefreshOwnAction();
+}
+
+void TToolButton::SetDown(bool down)
+{
+    if (action_)
+        action_->SetChecked(down);
+    else
+        down_ = down;
+    RefreshOwnAction();
+}
+
+void TToolButton::SetEnabled(bool enabled)
+{
+    enabled_ = enabled;
+    RefreshOwnAction();
+}
+
+void TToolButton::SetVisible(bool visible)
+{
+    visible_ = visible;
+    Changed();
+}
+
+void TToolButton::Click()
+{
+    if (action_) {
+        action_->Execute();
+        return;
+    }
+    if (!enabled_ || IsSeparator())
+        return;
+    if (style_ == TToolButtonStyle::tbsCheck)
+        SetDown(!down_);
+    if (OnClick) {
+        const TNotifyEvent handler = OnClick;  // the handler may destroy this button
+        handler(this);
+    }
+}
+
+QAction* TToolButton::ViewAction()
+{
+    if (action_ && !IsSeparator())
+        return action_->QtAction();
+    if (!ownAction_) {
+        ownAction_ = std::make_unique<QAction>();
+        QObject::connect(ownAction_.get(), &QAction::triggered, ownAction_.get(), [this] {
+            ownAction_->setChecked(down_);
+            Click();
+        });
+    }
+    RefreshOwnAction();
+    return ownAction_.get();
+}
+
+QToolButton* TToolButton::Widget() const
+{
+    if (!action_ && !ownAction_)
+        return nullptr;
+    QAction* shown = action_ && !IsSeparator() ? action_->QtAction() : ownAction_.get();
+    return qobject_cast<QToolButton*>(bar_->widgetForAction(shown));
+}
+
+void TToolButton::ActionDestroyed(TAction* action)
+{
+    if (action == action_)
+        SetAction(nullptr);
+}
+
+void TToolButton::RefreshOwnAction()
+{
+    if (!ownAction_)
+        return;
+    ownAction_->setSeparator(IsSeparator());
+    ownAction_->setText(win::SjisToQString(caption_));
+    ownAction_->setToolTip(win::SjisToQString(GetShortHint(hint_)));
+    ownAction_->setStatusTip(win::SjisToQString(GetLongHint(hint_)));
+    const TCustomImageList* images = bar_->Images();
+    ownAction_->setIcon(images ? images->Icon(imageIndex_) : QIcon());
+    ownAction_->setCheckable(style_ == TToolButtonStyle::tbsCheck);
+    ownAction_->setChecked(down_);
+    ownAction_->setEnabled(enabled_);
+}
+
+void TToolButton::Changed()
+{
+    RefreshOwnAction();
+    bar_->RefreshButtons();
+}
+
+TToolBar::TToolBar(QWidget* parent) : QToolBar(parent) {}
+
+TToolBar::~TToolBar()
+{
+    destroying_ = true;
+    for (QAction* shown : actions())
+        removeAction(shown);
+    buttons_.clear();
+}
+
+void TToolBar::SetCaption(std::string caption)
+{
+    caption_ = std::move(caption);
+    setWindowTitle(win::SjisToQString(caption_));
+}
+
+TToolButton* TToolBar::Buttons(int index) const
+{
+    CheckIndex(index, ButtonCount());
+    return buttons_[static_cast<size_t>(index)].get();
+}
+
+int TToolBar::IndexOf(const TToolButton* button) const
+{
+    for (size_t i = 0; i < buttons_.size(); ++i)
+        if (buttons_[i].get() == button)
+            return static_cast<int>(i);
+    return -1;
+}
+
+TToolButton* TToolBar::InsertButton(int index)
+{
+    CheckIndex(index, ButtonCount() + 1);
+    std::unique_ptr<TToolButton> button(new TToolButton(this));
+    TToolButton* raw = button.get();
+    buttons_.insert(buttons_.begin() + index, std::move(button));
+    RefreshButtons();
+    return raw;
+}
+
+void TToolBar::DeleteButton(int index)
+{
+    CheckIndex(index, ButtonCount());
+    std::unique_ptr<TToolButton> button = std::move(buttons_[static_cast<size_t>(index)]);
+    buttons_.erase(buttons_.begin() + index);
+    destroying_ = true;  // the button's own changes need no view
+    button.reset();
+    destroying_ = false;
+    RefreshButtons();
+}
+
+void TToolBar::MoveButton(int curIndex, int newIndex)
+{
+    CheckIndex(curIndex, ButtonCount());
+    CheckIndex(newIndex, ButtonCount());
+    std::unique_ptr<TToolButton> button = std::move(buttons_[static_cast<size_t>(curIndex)]);
+    buttons_.erase(buttons_.begin() + curIndex);
+    buttons_.insert(buttons_.begin() + newIndex, std::move(button));
+    RefreshButtons();
+}
+
+void TToolBar::SetImages(TCustomImageList* images)
+{
+    images_ = images;
+    for (const auto& button : buttons_)
+        button->RefreshOwnAction();
+}
+
+void TToolBar::RefreshButtons()
+{
+    if (destroying_)
+        return;
+    for (QAction* shown : actions())
+        removeAction(shown);
+    for (const auto& button : buttons_) {
+        if (!button->visible_)
+            continue;
+        addAction(button->ViewAction());
+        QToolButton* widget = button->Widget();
+        if (!widget)
+            continue;
+        const bool dropDown = button->style_ == TToolButtonStyle::tbsDropDown && button->dropdownMenu_;
+        widget->setMenu(dropDown ? button->dropdownMenu_->Menu() : nullptr);
+        widget->setPopupMode(dropDown ? QToolButton::MenuButtonPopup : QToolButton::DelayedPopup);
+    }
+}
+
+void TToolBar::CheckIndex(int index, int count) const
+{
+    if (index < 0 || index >= count)
+        throw Exception("List index out of bounds (" + std::to_string(index) + ")");
+}
+
+} // namespace vcl

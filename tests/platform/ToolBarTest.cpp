@@ -1,0 +1,94 @@
+#include "platform/vcl/ui/ToolBar.h"
+
+#include "platform/vcl/ui/Menus.h"
+#include "platform/win/Codepage932.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace win::literals;
+
+namespace {
+
+QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+
+QStringList Texts(const QWidget& widget)
+{
+    QStringList texts;
+    for (const QAction* a : widget.actions())
+        texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return texts;
+}
+
+std::unique_ptr<vcl::TMenuItem> Item(const std::string& caption) { return std::make_unique<vcl::TMenuItem>(caption); }
+
+} // namespace
+
+TEST(ToolBar, ButtonsShowTheirActionsAndStyles)
+{
+    vcl::TActionList list;
+    vcl::TAction* bold = list.Add("acRichBold");
+    bold->SetCaption("太字(&B)"_sj);
+    vcl::TAction* open = list.Add("acFileOpen");
+    open->SetCaption("開く(&O)"_sj);
+    int opened = 0;
+    open->OnExecute = [&](vcl::TObject*) { ++opened; };
+    vcl::TPopupMenu folders;
+    folders.Items().Add(Item("/tmp"));
+
+    vcl::TToolBar bar;
+    bar.SetCaption("標準"_sj);
+    EXPECT_EQ(bar.windowTitle(), Q("標準"));
+    vcl::TToolButton* b1 = bar.AddButton();
+    b1->SetAction(bold);
+    b1->SetStyle(vcl::TToolButtonStyle::tbsCheck);
+    vcl::TToolButton* gap = bar.AddButton();
+    gap->SetStyle(vcl::TToolButtonStyle::tbsSeparator);
+    vcl::TToolButton* b2 = bar.AddButton();
+    b2->SetAction(open);
+    b2->SetStyle(vcl::TToolButtonStyle::tbsDropDown);
+    b2->SetDropdownMenu(&folders);
+    bar.show();
+
+    EXPECT_EQ(Texts(bar), (QStringList{Q("太字(&B)"), "-", Q("開く(&O)")}));
+    QToolButton* dropDown = b2->Widget();
+    ASSERT_NE(dropDown, nullptr);
+    EXPECT_EQ(dropDown->menu(), folders.Menu());
+    EXPECT_EQ(dropDown->popupMode(), QToolButton::MenuButtonPopup);
+
+    QTest::mouseClick(dropDown, Qt::LeftButton, {}, QPoint(4, dropDown->height() / 2));
+    EXPECT_EQ(opened, 1);
+
+    bold->SetChecked(true);  // a check button shows the action's mark as pressed
+    ASSERT_NE(b1->Widget(), nullptr);
+    EXPECT_TRUE(b1->Widget()->isChecked());
+    EXPECT_TRUE(b1->Down());
+
+    bar.MoveButton(2, 0);
+    EXPECT_EQ(Texts(bar), (QStringList{Q("開く(&O)"), Q("太字(&B)"), "-"}));
+    bar.DeleteButton(1);
+    EXPECT_EQ(Texts(bar), (QStringList{Q("開く(&O)"), "-"}));
+    list.Clear();  // a button whose action goes keeps its place, without an action
+    EXPECT_EQ(bar.ButtonCount(), 2);
+    EXPECT_EQ(bar.Buttons(0)->Action(), nullptr);
+}
+
+TEST(ToolBar, AButtonWithoutAnActionClicksAndChecksItself)
+{
+    vcl::TToolBar bar;
+    vcl::TToolButton* button = bar.AddButton();
+    button->SetCaption("Go");
+    button->SetStyle(vcl::TToolButtonStyle::tbsCheck);
+    vcl::TObject* sender = nullptr;
+    button->OnClick = [&](vcl::TObject* s) { sender = s; };
+    bar.show();
+    ASSERT_NE(button->Widget(), nullptr);
+    QTest::mouseClick(button->Widget(), Qt::LeftButton);
+    EXPECT_EQ(sender, button);
+    EXPECT_TRUE(button->Down());
+    EXPECT_TRUE(button->Widget()->isChecked());
+}
