@@ -85,26 +85,26 @@ TEST_F(FolderNotificationTest, EveryKindOfChangeReachesTheOwnerOnItsThread)
 {
     struct Case {
         const char* name;
-        std::function<void(FolderNotificationTest&)> change;
+        std::function<void(const fs::path& folder, const fs::path& outside)> change;
     };
     const Case cases[] = {
-        {"append", [](auto& t) { std::ofstream(t.folder / "note.qon", std::ios::app) << "more"; }},
-        {"rewrite in place", [](auto& t) { RewriteInPlace(t.folder / "note.qon", "FIRST"); }},
-        {"create", [](auto& t) { WriteFile(t.folder / "new.txt", "new"); }},
-        {"delete", [](auto& t) { fs::remove(t.folder / "note.qon"); }},
-        {"rename inside", [](auto& t) { fs::rename(t.folder / "note.qon", t.folder / "renamed.qon"); }},
-        {"rename into", [](auto& t) { fs::rename(t.outside / "stranger.txt", t.folder / "stranger.txt"); }},
-        {"rename out of", [](auto& t) { fs::rename(t.folder / "note.qon", t.outside / "note.qon"); }},
-        {"replace by rename", [](auto& t) { fs::rename(t.outside / "stranger.txt", t.folder / "note.qon"); }},
-        {"atomic save", [](auto& t) { win::WriteFileAtomic((t.folder / "note.qon").string(), "saved"); }},
-        {"times set", [](auto& t) { win::SetFileTimes((t.folder / "note.qon").string(), std::nullopt, 0); }},
+        {"append", [](const fs::path& in, [[maybe_unused]] const fs::path& out) { std::ofstream(in / "note.qon", std::ios::app) << "more"; }},
+        {"rewrite in place", [](const fs::path& in, [[maybe_unused]] const fs::path& out) { RewriteInPlace(in / "note.qon", "FIRST"); }},
+        {"create", [](const fs::path& in, [[maybe_unused]] const fs::path& out) { WriteFile(in / "new.txt", "new"); }},
+        {"delete", [](const fs::path& in, [[maybe_unused]] const fs::path& out) { fs::remove(in / "note.qon"); }},
+        {"rename inside", [](const fs::path& in, [[maybe_unused]] const fs::path& out) { fs::rename(in / "note.qon", in / "renamed.qon"); }},
+        {"rename into", [](const fs::path& in, [[maybe_unused]] const fs::path& out) { fs::rename(out / "stranger.txt", in / "stranger.txt"); }},
+        {"rename out of", [](const fs::path& in, [[maybe_unused]] const fs::path& out) { fs::rename(in / "note.qon", out / "note.qon"); }},
+        {"replace by rename", [](const fs::path& in, [[maybe_unused]] const fs::path& out) { fs::rename(out / "stranger.txt", in / "note.qon"); }},
+        {"atomic save", [](const fs::path& in, [[maybe_unused]] const fs::path& out) { win::WriteFileAtomic((in / "note.qon").string(), "saved"); }},
+        {"times set", [](const fs::path& in, [[maybe_unused]] const fs::path& out) { win::SetFileTimes((in / "note.qon").string(), std::nullopt, 0); }},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         Watch(false);
         ASSERT_TRUE(watcher->Watching());
         notices = 0;
-        k.change(*this);
+        k.change(folder, outside);
         EXPECT_TRUE(WaitForNotices(1));
         EXPECT_TRUE(onGuiThread);
         EXPECT_TRUE(sameSender);
@@ -141,7 +141,7 @@ TEST_F(FolderNotificationTest, WhileLockedNothingIsReportedNorLater)
     WriteFile(folder / "note.qon", "our own save");
     WriteFile(folder / "other.txt", "x");
     // Either the thread takes the changes while locked, or Unlock does.
-    QTest::qWaitFor([&] { return watcher->ChangeCount() > taken; }, kPatience);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watcher->ChangeCount() > taken; }, kPatience));
     QCoreApplication::processEvents();
     EXPECT_EQ(notices, 0);
     watcher->Unlock();

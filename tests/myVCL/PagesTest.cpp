@@ -2,6 +2,7 @@
 #include "myVCL/ui/Pages.h"
 
 #include "platform/vcl/ui/Panel.h"
+#include "platform/win/Exception.h"
 
 #include <QApplication>
 #include <QTest>

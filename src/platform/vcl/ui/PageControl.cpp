@@ -25,6 +25,7 @@ public:
     {
         setFocusPolicy(Qt::NoFocus);
         setDrawBase(true);
+        setExpanding(false);
         setUsesScrollButtons(true);
     }
 
