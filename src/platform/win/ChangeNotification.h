@@ -10,7 +10,6 @@
 // TWakeEvent is an event another thread sets to end a wait. WaitForDescriptors waits for the
 // first of several descriptors to become readable.
 
-#include <cstdint>
 #include <map>
 #include <span>
 #include <string>

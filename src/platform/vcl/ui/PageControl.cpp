@@ -88,7 +88,7 @@ TTabSheet::TTabSheet(QWidget* parent) : QWidget(parent) {}
 TTabSheet::~TTabSheet()
 {
     if (control_)
-        control_->RemovePage(this);
+        control_->RemovePage(this, true);
 }
 
 void TTabSheet::SetPageControl(TPageControl* control)
@@ -96,7 +96,7 @@ void TTabSheet::SetPageControl(TPageControl* control)
     if (control == control_)
         return;
     if (control_)
-        control_->RemovePage(this);
+        control_->RemovePage(this, false);
     if (control)
         control->InsertPage(this);
 }
@@ -354,7 +354,7 @@ void TPageControl::InsertPage(TTabSheet* sheet)
     Notification(sheet, TOperation::opInsert);
 }
 
-void TPageControl::RemovePage(TTabSheet* sheet)
+void TPageControl::RemovePage(TTabSheet* sheet, bool destroying)
 {
     const bool wasActive = sheet == activePage_;
     TTabSheet* next = wasActive ? FindNextPage(sheet) : nullptr;
@@ -367,7 +367,9 @@ void TPageControl::RemovePage(TTabSheet* sheet)
         stack_->setCurrentWidget(blank_);
     }
     stack_->removeWidget(sheet);
-    sheet->setParent(nullptr);
+    // A sheet taken out lives on its own; one being destroyed needs no new parent.
+    if (!destroying)
+        sheet->setParent(nullptr);
     UpdateTabs();
     if (wasActive)
         SetActivePage(next);

@@ -164,7 +164,7 @@ private:
     friend class TPageTabBar;
 
     void InsertPage(TTabSheet* sheet);
-    void RemovePage(TTabSheet* sheet);
+    void RemovePage(TTabSheet* sheet, bool destroying);
     void MovePage(TTabSheet* sheet, int index);
     void TabShowingChanged(TTabSheet* sheet);
     void TabLooksChanged(TTabSheet* sheet);
