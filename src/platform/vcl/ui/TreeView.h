@@ -13,6 +13,7 @@
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/Timer.h"
 #include "platform/vcl/TreeNodes.h"
+#include "platform/vcl/ui/Controls.h"
 
 #include <QPixmap>
 #include <QTreeView>
@@ -34,7 +35,6 @@ class TTreeSelectionModel;
 class TTreeItemDelegate;
 
 enum class TDragMode { dmManual, dmAutomatic };
-enum class TDragState { dsDragEnter, dsDragLeave, dsDragMove };
 // What lies at a point of the view.
 enum class THitTest { htNowhere, htOnButton, htOnIndent, htOnIcon, htOnLabel, htOnRight };
 
