@@ -133,14 +133,15 @@ protected:
         return images;
     }
 
+    // The owner's data outlives the page, which fetches while it goes.
     win::TFakeClock clock;
-    QWidget page;
-    QLineEdit* other;
-    T_ListView* list;
     std::vector<Row> rows;
     std::vector<int> order;
     std::vector<int> sorts;
     std::vector<std::string> selections;
+    QWidget page;
+    QLineEdit* other;
+    T_ListView* list;
 };
 
 TEST_F(ListViewTest, CreatedAsTheBaseOfTheNodeList)

@@ -85,7 +85,8 @@ TListView::TListView(QWidget* parent) : QTreeView(parent)
     setAllColumnsShowFocus(true);
     setSelectionBehavior(SelectRows);
     setSelectionMode(SingleSelection);
-    setEditTriggers(SelectedClicked | EditKeyPressed);
+    // A click on the focused, selected item is handled by the view itself (StartDelayedEdit).
+    setEditTriggers(EditKeyPressed);
     setIconSize(QSize(16, 16));
     header_->setSectionsMovable(false);
     header_->setSectionsClickable(columnClick_);
@@ -597,7 +598,9 @@ QRect TListView::ItemRect(int index) const
     const QRect cell = visualRect(model_->index(index, 0));
     if (cell.isEmpty())
         return {};
-    return QRect(0, cell.top(), viewport()->width(), cell.height());
+    // The cells of the row: in the report style up to the end of the last column.
+    const int right = viewStyle_ == TViewStyle::vsReport ? header_->length() - header_->offset() : viewport()->width();
+    return QRect(cell.left(), cell.top(), std::max(0, right - cell.left()), cell.height());
 }
 
 int TListView::TopIndex() const { return GetItemAt(1, 1); }
@@ -693,17 +696,8 @@ bool TListView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* even
 {
     if (editGuard_ || !index.isValid())
         return QTreeView::edit(index, trigger, event);
-    if (trigger == DoubleClicked)
-        editTimer_.SetEnabled(false);
-    if ((trigger == SelectedClicked || trigger == EditKeyPressed) && (editTriggers() & trigger)) {
-        if (state() == EditingState)
-            return false;
-        if (trigger == SelectedClicked) {
-            StartDelayedEdit(index.row());
-            return true;
-        }
-        return OpenEditor(index.row());
-    }
+    if (trigger == EditKeyPressed && (editTriggers() & trigger))
+        return state() != EditingState && OpenEditor(index.row());
     return QTreeView::edit(index, trigger, event);
 }
 
@@ -806,6 +800,11 @@ void TListView::keyPressEvent(QKeyEvent* event)
 
 void TListView::mousePressEvent(QMouseEvent* event)
 {
+    const QPoint pos = event->position().toPoint();
+    pressRow_ = GetItemAt(pos.x(), pos.y());
+    // A plain click on the focused, selected item edits its caption (after the double-click time).
+    pressOnCurrent_ = event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier && pressRow_ >= 0 &&
+                      pressRow_ == ItemFocused() && IsItemSelected(pressRow_);
     Batched([&] { QTreeView::mousePressEvent(event); });
 }
 
@@ -816,18 +815,27 @@ void TListView::mouseMoveEvent(QMouseEvent* event)
 
 void TListView::mouseReleaseEvent(QMouseEvent* event)
 {
-    const int row = GetItemAt(event->position().toPoint().x(), event->position().toPoint().y());
+    const QPoint pos = event->position().toPoint();
+    const int row = GetItemAt(pos.x(), pos.y());
+    const bool afterDoubleClick = afterDoubleClick_;
+    afterDoubleClick_ = false;
+    const bool editing = state() == EditingState;
     Batched([&] { QTreeView::mouseReleaseEvent(event); });
-    if (event->button() == Qt::LeftButton) {
-        clickedIndex_ = row;
-        Click();
-    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (pressOnCurrent_ && !afterDoubleClick && !editing && row == pressRow_ && !readOnly_)
+        StartDelayedEdit(row);
+    pressOnCurrent_ = false;
+    clickedIndex_ = row;
+    Click();
 }
 
 void TListView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     editTimer_.SetEnabled(false);
     pendingEditRow_ = -1;
+    afterDoubleClick_ = true;
+    pressOnCurrent_ = false;
     Batched([&] { QTreeView::mouseDoubleClickEvent(event); });
     if (event->button() == Qt::LeftButton)
         DblClick();

@@ -247,6 +247,9 @@ private:
     int clickedIndex_ = -1;
     int syncGuard_ = 0;               // above 0 while the view sizes its own header sections
     std::vector<int> pressedWidths_;  // section sizes when a header button went down
+    int pressRow_ = -1;
+    bool pressOnCurrent_ = false;     // the button went down on the focused, selected item
+    bool afterDoubleClick_ = false;
     int editGuard_ = 0;               // above 0 while the view opens an editor itself
     int noScroll_ = 0;                // above 0 while a state is set by a call (no scrolling)
     mutable int cacheRow_ = -1;
