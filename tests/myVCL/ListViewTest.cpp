@@ -226,7 +226,11 @@ TEST_F(ListViewTest, SortingKeepsTheSelectedItemsByCaption)
 {
     list->SelectItem(3);
     CtrlClick(5);
+    clock.Advance(100);
+    selections.clear();
     ClickHeader(1);
+    clock.Advance(100);
+    EXPECT_TRUE(selections.empty()) << "clearing for the sort is no selection notice";
     EXPECT_EQ(SelectedCaptions().size(), 2u);
     EXPECT_EQ(Caption(list->ItemFocused()), "row 5");
     std::vector<std::string> selected = SelectedCaptions();

@@ -252,10 +252,18 @@ TEST_F(ListViewTest, ProgramStatesDoNotScrollAndMakeVisibleDoes)
     const int top = view.TopIndex();
     view.MakeVisible(top, true);
     EXPECT_EQ(view.TopIndex(), top);
+    view.told.clear();
     view.SetItemState(-1, S, S);
     EXPECT_EQ(view.SelCount(), 1000);
     view.ClearSelection();
     EXPECT_EQ(view.SelCount(), 0);
+    // Every item at once: one notice each, the focused item's own state not told apart.
+    EXPECT_EQ(view.told, (std::vector<Notice>{{-1, 0, S}, {-1, S, 0}}));
+    EXPECT_TRUE(view.ranges.empty());
+    view.told.clear();
+    view.SetItemState(-1, 0, S | F);  // nothing is selected; the focus goes item by item
+    EXPECT_EQ(view.told, (std::vector<Notice>{{900, F, 0}}));
+    EXPECT_EQ(view.ItemFocused(), -1);
 }
 
 TEST_F(ListViewTest, FindsByCaptionOrDataFromAStart)

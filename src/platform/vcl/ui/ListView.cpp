@@ -383,8 +383,10 @@ void TListView::Batched(const std::function<void()>& body)
 
 void TListView::AbortBatch()
 {
-    if (selectionModel_->batch > 0 && --selectionModel_->batch == 0)
+    if (selectionModel_->batch > 0 && --selectionModel_->batch == 0) {
         selectionModel_->before = QItemSelection();
+        allItems_ = false;
+    }
 }
 
 void TListView::BeginBatch()
@@ -419,8 +421,10 @@ void TListView::EndBatch()
     before.swap(merged);
     const TRowIntervals after = sm.Rows();
     const std::vector<TRowDiff> diffs = Differences(before, after);
-    if (diffs.empty() && beforeFocus == afterFocus)
+    if (diffs.empty() && beforeFocus == afterFocus) {
+        allItems_ = false;
         return;
+    }
 
     struct Notice {
         int index;
@@ -431,8 +435,12 @@ void TListView::EndBatch()
     std::vector<int> rows;
     std::vector<TRowDiff> ranges;
     long long changedRows = 0;
+    const bool allItems = allItems_;
+    allItems_ = false;
     for (const TRowDiff& d : diffs) {
         changedRows += d.last - d.first + 1;
+        if (allItems)
+            continue;  // told once, as a change of every item
         if (d.first == d.last)
             rows.push_back(d.first);
         else
@@ -475,6 +483,10 @@ void TListView::EndBatch()
             viewport()->update();
             return;
         }
+    }
+    if (allItems && !diffs.empty()) {
+        const bool gained = diffs.front().gained;
+        ItemChanged(-1, gained ? 0u : lvisSelected, gained ? lvisSelected : 0u);
     }
     for (const TRowDiff& d : ranges)
         DataStateChanged(d.first, d.last, d.gained ? 0u : lvisSelected, d.gained ? lvisSelected : 0u);
@@ -546,6 +558,7 @@ void TListView::SetItemState(int index, unsigned state, unsigned mask)
     try {
         Batched([&] {
             if (mask & lvisSelected) {
+                allItems_ = index < 0;
                 if (index < 0) {
                     if ((state & lvisSelected) && ItemCount() > 0)
                         selectionModel_->select(QItemSelection(model_->index(0, 0), model_->index(ItemCount() - 1, 0)),

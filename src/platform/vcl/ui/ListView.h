@@ -108,7 +108,7 @@ public:
     int NextSelected(int after) const;
     int ItemFocused() const;  // -1 none
     // Sets the states of `mask` to those in `state` for one item, or every item with -1 (the
-    // focus only goes to one item).
+    // focus only goes to one item). A refused change (ItemChanging) leaves every state as it was.
     void SetItemState(int index, unsigned state, unsigned mask);
     void ClearSelection();
     // Geometry in viewport coordinates.
@@ -156,6 +156,8 @@ public:
     // A state change of one item (index -1: of every item), asked before and told after. Only
     // the items whose focus changes, and the one item of a change of one item, are asked; items
     // that merely gain or lose the selection inside a larger change (clearing, a range) are told.
+    // Selecting or deselecting every item by a call (SetItemState with -1, ClearSelection) is
+    // told once with index -1 and the selected state alone; a focus change in it item by item.
     virtual bool ItemChanging(int index, unsigned oldState, unsigned newState);
     virtual void ItemChanged(int index, unsigned oldState, unsigned newState);
     // The selection of a range of items changed (told, never asked).
@@ -250,6 +252,7 @@ private:
     int pressRow_ = -1;
     bool pressOnCurrent_ = false;     // the button went down on the focused, selected item
     bool afterDoubleClick_ = false;
+    bool allItems_ = false;           // the batch sets the selection of every item at once
     int editGuard_ = 0;               // above 0 while the view opens an editor itself
     int noScroll_ = 0;                // above 0 while a state is set by a call (no scrolling)
     mutable int cacheRow_ = -1;
