@@ -422,6 +422,23 @@ TEST_F(ListViewTest, RecreatingTheWindowKeepsTheCountAndDropsTheStates)
     EXPECT_TRUE(view.told.empty());
 }
 
+TEST_F(ListViewTest, HideSelectionHidesItOnlyWithoutTheFocus)
+{
+    view.SetItemState(1, F | S, F | S);
+    view.clearFocus();
+    ASSERT_FALSE(view.hasFocus());
+    auto rowColor = [this](int index) {
+        const QImage image = view.viewport()->grab().toImage();
+        return image.pixelColor(view.ItemRect(index).right() - 2, view.ItemRect(index).center().y());
+    };
+    view.SetHideSelection(false);
+    EXPECT_NE(rowColor(1), rowColor(2)) << "shown without the focus";
+    view.SetHideSelection(true);
+    EXPECT_EQ(rowColor(1), rowColor(2)) << "hidden without the focus";
+    Focus();
+    EXPECT_NE(rowColor(1), rowColor(2)) << "shown with the focus";
+}
+
 TEST_F(ListViewTest, ItemsUpdateBracketHoldsThePaint)
 {
     view.BeginItemsUpdate();
