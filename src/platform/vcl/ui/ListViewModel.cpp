@@ -1,0 +1,241 @@
+#include "platform/vcl/ui/ListViewModel.h"
+
+#include "platform/win/Codepage932.h"
+
+#include <QLineEdit>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace vcl {
+
+namespace {
+
+Qt::Alignment ToQt(TAlignment alignment)
+{
+    switch (alignment) {
+    case TAlignment::taRightJustify:
+        return Qt::AlignRight | Qt::AlignVCenter;
+    case TAlignment::taCenter:
+        return Qt::AlignHCenter | Qt::AlignVCenter;
+    default:
+        return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}
+
+} // namespace
+
+QModelIndex TListViewModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (parent.isValid() || row < 0 || row >= rows_ || column < 0 || column >= columns_)
+        return {};
+    return createIndex(row, column);
+}
+
+QModelIndex TListViewModel::parent(const QModelIndex&) const { return {}; }
+
+int TListViewModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+
+int TListViewModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : columns_; }
+
+QVariant TListViewModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const int column = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: {
+        const TListItem* item = view_->Fetched(index.row());
+        if (!item)
+            return {};
+        if (column == 0)
+            return win::SjisToQString(item->Caption);
+        const auto sub = static_cast<size_t>(column - 1);
+        return sub < item->SubItems.size() ? win::SjisToQString(item->SubItems[sub]) : QString();
+    }
+    case Qt::DecorationRole: {
+        if (column != 0 || !view_->smallImages_)
+            return {};
+        const TListItem* item = view_->Fetched(index.row());
+        if (!item || item->ImageIndex < 0)
+            return {};
+        return view_->smallImages_->Icon(item->ImageIndex);
+    }
+    case Qt::TextAlignmentRole:
+        // The first column is always left aligned, as in the control.
+        if (column == 0 || column >= view_->columns_.Count())
+            return QVariant::fromValue(ToQt(TAlignment::taLeftJustify));
+        return QVariant::fromValue(ToQt(view_->columns_[column].Alignment()));
+    default:
+        return {};
+    }
+}
+
+bool TListViewModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || index.column() != 0 || role != Qt::EditRole)
+        return false;
+    view_->EditCommitted(index.row(), win::QStringToSjis(value.toString()));
+    return true;
+}
+
+QVariant TListViewModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= view_->columns_.Count())
+        return {};
+    const TListColumn& column = view_->columns_[section];
+    switch (role) {
+    case Qt::DisplayRole:
+        return win::SjisToQString(column.Caption());
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(ToQt(section == 0 ? TAlignment::taLeftJustify : column.Alignment()));
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags TListViewModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (index.column() == 0)
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+void TListViewModel::SetCount(int count)
+{
+    if (count == rows_)
+        return;
+    if (count < rows_) {
+        beginRemoveRows({}, count, rows_ - 1);
+        rows_ = count;
+        endRemoveRows();
+    } else {
+        beginInsertRows({}, rows_, count - 1);
+        rows_ = count;
+        endInsertRows();
+    }
+}
+
+void TListViewModel::SetColumnCount(int count)
+{
+    count = std::max(1, count);
+    if (count == columns_)
+        return;
+    if (count < columns_) {
+        beginRemoveColumns({}, count, columns_ - 1);
+        columns_ = count;
+        endRemoveColumns();
+    } else {
+        beginInsertColumns({}, columns_, count - 1);
+        columns_ = count;
+        endInsertColumns();
+    }
+}
+
+void TListViewModel::Reset()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+void TListViewModel::RowsChanged(int first, int last)
+{
+    first = std::max(first, 0);
+    last = std::min(last, rows_ - 1);
+    if (first > last)
+        return;
+    emit dataChanged(index(first, 0), index(last, columns_ - 1));
+}
+
+// Every entry point of Qt's selection changes runs in a batch of the view.
+
+void TListSelectionModel::setCurrentIndex(const QModelIndex& index, QItemSelectionModel::SelectionFlags command)
+{
+    view_->Batched([&] { QItemSelectionModel::setCurrentIndex(index, command); });
+}
+
+void TListSelectionModel::select(const QModelIndex& index, QItemSelectionModel::SelectionFlags command)
+{
+    select(QItemSelection(index, index), command);
+}
+
+void TListSelectionModel::select(const QItemSelection& selection, QItemSelectionModel::SelectionFlags command)
+{
+    view_->Batched([&] { QItemSelectionModel::select(selection, command); });
+}
+
+void TListSelectionModel::clearCurrentIndex()
+{
+    view_->Batched([&] { QItemSelectionModel::clearCurrentIndex(); });
+}
+
+TRowIntervals TListSelectionModel::Rows() const
+{
+    TRowIntervals rows;
+    for (const QItemSelectionRange& range : selection())
+        rows.emplace_back(range.top(), range.bottom());
+    std::sort(rows.begin(), rows.end());
+    TRowIntervals merged;
+    for (const auto& r : rows) {
+        if (!merged.empty() && r.first <= merged.back().second + 1)
+            merged.back().second = std::max(merged.back().second, r.second);
+        else
+            merged.push_back(r);
+    }
+    return merged;
+}
+
+void TListItemDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (view_->hideSelection_ && !view_->hasFocus())
+        option->state &= ~QStyle::State_Selected;
+}
+
+QWidget* TListItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const
+{
+    auto* editor = new QLineEdit(parent);
+    view_->EditorOpened(editor);
+    return editor;
+}
+
+void TListItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    static_cast<QLineEdit*>(editor)->setText(index.data(Qt::EditRole).toString());
+}
+
+void TListItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    model->setData(index, static_cast<QLineEdit*>(editor)->text(), Qt::EditRole);
+}
+
+void TListItemDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const
+{
+    if (view_->editBox_ == editor)
+        view_->editBox_ = nullptr;
+    QStyledItemDelegate::destroyEditor(editor, index);
+}
+
+void TListHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+{
+    painter->save();
+    QHeaderView::paintSection(painter, rect, logicalIndex);
+    painter->restore();
+    const TListColumns& columns = view_->columns_;
+    TCustomImageList* images = view_->headerImages_;
+    if (!images || logicalIndex < 0 || logicalIndex >= columns.Count())
+        return;
+    const QIcon icon = images->Icon(columns[logicalIndex].ImageIndex());
+    if (icon.isNull())
+        return;
+    const QList<QSize> sizes = icon.availableSizes();
+    const QSize size = sizes.isEmpty() ? QSize(11, 6) : sizes.first();
+    const QPoint at(rect.right() - size.width() - 6, rect.top() + (rect.height() - size.height()) / 2);
+    painter->drawPixmap(at, icon.pixmap(size));
+}
+
+} // namespace vcl
