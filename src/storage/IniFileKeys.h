@@ -84,7 +84,9 @@ void ReadKey(const vcl::TMemIniFile& ini, const T_IniKey<Owner>& key, Owner& own
 {
     if (key.Kind() == TIniKind::Secret)
         return;
-    if (ini.ValueExists(key.Section, key.Key) && key.SetText(owner, ini.ReadString(key.Section, key.Key, {})))
+    // No stored value holds a line break, so this default tells an absent key.
+    const std::string text = ini.ReadString(key.Section, key.Key, "\n");
+    if (text != "\n" && key.SetText(owner, text))
         return;
     SetDefault(key, owner);
 }
