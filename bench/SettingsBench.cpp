@@ -1,10 +1,11 @@
 // Loading and saving the settings file: every key of the store and of the three view sections
 // present, a tool-command section of 40 commands, the band entries, the open-file list and a few
-// sections the store does not know (about 30 KB).
+// sections the store does not know (about 15 KB; counter file_KB).
 //
 //   bench_settings
 
 #include "platform/vcl/Screen.h"
+#include "platform/win/Files.h"
 #include "storage/IniFile.h"
 #include "storage/IniFileKeys.h"
 
@@ -100,6 +101,7 @@ void Load(benchmark::State& state)
         store.LoadTreeInit(tree);
         benchmark::DoNotOptimize(store.SysOptions);
     }
+    state.counters["file_KB"] = static_cast<double>(win::ReadFileBytes(file.name).size()) / 1024;
 }
 BENCHMARK(Load)->Unit(benchmark::kMillisecond);
 
