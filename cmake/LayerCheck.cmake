@@ -9,6 +9,7 @@
 # folder, rank, kind (headless or widgets), lowest first
 set(layers
   "platform/win       0 headless"
+  "platform/keyring   1 headless"
   "platform/vcl       1 headless"
   "platform/vcl/ui    2 widgets"
   "platform/richedit  3 headless"

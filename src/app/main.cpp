@@ -1,3 +1,4 @@
+#include "platform/keyring/SecretServiceKeyring.h"
 #include "platform/vcl/ui/QtPrompter.h"
 #include "platform/vcl/ui/QtScreen.h"
 #include "storage/Files.h"
@@ -19,9 +20,14 @@ int main(int argc, char* argv[])
     const vcl::TPrompterScope prompterScope(prompter);
     vcl::TQtScreen screen;
     const vcl::TScreenScope screenScope(screen);
+    // Remembered passwords go to the desktop keyring, never into the settings file.
+    win::TSecretServiceKeyring keyring;
+    win::SetKeyring(&keyring);
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Orrelin"));
     window.resize(800, 600);
     window.show();
-    return QApplication::exec();
+    const int result = QApplication::exec();
+    win::SetKeyring(nullptr);
+    return result;
 }

@@ -542,8 +542,8 @@ void T_RichEditEx::SetImeColors(const R_ImeColors& colors)
     TImeColors entries = GetImeColors();
     bool changed = false;
     for (size_t i = 0; i < entries.size(); ++i) {
-        const auto back = static_cast<COLORREF>(vcl::ColorToRGB(static_cast<vcl::TColor>(colors[i].Back)));
-        const auto text = static_cast<COLORREF>(vcl::ColorToRGB(static_cast<vcl::TColor>(colors[i].Text)));
+        const auto back = static_cast<COLORREF>(vcl::ColorToRGB(colors[i].Back));
+        const auto text = static_cast<COLORREF>(vcl::ColorToRGB(colors[i].Fore));
         if (entries[i].crBackground != back || entries[i].crText != text) {
             entries[i].crBackground = back;
             entries[i].crText = text;

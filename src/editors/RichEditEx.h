@@ -8,6 +8,7 @@
 
 #include "editors/RichEdit.h"
 #include "editors/TextEditor.h"
+#include "myVCL/Types.h"
 #include "platform/vcl/Graphics.h"
 
 #include <QPoint>
@@ -27,12 +28,8 @@ namespace orrelin {
 inline constexpr uint32_t WM_CARETSHAPE = 0x8001;
 inline constexpr uint32_t WM_DBLCLICKLINK = 0x8002;
 
-// The colours of one input-method composition attribute.
-struct R_ImeColor {
-    uint32_t Back = 0;
-    uint32_t Text = 0;
-};
-// One pair per composition attribute: input, target converted, converted, target not converted.
+// One pair of colours (R_ImeColor of the shared records) per composition attribute: input,
+// target converted, converted, target not converted.
 using R_ImeColors = std::array<R_ImeColor, 4>;
 
 // The class of the character at byte `pos` of code page 932 text, for word selection:

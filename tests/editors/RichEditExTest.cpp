@@ -670,12 +670,12 @@ TEST_F(RichEditExTest, ImeColorsAreWrittenOnlyWhenTheyChange)
 {
     R_ImeColors colors;
     for (size_t i = 0; i < colors.size(); ++i)
-        colors[i] = R_ImeColor{0x00FFFFFFu - static_cast<uint32_t>(i), 0x000000FFu + static_cast<uint32_t>(i)};
+        colors[i] = R_ImeColor{0x00FFFFFF - static_cast<vcl::TColor>(i), 0x000000FF + static_cast<vcl::TColor>(i)};
     editor->SetImeColors(colors);
     const TImeColors set = editor->GetImeColors();
     for (size_t i = 0; i < set.size(); ++i) {
-        EXPECT_EQ(set[i].crBackground, colors[i].Back);
-        EXPECT_EQ(set[i].crText, colors[i].Text);
+        EXPECT_EQ(set[i].crBackground, static_cast<COLORREF>(colors[i].Back));
+        EXPECT_EQ(set[i].crText, static_cast<COLORREF>(colors[i].Fore));
         EXPECT_EQ(set[i].dwEffects, i == 1 ? CFE_UNDERLINE : 0u);
     }
 }

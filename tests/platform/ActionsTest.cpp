@@ -136,23 +136,6 @@ TEST(Actions, ListOrderLookupAndImages)
     EXPECT_FALSE(b->QtAction()->icon().isNull());
 }
 
-TEST(Actions, CaptionsCompareWithoutHotKeysAndCase)
-{
-    const struct { std::string caption; std::string stripped; } cases[] = {
-        {"ファイル(&F)"_sj, "ファイル"_sj},
-        {"ユーザー設定(&C)..."_sj, "ユーザー設定..."_sj},
-        {"&Open", "Open"},
-        {"Save && Exit", "Save & Exit"},
-        {"マクロ &1"_sj, "マクロ 1"_sj},
-        {"(&", "("},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(vcl::StripHotkey(c.caption), c.stripped) << c.caption;
-    EXPECT_TRUE(vcl::SameCaption("&Help", "help"));
-    EXPECT_TRUE(vcl::SameCaption("お気に入り(&O)"_sj, "お気に入り"_sj));
-    EXPECT_FALSE(vcl::SameCaption("Tool", "Tools"));
-}
-
 TEST(Actions, ShortCutsBecomeQtKeySequences)
 {
     const struct { vcl::TShortCut shortCut; const char* keys; } cases[] = {

@@ -31,13 +31,16 @@ INSTANTIATE_TEST_SUITE_P(Captions, StripHotkeyTest,
                                          StripCase{"ファイル(&F)"_sj, "ファイル"_sj},
                                          StripCase{"(&F) first", " first"}, StripCase{"(&FX)", "(FX)"},
                                          // Double-byte characters pass whole.
-                                         StripCase{"表&示"_sj, "表示"_sj}, StripCase{"", ""}));
+                                         StripCase{"表&示"_sj, "表示"_sj}, StripCase{"", ""},
+                                         StripCase{"ユーザー設定(&C)..."_sj, "ユーザー設定..."_sj},
+                                         StripCase{"マクロ &1"_sj, "マクロ 1"_sj}, StripCase{"(&", "("}));
 
 TEST(AnsiSameCaption, IgnoresHotKeysAndCase)
 {
     EXPECT_TRUE(AnsiSameCaption("&Title", "title"));
     EXPECT_TRUE(AnsiSameCaption("更新日(&U)"_sj, "更新日"_sj));
     EXPECT_FALSE(AnsiSameCaption("Title", "Titles"));
+    EXPECT_TRUE(AnsiSameCaption("お気に入り(&O)"_sj, "お気に入り"_sj));
 }
 
 // Records what the view would hear.

@@ -15,7 +15,7 @@ void Check(bool condition)
 vcl::TActionClient* FindActionClient(vcl::TActionClients& items, std::string_view caption)
 {
     for (int i = 0; i < items.Count(); ++i)
-        if (vcl::SameCaption(items[i]->Caption(), caption))
+        if (vcl::AnsiSameCaption(items[i]->Caption(), caption))
             return items[i];
     return nullptr;
 }
@@ -46,7 +46,7 @@ void SortActionsByCategory(vcl::TActionManager& manager, const std::vector<std::
         // Moving action i to `next` (never after i) leaves the actions after i where they were.
         for (int i = 0; i < manager.Count(); ++i) {
             vcl::TAction* action = manager.Actions(i);
-            if (vcl::SameCaption(action->Category(), category))
+            if (vcl::AnsiSameCaption(action->Category(), category))
                 action->SetIndex(next++);
         }
     }

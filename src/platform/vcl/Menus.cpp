@@ -1,46 +1,34 @@
 #include "platform/vcl/Menus.h"
 
 #include "platform/vcl/SysUtils.h"
+#include "platform/win/Codepage932.h"
 
 namespace vcl {
-
-namespace {
-
-bool LeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
-} // namespace
 
 std::string StripHotkey(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
-    size_t i = 0;
-    while (i < text.size()) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (LeadByte(c) && i + 1 < text.size()) {
-            out.append(text.substr(i, 2));
-            i += 2;
-            continue;
-        }
-        if (c != '&') {
-            out += static_cast<char>(c);
-            ++i;
-            continue;
-        }
+    for (size_t i = 0; i < text.size();) {
+        const size_t length = win::CharLengthAt(text, i);
         // "(&X)": the bracketed hot key of a Japanese caption goes whole.
-        if (!out.empty() && out.back() == '(' && i + 2 < text.size() && text[i + 2] == ')' &&
-            !LeadByte(static_cast<unsigned char>(text[i + 1]))) {
-            out.pop_back();
-            i += 3;
+        if (length == 1 && text[i] == '(' && i + 3 < text.size() && text[i + 1] == '&'
+            && win::CharLengthAt(text, i + 2) == 1 && text[i + 3] == ')') {
+            i += 4;
             continue;
         }
         // "&&" stands for one "&"; a lone "&" just goes.
-        if (i + 1 < text.size() && text[i + 1] == '&') {
-            out += '&';
-            i += 2;
-        } else {
-            ++i;
+        if (length == 1 && text[i] == '&') {
+            if (i + 1 < text.size() && text[i + 1] == '&') {
+                out += '&';
+                i += 2;
+            } else {
+                ++i;
+            }
+            continue;
         }
+        out.append(text.substr(i, length));
+        i += length;
     }
     return out;
 }

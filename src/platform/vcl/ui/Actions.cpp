@@ -185,34 +185,6 @@ std::string GetLongHint(std::string_view hint)
     return std::string(bar == std::string_view::npos ? hint : hint.substr(bar + 1));
 }
 
-std::string StripHotkey(std::string_view caption)
-{
-    std::string out;
-    out.reserve(caption.size());
-    for (size_t i = 0; i < caption.size();) {
-        const size_t length = win::CharLengthAt(caption, i);
-        if (length == 1 && caption[i] == '(' && i + 3 < caption.size() && caption[i + 1] == '&'
-            && win::CharLengthAt(caption, i + 2) == 1 && caption[i + 3] == ')') {
-            i += 4;
-            continue;
-        }
-        if (length == 1 && caption[i] == '&') {
-            if (i + 1 < caption.size() && caption[i + 1] == '&') {
-                out += '&';
-                i += 2;
-            } else {
-                ++i;
-            }
-            continue;
-        }
-        out.append(caption.substr(i, length));
-        i += length;
-    }
-    return out;
-}
-
-bool SameCaption(std::string_view a, std::string_view b) { return AnsiSameText(StripHotkey(a), StripHotkey(b)); }
-
 TActionList::TActionList() = default;
 
 TActionList::~TActionList() { Clear(); }

@@ -10,6 +10,7 @@
 // an idle timer for the tool bars); Execute runs OnUpdate first and acts only while enabled.
 
 #include "platform/vcl/Events.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/ShortCuts.h"
 #include "platform/win/Exception.h"
@@ -123,11 +124,6 @@ private:
 // The part of a hint before "|" (all of it without one), and the part after it.
 std::string GetShortHint(std::string_view hint);
 std::string GetLongHint(std::string_view hint);
-// A caption without its hot key: "&" marks dropped ("&&" kept as one "&") and a trailing
-// bracketed hot key "(&X)" removed whole, as the library's caption comparison sees it.
-std::string StripHotkey(std::string_view caption);
-// Captions equal once their hot keys are stripped, ignoring case.
-bool SameCaption(std::string_view a, std::string_view b);
 
 // An ordered list that owns its actions.
 class TActionList : public TObject {
