@@ -1,8 +1,9 @@
 #pragma once
 // The widget side of the placing and history helpers (message dialogs centred over a form, the
 // standard dialogs centred when shown, combo-box histories); finding items of the action bars
-// by caption, choosing the action-bar style by name and ordering actions by category. Captions compare as the class library compares them: without
-// their hot keys ("&", and a bracketed "(&X)" whole) and ignoring case.
+// by caption, choosing the action-bar style by name and ordering actions by category. Captions
+// compare as the class library compares them: without their hot keys ("&", and a bracketed
+// "(&X)" whole) and ignoring case.
 
 #include "myVCL/SysUtils.h"
 #include "platform/vcl/ui/ActionBars.h"
@@ -35,7 +36,6 @@ void CenterCommonDialog(QDialog& dialog, const QWidget* reference = nullptr);
 // item (an item equal to it ignoring case is removed), the items beyond the combo box's
 // maxCount (the drop-down count of the history) go, and the first item is selected.
 void AddComboHistory(QComboBox& comboBox);
-
 
 // The first item of `items` with that caption, or nullptr.
 vcl::TActionClient* FindActionClient(vcl::TActionClients& items, std::string_view caption);

@@ -8,9 +8,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <mutex>
 #include <optional>
-#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -65,8 +65,8 @@ void RemoveContents(int dir)
     }
 }
 
-// A path made absolute and plain: "/a/b" for "/a//b/"; empty for a relative path, for "/" itself
-// and for a path that names "." or "..".
+// An absolute path in its plain form: "/a/b" for "/a//b/"; empty for a relative path, for "/"
+// itself and for a path that names "." or "..".
 QByteArray PlainPath(const QByteArray& path)
 {
     if (!path.startsWith('/'))
