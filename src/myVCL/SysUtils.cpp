@@ -1,5 +1,8 @@
 #include "myVCL/SysUtils.h"
 
+#include "platform/vcl/Classes.h"
+#include "platform/win/PrivateFolders.h"
+
 #include <algorithm>
 
 namespace orrelin {
@@ -51,6 +54,65 @@ vcl::TPoint CalcCenteredPos(const std::optional<vcl::TRect>& over, int width, in
     const vcl::TRect bounds = over.value_or(area);
     return {CentreOnAxis(bounds.Left, bounds.Width(), width, area.Left, area.Right),
             CentreOnAxis(bounds.Top, bounds.Height(), height, area.Top, area.Bottom)};
+}
+
+namespace {
+
+// Where a message dialog of that size opens: at its remembered corner, kept on the screen, or
+// centred over `over`.
+vcl::TPoint PlaceMessageDlg(const std::optional<vcl::TRect>& over, const std::optional<vcl::TPoint>& position,
+                            int width, int height)
+{
+    if (position) {
+        const vcl::TRect placed = FitRectToScreen(vcl::Bounds(position->X, position->Y, width, height));
+        return {placed.Left, placed.Top};
+    }
+    return CalcCenteredPos(over, width, height);
+}
+
+vcl::TDlgPlacement Placement(const std::optional<vcl::TRect>& over)
+{
+    vcl::TDlgPlacement placement;
+    placement.Over = over;
+    placement.Place = PlaceMessageDlg;
+    return placement;
+}
+
+} // namespace
+
+int MessageDlgCentered(const std::optional<vcl::TRect>& over, const std::string& message, vcl::TMsgDlgType type,
+                       vcl::TMsgDlgButtons buttons)
+{
+    vcl::TDlgPlacement placement = Placement(over);
+    return vcl::MessageDlg(message, type, buttons, placement);
+}
+
+int MessageDlgAt(const std::optional<vcl::TRect>& over, const std::string& message, vcl::TMsgDlgType type,
+                 vcl::TPoint& position, vcl::TMsgDlgButtons buttons)
+{
+    vcl::TDlgPlacement placement = Placement(over);
+    if (position.X != 0)
+        placement.Position = position;
+    const int result = vcl::MessageDlg(message, type, buttons, placement);
+    if (placement.Position)
+        position = *placement.Position;
+    return result;
+}
+
+void DeleteFolder(const std::string& path) { win::DeleteOwnFolder(path); }
+
+std::string AddCommaHistory(const std::string& value, const std::string& history, int max)
+{
+    if (value.empty())
+        return history;
+    vcl::TStringList list;  // compares ignoring case, as the history always has
+    list.SetCommaText(history);
+    if (const int old = list.IndexOf(value); old >= 0)
+        list.Delete(old);
+    list.Insert(0, value);
+    while (list.Count() > std::max(max, 0))
+        list.Delete(list.Count() - 1);
+    return list.CommaText();
 }
 
 } // namespace orrelin

@@ -2,9 +2,11 @@
 // Placing windows inside the visible screen. The screen area is the work area of the screen
 // when the system has one monitor and the whole desktop when it has several (vcl::Screen()).
 
+#include "platform/vcl/Prompter.h"
 #include "platform/vcl/Screen.h"
 
 #include <optional>
+#include <string>
 
 namespace orrelin {
 
@@ -19,5 +21,24 @@ vcl::TRect FitRectToScreen(const vcl::TRect& rect);
 // then kept inside the screen area: a box centred over a window that lies partly off the screen
 // ends at the screen's edge, never wrapped round to its other side.
 vcl::TPoint CalcCenteredPos(const std::optional<vcl::TRect>& over, int width, int height);
+
+// The class library's message dialog centred over `over` (the frame of the owner window; none:
+// the active window), kept inside the screen area: the mr... result.
+int MessageDlgCentered(const std::optional<vcl::TRect>& over, const std::string& message, vcl::TMsgDlgType type,
+                       vcl::TMsgDlgButtons buttons);
+// The same, opened where the user left it last: a `position` whose X is not 0 places the box's
+// top-left corner there, moved into the screen area (a monitor that has gone since takes the box
+// with it no more); X 0 centres it. Once the box is closed, `position` holds its last corner.
+int MessageDlgAt(const std::optional<vcl::TRect>& over, const std::string& message, vcl::TMsgDlgType type,
+                 vcl::TPoint& position, vcl::TMsgDlgButtons buttons);
+
+// Deletes a folder of the program's own with everything in it, silently: only a private folder
+// of this process or a folder inside one (win::DeleteOwnFolder); any other path is left alone,
+// as is a folder that cannot be deleted.
+void DeleteFolder(const std::string& path);
+
+// `history` (comma text, most recent first) with `value` put first, an entry equal to it ignoring
+// case removed, and cut to `max` entries. An empty value leaves the history as it is.
+std::string AddCommaHistory(const std::string& value, const std::string& history, int max);
 
 } // namespace orrelin

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -364,6 +365,38 @@ TEST_F(DefinitionFileOnDisk, IncompleteLoadIsNeverOverwrittenBySave)
 // The file that could not be read whole is kept under a backup name without being taken away
 // first: a save that fails after the backup (here a folder in the temporary file's place) leaves
 // the old definitions under the file's own name too.
+// The definitions file keeps its permission bits when saved: after a complete load without a
+// backup, after an incomplete one with the old file kept aside (which keeps them as well).
+TEST_F(DefinitionFileOnDisk, SaveKeepsTheFilesMode)
+{
+    T_PropList complete;
+    FillRich(complete);
+    const std::string good = complete.GetXml();
+    const std::string otherVersion = "<Properties version=\"2.0\"><item title=\"a\"/></Properties>";
+    for (const mode_t mode : {mode_t{0600}, mode_t{0640}})
+        for (const std::string* content : {&good, &otherVersion}) {
+            const bool backup = content == &otherVersion;
+            SCOPED_TRACE(testing::Message() << std::oct << mode << (backup ? " with backup" : " without backup"));
+            std::filesystem::remove_all(dir_);
+            std::filesystem::create_directories(dir_);
+            win::WriteFileAtomic(file_, *content);
+            ASSERT_EQ(::chmod(file_.c_str(), mode), 0);
+            T_PropList list;
+            list.LoadFromFile(file_);
+            ASSERT_EQ(list.LoadIncomplete(), backup);
+            const std::string kept = list.SaveToFile();
+            EXPECT_EQ(kept.empty(), !backup);
+            struct stat st {};
+            ASSERT_EQ(::stat(file_.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, mode);
+            if (backup) {
+                ASSERT_EQ(::stat(kept.c_str(), &st), 0);
+                EXPECT_EQ(st.st_mode & 07777, mode);
+                EXPECT_EQ(win::ReadFileBytes(kept), otherVersion);
+            }
+        }
+}
+
 TEST_F(DefinitionFileOnDisk, FailedSaveAfterAnIncompleteLoadKeepsTheFile)
 {
     const std::string broken = "<Properties version=\"1.1\"><item title=\"a\">";

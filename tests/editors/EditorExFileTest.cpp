@@ -358,6 +358,30 @@ TEST_F(TextFileWrite, BackupKeepsThePreviousText)
 // The file's name holds the old text or the new one at every moment: a save that fails after the
 // backup was made (a full disk, here a folder in the temporary file's place) leaves the old text
 // under both names.
+// A saved file keeps the permission bits it had (a private 0600 file stays private), with and
+// without a backup; the backup is the old file and keeps them too.
+TEST_F(TextFileWrite, SavedFileKeepsItsMode)
+{
+    for (const mode_t mode : {mode_t{0600}, mode_t{0640}})
+        for (const bool backup : {false, true}) {
+            SCOPED_TRACE(testing::Message() << std::oct << mode << (backup ? " with backup" : " without backup"));
+            const std::string name = Path("note.txt");
+            std::filesystem::remove(Path("note.bak"));
+            Put(name, "old");
+            ASSERT_EQ(::chmod(name.c_str(), mode), 0);
+            WriteTextFile(name, "new", backup);
+            struct stat st {};
+            ASSERT_EQ(::stat(name.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, mode);
+            EXPECT_EQ(Read(name), "new");
+            if (backup) {
+                ASSERT_EQ(::stat(Path("note.bak").c_str(), &st), 0);
+                EXPECT_EQ(st.st_mode & 07777, mode);
+                EXPECT_EQ(Read(Path("note.bak")), "old");
+            }
+        }
+}
+
 TEST_F(TextFileWrite, SaveThatFailsAfterTheBackupKeepsTheFile)
 {
     const std::string name = Path("note.txt");

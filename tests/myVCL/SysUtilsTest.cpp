@@ -1,8 +1,18 @@
 #include "myVCL/SysUtils.h"
 
+#include "platform/win/Codepage932.h"
+#include "platform/win/Files.h"
+#include "platform/win/PrivateFolders.h"
+#include "support/ScriptedPrompter.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace orrelin {
 namespace {
@@ -92,6 +102,117 @@ TEST(ScreenTest, AskingWithoutAScreenRaisesAndAScopePutsBackTheOneBefore)
         EXPECT_EQ(ScreenArea(), kOne.WorkArea());
     }
     EXPECT_THROW(ScreenArea(), std::logic_error);
+}
+
+using namespace win::literals;
+
+struct HistoryCase {
+    const char* name;
+    std::string value;
+    std::string history;
+    int max;
+    std::string result;
+};
+
+class AddCommaHistoryTest : public testing::TestWithParam<HistoryCase> {};
+
+TEST_P(AddCommaHistoryTest, PutsTheValueFirstOnce)
+{
+    const HistoryCase& c = GetParam();
+    EXPECT_EQ(AddCommaHistory(c.value, c.history, c.max), c.result);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AddCommaHistoryTest, testing::Values(
+    // The old entry goes whatever its case, and the list is cut to the maximum.
+    HistoryCase{"oldEntryInOtherCase", "abc", "x,ABC,y", 2, "abc,x"},
+    HistoryCase{"emptyValueLeavesTheHistory", "", "x,ABC,y,z", 2, "x,ABC,y,z"},
+    HistoryCase{"emptyHistory", "abc", "", 9, "abc"},
+    HistoryCase{"movedUp", "b", "a,b,c", 9, "b,a,c"},
+    HistoryCase{"quotedEntries", "a b", "\"c,d\",e", 9, "\"a b\",\"c,d\",e"},
+    // The trail bytes of ア (83 41) and ャ (83 61) look like "A" and "a": two characters, two entries.
+    HistoryCase{"trailByteLooksLikeALetter", "ア"_sj, "ャ,x"_sj, 9, "ア,ャ,x"_sj},
+    HistoryCase{"sameDoubleByteText", "ア検索"_sj, "x,ア検索"_sj, 9, "ア検索,x"_sj},
+    // Full-width letters differ in case as the half-width ones do.
+    HistoryCase{"fullWidthLetters", "ａｂｃ"_sj, "ＡＢＣ,x"_sj, 9, "ａｂｃ,x"_sj}),
+    [](const auto& info) { return info.param.name; });
+
+// Deleting goes through the private folders' own check: this only shows that the routine reaches
+// it with the program's texts (the refusals are tested with the private folders).
+TEST(DeleteFolderTest, DeletesAFolderOfItsOwnWithATrailingSeparatorAndLeavesOthers)
+{
+    QTemporaryDir dir;
+    const win::PrivateFolder own(QFile::encodeName(dir.path()), "orrelin-");
+    const std::string sub = own.Path() + "/作業"_sj;
+    const std::string outside = win::QStringToSjis(dir.path()) + "/外"_sj;
+    for (const std::string& folder : {sub, outside})
+        ASSERT_EQ(::mkdir(win::NativePath(folder).constData(), 0700), 0);
+    std::ofstream(win::NativePath(sub + "/a.txt").toStdString()) << "x";
+    struct stat st {};
+
+    DeleteFolder("");
+    DeleteFolder("/");
+    DeleteFolder(outside + "/");
+    EXPECT_EQ(::stat(win::NativePath(outside).constData(), &st), 0);
+    DeleteFolder(sub + "/");
+    EXPECT_NE(::stat(win::NativePath(sub).constData(), &st), 0);
+    EXPECT_EQ(::stat(own.NativePath().constData(), &st), 0);
+}
+
+// One 1280 x 1024 monitor; the box was left on a second monitor to its right that is gone.
+const TFixedScreen kLaptop{1, {0, 0, 1280, 1000}, {0, 0, 1280, 1024}};
+
+TEST(MessageDlgPlacementTest, CentredOverTheFormInsideTheScreen)
+{
+    TScreenScope screen(kLaptop);
+    testsupport::ScriptedPrompter prompter;
+    prompter.Answer(vcl::mrNo, "置換"_sj);
+    const TRect form = Bounds(1000, 100, 400, 300);  // sticks out on the right
+    EXPECT_EQ(MessageDlgCentered(form, "置換しますか？"_sj, vcl::mtConfirmation, vcl::mbYesNo), vcl::mrNo);
+
+    ASSERT_EQ(prompter.Asked().size(), 1u);
+    const auto& asked = prompter.Asked()[0];
+    EXPECT_EQ(asked.type, vcl::mtConfirmation);
+    EXPECT_EQ(asked.buttons, vcl::mbYesNo);
+    ASSERT_TRUE(asked.placement);
+    EXPECT_EQ(asked.placement->Over, form);
+    EXPECT_FALSE(asked.placement->Position);
+    ASSERT_TRUE(asked.placement->Place);
+    // Where the real prompter would put a 400 x 150 box: centred, pulled back onto the screen.
+    EXPECT_EQ(asked.placement->Place(form, std::nullopt, 400, 150), (TPoint{880, 175}));
+    EXPECT_EQ(asked.placement->Place(std::nullopt, std::nullopt, 400, 150), (TPoint{440, 425}));
+}
+
+TEST(MessageDlgPlacementTest, TheRememberedPositionRoundTrips)
+{
+    TScreenScope screen(kLaptop);
+    testsupport::ScriptedPrompter prompter;
+    TPoint position;  // X 0: nothing remembered yet
+    prompter.AnswerAt(vcl::mrYes, {700, 200});
+    EXPECT_EQ(MessageDlgAt(std::nullopt, "置換しますか？"_sj, vcl::mtConfirmation, position, vcl::mbYesAllNoAllCancel),
+              vcl::mrYes);
+    EXPECT_EQ(position, (TPoint{700, 200})) << "where the user left the box";
+
+    prompter.Answer(vcl::mrNo);
+    EXPECT_EQ(MessageDlgAt(std::nullopt, "置換しますか？"_sj, vcl::mtConfirmation, position, vcl::mbYesAllNoAllCancel),
+              vcl::mrNo);
+    EXPECT_EQ(position, (TPoint{700, 200})) << "a box left where it opened";
+
+    ASSERT_EQ(prompter.Asked().size(), 2u);
+    EXPECT_FALSE(prompter.Asked()[0].placement->Position) << "nothing remembered: centred";
+    EXPECT_EQ(prompter.Asked()[1].placement->Position, (TPoint{700, 200}));
+    EXPECT_EQ(prompter.Asked()[1].placement->Place(std::nullopt, TPoint{700, 200}, 400, 150), (TPoint{700, 200}));
+}
+
+TEST(MessageDlgPlacementTest, APositionOnAMonitorThatIsGoneOpensOnTheScreen)
+{
+    TScreenScope screen(kLaptop);
+    testsupport::ScriptedPrompter prompter;
+    TPoint position{2100, -150};
+    prompter.Answer(vcl::mrOk);
+    MessageDlgAt(Bounds(100, 100, 400, 300), "見つかりません"_sj, vcl::mtInformation, position, vcl::TMsgDlgButtons{vcl::mbOK});
+    const auto& placement = *prompter.Asked().at(0).placement;
+    EXPECT_EQ(placement.Position, (TPoint{2100, -150}));
+    EXPECT_EQ(placement.Place(placement.Over, placement.Position, 400, 150), (TPoint{880, 0}));
 }
 
 } // namespace

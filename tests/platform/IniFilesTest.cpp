@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace win::literals;
 using vcl::TMemIniFile;
 using vcl::TStringList;
@@ -257,6 +259,25 @@ TEST_F(IniFile, MissingFilesRenameAndMemoryOnlyFiles)
     memory.WriteString("A", "k", "v");
     EXPECT_EQ(memory.ReadString("a", "K", ""), "v");
     EXPECT_THROW(memory.UpdateFile(), vcl::Exception);
+}
+
+// Settings may hold what others should not read: a rewritten file keeps its permission bits.
+TEST_F(IniFile, UpdateFileKeepsTheFilesMode)
+{
+    const std::string file = Path("Orrelin.ini");
+    for (const mode_t mode : {mode_t{0600}, mode_t{0640}}) {
+        SCOPED_TRACE(testing::Message() << std::oct << mode);
+        win::WriteFileAtomic(file, "[Main]\r\nVersion=3.0\r\n");
+        const QByteArray native = win::NativePath(file);
+        ASSERT_EQ(::chmod(native.constData(), mode), 0);
+        TMemIniFile ini(file);
+        ini.WriteString("Main", "Version", "3.1");
+        ini.UpdateFile();
+        struct stat st {};
+        ASSERT_EQ(::stat(native.constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_EQ(TMemIniFile(file).ReadString("Main", "Version", ""), "3.1");
+    }
 }
 
 } // namespace

@@ -156,4 +156,98 @@ TEST(PrivateFolder, SweepRemovesOnlyTheFoldersOfProcessesThatAreGone)
     EXPECT_EQ(win::SweepPrivateFolders(base + "/no such folder", kPrefix), 0);
 }
 
+// A private folder of this process with something in it, beside folders and files that are not
+// ours: a folder "outside" with a file, and a folder whose name only begins with the private
+// folder's.
+class DeleteOwnFolderTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        ASSERT_EQ(::mkdir(Outside().constData(), 0700), 0);
+        std::ofstream((Outside() + "/keep").toStdString()) << "x";
+        ASSERT_EQ(::mkdir(Own("/sub").constData(), 0700), 0);
+        ASSERT_EQ(::mkdir(Own("/sub/deeper").constData(), 0700), 0);
+        std::ofstream(Own("/sub/deeper/A001").toStdString()) << "x";
+        std::ofstream(Own("/file").toStdString()) << "x";
+        ASSERT_EQ(::symlink(Outside().constData(), Own("/link").constData()), 0);
+        ASSERT_EQ(::mkdir(Sibling().constData(), 0700), 0);
+    }
+
+    QByteArray Base() const { return QFile::encodeName(dir_.path()); }
+    QByteArray Outside() const { return Base() + "/outside"; }
+    QByteArray Own(const char* rest = "") const { return own_.NativePath() + rest; }
+    QByteArray Sibling() const { return own_.NativePath() + "x"; }
+
+    QTemporaryDir dir_;
+    win::PrivateFolder own_{QFile::encodeName(dir_.path()), kPrefix};
+};
+
+TEST_F(DeleteOwnFolderTest, RefusesEverythingButTheProcesssOwnFolders)
+{
+    Holder other(Base());
+    ASSERT_FALSE(other.Path().isEmpty());
+    struct Case {
+        const char* name;
+        QByteArray path;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"root", "/"},
+        {"root twice", "//"},
+        {"relative", "outside"},
+        {"the base the private folders are made in", Base()},
+        {"a folder outside", Outside()},
+        {"a folder whose name begins with the private folder's", Sibling()},
+        {"a symbolic link inside pointing outside", Own("/link")},
+        {"a symbolic link inside, with a separator", Own("/link/")},
+        {"a path through a symbolic link", Own("/link/../outside")},
+        {"a way out by ..", Own("/sub/../../outside")},
+        {"a file inside", Own("/file")},
+        {"a missing name inside", Own("/missing")},
+        {"the private folder of another process", other.Path()},
+    };
+    for (const Case& c : cases)
+        EXPECT_FALSE(win::DeleteOwnFolder(c.path.toStdString())) << c.name;
+    EXPECT_TRUE(Exists(Outside() + "/keep"));
+    EXPECT_TRUE(Exists(Sibling()));
+    EXPECT_TRUE(Exists(Own("/link")));
+    EXPECT_TRUE(Exists(Own("/file")));
+    EXPECT_TRUE(Exists(Own("/sub/deeper/A001")));
+    EXPECT_TRUE(Exists(other.Path() + "/A001"));
+    other.Kill();
+}
+
+// Links inside the folder go as links; what they point to stays.
+TEST_F(DeleteOwnFolderTest, RemovesAFolderInsideWithoutFollowingLinks)
+{
+    ASSERT_EQ(::symlink(Outside().constData(), Own("/sub/deeper/dirlink").constData()), 0);
+    ASSERT_EQ(::symlink((Outside() + "/keep").constData(), Own("/sub/filelink").constData()), 0);
+    EXPECT_TRUE(win::DeleteOwnFolder((Own("/sub") + "//").toStdString()));  // trailing separators
+    EXPECT_FALSE(Exists(Own("/sub")));
+    EXPECT_TRUE(Exists(Outside() + "/keep"));
+    EXPECT_TRUE(Exists(Own("/file")));
+    EXPECT_FALSE(win::DeleteOwnFolder(Own("/sub").toStdString())) << "already gone";
+}
+
+// The private folder itself may go before its owner. A folder made afterwards under its name is
+// someone else's: neither a later request nor the owner's end removes it.
+TEST(DeleteOwnFolder, ThePrivateFolderItselfGoesOnceAndItsNameIsNotOursAfterwards)
+{
+    QTemporaryDir dir;
+    QByteArray path;
+    {
+        const win::PrivateFolder own(QFile::encodeName(dir.path()), kPrefix);
+        path = own.NativePath();
+        std::ofstream((path + "/A001").toStdString()) << "x";
+        EXPECT_TRUE(win::DeleteOwnFolder(own.Path() + "/"));
+        EXPECT_FALSE(Exists(path));
+        ASSERT_EQ(::mkdir(path.constData(), 0700), 0);
+        std::ofstream((path + "/theirs").toStdString()) << "x";
+        EXPECT_FALSE(win::DeleteOwnFolder(own.Path()));
+    }
+    EXPECT_TRUE(Exists(path + "/theirs"));
+}
+
 } // namespace
+

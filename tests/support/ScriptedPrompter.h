@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <typeinfo>
 #include <utility>
@@ -42,6 +43,9 @@ public:
         unsigned flags = 0;   // MessageBox
         vcl::TMsgDlgType type = vcl::mtCustom;  // MessageDlg
         vcl::TMsgDlgButtons buttons;            // MessageDlg
+        // MessageDlg with a placement: as the program handed it in (its Position before the box
+        // closed); Place may be called to see where a box of some size would open.
+        std::optional<vcl::TDlgPlacement> placement;
     };
 
     ScriptedPrompter() = default;
@@ -62,6 +66,16 @@ public:
         a.result = result;
         a.textPart = std::move(textPart);
         answers_.push_back(std::move(a));
+        return *this;
+    }
+
+    // The same, for a message dialog with a placement: the user left the box at `closedAt`,
+    // which the prompter hands back as the placement's Position. (A box answered by Answer
+    // hands back the Position it was given.)
+    ScriptedPrompter& AnswerAt(int result, vcl::TPoint closedAt, std::string textPart = {})
+    {
+        Answer(result, std::move(textPart));
+        answers_.back().closedAt = closedAt;
         return *this;
     }
 
@@ -94,14 +108,25 @@ public:
         return AnswerBox(std::move(q), vcl::ButtonsOf(flags));
     }
 
-    int MessageDlg(const std::string& text, vcl::TMsgDlgType type, vcl::TMsgDlgButtons buttons) override
+    int MessageDlg(const std::string& text, vcl::TMsgDlgType type, vcl::TMsgDlgButtons buttons,
+                   vcl::TDlgPlacement* placement) override
     {
         Question q;
         q.kind = Kind::MessageDlg;
         q.text = text;
         q.type = type;
         q.buttons = buttons;
-        return AnswerBox(std::move(q), vcl::ButtonsOf(buttons));
+        if (placement)
+            q.placement = *placement;
+        std::optional<vcl::TPoint> closedAt;
+        const int result = AnswerBox(std::move(q), vcl::ButtonsOf(buttons), &closedAt);
+        if (closedAt) {
+            if (placement)
+                placement->Position = closedAt;
+            else
+                ADD_FAILURE() << "message \"" << Utf8(text) << "\" was not placed, yet its answer moves it";
+        }
+        return result;
     }
 
     int RunModal(vcl::TModalDialog& dialog) override
@@ -131,6 +156,7 @@ private:
         std::string textPart;
         std::function<int(vcl::TModalDialog&, bool& matched)> dialog;  // empty: a message box
         std::string dialogClass;
+        std::optional<vcl::TPoint> closedAt;  // a message dialog's place when it closed
 
         std::string What() const
         {
@@ -140,7 +166,7 @@ private:
 
     static std::string Utf8(const std::string& sjis) { return win::SjisToUtf8(sjis); }
 
-    int AnswerBox(Question q, const vcl::TMessageButtons& buttons)
+    int AnswerBox(Question q, const vcl::TMessageButtons& buttons, std::optional<vcl::TPoint>* closedAt = nullptr)
     {
         asked_.push_back(q);
         if (answers_.empty() || answers_.front().dialog) {
@@ -150,6 +176,10 @@ private:
         }
         const Script a = std::move(answers_.front());
         answers_.pop_front();
+        if (closedAt)
+            *closedAt = a.closedAt;
+        else if (a.closedAt)
+            ADD_FAILURE() << "message box \"" << Utf8(q.text) << "\" cannot be placed, yet its answer moves it";
         if (!a.textPart.empty() && q.text.find(a.textPart) == std::string::npos)
             ADD_FAILURE() << "message \"" << Utf8(q.text) << "\" does not contain \"" << Utf8(a.textPart) << "\"";
         if (std::find(buttons.Results.begin(), buttons.Results.end(), a.result) == buttons.Results.end())

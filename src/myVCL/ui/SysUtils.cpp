@@ -1,8 +1,63 @@
 #include "myVCL/ui/SysUtils.h"
 
+#include "platform/vcl/SysUtils.h"
+#include "platform/win/Codepage932.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDialog>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QPointer>
+
+#include <optional>
+
 namespace orrelin {
 
 namespace {
+
+vcl::TRect ToRect(const QRect& r) { return vcl::Bounds(r.x(), r.y(), r.width(), r.height()); }
+
+std::optional<vcl::TRect> FrameOf(const QWidget* widget)
+{
+    if (!widget)
+        return std::nullopt;
+    return ToRect(widget->window()->frameGeometry());
+}
+
+// Moves its dialog to the centre of the reference window each time the dialog is shown; lives
+// as the dialog's child.
+class CentreOnShow : public QObject {
+public:
+    CentreOnShow(QDialog& dialog, const QWidget* reference) : QObject(&dialog), reference_(reference) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Not when the window system shows it again (a desktop switched back, say): the user's
+        // place then stays.
+        if (event->type() == QEvent::Show && !event->spontaneous())
+            if (auto* dialog = qobject_cast<QDialog*>(watched))
+                Centre(*dialog);
+        return false;
+    }
+
+private:
+    void Centre(QDialog& dialog) const
+    {
+        const QWidget* over = reference_ ? reference_.data() : dialog.parentWidget();
+        if (!over)
+            over = QApplication::activeWindow();
+        if (over == &dialog)
+            over = nullptr;
+        const QSize size = dialog.frameGeometry().size();
+        const vcl::TPoint at = CalcCenteredPos(FrameOf(over), size.width(), size.height());
+        dialog.move(at.X, at.Y);
+    }
+
+    QPointer<const QWidget> reference_;
+};
 
 void Check(bool condition)
 {
@@ -50,6 +105,50 @@ void SortActionsByCategory(vcl::TActionManager& manager, const std::vector<std::
                 action->SetIndex(next++);
         }
     }
+}
+
+int MessageDlgCentered(const QWidget* form, const std::string& message, vcl::TMsgDlgType type,
+                       vcl::TMsgDlgButtons buttons)
+{
+    return MessageDlgCentered(FrameOf(form), message, type, buttons);
+}
+
+int MessageDlgAt(const QWidget* form, const std::string& message, vcl::TMsgDlgType type, vcl::TPoint& position,
+                 vcl::TMsgDlgButtons buttons)
+{
+    return MessageDlgAt(FrameOf(form), message, type, position, buttons);
+}
+
+void CenterCommonDialog(QDialog& dialog, const QWidget* reference)
+{
+    if (auto* file = qobject_cast<QFileDialog*>(&dialog))
+        file->setOption(QFileDialog::DontUseNativeDialog);
+    else if (auto* font = qobject_cast<QFontDialog*>(&dialog))
+        font->setOption(QFontDialog::DontUseNativeDialog);
+    else if (auto* colour = qobject_cast<QColorDialog*>(&dialog))
+        colour->setOption(QColorDialog::DontUseNativeDialog);
+    dialog.installEventFilter(new CentreOnShow(dialog, reference));
+}
+
+void AddComboHistory(QComboBox& comboBox)
+{
+    const QString text = comboBox.currentText();
+    if (text.isEmpty())
+        return;
+    // Compared as the program's texts, as the comma-text histories compare theirs.
+    const std::string sjis = win::QStringToSjis(text);
+    for (int i = comboBox.count() - 1; i >= 0; --i)
+        if (vcl::AnsiSameText(win::QStringToSjis(comboBox.itemText(i)), sjis))
+            comboBox.removeItem(i);
+    // A full combo box takes no item (maxCount): room is made first.
+    const int max = comboBox.maxCount();
+    while (comboBox.count() > 0 && comboBox.count() >= max)
+        comboBox.removeItem(comboBox.count() - 1);
+    if (max > 0)
+        comboBox.insertItem(0, text);
+    comboBox.setCurrentIndex(0);
+    if (comboBox.isEditable())
+        comboBox.setEditText(text);
 }
 
 } // namespace orrelin

@@ -1,15 +1,41 @@
 #pragma once
-// Finding items of the action bars by caption, choosing the action-bar style by name and
-// ordering actions by category. Captions compare as the class library compares them: without
-// their hot keys ("&", and a bracketed "(&X)" whole) and ignoring case.
+// The widget side of the placing and history helpers (message dialogs centred over a form, the
+// standard dialogs centred when shown, combo-box histories); finding items of the action bars
+// by caption, choosing the action-bar style by name and ordering actions by category. Captions
+// compare as the class library compares them: without their hot keys ("&", and a bracketed
+// "(&X)" whole) and ignoring case.
 
+#include "myVCL/SysUtils.h"
 #include "platform/vcl/ui/ActionBars.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+class QComboBox;
+class QDialog;
+class QWidget;
+
 namespace orrelin {
+
+// The message dialogs of myVCL/SysUtils.h centred over the window that holds `form` (nullptr:
+// the active window).
+int MessageDlgCentered(const QWidget* form, const std::string& message, vcl::TMsgDlgType type,
+                       vcl::TMsgDlgButtons buttons);
+int MessageDlgAt(const QWidget* form, const std::string& message, vcl::TMsgDlgType type, vcl::TPoint& position,
+                 vcl::TMsgDlgButtons buttons);
+
+// Gives a standard file, font or colour dialog (and any other dialog) the place the program's
+// dialogs take: each time it is shown, it keeps its size and moves to CalcCenteredPos over the
+// window of `reference` (nullptr: of the dialog's parent, else the active window, else the
+// screen). The file, font and colour dialogs are switched to the ones Qt draws itself, as the
+// desktop's own cannot be placed. Call once, before the dialog is shown.
+void CenterCommonDialog(QDialog& dialog, const QWidget* reference = nullptr);
+
+// A combo box's history: nothing when its text is empty; otherwise the text moves to the first
+// item (an item equal to it ignoring case is removed), the items beyond the combo box's
+// maxCount (the drop-down count of the history) go, and the first item is selected.
+void AddComboHistory(QComboBox& comboBox);
 
 // The first item of `items` with that caption, or nullptr.
 vcl::TActionClient* FindActionClient(vcl::TActionClients& items, std::string_view caption);

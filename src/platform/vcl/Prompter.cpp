@@ -13,7 +13,10 @@ namespace {
 class NoPrompter : public TPrompter {
 public:
     int MessageBox(const std::string& text, const std::string&, unsigned) override { return Refuse(text); }
-    int MessageDlg(const std::string& text, TMsgDlgType, TMsgDlgButtons) override { return Refuse(text); }
+    int MessageDlg(const std::string& text, TMsgDlgType, TMsgDlgButtons, TDlgPlacement*) override
+    {
+        return Refuse(text);
+    }
     int RunModal(TModalDialog& dialog) override { return Refuse(dialog.Caption()); }
 
 private:
@@ -98,7 +101,12 @@ int MessageBox(const std::string& text, const std::string& caption, unsigned fla
 
 int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons)
 {
-    return Prompter().MessageDlg(text, type, buttons);
+    return Prompter().MessageDlg(text, type, buttons, nullptr);
+}
+
+int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons, TDlgPlacement& placement)
+{
+    return Prompter().MessageDlg(text, type, buttons, &placement);
 }
 
 int RunModal(TModalDialog& dialog)

@@ -8,9 +8,12 @@
 // Texts are code page 932. Callers use the free functions below; only prompters implement
 // TPrompter.
 
+#include "platform/vcl/Geometry.h"
 #include "platform/vcl/Sets.h"
 #include "platform/win/MessageBoxFlags.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,12 +76,33 @@ public:
     virtual std::string Caption() const = 0;
 };
 
+// Where a message dialog opens, and where the user left it. The rules of the screen (centring,
+// keeping a box inside the visible area) belong to the caller, which hands them in as Place; the
+// prompter knows only the size of its box.
+struct TDlgPlacement {
+    // The frame of the window the box is centred over; none: the active window (the screen when
+    // there is none).
+    std::optional<TRect> Over;
+    // In: the top-left corner where the box opened last, to open it there again; none: centred.
+    // Out: the corner where the box was when it closed.
+    std::optional<TPoint> Position;
+    // The top-left corner for a box of that size, given the frame it is centred over (Over, or
+    // the active window's; none: the screen) and the remembered Position. Without it the box is
+    // centred over the active window as every other box.
+    std::function<TPoint(const std::optional<TRect>& over, const std::optional<TPoint>& position, int width,
+                         int height)>
+        Place;
+};
+
 class TPrompter {
 public:
     virtual ~TPrompter() = default;
     // `flags` name known buttons (vcl::MessageBox checks that); the caption is as given.
     virtual int MessageBox(const std::string& text, const std::string& caption, unsigned flags) = 0;
-    virtual int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons) = 0;
+    // `placement` (may be null: centred over the active window) is updated with where the box
+    // closed.
+    virtual int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons,
+                           TDlgPlacement* placement) = 0;
     virtual int RunModal(TModalDialog& dialog) = 0;
 };
 
@@ -105,6 +129,8 @@ private:
 int MessageBox(const std::string& text, const std::string& caption = {}, unsigned flags = win::MB_OK);
 // The class library's message dialog, centred over the active window: the mr... result.
 int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons);
+// The same placed as `placement` asks; its Position then holds where the box closed.
+int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons, TDlgPlacement& placement);
 // Prepares `dialog` and shows it modally: its modal result. Call this, never the dialog's ShowModal.
 int RunModal(TModalDialog& dialog);
 

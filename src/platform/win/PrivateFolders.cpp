@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
+#include <optional>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -63,6 +65,49 @@ void RemoveContents(int dir)
     }
 }
 
+// An absolute path in its plain form: "/a/b" for "/a//b/"; empty for a relative path, for "/"
+// itself and for a path that names "." or "..".
+QByteArray PlainPath(const QByteArray& path)
+{
+    if (!path.startsWith('/'))
+        return {};
+    QByteArray plain;
+    for (const QByteArray& part : path.split('/')) {
+        if (part.isEmpty())
+            continue;
+        if (part == "." || part == "..")
+            return {};
+        plain += '/' + part;
+    }
+    return plain;
+}
+
+// The private folders this process made, as they were when made. Only these, and folders inside
+// them, are ever deleted on request.
+struct OwnFolder {
+    const PrivateFolder* owner;
+    QByteArray path;  // plain
+    dev_t device;
+    ino_t inode;
+    bool removed;  // deleted before its owner went: a folder of that name now is someone else's
+};
+
+std::mutex g_ownMutex;
+std::vector<OwnFolder> g_ownFolders;
+
+// The folder `dir` holds, opened when it still is the folder that was made.
+bool SameFolder(int dir, const OwnFolder& own)
+{
+    struct stat st {};
+    return ::fstat(dir, &st) == 0 && S_ISDIR(st.st_mode) && st.st_dev == own.device && st.st_ino == own.inode;
+}
+
+// Opens `name` in the folder `dir` as a folder, refusing a symbolic link.
+FileDescriptor OpenSubfolder(int dir, const char* name)
+{
+    return FileDescriptor(::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
 bool MatchesPattern(std::string_view name, std::string_view prefix)
 {
     if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix)
@@ -100,15 +145,78 @@ PrivateFolder::PrivateFolder(const QByteArray& base, std::string_view prefix)
         FailWrite(path_, error);
     }
     lock_ = std::move(lock);
+
+    struct stat st {};
+    if (::fstat(dir.Get(), &st) == 0) {
+        const std::lock_guard guard(g_ownMutex);
+        g_ownFolders.push_back({this, PlainPath(nativePath_), st.st_dev, st.st_ino, false});
+    }
 }
 
 PrivateFolder::~PrivateFolder()
 {
+    std::optional<OwnFolder> own;
+    {
+        const std::lock_guard guard(g_ownMutex);
+        const auto found = std::find_if(g_ownFolders.begin(), g_ownFolders.end(),
+                                        [this](const OwnFolder& f) { return f.owner == this; });
+        if (found != g_ownFolders.end()) {
+            own = *found;
+            g_ownFolders.erase(found);
+        }
+    }
+    if (!own || own->removed)
+        return;
     // Removed while the lock is still held, so that no sweep works on it at the same time.
     const FileDescriptor dir(::open(nativePath_.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (dir.Valid())
+    if (dir.Valid() && SameFolder(dir.Get(), *own)) {
         RemoveContents(dir.Get());
-    ::rmdir(nativePath_.constData());
+        ::rmdir(nativePath_.constData());
+    }
+}
+
+bool DeleteOwnFolder(const std::string& path)
+{
+    const QByteArray plain = PlainPath(NativePath(path));
+    if (plain.isEmpty())
+        return false;
+    // Held throughout, so that the folder's owner cannot go (and its folder with it) meanwhile.
+    const std::lock_guard guard(g_ownMutex);
+    const auto own = std::find_if(g_ownFolders.begin(), g_ownFolders.end(), [&plain](const OwnFolder& f) {
+        return !f.removed && !f.path.isEmpty() &&
+               (plain == f.path || (plain.startsWith(f.path) && plain[f.path.size()] == '/'));
+    });
+    if (own == g_ownFolders.end())
+        return false;
+
+    // Walked one name at a time from the folder that holds the private folder, each opened
+    // without following a link, so that what is removed is the folder the path names inside ours.
+    const qsizetype slash = own->path.lastIndexOf('/');
+    FileDescriptor parent(::open(slash == 0 ? "/" : own->path.left(slash).constData(),
+                                 O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!parent.Valid())
+        return false;
+    QByteArray name = own->path.mid(slash + 1);
+    FileDescriptor folder = OpenSubfolder(parent.Get(), name.constData());
+    if (!folder.Valid() || !SameFolder(folder.Get(), *own))
+        return false;
+    const QByteArray rest = plain.mid(own->path.size());
+    for (const QByteArray& part : rest.split('/')) {
+        if (part.isEmpty())
+            continue;
+        FileDescriptor sub = OpenSubfolder(folder.Get(), part.constData());
+        if (!sub.Valid())
+            return false;  // missing, no folder, or a symbolic link
+        parent = std::move(folder);
+        folder = std::move(sub);
+        name = part;
+    }
+    RemoveContents(folder.Get());
+    if (::unlinkat(parent.Get(), name.constData(), AT_REMOVEDIR) != 0)
+        return false;
+    if (rest.isEmpty())
+        own->removed = true;
+    return true;
 }
 
 QByteArray PrivateFolderBase()

@@ -34,6 +34,14 @@ private:
     FileDescriptor lock_;  // declared last: released after the folder is gone
 };
 
+// Removes the folder `path` (code page 932; trailing "/" allowed) with everything in it, when it
+// is one of this process's private folders or a folder inside one. Anything else stays: a path
+// outside them or not absolute, "/", an empty path, a name that is no folder, a symbolic link
+// (also one on the way to it), "." and ".." in the path, and the private folder of a process
+// that is gone. Symbolic links inside are removed as links, never followed. True when the folder
+// is gone; what cannot be removed stays.
+bool DeleteOwnFolder(const std::string& path);
+
 // Where private folders go: $XDG_RUNTIME_DIR when it is a writable folder, else the temporary
 // folder of the system.
 QByteArray PrivateFolderBase();

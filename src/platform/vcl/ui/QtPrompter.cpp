@@ -3,12 +3,14 @@
 #include "platform/win/Codepage932.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 
 #include <map>
+#include <optional>
 
 namespace vcl {
 
@@ -62,14 +64,75 @@ QString ProgramName()
     return name.isEmpty() ? QApplication::applicationName() : name;
 }
 
+TRect ToRect(const QRect& r) { return Bounds(r.x(), r.y(), r.width(), r.height()); }
+
+// The window a box with no frame of its own to centre over goes over: the active one, else the
+// program's main window.
+std::optional<TRect> ActiveFrame()
+{
+    if (const QWidget* active = QApplication::activeWindow())
+        return ToRect(active->frameGeometry());
+    for (const QWidget* top : QApplication::topLevelWidgets())
+        if (qobject_cast<const QMainWindow*>(top) && top->isVisible())
+            return ToRect(top->frameGeometry());
+    return std::nullopt;
+}
+
+// A box that takes the place its placement asks for and reports where it is. QMessageBox settles
+// its size only while it is being shown, so the place is taken after its own show handling,
+// before the window appears on the screen.
+class PlacedBox : public QMessageBox {
+public:
+    PlacedBox(QMessageBox::Icon icon, const QString& caption, const QString& text, QWidget* parent,
+              TDlgPlacement* placement)
+        : QMessageBox(icon, caption, text, QMessageBox::NoButton, parent), placement_(placement)
+    {
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        if (placement_ && placement_->Place) {
+            const QSize size = frameGeometry().size();
+            const std::optional<TRect> over = placement_->Over ? placement_->Over : ActiveFrame();
+            const TPoint at = placement_->Place(over, placement_->Position, size.width(), size.height());
+            move(at.X, at.Y);
+        }
+        shown_ = true;
+        Record();
+    }
+    void moveEvent(QMoveEvent* event) override
+    {
+        QMessageBox::moveEvent(event);
+        Record();
+    }
+    void hideEvent(QHideEvent* event) override
+    {
+        Record();
+        QMessageBox::hideEvent(event);
+    }
+
+private:
+    // Moves before the box is shown are Qt's own layout, not a place the user chose.
+    void Record()
+    {
+        if (placement_ && shown_)
+            placement_->Position = TPoint{pos().x(), pos().y()};
+    }
+
+    TDlgPlacement* placement_;
+    bool shown_ = false;
+};
+
 // Shows a box over the active window with the buttons in the order given (no reordering by the
 // desktop's conventions) and answers the result of the button pressed. The box lives on the heap
 // as a child of that window: should the window be destroyed while the box is shown, the box goes
 // with it (the answer is then the escape result).
 int Ask(const QString& caption, const QString& text, QMessageBox::Icon icon, const TMessageButtons& buttons,
-        const char* (*buttonText)(int))
+        const char* (*buttonText)(int), TDlgPlacement* placement = nullptr)
 {
-    QPointer<QMessageBox> box = new QMessageBox(icon, caption, text, QMessageBox::NoButton, QApplication::activeWindow());
+    QPointer<QMessageBox> box = new PlacedBox(icon, caption, text, QApplication::activeWindow(), placement);
     box->setTextFormat(Qt::PlainText);
     std::map<QAbstractButton*, int> resultOf;
     for (int result : buttons.Results) {
@@ -117,7 +180,8 @@ int TQtPrompter::MessageBox(const std::string& text, const std::string& caption,
                SystemButtonText);
 }
 
-int TQtPrompter::MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons)
+int TQtPrompter::MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons,
+                            TDlgPlacement* placement)
 {
     struct Kind {
         const char* caption;  // UTF-8; null: the program's name
@@ -133,7 +197,7 @@ int TQtPrompter::MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgBu
     const int index = static_cast<int>(type);
     const Kind& kind = kKinds[index >= 0 && index <= static_cast<int>(mtCustom) ? index : static_cast<int>(mtCustom)];
     return Ask(kind.caption ? QString::fromUtf8(kind.caption) : ProgramName(), Q(text), kind.icon, ButtonsOf(buttons),
-               DialogButtonText);
+               DialogButtonText, placement);
 }
 
 int TQtPrompter::RunModal(TModalDialog& dialog)

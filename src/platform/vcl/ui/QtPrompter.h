@@ -9,7 +9,9 @@ namespace vcl {
 class TQtPrompter : public TPrompter {
 public:
     int MessageBox(const std::string& text, const std::string& caption, unsigned flags) override;
-    int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons) override;
+    // A placement with Place opens the box where Place answers for its size.
+    int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons,
+                   TDlgPlacement* placement) override;
     // Runs the dialog's own modal loop; a dialog without a parent is first centred over the
     // active window.
     int RunModal(TModalDialog& dialog) override;

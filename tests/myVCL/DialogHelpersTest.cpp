@@ -1,0 +1,222 @@
+#include "myVCL/ui/SysUtils.h"
+
+#include "platform/vcl/ui/QtPrompter.h"
+#include "platform/win/Codepage932.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace orrelin;
+using namespace win::literals;
+
+namespace {
+
+// A screen unlike the offscreen platform's own 800 x 600, so that a box placed by it shows that
+// the placing asked vcl::Screen().
+const vcl::TFixedScreen kScreen{1, {0, 0, 1000, 700}, {0, 0, 1000, 740}};
+
+QString Q(const std::string& sjis) { return win::SjisToQString(sjis); }
+
+// The real prompter and the fixed screen for one test. The box shown is handled by `act` as soon
+// as it is the active modal widget and closed in any case, so the test never hangs on it.
+class PlacedMessageDlgTest : public testing::Test {
+protected:
+    void WhenModalShows(std::function<void(QMessageBox&)> act)
+    {
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [poll, act] {
+            const QPointer<QMessageBox> box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            act(*box);
+            if (box && box->isVisible()) {
+                ADD_FAILURE() << "the box was not closed by the test";
+                box->done(-1);
+            }
+        });
+        poll->start(5);
+    }
+
+    static void Press(QMessageBox& box, const std::string& sjis)
+    {
+        for (QAbstractButton* b : box.buttons())
+            if (b->text() == Q(sjis))
+                return b->click();
+        ADD_FAILURE() << "no button " << win::SjisToUtf8(sjis);
+    }
+
+    vcl::TQtPrompter prompter_;
+    const vcl::TPrompterScope prompterScope_{prompter_};
+    const vcl::TScreenScope screenScope_{kScreen};
+};
+
+TEST_F(PlacedMessageDlgTest, CentredOverTheFormsWindowInsideTheScreen)
+{
+    QWidget form;
+    form.setGeometry(700, 100, 400, 300);  // sticks out on the right of the fixed screen
+    form.show();
+    QLineEdit* inside = new QLineEdit(&form);
+    QPoint at;
+    QSize size;
+    WhenModalShows([&](QMessageBox& box) {
+        at = box.pos();
+        size = box.frameGeometry().size();
+        Press(box, "いいえ(&N)"_sj);
+    });
+    EXPECT_EQ(MessageDlgCentered(inside, "置換しますか？"_sj, vcl::mtConfirmation, vcl::mbYesNo), vcl::mrNo);
+    ASSERT_FALSE(size.isEmpty());
+    const QRect frame = form.frameGeometry();
+    const vcl::TPoint expected =
+        CalcCenteredPos(vcl::Bounds(frame.x(), frame.y(), frame.width(), frame.height()), size.width(), size.height());
+    EXPECT_EQ(at, QPoint(expected.X, expected.Y));
+    EXPECT_LE(at.x() + size.width(), 1000) << "pulled back onto the screen";
+}
+
+TEST_F(PlacedMessageDlgTest, OpensWhereItWasLeftKeptOnTheScreenAndHandsBackWhereItClosed)
+{
+    vcl::TPoint position{5000, 100};  // on a monitor that is gone
+    QPoint at;
+    QSize size;
+    WhenModalShows([&](QMessageBox& box) {
+        at = box.pos();
+        size = box.frameGeometry().size();
+        box.move(250, 300);  // the user drags it
+        Press(box, "はい(&Y)"_sj);
+    });
+    EXPECT_EQ(MessageDlgAt(nullptr, "置換しますか？"_sj, vcl::mtConfirmation, position, vcl::mbYesAllNoAllCancel),
+              vcl::mrYes);
+    ASSERT_FALSE(size.isEmpty());
+    EXPECT_EQ(at, QPoint(1000 - size.width(), 100));
+    EXPECT_EQ(position, (vcl::TPoint{250, 300}));
+
+    WhenModalShows([&](QMessageBox& box) {
+        at = box.pos();
+        QTest::keyClick(&box, Qt::Key_Escape);
+    });
+    EXPECT_EQ(MessageDlgAt(nullptr, "置換しますか？"_sj, vcl::mtConfirmation, position, vcl::mbYesAllNoAllCancel),
+              vcl::mrCancel);
+    EXPECT_EQ(at, QPoint(250, 300));
+    EXPECT_EQ(position, (vcl::TPoint{250, 300}));
+}
+
+// The standard dialogs keep their size and open centred over the window of their reference,
+// kept inside the screen, each time they are shown.
+TEST(CenterCommonDialogTest, TheStandardDialogsOpenCentredOverTheirReference)
+{
+    const vcl::TScreenScope screen(kScreen);
+    QWidget owner;
+    owner.setGeometry(600, 200, 300, 200);
+    owner.show();
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<QDialog>(QWidget*)> make;
+        std::function<bool(QDialog&)> drawnByQt;
+    };
+    const Case cases[] = {
+        {"file",
+         [](QWidget* parent) { return std::make_unique<QFileDialog>(parent); },
+         [](QDialog& d) { return static_cast<QFileDialog&>(d).testOption(QFileDialog::DontUseNativeDialog); }},
+        {"font",
+         [](QWidget* parent) { return std::make_unique<QFontDialog>(parent); },
+         [](QDialog& d) { return static_cast<QFontDialog&>(d).testOption(QFontDialog::DontUseNativeDialog); }},
+        {"colour",
+         [](QWidget* parent) { return std::make_unique<QColorDialog>(parent); },
+         [](QDialog& d) { return static_cast<QColorDialog&>(d).testOption(QColorDialog::DontUseNativeDialog); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<QDialog> dialog = c.make(&owner);
+        CenterCommonDialog(*dialog);
+        EXPECT_TRUE(c.drawnByQt(*dialog));
+        for (int showing = 0; showing < 2; ++showing) {
+            dialog->show();
+            const QSize size = dialog->frameGeometry().size();
+            const QRect frame = owner.frameGeometry();
+            const vcl::TPoint expected = CalcCenteredPos(vcl::Bounds(frame.x(), frame.y(), frame.width(), frame.height()),
+                                                         size.width(), size.height());
+            EXPECT_EQ(dialog->pos(), QPoint(expected.X, expected.Y));
+            EXPECT_LE(dialog->pos().x() + size.width(), 1000);
+            dialog->hide();
+            dialog->move(0, 0);  // moved away between showings
+        }
+    }
+}
+
+// Typed as a user would, then taken into the history as a dialog's OK button does.
+class AddComboHistoryTest : public testing::Test {
+protected:
+    AddComboHistoryTest()
+    {
+        combo.setEditable(true);
+        combo.setMaxCount(8);
+        combo.show();
+    }
+
+    void Type(const QString& text)
+    {
+        combo.lineEdit()->clear();
+        QTest::keyClicks(combo.lineEdit(), text);
+        AddComboHistory(combo);
+    }
+    // Japanese text comes from the input method, as one committed string.
+    void Commit(const QString& text)
+    {
+        combo.lineEdit()->clear();
+        combo.lineEdit()->insert(text);
+        AddComboHistory(combo);
+    }
+
+    QStringList Items() const
+    {
+        QStringList items;
+        for (int i = 0; i < combo.count(); ++i)
+            items << combo.itemText(i);
+        return items;
+    }
+
+    QComboBox combo;
+};
+
+TEST_F(AddComboHistoryTest, TenEntriesKeepTheNewestEight)
+{
+    for (int i = 1; i <= 10; ++i)
+        Type(QString("entry%1").arg(i));
+    EXPECT_EQ(Items(), (QStringList{"entry10", "entry9", "entry8", "entry7", "entry6", "entry5", "entry4", "entry3"}));
+    EXPECT_EQ(combo.currentIndex(), 0);
+    EXPECT_EQ(combo.currentText(), "entry10");
+}
+
+TEST_F(AddComboHistoryTest, AnEqualEntryMovesUpInTheNewCaseAndAnEmptyTextAddsNothing)
+{
+    for (const char* text : {"alpha", "beta", "gamma"})
+        Type(text);
+    Type("BETA");
+    EXPECT_EQ(Items(), (QStringList{"BETA", "gamma", "alpha"}));
+    EXPECT_EQ(combo.currentText(), "BETA");
+
+    Type("");
+    EXPECT_EQ(Items(), (QStringList{"BETA", "gamma", "alpha"}));
+
+    // Two katakana whose second bytes look like "A" and "a" in the program's text are different.
+    Commit(Q("ア"_sj));
+    Commit(Q("ャ"_sj));
+    EXPECT_EQ(Items(), (QStringList{Q("ャ"_sj), Q("ア"_sj), "BETA", "gamma", "alpha"}));
+}
+
+} // namespace
