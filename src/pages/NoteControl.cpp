@@ -162,14 +162,18 @@ int T_NoteControl::ShowNode(T_TreeNode* node)
         throw vcl::Exception("表示するノードがありません。"_sj);
     if (destroying_)
         return -1;
+    const bool keepMarks = sysOptions_.Contains(TSysOption::eSYS_KEEPLINEMARK);
     for (int i = 0; i < PageCount(); ++i) {
         T_NoteSheet* sheet = GetSheet(i);
         if (sheet->Node() == node || !sheet->Node()) {
+            // An empty tab restores marks like any other: a node that showed without its marks
+            // would store the editor's empty list over them when left.
+            if (!sheet->Node())
+                sheet->RestoreLineMarks = keepMarks;
             sheet->SetNode(node);
             return i;
         }
     }
-    const bool keepMarks = sysOptions_.Contains(TSysOption::eSYS_KEEPLINEMARK);
     for (int i = 0; i < PageCount(); ++i) {
         T_NoteSheet* sheet = GetSheet(i);
         if (!sheet->Locked()) {

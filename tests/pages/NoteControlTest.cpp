@@ -40,6 +40,19 @@ TEST_F(NoteControlTest, AMissingTabRaisesInsteadOfFailingSilently)
     EXPECT_EQ(control->PageCount(), 1);
 }
 
+// The first tab is empty when the page makes it; a node shown there keeps its line marks.
+TEST_F(NoteControlTest, TheEmptyFirstTabRestoresAndKeepsLineMarks)
+{
+    SetOptions({TSysOption::eSYS_KEEPLINEMARK});
+    T_TreeNode* marked = AddPlain("marked");
+    marked->LineMarks = {0, 2};
+    ASSERT_EQ(control->ShowNodeActive(marked), 0);
+    EXPECT_EQ(EditorMarks(Sheet(0)), (std::vector<int>{0, 2}));
+
+    control->ShowNodeActive(AddPlain("other"));
+    EXPECT_EQ(marked->LineMarks, (std::vector<int32_t>{0, 2}));
+}
+
 TEST_F(NoteControlTest, TheUnlockedTabStoresAndRestoresWhenTheNodeChanges)
 {
     SetOptions({TSysOption::eSYS_SAVECARETATTR});
