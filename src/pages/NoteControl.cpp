@@ -48,6 +48,15 @@ bool T_NoteControl::CanChange()
     return T_CustomPageControl::CanChange() && ChangeEnabled;
 }
 
+void T_NoteControl::DoContextPopup(QPoint pos, bool& handled)
+{
+    if (sysOptions_.Contains(TSysOption::eSYS_TABRIGHTSELECT) && pos.x() != -1) {
+        if (const vcl::TTabSheet* sheet = SheetOfTab(IndexOfTabAt(pos.x(), pos.y())))
+            SelectSheet(sheet->PageIndex());
+    }
+    T_CustomPageControl::DoContextPopup(pos, handled);
+}
+
 T_NoteSheet* T_NoteControl::GetActiveSheet() const
 {
     return static_cast<T_NoteSheet*>(ActivePage());

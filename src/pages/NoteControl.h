@@ -31,6 +31,8 @@ public:
     bool CanChange() override;
     // Stores the tab's text into its node first, then frees the tab; -1 does nothing.
     void DeletePage(int index) override;
+    // With eSYS_TABRIGHTSELECT a right click first activates the tab under the mouse.
+    void DoContextPopup(QPoint pos, bool& handled) override;
 
     int GetActiveSheetIndex() const { return ActivePageIndex(); }
     T_NoteSheet* GetActiveSheet() const;

@@ -86,12 +86,42 @@ std::string NormalizeTextBody(std::string_view body, bool cutLineEnds)
     return text;
 }
 
+R_TextCount CountTextOf(std::string_view text)
+{
+    R_TextCount count;
+    const std::string lines = NormalizeTextBody(text, false);
+    size_t start = 0;
+    while (start < lines.size()) {
+        const size_t end = lines.find("\r\n", start);
+        const std::string_view line = std::string_view(lines).substr(start, end - start);
+        const int64_t chars = win::SjisToQString(line).size();
+        count.Chars += chars;
+        count.Bytes += static_cast<int64_t>(line.size());
+        ++count.Lines;
+        count.Rows += chars <= 20 ? 1 : (chars - 1) / 20 + 1;
+        start = end + 2;
+    }
+    return count;
+}
+
 bool IsBrowserExtension(std::string_view ext)
 {
     return ext == "html" || ext == "wiki" || ext == "mht";
 }
 
 namespace {
+
+// Holds the rich editor's update lock for as long as it lives, exceptions included.
+class RichUpdateLock {
+public:
+    explicit RichUpdateLock(T_RichEditEx& editor) : editor_(editor) { editor_.LockUpdate(); }
+    ~RichUpdateLock() { editor_.UnlockUpdate(); }
+    RichUpdateLock(const RichUpdateLock&) = delete;
+    RichUpdateLock& operator=(const RichUpdateLock&) = delete;
+
+private:
+    T_RichEditEx& editor_;
+};
 
 std::string Today()
 {
@@ -200,6 +230,68 @@ void T_NoteSheet::SetSelection(int64_t start, int64_t length)
 {
     if (T_TextEditor* editor = GetEditor())
         editor->SetSelection(start, length);
+}
+
+std::string T_NoteSheet::GetSelectedWord() const
+{
+    const T_TextEditor* editor = GetEditor();
+    if (!editor)
+        return {};
+    std::string word = editor->SelLength() > 0 ? editor->SelText() : editor->CaretWord();
+    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    while (!word.empty() && blank(word.back()))
+        word.pop_back();
+    const auto first = std::find_if_not(word.begin(), word.end(), blank);
+    return std::string(first, word.end());
+}
+
+bool T_NoteSheet::HasMultiLineSelection() const
+{
+    const T_TextEditor* editor = GetEditor();
+    return editor && editor->SelLength() > 1 && editor->SelText().find('\r') != std::string::npos;
+}
+
+R_TextCount T_NoteSheet::CountText() const
+{
+    const T_TextEditor* editor = GetEditor();
+    if (!editor)
+        return {};
+    return CountTextOf(editor->SelLength() > 0 ? editor->SelText() : editor->Text());
+}
+
+void T_NoteSheet::SetDocType(uint8_t docType)
+{
+    if (!node_ || node_->DocType == docType)
+        return;
+    node_->LineMarks.clear();
+    node_->DocType = docType;
+    // The text goes over as plain text in both directions, so that a plain text that happens to
+    // look like RTF is never read as RTF.
+    if (docType == T_TreeNode::kDocRtf) {
+        node_->SetImageIndex(node_->ImageIndex() % T_TreeNode::kIconCount);
+        const std::string text = plain_->Lines().Text();
+        rich_->Clear();
+        {
+            RichUpdateLock lock(*rich_);
+            node_->EditColor = vcl::clWindow;
+            rich_->SetColor(static_cast<int32_t>(vcl::clWindow));
+            rich_->SetTabWidth(TabWidth, false);
+            rich_->TextInterface().SetText(text);
+        }
+        UpdateView(false);
+    } else {
+        node_->SetImageIndex(node_->ImageIndex() % T_TreeNode::kIconCount + T_TreeNode::kIconCount);
+        const std::string text = rich_->TextInterface().Text();
+        ClearEditor(*plain_);
+        plain_->ClearRowMarks();
+        plain_->Lines().SetText(text);
+        UpdateView(true);
+    }
+    node_->SetSelectedIndex(node_->ImageIndex());
+    rich_->TextInterface().SetSelection(0, 0);
+    plain_->SetSelection(0, 0);
+    UpdateTabImage();
+    NotifyModified();
 }
 
 // Accessors by index ------------------------------------------------------------------------------

@@ -37,6 +37,17 @@ int NoteTabImage(bool locked, bool plainText, bool readOnly, bool attachmentEdit
 // line). With `cutLineEnds` trailing blanks go from every line and empty lines from the end.
 std::string NormalizeTextBody(std::string_view body, bool cutLineEnds);
 
+// What CountTextOf counts: characters (UTF-16 code units), bytes, lines and rows of 20
+// characters, line breaks left out.
+struct R_TextCount {
+    int64_t Chars = 0;
+    int64_t Bytes = 0;
+    int64_t Lines = 0;
+    int64_t Rows = 0;
+    friend bool operator==(const R_TextCount&, const R_TextCount&) = default;
+};
+R_TextCount CountTextOf(std::string_view text);
+
 // html, wiki and mht nodes are meant for the browser view (exact, case-sensitive names).
 bool IsBrowserExtension(std::string_view ext);
 
@@ -109,6 +120,13 @@ public:
     QWidget* GetEditorControl() const;
     std::string GetText() const;
     void SetSelection(int64_t start, int64_t length);
+    // The selection when there is one, else the word at the caret, trimmed.
+    std::string GetSelectedWord() const;
+    bool HasMultiLineSelection() const;
+    // Counts the selection, or the whole text when nothing is selected.
+    R_TextCount CountText() const;
+    // Turns the node between rich text (0) and plain text (1), its text kept as plain text.
+    void SetDocType(uint8_t docType);
     std::string GetCaption() const { return Caption(); }
     void SetCaption(std::string_view title);
     void UpdateTabImage();

@@ -7,6 +7,9 @@
 #include "platform/win/Codepage932.h"
 #include "platform/win/Exception.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
+
 namespace {
 
 using namespace orrelin;
@@ -100,6 +103,51 @@ TEST_F(NoteControlTest, SwitchingTabsKeepsEachTabsText)
     control->SelectSheet(control->IndexOfNode(b));
     EXPECT_EQ(a->Body, "Aalpha\r\nbeta\r\ngamma\r\n");
     EXPECT_EQ(control->GetActiveSheet()->GetText(), "Bbee\r\n");
+}
+
+TEST_F(NoteControlTest, ClickingATabShowsItsNode)
+{
+    T_TreeNode* a = AddPlain("a");
+    T_TreeNode* b = AddRich("b");
+    control->ShowNodeActive(a);
+    Sheet(0).SetFlag(T_NoteSheet::kFlagLocked, true);
+    control->ShowNodeActive(b);
+    control->OnChanging = [this](vcl::TPageControl*, bool&) { control->GetActiveSheet()->StoreText(false); };
+    int changes = 0;
+    control->OnChange = [&changes](vcl::TPageControl*) { ++changes; };
+
+    QTest::keyClicks(&control->GetActiveSheet()->RichEditor(), "R");
+    ClickTab(control->IndexOfNode(a));
+    EXPECT_EQ(control->GetActiveSheet()->Node(), a);
+    EXPECT_EQ(changes, 1);
+    EXPECT_NE(b->Body.find("Rfirst"), std::string::npos);
+    EXPECT_TRUE(control->GetActiveSheet()->PlainEditor().isVisible());
+
+    ClickTab(control->IndexOfNode(b));
+    EXPECT_EQ(control->GetActiveSheet()->GetText(), "Rfirst\r\nsecond");
+}
+
+TEST_F(NoteControlTest, ARightClickSelectsTheTabOnlyWhenAsked)
+{
+    control->ShowNodeActive(AddPlain("a"));
+    Sheet(0).SetFlag(T_NoteSheet::kFlagLocked, true);
+    control->ShowNodeActive(AddPlain("b"));
+    int activeAtPopup = -2;
+    control->OnContextPopup = [&](vcl::TPageControl*, QPoint, bool& handled) {
+        activeAtPopup = control->GetActiveSheetIndex();
+        handled = true;
+    };
+    const auto rightClick = [this](int tab) {
+        const vcl::TRect r = control->TabRect(tab);
+        const QPoint p((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, p, control->mapToGlobal(p));
+        QApplication::sendEvent(control.get(), &event);
+    };
+    rightClick(1);
+    EXPECT_EQ(activeAtPopup, 0);  // the menu opens without switching
+    SetOptions({TSysOption::eSYS_TABRIGHTSELECT});
+    rightClick(1);
+    EXPECT_EQ(activeAtPopup, 1);
 }
 
 TEST_F(NoteControlTest, NoSwitchWhileChangesAreDisabled)

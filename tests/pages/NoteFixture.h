@@ -58,6 +58,15 @@ protected:
             lines.push_back(mark.Line);
         return lines;
     }
+    // A left click on a tab of the strip, as the user switches tabs.
+    void ClickTab(int tab)
+    {
+        const vcl::TRect r = control->TabRect(tab);
+        const QPoint p((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+        QWidget* strip = control->childAt(p);
+        ASSERT_NE(strip, nullptr);
+        QTest::mouseClick(strip, Qt::LeftButton, {}, strip->mapFrom(control.get(), p));
+    }
     void SetOptions(std::initializer_list<orrelin::TSysOption> options)
     {
         control->SetSysOptions(orrelin::TSysOptions(options));

@@ -62,6 +62,22 @@ TEST(NoteTabImageTest, AddsUpTheTabsState)
     EXPECT_EQ(NoteTabImage(false, false, false, true), 8);
 }
 
+TEST(CountTextOfTest, CountsCharactersBytesLinesAndRows)
+{
+    struct Case {
+        std::string text;
+        R_TextCount count;
+    } cases[] = {
+        {"", {0, 0, 0, 0}},
+        {std::string(41, 'x'), {41, 41, 1, 3}},
+        {"xxxxxxxxxxxxxxxxxxxx\r\nyyyyyyyyyyyyyyyyyyyyy", {41, 41, 2, 3}},  // 20 and 21
+        {"漢字a"_sj + "\r\n\r\n", {3, 5, 2, 2}},
+        {"a\rb\nc", {3, 3, 3, 3}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CountTextOf(c.text), c.count) << c.text;
+}
+
 class NoteSheetTest : public NoteFixture {};
 
 TEST_F(NoteSheetTest, RichAndPlainNodesOpenWithTextCaretAndMarks)
@@ -224,6 +240,46 @@ TEST_F(NoteSheetTest, AccessorsByIndex)
         EXPECT_EQ(tab.GetStr(42), "");
         tab.StoreText(false);
     }
+}
+
+TEST_F(NoteSheetTest, SelectedWordAndMultiLineSelection)
+{
+    control->ShowNodeActive(AddPlain("a", "one two\r\nthree\r\n"));
+    T_NoteSheet& tab = Sheet(0);
+    tab.SetSelection(4, 0);
+    EXPECT_EQ(tab.GetSelectedWord(), "two");
+    EXPECT_FALSE(tab.HasMultiLineSelection());
+    tab.SetSelection(3, 4);
+    EXPECT_EQ(tab.GetSelectedWord(), "two");  // trimmed
+    tab.SetSelection(4, 6);
+    EXPECT_TRUE(tab.HasMultiLineSelection());
+    EXPECT_EQ(tab.CountText(), (R_TextCount{4, 4, 2, 2}));  // "two", "t"
+}
+
+TEST_F(NoteSheetTest, ChangingTheDocTypeKeepsTheTextAsPlainText)
+{
+    T_TreeNode* node = AddPlain("p", "{\\rtf1 looks like rtf}\r\nline\r\n");
+    node->SetImageIndex(12 + 3);
+    node->LineMarks = {1};
+    control->ShowNodeActive(node);
+    T_NoteSheet& tab = Sheet(0);
+
+    tab.SetDocType(T_TreeNode::kDocRtf);
+    EXPECT_EQ(node->DocType, T_TreeNode::kDocRtf);
+    EXPECT_EQ(node->ImageIndex(), 3);
+    EXPECT_EQ(node->SelectedIndex(), 3);
+    EXPECT_TRUE(node->LineMarks.empty());
+    EXPECT_TRUE(tab.RichEditor().isVisible());
+    EXPECT_EQ(tab.GetText(), "{\\rtf1 looks like rtf}\r\nline\r\n");
+    EXPECT_TRUE(tab.Modified());
+    EXPECT_EQ(page.modifiedNotices, 1);
+
+    tab.SetDocType(T_TreeNode::kDocTxt);
+    EXPECT_EQ(node->ImageIndex(), 15);
+    EXPECT_TRUE(tab.PlainEditor().isVisible());
+    EXPECT_EQ(tab.GetText(), "{\\rtf1 looks like rtf}\r\nline\r\n");
+    tab.StoreText(false);
+    EXPECT_EQ(node->Body, "{\\rtf1 looks like rtf}\r\nline\r\n");
 }
 
 TEST_F(NoteSheetTest, ATabWithoutANodeAnswersNothing)
