@@ -2,6 +2,7 @@
 
 #include "editors/EditEx.h"
 #include "editors/RichEditEx.h"
+#include "editors/RichInitApply.h"
 #include "pages/NotePage.h"
 #include "pages/NoteSheet.h"
 #include "platform/win/Codepage932.h"
@@ -89,7 +90,11 @@ void T_NoteControl::ApplySettings(T_NoteSheet& sheet)
     sheet.SetDatePanelFlags(datePanelFlags_);
     sheet.TabWidth = tabWidth_;
     sheet.SetFlag(T_NoteSheet::kFlagBrowserView, browserView_);
-    sheet.RichEditor().SetOption(2, richWordWrap_);
+    T_RichEditEx& rich = sheet.RichEditor();
+    rich.SetOption(2, richWordWrap_);
+    if (richInit_)
+        ApplyToRich(*richInit_, rich);
+    rich.SetMargins(margins_[0], margins_[1], margins_[2], margins_[3]);
     ApplyEditorSwitches(sheet);
 }
 
@@ -104,6 +109,8 @@ void T_NoteControl::ApplyEditorSwitches(T_NoteSheet& sheet)
     rich.PatternLinks = autoUrl;
     rich.CtrlClickOpen = sysOptions_.Contains(TSysOption::eSYS_LINKCTRLCLICK);
     rich.LinkStyleOff = sysOptions_.Contains(TSysOption::eSYS_RTFUNDERLINENOLINK);
+    rich.UndoHistory().SetEnabled(sysOptions_.Contains(TSysOption::eSYS_RICHUNDO));
+    rich.UndoHistory().AllowCharFormat = sysOptions_.Contains(TSysOption::eSYS_RICHUNDOATTR);
 }
 
 void T_NoteControl::BindEvents(T_NoteSheet& sheet)
@@ -349,6 +356,32 @@ void T_NoteControl::SetRichWordWrap(bool value)
         T_NoteSheet* sheet = GetSheet(i);
         T_SheetUpdate update(*sheet);
         sheet->RichEditor().SetOption(2, value);
+    }
+}
+
+void T_NoteControl::ApplyRichInit(const T_RichInit& settings)
+{
+    richInit_ = std::make_unique<T_RichInit>();
+    settings.AssignTo(*richInit_);
+    richInit_->CaretPosTab = settings.CaretPosTab;
+    for (int i = 0; i < PageCount(); ++i)
+        ApplyToRich(*richInit_, GetSheet(i)->RichEditor());
+}
+
+void T_NoteControl::SetMargins(int left, int top, int right, int bottom)
+{
+    margins_ = {left, top, right, bottom};
+    for (int i = 0; i < PageCount(); ++i)
+        GetSheet(i)->RichEditor().SetMargins(left, top, right, bottom);
+}
+
+void T_NoteControl::RefreshLinks()
+{
+    const bool autoUrl = sysOptions_.Contains(TSysOption::eSYS_AUTOURL);
+    for (int i = 0; i < PageCount(); ++i) {
+        T_EditEx& plain = GetSheet(i)->PlainEditor();
+        plain.SetUrlView(false);
+        plain.SetUrlView(autoUrl);
     }
 }
 

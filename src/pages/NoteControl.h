@@ -7,7 +7,9 @@
 #include "myVCL/ui/Pages.h"
 
 #include <cstdint>
+#include <array>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace orrelin {
@@ -64,6 +66,12 @@ public:
     void SetDatePanelFlags(uint8_t flags);
     void SetBrowserView(bool value);
     void SetRichWordWrap(bool value);
+    // The rich editors' view settings (font, tab-aware caret column, IME colours, edit marks),
+    // kept for tabs made later.
+    void ApplyRichInit(const T_RichInit& settings);
+    void SetMargins(int left, int top, int right, int bottom);
+    // Every plain editor scans its links again.
+    void RefreshLinks();
     bool Modified() const noexcept { return modified_; }
     void SetModified(bool value);
 
@@ -92,6 +100,8 @@ private:
     bool richWordWrap_ = false;
     bool modified_ = false;
     int tabWidth_ = 8;
+    std::unique_ptr<T_RichInit> richInit_;
+    std::array<int, 4> margins_{};
     bool destroying_ = false;
 };
 

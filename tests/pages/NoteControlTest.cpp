@@ -5,6 +5,7 @@
 #include "editors/EditEx.h"
 #include "editors/RichEditEx.h"
 #include "platform/win/Codepage932.h"
+#include "platform/teditor/Editor.h"
 #include "platform/win/Exception.h"
 
 #include <QApplication>
@@ -290,6 +291,41 @@ TEST_F(NoteControlTest, SettingsReachEveryTabAndNewOnes)
 
     control->SetReadOnly(false);
     EXPECT_FALSE(fresh->PlainEditor().ReadOnly());
+}
+
+TEST_F(NoteControlTest, RichViewSettingsReachEveryTabAndNewOnes)
+{
+    T_RichInit settings;
+    settings.FontName = "Courier";
+    settings.FontSize = 14;
+    settings.CaretPosTab = true;
+    settings.EditMarks[1] = R_EditMark{vcl::clRed, true};
+    control->ApplyRichInit(settings);
+    control->SetMargins(1, 2, 3, 4);
+    SetOptions({TSysOption::eSYS_RICHUNDO});
+    T_NoteSheet* fresh = control->CreateSheet();
+    for (T_NoteSheet* sheet : {&Sheet(0), fresh}) {
+        T_RichEditEx& rich = sheet->RichEditor();
+        EXPECT_TRUE(rich.TabAwareColumn);
+        EXPECT_EQ(rich.EditMarks().GetItem(1).Color(), vcl::clRed);
+        EXPECT_EQ(rich.Margins(), (std::array<int, 4>{1, 2, 3, 4}));
+        EXPECT_TRUE(rich.UndoHistory().Enabled());
+    }
+}
+
+TEST_F(NoteControlTest, ALeftBarClickMarksALineThatTheNodeKeeps)
+{
+    T_TreeNode* a = AddPlain("a");
+    control->ShowNodeActive(a);
+    T_EditEx& editor = Sheet(0).PlainEditor();
+    ted::TEditorProp prop = editor.Prop();
+    prop.Leftbar.Visible = true;
+    editor.SetProp(prop);
+    const QPoint onBar(2, editor.PointFromPos(editor.RowStart(1)).y() + 2);
+    ASSERT_TRUE(editor.IsOverLeftbar(onBar));
+    QTest::mouseClick(editor.viewport(), Qt::LeftButton, Qt::NoModifier, onBar);
+    Sheet(0).StoreText(false);
+    EXPECT_EQ(a->LineMarks, (std::vector<int32_t>{1}));
 }
 
 TEST_F(NoteControlTest, AStoredPlainTextDropsTrailingBlanksWhenAsked)
