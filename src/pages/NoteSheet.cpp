@@ -232,6 +232,35 @@ void T_NoteSheet::SetSelection(int64_t start, int64_t length)
         editor->SetSelection(start, length);
 }
 
+QPoint T_NoteSheet::GetCaretPos() const
+{
+    if (IsRich())
+        return rich_->GetCaretPos();
+    if (!IsPlain())
+        return {};
+    const int row = plain_->Row();
+    if (plain_->Leftbar().ShowNumberMode != ted::TNumberMode::nmLine)
+        return {plain_->Col(), row};
+    const int line = plain_->RowToLine(row);
+    int column = plain_->Col();
+    for (int r = plain_->LineToRow(line); r < row; ++r)
+        column += static_cast<int>(plain_->RowText(r).size());
+    return {column, line};
+}
+
+void T_NoteSheet::ScrollToCaret()
+{
+    if (!IsRich() && !IsPlain())
+        return;
+    T_SheetUpdate update(*this);
+    if (IsRich()) {
+        RichUpdateLock lock(*rich_);
+        rich_->CenterCaretLine();
+    } else {
+        plain_->ShowRow(plain_->Row(), T_eVisibleMode::eVM_FORCE);
+    }
+}
+
 std::string T_NoteSheet::GetSelectedWord() const
 {
     const T_TextEditor* editor = GetEditor();

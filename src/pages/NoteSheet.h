@@ -8,6 +8,8 @@
 #include "myVCL/Types.h"
 #include "platform/vcl/ui/PageControl.h"
 
+#include <QPoint>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -120,6 +122,11 @@ public:
     QWidget* GetEditorControl() const;
     std::string GetText() const;
     void SetSelection(int64_t start, int64_t length);
+    // x: the caret's column, y: its line. A plain editor whose left bar numbers logical lines
+    // counts in logical lines, else in rows; (0, 0) without a node.
+    QPoint GetCaretPos() const;
+    // Brings the caret's line to the middle of the editor.
+    void ScrollToCaret();
     // The selection when there is one, else the word at the caret, trimmed.
     std::string GetSelectedWord() const;
     bool HasMultiLineSelection() const;

@@ -4,6 +4,7 @@
 
 #include "editors/EditEx.h"
 #include "editors/RichEditEx.h"
+#include "platform/teditor/Editor.h"
 #include "platform/win/Codepage932.h"
 
 #include <stdexcept>
@@ -280,6 +281,30 @@ TEST_F(NoteSheetTest, ChangingTheDocTypeKeepsTheTextAsPlainText)
     EXPECT_EQ(tab.GetText(), "{\\rtf1 looks like rtf}\r\nline\r\n");
     tab.StoreText(false);
     EXPECT_EQ(node->Body, "{\\rtf1 looks like rtf}\r\nline\r\n");
+}
+
+TEST_F(NoteSheetTest, CaretPositionCountsLogicalLinesWhenTheLeftBarDoes)
+{
+    control->ShowNodeActive(AddRich("rich"));
+    Sheet(0).SetSelection(10, 0);  // "sec|ond"
+    EXPECT_EQ(Sheet(0).GetCaretPos(), QPoint(3, 1));
+
+    control->ShowNodeActive(AddPlain("plain", "top\r\n" + std::string(25, 'x') + "\r\n"));
+    T_NoteSheet& tab = Sheet(0);
+    T_EditEx& editor = tab.PlainEditor();
+    ted::TEditorProp prop = editor.Prop();
+    prop.WordWrap = true;
+    prop.WrapOption.WrapByte = 10;
+    prop.Leftbar.ShowNumberMode = ted::TNumberMode::nmLine;
+    editor.SetProp(prop);
+    tab.SetSelection(5 + 15, 0);  // the sixth byte of the second wrapped row of line 1
+    ASSERT_EQ(editor.Row(), 2);
+    EXPECT_EQ(tab.GetCaretPos(), QPoint(15, 1));
+    prop.Leftbar.ShowNumberMode = ted::TNumberMode::nmRow;
+    editor.SetProp(prop);
+    EXPECT_EQ(tab.GetCaretPos(), QPoint(5, 2));
+    tab.ScrollToCaret();
+    EXPECT_EQ(tab.UpdateCount(), 0);
 }
 
 TEST_F(NoteSheetTest, ATabWithoutANodeAnswersNothing)
