@@ -270,6 +270,42 @@ TEST_F(NoteControlTest, LinksClickedInAnEditorReachThePage)
     EXPECT_EQ(page.links, (std::vector<std::string>{"<node:target>"}));
 }
 
+TEST_F(NoteControlTest, TabEventsAreRelayedWithTheControlAsSender)
+{
+    std::vector<std::string> seen;
+    control->OnLeaveNode = [&](T_NoteControl* sender, T_TreeNode* node) {
+        EXPECT_EQ(sender, control.get());
+        seen.push_back("leave " + node->Text());
+    };
+    control->OnEditorFileName = [&](T_NoteControl*, T_NoteSheet* sheet) {
+        seen.push_back("file " + sheet->PlainEditor().FileName());
+    };
+    control->OnCaretMove = [&](T_NoteControl*) { seen.push_back("caret"); };
+    control->OnOverwriteChange = [&](T_NoteControl*) { seen.push_back("overwrite"); };
+
+    T_TreeNode* attached = AddPlain("attached");
+    attached->Ext = "cpp";
+    attached->AddAttachment("a.txt", 1);
+    attached->Attachments[0].EditFile = "/tmp/stale";
+    attached->Attachments[0].Flag = 1;
+    control->ShowNodeActive(attached);
+    EXPECT_EQ(attached->Attachments[0].EditFile, "");  // a shown node starts with no edit copies
+    EXPECT_EQ(attached->Attachments[0].Flag, 0);
+    T_EditEx& editor = Sheet(0).PlainEditor();
+    seen.clear();
+    QTest::keyClick(&editor, Qt::Key_Right);
+    QApplication::processEvents();  // the editor reports caret moves as it repaints
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), "caret");
+    QTest::keyClick(&editor, Qt::Key_Insert);
+    EXPECT_EQ(seen.back(), "overwrite");
+
+    seen.clear();
+    control->ShowNodeActive(AddPlain("plain"));
+    EXPECT_EQ(seen.front(), "leave attached");
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "file ."), seen.end());
+}
+
 TEST_F(NoteControlTest, SettingsReachEveryTabAndNewOnes)
 {
     control->ShowNodeActive(AddPlain("a"));
