@@ -307,6 +307,49 @@ TEST_F(NoteSheetTest, CaretPositionCountsLogicalLinesWhenTheLeftBarDoes)
     EXPECT_EQ(tab.UpdateCount(), 0);
 }
 
+TEST_F(NoteSheetTest, ReloadShowsTheBodyWithTheModifiedStateOfTheLastStore)
+{
+    T_TreeNode* node = AddPlain("p");
+    control->ShowNodeActive(node);
+    T_NoteSheet& tab = Sheet(0);
+    QTest::keyClicks(&tab.PlainEditor(), "x");
+    tab.StoreText(false);
+    ASSERT_TRUE(tab.ModifiedAtStore());
+    node->Body = "replaced\r\n";
+    tab.ReloadText();
+    EXPECT_EQ(tab.GetText(), "replaced\r\n");
+    EXPECT_TRUE(tab.Modified());
+    EXPECT_EQ(tab.UpdateCount(), 0);
+}
+
+TEST_F(NoteSheetTest, TheDatePlaceShowsAsTheFlagsAsk)
+{
+    struct Case {
+        uint8_t flags;
+        int progress;
+        const char* due;
+        const char* completed;
+        bool shown;
+    } cases[] = {
+        {0, 50, "2026/05/01", "2026/05/02", false},
+        {T_NoteSheet::kDateOnProgress, 50, "", "", true},
+        {T_NoteSheet::kDateOnProgress, 0, "2026/05/01", "", false},
+        {T_NoteSheet::kDateOnDeadline, 0, "2026/05/01", "", true},
+        {T_NoteSheet::kDateOnCompleted, 0, "", "2026/05/02", true},
+    };
+    for (const Case& c : cases) {
+        T_TreeNode* node = AddPlain("d");
+        node->NodeDate.Progress = c.progress;
+        node->NodeDate.Dates[R_NodeDate::kDue] = c.due;
+        node->NodeDate.Dates[R_NodeDate::kCompleted] = c.completed;
+        control->SetDatePanelFlags(c.flags);
+        control->ShowNodeActive(node);
+        EXPECT_EQ(Sheet(0).DateContainer().isVisible(), c.shown) << int(c.flags) << " " << c.progress;
+    }
+    control->SetDatePanelVisible(true);
+    EXPECT_TRUE(Sheet(0).DateContainer().isVisible());
+}
+
 TEST_F(NoteSheetTest, ATabWithoutANodeAnswersNothing)
 {
     T_NoteSheet& tab = Sheet(0);
