@@ -1,0 +1,656 @@
+#include "pages/NoteSheet.h"
+
+#include "editors/EditEx.h"
+#include "editors/RichEditEx.h"
+#include "editors/RichInitApply.h"
+#include "editors/TextEditor.h"
+#include "pages/NotePage.h"
+#include "platform/win/Clock.h"
+#include "platform/win/Codepage932.h"
+#include "storage/TreeNode.h"
+
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace orrelin {
+
+using namespace win::literals;
+
+std::string NoteCaption(std::string_view title, int maxWidth, bool ellipsis)
+{
+    std::string text(title);
+    if (maxWidth > 4 && text.size() > static_cast<size_t>(maxWidth)) {
+        // Cut at the last character boundary within the width, so that no lead byte is left
+        // without its trail byte.
+        size_t end = 0;
+        while (end < text.size()) {
+            const size_t next = end + win::CharLengthAt(text, end);
+            if (next > static_cast<size_t>(maxWidth))
+                break;
+            end = next;
+        }
+        text.resize(end);
+        if (ellipsis)
+            text += "...";
+    }
+    std::string caption;
+    caption.reserve(text.size());
+    for (const char c : text) {
+        caption += c;
+        if (c == '&')
+            caption += '&';
+    }
+    return caption;
+}
+
+int NoteTabImage(bool locked, bool plainText, bool readOnly, bool attachmentEdited)
+{
+    int index = locked ? 2 : 0;
+    if (plainText)
+        ++index;
+    if (readOnly)
+        index += 4;
+    else if (attachmentEdited)
+        index += 8;
+    return index;
+}
+
+std::string NormalizeTextBody(std::string_view body, bool cutLineEnds)
+{
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    for (size_t i = 0; i < body.size(); ++i) {
+        if (body[i] != '\r' && body[i] != '\n')
+            continue;
+        lines.push_back(body.substr(start, i - start));
+        if (body[i] == '\r' && i + 1 < body.size() && body[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < body.size())
+        lines.push_back(body.substr(start));
+    if (cutLineEnds) {
+        for (std::string_view& line : lines) {
+            while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
+                line.remove_suffix(1);
+        }
+        while (!lines.empty() && lines.back().empty())
+            lines.pop_back();
+    }
+    std::string text;
+    for (const std::string_view line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    return text;
+}
+
+R_TextCount CountTextOf(std::string_view text)
+{
+    R_TextCount count;
+    const std::string lines = NormalizeTextBody(text, false);
+    size_t start = 0;
+    while (start < lines.size()) {
+        const size_t end = lines.find("\r\n", start);
+        const std::string_view line = std::string_view(lines).substr(start, end - start);
+        const int64_t chars = win::SjisToQString(line).size();
+        count.Chars += chars;
+        count.Bytes += static_cast<int64_t>(line.size());
+        ++count.Lines;
+        count.Rows += chars <= 20 ? 1 : (chars - 1) / 20 + 1;
+        start = end + 2;
+    }
+    return count;
+}
+
+bool IsBrowserExtension(std::string_view ext)
+{
+    return ext == "html" || ext == "wiki" || ext == "mht";
+}
+
+namespace {
+
+// Holds the rich editor's update lock for as long as it lives, exceptions included.
+class RichUpdateLock {
+public:
+    explicit RichUpdateLock(T_RichEditEx& editor) : editor_(editor) { editor_.LockUpdate(); }
+    ~RichUpdateLock() { editor_.UnlockUpdate(); }
+    RichUpdateLock(const RichUpdateLock&) = delete;
+    RichUpdateLock& operator=(const RichUpdateLock&) = delete;
+
+private:
+    T_RichEditEx& editor_;
+};
+
+std::string Today()
+{
+    return win::GetLocalTime().toString(QStringLiteral("yyyy/MM/dd")).toStdString();
+}
+
+} // namespace
+
+T_NoteSheet::T_NoteSheet(T_NotePage& page, QWidget* parent) : vcl::TTabSheet(parent), page_(page)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    // The date panel is parented into this container once it exists.
+    dateContainer_ = new QWidget(this);
+    dateContainer_->setObjectName(QStringLiteral("dateContainer"));
+    dateContainer_->hide();
+    layout->addWidget(dateContainer_);
+
+    rich_ = new T_RichEditEx(this);
+    rich_->hide();
+    layout->addWidget(rich_, 1);
+    T_FontData font;
+    font.FontName = MsGothicFontName();
+    font.FontSize = 9;
+    ApplyToRich(font, *rich_);
+
+    plain_ = new T_EditEx(this);
+    plain_->hide();
+    plain_->SetFileName("(不明)"_sj);
+    plain_->SetUndoLimit(page_.EditUndoMax());
+    layout->addWidget(plain_, 1);
+
+    rich_->OnChange = [this] { NotifyModified(); };
+    rich_->OnSelectionChange = [this] { CaretMoved(); };
+    rich_->OnLinkClick = [this](const std::string& link) {
+        if (OnLinkClick)
+            OnLinkClick(this, link);
+    };
+    rich_->OnOverwriteChange = [this] {
+        if (OnOverwriteChange)
+            OnOverwriteChange(this);
+    };
+    plain_->OnChange = [this] { NotifyModified(); };
+    plain_->OnSelectionChange = [this] { CaretMoved(); };
+    plain_->OnLinkClick = [this](const std::string& link, int) {
+        if (OnLinkClick)
+            OnLinkClick(this, link);
+    };
+    plain_->OnOverwriteChange = [this] {
+        if (OnOverwriteChange)
+            OnOverwriteChange(this);
+    };
+}
+
+T_NoteSheet::~T_NoteSheet()
+{
+    destroying_ = true;
+    // The editors die with the tab; their notices must not reach a half-destroyed tab.
+    rich_->OnChange = nullptr;
+    rich_->OnSelectionChange = nullptr;
+    rich_->OnLinkClick = nullptr;
+    rich_->OnOverwriteChange = nullptr;
+    plain_->OnChange = nullptr;
+    plain_->OnSelectionChange = nullptr;
+    plain_->OnLinkClick = nullptr;
+    plain_->OnOverwriteChange = nullptr;
+}
+
+bool T_NoteSheet::IsRich() const
+{
+    return node_ && node_->DocType == T_TreeNode::kDocRtf;
+}
+
+bool T_NoteSheet::IsPlain() const
+{
+    return node_ && node_->DocType == T_TreeNode::kDocTxt;
+}
+
+T_TextEditor* T_NoteSheet::GetEditor() const
+{
+    if (IsRich())
+        return &rich_->TextInterface();
+    if (IsPlain())
+        return &plain_->TextInterface();
+    return nullptr;
+}
+
+QWidget* T_NoteSheet::GetEditorControl() const
+{
+    if (IsRich())
+        return rich_;
+    if (IsPlain())
+        return plain_;
+    return nullptr;
+}
+
+std::string T_NoteSheet::GetText() const
+{
+    const T_TextEditor* editor = GetEditor();
+    return editor ? editor->Text() : std::string();
+}
+
+void T_NoteSheet::SetSelection(int64_t start, int64_t length)
+{
+    if (T_TextEditor* editor = GetEditor())
+        editor->SetSelection(start, length);
+}
+
+QPoint T_NoteSheet::GetCaretPos() const
+{
+    if (IsRich())
+        return rich_->GetCaretPos();
+    if (!IsPlain())
+        return {};
+    const int row = plain_->Row();
+    if (plain_->Leftbar().ShowNumberMode != ted::TNumberMode::nmLine)
+        return {plain_->Col(), row};
+    const int line = plain_->RowToLine(row);
+    int column = plain_->Col();
+    for (int r = plain_->LineToRow(line); r < row; ++r)
+        column += static_cast<int>(plain_->RowText(r).size());
+    return {column, line};
+}
+
+void T_NoteSheet::ScrollToCaret()
+{
+    if (!IsRich() && !IsPlain())
+        return;
+    T_SheetUpdate update(*this);
+    if (IsRich()) {
+        RichUpdateLock lock(*rich_);
+        rich_->CenterCaretLine();
+    } else {
+        plain_->ShowRow(plain_->Row(), T_eVisibleMode::eVM_FORCE);
+    }
+}
+
+std::string T_NoteSheet::GetSelectedWord() const
+{
+    const T_TextEditor* editor = GetEditor();
+    if (!editor)
+        return {};
+    std::string word = editor->SelLength() > 0 ? editor->SelText() : editor->CaretWord();
+    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    while (!word.empty() && blank(word.back()))
+        word.pop_back();
+    const auto first = std::find_if_not(word.begin(), word.end(), blank);
+    return std::string(first, word.end());
+}
+
+bool T_NoteSheet::HasMultiLineSelection() const
+{
+    const T_TextEditor* editor = GetEditor();
+    return editor && editor->SelLength() > 1 && editor->SelText().find('\r') != std::string::npos;
+}
+
+R_TextCount T_NoteSheet::CountText() const
+{
+    const T_TextEditor* editor = GetEditor();
+    if (!editor)
+        return {};
+    return CountTextOf(editor->SelLength() > 0 ? editor->SelText() : editor->Text());
+}
+
+void T_NoteSheet::SetDocType(uint8_t docType)
+{
+    if (!node_ || node_->DocType == docType)
+        return;
+    node_->LineMarks.clear();
+    node_->DocType = docType;
+    // The text goes over as plain text in both directions, so that a plain text that happens to
+    // look like RTF is never read as RTF.
+    if (docType == T_TreeNode::kDocRtf) {
+        node_->SetImageIndex(node_->ImageIndex() % T_TreeNode::kIconCount);
+        const std::string text = plain_->Lines().Text();
+        rich_->Clear();
+        {
+            RichUpdateLock lock(*rich_);
+            node_->EditColor = vcl::clWindow;
+            rich_->SetColor(static_cast<int32_t>(vcl::clWindow));
+            rich_->SetTabWidth(TabWidth, false);
+            rich_->TextInterface().SetText(text);
+        }
+        UpdateView(false);
+    } else {
+        node_->SetImageIndex(node_->ImageIndex() % T_TreeNode::kIconCount + T_TreeNode::kIconCount);
+        const std::string text = rich_->TextInterface().Text();
+        ClearEditor(*plain_);
+        plain_->ClearRowMarks();
+        plain_->Lines().SetText(text);
+        UpdateView(true);
+    }
+    node_->SetSelectedIndex(node_->ImageIndex());
+    rich_->TextInterface().SetSelection(0, 0);
+    plain_->SetSelection(0, 0);
+    UpdateTabImage();
+    NotifyModified();
+}
+
+// Accessors by index ------------------------------------------------------------------------------
+
+bool T_NoteSheet::GetFlag(int index) const
+{
+    switch (index) {
+    case kFlagOverwrite:
+        return IsRich() ? rich_->Overwrite() : IsPlain() && plain_->Overwrite();
+    case kFlagReadOnly:
+        return IsRich() ? rich_->GetOption(5) : IsPlain() && plain_->ReadOnly();
+    case kFlagBrowserShowing:
+        return false;  // no browser pane yet
+    default:
+        return false;
+    }
+}
+
+void T_NoteSheet::SetFlag(int index, bool value)
+{
+    switch (index) {
+    case kFlagReadOnly:
+        SetReadOnly(value);
+        break;
+    case kFlagLocked:
+        SetLocked(value);
+        break;
+    case kFlagDatePanelAlways:
+        datePanelAlways_ = value;
+        UpdateDateContainer();
+        break;
+    case kFlagBrowserView:
+        SetBrowserView(value);
+        break;
+    default:
+        break;
+    }
+}
+
+int64_t T_NoteSheet::GetInt(int index) const
+{
+    const T_TextEditor* editor = GetEditor();
+    if (!editor)
+        return 0;
+    if (index == kIntSelStart)
+        return editor->SelStart();
+    if (index == kIntSelLength)
+        return editor->SelLength();
+    return 0;
+}
+
+void T_NoteSheet::SetInt(int index, int64_t value)
+{
+    T_TextEditor* editor = GetEditor();
+    if (!editor)
+        return;
+    if (index == kIntSelStart)
+        editor->SetSelection(value, 0);
+    else if (index == kIntSelLength)
+        editor->SetSelection(editor->SelStart(), value);
+}
+
+std::string T_NoteSheet::GetStr(int index) const
+{
+    const T_TextEditor* editor = GetEditor();
+    return editor && index == kStrSelText ? editor->SelText() : std::string();
+}
+
+void T_NoteSheet::SetStr(int index, std::string_view value)
+{
+    T_TextEditor* editor = GetEditor();
+    if (editor && index == kStrSelText)
+        editor->ReplaceSel(value);
+}
+
+void T_NoteSheet::SetReadOnly(bool value)
+{
+    rich_->SetOption(5, value);
+    plain_->SetReadOnly(value);
+    UpdateTabImage();
+}
+
+void T_NoteSheet::SetLocked(bool value)
+{
+    if (locked_ == value)
+        return;
+    locked_ = value;
+    UpdateTabImage();
+    if (!locked_ && OnUnlock)
+        OnUnlock(this);
+}
+
+void T_NoteSheet::SetBrowserView(bool value)
+{
+    if (browserView_ == value)
+        return;
+    browserView_ = value;
+    UpdateView(IsPlain());
+}
+
+void T_NoteSheet::SetDatePanelFlags(uint8_t flags)
+{
+    datePanelFlags_ = flags;
+    UpdateDateContainer();
+}
+
+void T_NoteSheet::UpdateDateContainer()
+{
+    bool show = datePanelAlways_;
+    if (!show && node_) {
+        const R_NodeDate& dates = node_->NodeDate;
+        show = (dates.Progress > 0 && (datePanelFlags_ & kDateOnProgress))
+               || (!dates.Dates[R_NodeDate::kDue].empty() && (datePanelFlags_ & kDateOnDeadline))
+               || (!dates.Dates[R_NodeDate::kCompleted].empty() && (datePanelFlags_ & kDateOnCompleted));
+    }
+    dateContainer_->setVisible(show);
+}
+
+// Showing and storing ----------------------------------------------------------------------------
+
+void T_NoteSheet::UpdateView(bool isText)
+{
+    if (!isText) {
+        rich_->show();
+        plain_->hide();
+        return;
+    }
+    if (browserView_ && node_ && IsBrowserExtension(node_->Ext) && ShowBrowserView()) {
+        rich_->hide();
+        return;
+    }
+    // Showing the editor may scroll; the selection is put back as it was.
+    const int64_t start = plain_->SelStart();
+    const int64_t length = plain_->SelLength();
+    plain_->show();
+    plain_->SetSelection(start, length);
+    rich_->hide();
+}
+
+void T_NoteSheet::SetCaption(std::string_view title)
+{
+    TTabSheet::SetCaption(NoteCaption(title, page_.MaxEditTabWidth(), page_.MaxEditTabEllipse()));
+}
+
+void T_NoteSheet::UpdateTabImage()
+{
+    if (!node_)
+        return;
+    const bool edited = LockedForAttachment
+                        && std::any_of(node_->Attachments.begin(), node_->Attachments.end(),
+                                       [](const R_Attach& a) { return !a.EditFile.empty(); });
+    SetImageIndex(NoteTabImage(locked_, IsPlain(), node_->ReadOnly, edited));
+}
+
+void T_NoteSheet::SetNode(T_TreeNode* node)
+{
+    if (node == node_)
+        return;
+    while (updateCount_ > 0)
+        EndUpdate();
+    node_ = node;
+    modifiedAtStore_ = false;
+    if (!node_)
+        return;
+
+    plain_->ClearRowMarks();
+    UpdateTabImage();
+    SetCaption(node_->Text());
+    UpdateDateContainer();
+    {
+        T_SheetUpdate update(*this);
+        rich_->SetColor(static_cast<int32_t>(node_->EditColor));
+        if (IsRich())
+            LoadRich();
+        else
+            LoadPlain();
+    }
+    if (IsPlain() && RestoreLineMarks)
+        RestoreRowMarks();
+    SetReadOnly(page_.TreeReadOnly() || node_->ReadOnly);
+    for (R_Attach& attach : node_->Attachments) {
+        attach.Flag = 0;
+        attach.EditFile.clear();
+    }
+    LockedForAttachment = false;
+    modified_ = false;
+}
+
+void T_NoteSheet::LoadRich()
+{
+    rich_->Clear();
+    rich_->SetTabWidth(TabWidth == 8 ? 0 : TabWidth, false);
+    rich_->SetRtfText(node_->Body);
+    if (SysOptions.Contains(TSysOption::eSYS_SAVECARETATTR)) {
+        rich_->TextInterface().SetSelection(node_->CaretData.SelStart, node_->CaretData.TabState);
+        rich_->TextInterface().ScrollCaret(T_ScrollMode::IntoView);
+    }
+    rich_->SetModified(false);
+    UpdateView(false);
+}
+
+void T_NoteSheet::LoadPlain()
+{
+    ClearEditor(*plain_);
+    const std::string fileName = "." + node_->Ext;
+    if (fileName != plain_->FileName()) {
+        plain_->SetFileName(fileName);
+        if (OnEditorFileName)
+            OnEditorFileName(this);
+    }
+    plain_->Lines().SetText(node_->Body);
+    if (SysOptions.Contains(TSysOption::eSYS_SAVECARETATTR)) {
+        plain_->SetSelection(node_->CaretData.SelStart, node_->CaretData.TabState);
+        plain_->SetTopRow(node_->CaretData.TopRow);
+    }
+    plain_->SetModified(false);
+    UpdateView(true);
+}
+
+// Marks are put back on an editor cleared of every earlier mark, so that a mark of the node
+// shown before never survives into this one.
+void T_NoteSheet::RestoreRowMarks()
+{
+    plain_->ClearRowMarks();
+    for (const int32_t line : node_->LineMarks)
+        plain_->SetRowMark(line, true);
+}
+
+void T_NoteSheet::StoreText(bool leaving)
+{
+    modifiedAtStore_ = modified_;
+    if (!node_)
+        return;
+    if (leaving && !node_->Attachments.empty() && OnLeaveNode)
+        OnLeaveNode(this, node_);
+
+    if (IsRich()) {
+        node_->CaretData.TabState = static_cast<int32_t>(rich_->TextInterface().SelLength());
+        node_->CaretData.SelStart = static_cast<int32_t>(rich_->TextInterface().SelStart());
+        node_->CaretData.TopRow = 0;
+    } else if (IsPlain()) {
+        node_->CaretData.TabState = static_cast<int32_t>(plain_->SelLength());
+        node_->CaretData.SelStart = static_cast<int32_t>(plain_->SelStart());
+        node_->CaretData.TopRow = plain_->TopRow();
+        if (!plain_->RowMarks().empty() || !node_->LineMarks.empty()) {
+            std::vector<int32_t> marks;
+            for (const T_RowMark& mark : plain_->RowMarks())
+                marks.push_back(mark.Line);
+            node_->SetLineMarks(marks);
+        }
+    }
+    if (!modified_)
+        return;
+
+    const std::string today = Today();
+    std::string& changed = node_->NodeDate.Dates[R_NodeDate::kUpdated];
+    const auto store = [&](std::string text) {
+        if (today != changed) {
+            if (text != node_->Body) {
+                changed = today;
+                node_->Body = std::move(text);
+            }
+        } else {
+            node_->Body = std::move(text);
+        }
+    };
+    if (IsRich()) {
+        store(rich_->GetRtfText());
+        rich_->SetModified(false);
+    } else if (IsPlain()) {
+        store(plain_->Lines().Text());
+        plain_->SetModified(false);
+        if (OnTextStored)
+            OnTextStored(this);
+    }
+    modified_ = false;
+}
+
+void T_NoteSheet::ReloadText()
+{
+    if (!node_)
+        return;
+    {
+        T_SheetUpdate update(*this);
+        if (IsRich()) {
+            rich_->Clear();
+            rich_->SetRtfText(node_->Body);
+            rich_->SetModified(modifiedAtStore_);
+        } else if (IsPlain()) {
+            ClearEditor(*plain_);
+            plain_->Lines().SetText(node_->Body);
+            plain_->SetModified(modifiedAtStore_);
+        }
+    }
+    modified_ = modifiedAtStore_;
+}
+
+// Updates and notices ----------------------------------------------------------------------------
+
+void T_NoteSheet::BeginUpdate()
+{
+    if (updateCount_++ == 0) {
+        rich_->LockUpdate();
+        plain_->Lines().BeginUpdate();
+    }
+}
+
+void T_NoteSheet::EndUpdate()
+{
+    if (updateCount_ == 0)
+        return;
+    if (--updateCount_ == 0 && !destroying_) {
+        plain_->Lines().EndUpdate();
+        rich_->UnlockUpdate();
+    }
+}
+
+void T_NoteSheet::NotifyModified()
+{
+    if (updateCount_ > 0 || modified_ || destroying_)
+        return;
+    modified_ = true;
+    if (OnModified)
+        OnModified(this);
+}
+
+void T_NoteSheet::CaretMoved()
+{
+    if (!destroying_ && OnCaretMove)
+        OnCaretMove(this);
+}
+
+} // namespace orrelin

@@ -1,0 +1,202 @@
+#pragma once
+// A node tab (T_NoteSheet): one node of an open notebook shown in the rich-text editor (rich-text
+// nodes) or the plain-text editor (plain-text nodes), with the place of the node's date panel
+// above the editor. The tab loads the node's body, caret and line marks into the editor, stores
+// the edited text back into the node, answers accessors by index, and reports what happens in it
+// through its events, which the node-tab control relays to the page.
+
+#include "myVCL/Types.h"
+#include "platform/vcl/ui/PageControl.h"
+
+#include <QPoint>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+class QWidget;
+
+namespace orrelin {
+
+class T_EditEx;
+class T_NotePage;
+class T_RichEditEx;
+class T_TextEditor;
+class T_TreeNode;
+
+// The tab caption of a node title: cut to `maxWidth` bytes when that is above 4 and the title
+// is longer, never inside a double-byte character, with "..." after a cut when `ellipsis`;
+// every "&" doubled so that the tab shows it.
+std::string NoteCaption(std::string_view title, int maxWidth, bool ellipsis);
+
+// The image index of a node tab (the node-tab control's image list): 2 when locked, 1 more for
+// a plain-text node, 4 more when read-only; else 8 more while an attachment handed out for
+// editing locks the tab.
+int NoteTabImage(bool locked, bool plainText, bool readOnly, bool attachmentEdited);
+
+// A plain-text body as the node keeps it: every line ended by CR LF (CR, LF and CR LF each end a
+// line). With `cutLineEnds` trailing blanks go from every line and empty lines from the end.
+std::string NormalizeTextBody(std::string_view body, bool cutLineEnds);
+
+// What CountTextOf counts: characters (UTF-16 code units), bytes, lines and rows of 20
+// characters, line breaks left out.
+struct R_TextCount {
+    int64_t Chars = 0;
+    int64_t Bytes = 0;
+    int64_t Lines = 0;
+    int64_t Rows = 0;
+    friend bool operator==(const R_TextCount&, const R_TextCount&) = default;
+};
+R_TextCount CountTextOf(std::string_view text);
+
+// html, wiki and mht nodes are meant for the browser view (exact, case-sensitive names).
+bool IsBrowserExtension(std::string_view ext);
+
+class T_NoteSheet : public vcl::TTabSheet {
+    Q_OBJECT
+
+public:
+    // Accessor indexes.
+    enum : int {
+        kFlagOverwrite = 1,
+        kFlagReadOnly = 2,
+        kIntSelStart = 3,
+        kIntSelLength = 4,
+        kStrSelText = 5,
+        kFlagLocked = 6,
+        kFlagDatePanelAlways = 7,
+        kFlagBrowserView = 8,
+        kFlagBrowserShowing = 9,
+    };
+    // DatePanelFlags bits: when the date panel shows although it is not always shown.
+    enum : uint8_t { kDateOnProgress = 2, kDateOnDeadline = 0x10, kDateOnCompleted = 0x20 };
+
+    explicit T_NoteSheet(T_NotePage& page, QWidget* parent = nullptr);
+    ~T_NoteSheet() override;
+
+    T_TreeNode* Node() const noexcept { return node_; }
+    T_RichEditEx& RichEditor() noexcept { return *rich_; }
+    T_EditEx& PlainEditor() noexcept { return *plain_; }
+    // Where the date panel goes; shown as DatePanelAlways and DatePanelFlags ask.
+    QWidget& DateContainer() noexcept { return *dateContainer_; }
+
+    // The options the tab reads (the control's copy of the system options).
+    TSysOptions SysOptions;
+    // The node's line marks are put back into the plain-text editor when it is shown.
+    bool RestoreLineMarks = false;
+    // The page locked the tab because an attachment of its node is being edited.
+    bool LockedForAttachment = false;
+    bool AttachEnabled = false;
+    // Tab stops of rich-text nodes, in characters (2, 4 or 8).
+    int TabWidth = 8;
+
+    bool Locked() const noexcept { return locked_; }
+    bool Modified() const noexcept { return modified_; }
+    void SetModified(bool value) noexcept { modified_ = value; }
+    bool ModifiedAtStore() const noexcept { return modifiedAtStore_; }
+    bool DatePanelAlways() const noexcept { return datePanelAlways_; }
+    bool BrowserView() const noexcept { return browserView_; }
+    uint8_t DatePanelFlags() const noexcept { return datePanelFlags_; }
+    void SetDatePanelFlags(uint8_t flags);
+
+    // Accessors by index; see the enum above. For a tab without a node, or a node of another
+    // doctype, they answer false, 0 or empty and change nothing.
+    bool GetFlag(int index) const;
+    void SetFlag(int index, bool value);
+    int64_t GetInt(int index) const;
+    void SetInt(int index, int64_t value);
+    std::string GetStr(int index) const;
+    void SetStr(int index, std::string_view value);
+
+    // Shows `node` (nullptr empties the tab); nothing when it is shown already.
+    void SetNode(T_TreeNode* node);
+    // Copies the editor's text, caret and line marks into the node; `leaving` when the tab is
+    // about to show another node or close.
+    void StoreText(bool leaving);
+    // Loads the node's body again, the modified state as at the last store.
+    void ReloadText();
+
+    // Rich editor for a rich-text node, plain editor for a plain-text node, else nullptr.
+    T_TextEditor* GetEditor() const;
+    QWidget* GetEditorControl() const;
+    std::string GetText() const;
+    void SetSelection(int64_t start, int64_t length);
+    // x: the caret's column, y: its line. A plain editor whose left bar numbers logical lines
+    // counts in logical lines, else in rows; (0, 0) without a node.
+    QPoint GetCaretPos() const;
+    // Brings the caret's line to the middle of the editor.
+    void ScrollToCaret();
+    // The selection when there is one, else the word at the caret, trimmed.
+    std::string GetSelectedWord() const;
+    bool HasMultiLineSelection() const;
+    // Counts the selection, or the whole text when nothing is selected.
+    R_TextCount CountText() const;
+    // Turns the node between rich text (0) and plain text (1), its text kept as plain text.
+    void SetDocType(uint8_t docType);
+    std::string GetCaption() const { return Caption(); }
+    void SetCaption(std::string_view title);
+    void UpdateTabImage();
+
+    // Nesting update: the first level holds back both editors' updates and the tab's change
+    // notices; the last EndUpdate releases them. An EndUpdate without BeginUpdate does nothing.
+    void BeginUpdate();
+    void EndUpdate();
+    int UpdateCount() const noexcept { return updateCount_; }
+
+    std::function<void(T_NoteSheet*)> OnModified;
+    std::function<void(T_NoteSheet*, const std::string& link)> OnLinkClick;
+    std::function<void(T_NoteSheet*)> OnCaretMove;
+    std::function<void(T_NoteSheet*)> OnOverwriteChange;
+    std::function<void(T_NoteSheet*)> OnEditorFileName;
+    std::function<void(T_NoteSheet*)> OnTextStored;
+    std::function<void(T_NoteSheet*)> OnUnlock;
+    std::function<void(T_NoteSheet*, T_TreeNode* node)> OnLeaveNode;
+    std::function<void(T_NoteSheet*)> OnDateChange;
+
+private:
+    bool IsRich() const;
+    bool IsPlain() const;
+    void SetReadOnly(bool value);
+    void SetLocked(bool value);
+    void SetBrowserView(bool value);
+    // Shows the editor of the doctype (isText: plain text).
+    void UpdateView(bool isText);
+    // The browser view of html, wiki and mht nodes joins here; until it exists such nodes stay
+    // in the plain-text editor. True when the browser took the node.
+    bool ShowBrowserView() { return false; }
+    void LoadRich();
+    void LoadPlain();
+    void RestoreRowMarks();
+    void UpdateDateContainer();
+    void NotifyModified();
+    void CaretMoved();
+
+    T_NotePage& page_;
+    T_TreeNode* node_ = nullptr;
+    QWidget* dateContainer_ = nullptr;
+    T_RichEditEx* rich_ = nullptr;
+    T_EditEx* plain_ = nullptr;
+    bool locked_ = false;
+    bool modified_ = false;
+    bool modifiedAtStore_ = false;
+    bool datePanelAlways_ = false;
+    bool browserView_ = false;
+    uint8_t datePanelFlags_ = 0;
+    int updateCount_ = 0;
+    bool destroying_ = false;
+};
+
+// Holds one update level of a node tab for as long as it lives, exceptions included.
+class T_SheetUpdate {
+public:
+    explicit T_SheetUpdate(T_NoteSheet& sheet) : sheet_(sheet) { sheet_.BeginUpdate(); }
+    ~T_SheetUpdate() { sheet_.EndUpdate(); }
+    T_SheetUpdate(const T_SheetUpdate&) = delete;
+    T_SheetUpdate& operator=(const T_SheetUpdate&) = delete;
+
+private:
+    T_NoteSheet& sheet_;
+};
+
+} // namespace orrelin

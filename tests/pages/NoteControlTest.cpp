@@ -1,0 +1,377 @@
+// The node-tab control: which tab shows a node, switching, closing, unlocking, and the relays to
+// the page.
+#include "NoteFixture.h"
+
+#include "editors/EditEx.h"
+#include "editors/RichEditEx.h"
+#include "platform/win/Codepage932.h"
+#include "platform/teditor/Editor.h"
+#include "platform/win/Exception.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+
+namespace {
+
+using namespace orrelin;
+using namespace win::literals;
+using testsupport::NoteFixture;
+
+class NoteControlTest : public NoteFixture {};
+
+TEST_F(NoteControlTest, ParentingMakesOneEmptyTab)
+{
+    ASSERT_EQ(control->PageCount(), 1);
+    EXPECT_EQ(Sheet(0).Node(), nullptr);
+    EXPECT_TRUE(Sheet(0).RichEditor().isVisibleTo(&Sheet(0)));
+}
+
+TEST_F(NoteControlTest, AMissingTabRaisesInsteadOfFailingSilently)
+{
+    try {
+        control->GetSheet(1);
+        FAIL() << "no exception";
+    } catch (const vcl::Exception& e) {
+        EXPECT_EQ(e.Message(), "ノードタブがありません。"_sj);
+    }
+    EXPECT_THROW(control->GetSheet(-1), vcl::Exception);
+    try {
+        control->ShowNode(nullptr);
+        FAIL() << "no exception";
+    } catch (const vcl::Exception& e) {
+        EXPECT_EQ(e.Message(), "表示するノードがありません。"_sj);
+    }
+    EXPECT_EQ(control->PageCount(), 1);
+}
+
+// The first tab is empty when the page makes it; a node shown there keeps its line marks.
+TEST_F(NoteControlTest, TheEmptyFirstTabRestoresAndKeepsLineMarks)
+{
+    SetOptions({TSysOption::eSYS_KEEPLINEMARK});
+    T_TreeNode* marked = AddPlain("marked");
+    marked->LineMarks = {0, 2};
+    ASSERT_EQ(control->ShowNodeActive(marked), 0);
+    EXPECT_EQ(EditorMarks(Sheet(0)), (std::vector<int>{0, 2}));
+
+    control->ShowNodeActive(AddPlain("other"));
+    EXPECT_EQ(marked->LineMarks, (std::vector<int32_t>{0, 2}));
+}
+
+TEST_F(NoteControlTest, TheUnlockedTabStoresAndRestoresWhenTheNodeChanges)
+{
+    SetOptions({TSysOption::eSYS_SAVECARETATTR});
+    T_TreeNode* a = AddPlain("a");
+    T_TreeNode* b = AddRich("b");
+    control->ShowNodeActive(a);
+    T_NoteSheet& tab = Sheet(0);
+    tab.PlainEditor().setFocus();
+    QTest::keyClick(&tab.PlainEditor(), Qt::Key_Down);
+    QTest::keyClicks(&tab.PlainEditor(), "new ");
+
+    EXPECT_EQ(control->ShowNodeActive(b), 0);
+    ASSERT_EQ(control->PageCount(), 1);
+    EXPECT_EQ(a->Body, "alpha\r\nnew beta\r\ngamma\r\n");
+    EXPECT_EQ(a->CaretData.SelStart, 11);
+    EXPECT_TRUE(tab.RichEditor().isVisible());
+    EXPECT_FALSE(tab.PlainEditor().isVisible());
+    EXPECT_EQ(tab.GetText(), "first\r\nsecond");
+    EXPECT_FALSE(tab.Modified());
+
+    EXPECT_EQ(control->ShowNodeActive(a), 0);
+    EXPECT_EQ(tab.GetText(), "alpha\r\nnew beta\r\ngamma\r\n");
+    EXPECT_EQ(tab.GetInt(T_NoteSheet::kIntSelStart), 11);
+    EXPECT_TRUE(tab.PlainEditor().isVisible());
+}
+
+TEST_F(NoteControlTest, SwitchingTabsKeepsEachTabsText)
+{
+    T_TreeNode* a = AddPlain("a");
+    T_TreeNode* b = AddPlain("b", "bee\r\n");
+    control->ShowNodeActive(a);
+    Sheet(0).SetFlag(T_NoteSheet::kFlagLocked, true);
+    control->ShowNodeActive(b);
+    ASSERT_EQ(control->PageCount(), 2);
+    // The page stores the tab it leaves, as it does on the strip's changing event.
+    control->OnChanging = [this](vcl::TPageControl*, bool&) { control->GetActiveSheet()->StoreText(false); };
+
+    QTest::keyClicks(&Sheet(0).PlainEditor(), "B");
+    control->SelectSheet(control->IndexOfNode(a));
+    EXPECT_EQ(control->GetActiveSheet()->Node(), a);
+    EXPECT_EQ(b->Body, "Bbee\r\n");
+    EXPECT_EQ(control->GetActiveSheet()->UpdateCount(), 0);  // the switch's update is released
+
+    QTest::keyClicks(&control->GetActiveSheet()->PlainEditor(), "A");
+    control->SelectSheet(control->IndexOfNode(b));
+    EXPECT_EQ(a->Body, "Aalpha\r\nbeta\r\ngamma\r\n");
+    EXPECT_EQ(control->GetActiveSheet()->GetText(), "Bbee\r\n");
+}
+
+TEST_F(NoteControlTest, ClickingATabShowsItsNode)
+{
+    T_TreeNode* a = AddPlain("a");
+    T_TreeNode* b = AddRich("b");
+    control->ShowNodeActive(a);
+    Sheet(0).SetFlag(T_NoteSheet::kFlagLocked, true);
+    control->ShowNodeActive(b);
+    control->OnChanging = [this](vcl::TPageControl*, bool&) { control->GetActiveSheet()->StoreText(false); };
+    int changes = 0;
+    control->OnChange = [&changes](vcl::TPageControl*) { ++changes; };
+
+    QTest::keyClicks(&control->GetActiveSheet()->RichEditor(), "R");
+    ClickTab(control->IndexOfNode(a));
+    EXPECT_EQ(control->GetActiveSheet()->Node(), a);
+    EXPECT_EQ(changes, 1);
+    EXPECT_NE(b->Body.find("Rfirst"), std::string::npos);
+    EXPECT_TRUE(control->GetActiveSheet()->PlainEditor().isVisible());
+
+    ClickTab(control->IndexOfNode(b));
+    EXPECT_EQ(control->GetActiveSheet()->GetText(), "Rfirst\r\nsecond");
+}
+
+TEST_F(NoteControlTest, ARightClickSelectsTheTabOnlyWhenAsked)
+{
+    control->ShowNodeActive(AddPlain("a"));
+    Sheet(0).SetFlag(T_NoteSheet::kFlagLocked, true);
+    control->ShowNodeActive(AddPlain("b"));
+    int activeAtPopup = -2;
+    control->OnContextPopup = [&](vcl::TPageControl*, QPoint, bool& handled) {
+        activeAtPopup = control->GetActiveSheetIndex();
+        handled = true;
+    };
+    const auto rightClick = [this](int tab) {
+        const vcl::TRect r = control->TabRect(tab);
+        const QPoint p((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, p, control->mapToGlobal(p));
+        QApplication::sendEvent(control.get(), &event);
+    };
+    rightClick(1);
+    EXPECT_EQ(activeAtPopup, 0);  // the menu opens without switching
+    SetOptions({TSysOption::eSYS_TABRIGHTSELECT});
+    rightClick(1);
+    EXPECT_EQ(activeAtPopup, 1);
+}
+
+TEST_F(NoteControlTest, NoSwitchWhileChangesAreDisabled)
+{
+    control->ShowNodeActive(AddPlain("a"));
+    Sheet(0).SetFlag(T_NoteSheet::kFlagLocked, true);
+    control->ShowNodeActive(AddPlain("b"));
+    control->ChangeEnabled = false;
+    control->SelectSheet(1);
+    EXPECT_EQ(control->GetActiveSheetIndex(), 0);
+    EXPECT_EQ(Sheet(1).UpdateCount(), 0);
+}
+
+TEST_F(NoteControlTest, LockedTabsKeepTheirNodes)
+{
+    T_TreeNode* a = AddPlain("a");
+    T_TreeNode* b = AddPlain("b");
+    control->ShowNode(a);
+    Sheet(0).SetFlag(T_NoteSheet::kFlagLocked, true);
+    EXPECT_EQ(control->ShowNode(a), 0);  // already in a locked tab: no new tab
+    EXPECT_EQ(control->PageCount(), 1);
+    EXPECT_EQ(control->ShowNode(b), 0);  // every tab locked: a new one in front
+    EXPECT_EQ(control->PageCount(), 2);
+    EXPECT_EQ(control->IndexOfNode(a), 1);
+    EXPECT_EQ(control->IndexOfNode(b), 0);
+}
+
+TEST_F(NoteControlTest, UnlockingClosesTheOtherUnlockedTab)
+{
+    T_TreeNode* a = AddPlain("a");
+    T_TreeNode* b = AddPlain("b");
+    control->ShowNodeActive(a);
+    Sheet(0).SetFlag(T_NoteSheet::kFlagLocked, true);
+    control->ShowNodeActive(b);
+    ASSERT_EQ(control->PageCount(), 2);
+    QTest::keyClicks(&control->GetActiveSheet()->PlainEditor(), "b");
+
+    Sheet(control->IndexOfNode(a)).SetFlag(T_NoteSheet::kFlagLocked, false);
+    ASSERT_EQ(control->PageCount(), 1);
+    EXPECT_EQ(Sheet(0).Node(), a);
+    EXPECT_EQ(b->Body, "balpha\r\nbeta\r\ngamma\r\n");  // stored on closing
+}
+
+TEST_F(NoteControlTest, ClosingATabStoresItsNodeFirst)
+{
+    T_TreeNode* a = AddPlain("a");
+    T_TreeNode* b = AddPlain("b");
+    T_TreeNode* c = AddPlain("c");
+    control->ShowNodeActive(a);
+    Sheet(0).SetFlag(T_NoteSheet::kFlagLocked, true);
+    control->ShowNodeActive(b);
+    Sheet(0).SetFlag(T_NoteSheet::kFlagLocked, true);
+    control->ShowNodeActive(c);
+    ASSERT_EQ(control->PageCount(), 3);
+    T_NoteSheet* active = control->GetActiveSheet();
+    QTest::keyClicks(&Sheet(control->IndexOfNode(b)).PlainEditor(), "x");
+
+    control->CloseNode(b);  // not the active tab
+    EXPECT_EQ(control->PageCount(), 2);
+    EXPECT_EQ(control->IndexOfNode(b), -1);
+    EXPECT_EQ(b->Body, "xalpha\r\nbeta\r\ngamma\r\n");
+    EXPECT_EQ(control->GetActiveSheet(), active);
+
+    control->DeletePage(-1);
+    control->CloseNode(b);
+    EXPECT_EQ(control->PageCount(), 2);
+
+    control->DeletePage(control->GetActiveSheetIndex());
+    EXPECT_EQ(control->PageCount(), 1);
+    EXPECT_EQ(control->GetActiveSheet()->Node(), a);
+    control->DeletePage(0);
+    EXPECT_EQ(control->PageCount(), 0);
+    EXPECT_EQ(control->GetActiveSheet(), nullptr);
+}
+
+TEST_F(NoteControlTest, CloseOtherAndRightSheets)
+{
+    std::vector<T_TreeNode*> n;
+    for (const char* title : {"a", "b", "c", "d"}) {
+        n.push_back(AddPlain(title));
+        control->ShowNode(n.back());
+        Sheet(control->IndexOfNode(n.back())).SetFlag(T_NoteSheet::kFlagLocked, true);
+    }
+    ASSERT_EQ(control->PageCount(), 4);
+    control->SelectSheet(1);
+    T_NoteSheet* middle = control->GetActiveSheet();
+    control->CloseRightSheets();
+    EXPECT_EQ(control->PageCount(), 2);
+    EXPECT_EQ(control->GetActiveSheet(), middle);
+    control->CloseOtherSheets();
+    ASSERT_EQ(control->PageCount(), 1);
+    EXPECT_EQ(control->GetActiveSheet(), middle);
+}
+
+TEST_F(NoteControlTest, ModifiedIsToldToThePageOnceUntilCleared)
+{
+    control->ShowNodeActive(AddPlain("a"));
+    T_EditEx& editor = Sheet(0).PlainEditor();
+    QTest::keyClicks(&editor, "x");
+    EXPECT_TRUE(control->Modified());
+    EXPECT_EQ(page.modifiedNotices, 1);
+    Sheet(0).StoreText(false);
+    QTest::keyClicks(&editor, "y");
+    EXPECT_EQ(page.modifiedNotices, 1);
+
+    control->SetModified(false);  // the page saved the notebook
+    Sheet(0).StoreText(false);
+    QTest::keyClicks(&editor, "z");
+    EXPECT_EQ(page.modifiedNotices, 2);
+}
+
+TEST_F(NoteControlTest, LinksClickedInAnEditorReachThePage)
+{
+    control->ShowNodeActive(AddPlain("a", "see <node:target>\r\n"));
+    T_EditEx& editor = Sheet(0).PlainEditor();
+    ASSERT_TRUE(editor.OnLinkClick);
+    editor.OnLinkClick("<node:target>", 21);
+    editor.OnLinkClick("", 21);
+    EXPECT_EQ(page.links, (std::vector<std::string>{"<node:target>"}));
+}
+
+TEST_F(NoteControlTest, TabEventsAreRelayedWithTheControlAsSender)
+{
+    std::vector<std::string> seen;
+    control->OnLeaveNode = [&](T_NoteControl* sender, T_TreeNode* node) {
+        EXPECT_EQ(sender, control.get());
+        seen.push_back("leave " + node->Text());
+    };
+    control->OnEditorFileName = [&](T_NoteControl*, T_NoteSheet* sheet) {
+        seen.push_back("file " + sheet->PlainEditor().FileName());
+    };
+    control->OnCaretMove = [&](T_NoteControl*) { seen.push_back("caret"); };
+    control->OnOverwriteChange = [&](T_NoteControl*) { seen.push_back("overwrite"); };
+
+    T_TreeNode* attached = AddPlain("attached");
+    attached->Ext = "cpp";
+    attached->AddAttachment("a.txt", 1);
+    attached->Attachments[0].EditFile = "/tmp/stale";
+    attached->Attachments[0].Flag = 1;
+    control->ShowNodeActive(attached);
+    EXPECT_EQ(attached->Attachments[0].EditFile, "");  // a shown node starts with no edit copies
+    EXPECT_EQ(attached->Attachments[0].Flag, 0);
+    T_EditEx& editor = Sheet(0).PlainEditor();
+    seen.clear();
+    QTest::keyClick(&editor, Qt::Key_Right);
+    QApplication::processEvents();  // the editor reports caret moves as it repaints
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), "caret");
+    QTest::keyClick(&editor, Qt::Key_Insert);
+    EXPECT_EQ(seen.back(), "overwrite");
+
+    seen.clear();
+    control->ShowNodeActive(AddPlain("plain"));
+    EXPECT_EQ(seen.front(), "leave attached");
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "file ."), seen.end());
+}
+
+TEST_F(NoteControlTest, SettingsReachEveryTabAndNewOnes)
+{
+    control->ShowNodeActive(AddPlain("a"));
+    control->SetReadOnly(true);
+    EXPECT_TRUE(Sheet(0).GetFlag(T_NoteSheet::kFlagReadOnly));
+    control->SetTabWidth(4);
+    control->SetDatePanelVisible(true);
+    SetOptions({TSysOption::eSYS_RTFUNDERLINENOLINK, TSysOption::eSYS_EDITORNOCLICKMARK});
+    EXPECT_TRUE(Sheet(0).RichEditor().LinkStyleOff);
+    EXPECT_FALSE(Sheet(0).PlainEditor().LeftbarClickMarks);
+
+    T_NoteSheet* fresh = control->CreateSheet();
+    EXPECT_TRUE(fresh->GetFlag(T_NoteSheet::kFlagReadOnly) || fresh->Node() == nullptr);
+    EXPECT_TRUE(fresh->PlainEditor().ReadOnly());
+    EXPECT_EQ(fresh->TabWidth, 4);
+    EXPECT_TRUE(fresh->DatePanelAlways());
+    EXPECT_TRUE(fresh->DateContainer().isVisibleTo(fresh));
+    EXPECT_TRUE(fresh->RichEditor().LinkStyleOff);
+
+    control->SetReadOnly(false);
+    EXPECT_FALSE(fresh->PlainEditor().ReadOnly());
+}
+
+TEST_F(NoteControlTest, RichViewSettingsReachEveryTabAndNewOnes)
+{
+    T_RichInit settings;
+    settings.FontName = "Courier";
+    settings.FontSize = 14;
+    settings.CaretPosTab = true;
+    settings.EditMarks[1] = R_EditMark{vcl::clRed, true};
+    control->ApplyRichInit(settings);
+    control->SetMargins(1, 2, 3, 4);
+    SetOptions({TSysOption::eSYS_RICHUNDO});
+    T_NoteSheet* fresh = control->CreateSheet();
+    for (T_NoteSheet* sheet : {&Sheet(0), fresh}) {
+        T_RichEditEx& rich = sheet->RichEditor();
+        EXPECT_TRUE(rich.TabAwareColumn);
+        EXPECT_EQ(rich.EditMarks().GetItem(1).Color(), vcl::clRed);
+        EXPECT_EQ(rich.Margins(), (std::array<int, 4>{1, 2, 3, 4}));
+        EXPECT_TRUE(rich.UndoHistory().Enabled());
+    }
+}
+
+TEST_F(NoteControlTest, ALeftBarClickMarksALineThatTheNodeKeeps)
+{
+    T_TreeNode* a = AddPlain("a");
+    control->ShowNodeActive(a);
+    T_EditEx& editor = Sheet(0).PlainEditor();
+    ted::TEditorProp prop = editor.Prop();
+    prop.Leftbar.Visible = true;
+    editor.SetProp(prop);
+    const QPoint onBar(2, editor.PointFromPos(editor.RowStart(1)).y() + 2);
+    ASSERT_TRUE(editor.IsOverLeftbar(onBar));
+    QTest::mouseClick(editor.viewport(), Qt::LeftButton, Qt::NoModifier, onBar);
+    Sheet(0).StoreText(false);
+    EXPECT_EQ(a->LineMarks, (std::vector<int32_t>{1}));
+}
+
+TEST_F(NoteControlTest, AStoredPlainTextDropsTrailingBlanksWhenAsked)
+{
+    SetOptions({TSysOption::eSYS_AUTOCUT_LINEEND});
+    T_TreeNode* a = AddPlain("a", "one  \r\ntwo\r\n\r\n");
+    control->ShowNodeActive(a);
+    QTest::keyClicks(&Sheet(0).PlainEditor(), "x");
+    Sheet(0).StoreText(false);
+    EXPECT_EQ(a->Body, "xone\r\ntwo\r\n");
+}
+
+} // namespace

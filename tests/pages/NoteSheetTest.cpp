@@ -1,0 +1,446 @@
+// The node tab: a node shown in the editor of its doctype, typed into, stored back, and its
+// accessors by index.
+#include "NoteFixture.h"
+
+#include "editors/EditEx.h"
+#include "editors/RichEditEx.h"
+#include "platform/teditor/Editor.h"
+#include "platform/win/Codepage932.h"
+
+#include <stdexcept>
+
+namespace {
+
+using namespace orrelin;
+using namespace win::literals;
+using testsupport::NoteFixture;
+
+TEST(NoteCaptionTest, CutsLongTitlesAtCharacterBoundaries)
+{
+    const std::string kanji = "漢字"_sj;  // 4 bytes
+    struct Case {
+        std::string title;
+        int width;
+        bool ellipsis;
+        std::string caption;
+    } cases[] = {
+        {"abcdef", 6, false, "abcdef"},            // exactly the width: not cut
+        {"abcdefg", 6, false, "abcdef"},
+        {"abcdefg", 6, true, "abcdef..."},
+        {"abcdefg", 4, true, "abcdefg"},           // 4 or less: never cut
+        {"abcdefg", 0, false, "abcdefg"},
+        {"abcd" + kanji, 5, false, "abcd"},        // no half of a double-byte character
+        {"abcd" + kanji, 6, true, "abcd" + "漢"_sj + "..."},
+        {"a&b", 0, false, "a&&b"},
+        {"a&bcdefgh", 5, true, "a&&bcd..."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NoteCaption(c.title, c.width, c.ellipsis), c.caption) << c.title << " / " << c.width;
+}
+
+TEST(NormalizeTextBodyTest, EndsEveryLineWithCrLf)
+{
+    struct Case {
+        std::string body;
+        bool cut;
+        std::string stored;
+    } cases[] = {
+        {"a\rb", false, "a\r\nb\r\n"},
+        {"a\nb\r\n", false, "a\r\nb\r\n"},
+        {"", false, ""},
+        {"a  \r\n\r\n\t\r\n", false, "a  \r\n\r\n\t\r\n"},
+        {"a  \r\nb\t\r\n\r\n  \r\n", true, "a\r\nb\r\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NormalizeTextBody(c.body, c.cut), c.stored);
+}
+
+TEST(NoteTabImageTest, AddsUpTheTabsState)
+{
+    EXPECT_EQ(NoteTabImage(false, false, false, false), 0);
+    EXPECT_EQ(NoteTabImage(true, true, false, false), 3);
+    EXPECT_EQ(NoteTabImage(true, true, true, true), 7);  // read-only outweighs the edited attachment
+    EXPECT_EQ(NoteTabImage(false, false, false, true), 8);
+}
+
+TEST(CountTextOfTest, CountsCharactersBytesLinesAndRows)
+{
+    struct Case {
+        std::string text;
+        R_TextCount count;
+    } cases[] = {
+        {"", {0, 0, 0, 0}},
+        {std::string(41, 'x'), {41, 41, 1, 3}},
+        {"xxxxxxxxxxxxxxxxxxxx\r\nyyyyyyyyyyyyyyyyyyyyy", {41, 41, 2, 3}},  // 20 and 21
+        {"漢字a"_sj + "\r\n\r\n", {3, 5, 2, 2}},
+        {"a\rb\nc", {3, 3, 3, 3}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CountTextOf(c.text), c.count) << c.text;
+}
+
+class NoteSheetTest : public NoteFixture {};
+
+TEST_F(NoteSheetTest, RichAndPlainNodesOpenWithTextCaretAndMarks)
+{
+    SetOptions({TSysOption::eSYS_SAVECARETATTR, TSysOption::eSYS_KEEPLINEMARK});
+    T_TreeNode* rich = AddRich("rich");
+    rich->CaretData.SelStart = 2;
+    rich->CaretData.TabState = 3;
+    T_TreeNode* plain = AddPlain("plain");
+    plain->CaretData.SelStart = 7;
+    plain->CaretData.TabState = 4;
+    plain->LineMarks = {0, 2};
+
+    ASSERT_EQ(control->ShowNodeActive(rich), 0);
+    T_NoteSheet& richTab = Sheet(0);
+    richTab.SetFlag(T_NoteSheet::kFlagLocked, true);
+    EXPECT_EQ(richTab.Caption(), "rich");
+    EXPECT_TRUE(richTab.RichEditor().isVisible());
+    EXPECT_FALSE(richTab.PlainEditor().isVisible());
+    EXPECT_EQ(richTab.GetText(), "first\r\nsecond");
+    EXPECT_EQ(richTab.GetInt(T_NoteSheet::kIntSelStart), 2);
+    EXPECT_EQ(richTab.GetInt(T_NoteSheet::kIntSelLength), 3);
+    EXPECT_EQ(richTab.GetStr(T_NoteSheet::kStrSelText), "rst");
+
+    // Every tab is locked: the plain node gets a new tab in front.
+    ASSERT_EQ(control->ShowNodeActive(plain), 0);
+    ASSERT_EQ(control->PageCount(), 2);
+    T_NoteSheet& plainTab = Sheet(0);
+    EXPECT_EQ(&Sheet(1), &richTab);
+    EXPECT_EQ(control->GetActiveSheet(), &plainTab);
+    EXPECT_TRUE(plainTab.PlainEditor().isVisible());
+    EXPECT_FALSE(plainTab.RichEditor().isVisible());
+    EXPECT_EQ(plainTab.GetText(), "alpha\r\nbeta\r\ngamma\r\n");
+    EXPECT_EQ(plainTab.GetStr(T_NoteSheet::kStrSelText), "beta");
+    EXPECT_EQ(EditorMarks(plainTab), (std::vector<int>{0, 2}));
+    EXPECT_EQ(plainTab.ImageIndex(), 1);
+    EXPECT_EQ(richTab.ImageIndex(), 2);
+    EXPECT_FALSE(plainTab.Modified());
+    EXPECT_EQ(page.modifiedNotices, 0);
+}
+
+TEST_F(NoteSheetTest, WithoutSavedCaretTheEditorStartsAtTheTop)
+{
+    T_TreeNode* plain = AddPlain("plain");
+    plain->CaretData.SelStart = 7;
+    plain->CaretData.TabState = 4;
+    control->ShowNodeActive(plain);
+    EXPECT_EQ(Sheet(0).GetInt(T_NoteSheet::kIntSelStart), 0);
+    EXPECT_EQ(Sheet(0).GetInt(T_NoteSheet::kIntSelLength), 0);
+}
+
+TEST_F(NoteSheetTest, TypingChangesTheNodeOnlyWhenStored)
+{
+    T_TreeNode* plain = AddPlain("plain", "a\rb");
+    plain->NodeDate.Dates[R_NodeDate::kUpdated] = "2026/03/01";
+    control->ShowNodeActive(plain);
+    T_NoteSheet& tab = Sheet(0);
+    T_EditEx& editor = tab.PlainEditor();
+    editor.setFocus();
+    QTest::keyClick(&editor, Qt::Key_End);
+    QTest::keyClicks(&editor, "xy");
+    EXPECT_TRUE(tab.Modified());
+    EXPECT_EQ(page.modifiedNotices, 1);
+    QTest::keyClicks(&editor, "z");
+    EXPECT_EQ(page.modifiedNotices, 1);  // the first change only
+    EXPECT_EQ(plain->Body, "a\rb");
+
+    tab.StoreText(false);
+    EXPECT_EQ(plain->Body, "axyz\r\nb\r\n");  // stored lines end with CR LF
+    EXPECT_EQ(plain->NodeDate.Dates[R_NodeDate::kUpdated], "2026/04/01");
+    EXPECT_FALSE(tab.Modified());
+    EXPECT_EQ(plain->CaretData.SelStart, 4);
+}
+
+TEST_F(NoteSheetTest, TypingIntoARichNodeStoresItsRtf)
+{
+    T_TreeNode* rich = AddRich("rich");
+    control->ShowNodeActive(rich);
+    T_NoteSheet& tab = Sheet(0);
+    T_RichEditEx& editor = tab.RichEditor();
+    editor.setFocus();
+    QTest::keyClicks(&editor, "Q");
+    EXPECT_TRUE(tab.Modified());
+    EXPECT_EQ(rich->Body, testsupport::kRichBody);
+    tab.StoreText(false);
+    EXPECT_NE(rich->Body.find("{\\rtf1"), std::string::npos);
+    EXPECT_NE(rich->Body.find("Qfirst"), std::string::npos);
+    EXPECT_EQ(rich->CaretData.SelStart, 1);
+}
+
+TEST_F(NoteSheetTest, StoringOnTheSameDayRewritesOnLaterDaysOnlyChanges)
+{
+    T_TreeNode* plain = AddPlain("plain", "same\r\n");
+    control->ShowNodeActive(plain);
+    T_NoteSheet& tab = Sheet(0);
+
+    // A later day and an unchanged text: body and date stay.
+    plain->NodeDate.Dates[R_NodeDate::kUpdated] = "2026/03/01";
+    tab.SetModified(true);
+    tab.StoreText(false);
+    EXPECT_EQ(plain->NodeDate.Dates[R_NodeDate::kUpdated], "2026/03/01");
+    EXPECT_EQ(plain->Body, "same\r\n");
+
+    // The same day: the body is written without touching the date.
+    plain->NodeDate.Dates[R_NodeDate::kUpdated] = "2026/04/01";
+    plain->Body = "old";
+    tab.SetModified(true);
+    tab.StoreText(false);
+    EXPECT_EQ(plain->Body, "same\r\n");
+    EXPECT_EQ(plain->NodeDate.Dates[R_NodeDate::kUpdated], "2026/04/01");
+}
+
+TEST_F(NoteSheetTest, SetNodeWithTheShownNodeChangesNothing)
+{
+    T_TreeNode* plain = AddPlain("plain");
+    control->ShowNodeActive(plain);
+    T_NoteSheet& tab = Sheet(0);
+    tab.SetSelection(3, 2);
+    QTest::keyClicks(&tab.PlainEditor(), "k");
+    tab.SetNode(plain);
+    EXPECT_EQ(tab.GetInt(T_NoteSheet::kIntSelStart), 4);
+    EXPECT_TRUE(tab.Modified());
+}
+
+TEST_F(NoteSheetTest, AccessorsByIndex)
+{
+    T_TreeNode* nodesOfBothKinds[] = {AddRich("rich"), AddPlain("plain")};
+    for (T_TreeNode* node : nodesOfBothKinds) {
+        SCOPED_TRACE(node->Text());
+        control->ShowNodeActive(node);
+        T_NoteSheet& tab = *control->GetActiveSheet();
+        ASSERT_EQ(tab.Node(), node);
+
+        tab.SetInt(T_NoteSheet::kIntSelStart, 1);
+        tab.SetInt(T_NoteSheet::kIntSelLength, 3);
+        EXPECT_EQ(tab.GetInt(T_NoteSheet::kIntSelStart), 1);
+        EXPECT_EQ(tab.GetInt(T_NoteSheet::kIntSelLength), 3);
+        const std::string text = tab.GetText();
+        EXPECT_EQ(tab.GetStr(T_NoteSheet::kStrSelText), text.substr(1, 3));
+        tab.SetStr(T_NoteSheet::kStrSelText, "ZZ");
+        EXPECT_EQ(tab.GetText(), text.substr(0, 1) + "ZZ" + text.substr(4));
+        EXPECT_TRUE(tab.Modified());
+
+        EXPECT_FALSE(tab.GetFlag(T_NoteSheet::kFlagOverwrite));
+        QTest::keyClick(tab.GetEditorControl(), Qt::Key_Insert);
+        EXPECT_TRUE(tab.GetFlag(T_NoteSheet::kFlagOverwrite));
+        QTest::keyClick(tab.GetEditorControl(), Qt::Key_Insert);
+
+        tab.SetFlag(T_NoteSheet::kFlagReadOnly, true);
+        EXPECT_TRUE(tab.GetFlag(T_NoteSheet::kFlagReadOnly));
+        const std::string before = tab.GetText();
+        QTest::keyClicks(tab.GetEditorControl(), "r");
+        EXPECT_EQ(tab.GetText(), before);  // the user cannot type into a read-only tab
+        tab.SetFlag(T_NoteSheet::kFlagReadOnly, false);
+        EXPECT_FALSE(tab.GetFlag(T_NoteSheet::kFlagReadOnly));
+
+        EXPECT_FALSE(tab.GetFlag(T_NoteSheet::kFlagBrowserShowing));
+        EXPECT_FALSE(tab.GetFlag(42));
+        EXPECT_EQ(tab.GetInt(42), 0);
+        EXPECT_EQ(tab.GetStr(42), "");
+        tab.StoreText(false);
+    }
+}
+
+TEST_F(NoteSheetTest, SelectedWordAndMultiLineSelection)
+{
+    control->ShowNodeActive(AddPlain("a", "one two\r\nthree\r\n"));
+    T_NoteSheet& tab = Sheet(0);
+    tab.SetSelection(4, 0);
+    EXPECT_EQ(tab.GetSelectedWord(), "two");
+    EXPECT_FALSE(tab.HasMultiLineSelection());
+    tab.SetSelection(3, 4);
+    EXPECT_EQ(tab.GetSelectedWord(), "two");  // trimmed
+    tab.SetSelection(4, 6);
+    EXPECT_TRUE(tab.HasMultiLineSelection());
+    EXPECT_EQ(tab.CountText(), (R_TextCount{4, 4, 2, 2}));  // "two", "t"
+}
+
+TEST_F(NoteSheetTest, ChangingTheDocTypeKeepsTheTextAsPlainText)
+{
+    T_TreeNode* node = AddPlain("p", "{\\rtf1 looks like rtf}\r\nline\r\n");
+    node->SetImageIndex(12 + 3);
+    node->LineMarks = {1};
+    control->ShowNodeActive(node);
+    T_NoteSheet& tab = Sheet(0);
+
+    tab.SetDocType(T_TreeNode::kDocRtf);
+    EXPECT_EQ(node->DocType, T_TreeNode::kDocRtf);
+    EXPECT_EQ(node->ImageIndex(), 3);
+    EXPECT_EQ(node->SelectedIndex(), 3);
+    EXPECT_TRUE(node->LineMarks.empty());
+    EXPECT_TRUE(tab.RichEditor().isVisible());
+    EXPECT_EQ(tab.GetText(), "{\\rtf1 looks like rtf}\r\nline\r\n");
+    EXPECT_TRUE(tab.Modified());
+    EXPECT_EQ(page.modifiedNotices, 1);
+
+    tab.SetDocType(T_TreeNode::kDocTxt);
+    EXPECT_EQ(node->ImageIndex(), 15);
+    EXPECT_TRUE(tab.PlainEditor().isVisible());
+    EXPECT_EQ(tab.GetText(), "{\\rtf1 looks like rtf}\r\nline\r\n");
+    tab.StoreText(false);
+    EXPECT_EQ(node->Body, "{\\rtf1 looks like rtf}\r\nline\r\n");
+}
+
+TEST_F(NoteSheetTest, CaretPositionCountsLogicalLinesWhenTheLeftBarDoes)
+{
+    control->ShowNodeActive(AddRich("rich"));
+    Sheet(0).SetSelection(10, 0);  // "sec|ond"
+    EXPECT_EQ(Sheet(0).GetCaretPos(), QPoint(3, 1));
+
+    control->ShowNodeActive(AddPlain("plain", "top\r\n" + std::string(25, 'x') + "\r\n"));
+    T_NoteSheet& tab = Sheet(0);
+    T_EditEx& editor = tab.PlainEditor();
+    ted::TEditorProp prop = editor.Prop();
+    prop.WordWrap = true;
+    prop.WrapOption.WrapByte = 10;
+    prop.Leftbar.ShowNumberMode = ted::TNumberMode::nmLine;
+    editor.SetProp(prop);
+    tab.SetSelection(5 + 15, 0);  // the sixth byte of the second wrapped row of line 1
+    ASSERT_EQ(editor.Row(), 2);
+    EXPECT_EQ(tab.GetCaretPos(), QPoint(15, 1));
+    prop.Leftbar.ShowNumberMode = ted::TNumberMode::nmRow;
+    editor.SetProp(prop);
+    EXPECT_EQ(tab.GetCaretPos(), QPoint(5, 2));
+    tab.ScrollToCaret();
+    EXPECT_EQ(tab.UpdateCount(), 0);
+}
+
+TEST_F(NoteSheetTest, ReloadShowsTheBodyWithTheModifiedStateOfTheLastStore)
+{
+    T_TreeNode* node = AddPlain("p");
+    control->ShowNodeActive(node);
+    T_NoteSheet& tab = Sheet(0);
+    QTest::keyClicks(&tab.PlainEditor(), "x");
+    tab.StoreText(false);
+    ASSERT_TRUE(tab.ModifiedAtStore());
+    node->Body = "replaced\r\n";
+    tab.ReloadText();
+    EXPECT_EQ(tab.GetText(), "replaced\r\n");
+    EXPECT_TRUE(tab.Modified());
+    EXPECT_EQ(tab.UpdateCount(), 0);
+}
+
+TEST_F(NoteSheetTest, TheDatePlaceShowsAsTheFlagsAsk)
+{
+    struct Case {
+        uint8_t flags;
+        int progress;
+        const char* due;
+        const char* completed;
+        bool shown;
+    } cases[] = {
+        {0, 50, "2026/05/01", "2026/05/02", false},
+        {T_NoteSheet::kDateOnProgress, 50, "", "", true},
+        {T_NoteSheet::kDateOnProgress, 0, "2026/05/01", "", false},
+        {T_NoteSheet::kDateOnDeadline, 0, "2026/05/01", "", true},
+        {T_NoteSheet::kDateOnCompleted, 0, "", "2026/05/02", true},
+    };
+    for (const Case& c : cases) {
+        T_TreeNode* node = AddPlain("d");
+        node->NodeDate.Progress = c.progress;
+        node->NodeDate.Dates[R_NodeDate::kDue] = c.due;
+        node->NodeDate.Dates[R_NodeDate::kCompleted] = c.completed;
+        control->SetDatePanelFlags(c.flags);
+        control->ShowNodeActive(node);
+        EXPECT_EQ(Sheet(0).DateContainer().isVisible(), c.shown) << int(c.flags) << " " << c.progress;
+    }
+    control->SetDatePanelVisible(true);
+    EXPECT_TRUE(Sheet(0).DateContainer().isVisible());
+}
+
+TEST_F(NoteSheetTest, ATabWithoutANodeAnswersNothing)
+{
+    T_NoteSheet& tab = Sheet(0);
+    ASSERT_EQ(tab.Node(), nullptr);
+    tab.SetInt(T_NoteSheet::kIntSelStart, 3);
+    tab.SetStr(T_NoteSheet::kStrSelText, "x");
+    EXPECT_FALSE(tab.GetFlag(T_NoteSheet::kFlagOverwrite));
+    EXPECT_EQ(tab.GetInt(T_NoteSheet::kIntSelStart), 0);
+    EXPECT_EQ(tab.GetStr(T_NoteSheet::kStrSelText), "");
+    EXPECT_EQ(tab.GetEditor(), nullptr);
+    EXPECT_EQ(tab.GetText(), "");
+    tab.StoreText(true);
+    EXPECT_FALSE(tab.Modified());
+}
+
+TEST_F(NoteSheetTest, HtmlAndWikiNodesShowInThePlainEditor)
+{
+    control->SetBrowserView(true);
+    for (const char* ext : {"html", "wiki", "mht", "HTML"}) {
+        T_TreeNode* node = AddPlain(ext, "<p>x</p>\r\n");
+        node->Ext = ext;
+        control->ShowNodeActive(node);
+        T_NoteSheet& tab = *control->GetActiveSheet();
+        EXPECT_TRUE(tab.PlainEditor().isVisible()) << ext;
+        EXPECT_EQ(tab.PlainEditor().FileName(), std::string(".") + ext);
+        EXPECT_FALSE(tab.GetFlag(T_NoteSheet::kFlagBrowserShowing));
+    }
+}
+
+TEST_F(NoteSheetTest, ReadOnlyComesFromTheTreeOrTheNode)
+{
+    T_TreeNode* plain = AddPlain("plain");
+    plain->ReadOnly = true;
+    control->ShowNodeActive(plain);
+    EXPECT_TRUE(Sheet(0).GetFlag(T_NoteSheet::kFlagReadOnly));
+    EXPECT_EQ(Sheet(0).ImageIndex(), 5);
+
+    page.treeReadOnly = true;
+    T_TreeNode* other = AddPlain("other");
+    control->ShowNodeActive(other);
+    EXPECT_TRUE(Sheet(0).GetFlag(T_NoteSheet::kFlagReadOnly));
+}
+
+TEST_F(NoteSheetTest, CaptionsFollowThePagesWidthLimit)
+{
+    page.maxEditTabWidth = 6;
+    page.maxEditTabEllipse = true;
+    control->ShowNodeActive(AddRich("R&D notes"));
+    EXPECT_EQ(Sheet(0).Caption(), "R&&D no...");
+}
+
+// The editor's row marks are cleared before a node's marks are put back: marks the user set in
+// the node shown before never survive into the next one.
+TEST_F(NoteSheetTest, RestoredRowMarksAreExactlyTheNodesMarks)
+{
+    SetOptions({TSysOption::eSYS_KEEPLINEMARK});
+    T_TreeNode* first = AddPlain("first");
+    T_TreeNode* second = AddPlain("second", "one\r\ntwo\r\nthree\r\nfour\r\n");
+    second->LineMarks = {3};
+    control->ShowNodeActive(first);
+    T_NoteSheet& tab = Sheet(0);
+    tab.PlainEditor().SetRowMark(1, true);
+    tab.PlainEditor().SetRowMark(2, true);
+
+    control->ShowNodeActive(second);  // the same, unlocked tab takes it
+    ASSERT_EQ(tab.Node(), second);
+    EXPECT_EQ(EditorMarks(tab), (std::vector<int>{3}));
+    EXPECT_EQ(first->LineMarks, (std::vector<int32_t>{1, 2}));  // stored on leaving
+
+    control->ShowNodeActive(first);
+    EXPECT_EQ(EditorMarks(tab), (std::vector<int>{1, 2}));
+
+    // Without keeping line marks the next node shows none.
+    SetOptions({});
+    control->ShowNodeActive(second);
+    EXPECT_TRUE(EditorMarks(tab).empty());
+}
+
+TEST_F(NoteSheetTest, AnUpdateLevelIsReleasedWhenTheWorkThrows)
+{
+    control->ShowNodeActive(AddPlain("plain"));
+    T_NoteSheet& tab = Sheet(0);
+    try {
+        T_SheetUpdate update(tab);
+        EXPECT_EQ(tab.UpdateCount(), 1);
+        throw std::runtime_error("fails");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(tab.UpdateCount(), 0);
+    QTest::keyClicks(&tab.PlainEditor(), "x");
+    EXPECT_TRUE(tab.Modified());  // change notices flow again
+}
+
+} // namespace
