@@ -1,5 +1,7 @@
 #include "myVCL/SysUtils.h"
 
+#include "platform/vcl/Classes.h"
+
 #include <algorithm>
 
 namespace orrelin {
@@ -51,6 +53,21 @@ vcl::TPoint CalcCenteredPos(const std::optional<vcl::TRect>& over, int width, in
     const vcl::TRect bounds = over.value_or(area);
     return {CentreOnAxis(bounds.Left, bounds.Width(), width, area.Left, area.Right),
             CentreOnAxis(bounds.Top, bounds.Height(), height, area.Top, area.Bottom)};
+}
+
+std::string AddCommaHistory(const std::string& value, const std::string& history, int max)
+{
+    if (value.empty())
+        return history;
+    vcl::TStringList list;
+    list.SetCommaText(history);
+    const int index = list.IndexOf(value);
+    if (index >= 0)
+        list.Delete(index);
+    list.Insert(0, value);
+    while (list.Count() > std::max(max, 0))
+        list.Delete(list.Count() - 1);
+    return list.CommaText();
 }
 
 } // namespace orrelin

@@ -5,6 +5,7 @@
 #include "platform/vcl/Screen.h"
 
 #include <optional>
+#include <string>
 
 namespace orrelin {
 
@@ -19,5 +20,9 @@ vcl::TRect FitRectToScreen(const vcl::TRect& rect);
 // then kept inside the screen area: a box centred over a window that lies partly off the screen
 // ends at the screen's edge, never wrapped round to its other side.
 vcl::TPoint CalcCenteredPos(const std::optional<vcl::TRect>& over, int width, int height);
+
+// A short history kept as comma text, most recent first: `value` put first, an equal entry
+// (ignoring case) removed, at most `max` entries kept. An empty value leaves the history as it is.
+std::string AddCommaHistory(const std::string& value, const std::string& history, int max);
 
 } // namespace orrelin

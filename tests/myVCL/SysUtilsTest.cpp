@@ -96,3 +96,29 @@ TEST(ScreenTest, AskingWithoutAScreenRaisesAndAScopePutsBackTheOneBefore)
 
 } // namespace
 } // namespace orrelin
+
+namespace orrelin {
+namespace {
+
+TEST(AddCommaHistory, PutsTheValueFirstWithoutDuplicatesAndCutsToTheMaximum)
+{
+    const struct {
+        const char* value;
+        const char* history;
+        int max;
+        const char* expected;
+    } cases[] = {
+        {"abc", "x,ABC,y", 2, "abc,x"},  // the old ABC removed ignoring case, y cut off
+        {"", "x,y", 1, "x,y"},           // an empty value changes nothing, not even the length
+        {"a", "", 9, "a"},
+        {"b", "a,b,c", 9, "b,a,c"},
+        {"j", "a,b,c,d,e,f,g,h,i", 9, "j,a,b,c,d,e,f,g,h"},
+        {"two words", "x", 9, "\"two words\",x"},  // comma text quotes what needs it
+        {"a", "x,y", 0, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AddCommaHistory(c.value, c.history, c.max), c.expected) << c.value << " / " << c.history;
+}
+
+} // namespace
+} // namespace orrelin
