@@ -128,6 +128,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, AddCommaHistoryTest, testing::Values(
     HistoryCase{"emptyValueLeavesTheHistory", "", "x,ABC,y,z", 2, "x,ABC,y,z"},
     HistoryCase{"emptyHistory", "abc", "", 9, "abc"},
     HistoryCase{"movedUp", "b", "a,b,c", 9, "b,a,c"},
+    HistoryCase{"oldestCutOff", "j", "a,b,c,d,e,f,g,h,i", 9, "j,a,b,c,d,e,f,g,h"},
+    HistoryCase{"noRoom", "a", "x,y", 0, ""},
     HistoryCase{"quotedEntries", "a b", "\"c,d\",e", 9, "\"a b\",\"c,d\",e"},
     // The trail bytes of ア (83 41) and ャ (83 61) look like "A" and "a": two characters, two entries.
     HistoryCase{"trailByteLooksLikeALetter", "ア"_sj, "ャ,x"_sj, 9, "ア,ャ,x"_sj},

@@ -1,5 +1,6 @@
 #include "storage/ui/Password2.h"
 
+#include "myVCL/SysUtils.h"
 #include "platform/vcl/Classes.h"
 #include "platform/win/Codepage932.h"
 #include "storage/AscCrypt.h"
@@ -157,24 +158,6 @@ bool ConfirmDecrypt()
     return vcl::MessageDlg("暗号化を解除しますか？"_sj, vcl::mtWarning, vcl::mbYesNo) == vcl::mrYes;
 }
 
-namespace {
-
-// `value` first in the comma-text history, an equal entry (ignoring case) removed, at most `max`.
-std::string AddToHistory(const std::string& value, const std::string& history, int max)
-{
-    vcl::TStringList list;
-    list.SetCommaText(history);
-    const int index = list.IndexOf(value);
-    if (index >= 0)
-        list.Delete(index);
-    list.Insert(0, value);
-    while (list.Count() > max)
-        list.Delete(list.Count() - 1);
-    return list.CommaText();
-}
-
-} // namespace
-
 bool ToggleEncryption(R_PagePassword& page, const std::string& hintHistory, std::string& newHistory,
                       QWidget* parent)
 {
@@ -193,7 +176,7 @@ bool ToggleEncryption(R_PagePassword& page, const std::string& hintHistory, std:
     WipeSecret(chosen->Password);
     page.Hint = chosen->Hint;
     if (!chosen->Hint.empty())
-        newHistory = AddToHistory(chosen->Hint, chosen->HintList, kPasswordHintHistoryMax);
+        newHistory = AddCommaHistory(chosen->Hint, chosen->HintList, kPasswordHintHistoryMax);
     return true;
 }
 
