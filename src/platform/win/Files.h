@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace win {
 
@@ -39,6 +40,34 @@ bool CanWriteFile(const std::string& fileName);
 
 // Removes the file. Best effort, for clean-up: a failure is left to later steps to meet.
 void DeleteFile(const std::string& fileName);
+
+// For steps that must be checked: 0, or the error number of the failure (ENOENT when there was
+// nothing to remove or rename). A rename replaces a file of the new name in one step.
+int RemoveFile(const std::string& fileName);
+int RenameFile(const std::string& from, const std::string& to);
+
+// What decides who may write a file, and whether it is still the file that was seen before.
+struct FileStatus {
+    unsigned mode = 0;  // permission bits
+    uint32_t owner = 0;
+    uint32_t group = 0;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t size = 0;
+    int64_t lastWriteSeconds = 0;
+    int64_t lastWriteNanoseconds = 0;
+    bool readOnlyFileSystem = false;  // mounted read-only: nobody can write it
+};
+// nullopt when there is no regular file of that name (following links).
+std::optional<FileStatus> GetFileStatus(const std::string& fileName);
+
+// The effective user and groups of this process.
+struct UserIds {
+    uint32_t user = 0;
+    uint32_t group = 0;
+    std::vector<uint32_t> groups;  // the supplementary groups
+};
+UserIds EffectiveUserIds();
 
 // What the file system keeps of a regular file; times in seconds since 1970 (UTC).
 struct FileInfo {
