@@ -69,9 +69,12 @@ std::string SaveNotebookWithBackups(T_NoteFile& noteFile, const std::string& fil
                                     const TSysOptions& options, const std::string& workFolder, T_TreeNode* root,
                                     int backupCount, const std::string& backupFolder)
 {
-    const std::string backup = RotateBackups(fileName, backupCount, backupFolder);
+    // The backups move only once the new file is written: a write that fails (a full disk) leaves
+    // them as they were. They are in place before the new file takes the name.
+    std::string backup;
     try {
-        SaveNotebookFile(noteFile, fileName, currentFile, options, workFolder, root);
+        SaveNotebookFile(noteFile, fileName, currentFile, options, workFolder, root,
+                         [&] { backup = RotateBackups(fileName, backupCount, backupFolder); });
     } catch (const vcl::Exception& e) {
         throw vcl::Exception("ファイル \""_sj + fileName + "\" を保存できません。\r\n"_sj + e.Message());
     }

@@ -28,9 +28,10 @@ std::string BackupName(const std::string& fileName, const std::string& backupFol
 // naming the step and the system's reason, since going on would keep fewer copies than asked.
 std::string RotateBackups(const std::string& fileName, int count, const std::string& backupFolder);
 
-// The page's save: backups first (as RotateBackups), then the notebook written to
-// `fileName` + ".$$$", synced and renamed over `fileName` (SaveNotebookFile). A failure at any
-// step raises vcl::Exception naming the step; `fileName` then still holds the previous file.
+// The page's save: the notebook written to `fileName` + ".$$$" (SaveNotebookFile), then the
+// backups (as RotateBackups), then the new file synced and renamed over `fileName`. A failure at
+// any step raises vcl::Exception naming the step; `fileName` then still holds the previous file,
+// and a failed write leaves the backups as they were.
 // Backup 1, once it no longer shares the file, is made read-only. Returns backup 1's name or an
 // empty text.
 std::string SaveNotebookWithBackups(T_NoteFile& noteFile, const std::string& fileName, const std::string& currentFile,

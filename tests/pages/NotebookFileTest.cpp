@@ -246,9 +246,9 @@ TEST_F(NotebookFileTest, AFullDiskKeepsThePreviousFile)
     EXPECT_EQ(Slurp(Path("book.qon")), oldBytes);
     EXPECT_EQ(RootTitle(Path("book.qon")), "old");
     EXPECT_FALSE(fs::exists(Path("book.qon.$$$")));
-    // The backups made before the write hold the old file and the former backup.
-    EXPECT_EQ(Slurp(Path("book.qon.bak1")), oldBytes);
-    EXPECT_EQ(Slurp(Path("book.qon.bak2")), "B1");
+    // The write failed before the backups were touched.
+    EXPECT_EQ(Slurp(Path("book.qon.bak1")), "B1");
+    EXPECT_FALSE(fs::exists(Path("book.qon.bak2")));
 }
 
 TEST_F(NotebookFileTest, ATargetThatIsAFolderIsNeverReportedSaved)

@@ -243,10 +243,12 @@ FileReplacement::~FileReplacement()
     ::unlink(temporary_.constData());
 }
 
-void FileReplacement::Commit()
+void FileReplacement::Commit(const std::function<void()>& beforeRename)
 {
     sink_->SetMode(mode_ ? *mode_ : NewFileMode());
     sink_->Finish(true);
+    if (beforeRename)
+        beforeRename();
     if (::rename(temporary_.constData(), target_.constData()) != 0)
         FailWrite(fileName_, errno);
     committed_ = true;

@@ -10,6 +10,7 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -109,7 +110,9 @@ public:
     const QByteArray& TemporaryPath() const { return temporary_; }
     // The permission bits the file takes at Commit, instead of those of the file it replaces.
     void SetMode(unsigned mode) { mode_ = mode; }
-    void Commit();
+    // `beforeRename`, when given, runs once the temporary file is complete and synced, just before
+    // it takes the file's name; an exception from it leaves the old file and removes the new one.
+    void Commit(const std::function<void()>& beforeRename = {});
 
 private:
     std::string fileName_;
