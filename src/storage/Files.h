@@ -145,7 +145,7 @@ private:
     class Writer;
     class Reader;
     friend void SaveNotebookFile(T_NoteFile&, const std::string&, const std::string&, const TSysOptions&,
-                                 const std::string&, T_TreeNode*);
+                                 const std::string&, T_TreeNode*, const std::function<void()>&);
 
     std::vector<PendingNumber> pendingNumbers_;
     std::vector<std::string> pendingWorkFiles_;
@@ -204,9 +204,12 @@ private:
 // synced, then renamed over the file; a link is replaced at its target, the old file's
 // permissions carry over); then commits the save and deletes "dataFile".
 // On failure the ".$$$" file and "dataFile" are removed, the old file, the tree and the work files
-// stay as they were, and the exception is passed on.
+// stay as they were, and the exception is passed on. `beforeReplace`, when given, runs once the
+// new file is written and synced, before it takes the file's name (the page makes its backups there); an
+// exception from it fails the save in the same way.
 void SaveNotebookFile(T_NoteFile& noteFile, const std::string& fileName, const std::string& currentFile,
-                      const TSysOptions& options, const std::string& workFolder, T_TreeNode* root);
+                      const TSysOptions& options, const std::string& workFolder, T_TreeNode* root,
+                      const std::function<void()>& beforeReplace = {});
 
 // Prepares "dataFile" in `workFolder` from the notebook `currentFile` and returns its name; empty
 // when `currentFile` does not exist or has no attachment area.

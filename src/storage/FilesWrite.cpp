@@ -483,7 +483,8 @@ void T_NoteFile::WriteToFile(const std::string& fileName, const TSysOptions& opt
 }
 
 void SaveNotebookFile(T_NoteFile& noteFile, const std::string& fileName, const std::string& currentFile,
-                      const TSysOptions& options, const std::string& workFolder, T_TreeNode* root)
+                      const TSysOptions& options, const std::string& workFolder, T_TreeNode* root,
+                      const std::function<void()>& beforeReplace)
 {
     if (fileName.empty())
         throw std::invalid_argument("SaveNotebookFile: no file name");
@@ -498,7 +499,7 @@ void SaveNotebookFile(T_NoteFile& noteFile, const std::string& fileName, const s
         win::FileReplacement replacement(fileName);
         files::FileOutput out(replacement.Sink());
         writer.Write(out);
-        replacement.Commit();
+        replacement.Commit(beforeReplace);
         writer.Handover();
     } catch (...) {
         removeSource();

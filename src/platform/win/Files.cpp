@@ -13,7 +13,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
+#include <vector>
 
 namespace win {
 
@@ -110,6 +112,51 @@ void DeleteFile(const std::string& fileName)
     ::unlink(NativePath(fileName).constData());
 }
 
+int RemoveFile(const std::string& fileName)
+{
+    return ::unlink(NativePath(fileName).constData()) == 0 ? 0 : errno;
+}
+
+int RenameFile(const std::string& from, const std::string& to)
+{
+    return ::rename(NativePath(from).constData(), NativePath(to).constData()) == 0 ? 0 : errno;
+}
+
+std::optional<FileStatus> GetFileStatus(const std::string& fileName)
+{
+    const QByteArray native = NativePath(fileName);
+    struct stat st {};
+    if (::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    FileStatus status;
+    status.mode = st.st_mode & 07777;
+    status.owner = st.st_uid;
+    status.group = st.st_gid;
+    status.device = st.st_dev;
+    status.inode = st.st_ino;
+    status.size = st.st_size;
+    status.lastWriteSeconds = st.st_mtim.tv_sec;
+    status.lastWriteNanoseconds = st.st_mtim.tv_nsec;
+    struct statvfs fs {};
+    status.readOnlyFileSystem = ::statvfs(native.constData(), &fs) == 0 && (fs.f_flag & ST_RDONLY);
+    return status;
+}
+
+UserIds EffectiveUserIds()
+{
+    UserIds ids;
+    ids.user = ::geteuid();
+    ids.group = ::getegid();
+    const int count = ::getgroups(0, nullptr);
+    if (count > 0) {
+        std::vector<gid_t> groups(static_cast<size_t>(count));
+        const int got = ::getgroups(count, groups.data());
+        for (int i = 0; i < got; ++i)
+            ids.groups.push_back(groups[static_cast<size_t>(i)]);
+    }
+    return ids;
+}
+
 std::optional<FileInfo> GetFileInfo(const std::string& fileName)
 {
     struct statx st {};
@@ -196,10 +243,12 @@ FileReplacement::~FileReplacement()
     ::unlink(temporary_.constData());
 }
 
-void FileReplacement::Commit()
+void FileReplacement::Commit(const std::function<void()>& beforeRename)
 {
     sink_->SetMode(mode_ ? *mode_ : NewFileMode());
     sink_->Finish(true);
+    if (beforeRename)
+        beforeRename();
     if (::rename(temporary_.constData(), target_.constData()) != 0)
         FailWrite(fileName_, errno);
     committed_ = true;

@@ -10,9 +10,11 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace win {
 
@@ -39,6 +41,34 @@ bool CanWriteFile(const std::string& fileName);
 
 // Removes the file. Best effort, for clean-up: a failure is left to later steps to meet.
 void DeleteFile(const std::string& fileName);
+
+// For steps that must be checked: 0, or the error number of the failure (ENOENT when there was
+// nothing to remove or rename). A rename replaces a file of the new name in one step.
+int RemoveFile(const std::string& fileName);
+int RenameFile(const std::string& from, const std::string& to);
+
+// What decides who may write a file, and whether it is still the file that was seen before.
+struct FileStatus {
+    unsigned mode = 0;  // permission bits
+    uint32_t owner = 0;
+    uint32_t group = 0;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t size = 0;
+    int64_t lastWriteSeconds = 0;
+    int64_t lastWriteNanoseconds = 0;
+    bool readOnlyFileSystem = false;  // mounted read-only: nobody can write it
+};
+// nullopt when there is no regular file of that name (following links).
+std::optional<FileStatus> GetFileStatus(const std::string& fileName);
+
+// The effective user and groups of this process.
+struct UserIds {
+    uint32_t user = 0;
+    uint32_t group = 0;
+    std::vector<uint32_t> groups;  // the supplementary groups
+};
+UserIds EffectiveUserIds();
 
 // What the file system keeps of a regular file; times in seconds since 1970 (UTC).
 struct FileInfo {
@@ -80,7 +110,9 @@ public:
     const QByteArray& TemporaryPath() const { return temporary_; }
     // The permission bits the file takes at Commit, instead of those of the file it replaces.
     void SetMode(unsigned mode) { mode_ = mode; }
-    void Commit();
+    // `beforeRename`, when given, runs once the temporary file is complete and synced, just before
+    // it takes the file's name; an exception from it leaves the old file and removes the new one.
+    void Commit(const std::function<void()>& beforeRename = {});
 
 private:
     std::string fileName_;

@@ -1,0 +1,139 @@
+#include "pages/NotebookFile.h"
+
+#include "platform/win/Codepage932.h"
+#include "platform/win/Exception.h"
+#include "storage/Files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <stdexcept>
+#include <utility>
+
+namespace orrelin {
+
+using namespace win::literals;
+
+namespace {
+
+std::string Reason(int error) { return "("_sj + win::SystemErrorText(error) + ")"; }
+
+[[noreturn]] void FailBackup(const std::string& detail)
+{
+    throw vcl::Exception("バックアップを作成できません。\r\n"_sj + detail);
+}
+
+} // namespace
+
+std::string BackupName(const std::string& fileName, const std::string& backupFolder, int number)
+{
+    // "/" is never the second byte of a double-byte character, so a plain search finds it.
+    const size_t slash = fileName.rfind('/');
+    const std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+    std::string folder = backupFolder.empty()
+                             ? (slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1))
+                             : backupFolder;
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return folder + name + ".bak" + std::to_string(number);
+}
+
+std::string RotateBackups(const std::string& fileName, int count, const std::string& backupFolder)
+{
+    if (count < 1 || count > 9 || !win::FileExists(fileName))
+        return {};
+
+    const std::string oldest = BackupName(fileName, backupFolder, count);
+    if (const int error = win::RemoveFile(oldest); error != 0 && error != ENOENT)
+        FailBackup("ファイル \""_sj + oldest + "\" を削除できません。"_sj + Reason(error));
+
+    for (int n = count; n >= 2; --n) {
+        const std::string from = BackupName(fileName, backupFolder, n - 1);
+        const std::string to = BackupName(fileName, backupFolder, n);
+        const int error = win::RenameFile(from, to);
+        if (error == ENOENT && !win::FileExists(from))
+            continue;  // that number was never made
+        if (error != 0)
+            FailBackup("ファイル \""_sj + from + "\" を \""_sj + to + "\" に変更できません。"_sj + Reason(error));
+    }
+
+    const std::string newest = BackupName(fileName, backupFolder, 1);
+    try {
+        win::BackupFile(fileName, newest);
+    } catch (const vcl::Exception& e) {
+        FailBackup(e.Message());
+    }
+    return newest;
+}
+
+std::string SaveNotebookWithBackups(T_NoteFile& noteFile, const std::string& fileName, const std::string& currentFile,
+                                    const TSysOptions& options, const std::string& workFolder, T_TreeNode* root,
+                                    int backupCount, const std::string& backupFolder)
+{
+    // The backups move only once the new file is written: a write that fails (a full disk) leaves
+    // them as they were. They are in place before the new file takes the name.
+    std::string backup;
+    try {
+        SaveNotebookFile(noteFile, fileName, currentFile, options, workFolder, root,
+                         [&] { backup = RotateBackups(fileName, backupCount, backupFolder); });
+    } catch (const vcl::Exception& e) {
+        throw vcl::Exception("ファイル \""_sj + fileName + "\" を保存できません。\r\n"_sj + e.Message());
+    }
+    // Only now is backup 1 a file of its own: before, its bits were the notebook's.
+    if (!backup.empty())
+        win::SetReadOnly(backup);
+    return backup;
+}
+
+bool IsReadOnlyFor(const win::FileStatus& status, const win::UserIds& user)
+{
+    if (status.readOnlyFileSystem)
+        return true;
+    if (user.user == 0)
+        return (status.mode & 0222) == 0;
+    if (status.owner == user.user)
+        return (status.mode & 0200) == 0;
+    const bool member = status.group == user.group ||
+                        std::find(user.groups.begin(), user.groups.end(), status.group) != user.groups.end();
+    if (member)
+        return (status.mode & 0020) == 0;
+    return (status.mode & 0002) == 0;
+}
+
+bool IsReadOnlyNotebook(const std::string& fileName)
+{
+    const auto status = win::GetFileStatus(fileName);
+    return status && IsReadOnlyFor(*status, win::EffectiveUserIds());
+}
+
+std::optional<R_FileStamp> RecordFileStamp(const std::string& fileName)
+{
+    const auto status = win::GetFileStatus(fileName);
+    if (!status)
+        return std::nullopt;
+    return R_FileStamp{status->size, status->lastWriteSeconds, status->lastWriteNanoseconds, status->device,
+                       status->inode};
+}
+
+bool FileRewritten(const std::string& fileName, const std::optional<R_FileStamp>& recorded)
+{
+    if (!recorded)
+        return false;
+    return RecordFileStamp(fileName) != recorded;
+}
+
+bool T_ShareLock::Open(const std::string& fileName)
+{
+    if (file_)
+        throw std::logic_error("T_ShareLock::Open: the lock is already held");
+    if (fileName.empty())
+        return false;
+    try {
+        if (auto opened = win::ReadOnlyFile::OpenIfExists(fileName))
+            file_.emplace(std::move(*opened));
+    } catch (const vcl::Exception&) {
+        // A file that cannot be opened is simply not held.
+    }
+    return file_.has_value();
+}
+
+} // namespace orrelin

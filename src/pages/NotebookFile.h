@@ -1,0 +1,79 @@
+#pragma once
+// The page's handling of its notebook file, without any widget: numbered backups, the save that
+// puts the new file in place, the read-only decision, the lock held on the file and the stamp
+// that tells whether another program rewrote it.
+
+#include "myVCL/Types.h"
+#include "platform/win/FileDescriptors.h"
+#include "platform/win/Files.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace orrelin {
+
+class T_NoteFile;
+class T_TreeNode;
+
+// The name of backup `number` (1 newest .. 9) of `fileName`: in `backupFolder`, or beside the
+// file when it is empty.
+std::string BackupName(const std::string& fileName, const std::string& backupFolder, int number);
+
+// Shifts backups 1..count-1 up by one number (the oldest, backup `count`, is dropped) and makes
+// backup 1 hold the file as it is now. The file keeps its name all the time: backup 1 becomes a
+// second name of it (a copy on another file system), and the save that follows replaces the
+// name's content. Returns backup 1's name; empty when `count` is outside 1..9 or the file does
+// not exist. A missing backup number is skipped; any other failed step raises vcl::Exception
+// naming the step and the system's reason, since going on would keep fewer copies than asked.
+std::string RotateBackups(const std::string& fileName, int count, const std::string& backupFolder);
+
+// The page's save: the notebook written to `fileName` + ".$$$" (SaveNotebookFile), then the
+// backups (as RotateBackups), then the new file synced and renamed over `fileName`. A failure at
+// any step raises vcl::Exception naming the step; `fileName` then still holds the previous file,
+// and a failed write leaves the backups as they were.
+// Backup 1, once it no longer shares the file, is made read-only. Returns backup 1's name or an
+// empty text.
+std::string SaveNotebookWithBackups(T_NoteFile& noteFile, const std::string& fileName, const std::string& currentFile,
+                                    const TSysOptions& options, const std::string& workFolder, T_TreeNode* root,
+                                    int backupCount, const std::string& backupFolder);
+
+// Whether `user` may not write a file of `status`, by its permission bits as the read-only
+// attribute would tell it: the owner's bit for the owner, the group's bit for a member, else the
+// others' bit. The superuser writes every file, so for it only a file that nobody may write (no
+// write bit at all) counts as read-only. A read-only file system makes every file read-only.
+bool IsReadOnlyFor(const win::FileStatus& status, const win::UserIds& user);
+// The same for the file `fileName` and this process; false for a missing file.
+bool IsReadOnlyNotebook(const std::string& fileName);
+
+// What the page records of its file after a load or a save.
+struct R_FileStamp {
+    int64_t size = 0;
+    int64_t lastWriteSeconds = 0;
+    int64_t lastWriteNanoseconds = 0;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    bool operator==(const R_FileStamp&) const = default;
+};
+// nullopt when the file is not there.
+std::optional<R_FileStamp> RecordFileStamp(const std::string& fileName);
+// True when the file is no longer the one recorded: written in place (size or time), touched,
+// replaced by another file under its name, or gone. False when nothing was recorded.
+bool FileRewritten(const std::string& fileName, const std::optional<R_FileStamp>& recorded);
+
+// The notebook file held open for reading while the page may still read attachments from it.
+// Linux has no share modes that keep writers out, so the page checks FileRewritten before it saves.
+class T_ShareLock {
+public:
+    // Opens the file when it exists; true when it is held afterwards. Opening a held lock is a
+    // programming error (std::logic_error).
+    bool Open(const std::string& fileName);
+    void Close() { file_.reset(); }
+    bool IsOpen() const { return file_.has_value(); }
+    const win::ReadOnlyFile* File() const { return file_ ? &*file_ : nullptr; }
+
+private:
+    std::optional<win::ReadOnlyFile> file_;
+};
+
+} // namespace orrelin

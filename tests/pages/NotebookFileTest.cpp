@@ -1,0 +1,370 @@
+#include "pages/NotebookFile.h"
+
+#include "platform/win/Codepage932.h"
+#include "platform/win/Exception.h"
+#include "storage/Files.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orrelin {
+namespace {
+
+using namespace win::literals;
+namespace fs = std::filesystem;
+
+struct Tree {
+    T_NewNodeDefaults defaults;
+    vcl::TTreeNodes nodes;
+    T_TreeNode* root;
+
+    explicit Tree(const std::string& title)
+    {
+        nodes.SetNodeFactory(T_TreeNode::Factory(defaults));
+        root = static_cast<T_TreeNode*>(nodes.AddChild(nullptr, title));
+    }
+};
+
+std::string Slurp(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void Spit(const fs::path& path, std::string_view bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The title of the first node below the root of the notebook `path`, as a reader sees it.
+std::string RootTitle(const std::string& path)
+{
+    Tree tree("");
+    T_NoteFile file;
+    if (file.LoadFromFile(path, tree.root, {}, false) != kLoadOk || !tree.root->GetFirstChild())
+        return "(unreadable)";
+    return tree.root->GetFirstChild()->Text();
+}
+
+class NotebookFileTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        folder_ = fs::temp_directory_path() / ("orrelin-pagesave-" + std::to_string(::getpid()) + "-" +
+                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_ / "work");
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+    std::string Work() const { return Path("work"); }
+
+    // Saves a notebook with one node titled `title` into `name`, with the given backups.
+    std::string Save(const std::string& name, const std::string& title, int count = 0, const std::string& backupFolder = "")
+    {
+        Tree tree("root");
+        tree.nodes.AddChild(tree.root, title);
+        T_NoteFile file;
+        return SaveNotebookWithBackups(file, Path(name), Path(name), {}, Work(), tree.root, count, backupFolder);
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(NotebookFileTest, BackupNamesBesideTheFileOrInTheBackupFolder)
+{
+    EXPECT_EQ(BackupName("/a/book.qon", "", 1), "/a/book.qon.bak1");
+    EXPECT_EQ(BackupName("/a/book.qon", "/b", 9), "/b/book.qon.bak9");
+    EXPECT_EQ(BackupName("/a/book.qon", "/b/", 3), "/b/book.qon.bak3");
+}
+
+// Each case: the backups there before a save with `count`, and what each number holds after it.
+TEST_F(NotebookFileTest, SavingRotatesTheNumberedBackups)
+{
+    struct Case {
+        const char* name;
+        int count;
+        std::vector<std::pair<int, std::string>> before;
+        std::vector<std::pair<int, std::string>> after;  // "" : the number must not exist
+    };
+    const std::vector<Case> cases = {
+        {"three of three", 3, {{1, "B1"}, {2, "B2"}}, {{1, "old"}, {2, "B1"}, {3, "B2"}}},
+        {"oldest dropped", 2, {{1, "B1"}, {2, "B2"}}, {{1, "old"}, {2, "B1"}, {3, ""}}},
+        {"gap skipped", 3, {{2, "B2"}}, {{1, "old"}, {2, ""}, {3, "B2"}}},
+        {"one", 1, {{1, "B1"}}, {{1, "old"}, {2, ""}}},
+        {"none", 0, {{1, "B1"}}, {{1, "B1"}, {2, ""}}},
+        {"out of range", 10, {{1, "B1"}}, {{1, "B1"}, {2, ""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder_);
+        fs::create_directories(folder_ / "work");
+        Save("book.qon", "old");
+        const std::string oldBytes = Slurp(Path("book.qon"));
+        for (const auto& [n, text] : c.before)
+            Spit(Path("book.qon.bak" + std::to_string(n)), text);
+
+        const std::string backup = Save("book.qon", "new", c.count);
+
+        EXPECT_EQ(RootTitle(Path("book.qon")), "new");
+        EXPECT_EQ(backup.empty(), c.count < 1 || c.count > 9);
+        for (const auto& [n, text] : c.after) {
+            const fs::path bak = Path("book.qon.bak" + std::to_string(n));
+            if (text.empty()) {
+                EXPECT_FALSE(fs::exists(bak)) << n;
+            } else if (text == "old") {
+                EXPECT_EQ(Slurp(bak), oldBytes);
+                EXPECT_EQ(backup, bak.string());
+                EXPECT_EQ(fs::status(bak).permissions() & fs::perms::all & (fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write),
+                          fs::perms::none);
+            } else {
+                EXPECT_EQ(Slurp(bak), text) << n;
+            }
+        }
+        EXPECT_FALSE(fs::exists(Path("book.qon.$$$")));
+        // The new file took the old file's bits, not the read-only ones of backup 1.
+        EXPECT_NE(fs::status(Path("book.qon")).permissions() & fs::perms::owner_write, fs::perms::none);
+    }
+}
+
+TEST_F(NotebookFileTest, BackupFolderReceivesTheBackups)
+{
+    fs::create_directories(folder_ / "backups");
+    Save("book.qon", "old");
+    const std::string oldBytes = Slurp(Path("book.qon"));
+    Spit(Path("backups/book.qon.bak1"), "B1");
+    EXPECT_EQ(Save("book.qon", "new", 2, Path("backups")), Path("backups/book.qon.bak1"));
+    EXPECT_EQ(Slurp(Path("backups/book.qon.bak1")), oldBytes);
+    EXPECT_EQ(Slurp(Path("backups/book.qon.bak2")), "B1");
+    EXPECT_FALSE(fs::exists(Path("book.qon.bak1")));
+    EXPECT_EQ(RootTitle(Path("book.qon")), "new");
+}
+
+TEST_F(NotebookFileTest, BackupFolderOnAnotherFileSystemGetsACopy)
+{
+    const fs::path shm = "/dev/shm";
+    struct stat a {}, b {};
+    if (::stat(shm.c_str(), &a) != 0 || ::stat(folder_.c_str(), &b) != 0 || a.st_dev == b.st_dev)
+        GTEST_SKIP() << "no second file system";
+    const fs::path other = shm / ("orrelin-pagesave-" + std::to_string(::getpid()));
+    fs::remove_all(other);
+    fs::create_directories(other);
+    Save("book.qon", "old");
+    const std::string oldBytes = Slurp(Path("book.qon"));
+    Save("book.qon", "new", 1, other.string());
+    EXPECT_EQ(Slurp(other / "book.qon.bak1"), oldBytes);
+    EXPECT_EQ(RootTitle(Path("book.qon")), "new");
+    fs::remove_all(other);
+}
+
+// Lifts a limit on the size of files this process writes, so that a write fails as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit old_ {};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+// A failure at each step of a save: the save raises naming the step, the notebook file still
+// holds the previous notebook, and no temporary file is left.
+TEST_F(NotebookFileTest, AFailedStepKeepsThePreviousFile)
+{
+    struct Case {
+        const char* name;
+        int count;
+        std::string backupFolder;  // relative to the test folder; "" beside the file
+        std::function<void(NotebookFileTest&)> fault;
+        std::string step;  // a text the message must hold
+    };
+    const std::vector<Case> cases = {
+        {"oldest backup cannot go", 2, "",
+         [](NotebookFileTest& t) {
+             Spit(t.Path("book.qon.bak1"), "B1");
+             fs::create_directories(t.folder_ / "book.qon.bak2" / "inside");
+         },
+         "バックアップを作成できません。"_sj},
+        {"backup folder missing", 1, "missing", [](NotebookFileTest&) {}, "バックアップを作成できません。"_sj},
+        {"backup folder is a file", 1, "plain", [](NotebookFileTest& t) { Spit(t.Path("plain"), "x"); },
+         "バックアップを作成できません。"_sj},
+        {"temporary name taken by a folder", 1, "",
+         [](NotebookFileTest& t) { fs::create_directories(t.folder_ / "book.qon.$$$" / "inside"); },
+         "を保存できません。"_sj},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder_);
+        fs::create_directories(folder_ / "work");
+        Save("book.qon", "old");
+        const std::string oldBytes = Slurp(Path("book.qon"));
+        c.fault(*this);
+
+        try {
+            Save("book.qon", "new", c.count, c.backupFolder.empty() ? "" : Path(c.backupFolder));
+            ADD_FAILURE() << "the save reported success";
+        } catch (const vcl::Exception& e) {
+            EXPECT_NE(e.Message().find(c.step), std::string::npos) << win::SjisToQString(e.Message()).toStdString();
+            EXPECT_NE(e.Message().find("("), std::string::npos) << "no reason given";
+        }
+        EXPECT_EQ(Slurp(Path("book.qon")), oldBytes);
+        EXPECT_EQ(RootTitle(Path("book.qon")), "old");
+        EXPECT_FALSE(fs::is_regular_file(Path("book.qon.$$$")));
+    }
+}
+
+TEST_F(NotebookFileTest, AFullDiskKeepsThePreviousFile)
+{
+    Save("book.qon", "old");
+    const std::string oldBytes = Slurp(Path("book.qon"));
+    Spit(Path("book.qon.bak1"), "B1");
+    {
+        const FileSizeLimit full(8);
+        EXPECT_THROW(Save("book.qon", std::string(4000, 'n'), 2), vcl::Exception);
+    }
+    EXPECT_EQ(Slurp(Path("book.qon")), oldBytes);
+    EXPECT_EQ(RootTitle(Path("book.qon")), "old");
+    EXPECT_FALSE(fs::exists(Path("book.qon.$$$")));
+    // The write failed before the backups were touched.
+    EXPECT_EQ(Slurp(Path("book.qon.bak1")), "B1");
+    EXPECT_FALSE(fs::exists(Path("book.qon.bak2")));
+}
+
+TEST_F(NotebookFileTest, ATargetThatIsAFolderIsNeverReportedSaved)
+{
+    fs::create_directories(folder_ / "book.qon" / "inside");
+    EXPECT_THROW(Save("book.qon", "new", 3), vcl::Exception);
+    EXPECT_TRUE(fs::is_directory(folder_ / "book.qon" / "inside"));
+    EXPECT_FALSE(fs::exists(Path("book.qon.$$$")));
+    EXPECT_FALSE(fs::exists(Path("book.qon.bak1")));
+}
+
+TEST(NotebookReadOnly, DecidedByTheModeBitsForTheUser)
+{
+    const win::UserIds alice{1000, 1000, {27, 100}};
+    const win::UserIds root{0, 0, {}};
+    struct Case {
+        unsigned mode;
+        uint32_t owner, group;
+        bool readOnlyFs;
+        const win::UserIds& user;
+        bool readOnly;
+    };
+    const Case cases[] = {
+        {0644, 1000, 1000, false, alice, false},
+        {0444, 1000, 1000, false, alice, true},
+        {0464, 1000, 1000, false, alice, true},   // the owner's bit rules for the owner
+        {0464, 2000, 1000, false, alice, false},  // primary group
+        {0464, 2000, 100, false, alice, false},   // supplementary group
+        {0644, 2000, 100, false, alice, true},
+        {0646, 2000, 3000, false, alice, false},  // others
+        {0664, 2000, 3000, false, alice, true},
+        {0644, 1000, 1000, true, alice, true},    // read-only file system
+        {0444, 1000, 1000, false, root, true},    // the superuser: nobody may write it
+        {0400, 0, 0, false, root, true},
+        {0200, 1000, 1000, false, root, false},
+        {0004, 1000, 1000, false, root, true},
+        {0020, 1000, 1000, false, root, false},
+        {0644, 0, 0, true, root, true},
+    };
+    for (const Case& c : cases) {
+        win::FileStatus status;
+        status.mode = c.mode;
+        status.owner = c.owner;
+        status.group = c.group;
+        status.readOnlyFileSystem = c.readOnlyFs;
+        EXPECT_EQ(IsReadOnlyFor(status, c.user), c.readOnly)
+            << std::oct << c.mode << std::dec << " owner " << c.owner << " group " << c.group << " user " << c.user.user;
+    }
+}
+
+TEST_F(NotebookFileTest, ReadOnlyNotebookFollowsTheFilesBits)
+{
+    Spit(Path("book.qon"), "x");
+    fs::permissions(Path("book.qon"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_TRUE(IsReadOnlyNotebook(Path("book.qon")));
+    fs::permissions(Path("book.qon"), fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_FALSE(IsReadOnlyNotebook(Path("book.qon")));
+    EXPECT_FALSE(IsReadOnlyNotebook(Path("missing.qon")));
+}
+
+TEST_F(NotebookFileTest, RewrittenTellsAChangedFileFromAnUnchangedOne)
+{
+    struct Case {
+        const char* name;
+        std::function<void(NotebookFileTest&)> change;
+        bool rewritten;
+    };
+    const std::vector<Case> cases = {
+        {"unchanged", [](NotebookFileTest&) {}, false},
+        {"read", [](NotebookFileTest& t) { Slurp(t.Path("book.qon")); }, false},
+        {"rewritten in place, same size",
+         [](NotebookFileTest& t) {
+             std::fstream f(t.Path("book.qon"), std::ios::in | std::ios::out | std::ios::binary);
+             f.write("ABCDEF", 6);
+         },
+         true},
+        {"replaced by rename",
+         [](NotebookFileTest& t) {
+             Spit(t.Path("other"), "abcdef");
+             fs::rename(t.Path("other"), t.Path("book.qon"));
+         },
+         true},
+        {"touched",
+         [](NotebookFileTest& t) {
+             fs::last_write_time(t.Path("book.qon"), fs::last_write_time(t.Path("book.qon")) + std::chrono::seconds(1));
+         },
+         true},
+        {"removed", [](NotebookFileTest& t) { fs::remove(t.Path("book.qon")); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Spit(Path("book.qon"), "abcdef");
+        const auto stamp = RecordFileStamp(Path("book.qon"));
+        ASSERT_TRUE(stamp);
+        c.change(*this);
+        EXPECT_EQ(FileRewritten(Path("book.qon"), stamp), c.rewritten);
+    }
+    EXPECT_FALSE(FileRewritten(Path("book.qon"), std::nullopt));
+}
+
+TEST_F(NotebookFileTest, ShareLockHoldsTheFileItLoaded)
+{
+    Spit(Path("book.qon"), "first");
+    T_ShareLock lock;
+    EXPECT_FALSE(lock.Open(Path("missing.qon")));
+    EXPECT_FALSE(lock.IsOpen());
+    ASSERT_TRUE(lock.Open(Path("book.qon")));
+    EXPECT_THROW(lock.Open(Path("book.qon")), std::logic_error);
+    // A save by another program that replaces the file leaves the held one readable as it was.
+    Spit(Path("other"), "second!");
+    fs::rename(Path("other"), Path("book.qon"));
+    EXPECT_EQ(lock.File()->ReadAll(), "first");
+    lock.Close();
+    EXPECT_FALSE(lock.IsOpen());
+    EXPECT_TRUE(lock.Open(Path("book.qon")));
+}
+
+} // namespace
+} // namespace orrelin
