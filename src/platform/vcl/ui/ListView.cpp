@@ -1,5 +1,6 @@
 #include "platform/vcl/ui/ListView.h"
 
+#include "platform/vcl/ui/Controls.h"
 #include "platform/vcl/ui/ListViewModel.h"
 
 #include <QApplication>
@@ -856,12 +857,7 @@ void TListView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void TListView::contextMenuEvent(QContextMenuEvent* event)
 {
-    const QPoint pos = event->reason() == QContextMenuEvent::Keyboard ? QPoint(-1, -1) : event->pos();
-    bool handled = false;
-    DoContextPopup(pos, handled);
-    if (!handled && popupMenu_)
-        popupMenu_->popup(event->globalPos());
-    event->accept();
+    AnswerContextMenu(event, popupMenu_, [this](QPoint pos, bool& handled) { DoContextPopup(pos, handled); });
 }
 
 void TListView::focusInEvent(QFocusEvent* event)

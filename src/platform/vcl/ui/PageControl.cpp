@@ -334,12 +334,7 @@ void TPageControl::DoContextPopup(QPoint pos, bool& handled)
 
 void TPageControl::contextMenuEvent(QContextMenuEvent* event)
 {
-    const QPoint pos = event->reason() == QContextMenuEvent::Keyboard ? QPoint(-1, -1) : event->pos();
-    bool handled = false;
-    DoContextPopup(pos, handled);
-    if (!handled && popupMenu_)
-        popupMenu_->popup(event->globalPos());
-    event->accept();
+    AnswerContextMenu(event, popupMenu_, [this](QPoint pos, bool& handled) { DoContextPopup(pos, handled); });
 }
 
 void TPageControl::InsertPage(TTabSheet* sheet)

@@ -734,12 +734,7 @@ void TTreeView::DoContextPopup(QPoint pos, bool& handled)
 
 void TTreeView::contextMenuEvent(QContextMenuEvent* event)
 {
-    const QPoint pos = event->reason() == QContextMenuEvent::Keyboard ? QPoint(-1, -1) : event->pos();
-    bool handled = false;
-    DoContextPopup(pos, handled);
-    if (!handled && popupMenu_)
-        popupMenu_->popup(event->globalPos());
-    event->accept();
+    AnswerContextMenu(event, popupMenu_, [this](QPoint pos, bool& handled) { DoContextPopup(pos, handled); });
 }
 
 void TTreeView::focusInEvent(QFocusEvent* event)
