@@ -1,6 +1,7 @@
 #include "platform/vcl/ui/ActionBars.h"
 #include "platform/vcl/ui/Actions.h"
 #include "platform/win/Codepage932.h"
+#include "support/ActionTexts.h"
 
 #include <QAction>
 #include <QMenu>
@@ -9,18 +10,12 @@
 #include <gtest/gtest.h>
 
 using namespace win::literals;
+using testsupport::Item;
+using testsupport::Q;
+using testsupport::Texts;
 
 namespace {
 
-QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
-
-QStringList Texts(const QWidget& widget)
-{
-    QStringList texts;
-    for (const QAction* a : widget.actions())
-        texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    return texts;
-}
 
 // Opens the menu as a user does (which sets its entries from the items).
 void Open(QMenu* menu)

@@ -2,6 +2,7 @@
 
 #include "platform/vcl/ui/Menus.h"
 #include "platform/win/Codepage932.h"
+#include "support/ActionTexts.h"
 
 #include <QAction>
 #include <QMenu>
@@ -11,22 +12,9 @@
 #include <gtest/gtest.h>
 
 using namespace win::literals;
-
-namespace {
-
-QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
-
-QStringList Texts(const QWidget& widget)
-{
-    QStringList texts;
-    for (const QAction* a : widget.actions())
-        texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    return texts;
-}
-
-std::unique_ptr<vcl::TMenuItem> Item(const std::string& caption) { return std::make_unique<vcl::TMenuItem>(caption); }
-
-} // namespace
+using testsupport::Item;
+using testsupport::Q;
+using testsupport::Texts;
 
 TEST(ToolBar, ButtonsShowTheirActionsAndStyles)
 {
