@@ -1,0 +1,262 @@
+#pragma once
+// One open notebook (TfraPage): its node tree, its node list and its strip of node tabs, kept in
+// step with each other; the notebook-level settings stored in the file's header; the file name
+// and the modified, read-only and save-prohibited states; loading and saving the notebook file.
+//
+// The frame itself lives in Page.cpp, loading and saving in PageFile.cpp, the reactions to tree,
+// list and tab notices in PageEvents.cpp.
+
+#include "myVCL/Types.h"
+#include "pages/NotePage.h"
+#include "pages/NotebookFile.h"
+#include "storage/Files.h"
+
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QMenu;
+class QSplitter;
+class QToolButton;
+class QLabel;
+
+namespace vcl {
+class TCustomImageList;
+class TListItem;
+}  // namespace vcl
+
+namespace orrelin {
+
+class T_IniFile;
+class T_NodeListView;
+class T_NoteControl;
+class T_NoteSheet;
+class T_TreeNode;
+class T_TreeViewEx;
+
+// The notebook properties the header of the file keeps; the properties dialog edits them in place.
+struct R_FileProp {
+    uint8_t IconMenuVisible = 0xFF;        // bit i: icon menu item i+1 is shown
+    std::array<std::string, 8> IconNames;  // captions of the icon menu items
+    uint8_t NewEditor = 0;                 // 0 by eSYS_DEFAULT_RTF, 1 rich text, 2 plain text
+    uint8_t MarkSave = 0;                  // 0 by eSYS_SAVE_MARK, 1 always, 2 never
+    bool NotifyLimitOut = false;           // report overdue nodes after loading
+    bool NotifyLimitToday = false;         // report nodes due today after loading
+    uint8_t VisibleDateEx = 0;             // 0 by eSYS_VISIBLEDATE, 1 hidden, 2 shown
+    uint8_t VisibleListEx = 0;             // 0 by eSYS_VISIBLELIST, 1 hidden, 2..15 a list mode
+};
+
+class TfraPage : public QWidget, public T_NotePage {
+    Q_OBJECT
+
+public:
+    // State indexes of GetState/SetState.
+    enum : int {
+        kStateModified = 2,
+        kStateReadOnly = 3,
+        kStateTreeVisible = 4,
+        kStateRichWordWrap = 6,
+        kStateSaveProhibited = 7,
+        kStateTreeTop = 9,
+        kStateListVisible = 10,
+    };
+    // Size indexes of GetSize/SetSize.
+    enum : int { kSizeTreeWidth = 5, kSizeTreeHeight = 8, kSizeListHeight = 11 };
+
+    // `settings` outlives the page; the page reads its view settings and writes BrowserZoom.
+    TfraPage(T_IniFile& settings, QWidget* parent = nullptr);
+    ~TfraPage() override;
+
+    // Empties the list, closes every node tab but the active one and resets the tree to a
+    // single root "ルート".
+    void Clear();
+
+    // State and sizes by index -------------------------------------------------------------------
+    bool GetState(int index) const;
+    void SetState(int index, bool value);
+    int GetSize(int index) const;
+    void SetSize(int index, int value);
+    // 0: the tab caption with "&&" turned back into "&"; other indexes give "".
+    std::string GetCaption(int index) const;
+
+    // Settings pushed in by the file-tab control -------------------------------------------------
+    // 1 plain-editor menu, 2 rich-editor menu, 3 tree menu, 4 attachment-list menu, 5 node-list
+    // row menu.
+    void SetPopupMenu(int index, QMenu* menu);
+    void SetSysOptions(const TSysOptions& options);
+    const TSysOptions& SysOptions() const noexcept { return sysOptions_; }
+    void SetTempFolder(const std::string& folder);
+    void SetTreeImages(vcl::TCustomImageList* images);
+    vcl::TCustomImageList* GetTreeImages() const;
+
+    R_FileProp* GetFileProp() { return &fileProp_; }
+    // The index of the page's tab sheet in the file-tab control; -1 outside one.
+    int GetPageIndex() const;
+    // The page's own folder for attachment work files; raises vcl::Exception while it has none.
+    const std::string& GetWorkFolder() const;
+    std::string GetWorkDir() const;
+
+    // Modification --------------------------------------------------------------------------------
+    bool Modified() const noexcept { return modified_; }
+    void MarkModified();
+    void LockModified();
+    // Releasing a lock that is not held raises std::logic_error.
+    void UnlockModified();
+    void UpdateCaption();
+
+    // A message box centred over the main window (MessageDlgCentered); the platform's type,
+    // button and result values.
+    int ShowMessageDlg(const std::string& text, int dialogType, int buttons);
+
+    // Loading and saving (PageFile.cpp) -----------------------------------------------------------
+    // False only when the user gave no password; raises vcl::Exception for a file in no known
+    // format, naming the file.
+    bool LoadFile(const std::string& fileName);
+    // An empty name saves under FileName; a count outside 1..9 makes no backup; an empty folder
+    // keeps backups beside the notebook. Raises vcl::Exception naming the failed step; the file
+    // on disk is then the previous one.
+    void SaveFile(const std::string& fileName, int backupCount, const std::string& backupFolder);
+    std::string RotateBackups(int count, const std::string& folder);
+    void StoreNodeStates();
+    void RestoreLayout();
+    int LoadTemplate(const std::string& fileName, bool rootOnly);
+    void OpenShareLock();
+    void RecordFileStamp();
+    // The file on disk is no longer the one last loaded or saved (another program wrote it).
+    bool FileChangedOnDisk() const;
+
+    // Views kept in step (PageEvents.cpp) -------------------------------------------------------
+    void ShowNode(T_TreeNode* node, bool lock);
+    void OpenLocked();
+    void CollapseOthers();
+    void ExchangeTreeWidth();
+
+    // T_NotePage --------------------------------------------------------------------------------
+    bool TreeReadOnly() const override;
+    int MaxEditTabWidth() const override;
+    bool MaxEditTabEllipse() const override;
+    int EditUndoMax() const override;
+    void NotesModified(T_NoteControl& sender) override;
+    void FollowLink(T_NoteControl& sender, const std::string& link) override;
+
+    // Public state --------------------------------------------------------------------------------
+    std::string FileName;  // full path; empty for an untitled page
+    int UntitledNumber = 0;
+    int Version = kNoteFileVersion;
+    int AttachCount = 0;
+    bool SaveProhibited = false;
+    bool ReadOnlyFile = false;
+    bool MovedToBackup = false;
+    std::string Password;      // verifier text; empty: not enciphered
+    std::string PasswordHint;
+    std::string AttachEditAction, AttachEditFileSuffix, AttachOpenAction, AttachOpenFileSuffix;
+
+    T_TreeViewEx* Tree() const noexcept { return tree_; }
+    T_NodeListView* List() const noexcept { return list_; }
+    T_NoteControl* Notes() const noexcept { return notes_; }
+
+    // Events (bound by the file-tab control) ------------------------------------------------------
+    std::function<void(TfraPage*)> OnBrowserChange;
+    std::function<void(TfraPage*, const std::string& text)> OnStatusText;
+    std::function<void(TfraPage*)> OnCaretMove;
+    std::function<void(TfraPage*)> OnModified;
+    std::function<void(TfraPage*, const std::string& link)> OnLink;
+    std::function<void(TfraPage*)> OnListResize;
+    std::function<void(TfraPage*, T_NoteSheet* sheet)> OnEditorFileName;
+    std::function<void(TfraPage*)> OnNoteChange;
+    std::function<void(TfraPage*)> OnOverwriteChange;
+    TPasswordEvent OnPassword;
+    std::function<void(TfraPage*, T_TreeNode* source, T_TreeNode* copy)> OnCopyAttachments;
+    std::function<void(TfraPage*)> OnTreeEscape;
+    std::function<void(TfraPage*, T_TreeNode* node)> OnNodeDeleted;
+    std::function<void(TfraPage*, T_TreeNode* node)> OnNodeChange;
+    std::function<void(TfraPage*)> OnTreeResize;
+
+private:
+    // PageFile.cpp
+    int ReadNotebook(const std::string& fileName);
+    int LoadXmlNotebook(const std::string& fileName);
+    void ReopenKeptTabs();
+    void WMLoadNotice(int dueToday, int overdue);
+    void ApplyVisibleListEx();
+
+    // PageEvents.cpp
+    void TreeChange(T_TreeNode* node);
+    void TreeDeletion(T_TreeNode* node);
+    void NodeDropped(bool targetWasExpanded, T_TreeNode* target);
+    void TreeEditing(T_TreeNode* node, bool& allow);
+    void TreeEdited(std::string& text);
+    void TreeKeyPress(char& key);
+    void ListSelectItem(const vcl::TListItem* item);
+    void ListKeyPress(char& key);
+    void JumpToListHit(const vcl::TListItem* item);
+    void NoteChanging();
+    void NoteChange();
+    void RefreshListRow();
+    void WMRenameNode(T_TreeNode* node);
+    void WMRefreshList(bool focusEditor);
+
+    // Page.cpp
+    void BuildLayout();
+    void BindTree();
+    void BindList();
+    void BindNotes();
+    bool TreeAtTop() const;
+    int ClientExtent(int index) const;
+
+    T_IniFile& settings_;
+    TSysOptions sysOptions_;
+    R_FileProp fileProp_;
+    bool modified_ = false;
+    int modifyLock_ = 0;
+    int syncLock_ = 0;
+    bool listShownOnce_ = false;
+    bool keepTreeAlignTop_ = false;
+    int keepTreeHeight_ = 0;
+    int keepTreeWidth_ = 0;
+    std::optional<R_FileStamp> fileStamp_;
+    T_ShareLock shareLock_;
+    std::string tempFolder_;
+    std::string workFolder_;
+    vcl::TCustomImageList* treeImages_ = nullptr;
+    std::unique_ptr<vcl::TCustomImageList> userIcons_;
+    std::string userIconBitmap_;  // BMP file image; empty: none
+    std::array<QMenu*, 5> popupMenus_{};
+
+    // Widgets, owned through their Qt parents.
+    QSplitter* splTree_ = nullptr;  // tree panel | page panel; horizontal: tree at the left
+    QWidget* pnlTree_ = nullptr;
+    QLabel* pnlTreeHead_ = nullptr;
+    QToolButton* spbExplorer_ = nullptr;
+    QToolButton* spbSplit_ = nullptr;
+    QSplitter* splList_ = nullptr;  // node list over the node tabs
+    QWidget* pnlNotes_ = nullptr;
+    T_TreeViewEx* tree_ = nullptr;
+    T_NodeListView* list_ = nullptr;
+    T_NoteControl* notes_ = nullptr;
+    QMenu* pmnIcon_ = nullptr;
+    QMenu* pmnNotes_ = nullptr;
+    QMenu* pmnNotesPage_ = nullptr;
+    QMenu* pmnDate_ = nullptr;
+    QMenu* pmnProgress_ = nullptr;
+    QMenu* pmnWiki_ = nullptr;
+};
+
+// Holds the page's modification lock for as long as it lives, exceptions included.
+class T_ModifyLock {
+public:
+    explicit T_ModifyLock(TfraPage& page) : page_(page) { page_.LockModified(); }
+    ~T_ModifyLock() { page_.UnlockModified(); }
+    T_ModifyLock(const T_ModifyLock&) = delete;
+    T_ModifyLock& operator=(const T_ModifyLock&) = delete;
+
+private:
+    TfraPage& page_;
+};
+
+}  // namespace orrelin
