@@ -458,6 +458,7 @@ void T_NoteControl::SetSysOptions(const TSysOptions& options)
         T_NoteSheet* sheet = GetSheet(i);
         sheet->SysOptions = sysOptions_;
         ApplyEditorSwitches(*sheet);
+        sheet->PlainEditor().SetPageScrollRange(sysOptions_.Contains(TSysOption::eSYS_SCROLL_HALF) ? 1 : 2);
     }
 }
 

@@ -336,8 +336,10 @@ TEST_F(NoteControlTest, SettingsReachEveryTabAndNewOnes)
     EXPECT_FALSE(fresh->PlainEditor().ReadOnly());
 
     EXPECT_FALSE(control->MultiLine());
-    SetOptions({TSysOption::eSYS_NOTES_MULTILINE});
+    EXPECT_EQ(Sheet(0).PlainEditor().PageScrollRange(), 2);
+    SetOptions({TSysOption::eSYS_NOTES_MULTILINE, TSysOption::eSYS_SCROLL_HALF});
     EXPECT_TRUE(control->MultiLine());
+    EXPECT_EQ(Sheet(0).PlainEditor().PageScrollRange(), 1);
 }
 
 TEST_F(NoteControlTest, RichViewSettingsReachEveryTabAndNewOnes)
