@@ -613,7 +613,7 @@ void T_NoteSheet::SetNode(T_TreeNode* node)
         return;
     while (updateCount_ > 0)
         EndUpdate();
-    if (attachContainer_->isVisible())
+    if (!attachContainer_->isHidden())
         HideAttachList();
     node_ = node;
     modifiedAtStore_ = false;
