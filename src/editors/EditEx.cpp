@@ -12,6 +12,7 @@
 #include <QDesktopServices>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QStyleHints>
 #include <QUrl>
@@ -214,6 +215,12 @@ void T_EditEx::contextMenuEvent(QContextMenuEvent* event)
 {
     const QPoint point = event->pos();  // viewport coordinates, as for the mouse events
     if (ShellPopup(point, event->globalPos())) {
+        event->accept();
+        return;
+    }
+    if (popupMenu_) {
+        popupMenu_->setProperty("PopupComponent", QVariant::fromValue<QObject*>(this));
+        popupMenu_->popup(event->globalPos());
         event->accept();
         return;
     }

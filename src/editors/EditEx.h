@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+class QMenu;
+
 namespace orrelin {
 
 // The text of the link that FindLinkAt finds at the byte `position` of `line`, or empty.
@@ -34,6 +36,10 @@ public:
 
     // A click on the left bar toggles the row mark of that row's line.
     bool LeftbarClickMarks = true;
+    // The owner's context menu (not owned); without one the engine's own menu shows. Its
+    // "PopupComponent" property names this editor while it is up.
+    QMenu* PopupMenu() const noexcept { return popupMenu_; }
+    void SetPopupMenu(QMenu* menu) noexcept { popupMenu_ = menu; }
     // The folder of the notebook file that holds this editor, against which link paths starting
     // with "." resolve. Asked whenever a link is resolved, so that it follows the notebook file
     // wherever it is saved; the owner sets it once. Without it, or while it answers empty, the
@@ -84,6 +90,7 @@ private:
     // The shell menu of a file link at `point`; true when shown.
     bool ShellPopup(QPoint point, QPoint globalPos);
 
+    QMenu* popupMenu_ = nullptr;
     int killFocusLock_ = 0;
     bool hoverActive_ = false;
     QPoint dblClickPos_;

@@ -312,6 +312,15 @@ void T_EditorEx::OnVerticalAction(int action)
 void T_EditorEx::keyPressEvent(QKeyEvent* event)
 {
     const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if ((event->key() == Qt::Key_PageDown || event->key() == Qt::Key_PageUp) && pageScrollRange_ == 1 &&
+        event->modifiers() == Qt::NoModifier && RowCount() > 0) {
+        // Half a window: the view and the caret move by the same rows, the column kept.
+        const int step = (event->key() == Qt::Key_PageDown ? 1 : -1) * std::max(1, VisibleRows() / 2);
+        SetTopRow(std::clamp(TopRow() + step, 0, std::max(0, LastTopRow())));
+        SetRowCol(std::clamp(Row() + step, 0, RowCount() - 1), Col());
+        event->accept();
+        return;
+    }
     if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) && mods == Qt::NoModifier &&
         SelLength() > 0 && !ReadOnly()) {
         if (event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier))

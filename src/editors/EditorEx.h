@@ -65,6 +65,9 @@ public:
     void SetSaveOptions(T_eSaveOptions options) { ex_.SaveOptions = options; }
     bool SingleClickOpen() const noexcept { return singleClickOpen_; }
     void SetSingleClickOpen(bool on) { singleClickOpen_ = on; }
+    // How far Page Up and Page Down go: 1 half a window, 2 a whole window.
+    int PageScrollRange() const noexcept { return pageScrollRange_; }
+    void SetPageScrollRange(int range) { pageScrollRange_ = range == 1 ? 1 : 2; }
     int HorzExtent() const noexcept { return horzExtent_; }
     void SetHorzExtent(int columns);
     void SetExMarks(const T_EditorExMarks& marks);
@@ -160,6 +163,7 @@ private:
     int deletedLine_ = -1;
     int deletedCount_ = 0;
     bool singleClickOpen_ = false;
+    int pageScrollRange_ = 2;
     bool linkCursor_ = false;
 };
 

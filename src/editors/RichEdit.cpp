@@ -63,6 +63,14 @@ T_EditMarks::T_EditMarks(T_RichEdit& owner) : owner_(owner)
     items_[3] = std::make_unique<T_EditMark>(*this, "□"_sj);
 }
 
+void T_EditMarks::SetVisible(bool value)
+{
+    if (value != visible_) {
+        visible_ = value;
+        owner_.viewport()->update();
+    }
+}
+
 T_EditMark& T_EditMarks::GetItem(int index) { return *items_.at(static_cast<size_t>(index)); }
 const T_EditMark& T_EditMarks::GetItem(int index) const { return *items_.at(static_cast<size_t>(index)); }
 
@@ -89,7 +97,7 @@ int T_RichEdit::MarkHeight() const
 std::vector<T_MarkPlace> T_RichEdit::VisibleMarks() const
 {
     std::vector<T_MarkPlace> places;
-    if (!editMarks_.AnyEnabled())
+    if (!editMarks_.Shown())
         return places;
     const int length = GetTextLength();
     // The lines from the first visible one on: as many as the client width holds lines, which
@@ -130,7 +138,7 @@ std::vector<T_MarkPlace> T_RichEdit::VisibleMarks() const
 
 void T_RichEdit::DrawEditMarks()
 {
-    if (!editMarks_.AnyEnabled())
+    if (!editMarks_.Shown())
         return;
     UpdateMarkFont();
     if (canvas_ != nullptr) {
@@ -173,7 +181,7 @@ void T_RichEdit::UpdateMarkFont()
 void T_RichEdit::paintEvent(QPaintEvent* e)
 {
     T_UndoRichEdit::paintEvent(e);
-    if (!editMarks_.AnyEnabled())
+    if (!editMarks_.Shown())
         return;
     QPainter painter(viewport());
     canvas_ = &painter;

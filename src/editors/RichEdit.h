@@ -73,9 +73,15 @@ public:
     const T_EditMark& GetItem(int index) const;
     T_RichEdit& Owner() noexcept { return owner_; }
     bool AnyEnabled() const;
+    // The switch over all four: while it is off no mark is drawn, whatever each one says.
+    bool Visible() const noexcept { return visible_; }
+    void SetVisible(bool value);
+    // Some mark is drawn.
+    bool Shown() const { return visible_ && AnyEnabled(); }
 
 private:
     T_RichEdit& owner_;
+    bool visible_ = true;
     std::array<std::unique_ptr<T_EditMark>, kCount> items_;
 };
 

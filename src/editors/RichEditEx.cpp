@@ -11,6 +11,7 @@
 
 #include <QContextMenuEvent>
 #include <QIODevice>
+#include <QMenu>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -792,6 +793,12 @@ void T_RichEditEx::contextMenuEvent(QContextMenuEvent* e)
                 return;
             }
         }
+    }
+    if (popupMenu_) {
+        popupMenu_->setProperty("PopupComponent", QVariant::fromValue<QObject*>(this));
+        popupMenu_->popup(e->globalPos());
+        e->accept();
+        return;
     }
     T_RichEdit::contextMenuEvent(e);
 }

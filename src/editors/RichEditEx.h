@@ -21,6 +21,7 @@
 #include <string_view>
 
 class QIODevice;
+class QMenu;
 
 namespace orrelin {
 
@@ -61,6 +62,10 @@ public:
     bool ImeOverwrite = true;
     // The link style is never reported at the caret.
     bool LinkStyleOff = false;
+    // The owner's context menu (not owned); its "PopupComponent" property names this editor while
+    // it is up.
+    QMenu* PopupMenu() const noexcept { return popupMenu_; }
+    void SetPopupMenu(QMenu* menu) noexcept { popupMenu_ = menu; }
     // The folder of the notebook file that holds this editor, against which link paths starting
     // with "." resolve. Asked whenever a link is resolved, so that it follows the notebook file
     // wherever it is saved; the owner sets it once. Without it, or while it answers empty, the
@@ -183,6 +188,7 @@ private:
 
     std::unique_ptr<T_TextEditor> textInterface_;
     std::array<int, 4> margins_{};
+    QMenu* popupMenu_ = nullptr;
     int clickPos_ = 0;
     uint32_t savedEventMask_ = 0;
     int killFocusLock_ = 0;

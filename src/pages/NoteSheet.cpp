@@ -7,11 +7,18 @@
 #include "pages/NotePage.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Codepage932.h"
+#include "platform/win/Exception.h"
+#include "platform/vcl/Classes.h"
+#include "platform/vcl/Screen.h"
 #include "storage/TreeNode.h"
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <QIODevice>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace orrelin {
 
@@ -109,6 +116,15 @@ bool IsBrowserExtension(std::string_view ext)
     return ext == "html" || ext == "wiki" || ext == "mht";
 }
 
+QPoint InputSupportPos(QPoint caret, int lineHeight, QSize list, const vcl::TRect& workArea)
+{
+    const int left = caret.x() + list.width() > workArea.Right ? workArea.Right - list.width() : caret.x();
+    // Under the line only when the whole list stays above the bottom: the caret's own line counts.
+    const int below = caret.y() + lineHeight;
+    const int top = below + list.height() <= workArea.Bottom ? below : caret.y() - list.height();
+    return {left, top};
+}
+
 namespace {
 
 // Holds the rich editor's update lock for as long as it lives, exceptions included.
@@ -155,6 +171,14 @@ T_NoteSheet::T_NoteSheet(T_NotePage& page, QWidget* parent) : vcl::TTabSheet(par
     plain_->SetFileName("(不明)"_sj);
     plain_->SetUndoLimit(page_.EditUndoMax());
     layout->addWidget(plain_, 1);
+
+    // The attachment list is parented into this container once it exists.
+    attachContainer_ = new QWidget(this);
+    attachContainer_->setObjectName(QStringLiteral("attachContainer"));
+    new QVBoxLayout(attachContainer_);
+    attachContainer_->layout()->setContentsMargins(0, 0, 0, 0);
+    attachContainer_->hide();
+    layout->addWidget(attachContainer_);
 
     rich_->OnChange = [this] { NotifyModified(); };
     rich_->OnSelectionChange = [this] { CaretMoved(); };
@@ -228,6 +252,8 @@ std::string T_NoteSheet::GetText() const
 
 void T_NoteSheet::SetSelection(int64_t start, int64_t length)
 {
+    if (IsPlain() && GetFlag(kFlagBrowserShowing))
+        return;
     if (T_TextEditor* editor = GetEditor())
         editor->SetSelection(start, length);
 }
@@ -288,6 +314,110 @@ R_TextCount T_NoteSheet::CountText() const
     return CountTextOf(editor->SelLength() > 0 ? editor->SelText() : editor->Text());
 }
 
+void T_NoteSheet::WriteToStream(QIODevice& stream, bool asRtf, bool whole)
+{
+    stream.seek(0);
+    std::string text;
+    if (IsPlain()) {
+        text = !whole && plain_->SelLength() > 0 ? plain_->SelText() : plain_->Lines().Text();
+    } else if (IsRich() && asRtf) {
+        T_SheetUpdate update(*this);
+        if (rich_->TextInterface().SelLength() > 0 && !whole) {
+            rich_->SaveSelectionToStream(stream);
+            return;
+        }
+        text = rich_->GetRtfText();
+    } else if (IsRich()) {
+        const T_TextEditor& editor = rich_->TextInterface();
+        text = editor.SelLength() > 0 ? editor.SelText() : editor.Text();
+    }
+    if (stream.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()))
+        throw vcl::Exception("Stream write error");
+    stream.seek(0);
+}
+
+void T_NoteSheet::ReplaceFromStream(QIODevice& stream, bool asRtf)
+{
+    T_TextEditor* editor = GetEditor();
+    if (!editor)
+        return;
+    const QByteArray bytes = stream.readAll();
+    vcl::TStringList lines;
+    lines.SetText(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    if (lines.Count() == 0)
+        return;
+    const std::string text = lines.Text();
+    const bool rtf = asRtf && IsRich();
+    const int64_t start = editor->SelStart();
+    if (editor->SelLength() == 0) {
+        if (rtf) {
+            rich_->SetRtfText(text);
+            editor->SetSelection(0, 0);
+        } else if (IsPlain()) {
+            plain_->Lines().SetText(text);
+        } else {
+            editor->SetText(text);
+        }
+    } else if (rtf) {
+        rich_->InsertRtf(text);
+        editor->SetSelection(start, editor->CaretPos() - start);
+    } else {
+        editor->ReplaceSel(text);
+        editor->SetSelection(start, static_cast<int64_t>(text.size()));
+    }
+    NotifyModified();
+}
+
+void T_NoteSheet::ConvertLetters(const std::function<bool(T_TextEditor& editor)>& convert)
+{
+    bool changed = false;
+    if (IsRich()) {
+        RichUpdateLock lock(*rich_);
+        changed = convert(rich_->TextInterface());
+    } else if (IsPlain()) {
+        plain_->Lines().BeginUpdate();
+        try {
+            changed = convert(plain_->TextInterface());
+        } catch (...) {
+            plain_->Lines().EndUpdate();
+            throw;
+        }
+        plain_->Lines().EndUpdate();
+    }
+    if (changed)
+        NotifyModified();
+}
+
+void T_NoteSheet::ShowInputSupport(QWidget& list)
+{
+    QPoint caret;
+    int lineHeight = 0;
+    QWidget* viewport = nullptr;
+    if (IsRich()) {
+        rich_->LockKillFocus();
+        caret = rich_->PosFromChar(rich_->SelStart());
+        lineHeight = std::abs(rich_->FontHeight());
+        viewport = rich_->viewport();
+    } else if (IsPlain()) {
+        plain_->LockKillFocus();
+        caret = plain_->PointFromPos(plain_->SelStart());
+        lineHeight = QFontMetrics(plain_->font()).height();
+        viewport = plain_->viewport();
+    } else {
+        return;
+    }
+    list.move(InputSupportPos(viewport->mapToGlobal(caret), lineHeight, list.size(), vcl::Screen().WorkArea()));
+    list.show();
+}
+
+void T_NoteSheet::UnlockFocus()
+{
+    if (IsRich())
+        rich_->UnlockKillFocus();
+    else if (IsPlain())
+        plain_->UnlockKillFocus();
+}
+
 void T_NoteSheet::SetDocType(uint8_t docType)
 {
     if (!node_ || node_->DocType == docType)
@@ -333,7 +463,7 @@ bool T_NoteSheet::GetFlag(int index) const
     case kFlagReadOnly:
         return IsRich() ? rich_->GetOption(5) : IsPlain() && plain_->ReadOnly();
     case kFlagBrowserShowing:
-        return false;  // no browser pane yet
+        return browserView_ && BrowserShowing();
     default:
         return false;
     }
@@ -419,6 +549,8 @@ void T_NoteSheet::SetBrowserView(bool value)
         return;
     browserView_ = value;
     UpdateView(IsPlain());
+    if (SysOptions.Contains(TSysOption::eSYS_WEBATTACHHIDE))
+        attachContainer_->setVisible(!browserView_ && node_ && !node_->Attachments.empty());
 }
 
 void T_NoteSheet::SetDatePanelFlags(uint8_t flags)
@@ -481,6 +613,8 @@ void T_NoteSheet::SetNode(T_TreeNode* node)
         return;
     while (updateCount_ > 0)
         EndUpdate();
+    if (!attachContainer_->isHidden())
+        HideAttachList();
     node_ = node;
     modifiedAtStore_ = false;
     if (!node_)
@@ -489,7 +623,7 @@ void T_NoteSheet::SetNode(T_TreeNode* node)
     plain_->ClearRowMarks();
     UpdateTabImage();
     SetCaption(node_->Text());
-    UpdateDateContainer();
+    LoadDatePanel();
     {
         T_SheetUpdate update(*this);
         rich_->SetColor(static_cast<int32_t>(node_->EditColor));
@@ -506,7 +640,42 @@ void T_NoteSheet::SetNode(T_TreeNode* node)
         attach.EditFile.clear();
     }
     LockedForAttachment = false;
+    FillAttachList();
     modified_ = false;
+}
+
+void T_NoteSheet::LoadDatePanel()
+{
+    UpdateDateContainer();
+}
+
+bool T_NoteSheet::CloseDropDown()
+{
+    return false;  // the date panel's calendar is not there yet
+}
+
+void T_NoteSheet::SetAttachPopup(QMenu* menu)
+{
+    attachPopup_ = menu;
+}
+
+// The focus leaves the list for the editor first, so that it never stays on a hidden widget.
+void T_NoteSheet::HideAttachList()
+{
+    if (attachContainer_->isAncestorOf(QApplication::focusWidget())) {
+        if (QWidget* editor = GetEditorControl(); editor && editor->isVisible())
+            editor->setFocus();
+    }
+    attachContainer_->hide();
+}
+
+void T_NoteSheet::FillAttachList()
+{
+    if (!node_ || node_->Attachments.empty()) {
+        HideAttachList();
+        return;
+    }
+    attachContainer_->setVisible(!(SysOptions.Contains(TSysOption::eSYS_WEBATTACHHIDE) && BrowserShowing()));
 }
 
 void T_NoteSheet::LoadRich()

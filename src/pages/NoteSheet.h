@@ -6,16 +6,26 @@
 // through its events, which the node-tab control relays to the page.
 
 #include "myVCL/Types.h"
+#include "platform/vcl/Geometry.h"
 #include "platform/vcl/ui/PageControl.h"
 
 #include <QPoint>
+#include <QSize>
+#include <Qt>
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 
+class QIODevice;
+class QMenu;
 class QWidget;
+
+namespace vcl {
+class TCustomImageList;
+class TStringList;
+}
 
 namespace orrelin {
 
@@ -53,6 +63,21 @@ R_TextCount CountTextOf(std::string_view text);
 // html, wiki and mht nodes are meant for the browser view (exact, case-sensitive names).
 bool IsBrowserExtension(std::string_view ext);
 
+// Where the input-assist list of size `list` goes for a caret at `caret` (screen coordinates) in
+// a line `lineHeight` high: under the caret's line when the list fits above the work area's
+// bottom, else above the caret; at the caret's left, or right-aligned to the work area's right
+// edge when it would cross it.
+QPoint InputSupportPos(QPoint caret, int lineHeight, QSize list, const vcl::TRect& workArea);
+
+// What the date panel of a tab is given; the panel takes it when it is made.
+struct R_DatePanelSettings {
+    static constexpr uint8_t kAllColumns = 63;
+    QMenu* IconMenu = nullptr;   // the icon button's menu (not owned)
+    QMenu* PopupMenu = nullptr;  // the panel's context menu (not owned)
+    uint8_t Columns = kAllColumns;  // visible fields, one bit each
+    std::string DateFormat;
+};
+
 class T_NoteSheet : public vcl::TTabSheet {
     Q_OBJECT
 
@@ -80,6 +105,8 @@ public:
     T_EditEx& PlainEditor() noexcept { return *plain_; }
     // Where the date panel goes; shown as DatePanelAlways and DatePanelFlags ask.
     QWidget& DateContainer() noexcept { return *dateContainer_; }
+    // Where the attachment list goes, below the editor; shown while the node has attachments.
+    QWidget& AttachContainer() noexcept { return *attachContainer_; }
 
     // The options the tab reads (the control's copy of the system options).
     TSysOptions SysOptions;
@@ -90,6 +117,14 @@ public:
     bool AttachEnabled = false;
     // Tab stops of rich-text nodes, in characters (2, 4 or 8).
     int TabWidth = 8;
+    R_DatePanelSettings DatePanelSettings;
+    // The system icons of the attachment list (not owned).
+    vcl::TCustomImageList* LargeImages = nullptr;
+    vcl::TCustomImageList* SmallImages = nullptr;
+    // The menu of the browser pane showing a wiki node (not owned).
+    QMenu* WikiPopup = nullptr;
+    QMenu* AttachPopup() const noexcept { return attachPopup_; }
+    void SetAttachPopup(QMenu* menu);
 
     bool Locked() const noexcept { return locked_; }
     bool Modified() const noexcept { return modified_; }
@@ -132,11 +167,36 @@ public:
     bool HasMultiLineSelection() const;
     // Counts the selection, or the whole text when nothing is selected.
     R_TextCount CountText() const;
+    // Writes the node's text into `stream` from its start, and sets the position back there:
+    // the selection unless `whole` (when there is one), else everything; a rich-text node as RTF
+    // with `asRtf` (a selection written as RTF leaves the position at its end).
+    void WriteToStream(QIODevice& stream, bool asRtf, bool whole);
+    // Puts the lines read from `stream` (CR LF after each) in place of the selection, and selects
+    // them, or in place of the whole text when nothing is selected; RTF with `asRtf` for a
+    // rich-text node. Nothing when the stream holds no line.
+    void ReplaceFromStream(QIODevice& stream, bool asRtf);
+    // Runs a letter conversion of the selection on the shown editor, its repainting held back;
+    // the tab turns modified when `convert` answers that it changed the text.
+    void ConvertLetters(const std::function<bool(T_TextEditor& editor)>& convert);
+    // Places the input-assist list at the caret of the shown editor and shows it; the editor keeps
+    // the focus (its kill-focus lock) until UnlockFocus. Nothing for a tab without an editor.
+    void ShowInputSupport(QWidget& list);
+    // Ends the kill-focus lock of the shown editor that the input-assist list took.
+    void UnlockFocus();
     // Turns the node between rich text (0) and plain text (1), its text kept as plain text.
     void SetDocType(uint8_t docType);
     std::string GetCaption() const { return Caption(); }
     void SetCaption(std::string_view title);
     void UpdateTabImage();
+
+    // The date panel of this tab: its visibility again from the node's dates and progress.
+    void LoadDatePanel();
+    // The date panel's icon button shows the node's icon again; nothing until the panel exists.
+    void RefreshDateIcon() {}
+    // Closes an open calendar of the date panel; true when one was open.
+    bool CloseDropDown();
+    // The attachment list again from the node's attachments.
+    void FillAttachList();
 
     // Nesting update: the first level holds back both editors' updates and the tab's change
     // notices; the last EndUpdate releases them. An EndUpdate without BeginUpdate does nothing.
@@ -153,6 +213,18 @@ public:
     std::function<void(T_NoteSheet*)> OnUnlock;
     std::function<void(T_NoteSheet*, T_TreeNode* node)> OnLeaveNode;
     std::function<void(T_NoteSheet*)> OnDateChange;
+    // The attachment list and the browser pane fire these.
+    std::function<void(T_NoteSheet*)> OnAttachDblClick;
+    std::function<void(T_NoteSheet*)> OnAttachEndDrag;
+    // Over no window of the program: whether the dragged attachments may drop there.
+    std::function<void(T_NoteSheet*, Qt::DropAction effect, bool& accept)> OnAttachQueryDrop;
+    std::function<void(T_NoteSheet*, vcl::TStringList& files)> OnAttachGetFiles;
+    std::function<void(T_NoteSheet*)> OnBrowserChange;
+    std::function<void(T_NoteSheet*, const std::string& text)> OnStatusText;
+    // The notebook's file name for the browser view; stays empty for an unsaved notebook.
+    std::function<void(T_NoteSheet*, std::string& fileName)> OnGetFileName;
+    // An mht node is about to be shown; the text is its whole body.
+    std::function<void(T_NoteSheet*, const std::string& text)> OnMhtText;
 
 private:
     bool IsRich() const;
@@ -169,12 +241,17 @@ private:
     void LoadPlain();
     void RestoreRowMarks();
     void UpdateDateContainer();
+    void HideAttachList();
+    // The browser pane of the browser view is showing the node; never until the pane exists.
+    bool BrowserShowing() const { return false; }
     void NotifyModified();
     void CaretMoved();
 
     T_NotePage& page_;
     T_TreeNode* node_ = nullptr;
     QWidget* dateContainer_ = nullptr;
+    QWidget* attachContainer_ = nullptr;
+    QMenu* attachPopup_ = nullptr;
     T_RichEditEx* rich_ = nullptr;
     T_EditEx* plain_ = nullptr;
     bool locked_ = false;

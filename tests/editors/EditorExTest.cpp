@@ -278,6 +278,37 @@ TEST_F(EditorExTest, WheelAndPageDownLeaveNoEmptySpace)
     EXPECT_EQ(editor->TopRow(), limit);  // the last row second from the bottom
 }
 
+// Half-page scrolling moves the view and the caret by half a window, column kept, and stops at
+// both ends; a whole page moves further.
+TEST_F(EditorExTest, PageKeysMoveHalfAWindowWhenAsked)
+{
+    Load(NumberedLines(100));
+    const int half = std::max(1, editor->VisibleRows() / 2);
+    ASSERT_GT(editor->VisibleRows(), 3);
+    editor->SetPageScrollRange(1);
+    editor->SetRowCol(2, 1);
+    Key(Qt::Key_PageDown);
+    EXPECT_EQ(editor->TopRow(), half);
+    EXPECT_EQ(editor->Row(), 2 + half);
+    EXPECT_EQ(editor->Col(), 1);
+    Key(Qt::Key_PageUp);
+    EXPECT_EQ(editor->TopRow(), 0);
+    EXPECT_EQ(editor->Row(), 2);
+    Key(Qt::Key_PageUp);
+    EXPECT_EQ(editor->TopRow(), 0);
+    EXPECT_EQ(editor->Row(), 0);
+    for (int i = 0; i < 100; ++i)
+        Key(Qt::Key_PageDown);
+    EXPECT_EQ(editor->TopRow(), editor->LastTopRow());
+    EXPECT_EQ(editor->Row(), editor->RowCount() - 1);
+
+    editor->SetPageScrollRange(2);
+    editor->SetTopRow(0);
+    editor->SetRowCol(2, 1);
+    Key(Qt::Key_PageDown);
+    EXPECT_GT(editor->Row(), 2 + half);
+}
+
 TEST_F(EditorExTest, ScrollBarPageDownStopsAtTheLastRows)
 {
     Load(NumberedLines(100));

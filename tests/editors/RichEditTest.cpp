@@ -752,7 +752,7 @@ TEST(EditMarks, PlacesOfTheMarksInTheText)
     }
 }
 
-TEST(EditMarks, OnlyEnabledMarksAndNoneWhenAllAreOff)
+TEST(EditMarks, OnlyEnabledMarksAndNoneWhenAllAreOffOrHidden)
 {
     T_RichEdit edit;
     edit.resize(400, 300);
@@ -760,6 +760,11 @@ TEST(EditMarks, OnlyEnabledMarksAndNoneWhenAllAreOff)
     edit.SetText("\ta\r\n"_sj + "　"_sj);
     edit.EditMarks().GetItem(0).SetEnabled(false);
     edit.EditMarks().GetItem(3).SetEnabled(false);
+    EXPECT_EQ(edit.VisibleMarks(), (std::vector<T_MarkPlace>{{2, 0}, {1, 2}}));
+    // The switch over all marks hides them and gives them back as they were.
+    edit.EditMarks().SetVisible(false);
+    EXPECT_TRUE(edit.VisibleMarks().empty());
+    edit.EditMarks().SetVisible(true);
     EXPECT_EQ(edit.VisibleMarks(), (std::vector<T_MarkPlace>{{2, 0}, {1, 2}}));
     edit.EditMarks().GetItem(1).SetEnabled(false);
     edit.EditMarks().GetItem(2).SetEnabled(false);

@@ -8,8 +8,15 @@
 #include "platform/teditor/Editor.h"
 #include "platform/win/Exception.h"
 
+#include "platform/vcl/Classes.h"
+#include "support/LinkSettings.h"
+#include "support/MouseMove.h"
+
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QImage>
+#include <QMenu>
+#include <QTabBar>
 
 namespace {
 
@@ -327,6 +334,12 @@ TEST_F(NoteControlTest, SettingsReachEveryTabAndNewOnes)
 
     control->SetReadOnly(false);
     EXPECT_FALSE(fresh->PlainEditor().ReadOnly());
+
+    EXPECT_FALSE(control->MultiLine());
+    EXPECT_EQ(Sheet(0).PlainEditor().PageScrollRange(), 2);
+    SetOptions({TSysOption::eSYS_NOTES_MULTILINE, TSysOption::eSYS_SCROLL_HALF});
+    EXPECT_TRUE(control->MultiLine());
+    EXPECT_EQ(Sheet(0).PlainEditor().PageScrollRange(), 1);
 }
 
 TEST_F(NoteControlTest, RichViewSettingsReachEveryTabAndNewOnes)
@@ -372,6 +385,273 @@ TEST_F(NoteControlTest, AStoredPlainTextDropsTrailingBlanksWhenAsked)
     QTest::keyClicks(&Sheet(0).PlainEditor(), "x");
     Sheet(0).StoreText(false);
     EXPECT_EQ(a->Body, "xone\r\ntwo\r\n");
+}
+
+// The tab strip shows each tab's state through the control's images.
+TEST_F(NoteControlTest, TabImagesShowTheTabsState)
+{
+    struct Case {
+        const char* name;
+        bool plain, locked, readOnly, attachEdited;
+        int image;
+    };
+    const Case cases[] = {
+        {"rich", false, false, false, false, 0},
+        {"plain", true, false, false, false, 1},
+        {"locked rich", false, true, false, false, 2},
+        {"locked plain, read-only", true, true, true, false, 7},
+        {"attachment edited", false, false, false, true, 8},
+        {"read-only wins over an edited attachment", true, false, true, true, 5},
+    };
+    auto* strip = control->findChild<QTabBar*>();
+    ASSERT_NE(strip, nullptr);
+    ASSERT_NE(control->Images(), nullptr);
+    EXPECT_TRUE(strip->tabIcon(0).isNull());  // the empty first tab
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        T_TreeNode* node = c.plain ? AddPlain(c.name) : AddRich(c.name);
+        node->ReadOnly = c.readOnly;
+        node->AddAttachment("a.txt", 1);
+        control->ShowNodeActive(node);
+        T_NoteSheet& tab = *control->GetActiveSheet();
+        if (c.attachEdited) {
+            node->Attachments[0].EditFile = "/tmp/work/a.txt";
+            tab.LockedForAttachment = true;
+        }
+        tab.SetFlag(T_NoteSheet::kFlagLocked, c.locked);
+        tab.UpdateTabImage();
+        EXPECT_EQ(tab.ImageIndex(), c.image);
+        EXPECT_EQ(strip->tabIcon(tab.TabIndex()).cacheKey(), control->Images()->Icon(c.image).cacheKey());
+        tab.SetFlag(T_NoteSheet::kFlagLocked, false);
+    }
+
+    // Every state looks different.
+    std::vector<QImage> images;
+    for (int i = 0; i < 12; ++i) {
+        const QImage image = control->Images()->Icon(i).pixmap(16, 16).toImage();
+        for (size_t j = 0; j < images.size(); ++j)
+            EXPECT_NE(image, images[j]) << i << " looks like " << j;
+        images.push_back(image);
+    }
+}
+
+// A right click on a tab opens the strip's own menu; the tab under the mouse becomes active first
+// only with the option set.
+TEST_F(NoteControlTest, ARightClickOnATabOpensTheStripsMenu)
+{
+    QMenu menu;
+    menu.addAction("close");
+    control->SetPopupMenu(&menu);
+    control->ShowNodeActive(AddPlain("a"));
+    Sheet(0).SetFlag(T_NoteSheet::kFlagLocked, true);
+    control->ShowNodeActive(AddPlain("b"));  // index 0, active
+    const auto rightClick = [this](int tab) {
+        const vcl::TRect r = control->TabRect(tab);
+        const QPoint p((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, p, control->mapToGlobal(p));
+        QApplication::sendEvent(control.get(), &event);
+    };
+    for (const bool select : {false, true}) {
+        SCOPED_TRACE(select ? "selecting" : "not selecting");
+        control->SetSysOptions(select ? TSysOptions{TSysOption::eSYS_TABRIGHTSELECT} : TSysOptions{});
+        control->SelectSheet(0);
+        rightClick(1);
+        EXPECT_TRUE(menu.isVisible());
+        EXPECT_EQ(control->GetActiveSheetIndex(), select ? 1 : 0);
+        menu.close();
+    }
+}
+
+// Each menu kind reaches the tabs there are and those made later; unknown kinds change nothing.
+TEST_F(NoteControlTest, MenusReachEveryTabAndNewOnes)
+{
+    QMenu plain, rich, attach, wiki, icon, datePanel;
+    control->SetPopupMenu(T_NoteControl::kPopupPlainEditor, &plain);
+    control->SetPopupMenu(T_NoteControl::kPopupRichEditor, &rich);
+    control->SetPopupMenu(T_NoteControl::kPopupAttachList, &attach);
+    control->SetPopupMenu(4, &wiki);
+    control->SetWikiPopup(&wiki);
+    control->SetIconMenu(&icon);
+    control->SetDatePanelPopup(&datePanel);
+    T_NoteSheet* fresh = control->CreateSheet();
+    for (T_NoteSheet* tab : {&Sheet(0), fresh}) {
+        EXPECT_EQ(tab->PlainEditor().PopupMenu(), &plain);
+        EXPECT_EQ(tab->RichEditor().PopupMenu(), &rich);
+        EXPECT_EQ(tab->AttachPopup(), &attach);
+        EXPECT_EQ(tab->WikiPopup, &wiki);
+        EXPECT_EQ(tab->DatePanelSettings.IconMenu, &icon);
+        EXPECT_EQ(tab->DatePanelSettings.PopupMenu, &datePanel);
+    }
+    EXPECT_EQ(control->PopupMenu(), nullptr);  // kind 4 is not the strip's menu either
+}
+
+TEST_F(NoteControlTest, DatePanelAndIconSettingsReachEveryTabAndNewOnes)
+{
+    struct Case {
+        uint8_t given;
+        uint8_t columns;
+    };
+    vcl::TCustomImageList large;
+    vcl::TCustomImageList small;
+    control->SetImageLists(T_NoteControl::kImagesLarge, &large);
+    control->SetImageLists(T_NoteControl::kImagesSmall, &small);
+    control->SetImageLists(3, nullptr);
+    control->SetDateFormat("yyyy/mm/dd");
+    for (const Case& c : {Case{0, 63}, Case{5, 5}, Case{63, 63}}) {
+        control->SetDatePanelColumns(c.given);
+        T_NoteSheet* fresh = control->CreateSheet();
+        for (T_NoteSheet* tab : {&Sheet(0), fresh}) {
+            EXPECT_EQ(tab->DatePanelSettings.Columns, c.columns) << int(c.given);
+            EXPECT_EQ(tab->DatePanelSettings.DateFormat, "yyyy/mm/dd");
+            EXPECT_EQ(tab->LargeImages, &large);
+            EXPECT_EQ(tab->SmallImages, &small);
+        }
+    }
+}
+
+TEST_F(NoteControlTest, RichLooksSetOneByOneReachEveryTabAndNewOnes)
+{
+    T_FontData font;
+    font.FontName = "Courier";
+    font.FontSize = 13;
+    control->SetFont(font);
+    control->SetCaretPosTab(false);
+    R_ImeColors ime{};
+    ime[2] = R_ImeColor{vcl::clRed, vcl::clBlue};
+    control->SetImeColors(ime);
+    std::array<R_EditMark, 4> marks{};
+    marks[2] = R_EditMark{vcl::clGreen, true};
+    control->SetEditMarks(marks);
+    control->SetEditMarksVisible(false);
+    T_NoteSheet* fresh = control->CreateSheet();
+    for (T_NoteSheet* tab : {&Sheet(0), fresh}) {
+        T_RichEditEx& rich = tab->RichEditor();
+        EXPECT_EQ(rich.Core().DefaultAttrs().face, "Courier");
+        EXPECT_EQ(rich.Core().DefaultAttrs().height, 13 * 20);
+        EXPECT_FALSE(rich.TabAwareColumn);
+        EXPECT_EQ(rich.EditMarks().GetItem(2).Color(), vcl::clGreen);
+        EXPECT_TRUE(rich.EditMarks().GetItem(2).Enabled());
+        EXPECT_FALSE(rich.EditMarks().GetItem(1).Enabled());
+        EXPECT_FALSE(rich.EditMarks().Visible());
+    }
+    control->SetEditMarksVisible(true);
+    EXPECT_TRUE(fresh->RichEditor().EditMarks().Visible());
+}
+
+// Hovering a link in a plain editor reaches the page's handler with the editor, in tabs made
+// before and after the handler was given; without a handler nothing is asked.
+TEST_F(NoteControlTest, HoveringALinkReachesTheLinkHoverHandler)
+{
+    testsupport::LinkSettingsGuard links;
+    SetOptions({TSysOption::eSYS_AUTOURL});
+    std::vector<std::pair<T_EditEx*, std::string>> hovered;
+    control->SetLinkHover([&](T_EditEx* editor, const std::string& link) { hovered.emplace_back(editor, link); });
+    control->ShowNodeActive(AddPlain("a", "see <node:target> here\r\n"));
+    Sheet(0).SetFlag(T_NoteSheet::kFlagLocked, true);
+    control->ShowNodeActive(AddPlain("b", "plain <node:other> text\r\n"));
+    ASSERT_EQ(control->PageCount(), 2);
+    for (int i : {1, 0}) {
+        control->SelectSheet(i);
+        T_EditEx& editor = Sheet(i).PlainEditor();
+        QApplication::processEvents();
+        hovered.clear();
+        const int64_t link = Sheet(i).GetText().find("node:") + 2;
+        testsupport::MouseMove(editor.viewport(), editor.PointFromPos(link) + QPoint(1, 2));
+        testsupport::MouseMove(editor.viewport(), editor.PointFromPos(1) + QPoint(1, 2));
+        ASSERT_EQ(hovered.size(), 2u) << i;
+        EXPECT_EQ(hovered[0].first, &editor);
+        EXPECT_EQ(hovered[0].second, i == 1 ? "node:target" : "node:other");
+        EXPECT_EQ(hovered[1].second, "");
+    }
+    control->SetLinkHover(nullptr);
+    EXPECT_FALSE(Sheet(0).PlainEditor().OnLinkHover);
+}
+
+// With links opened by Ctrl + click, a Ctrl + click on a link in a plain editor reaches the page.
+TEST_F(NoteControlTest, CtrlClickOpensALinkWhenAsked)
+{
+    testsupport::LinkSettingsGuard links;
+    for (const bool ctrlClick : {false, true}) {
+        SCOPED_TRACE(ctrlClick ? "ctrl-click" : "double click");
+        page.links.clear();
+        control->SetSysOptions(ctrlClick ? TSysOptions{TSysOption::eSYS_AUTOURL, TSysOption::eSYS_LINKCTRLCLICK}
+                                         : TSysOptions{TSysOption::eSYS_AUTOURL});
+        control->ShowNodeActive(AddPlain("a", "see <node:target> here\r\n"));
+        T_EditEx& editor = Sheet(0).PlainEditor();
+        QApplication::processEvents();
+        const QPoint at = editor.PointFromPos(7) + QPoint(1, 2);
+        testsupport::MouseMove(editor.viewport(), at, Qt::ControlModifier);
+        QTest::mouseClick(editor.viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+        QApplication::processEvents();
+        EXPECT_EQ(page.links.size(), ctrlClick ? 1u : 0u);
+    }
+}
+
+// The tabs' events reach the page with the control as sender, each by its rule.
+TEST_F(NoteControlTest, AttachmentAndBrowserEventsAreRelayedByTheirRules)
+{
+    std::vector<std::string> seen;
+    control->OnAttachDblClick = [&](T_NoteControl* s) { seen.push_back(s == control.get() ? "dblclick" : "?"); };
+    control->OnAttachEndDrag = [&](T_NoteControl*) { seen.push_back("enddrag"); };
+    control->OnAttachQueryDrop = [&](T_NoteControl*, Qt::DropAction effect, bool& accept) {
+        seen.push_back("querydrop");
+        accept = effect == Qt::CopyAction;
+    };
+    control->OnAttachGetFiles = [&](T_NoteControl*, vcl::TStringList& files) {
+        seen.push_back("getfiles");
+        files.Add("/tmp/a.txt");
+    };
+    control->OnBrowserChange = [&](T_NoteControl*) { seen.push_back("browser"); };
+    control->OnStatusText = [&](T_NoteControl*, const std::string& text) { seen.push_back("status " + text); };
+    control->OnMhtText = [&](T_NoteControl*, const std::string& text) { seen.push_back("mht " + text); };
+    control->OnGetFileName = [&](T_NoteControl* s, std::string& name) {
+        seen.push_back("filename");
+        name = s == control.get() ? "/notes/a.qon" : "?";
+    };
+
+    control->ShowNodeActive(AddPlain("a"));
+    Sheet(0).SetFlag(T_NoteSheet::kFlagLocked, true);
+    control->ShowNodeActive(AddPlain("b"));
+    control->SelectSheet(1);
+    T_NoteSheet& inactive = Sheet(0);
+    T_NoteSheet& active = Sheet(1);
+    ASSERT_EQ(control->GetActiveSheet(), &active);
+
+    struct Case {
+        const char* name;
+        bool attachEnabled;
+        std::function<void(T_NoteSheet&)> fire;
+        std::vector<std::string> fromActive, fromInactive;
+    };
+    const std::vector<Case> cases = {
+        {"double click, disabled", false, [](T_NoteSheet& t) { t.OnAttachDblClick(&t); }, {}, {}},
+        {"double click, enabled", true, [](T_NoteSheet& t) { t.OnAttachDblClick(&t); }, {"dblclick"}, {"dblclick"}},
+        {"end drag", false, [](T_NoteSheet& t) { t.OnAttachEndDrag(&t); }, {"enddrag"}, {"enddrag"}},
+        {"browser change", false, [](T_NoteSheet& t) { t.OnBrowserChange(&t); }, {"browser"}, {}},
+        {"status text", false, [](T_NoteSheet& t) { t.OnStatusText(&t, "loading"); }, {"status loading"}, {}},
+        {"mht text", false, [](T_NoteSheet& t) { t.OnMhtText(&t, "MIME"); }, {"mht MIME"}, {"mht MIME"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        control->SetAttachEnabled(c.attachEnabled);
+        seen.clear();
+        c.fire(active);
+        EXPECT_EQ(seen, c.fromActive);
+        seen.clear();
+        c.fire(inactive);
+        EXPECT_EQ(seen, c.fromInactive);
+    }
+
+    // Answers travel back to the tab.
+    bool accept = false;
+    inactive.OnAttachQueryDrop(&inactive, Qt::CopyAction, accept);
+    EXPECT_TRUE(accept);
+    vcl::TStringList files;
+    inactive.OnAttachGetFiles(&inactive, files);
+    EXPECT_EQ(files.Text(), "/tmp/a.txt\r\n");
+    std::string fileName;
+    inactive.OnGetFileName(&inactive, fileName);
+    EXPECT_EQ(fileName, "/notes/a.qon");
 }
 
 } // namespace

@@ -5,7 +5,15 @@
 #include "editors/EditEx.h"
 #include "editors/RichEditEx.h"
 #include "platform/teditor/Editor.h"
+#include "platform/vcl/Screen.h"
 #include "platform/win/Codepage932.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QBuffer>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
 
 #include <stdexcept>
 
@@ -77,6 +85,26 @@ TEST(CountTextOfTest, CountsCharactersBytesLinesAndRows)
     };
     for (const Case& c : cases)
         EXPECT_EQ(CountTextOf(c.text), c.count) << c.text;
+}
+
+TEST(InputSupportPosTest, BelowTheCaretLineWhereItFitsElseAboveAndNeverPastTheRightEdge)
+{
+    const vcl::TRect work = vcl::Bounds(0, 0, 1000, 700);
+    struct Case {
+        const char* name;
+        QPoint caret;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {"room everywhere", {100, 100}, {100, 116}},
+        {"just fits below the caret line", {100, 484}, {100, 500}},
+        {"too low: above the caret", {100, 485}, {100, 285}},
+        {"just fits at the right", {800, 100}, {800, 116}},
+        {"too far right: against the edge", {801, 100}, {800, 116}},
+        {"bottom right corner", {990, 690}, {800, 490}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(InputSupportPos(c.caret, 16, QSize(200, 200), work), c.expected) << c.name;
 }
 
 class NoteSheetTest : public NoteFixture {};
@@ -441,6 +469,208 @@ TEST_F(NoteSheetTest, AnUpdateLevelIsReleasedWhenTheWorkThrows)
     EXPECT_EQ(tab.UpdateCount(), 0);
     QTest::keyClicks(&tab.PlainEditor(), "x");
     EXPECT_TRUE(tab.Modified());  // change notices flow again
+}
+
+// What a tab writes into a stream: the selection unless the whole text is asked for, RTF only
+// for a rich-text node and only when asked, always from the start of the stream.
+TEST_F(NoteSheetTest, WriteToStreamWritesTheSelectionOrTheWholeText)
+{
+    struct Case {
+        const char* name;
+        bool rich;
+        int64_t selStart, selLength;
+        bool asRtf, whole;
+        std::string expected;  // for RTF: how the text starts
+        bool positionAtStart;
+    };
+    const Case cases[] = {
+        {"plain selection", false, 7, 4, false, false, "beta", true},
+        {"plain selection, whole", false, 7, 4, false, true, "alpha\r\nbeta\r\ngamma\r\n", true},
+        {"plain without selection", false, 2, 0, false, false, "alpha\r\nbeta\r\ngamma\r\n", true},
+        {"plain as RTF stays plain", false, 7, 4, true, false, "beta", true},
+        {"rich selection as text", true, 2, 3, false, false, "rst", true},
+        {"rich without selection as text", true, 0, 0, false, false, "first\r\nsecond", true},
+        {"rich selection as RTF", true, 2, 3, true, false, "{\\rtf", false},
+        {"rich whole as RTF", true, 2, 3, true, true, "{\\rtf", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        T_TreeNode* node = c.rich ? AddRich(c.name) : AddPlain(c.name);
+        control->ShowNodeActive(node);
+        T_NoteSheet& tab = *control->GetActiveSheet();
+        tab.SetSelection(c.selStart, c.selLength);
+        QBuffer stream;
+        stream.open(QIODevice::ReadWrite);
+        stream.write("left over from before, longer than any text written here ...");
+        tab.WriteToStream(stream, c.asRtf, c.whole);
+        const std::string written = stream.data().left(static_cast<qsizetype>(c.expected.size())).toStdString();
+        EXPECT_EQ(written, c.expected);
+        EXPECT_EQ(stream.pos() == 0, c.positionAtStart);
+        if (c.rich && c.asRtf) {
+            // The RTF holds the text asked for, and only that.
+            const std::string rtf = stream.data().toStdString();
+            EXPECT_NE(rtf.find("rst"), std::string::npos);
+            EXPECT_EQ(rtf.find("second") != std::string::npos, c.whole);
+        }
+    }
+}
+
+TEST_F(NoteSheetTest, ReplaceFromStreamReplacesAndSelectsWhatItRead)
+{
+    struct Case {
+        const char* name;
+        bool rich;
+        std::string body;  // plain nodes only
+        int64_t selStart, selLength;
+        bool asRtf;
+        std::string input;
+        std::string text;  // the editor's text afterwards
+        int64_t newStart, newLength;
+        bool modified;
+    };
+    const Case cases[] = {
+        {"into an empty plain node", false, "", 0, 0, false, "abc", "abc\r\n", 0, 0, true},
+        {"over a plain selection", false, "one two\r\n", 4, 3, false, "abc", "one abc\r\n\r\n", 4, 5, true},
+        {"lines end with CR LF", false, "x\r\n", 0, 0, false, "a\rb\nc", "a\r\nb\r\nc\r\n", 0, 0, true},
+        {"an empty stream changes nothing", false, "keep\r\n", 0, 2, false, "", "keep\r\n", 0, 2, false},
+        {"over a rich selection as text", true, "", 2, 3, false, "XY", "fiXY\r\n\r\nsecond", 2, 4, true},
+        {"rich as RTF, whole", true, "", 0, 0, true, "{\\rtf1\\ansi new\\par}", "new\r\n", 0, 0, true},
+        {"rich as RTF, selection", true, "", 0, 5, true, "{\\rtf1\\ansi N}", "N\r\nsecond", 0, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        T_TreeNode* node = c.rich ? AddRich(c.name) : AddPlain(c.name, c.body);
+        control->ShowNodeActive(node);
+        T_NoteSheet& tab = *control->GetActiveSheet();
+        tab.SetSelection(c.selStart, c.selLength);
+        QBuffer stream;
+        stream.setData(QByteArray::fromStdString(c.input));
+        stream.open(QIODevice::ReadOnly);
+        tab.ReplaceFromStream(stream, c.asRtf);
+        EXPECT_EQ(tab.GetText(), c.text);
+        EXPECT_EQ(tab.GetInt(T_NoteSheet::kIntSelStart), c.newStart);
+        EXPECT_EQ(tab.GetInt(T_NoteSheet::kIntSelLength), c.newLength);
+        EXPECT_EQ(tab.Modified(), c.modified);
+        control->SetModified(false);
+    }
+}
+
+TEST_F(NoteSheetTest, LetterConversionMarksTheTabModifiedOnlyWhenItChangedSomething)
+{
+    const auto upper = [](T_TextEditor& editor) {
+        std::string text = editor.SelText();
+        const std::string before = text;
+        for (char& ch : text)
+            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        if (text == before)
+            return false;
+        editor.ReplaceSel(text);
+        return true;
+    };
+    for (const bool rich : {false, true}) {
+        SCOPED_TRACE(rich ? "rich" : "plain");
+        control->ShowNodeActive(rich ? AddRich("r") : AddPlain("p"));
+        T_NoteSheet& tab = *control->GetActiveSheet();
+        tab.SetSelection(0, 3);
+        tab.ConvertLetters([](T_TextEditor&) { return false; });
+        EXPECT_FALSE(tab.Modified());
+        const int notices = page.modifiedNotices;
+        tab.ConvertLetters(upper);
+        EXPECT_TRUE(tab.Modified());
+        EXPECT_EQ(page.modifiedNotices, notices + 1);
+        EXPECT_EQ(tab.GetText().substr(0, 3), rich ? "FIR" : "ALP");
+        tab.StoreText(false);
+        control->SetModified(false);
+    }
+}
+
+// The place of the attachment list shows for a node with attachments only; when it goes while
+// it holds the focus, the focus goes back to the editor.
+TEST_F(NoteSheetTest, TheAttachmentPlaceShowsForNodesWithAttachments)
+{
+    T_TreeNode* attached = AddPlain("attached");
+    attached->AddAttachment("a.txt", 1);
+    T_TreeNode* bare = AddPlain("bare");
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    control->ShowNodeActive(attached);
+    T_NoteSheet& tab = Sheet(0);
+    EXPECT_TRUE(tab.AttachContainer().isVisible());
+
+    auto* item = new QLineEdit(&tab.AttachContainer());
+    tab.AttachContainer().layout()->addWidget(item);
+    item->show();
+    item->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(item->hasFocus());
+
+    control->ShowNodeActive(bare);
+    EXPECT_FALSE(tab.AttachContainer().isVisible());
+    EXPECT_TRUE(tab.PlainEditor().hasFocus());
+
+    // With the list hidden for the browser view it stays hidden for attached nodes too.
+    SetOptions({TSysOption::eSYS_WEBATTACHHIDE});
+    control->ShowNodeActive(attached);
+    EXPECT_TRUE(tab.AttachContainer().isVisible());
+    tab.SetFlag(T_NoteSheet::kFlagBrowserView, true);
+    EXPECT_FALSE(tab.AttachContainer().isVisible());
+    tab.SetFlag(T_NoteSheet::kFlagBrowserView, false);
+    EXPECT_TRUE(tab.AttachContainer().isVisible());
+}
+
+// A right click in either editor opens the menu the page handed in, naming that editor.
+TEST_F(NoteSheetTest, EditorsOpenTheMenusThePageHandsIn)
+{
+    QMenu plainMenu;
+    QMenu richMenu;
+    plainMenu.addAction("plain");
+    richMenu.addAction("rich");
+    control->SetPopupMenu(T_NoteControl::kPopupPlainEditor, &plainMenu);
+    control->SetPopupMenu(T_NoteControl::kPopupRichEditor, &richMenu);
+    T_TreeNode* plain = AddPlain("plain");
+    T_TreeNode* rich = AddRich("rich");
+    struct Case {
+        T_TreeNode* node;
+        QMenu* menu;
+        QMenu* other;
+    };
+    for (const Case& c : {Case{plain, &plainMenu, &richMenu}, Case{rich, &richMenu, &plainMenu}}) {
+        control->ShowNodeActive(c.node);
+        QWidget* editor = control->GetActiveSheet()->GetEditorControl();
+        auto* area = qobject_cast<QAbstractScrollArea*>(editor);
+        ASSERT_NE(area, nullptr);
+        const QPoint at(20, 10);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, area->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(area->viewport(), &event);
+        EXPECT_TRUE(c.menu->isVisible());
+        EXPECT_FALSE(c.other->isVisible());
+        EXPECT_EQ(c.menu->property("PopupComponent").value<QObject*>(), editor);
+        c.menu->close();
+    }
+}
+
+// The list goes to the caret of the shown editor, which keeps the focus until it is unlocked.
+TEST_F(NoteSheetTest, TheInputAssistListOpensAtTheCaretAndHoldsTheFocus)
+{
+    vcl::TFixedScreen screen(1, vcl::Bounds(0, 0, 4000, 3000), vcl::Bounds(0, 0, 4000, 3000));
+    vcl::TScreenScope scope(screen);
+    for (const bool rich : {false, true}) {
+        SCOPED_TRACE(rich ? "rich" : "plain");
+        control->ShowNodeActive(rich ? AddRich("r") : AddPlain("p"));
+        T_NoteSheet& tab = *control->GetActiveSheet();
+        tab.SetSelection(7, 0);  // the start of the second line in both
+        QWidget list;
+        list.resize(120, 80);
+        tab.ShowInputSupport(list);
+        EXPECT_TRUE(list.isVisible());
+        QWidget& editor = *tab.GetEditorControl();
+        const int locks = rich ? tab.RichEditor().KillFocusLock() : tab.PlainEditor().KillFocusLock();
+        EXPECT_EQ(locks, 1);
+        const QPoint firstLine = static_cast<QAbstractScrollArea&>(editor).viewport()->mapToGlobal(QPoint(0, 0));
+        EXPECT_GT(list.y(), firstLine.y());  // under the second line, so below the first
+        tab.UnlockFocus();
+        EXPECT_EQ(rich ? tab.RichEditor().KillFocusLock() : tab.PlainEditor().KillFocusLock(), 0);
+    }
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // The page control stand-in: pages against tabs, the change notices of clicks, the drag of a
-// sheet over the strip, and its own visibility.
+// sheet over the strip, its own visibility, and a strip of several rows.
 #include "platform/vcl/ui/PageControl.h"
 
 #include <QApplication>
@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -272,6 +273,52 @@ TEST(PageControlLifetime, SheetsGoWithTheControlWithoutNotices)
     control->log.clear();
     delete control;  // deletes the sheet; no notice reaches the half-destroyed control
     SUCCEED();
+}
+
+// On several lines every tab stays inside the control, the strip grows by whole rows, and
+// points and clicks find the tabs of every row; on one line all tabs share a row.
+TEST_F(PageControlTest, AMultiLineStripWrapsItsTabsIntoRows)
+{
+    for (int i = 0; i < 12; ++i)
+        Add("page number " + std::to_string(i));
+    const auto rowsOf = [this] {
+        std::vector<int> tops;
+        for (int i = 0; i < control.TabCount(); ++i) {
+            const int top = control.TabRect(i).Top;
+            if (std::find(tops.begin(), tops.end(), top) == tops.end())
+                tops.push_back(top);
+        }
+        return tops.size();
+    };
+    EXPECT_EQ(rowsOf(), 1u);
+    const int oneRow = control.TabRect(0).Bottom - control.TabRect(0).Top;
+
+    control.SetMultiLine(true);
+    QApplication::processEvents();
+    ASSERT_GT(rowsOf(), 1u);
+    const std::size_t rows = rowsOf();
+    for (int i = 0; i < control.TabCount(); ++i) {
+        const vcl::TRect r = control.TabRect(i);
+        EXPECT_GE(r.Left, 0) << i;
+        EXPECT_LE(r.Right, control.width()) << i;
+        EXPECT_EQ(control.IndexOfTabAt(TabPoint(i).x(), TabPoint(i).y()), i);
+        if (i > 0)  // in order: right of the one before, or on a lower row
+            EXPECT_TRUE(r.Top > control.TabRect(i - 1).Top || r.Left >= control.TabRect(i - 1).Right) << i;
+    }
+    EXPECT_GE(Strip()->height(), static_cast<int>(rows) * oneRow);
+
+    // A click on a tab of the last row selects it.
+    const int last = control.TabCount() - 1;
+    QTest::mouseClick(Strip(), Qt::LeftButton, {}, OnStrip(TabPoint(last)));
+    EXPECT_EQ(Active(), "page number 11");
+
+    // A wider control needs fewer rows; one line again takes one row.
+    control.resize(1200, 200);
+    QApplication::processEvents();
+    EXPECT_LT(rowsOf(), rows);
+    control.SetMultiLine(false);
+    QApplication::processEvents();
+    EXPECT_EQ(rowsOf(), 1u);
 }
 
 } // namespace

@@ -417,6 +417,55 @@ TEST(TreeViewEx, NodeListTakesTheSelectionInSiblingOrder)
     EXPECT_EQ(list.TreeView(), nullptr);
 }
 
+// A copy or cut buffer must never hand out a node that left the tree, however it left: alone,
+// with its parent, by the tree emptied, or with the tree itself.
+TEST(TreeViewEx, NodeListsForgetNodesDeletedFromTheTree)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Tree&)> remove;
+        std::vector<std::string> left;  // titles still in the buffer
+    };
+    const std::vector<Case> cases = {
+        {"one node", [](Tree& t) { t.n["B"]->Delete(); }, {"A/x", "D"}},
+        {"with its parent", [](Tree& t) { t.n["A"]->Delete(); }, {"B", "D"}},
+        {"every node", [](Tree& t) { t.tree.Items().Clear(); }, {}},
+        {"the root reset", [](Tree& t) { t.tree.ResetRoot("new"); }, {}},
+        {"another node", [](Tree& t) { t.n["F"]->Delete(); }, {"A/x", "B", "D"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tree t;
+        TTreeNode* child = t.tree.Items().AddChild(t.n["A"], "A/x");
+        T_TreeNodeList copy;
+        T_TreeNodeList cut;
+        t.tree.SelectNode(child);
+        t.tree.Select(t.n["B"], true);
+        t.tree.Select(t.n["D"], true);
+        copy.AssignSelection(t.tree, false);
+        cut.AssignSelection(t.tree, true);
+        // Compared by address, so that a node that is gone is never read.
+        std::vector<T_TreeNode*> left;
+        for (const std::string& title : c.left)
+            left.push_back(title == "A/x" ? T_TreeViewEx::AsNode(child) : t.n[title]);
+        c.remove(t);
+        for (const T_TreeNodeList* list : {&copy, &cut}) {
+            EXPECT_EQ(list->Nodes(), left);
+            EXPECT_EQ(list->TreeView(), c.left.empty() ? nullptr : &t.tree);
+        }
+    }
+
+    // A buffer that outlives its tree holds nothing.
+    T_TreeNodeList outliving;
+    {
+        Tree t;
+        t.tree.SelectNode(t.n["C"]);
+        outliving.AssignSelection(t.tree, false);
+    }
+    EXPECT_EQ(outliving.Count(), 0);
+    EXPECT_EQ(outliving.TreeView(), nullptr);
+}
+
 TEST(TreeViewEx, TogglesActOnTheSelectionOrTheCurrentNode)
 {
     Tree t;

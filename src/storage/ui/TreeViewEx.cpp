@@ -53,7 +53,33 @@ T_TreeViewEx::T_TreeViewEx(QWidget* parent) : T_TreeView(parent)
     SetMultiSelect(true);
 }
 
-T_TreeViewEx::~T_TreeViewEx() = default;
+T_TreeViewEx::~T_TreeViewEx()
+{
+    // The nodes go with the tree, after this class's own Delete can no longer hear of them.
+    for (T_TreeNodeList* list : std::vector<T_TreeNodeList*>(nodeLists_)) {
+        list->nodes_.clear();
+        list->tree_ = nullptr;
+    }
+    nodeLists_.clear();
+}
+
+void T_TreeViewEx::Delete(TTreeNode* node)
+{
+    for (T_TreeNodeList* list : std::vector<T_TreeNodeList*>(nodeLists_))
+        list->NodeDeleted(node);
+    T_TreeView::Delete(node);
+}
+
+void T_TreeViewEx::AddNodeList(T_TreeNodeList* list)
+{
+    if (std::find(nodeLists_.begin(), nodeLists_.end(), list) == nodeLists_.end())
+        nodeLists_.push_back(list);
+}
+
+void T_TreeViewEx::RemoveNodeList(const T_TreeNodeList* list)
+{
+    std::erase(nodeLists_, list);
+}
 
 void T_TreeViewEx::Added(TTreeNode* node)
 {
@@ -489,10 +515,24 @@ const QPixmap* ChooseNodeGlyph(bool readOnly, bool hasAttachments, const T_NodeG
     return glyph && !glyph->Picture.isNull() ? &glyph->Picture : nullptr;
 }
 
+T_TreeNodeList::~T_TreeNodeList()
+{
+    Clear();
+}
+
 void T_TreeNodeList::Clear()
 {
     nodes_.clear();
+    if (tree_)
+        tree_->RemoveNodeList(this);
     tree_ = nullptr;
+}
+
+void T_TreeNodeList::NodeDeleted(const TTreeNode* node)
+{
+    std::erase(nodes_, node);
+    if (nodes_.empty())
+        Clear();
 }
 
 void T_TreeNodeList::AssignSelection(T_TreeViewEx& tree, bool cut)
@@ -507,8 +547,10 @@ void T_TreeNodeList::AssignSelection(T_TreeViewEx& tree, bool cut)
     }
     for (T_TreeNode* node : nodes_)
         node->SetCut(cut);
-    if (!nodes_.empty())
+    if (!nodes_.empty()) {
         tree_ = &tree;
+        tree.AddNodeList(this);
+    }
 }
 
 bool T_TreeNodeList::HasAncestorOf(const TTreeNode* node) const

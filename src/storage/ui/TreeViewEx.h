@@ -34,9 +34,15 @@ const QPixmap* ChooseNodeGlyph(bool readOnly, bool hasAttachments, const T_NodeG
                                const T_NodeGlyph& attachGlyph, const T_NodeGlyph& readOnlyAttachGlyph);
 
 // A list of nodes taken from a tree's selection (the page's copy and cut buffers); it does not
-// own them.
+// own them. The tree tells it of every node it deletes, so that the list never hands out a node
+// that is gone; once its last node goes (or the tree itself) it belongs to no tree.
 class T_TreeNodeList {
 public:
+    T_TreeNodeList() = default;
+    ~T_TreeNodeList();
+    T_TreeNodeList(const T_TreeNodeList&) = delete;
+    T_TreeNodeList& operator=(const T_TreeNodeList&) = delete;
+
     // The current node when fewer than two nodes are selected, else every selected node in
     // sibling order; each one's cut look := `cut`.
     void AssignSelection(T_TreeViewEx& tree, bool cut);
@@ -49,6 +55,9 @@ public:
     bool AnyHasChildren() const;
 
 private:
+    friend class T_TreeViewEx;
+    void NodeDeleted(const vcl::TTreeNode* node);
+
     std::vector<T_TreeNode*> nodes_;
     T_TreeViewEx* tree_ = nullptr;
 };
@@ -125,14 +134,21 @@ public:
     void DragOver(QObject* source, int x, int y, vcl::TDragState state, bool& accept) override;
     void DragDrop(QObject* source, int x, int y) override;
     void CustomDrawItem(vcl::TTreeNode* node, vcl::TTreeItemDraw& draw) override;
+    void Delete(vcl::TTreeNode* node) override;
 
 private:
+    friend class T_TreeNodeList;
+    void AddNodeList(T_TreeNodeList* list);
+    void RemoveNodeList(const T_TreeNodeList* list);
+
     void BeginMultiSelectLock();
     void EndMultiSelectLock();
     void MoveSelection(uint8_t command);
     void DeleteSelection();
 
     T_NewNodeDefaults defaults_;
+    // The node lists taken from this tree that still hold nodes.
+    std::vector<T_TreeNodeList*> nodeLists_;
     int multiSelectLock_ = 0;
     int updateCount_ = 0;
 };

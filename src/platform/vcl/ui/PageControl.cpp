@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QStackedWidget>
 #include <QStyleOptionTab>
 #include <QStylePainter>
@@ -17,8 +18,10 @@
 
 namespace vcl {
 
-// The strip: Qt's tab bar for layout and the tab shapes only. Selection, drags and the label
-// drawing are the control's, so the bar's own mouse handling never runs.
+// The strip: Qt's tab bar for the tab shapes, sizes and labels. Selection, drags and the label
+// drawing are the control's, so the bar's own mouse handling never runs. On one line the bar
+// places the tabs itself (scrolling when they do not fit); on several lines the tabs are placed
+// here, row after row as the width allows, and the bar grows to hold every row.
 class TPageTabBar : public QTabBar {
 public:
     explicit TPageTabBar(TPageControl* control) : QTabBar(control), control_(control)
@@ -27,6 +30,48 @@ public:
         setDrawBase(true);
         setExpanding(false);
         setUsesScrollButtons(true);
+    }
+
+    bool MultiLine() const { return multiLine_; }
+    void SetMultiLine(bool value)
+    {
+        if (value == multiLine_)
+            return;
+        multiLine_ = value;
+        setUsesScrollButtons(!value);
+        Relayout();
+    }
+    // The tab's place in the bar, on either kind of strip.
+    QRect TabRectOf(int index) const
+    {
+        if (!multiLine_)
+            return tabRect(index);
+        return index >= 0 && index < static_cast<int>(rects_.size()) ? rects_[static_cast<size_t>(index)] : QRect();
+    }
+    int TabAtPoint(QPoint pos) const
+    {
+        if (!multiLine_)
+            return tabAt(pos);
+        for (size_t i = 0; i < rects_.size(); ++i) {
+            if (rects_[i].contains(pos))
+                return static_cast<int>(i);
+        }
+        return -1;
+    }
+    QSize sizeHint() const override
+    {
+        if (!multiLine_)
+            return QTabBar::sizeHint();
+        return {QTabBar::sizeHint().width(), RowsHeight()};
+    }
+    QSize minimumSizeHint() const override
+    {
+        if (!multiLine_)
+            return QTabBar::minimumSizeHint();
+        int widest = 0;
+        for (int i = 0; i < count(); ++i)
+            widest = std::max(widest, tabSizeHint(i).width());
+        return {widest, RowsHeight()};
     }
 
 protected:
@@ -44,6 +89,16 @@ protected:
             size.setHeight(control_->TabHeight());
         return size;
     }
+    void tabLayoutChange() override
+    {
+        QTabBar::tabLayoutChange();
+        Relayout();
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QTabBar::resizeEvent(event);
+        Relayout();
+    }
     void mousePressEvent(QMouseEvent* event) override { control_->StripPressed(event); }
     void mouseDoubleClickEvent(QMouseEvent* event) override { control_->StripPressed(event); }
     void mouseMoveEvent(QMouseEvent* event) override { control_->StripMoved(event); }
@@ -52,7 +107,7 @@ protected:
 
     void paintEvent(QPaintEvent* event) override
     {
-        if (!control_->OwnerDraw()) {
+        if (!control_->OwnerDraw() && !multiLine_) {
             QTabBar::paintEvent(event);
             return;
         }
@@ -62,14 +117,19 @@ protected:
         for (int i = 0; i < count(); ++i) {
             QStyleOptionTab option;
             initStyleOption(&option, i);
+            option.rect = TabRectOf(i);
             if (!option.rect.intersects(event->rect()))
                 continue;
-            option.text.clear();
-            option.icon = QIcon();
             if (i == activeTab)
                 option.state |= QStyle::State_Selected;
             else
                 option.state &= ~QStyle::State_Selected;
+            if (!control_->OwnerDraw()) {
+                painter.drawControl(QStyle::CE_TabBarTab, option);
+                continue;
+            }
+            option.text.clear();
+            option.icon = QIcon();
             painter.drawControl(QStyle::CE_TabBarTabShape, option);
             const QRect inner = option.rect.adjusted(2, 2, -2, -1);
             painter.save();
@@ -80,7 +140,52 @@ protected:
     }
 
 private:
+    int RowHeight() const
+    {
+        int height = 0;
+        for (int i = 0; i < count(); ++i)
+            height = std::max(height, tabSizeHint(i).height());
+        return height;
+    }
+    int RowsHeight() const
+    {
+        int rows = 0;
+        for (const QRect& r : rects_)
+            rows = std::max(rows, r.bottom() + 1);
+        return std::max(rows, RowHeight());
+    }
+    // Row after row, a tab going to the next row when it would cross the right edge; a tab
+    // wider than the bar fills a row of its own.
+    void Relayout()
+    {
+        rects_.clear();
+        if (multiLine_) {
+            const int width = std::max(1, this->width());
+            const int height = RowHeight();
+            int x = 0;
+            int y = 0;
+            for (int i = 0; i < count(); ++i) {
+                const int w = std::min(tabSizeHint(i).width(), width);
+                if (x > 0 && x + w > width) {
+                    x = 0;
+                    y += height;
+                }
+                rects_.emplace_back(x, y, w, height);
+                x += w;
+            }
+        }
+        const int rowsHeight = multiLine_ ? RowsHeight() : -1;
+        if (rowsHeight != laidOutHeight_) {
+            laidOutHeight_ = rowsHeight;
+            updateGeometry();
+        }
+        update();
+    }
+
     TPageControl* control_;
+    bool multiLine_ = false;
+    std::vector<QRect> rects_;  // the tabs' places while on several lines
+    int laidOutHeight_ = -1;
 };
 
 TTabSheet::TTabSheet(QWidget* parent) : QWidget(parent) {}
@@ -222,14 +327,14 @@ TTabSheet* TPageControl::SheetOfTab(int tabIndex) const
 
 int TPageControl::IndexOfTabAt(int x, int y) const
 {
-    return tabBar_->tabAt(tabBar_->mapFrom(this, QPoint(x, y)));
+    return tabBar_->TabAtPoint(tabBar_->mapFrom(this, QPoint(x, y)));
 }
 
 TRect TPageControl::TabRect(int tabIndex) const
 {
     if (tabIndex < 0 || tabIndex >= TabCount())
         return {};
-    const QRect r = tabBar_->tabRect(tabIndex).translated(tabBar_->mapTo(this, QPoint(0, 0)));
+    const QRect r = tabBar_->TabRectOf(tabIndex).translated(tabBar_->mapTo(this, QPoint(0, 0)));
     return Bounds(r.x(), r.y(), r.width(), r.height());
 }
 
@@ -254,6 +359,10 @@ void TPageControl::SetImages(TCustomImageList* images)
 }
 
 void TPageControl::Invalidate() { tabBar_->update(); }
+
+bool TPageControl::MultiLine() const { return tabBar_->MultiLine(); }
+
+void TPageControl::SetMultiLine(bool value) { tabBar_->SetMultiLine(value); }
 
 void TPageControl::setVisible(bool visible)
 {
@@ -458,7 +567,7 @@ void TPageControl::StripPressed(QMouseEvent* event)
     pressPos_ = pos;
     buttonHeld_ = event->button() == Qt::LeftButton;
     if (event->button() == Qt::LeftButton) {
-        TTabSheet* clicked = SheetOfTab(tabBar_->tabAt(event->position().toPoint()));
+        TTabSheet* clicked = SheetOfTab(tabBar_->TabAtPoint(event->position().toPoint()));
         if (clicked && clicked != activePage_ && CanChange()) {
             SetActivePage(clicked);
             Change();

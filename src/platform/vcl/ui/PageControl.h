@@ -5,7 +5,7 @@
 // among all sheets), and a sheet whose tab is visible also has a tab index (its place among the
 // visible tabs); points on the strip answer tab indexes. Setting the active page from code
 // fires nothing; a click on a tab asks CanChange (OnChanging) first and runs Change (OnChange)
-// after. The strip may be owner-drawn through DrawTab. A sheet can be dragged over the strip:
+// after. The strip may be owner-drawn through DrawTab, and may wrap its tabs onto several rows. A sheet can be dragged over the strip:
 // BeginDrag starts it at once or once the mouse has moved the system's drag distance with the
 // button held; DragOver and DragDrop decide over the strip, and the mouse never leaves the
 // control's own grab, so no drag-and-drop session of the window system is involved.
@@ -111,6 +111,10 @@ public:
     void SetImages(TCustomImageList* images);
     QMenu* PopupMenu() const { return popupMenu_; }
     void SetPopupMenu(QMenu* menu) { popupMenu_ = menu; }
+    // Tabs that do not fit in one row go on to further rows, and the strip grows to hold them;
+    // off, one row that scrolls.
+    bool MultiLine() const;
+    void SetMultiLine(bool value);
     // Repaints the strip.
     void Invalidate();
 
