@@ -119,10 +119,8 @@ TEST_P(ConcatCandidatesTest, OffersTheJoinableNeighbours)
     const R_ConcatCandidates got = ConcatCandidates(*node);
     EXPECT_EQ(got.Brother != nullptr, c.brother);
     EXPECT_EQ(got.Child != nullptr, c.firstChild);
-    if (got.Brother)
-        EXPECT_EQ(got.Brother->Text(), "sibling");
-    if (got.Child)
-        EXPECT_EQ(got.Child->Text(), "child");
+    EXPECT_EQ(got.Brother ? got.Brother->Text() : "sibling", "sibling");
+    EXPECT_EQ(got.Child ? got.Child->Text() : "child", "child");
     EXPECT_EQ(win::SjisToUtf8(got.Error), win::SjisToUtf8(c.error));
 }
 
