@@ -21,11 +21,12 @@ set(layers
   "storage            9 headless"
   "storage/ui        10 widgets"
   "editors           11 widgets"
-  "pages             12 widgets"
-  "app               13 widgets"
-  "automation        14 widgets"
-  "grep              15 widgets"
-  "mailplugin        15 headless"
+  "dialogs           12 widgets"
+  "pages             13 widgets"
+  "app               14 widgets"
+  "automation        15 widgets"
+  "grep              16 widgets"
+  "mailplugin        16 headless"
 )
 
 if(NOT SOURCE_DIR OR NOT IS_DIRECTORY "${SOURCE_DIR}")

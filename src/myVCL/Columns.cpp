@@ -60,6 +60,15 @@ void T_ColumnItemList::AddColumn(const std::string& caption, int width, bool upd
     item->Width = width;
 }
 
+void T_ColumnItemList::Move(int from, int to)
+{
+    Items(from);
+    Items(to);
+    auto item = std::move(items_[static_cast<size_t>(from)]);
+    items_.erase(items_.begin() + from);
+    items_.insert(items_.begin() + to, std::move(item));
+}
+
 int T_ColumnItemList::IndexOfCaption(const std::string& caption) const
 {
     for (int i = 0; i < Count(); ++i) {

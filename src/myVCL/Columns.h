@@ -47,6 +47,9 @@ public:
     void AddColumn(const std::string& caption, int width, bool update, bool visible, uint8_t alignment);
     // The first item whose caption matches ignoring hot keys and case, or -1.
     int IndexOfCaption(const std::string& caption) const;
+    // The item at `from` moves to `to`; the items between shift by one. Either index outside
+    // the list raises vcl::Exception.
+    void Move(int from, int to);
     // From another layout: its items in order.
     void Assign(const T_ColumnItemList& source);
     // From a list view's columns: visibility and widths read back; columns without an item are

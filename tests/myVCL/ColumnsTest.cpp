@@ -200,3 +200,26 @@ TEST(ColumnLayout, AssignFromAViewReadsVisibilityAndWidthsBack)
 }
 
 } // namespace
+
+TEST(ColumnLayout, MoveShiftsTheColumnsBetween)
+{
+    const struct {
+        int from, to;
+        const char* order;
+    } cases[] = {{3, 1, "ADBC"}, {1, 3, "ACDB"}, {2, 3, "ABDC"}, {2, 2, "ABCD"}, {0, 3, "BCDA"}};
+    for (const auto& c : cases) {
+        T_ColumnItemList list;
+        for (const char* caption : {"A", "B", "C", "D"})
+            list.AddColumn(caption, 10, false, true, 0);
+        list.Move(c.from, c.to);
+        std::string order;
+        for (int i = 0; i < list.Count(); ++i)
+            order += list.Items(i)->Caption;
+        EXPECT_EQ(order, c.order) << c.from << " -> " << c.to;
+    }
+    T_ColumnItemList list;
+    list.AddColumn("A", 10, false, true, 0);
+    EXPECT_THROW(list.Move(0, 1), vcl::Exception);
+    EXPECT_THROW(list.Move(-1, 0), vcl::Exception);
+    EXPECT_EQ(list.Count(), 1);
+}

@@ -1,0 +1,54 @@
+#include "dialogs/ModalForm.h"
+
+#include "myVCL/ui/SysUtils.h"
+#include "platform/win/Codepage932.h"
+
+#include <QLayout>
+#include <QPushButton>
+
+namespace orrelin {
+
+T_ModalForm::T_ModalForm(QWidget* parent, const std::string& caption, const QWidget* centreOver) : QDialog(parent)
+{
+    setWindowTitle(win::SjisToQString(caption));
+    setModal(true);
+    CenterCommonDialog(*this, centreOver);
+}
+
+int T_ModalForm::ShowModal() { return exec(); }
+
+std::string T_ModalForm::Caption() const { return win::QStringToSjis(windowTitle()); }
+
+QPushButton* T_ModalForm::MakeButton(const std::string& sjis, int result)
+{
+    auto* button = new QPushButton(win::SjisToQString(sjis), this);
+    button->setProperty("modalResult", result);
+    connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
+    return button;
+}
+
+void T_ModalForm::done(int result)
+{
+    bool shown = false;
+    bool enabled = false;
+    for (const QPushButton* button : findChildren<QPushButton*>()) {
+        if (button->property("modalResult").toInt() == result) {
+            shown = true;
+            enabled = enabled || button->isEnabled();
+        }
+    }
+    if (shown && !enabled)
+        return;
+    QDialog::done(result);
+}
+
+void T_ModalForm::reject() { done(vcl::mrCancel); }
+
+void T_ModalForm::FixSize()
+{
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
+    if (layout())
+        layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+} // namespace orrelin

@@ -1,0 +1,57 @@
+#include "platform/vcl/ui/UpDown.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace vcl;
+
+TEST(UpDownPosition, TheNumberInTheTextKeptInRange)
+{
+    const struct {
+        const char* text;
+        int position;
+    } cases[] = {
+        {"0", 0}, {"42", 42}, {" 7 ", 7}, {"-1", -1}, {"999", 999},
+        {"1000", 999}, {"-5", -1}, {"99999999999999999999", 5},  // too long for a number: the last one
+        {"", 5}, {"-", 5}, {"12a", 5}, {"1,000", 5},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UpDownPosition(QString::fromLatin1(c.text), -1, 999, 5), c.position) << "[" << c.text << "]";
+}
+
+TEST(UpDown, ArrowsAndKeysStepInsideTheRange)
+{
+    QLineEdit edit;
+    TUpDown upDown;
+    upDown.SetRange(-1, 2);
+    upDown.SetAssociate(&edit);
+    EXPECT_EQ(edit.text(), "0");
+    int clicks = 0;
+    upDown.OnClick = [&](TUpDown*) { ++clicks; };
+
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        const char* text;
+    } steps[] = {
+        {"up arrow", [&] { QTest::mouseClick(upDown.btnUp, Qt::LeftButton); }, "1"},
+        {"Up key", [&] { QTest::keyClick(&edit, Qt::Key_Up); }, "2"},
+        {"up at the top", [&] { QTest::mouseClick(upDown.btnUp, Qt::LeftButton); }, "2"},
+        {"down from a typed value", [&] { edit.setText("0"); QTest::mouseClick(upDown.btnDown, Qt::LeftButton); }, "-1"},
+        {"Down key at the bottom", [&] { QTest::keyClick(&edit, Qt::Key_Down); }, "-1"},
+        {"up from text that is no number", [&] { edit.setText("x"); QTest::keyClick(&edit, Qt::Key_Up); }, "0"},
+    };
+    for (const auto& s : steps) {
+        s.act();
+        EXPECT_EQ(edit.text().toStdString(), s.text) << s.what;
+    }
+    EXPECT_EQ(clicks, 6);
+    EXPECT_EQ(upDown.Position(), 0);
+    upDown.SetPosition(50);
+    EXPECT_EQ(edit.text(), "2");
+    upDown.SetRange(-1, 1);
+    EXPECT_EQ(edit.text(), "1");
+}
