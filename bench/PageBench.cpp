@@ -14,6 +14,8 @@
 //   rise_per_file  how much the open raised the peak, per file byte
 // Run the benchmarks one at a time for clean figures, e.g.
 //   QT_QPA_PLATFORM=offscreen bench_page --benchmark_filter=FreshProcess
+// For a profile of the open alone: `bench_page --write-large FILE` writes the large notebook,
+// then `perf record bench_page --fresh-open FILE` opens it once.
 
 #include "FreshProcess.h"
 #include "NotebookGenerator.h"
@@ -172,6 +174,17 @@ void SaveNotebook(PageWindow& w, const std::string& fileName)
     SaveNotebookWithBackups(file, fileName, fileName, kOptions, w.work.Path(), w.Root(), 1, "");
 }
 
+void WriteLargeNotebook(const std::string& fileName, const std::string& workFolder)
+{
+    T_NewNodeDefaults defaults;
+    vcl::TTreeNodes nodes;
+    nodes.SetNodeFactory(T_TreeNode::Factory(defaults));
+    auto* root = static_cast<T_TreeNode*>(nodes.AddChild(nullptr, "root"));
+    GenerateNotebook(root, kLargeNotebook, workFolder);
+    T_NoteFile file;
+    file.WriteToFile(fileName, kOptions, workFolder, "", root);
+}
+
 // The large notebook, written once per process; the page benchmarks open a copy of it.
 struct LargeNotebook {
     T_WorkFolder folder;
@@ -181,13 +194,7 @@ struct LargeNotebook {
     LargeNotebook()
     {
         fileName = folder.Path() + "/large.qon";
-        T_NewNodeDefaults defaults;
-        vcl::TTreeNodes nodes;
-        nodes.SetNodeFactory(T_TreeNode::Factory(defaults));
-        auto* root = static_cast<T_TreeNode*>(nodes.AddChild(nullptr, "root"));
-        GenerateNotebook(root, kLargeNotebook, folder.Path());
-        T_NoteFile file;
-        file.WriteToFile(fileName, kOptions, folder.Path(), "", root);
+        WriteLargeNotebook(fileName, folder.Path());
         struct stat st {};
         if (::stat(fileName.c_str(), &st) == 0)
             size = static_cast<double>(st.st_size);
@@ -202,9 +209,10 @@ const LargeNotebook& Large()
 
 void BM_Open(benchmark::State& state)
 {
+    const std::string& fileName = Large().fileName;
     PageWindow w;
     for (auto _ : state) {
-        if (!OpenNotebook(w, Large().fileName)) {
+        if (!OpenNotebook(w, fileName)) {
             state.SkipWithError("the notebook did not open");
             return;
         }
@@ -336,6 +344,11 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--fresh-open") == 0)
         return orrelin::bench::RunFreshOpen(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--write-large") == 0) {
+        const orrelin::T_WorkFolder folder;
+        orrelin::bench::WriteLargeNotebook(argv[2], folder.Path());
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
