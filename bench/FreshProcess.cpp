@@ -3,6 +3,7 @@
 #include <cstring>
 #include <fstream>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,6 +60,21 @@ void ResetPeak()
 double Seconds(std::chrono::steady_clock::time_point since)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+double FaultSecondsPerMB()
+{
+    constexpr size_t kBytes = 16 << 20;
+    const auto start = std::chrono::steady_clock::now();
+    void* memory = ::mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        return 0;
+    auto* bytes = static_cast<volatile char*>(memory);
+    for (size_t i = 0; i < kBytes; i += 4096)
+        bytes[i] = 1;
+    const double seconds = Seconds(start);
+    ::munmap(memory, kBytes);
+    return seconds / 16;
 }
 
 } // namespace orrelin::bench

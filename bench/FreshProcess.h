@@ -21,4 +21,8 @@ void ResetPeak();
 
 double Seconds(std::chrono::steady_clock::time_point since);
 
+// What touching fresh memory costs on this machine at the time, in seconds per MB: a load that
+// fills new memory pays it for every page it touches first.
+double FaultSecondsPerMB();
+
 } // namespace orrelin::bench

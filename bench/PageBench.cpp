@@ -12,6 +12,8 @@
 //   peak_MB        the child's peak resident memory (VmHWM) over its whole life
 //   peak_per_file  peak_MB per file byte
 //   rise_per_file  how much the open raised the peak, per file byte
+//   fault_ms/MB    what touching fresh memory costs on this machine at the time (measured after
+//                  the open): the open pays it for every page of the nodes it makes
 // Run the benchmarks one at a time for clean figures, e.g.
 //   QT_QPA_PLATFORM=offscreen bench_page --benchmark_filter=FreshProcess
 // For a profile of the open alone: `bench_page --write-large FILE` writes the large notebook,
@@ -123,9 +125,25 @@ struct PageWindow {
     T_TreeNode* Root() { return T_TreeViewEx::AsNode(tree->Items().GetFirstNode()); }
 };
 
+// What the user waits for after a step: the posted layout and paint requests. The editors' idle
+// work is left out: the plain editor wraps a long text in slices of about 10 ms between events,
+// with the window answering in between.
 void Settle()
 {
-    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();
+}
+
+// Lets the editors finish their idle work (at most `limit` seconds).
+void Drain(double limit)
+{
+    const auto start = std::chrono::steady_clock::now();
+    while (Seconds(start) < limit) {
+        const auto round = std::chrono::steady_clock::now();
+        QApplication::processEvents();
+        if (Seconds(round) < 0.001)
+            return;
+    }
 }
 
 // The page's load: the tree filled inside its update with the modification lock held, the
@@ -237,18 +255,19 @@ int RunFreshOpen(const std::string& fileName)
         std::fprintf(stderr, "bench_page: %s did not open\n", fileName.c_str());
         return 1;
     }
-    std::printf("%.9f %.0f %.0f\n", seconds, StatusBytes("VmHWM:"), peakBefore);
+    const double peak = StatusBytes("VmHWM:");
+    std::printf("%.9f %.0f %.0f %.9f\n", seconds, peak, peakBefore, FaultSecondsPerMB());
     return 0;
 }
 
 void BM_OpenFreshProcess(benchmark::State& state)
 {
     const double size = Large().size;
-    double seconds = 0, peak = 0, rise = 0;
+    double seconds = 0, peak = 0, rise = 0, fault = 0;
     for (auto _ : state) {
         const std::optional<std::string> output = RunSelf({"--fresh-open", Large().fileName});
-        double open = 0, hwm = 0, before = 0;
-        if (!output || std::sscanf(output->c_str(), "%lf %lf %lf", &open, &hwm, &before) != 3) {
+        double open = 0, hwm = 0, before = 0, faultPerMB = 0;
+        if (!output || std::sscanf(output->c_str(), "%lf %lf %lf %lf", &open, &hwm, &before, &faultPerMB) != 4) {
             state.SkipWithError("the child process failed");
             return;
         }
@@ -256,12 +275,14 @@ void BM_OpenFreshProcess(benchmark::State& state)
         seconds += open;
         peak = std::max(peak, hwm);
         rise = std::max(rise, hwm - before);
+        fault += faultPerMB;
     }
     state.counters["file_MB"] = size / 1e6;
     state.counters["open_ms"] = seconds * 1e3 / static_cast<double>(state.iterations());
     state.counters["peak_MB"] = peak / 1e6;
     state.counters["peak_per_file"] = peak / size;
     state.counters["rise_per_file"] = rise / size;
+    state.counters["fault_ms/MB"] = fault * 1e3 / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_OpenFreshProcess)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
@@ -310,6 +331,7 @@ void BM_SwitchTab(benchmark::State& state)
         w.notes->GetSheet(index)->SetFlag(T_NoteSheet::kFlagLocked, true);
     }
     Settle();
+    Drain(60);
     int i = 0;
     for (auto _ : state) {
         w.notes->SelectSheet(i++ % w.notes->PageCount());

@@ -30,7 +30,6 @@
 #include <cstring>
 #include <malloc.h>
 #include <string>
-#include <sys/mman.h>
 
 namespace {
 
@@ -140,21 +139,6 @@ std::unique_ptr<TDomDocument> Parse(const std::string& path)
     TXMLParser parser;
     parser.LoadFromFile(path);
     return parser.CreateDocument();
-}
-
-double FaultSecondsPerMB()
-{
-    constexpr size_t kBytes = 16 << 20;
-    const auto start = std::chrono::steady_clock::now();
-    void* memory = ::mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED)
-        return 0;
-    auto* bytes = static_cast<volatile char*>(memory);
-    for (size_t i = 0; i < kBytes; i += 4096)
-        bytes[i] = 1;
-    const double seconds = Seconds(start);
-    ::munmap(memory, kBytes);
-    return seconds / 16;
 }
 
 // The child's side: nothing of the parser has run in this process before.
