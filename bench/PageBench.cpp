@@ -309,17 +309,22 @@ std::vector<T_TreeNode*> AddLargeNotes(PageWindow& w)
     return notes;
 }
 
-// One node tab that shows one note after another.
-void BM_SwitchNode(benchmark::State& state)
+// One node tab that shows one note after another: rich and plain notes in turn, or the notes of
+// one doctype only.
+void BM_SwitchNode(benchmark::State& state, int docType)
 {
     PageWindow w;
-    const std::vector<T_TreeNode*> notes = AddLargeNotes(w);
+    std::vector<T_TreeNode*> notes = AddLargeNotes(w);
+    if (docType >= 0)
+        std::erase_if(notes, [docType](const T_TreeNode* note) { return note->DocType != docType; });
     size_t i = 0;
     for (auto _ : state)
         SwitchNode(w, notes[i++ % notes.size()]);
     state.counters["node_KB"] = 100;
 }
-BENCHMARK(BM_SwitchNode)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_SwitchNode, mixed, -1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_SwitchNode, rich, T_TreeNode::kDocRtf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_SwitchNode, plain, T_TreeNode::kDocTxt)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // 100 node tabs, each locked on its note; the user brings one after another to the front.
 void BM_SwitchTab(benchmark::State& state)
