@@ -6,6 +6,7 @@
 // peak_per_file the ratio of the two. Run one benchmark per process for clean peaks, e.g.
 //   bench_notebook --benchmark_filter='Load/plain'
 
+#include "FreshProcess.h"
 #include "NotebookGenerator.h"
 
 #include "storage/AscCrypt.h"
@@ -46,11 +47,9 @@ struct Notebooks {
     {
         plain = folder.Path() + "/plain.qon";
         enciphered = folder.Path() + "/enciphered.qon";
-        const NotebookShape shape{.nodes = 10000, .seed = 2024, .meanBodyBytes = 4000, .attachmentEvery = 100,
-                                .attachmentBytes = 16 * 1024};
         {
             Tree tree;
-            GenerateNotebook(tree.root, shape, folder.Path());
+            GenerateNotebook(tree.root, kLargeNotebook, folder.Path());
             T_NoteFile file;
             file.WriteToFile(plain, kOptions, folder.Path(), "", tree.root);
         }
@@ -73,22 +72,6 @@ int64_t FileSize(const std::string& name)
 {
     struct stat st {};
     return ::stat(name.c_str(), &st) == 0 ? st.st_size : 0;
-}
-
-void ResetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-// VmHWM in bytes.
-double PeakBytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) * 1024.0;
-    return 0;
 }
 
 void Report(benchmark::State& state, const std::string& file, double peak)
@@ -120,7 +103,7 @@ void BM_Load(benchmark::State& state, bool enciphered)
         tree.reset();
         state.ResumeTiming();
     }
-    Report(state, name, PeakBytes());
+    Report(state, name, StatusBytes("VmHWM:"));
 }
 
 void BM_Save(benchmark::State& state, bool enciphered)
@@ -138,7 +121,7 @@ void BM_Save(benchmark::State& state, bool enciphered)
         // Without CommitSave the tree keeps its numbers, so every round copies from `name`.
         file.WriteToFile(out, kOptions, Files().folder.Path(), name, tree.root);
     }
-    Report(state, out, PeakBytes());
+    Report(state, out, StatusBytes("VmHWM:"));
 }
 
 // The page's whole save: the attachment source copy, the ".$$$" file synced to the disk, the rename.
@@ -160,7 +143,7 @@ void BM_PageSave(benchmark::State& state, bool enciphered)
         file.Verifier = reader.Verifier;
         SaveNotebookFile(file, current, current, kOptions, Files().folder.Path(), tree.root);
     }
-    Report(state, current, PeakBytes());
+    Report(state, current, StatusBytes("VmHWM:"));
 }
 
 // A notebook of 4,000 nodes with one attachment of 1 KiB each, written once per process.
@@ -202,7 +185,7 @@ void BM_SaveManyAttachments(benchmark::State& state)
         SaveNotebookFile(file, current, current, kOptions, Attachments().folder.Path(), tree.root);
     }
     state.counters["attachments"] = 4000;
-    Report(state, current, PeakBytes());
+    Report(state, current, StatusBytes("VmHWM:"));
 }
 
 // Every attachment's data, one after the other, through one index of the attachment area.
@@ -218,7 +201,7 @@ void BM_FetchAllAttachments(benchmark::State& state)
         }
         benchmark::DoNotOptimize(out.size());
     }
-    Report(state, name, PeakBytes());
+    Report(state, name, StatusBytes("VmHWM:"));
 }
 
 BENCHMARK_CAPTURE(BM_Load, plain, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -72,6 +72,12 @@ std::string Date(std::mt19937& random)
 
 } // namespace
 
+std::string RichTextBody(uint32_t seed, size_t bytes)
+{
+    std::mt19937 random(seed);
+    return RichBody(random, bytes);
+}
+
 std::string JapaneseText(uint32_t seed, size_t bytes)
 {
     std::mt19937 random(seed);

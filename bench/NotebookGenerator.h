@@ -22,12 +22,20 @@ struct NotebookShape {
     int maxDepth = 12;
 };
 
+// The large notebook the load, save and page benchmarks share: 10,000 nodes, about 50 MB.
+inline constexpr NotebookShape kLargeNotebook{
+    .nodes = 10000, .seed = 2024, .meanBodyBytes = 4000, .attachmentEvery = 100, .attachmentBytes = 16 * 1024};
+
 // Fills the subtree below `root` (a node of a container with T_TreeNode::Factory installed).
 // Attachments become work files in `workFolder`, ready for a save.
 void GenerateNotebook(T_TreeNode* root, const NotebookShape& shape, const std::string& workFolder);
 
 // Text of about `bytes` bytes (code page 932, CR LF line ends) from a seeded generator.
 std::string JapaneseText(uint32_t seed, size_t bytes);
+
+// A rich-text body as the rich editor writes it: RTF around about `bytes` bytes of text, a
+// paragraph for each line.
+std::string RichTextBody(uint32_t seed, size_t bytes);
 
 // Small notebook files made by our own writer, named by what they show: plain, enciphered with the
 // password "pw", with attachments, deep, one node. For the fuzz corpus.

@@ -14,6 +14,8 @@
 //   fault_ms/MB             what touching fresh memory costs on this machine at the time (measured
 //                           after the parses): the first parse pays it for every page it touches
 
+#include "FreshProcess.h"
+
 #include "myVCL/XMLTools.h"
 #include "myVCL/skParser.h"
 #include "platform/win/Codepage932.h"
@@ -26,19 +28,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <malloc.h>
-#include <spawn.h>
 #include <string>
-#include <sys/mman.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
 using namespace orrelin;
+using namespace orrelin::bench;
 using namespace win::literals;
 
 std::string MakeXml(size_t targetBytes)
@@ -138,22 +134,6 @@ double HeapInUse()
     return static_cast<double>(info.uordblks + info.hblkhd);
 }
 
-double StatusBytes(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const size_t length = std::strlen(field);
-    while (std::getline(status, line))
-        if (line.compare(0, length, field) == 0)
-            return std::stod(line.substr(length)) * 1024.0;
-    return 0;
-}
-
-double Seconds(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
 std::unique_ptr<TDomDocument> Parse(const std::string& path)
 {
     TXMLParser parser;
@@ -161,26 +141,11 @@ std::unique_ptr<TDomDocument> Parse(const std::string& path)
     return parser.CreateDocument();
 }
 
-double FaultSecondsPerMB()
-{
-    constexpr size_t kBytes = 16 << 20;
-    const auto start = std::chrono::steady_clock::now();
-    void* memory = ::mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED)
-        return 0;
-    auto* bytes = static_cast<volatile char*>(memory);
-    for (size_t i = 0; i < kBytes; i += 4096)
-        bytes[i] = 1;
-    const double seconds = Seconds(start);
-    ::munmap(memory, kBytes);
-    return seconds / 16;
-}
-
 // The child's side: nothing of the parser has run in this process before.
 int RunFirstParse(const std::string& path)
 {
     FirstParseFigures figures;
-    std::ofstream("/proc/self/clear_refs") << "5";
+    ResetPeak();
     const double residentBefore = StatusBytes("VmRSS:");
     const double heapBefore = HeapInUse();
     auto start = std::chrono::steady_clock::now();
@@ -204,29 +169,9 @@ int RunFirstParse(const std::string& path)
 
 bool SpawnFirstParse(const std::string& path, FirstParseFigures& figures)
 {
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::string self = "/proc/self/exe", mode = "--first-parse", file = path;
-    char* argv[] = {self.data(), mode.data(), file.data(), nullptr};
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    std::string output;
-    char buffer[256];
-    for (ssize_t n; spawned == 0 && (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
-        output.append(buffer, static_cast<size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return false;
-    return std::sscanf(output.c_str(), "%lf %lf %lf %lf %lf", &figures.firstSeconds, &figures.laterSeconds,
-                       &figures.modelBytes, &figures.peakBytes, &figures.faultSecondsPerMB) == 5;
+    const std::optional<std::string> output = RunSelf({"--first-parse", path});
+    return output && std::sscanf(output->c_str(), "%lf %lf %lf %lf %lf", &figures.firstSeconds, &figures.laterSeconds,
+                                 &figures.modelBytes, &figures.peakBytes, &figures.faultSecondsPerMB) == 5;
 }
 
 void BM_FirstParseFreshProcess(benchmark::State& state)

@@ -6,6 +6,8 @@
 #include <QPen>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include <algorithm>
 
@@ -145,8 +147,18 @@ void T_RichEdit::DrawEditMarks()
         canvas_->setFont(markFont_);
         canvas_->setBrush(Qt::NoBrush);
     }
-    for (const T_MarkPlace& place : VisibleMarks())
+    for (const T_MarkPlace& place : VisibleMarks()) {
+        // Finding the place of the end of the text lays out the whole document up to it; below
+        // the view the mark would not show, so a long text is not laid out on every paint for it.
+        if (place.mark == 0 && !ShowsLastBlock())
+            continue;
         DrawMark(place.mark, place.position);
+    }
+}
+
+bool T_RichEdit::ShowsLastBlock() const
+{
+    return cursorForPosition(QPoint(0, viewport()->height() - 1)).block() == document()->lastBlock();
 }
 
 void T_RichEdit::DrawMark(int mark, int position)

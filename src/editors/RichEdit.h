@@ -127,6 +127,8 @@ protected:
 private:
     // The height of a line of the mark font (of "A").
     int MarkHeight() const;
+    // Whether the view reaches down to the last paragraph.
+    bool ShowsLastBlock() const;
 
     T_EditMarks editMarks_;
     QPainter* canvas_ = nullptr;

@@ -1,5 +1,5 @@
-// Reading notebooks: the whole file in one view, records taken as views into it, the node records
-// walked on a stack of our own.
+// Reading notebooks: records taken one after another from the bytes or from the file read a
+// window at a time, the node records walked on a stack of our own.
 
 #include "storage/Files.h"
 
@@ -14,6 +14,7 @@
 #include "storage/FilesXml.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 
@@ -118,10 +119,57 @@ std::string BareAttachmentName(std::string_view name)
 // ---------------------------------------------------------------------------------------------
 // Reading
 
+bool files::RecordReader::Skip(std::string_view magic)
+{
+    if (!Fill(magic.size()) || bytes_.substr(pos_, magic.size()) != magic)
+        return false;
+    pos_ += magic.size();
+    return true;
+}
+
+std::string_view files::RecordReader::Next()
+{
+    if (!Fill(1))
+        return {};
+    if (!Fill(4))
+        FailTruncated();
+    const uint32_t length = Le32(bytes_.data() + pos_) & kLengthMask;
+    pos_ += 4;
+    if (!Fill(length))
+        FailTruncated();
+    const std::string_view record = bytes_.substr(pos_, length);
+    pos_ += length;
+    return record;
+}
+
+bool files::RecordReader::Fill(size_t count)
+{
+    const size_t held = bytes_.size() - pos_;
+    if (held >= count)
+        return true;
+    if (!file_)
+        return false;
+    // What is left of the window moves to the front, and the rest of the window is read behind
+    // it. A record larger than the window widens it for the rest of the load.
+    const size_t size = std::max({window_, count, buffer_.size()});
+    if (buffer_.size() < size) {
+        std::string grown(size, '\0');
+        std::memcpy(grown.data(), bytes_.data() + pos_, held);
+        buffer_.swap(grown);
+    } else {
+        std::memmove(buffer_.data(), bytes_.data() + pos_, held);
+    }
+    const size_t read = file_->ReadUpTo(fileOffset_, size - held, buffer_.data() + held);
+    fileOffset_ += static_cast<int64_t>(read);
+    bytes_ = std::string_view(buffer_.data(), held + read);
+    pos_ = 0;
+    return bytes_.size() >= count;
+}
+
 class T_NoteFile::Reader {
 public:
-    Reader(T_NoteFile& file, std::string_view bytes, T_TreeNode* root, const TSysOptions& options, bool rootOnly)
-        : file_(file), bytes_(bytes), root_(root), options_(options), rootOnly_(rootOnly)
+    Reader(T_NoteFile& file, files::RecordReader& records, T_TreeNode* root, const TSysOptions& options, bool rootOnly)
+        : file_(file), records_(records), root_(root), options_(options), rootOnly_(rootOnly)
     {
     }
 
@@ -130,18 +178,15 @@ public:
         file_.AttachCount = 0;
         file_.LimitOutCount = 0;
         file_.LimitTodayCount = 0;
-        if (bytes_.size() <= 8 || bytes_.substr(0, kNoteFileMagic.size()) != kNoteFileMagic)
+        if (!records_.Skip(kNoteFileMagic))
             return kLoadNotNotebook;
-        pos_ = kNoteFileMagic.size();
         // A notebook always has header keys; the magic alone is not a notebook.
-        const std::string_view header = NextRecord();
-        if (header.empty())
+        if (!ParseHeader())
             return kLoadNotNotebook;
-        lines_.Parse(header);
         ReadFileHeader();
         if (!file_.Verifier.empty() && !AskPassword())
             return kLoadCancelled;
-        lines_.Parse(NextRecord());
+        ParseHeader();
         if (!ReadTree())
             return kLoadNotNotebook;
         if (selected_ >= 0 && selected_ < root_->Owner()->Count())
@@ -151,20 +196,13 @@ public:
     }
 
 private:
-    // The next record's bytes: empty at the end of the file or for a zero length word.
-    std::string_view NextRecord()
+    // The next record as the header lines; false when it is empty. The lines keep a copy of
+    // it, since the reader's views last only until its next record.
+    bool ParseHeader()
     {
-        if (pos_ >= bytes_.size())
-            return {};
-        if (bytes_.size() - pos_ < 4)
-            files::FailTruncated();
-        const uint32_t length = files::Le32(bytes_.data() + pos_) & files::kLengthMask;
-        pos_ += 4;
-        if (length > bytes_.size() - pos_)
-            files::FailTruncated();
-        const std::string_view record = bytes_.substr(pos_, length);
-        pos_ += length;
-        return record;
+        header_.assign(records_.Next());
+        lines_.Parse(header_);
+        return !header_.empty();
     }
 
     void ReadFileHeader()
@@ -366,14 +404,14 @@ private:
                     T_TreeNode* node = MakeNode(frame.parent);
                     frame.node = node;
                     frame.expand = ReadNodeKeys(*node);
-                    const std::string_view body = NextRecord();
+                    const std::string_view body = records_.Next();
                     node->Body = cipher_ ? cipher_->Decrypt(body) : std::string(body);
                     if (file_.OnNodeRead)
                         file_.OnNodeRead(*node);
                     if (rootOnly_) {
                         result = true;
                     } else {
-                        lines_.Parse(NextRecord());
+                        ParseHeader();
                         const int level = NextLevel();
                         if (lines_.TextEmpty()) {
                             result = true;
@@ -407,11 +445,11 @@ private:
     }
 
     T_NoteFile& file_;
-    std::string_view bytes_;
+    files::RecordReader& records_;
     T_TreeNode* root_;
     TSysOptions options_;
     bool rootOnly_;
-    size_t pos_ = 0;
+    std::string header_;
     HeaderLines lines_;
     std::optional<T_AscCrypt> cipher_;
     int selected_ = -1;
@@ -421,15 +459,17 @@ int T_NoteFile::LoadFromBytes(std::string_view bytes, T_TreeNode* node, const TS
 {
     if (!node)
         throw std::invalid_argument("T_NoteFile::LoadFromBytes: no node to read into");
-    return Reader(*this, bytes, node, options, rootOnly).Run();
+    files::RecordReader records(bytes);
+    return Reader(*this, records, node, options, rootOnly).Run();
 }
 
 int T_NoteFile::LoadFromFile(const std::string& fileName, T_TreeNode* node, const TSysOptions& options, bool rootOnly)
 {
     if (!node)
         throw std::invalid_argument("T_NoteFile::LoadFromFile: no node to read into");
-    const win::FileView file(fileName);
-    return LoadFromBytes(file.Bytes(), node, options, rootOnly);
+    const win::ReadOnlyFile file(fileName);
+    files::RecordReader records(file);
+    return Reader(*this, records, node, options, rootOnly).Run();
 }
 
 int T_NoteFile::LoadXmlFile(const std::string& fileName, T_TreeNode* root)

@@ -88,6 +88,36 @@ private:
 
 bool SameAscii(std::string_view a, std::string_view b);
 
+// The records of a notebook in file order (a little-endian length word, masked to 24 bits, then
+// that many bytes), from bytes in memory or from a file read one window at a time: a load from a
+// file then never holds the whole file, and touches no more fresh memory than the nodes need.
+// A view handed out stays valid until the next call.
+class RecordReader {
+public:
+    static constexpr size_t kWindow = size_t{256} << 10;
+
+    explicit RecordReader(std::string_view bytes) : bytes_(bytes) {}
+    // `window`: the bytes read at a time; a larger record widens it for as long as it needs.
+    explicit RecordReader(const win::ReadOnlyFile& file, size_t window = kWindow) : file_(&file), window_(window) {}
+
+    // Steps over `magic` when the bytes start with it; false (nothing taken) when they do not.
+    bool Skip(std::string_view magic);
+    // The next record: empty at the end of the bytes or for a zero length word. A length word or
+    // record cut short by the end raises (FailTruncated).
+    std::string_view Next();
+
+private:
+    // Whether `count` bytes lie from pos_ on, reading on in the file when they do not yet.
+    bool Fill(size_t count);
+
+    std::string_view bytes_;  // all the bytes, or the part of buffer_ read so far
+    size_t pos_ = 0;
+    const win::ReadOnlyFile* file_ = nullptr;
+    size_t window_ = kWindow;
+    std::string buffer_;
+    int64_t fileOffset_ = 0;  // where the next read of the file starts
+};
+
 [[noreturn]] void FailTruncated();
 
 // Bytes of a notebook read by position: a file or a buffer.

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -822,6 +823,30 @@ TEST(EditMarks, EveryPaintDrawsTheMarksInTheControlsFont)
     (void)edit.viewport()->grab();
     ASSERT_FALSE(edit.fontSizes.empty());
     EXPECT_DOUBLE_EQ(edit.fontSizes.front(), 14.0);
+}
+
+// The end mark is drawn where the view shows the end of the text; a paint of the top of a long
+// text leaves it out, so that no paint lays out the whole document for a mark below the view.
+TEST(EditMarks, TheEndMarkIsDrawnWhenTheViewShowsTheEnd)
+{
+    RecordingEdit edit;
+    edit.resize(300, 120);
+    edit.show();
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += "\tline\r\n";
+    edit.SetText(text);
+    const auto drewEnd = [&] {
+        edit.drawn.clear();
+        (void)edit.viewport()->grab();
+        return std::count(edit.drawn.begin(), edit.drawn.end(), T_MarkPlace{0, edit.GetTextLength()}) == 1;
+    };
+    EXPECT_FALSE(drewEnd());
+    EXPECT_FALSE(edit.drawn.empty()) << "the other marks are drawn all the same";
+    edit.verticalScrollBar()->setValue(edit.verticalScrollBar()->maximum());
+    EXPECT_TRUE(drewEnd());
+    edit.SetText("short\r\ntext");
+    EXPECT_TRUE(drewEnd());
 }
 
 // How many pixels of the image are near the colour (text is smoothed at its edges).

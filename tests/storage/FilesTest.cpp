@@ -5,6 +5,7 @@
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
 #include "storage/AscCrypt.h"
+#include "storage/FilesDetail.h"
 #include "support/FolderHolder.h"
 
 #include <gtest/gtest.h>
@@ -401,12 +402,95 @@ TEST_F(NoteFileTest, BadInputGivesTheResultCodeOrAnError)
         {"missing level ends the tree", HandMade({{"level=0\r\n", ""}, {"text=a\r\n", ""}}), kLoadOk},
     };
     for (const BadInput& c : cases) {
-        Tree tree;
-        T_NoteFile r;
-        if (c.result == 99)
-            EXPECT_THROW(r.LoadFromBytes(c.bytes, tree.root, {}, false), vcl::Exception) << c.name;
-        else
-            EXPECT_EQ(r.LoadFromBytes(c.bytes, tree.root, {}, false), c.result) << c.name;
+        Spit(Path("bad.qon"), c.bytes);
+        for (const bool fromFile : {false, true}) {
+            Tree tree;
+            T_NoteFile r;
+            const auto load = [&] {
+                return fromFile ? r.LoadFromFile(Path("bad.qon"), tree.root, {}, false)
+                                : r.LoadFromBytes(c.bytes, tree.root, {}, false);
+            };
+            if (c.result == 99)
+                EXPECT_THROW(load(), vcl::Exception) << c.name << (fromFile ? " (file)" : "");
+            else
+                EXPECT_EQ(load(), c.result) << c.name << (fromFile ? " (file)" : "");
+        }
+    }
+}
+
+// A file is read a window at a time: whatever the window, the reader hands out the records the
+// bytes hold, and fails where reading the bytes fails.
+TEST_F(NoteFileTest, RecordsOfAFileAreTheRecordsOfItsBytesWhateverTheWindow)
+{
+    std::string letters;
+    for (int i = 0; i < 700; ++i)
+        letters.push_back(static_cast<char>('a' + i % 26));
+    const std::string records =
+        Record("version=313\r\n") + Record("") + Record(letters) + Record("x") + Record("vwxyz");
+    std::string small;  // records ending at every offset of a small window
+    for (int i = 0; i < 60; ++i)
+        small += Record(letters.substr(static_cast<size_t>(i), static_cast<size_t>(i % 23)));
+    const std::vector<std::pair<const char*, std::string>> inputs = {
+        {"magic and records", Magic() + records},
+        {"many small records", Magic() + small},
+        {"magic only", Magic()},
+        {"short of the magic", Magic().substr(0, 5)},
+        {"another magic", "Orrelin2" + records.substr(0, 1) + records},
+        {"cut in a length word", Magic() + records + std::string("\x05\x00", 2)},
+        {"cut in a record", Magic() + records.substr(0, records.size() - 2)},
+        {"length word above 24 bits", Magic() + std::string("\x01\x00\x00\x7F", 4) + "z"},
+    };
+    const auto next = [](files::RecordReader& reader) -> std::optional<std::string> {
+        try {
+            return std::string(reader.Next());
+        } catch (const vcl::Exception&) {
+            return std::nullopt;
+        }
+    };
+    for (const auto& [name, bytes] : inputs) {
+        Spit(Path("records"), bytes);
+        const win::ReadOnlyFile file(Path("records"));
+        for (const size_t window : {1, 3, 4, 9, 64, 4096}) {
+            SCOPED_TRACE(std::string(name) + ", window " + std::to_string(window));
+            files::RecordReader expected(bytes);
+            files::RecordReader actual(file, window);
+            ASSERT_EQ(actual.Skip(kNoteFileMagic), expected.Skip(kNoteFileMagic));
+            for (int i = 0; i < 8; ++i) {  // on past the end
+                const std::optional<std::string> want = next(expected);
+                ASSERT_EQ(next(actual), want) << "record " << i;
+                if (!want)
+                    break;
+            }
+        }
+    }
+    const std::string notebook = Magic() + records;
+    files::RecordReader reader(notebook);
+    ASSERT_TRUE(reader.Skip(kNoteFileMagic));
+    EXPECT_EQ(reader.Next(), "version=313\r\n");
+    EXPECT_EQ(reader.Next(), "");
+    EXPECT_EQ(reader.Next(), letters);
+}
+
+TEST_F(NoteFileTest, BodiesLargerThanTheReadWindowComeBackFromAFile)
+{
+    constexpr size_t kWindow = files::RecordReader::kWindow;
+    for (const bool enciphered : {false, true}) {
+        Tree source;
+        FillRandomTree(source, 5, 60);
+        const std::vector<size_t> sizes = {kWindow - 1, kWindow, kWindow + 1, 3 * kWindow + 5};
+        for (size_t i = 0; i < sizes.size(); ++i) {
+            auto* node = static_cast<T_TreeNode*>(source.nodes.Item(static_cast<int>(10 + 7 * i)));
+            std::mt19937 random(static_cast<uint32_t>(i));
+            node->Body = RandomJapanese(random, sizes[i]);
+        }
+        T_NoteFile writer = enciphered ? WithPassword("pw") : T_NoteFile();
+        writer.WriteToFile(Path("large.qon"), kAllOptions, Work(), "", source.root);
+
+        Tree loaded;
+        T_NoteFile reader;
+        reader.OnPassword = [](T_NoteFile&, const std::string&, std::string& password) { password = "pw"; };
+        ASSERT_EQ(reader.LoadFromFile(Path("large.qon"), loaded.root, kAllOptions, false), kLoadOk);
+        ExpectSameTrees(source.root, loaded.root);
     }
 }
 

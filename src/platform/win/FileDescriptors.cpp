@@ -92,6 +92,23 @@ bool ReadOnlyFile::ReadAt(int64_t offset, size_t count, char* out) const
     return true;
 }
 
+size_t ReadOnlyFile::ReadUpTo(int64_t offset, size_t count, char* out) const
+{
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(fd_.Get(), out + done, count - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            FailRead(name_, errno);
+        }
+        if (n == 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    return done;
+}
+
 std::string ReadOnlyFile::ReadAll() const
 {
     // One byte more than the size, so that a file of that size shows its end by a short read.

@@ -51,6 +51,9 @@ public:
     // Reads exactly `count` bytes at `offset`; false when the file is shorter. Raises on a read
     // error.
     bool ReadAt(int64_t offset, size_t count, char* out) const;
+    // Reads up to `count` bytes at `offset` of the file as it is now; fewer only at its end, 0
+    // there. Raises on a read error.
+    size_t ReadUpTo(int64_t offset, size_t count, char* out) const;
     // The bytes from the start to the end of the file as it is now: a file that grew since it
     // was opened is read whole, and one the system shows without a size (as in /proc) too.
     // Raises on a read error.
