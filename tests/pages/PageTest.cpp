@@ -298,6 +298,30 @@ TEST_F(PageFixture, DeletingANodeClosesItsTabAndDropsItsRow)
     EXPECT_TRUE(page->Modified());
 }
 
+TEST_F(PageFixture, ANodeDroppedIntoACollapsedNodeLeavesTheTargetSelectedAndCollapsed)
+{
+    struct Case {
+        bool selectInserted;  // the paste-position dialog's choice
+        const char* selected;
+        bool targetExpanded;
+    };
+    const Case cases[] = {{false, "B", false}, {true, "C1", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selectInserted);
+        page->GetSelectInserted = [&c] { return c.selectInserted; };
+        n["B"]->SetExpanded(false);
+        // What the tree does on a drop: the node moves in, is selected, and the tree tells.
+        tree().MoveNode(n["C1"], n["B"], vcl::TNodeAttachMode::naAddChild);
+        tree().SelectNode(n["C1"]);
+        ASSERT_TRUE(tree().OnNodeDropped);
+        tree().OnNodeDropped(&tree(), &tree(), 0, 0, n["B"], false);
+        Settle();
+        EXPECT_EQ(tree().Selected(), n[c.selected]);
+        EXPECT_EQ(n["B"]->Expanded(), c.targetExpanded);
+        tree().MoveNode(n["C1"], n["C"], vcl::TNodeAttachMode::naAddChild);
+    }
+}
+
 TEST_F(PageFixture, SizesAreClampedToTheClientArea)
 {
     const int w = page->width();
