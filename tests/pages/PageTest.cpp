@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -555,6 +556,28 @@ TEST_F(PageFixture, TabMenuListsTheTabsAndSwitchesToTheChosenOne)
     Settle();
     EXPECT_EQ(ActiveNode(), n["A"]);
     EXPECT_EQ(tree().Selected(), n["A"]);
+}
+
+TEST_F(PageFixture, IconNamesComeFromTheSettingsForNewPages)
+{
+    settings.NewFileIconName = "赤,青,,d,e,f,g,h,ninth"_sj;
+    TfraPage fresh(settings);
+    std::array<std::string, 8> expected{"赤"_sj, "青"_sj, "", "d", "e", "f", "g", "h"};
+    EXPECT_EQ(fresh.GetFileProp()->IconNames, expected);
+    EXPECT_EQ(fresh.List()->IconNames, expected);
+    EXPECT_EQ(fresh.GetFileProp()->IconMenuVisible, 0xFF);
+    EXPECT_EQ(page->GetFileProp()->IconNames[7], "アイコン-&8"_sj);
+    EXPECT_FALSE(fresh.GetState(TfraPage::kStateListVisible));
+}
+
+TEST_F(PageFixture, ShowNodeWithLockKeepsTheTabForTheNode)
+{
+    page->ShowNode(n["A2"], true);
+    EXPECT_EQ(tree().Selected(), n["A2"]);
+    ASSERT_EQ(ActiveNode(), n["A2"]);
+    EXPECT_TRUE(notes().GetActiveSheet()->Locked());
+    ClickNode("C");
+    EXPECT_EQ(TabNodes(), (std::vector<std::string>{"C", "A2"}));
 }
 
 TEST_F(PageFixture, ClearLeavesOneRootAndTheActiveTab)
