@@ -304,7 +304,6 @@ void TfraPage::BindNotes()
     notes_->SetAttachEnabled(true);
     notes_->setFocusPolicy(Qt::NoFocus);
     notes_->SetPopupMenu(pmnNotes_);
-    notes_->SetImages(GetTreeImages());
     notes_->OnChanging = [this](vcl::TPageControl*, bool&) { NoteChanging(); };
     notes_->OnChange = [this](vcl::TPageControl*) { NoteChange(); };
     notes_->OnDateChange = [this](T_NoteControl*) { RefreshListRow(); };
