@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 
+class QAction;
 class QMenu;
 class QSplitter;
 class QToolButton;
@@ -40,6 +41,15 @@ class T_TreeNode;
 class T_TreeViewEx;
 
 // The notebook properties the header of the file keeps; the properties dialog edits them in place.
+// What the node-title dialog shows and gives back when a title is edited there.
+struct R_TitleEdit {
+    std::string FirstLine;  // line 0 of the node's text, tabs made blanks
+    std::string NodeText;   // the node's title as it was
+    std::string Selection;  // the active tab's selected text
+    std::string Title;      // in: the title; out: the edited title
+    bool Continue = false;  // out: make the next sibling and edit its title too
+};
+
 struct R_FileProp {
     uint8_t IconMenuVisible = 0xFF;        // bit i: icon menu item i+1 is shown
     std::array<std::string, 8> IconNames;  // captions of the icon menu items
@@ -177,6 +187,19 @@ public:
     std::function<void(TfraPage*, T_TreeNode* node)> OnNodeChange;
     std::function<void(TfraPage*)> OnTreeResize;
 
+    // Dialog seams (bound by the main window). The node-title dialog: true on OK; without it,
+    // titles are edited in place. The zoom dialog: preset with the zoom text, gives the chosen
+    // one or nullopt on Cancel; without it the zoom item does nothing.
+    std::function<bool(TfraPage*, R_TitleEdit& edit)> OnEditTitle;
+    std::function<std::optional<std::string>(TfraPage*, const std::string& zoom)> OnEditZoom;
+    // The paste-position dialog's choice "select the inserted node": a node dropped into
+    // another then keeps the selection. Unbound: off.
+    std::function<bool()> GetSelectInserted;
+
+    // The node tabs' context menu (the main window adds its actions above the page's items).
+    QMenu* NotesMenu() const noexcept { return pmnNotes_; }
+    QMenu* IconMenu() const noexcept { return pmnIcon_; }
+
 private:
     // PageFile.cpp
     int ReadNotebook(const std::string& fileName);
@@ -190,7 +213,7 @@ private:
     void TreeDeletion(T_TreeNode* node);
     void NodeDropped(bool targetWasExpanded, T_TreeNode* target);
     void TreeEditing(T_TreeNode* node, bool& allow);
-    void TreeEdited(std::string& text);
+    void TreeEdited(T_TreeNode* node, std::string& text);
     void TreeKeyPress(char& key);
     void ListSelectItem(const vcl::TListItem* item);
     void ListKeyPress(char& key);
@@ -200,9 +223,19 @@ private:
     void RefreshListRow();
     void WMRenameNode(T_TreeNode* node);
     void WMRefreshList(bool focusEditor);
+    void PostRenameNode(T_TreeNode* node);
+    void PostRefreshList(bool focusEditor);
+    void GetFileNameForTab(std::string& name) const;
+    void pmnNotesPopup();
+    void FillTabMenu();
+    void pmnNotesZoomClick();
+    bool InTabControl() const;
+    QWidget* VisibleEditor() const;
 
     // Page.cpp
     void BuildLayout();
+    void BuildMenus();
+    void SetFirstPaneSize(QSplitter* splitter, int size);
     void BindTree();
     void BindList();
     void BindNotes();
@@ -215,6 +248,20 @@ private:
     bool modified_ = false;
     int modifyLock_ = 0;
     int syncLock_ = 0;
+    // Holds syncLock_ for as long as it lives, exceptions included.
+    class SyncLock {
+    public:
+        explicit SyncLock(TfraPage& page) : page_(page) { ++page_.syncLock_; }
+        ~SyncLock() { --page_.syncLock_; }
+        SyncLock(const SyncLock&) = delete;
+        SyncLock& operator=(const SyncLock&) = delete;
+
+    private:
+        TfraPage& page_;
+    };
+    std::string caption_;  // the tab caption, "&" doubled
+    bool richWordWrap_ = false;
+    bool destroying_ = false;
     bool listShownOnce_ = false;
     bool keepTreeAlignTop_ = false;
     int keepTreeHeight_ = 0;
@@ -242,6 +289,7 @@ private:
     QMenu* pmnIcon_ = nullptr;
     QMenu* pmnNotes_ = nullptr;
     QMenu* pmnNotesPage_ = nullptr;
+    QAction* pmnNotesZoom_ = nullptr;
     QMenu* pmnDate_ = nullptr;
     QMenu* pmnProgress_ = nullptr;
     QMenu* pmnWiki_ = nullptr;

@@ -113,6 +113,14 @@ bool FileExists(const std::string& fileName)
     return ::stat(NativePath(fileName).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+bool DirectoryExists(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    struct stat st {};
+    return ::stat(NativePath(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool CanWriteFile(const std::string& fileName)
 {
     return ::access(NativePath(fileName).constData(), W_OK) == 0;

@@ -39,6 +39,8 @@ std::string ReadFileBytes(const std::string& fileName);
 
 // True for an existing file (following links); false for a folder or a missing name.
 bool FileExists(const std::string& fileName);
+// True for an existing folder (following links).
+bool DirectoryExists(const std::string& path);
 
 // True when this user may write the file (its read-only state, as the editor shows it).
 bool CanWriteFile(const std::string& fileName);
