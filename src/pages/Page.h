@@ -61,6 +61,17 @@ struct R_FileProp {
     uint8_t VisibleListEx = 0;             // 0 by eSYS_VISIBLELIST, 1 hidden, 2..15 a list mode
 };
 
+// What the node list shows once a notebook is loaded, by the notebook's VisibleListEx: hidden or
+// shown, in which list mode (0 siblings, 2 overdue, 3 due today, 5 by icon, 6 marked, 7 checked,
+// 8 with attachments), for which icon image, over the whole tree or the selected subtree.
+struct R_ListAtLoad {
+    bool Visible = false;
+    int Mode = 0;
+    int Icon = -1;
+    bool WholeTree = false;
+};
+R_ListAtLoad ListAtLoad(uint8_t visibleListEx, const TSysOptions& options, bool listModeRoot);
+
 class TfraPage : public QWidget, public T_NotePage {
     Q_OBJECT
 
@@ -207,6 +218,14 @@ private:
     void ReopenKeptTabs();
     void WMLoadNotice(int dueToday, int overdue);
     void ApplyVisibleListEx();
+    void TakeHeader(const T_NoteFile& file);
+    void GiveHeader(T_NoteFile& file);
+    void TakeReadOnlyState(const std::string& fileName);
+    void ShowLoadedNode(T_TreeNode* node);
+    void RestoreTreePosition();
+    void MergeTemplateNode(const T_TreeNode& piece);
+    void StoreTabIndexes();
+    void AdoptTemplateAttachments(T_TreeNode& top, const std::string& templateFile);
 
     // PageEvents.cpp
     void TreeChange(T_TreeNode* node);
@@ -273,6 +292,9 @@ private:
     vcl::TCustomImageList* treeImages_ = nullptr;
     std::unique_ptr<vcl::TCustomImageList> userIcons_;
     std::string userIconBitmap_;  // BMP file image; empty: none
+    std::string nodeViewColumn_;  // the node list's column layout as the file keeps it
+    T_FontData richFont_;         // the rich editors' font as the file keeps it
+    std::string loadProblem_;     // what broke the last load part-way; empty when nothing did
     std::array<QMenu*, 5> popupMenus_{};
 
     // Widgets, owned through their Qt parents.
