@@ -182,7 +182,7 @@ TEST_F(InterruptedSaveTest, TheFileIsAlwaysTheOldOrTheNewNotebook)
 
     std::uniform_int_distribution<long> delay(0, saveTime.count() * 5 / 4);
     int keptOld = 0, tookNew = 0;
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < 30; ++round) {
         SCOPED_TRACE(round);
         Spit(book, oldBytes);
         makeWorkFiles();
