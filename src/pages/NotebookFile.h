@@ -5,6 +5,7 @@
 
 #include "myVCL/Types.h"
 #include "platform/win/FileDescriptors.h"
+#include "platform/win/Exception.h"
 #include "platform/win/Files.h"
 
 #include <cstdint>
@@ -15,6 +16,13 @@ namespace orrelin {
 
 class T_NoteFile;
 class T_TreeNode;
+
+// Raised when the user declined a save (No to overwriting a file another program changed): the
+// caller stops and shows nothing, since the user already knows why.
+class ESaveDeclined : public vcl::Exception {
+public:
+    ESaveDeclined() : vcl::Exception(std::string()) {}
+};
 
 // The name of backup `number` (1 newest .. 9) of `fileName`: in `backupFolder`, or beside the
 // file when it is empty.

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 
+class QAction;
 class QMenu;
 class QSplitter;
 class QToolButton;
@@ -40,6 +41,15 @@ class T_TreeNode;
 class T_TreeViewEx;
 
 // The notebook properties the header of the file keeps; the properties dialog edits them in place.
+// What the node-title dialog shows and gives back when a title is edited there.
+struct R_TitleEdit {
+    std::string FirstLine;  // line 0 of the node's text, tabs made blanks
+    std::string NodeText;   // the node's title as it was
+    std::string Selection;  // the active tab's selected text
+    std::string Title;      // in: the title; out: the edited title
+    bool Continue = false;  // out: make the next sibling and edit its title too
+};
+
 struct R_FileProp {
     uint8_t IconMenuVisible = 0xFF;        // bit i: icon menu item i+1 is shown
     std::array<std::string, 8> IconNames;  // captions of the icon menu items
@@ -50,6 +60,17 @@ struct R_FileProp {
     uint8_t VisibleDateEx = 0;             // 0 by eSYS_VISIBLEDATE, 1 hidden, 2 shown
     uint8_t VisibleListEx = 0;             // 0 by eSYS_VISIBLELIST, 1 hidden, 2..15 a list mode
 };
+
+// What the node list shows once a notebook is loaded, by the notebook's VisibleListEx: hidden or
+// shown, in which list mode (0 siblings, 2 overdue, 3 due today, 5 by icon, 6 marked, 7 checked,
+// 8 with attachments), for which icon image, over the whole tree or the selected subtree.
+struct R_ListAtLoad {
+    bool Visible = false;
+    int Mode = 0;
+    int Icon = -1;
+    bool WholeTree = false;
+};
+R_ListAtLoad ListAtLoad(uint8_t visibleListEx, const TSysOptions& options, bool listModeRoot);
 
 class TfraPage : public QWidget, public T_NotePage {
     Q_OBJECT
@@ -177,6 +198,19 @@ public:
     std::function<void(TfraPage*, T_TreeNode* node)> OnNodeChange;
     std::function<void(TfraPage*)> OnTreeResize;
 
+    // Dialog seams (bound by the main window). The node-title dialog: true on OK; without it,
+    // titles are edited in place. The zoom dialog: preset with the zoom text, gives the chosen
+    // one or nullopt on Cancel; without it the zoom item does nothing.
+    std::function<bool(TfraPage*, R_TitleEdit& edit)> OnEditTitle;
+    std::function<std::optional<std::string>(TfraPage*, const std::string& zoom)> OnEditZoom;
+    // The paste-position dialog's choice "select the inserted node": a node dropped into
+    // another then keeps the selection. Unbound: off.
+    std::function<bool()> GetSelectInserted;
+
+    // The node tabs' context menu (the main window adds its actions above the page's items).
+    QMenu* NotesMenu() const noexcept { return pmnNotes_; }
+    QMenu* IconMenu() const noexcept { return pmnIcon_; }
+
 private:
     // PageFile.cpp
     int ReadNotebook(const std::string& fileName);
@@ -184,13 +218,21 @@ private:
     void ReopenKeptTabs();
     void WMLoadNotice(int dueToday, int overdue);
     void ApplyVisibleListEx();
+    void TakeHeader(const T_NoteFile& file);
+    void GiveHeader(T_NoteFile& file);
+    void TakeReadOnlyState(const std::string& fileName);
+    void ShowLoadedNode(T_TreeNode* node);
+    void RestoreTreePosition();
+    void MergeTemplateNode(const T_TreeNode& piece);
+    void StoreTabIndexes();
+    void AdoptTemplateAttachments(T_TreeNode& top, const std::string& templateFile);
 
     // PageEvents.cpp
     void TreeChange(T_TreeNode* node);
     void TreeDeletion(T_TreeNode* node);
     void NodeDropped(bool targetWasExpanded, T_TreeNode* target);
     void TreeEditing(T_TreeNode* node, bool& allow);
-    void TreeEdited(std::string& text);
+    void TreeEdited(T_TreeNode* node, std::string& text);
     void TreeKeyPress(char& key);
     void ListSelectItem(const vcl::TListItem* item);
     void ListKeyPress(char& key);
@@ -200,9 +242,19 @@ private:
     void RefreshListRow();
     void WMRenameNode(T_TreeNode* node);
     void WMRefreshList(bool focusEditor);
+    void PostRenameNode(T_TreeNode* node);
+    void PostRefreshList(bool focusEditor);
+    void GetFileNameForTab(std::string& name) const;
+    void pmnNotesPopup();
+    void FillTabMenu();
+    void pmnNotesZoomClick();
+    bool InTabControl() const;
+    QWidget* VisibleEditor() const;
 
     // Page.cpp
     void BuildLayout();
+    void BuildMenus();
+    void SetFirstPaneSize(QSplitter* splitter, int size);
     void BindTree();
     void BindList();
     void BindNotes();
@@ -215,6 +267,20 @@ private:
     bool modified_ = false;
     int modifyLock_ = 0;
     int syncLock_ = 0;
+    // Holds syncLock_ for as long as it lives, exceptions included.
+    class SyncLock {
+    public:
+        explicit SyncLock(TfraPage& page) : page_(page) { ++page_.syncLock_; }
+        ~SyncLock() { --page_.syncLock_; }
+        SyncLock(const SyncLock&) = delete;
+        SyncLock& operator=(const SyncLock&) = delete;
+
+    private:
+        TfraPage& page_;
+    };
+    std::string caption_;  // the tab caption, "&" doubled
+    bool richWordWrap_ = false;
+    bool destroying_ = false;
     bool listShownOnce_ = false;
     bool keepTreeAlignTop_ = false;
     int keepTreeHeight_ = 0;
@@ -226,6 +292,9 @@ private:
     vcl::TCustomImageList* treeImages_ = nullptr;
     std::unique_ptr<vcl::TCustomImageList> userIcons_;
     std::string userIconBitmap_;  // BMP file image; empty: none
+    std::string nodeViewColumn_;  // the node list's column layout as the file keeps it
+    T_FontData richFont_;         // the rich editors' font as the file keeps it
+    std::string loadProblem_;     // what broke the last load part-way; empty when nothing did
     std::array<QMenu*, 5> popupMenus_{};
 
     // Widgets, owned through their Qt parents.
@@ -242,6 +311,7 @@ private:
     QMenu* pmnIcon_ = nullptr;
     QMenu* pmnNotes_ = nullptr;
     QMenu* pmnNotesPage_ = nullptr;
+    QAction* pmnNotesZoom_ = nullptr;
     QMenu* pmnDate_ = nullptr;
     QMenu* pmnProgress_ = nullptr;
     QMenu* pmnWiki_ = nullptr;

@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <string_view>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -188,17 +192,52 @@ private:
     void (*oldHandler_)(int) = nullptr;
 };
 
-// A failure at each step of a save: the save raises naming the step, the notebook file still
-// holds the previous notebook, and no temporary file is left.
+// Replaces the system calls of the file layer while it lives.
+class FileCallsInstalled {
+public:
+    explicit FileCallsInstalled(const win::TFileCalls& calls) : old_(win::SetFileCalls(calls)) {}
+    ~FileCallsInstalled() { win::SetFileCalls(old_); }
+
+private:
+    win::TFileCalls old_;
+};
+
+ssize_t FailingWrite(int, const void*, size_t)
+{
+    errno = EIO;
+    return -1;
+}
+int FailingSync(int)
+{
+    errno = EIO;
+    return -1;
+}
+// Only the rename that puts a new notebook in place fails; backups still move.
+int FailingReplaceRename(const char* from, const char* to)
+{
+    if (std::string_view(from).ends_with(".$$$")) {
+        errno = EXDEV;
+        return -1;
+    }
+    return ::rename(from, to);
+}
+
+// A failure at each step of a save: the save raises naming the step and giving the system's
+// reason, the notebook file still holds the previous notebook, and no temporary file is left.
 TEST_F(NotebookFileTest, AFailedStepKeepsThePreviousFile)
 {
+    const win::TFileCalls real = win::FileCalls();
     struct Case {
         const char* name;
         int count;
         std::string backupFolder;  // relative to the test folder; "" beside the file
         std::function<void(NotebookFileTest&)> fault;
         std::string step;  // a text the message must hold
+        int reason = 0;    // the error whose text the message must hold; 0: any "(...)"
+        std::optional<win::TFileCalls> calls = std::nullopt;
+        rlim_t sizeLimit = 0;
     };
+    const auto none = [](NotebookFileTest&) {};
     const std::vector<Case> cases = {
         {"oldest backup cannot go", 2, "",
          [](NotebookFileTest& t) {
@@ -206,12 +245,19 @@ TEST_F(NotebookFileTest, AFailedStepKeepsThePreviousFile)
              fs::create_directories(t.folder_ / "book.qon.bak2" / "inside");
          },
          "バックアップを作成できません。"_sj},
-        {"backup folder missing", 1, "missing", [](NotebookFileTest&) {}, "バックアップを作成できません。"_sj},
+        {"backup folder missing", 1, "missing", none, "バックアップを作成できません。"_sj, ENOENT},
         {"backup folder is a file", 1, "plain", [](NotebookFileTest& t) { Spit(t.Path("plain"), "x"); },
          "バックアップを作成できません。"_sj},
         {"temporary name taken by a folder", 1, "",
          [](NotebookFileTest& t) { fs::create_directories(t.folder_ / "book.qon.$$$" / "inside"); },
          "を保存できません。"_sj},
+        {"write fails", 1, "", none, "に書き込めません。"_sj, EIO, win::TFileCalls{FailingWrite, real.fsync, real.rename}},
+        {"disk full", 1, "", none, "に書き込めません。"_sj, EFBIG, std::nullopt, 8},
+        {"flush fails", 1, "", none, "をディスクに書き出せません。"_sj, EIO,
+         win::TFileCalls{real.write, FailingSync, real.rename}},
+        {"rename fails", 0, "", none, "の名前を"_sj, EXDEV, win::TFileCalls{real.write, real.fsync, FailingReplaceRename}},
+        {"rename fails after the backups", 2, "", none, "に変更できません。"_sj, EXDEV,
+         win::TFileCalls{real.write, real.fsync, FailingReplaceRename}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -222,11 +268,20 @@ TEST_F(NotebookFileTest, AFailedStepKeepsThePreviousFile)
         c.fault(*this);
 
         try {
-            Save("book.qon", "new", c.count, c.backupFolder.empty() ? "" : Path(c.backupFolder));
+            std::optional<FileCallsInstalled> calls;
+            if (c.calls)
+                calls.emplace(*c.calls);
+            std::optional<FileSizeLimit> limit;
+            if (c.sizeLimit)
+                limit.emplace(c.sizeLimit);
+            Save("book.qon", std::string(4000, 'n'), c.count, c.backupFolder.empty() ? "" : Path(c.backupFolder));
             ADD_FAILURE() << "the save reported success";
         } catch (const vcl::Exception& e) {
-            EXPECT_NE(e.Message().find(c.step), std::string::npos) << win::SjisToQString(e.Message()).toStdString();
-            EXPECT_NE(e.Message().find("("), std::string::npos) << "no reason given";
+            const std::string shown = win::SjisToQString(e.Message()).toStdString();
+            EXPECT_NE(e.Message().find(c.step), std::string::npos) << shown;
+            EXPECT_NE(e.Message().find("book.qon"), std::string::npos) << shown;
+            const std::string reason = c.reason ? "(" + win::SystemErrorText(c.reason) + ")" : "(";
+            EXPECT_NE(e.Message().find(reason), std::string::npos) << shown;
         }
         EXPECT_EQ(Slurp(Path("book.qon")), oldBytes);
         EXPECT_EQ(RootTitle(Path("book.qon")), "old");

@@ -146,7 +146,7 @@ TEST_F(Files, ReadingAPipeRaisesAtOnce)
     }
 }
 
-TEST_F(Files, FileExists)
+TEST_F(Files, FileExistsAndDirectoryExists)
 {
     Put("f", "x");
     ASSERT_TRUE(QDir(dir_.path()).mkdir("sub"));
@@ -154,6 +154,10 @@ TEST_F(Files, FileExists)
     EXPECT_FALSE(win::FileExists(Path("sub")));
     EXPECT_FALSE(win::FileExists(Path("nothing")));
     EXPECT_FALSE(win::FileExists(""));
+    EXPECT_TRUE(win::DirectoryExists(Path("sub")));
+    EXPECT_FALSE(win::DirectoryExists(Path("f")));
+    EXPECT_FALSE(win::DirectoryExists(Path("nothing")));
+    EXPECT_FALSE(win::DirectoryExists(""));
 }
 
 TEST_F(Files, WriteCreatesAFileUnderItsUtf8Name)

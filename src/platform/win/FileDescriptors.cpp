@@ -12,6 +12,16 @@
 
 namespace win {
 
+namespace {
+
+TFileCalls g_fileCalls{::write, ::fsync, ::rename};
+
+} // namespace
+
+const TFileCalls& FileCalls() { return g_fileCalls; }
+
+TFileCalls SetFileCalls(const TFileCalls& calls) { return std::exchange(g_fileCalls, calls); }
+
 FileDescriptor::FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
 
 FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept
@@ -181,7 +191,7 @@ void FileSink::Fail(int error)
 void FileSink::WriteDirect(const char* data, size_t size)
 {
     while (size > 0) {
-        const ssize_t n = ::write(fd_.Get(), data, size);
+        const ssize_t n = FileCalls().write(fd_.Get(), data, size);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -236,8 +246,11 @@ void FileSink::SetMode(unsigned mode)
 void FileSink::Finish(bool flushToDisk)
 {
     Flush();
-    if (flushToDisk && ::fsync(fd_.Get()) != 0)
-        Fail(errno);
+    if (flushToDisk && FileCalls().fsync(fd_.Get()) != 0) {
+        const int error = errno;
+        fd_ = FileDescriptor();
+        FailFlush(name_, error);
+    }
     if (!fd_.Close())
         FailWrite(name_, errno);
 }

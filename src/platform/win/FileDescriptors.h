@@ -7,11 +7,24 @@
 
 #include <cstdint>
 #include <optional>
+#include <sys/types.h>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace win {
+
+// The system calls by which files are written, synced to the disk and renamed into place. Tests
+// install others (SetFileCalls) to make one step fail as a full or broken disk would; the program
+// never changes them, and nothing in a file's content reaches them.
+struct TFileCalls {
+    ssize_t (*write)(int fd, const void* data, size_t size);
+    int (*fsync)(int fd);
+    int (*rename)(const char* from, const char* to);
+};
+const TFileCalls& FileCalls();
+// Installs `calls` and returns the ones installed before.
+TFileCalls SetFileCalls(const TFileCalls& calls);
 
 // Owns one descriptor and closes it when it goes.
 class FileDescriptor {

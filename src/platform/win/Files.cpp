@@ -43,6 +43,17 @@ void FailWrite(const std::string& fileName, int error)
     throw vcl::Exception("ファイル \""_sj + fileName + "\" に書き込めません。("_sj + SystemErrorText(error) + ")");
 }
 
+void FailFlush(const std::string& fileName, int error)
+{
+    throw vcl::Exception("ファイル \""_sj + fileName + "\" をディスクに書き出せません。("_sj + SystemErrorText(error) + ")");
+}
+
+void FailRename(const std::string& from, const std::string& to, int error)
+{
+    throw vcl::Exception("ファイル \""_sj + from + "\" の名前を \""_sj + to + "\" に変更できません。("_sj +
+                         SystemErrorText(error) + ")");
+}
+
 namespace {
 
 // The file a symbolic link points to, or `path` itself (also for a dangling link, which is then
@@ -102,6 +113,14 @@ bool FileExists(const std::string& fileName)
     return ::stat(NativePath(fileName).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+bool DirectoryExists(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    struct stat st {};
+    return ::stat(NativePath(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool CanWriteFile(const std::string& fileName)
 {
     return ::access(NativePath(fileName).constData(), W_OK) == 0;
@@ -119,7 +138,19 @@ int RemoveFile(const std::string& fileName)
 
 int RenameFile(const std::string& from, const std::string& to)
 {
-    return ::rename(NativePath(from).constData(), NativePath(to).constData()) == 0 ? 0 : errno;
+    return FileCalls().rename(NativePath(from).constData(), NativePath(to).constData()) == 0 ? 0 : errno;
+}
+
+void MakePrivateFolder(const std::string& folder)
+{
+    const QByteArray native = NativePath(folder);
+    if (::mkdir(native.constData(), 0700) == 0)
+        return;
+    const int error = errno;
+    struct stat st {};
+    if (error == EEXIST && ::stat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+        return;
+    FailWrite(folder, error);
 }
 
 std::optional<FileStatus> GetFileStatus(const std::string& fileName)
@@ -249,8 +280,8 @@ void FileReplacement::Commit(const std::function<void()>& beforeRename)
     sink_->Finish(true);
     if (beforeRename)
         beforeRename();
-    if (::rename(temporary_.constData(), target_.constData()) != 0)
-        FailWrite(fileName_, errno);
+    if (FileCalls().rename(temporary_.constData(), target_.constData()) != 0)
+        FailRename(SjisPath(temporary_), fileName_, errno);
     committed_ = true;
     SyncFolderOf(target_);
 }

@@ -28,6 +28,10 @@ std::string SystemErrorText(int error);
 // "ファイル "NAME" を読み込めません。(reason)" and "... に書き込めません。(reason)".
 [[noreturn]] void FailRead(const std::string& fileName, int error);
 [[noreturn]] void FailWrite(const std::string& fileName, int error);
+// The steps after the writing: "ファイル "NAME" をディスクに書き出せません。(reason)" when the sync
+// fails, "ファイル "FROM" の名前を "TO" に変更できません。(reason)" when the rename does.
+[[noreturn]] void FailFlush(const std::string& fileName, int error);
+[[noreturn]] void FailRename(const std::string& from, const std::string& to, int error);
 
 // The bytes of a regular file as they are (ReadOnlyFile::ReadAll); anything else raises the
 // read error.
@@ -35,6 +39,8 @@ std::string ReadFileBytes(const std::string& fileName);
 
 // True for an existing file (following links); false for a folder or a missing name.
 bool FileExists(const std::string& fileName);
+// True for an existing folder (following links).
+bool DirectoryExists(const std::string& path);
 
 // True when this user may write the file (its read-only state, as the editor shows it).
 bool CanWriteFile(const std::string& fileName);
@@ -46,6 +52,10 @@ void DeleteFile(const std::string& fileName);
 // nothing to remove or rename). A rename replaces a file of the new name in one step.
 int RemoveFile(const std::string& fileName);
 int RenameFile(const std::string& from, const std::string& to);
+
+// Makes `folder` with mode 0700 unless it is a folder already (its parent must exist); raises the
+// write error.
+void MakePrivateFolder(const std::string& folder);
 
 // What decides who may write a file, and whether it is still the file that was seen before.
 struct FileStatus {

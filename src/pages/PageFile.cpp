@@ -1,0 +1,647 @@
+#include "pages/Page.h"
+
+#include "editors/EditEx.h"
+#include "editors/RichEditEx.h"
+#include "myVCL/Rtf2text.h"
+#include "pages/NodeListView.h"
+#include "pages/NoteControl.h"
+#include "pages/NoteSheet.h"
+#include "pages/TreeImages.h"
+#include "platform/vcl/FileNames.h"
+#include "platform/vcl/Format.h"
+#include "platform/vcl/Prompter.h"
+#include "platform/win/Codepage932.h"
+#include "platform/win/Exception.h"
+#include "platform/win/Files.h"
+#include "platform/win/MessageBoxFlags.h"
+#include "storage/IniFile.h"
+#include "storage/ui/TreeViewEx.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <stdexcept>
+#include <vector>
+
+namespace orrelin {
+
+using namespace win::literals;
+
+namespace {
+
+const std::string kRootTitle = "ルート"_sj;
+
+// Holds the tree's update for as long as it lives, exceptions included.
+class TreeUpdate {
+public:
+    explicit TreeUpdate(T_TreeViewEx& tree) : tree_(tree) { tree_.BeginUpdate(); }
+    ~TreeUpdate() { tree_.EndUpdate(); }
+    TreeUpdate(const TreeUpdate&) = delete;
+    TreeUpdate& operator=(const TreeUpdate&) = delete;
+
+private:
+    T_TreeViewEx& tree_;
+};
+
+// The tree's default doctype by the notebook's NewEditor and the options.
+uint8_t DocTypeFor(uint8_t newEditor, const TSysOptions& options)
+{
+    switch (newEditor) {
+    case 1:
+        return T_TreeNode::kDocRtf;
+    case 2:
+        return T_TreeNode::kDocTxt;
+    default:
+        return options.Contains(TSysOption::eSYS_DEFAULT_RTF) ? T_TreeNode::kDocRtf : T_TreeNode::kDocTxt;
+    }
+}
+
+std::vector<T_TreeNode*> NodesInTreeOrder(const T_TreeViewEx& tree)
+{
+    std::vector<T_TreeNode*> nodes;
+    for (vcl::TTreeNode* n = tree.Items().GetFirstNode(); n; n = n->GetNext())
+        nodes.push_back(T_TreeViewEx::AsNode(n));
+    return nodes;
+}
+
+} // namespace
+
+// What the node list shows after a load, by the notebook's VisibleListEx.
+R_ListAtLoad ListAtLoad(uint8_t visibleListEx, const TSysOptions& options, bool listModeRoot)
+{
+    static constexpr int kIconOfValue[] = {2, 3, 4, 5, 6, 7, 8, 11};
+    switch (visibleListEx) {
+    case 1:
+        return {false};
+    case 2:
+        return {true, 0};
+    case 3:
+        return {true, 3, -1, true};
+    case 4:
+        return {true, 2, -1, true};
+    case 5:
+        return {true, 6, -1, true};
+    case 6:
+        return {true, 7, -1, true};
+    case 7:
+        return {true, 8, -1, true};
+    default:
+        if (visibleListEx >= 8 && visibleListEx <= 15)
+            return {true, 5, kIconOfValue[visibleListEx - 8], !listModeRoot};
+        return {options.Contains(TSysOption::eSYS_VISIBLELIST), 0};
+    }
+}
+
+// Loading ------------------------------------------------------------------------------------------
+
+bool TfraPage::LoadFile(const std::string& fileName)
+{
+    if (fileName.empty() || !win::FileExists(fileName)) {
+        tree_->ResetRoot(kRootTitle);
+        SetState(kStateListVisible, sysOptions_.Contains(TSysOption::eSYS_VISIBLELIST));
+        return true;
+    }
+
+    loadProblem_.clear();
+    {
+        T_ModifyLock lock(*this);
+        TreeUpdate update(*tree_);
+        if (tree_->Items().Count() == 0) {
+            // The root is always a rich-text node.
+            const uint8_t docType = tree_->DefaultDocType();
+            tree_->SetDefaultDocType(T_TreeNode::kDocRtf);
+            tree_->ResetRoot(kRootTitle);
+            tree_->SetDefaultDocType(docType);
+        }
+        repaint();
+
+        int result = ReadNotebook(fileName);
+        if (result == kLoadCancelled)
+            return false;
+        if (result == kLoadNotNotebook) {
+            result = LoadXmlNotebook(fileName);
+            if (result == kLoadCancelled)
+                return false;
+            if (result == kLoadNotNotebook)
+                throw vcl::Exception("この形式のファイルは読み込めません。\r\n"_sj + fileName);
+        }
+        TakeReadOnlyState(fileName);
+    }
+
+    if (vcl::TTreeNode* root = tree_->Items().GetFirstNode())
+        root->SetExpanded(true);
+    if (T_NoteSheet* active = notes_->GetActiveSheet())
+        active->SetNode(nullptr);
+    vcl::TTreeNode* current = tree_->CurrentNode() ? tree_->CurrentNode() : tree_->Items().GetFirstNode();
+    ShowLoadedNode(T_TreeViewEx::AsNode(current));
+
+    if (sysOptions_.Contains(TSysOption::eSYS_SAVELINEMARK) && !sysOptions_.Contains(TSysOption::eSYS_KEEPLINEMARK)) {
+        for (int i = 0; i < notes_->PageCount(); ++i) {
+            T_NoteSheet* sheet = notes_->GetSheet(i);
+            T_TreeNode* node = sheet->Node();
+            if (node && node->DocType == T_TreeNode::kDocTxt) {
+                for (const int32_t line : node->LineMarks)
+                    sheet->PlainEditor().SetRowMark(line, true);
+            }
+        }
+    }
+
+    ApplyVisibleListEx();
+    const uint8_t dateEx = fileProp_.VisibleDateEx;
+    notes_->SetDatePanelVisible(dateEx == 2 || (dateEx != 1 && sysOptions_.Contains(TSysOption::eSYS_VISIBLEDATE)));
+
+    RecordFileStamp();
+    tree_->viewport()->update();
+    SetState(kStateModified, false);
+
+    if (!loadProblem_.empty()) {
+        // Whatever was read stays for reading; saving it would replace the file with a part of it.
+        SetState(kStateSaveProhibited, true);
+        SetState(kStateReadOnly, true);
+        ShowMessageDlg("ファイル \""_sj + fileName + "\" は途中までしか読み込めませんでした。\r\n"_sj +
+                           "読み込めた部分を読み取り専用で表示します。上書き保存はできません。\r\n\r\n"_sj + loadProblem_,
+                       vcl::mtWarning, vcl::TMsgDlgButtons{vcl::mbOK}.ToBits());
+    }
+    return true;
+}
+
+int TfraPage::ReadNotebook(const std::string& fileName)
+{
+    shareLock_.Close();
+
+    T_NoteFile file;
+    file.OnPassword = OnPassword;
+    int nodesRead = 0;
+    file.OnNodeRead = [&nodesRead](T_TreeNode&) { ++nodesRead; };
+    T_TreeNode* root = T_TreeViewEx::AsNode(tree_->Items().GetFirstNode());
+    int result;
+    try {
+        result = file.LoadFromFile(fileName, root, sysOptions_, false);
+    } catch (const vcl::Exception& e) {
+        // A file that could not be read at all fails the load; one that broke after some nodes
+        // opens with what was read.
+        if (nodesRead == 0)
+            throw;
+        loadProblem_ = e.Message();
+        result = kLoadOk;
+    }
+    if (result == kLoadNotNotebook && nodesRead > 0) {
+        loadProblem_ = "ノードの記録が壊れています。"_sj;
+        result = kLoadOk;
+    }
+    if (result < 0)
+        return result;
+
+    AttachCount = file.AttachCount;
+    Version = file.Version;
+    TakeHeader(file);
+    const int dueToday = fileProp_.NotifyLimitToday ? file.LimitTodayCount : 0;
+    const int overdue = fileProp_.NotifyLimitOut ? file.LimitOutCount : 0;
+
+    TakeReadOnlyState(fileName);
+    if (!ReadOnlyFile && (sysOptions_.Contains(TSysOption::eSYS_SHAREOPEN) || AttachCount > 0))
+        OpenShareLock();
+
+    notes_->SetModified(false);
+    if (T_NoteSheet* active = notes_->GetActiveSheet())
+        active->SetNode(T_TreeViewEx::AsNode(tree_->Selected()));
+
+    if (sysOptions_.Contains(TSysOption::eSYS_KEEPTREEWIDTH))
+        RestoreTreePosition();
+
+    if (sysOptions_.Contains(TSysOption::eSYS_KEEPNODE)) {
+        if (sysOptions_.Contains(TSysOption::eSYS_KEEPFIXEDTAB))
+            ReopenKeptTabs();
+        ShowLoadedNode(tree_->GetSavedSelection());
+    }
+
+    QMetaObject::invokeMethod(this, [this, dueToday, overdue] { WMLoadNotice(dueToday, overdue); },
+                              Qt::QueuedConnection);
+    notes_->SetModified(false);
+    return kLoadOk;
+}
+
+int TfraPage::LoadXmlNotebook(const std::string& fileName)
+{
+    T_NoteFile file;
+    file.OnPassword = OnPassword;
+    const int result = file.LoadXmlFile(fileName, T_TreeViewEx::AsNode(tree_->Items().GetFirstNode()));
+    if (result < 0)
+        return result;
+    Version = file.Version;
+    Password = file.Verifier;
+    PasswordHint = file.PasswordHint;
+    richFont_.FontCharset = file.RichFont.FontCharset;
+    if (!file.RichFont.FontName.empty())
+        richFont_.FontName = file.RichFont.FontName;
+    if (file.RichFont.FontSize != 0)
+        richFont_.FontSize = file.RichFont.FontSize;
+    SetState(kStateRichWordWrap, file.WordWrap);
+    notes_->SetModified(false);
+    return result;
+}
+
+void TfraPage::TakeHeader(const T_NoteFile& file)
+{
+    fileProp_.IconMenuVisible = file.IconMenuVisible;
+    fileProp_.IconNames = file.IconNames;
+    keepTreeAlignTop_ = file.KeepTreeAlignTop;
+    keepTreeHeight_ = file.KeepTreeHeight;
+    keepTreeWidth_ = file.KeepTreeWidth;
+    fileProp_.MarkSave = file.MarkSave;
+    fileProp_.NewEditor = file.NewEditor;
+    nodeViewColumn_ = file.NodeViewColumn;
+    if (sysOptions_.Contains(TSysOption::eSYS_KEEPTREEWIDTH))
+        SetSize(kSizeListHeight, file.NodeViewHeight);
+    fileProp_.NotifyLimitOut = file.NotifyLimitOut;
+    fileProp_.NotifyLimitToday = file.NotifyLimitToday;
+    Password = file.Verifier;
+    PasswordHint = file.PasswordHint;
+    list_->IconNames = fileProp_.IconNames;
+    richFont_.FontCharset = file.RichFont.FontCharset;
+    richFont_.FontName = file.RichFont.FontName;
+    richFont_.FontSize = file.RichFont.FontSize;
+    tree_->SetDefaultExt(file.DefaultExt);
+    tree_->SetDefaultIcon(file.DefaultIcon);
+    tree_->IconFilter = file.DrawIconNum;
+    tree_->RecountIconFilter();
+    tree_->NewTitleIsDateFormat = file.IsDateTimeFormat;
+    tree_->NewTitle = file.NewNodeName;
+    userIconBitmap_ = file.UserIcon;
+    SetState(kStateRichWordWrap, file.WordWrap);
+    fileProp_.VisibleDateEx = file.VisibleDateEx;
+    fileProp_.VisibleListEx = file.VisibleListEx;
+    tree_->SetDefaultDocType(DocTypeFor(fileProp_.NewEditor, sysOptions_));
+}
+
+void TfraPage::GiveHeader(T_NoteFile& file)
+{
+    file.DefaultExt = tree_->DefaultExt();
+    file.DefaultIcon = tree_->DefaultIcon();
+    file.DrawIconNum = tree_->IconFilter;
+    file.IconMenuVisible = fileProp_.IconMenuVisible;
+    file.IconNames = fileProp_.IconNames;
+    file.IsDateTimeFormat = tree_->NewTitleIsDateFormat;
+    file.KeepTreeAlignTop = keepTreeAlignTop_;
+    // Only the side the tree uses now is stored.
+    if (GetState(kStateTreeTop))
+        file.KeepTreeHeight = keepTreeHeight_ != 0 ? keepTreeHeight_ : GetSize(kSizeTreeHeight);
+    else
+        file.KeepTreeWidth = keepTreeWidth_ != 0 ? keepTreeWidth_ : GetSize(kSizeTreeWidth);
+    file.MarkSave = fileProp_.MarkSave;
+    file.NewEditor = fileProp_.NewEditor;
+    file.NewNodeName = tree_->NewTitle;
+    file.NodeViewColumn = nodeViewColumn_;
+    file.NodeViewHeight = GetSize(kSizeListHeight);
+    file.NotifyLimitOut = fileProp_.NotifyLimitOut;
+    file.NotifyLimitToday = fileProp_.NotifyLimitToday;
+    file.Verifier = Password;
+    file.PasswordHint = PasswordHint;
+    file.RichFont.FontCharset = richFont_.FontCharset;
+    file.RichFont.FontName = richFont_.FontName;
+    file.RichFont.FontSize = richFont_.FontSize;
+    file.UserIcon = userIconBitmap_;
+    file.VisibleDateEx = fileProp_.VisibleDateEx;
+    file.VisibleListEx = fileProp_.VisibleListEx;
+    file.WordWrap = GetState(kStateRichWordWrap);
+    file.Version = Version;
+}
+
+void TfraPage::TakeReadOnlyState(const std::string& fileName)
+{
+    // Decided by the permission bits for this user, as the read-only attribute would be: a
+    // trial open for writing would succeed for the superuser on every file.
+    ReadOnlyFile = IsReadOnlyNotebook(fileName);
+    if (!ReadOnlyFile)
+        return;
+    SetState(kStateSaveProhibited, true);
+    SetState(kStateReadOnly, true);
+}
+
+void TfraPage::ShowLoadedNode(T_TreeNode* node)
+{
+    if (!node)
+        return;
+    {
+        // The tree's own change notice would show the node a second time.
+        T_TreeView::ChangeLock changeLock(*tree_);
+        SyncLock sync(*this);
+        tree_->SetSelected(node);
+        notes_->ShowNodeActive(node);
+        if (GetState(kStateListVisible))
+            list_->SyncToNode(node);
+    }
+}
+
+void TfraPage::RestoreTreePosition()
+{
+    SetState(kStateTreeTop, keepTreeAlignTop_);
+    if (keepTreeAlignTop_)
+        SetSize(kSizeTreeHeight, keepTreeHeight_);
+    else
+        SetSize(kSizeTreeWidth, keepTreeWidth_);
+}
+
+void TfraPage::ReopenKeptTabs()
+{
+    const auto keepIndexOf = [this](int tab) {
+        const T_TreeNode* node = notes_->GetSheet(tab)->Node();
+        return node ? node->KeepIndex : -1;
+    };
+    for (T_TreeNode* node : NodesInTreeOrder(*tree_)) {
+        if (node->KeepIndex == -1)
+            continue;
+        ShowLoadedNode(node);
+        int index = notes_->IndexOfNode(node);
+        if (index < 0)
+            continue;
+        T_NoteSheet* sheet = notes_->GetSheet(index);
+        sheet->SetFlag(T_NoteSheet::kFlagLocked, true);
+        // Behind the rightmost tab of a node kept before this one.
+        int target = 0;
+        for (int i = 0; i < notes_->PageCount(); ++i) {
+            if (i != index && keepIndexOf(i) != -1 && keepIndexOf(i) < node->KeepIndex)
+                target = i + 1;
+        }
+        if (target > index)
+            --target;
+        if (target != index)
+            sheet->SetPageIndex(target);
+    }
+    for (int i = 0; i < notes_->PageCount(); ++i) {
+        T_NoteSheet* sheet = notes_->GetSheet(i);
+        if (!sheet->Node() || !(sheet->Node()->StateFlags & T_TreeNode::kStateFixedTab)) {
+            sheet->SetFlag(T_NoteSheet::kFlagLocked, false);
+            break;
+        }
+    }
+}
+
+void TfraPage::WMLoadNotice(int dueToday, int overdue)
+{
+    std::string counts;
+    if (dueToday > 0 && overdue > 0)
+        counts = vcl::Format("　期限当日ノードが %d 個\r\n　期限切れノードが %d 個"_sj, {dueToday, overdue});
+    else if (dueToday > 0)
+        counts = vcl::Format("　期限当日ノードが %d 個"_sj, {dueToday});
+    else if (overdue > 0)
+        counts = vcl::Format("　期限切れノードが %d 個"_sj, {overdue});
+    else
+        return;
+    ShowMessageDlg("以下のノードが見つかりました。\r\n\r\n"_sj + counts, vcl::mtInformation,
+                   vcl::TMsgDlgButtons{vcl::mbOK}.ToBits());
+}
+
+void TfraPage::ApplyVisibleListEx()
+{
+    const R_ListAtLoad choice = ListAtLoad(fileProp_.VisibleListEx, sysOptions_, settings_.ListModeRoot);
+    // The node list shows the siblings of the selected node so far; the other modes of the list
+    // take their choice from here once the list has them.
+    SetState(kStateListVisible, choice.Visible);
+}
+
+// Saving -------------------------------------------------------------------------------------------
+
+void TfraPage::SaveFile(const std::string& name, int backupCount, const std::string& backupFolder)
+{
+    const std::string fileName = name.empty() ? FileName : name;
+    if (fileName == FileName && FileChangedOnDisk() && win::FileExists(fileName)) {
+        const std::string question = "ファイル \""_sj + fileName +
+                                     "\" は他のプログラムによって変更されています。\r\n上書きしますか？"_sj;
+        if (vcl::MessageBox(question, std::string(), win::MB_YESNO | win::MB_ICONQUESTION | win::MB_DEFBUTTON2) !=
+            win::IDYES)
+            throw ESaveDeclined();
+    }
+
+    notes_->StoreAllTexts(true);
+    if (sysOptions_.Contains(TSysOption::eSYS_SAVEKEEPNODE))
+        StoreNodeStates();
+    else
+        StoreTabIndexes();
+    shareLock_.Close();
+
+    T_NoteFile file;
+    file.OnPassword = OnPassword;
+    GiveHeader(file);
+    std::string backup;
+    try {
+        // Attachments still in the old file are streamed from a copy of its attachment area,
+        // which lies in the work folder.
+        if (AttachCount > 0)
+            win::MakePrivateFolder(GetWorkFolder());
+        backup = SaveNotebookWithBackups(file, fileName, FileName, sysOptions_, workFolder_,
+                                         T_TreeViewEx::AsNode(tree_->Items().GetFirstNode()), backupCount,
+                                         backupFolder);
+    } catch (...) {
+        // The old file is still there, and so are the attachments the page reads from it.
+        if (sysOptions_.Contains(TSysOption::eSYS_SHAREOPEN) || AttachCount > 0)
+            OpenShareLock();
+        throw;
+    }
+    AttachCount = file.AttachCount;
+    Version = file.Version;
+    if (!backup.empty())
+        MovedToBackup = true;
+    FileName = fileName;
+    RecordFileStamp();
+    if (sysOptions_.Contains(TSysOption::eSYS_SHAREOPEN) || AttachCount > 0)
+        OpenShareLock();
+    SetState(kStateModified, false);
+}
+
+std::string TfraPage::RotateBackups(int count, const std::string& folder)
+{
+    const std::string backup = orrelin::RotateBackups(FileName, count, folder);
+    if (!backup.empty())
+        MovedToBackup = true;
+    return backup;
+}
+
+void TfraPage::StoreTabIndexes()
+{
+    // A node made in this session starts with tab index 0; stored so, it would come back as a
+    // kept tab at the next load.
+    for (T_TreeNode* node : NodesInTreeOrder(*tree_))
+        node->KeepIndex = -1;
+    for (int i = 0; i < notes_->PageCount(); ++i) {
+        T_NoteSheet* sheet = notes_->GetSheet(i);
+        if (sheet->Node() && !sheet->LockedForAttachment)
+            sheet->Node()->KeepIndex = i;
+    }
+}
+
+void TfraPage::StoreNodeStates()
+{
+    for (T_TreeNode* node : NodesInTreeOrder(*tree_))
+        node->StateFlags = node->Expanded() ? T_TreeNode::kStateExpanded : 0;
+    StoreTabIndexes();
+    for (int i = 0; i < notes_->PageCount(); ++i) {
+        T_NoteSheet* sheet = notes_->GetSheet(i);
+        if (sheet->Node() && !sheet->LockedForAttachment && sheet->Locked())
+            sheet->Node()->StateFlags |= T_TreeNode::kStateFixedTab;
+    }
+    if (vcl::TTreeNode* current = tree_->CurrentNode())
+        T_TreeViewEx::AsNode(current)->StateFlags |= T_TreeNode::kStateSelected;
+    keepTreeAlignTop_ = GetState(kStateTreeTop);
+    if (keepTreeAlignTop_)
+        keepTreeHeight_ = GetSize(kSizeTreeHeight);
+    else
+        keepTreeWidth_ = GetSize(kSizeTreeWidth);
+    MarkModified();
+}
+
+void TfraPage::RestoreLayout()
+{
+    if (sysOptions_.Contains(TSysOption::eSYS_KEEPTREEWIDTH))
+        RestoreTreePosition();
+    tree_->RestoreNodeStates();
+}
+
+// Templates ----------------------------------------------------------------------------------------
+
+int TfraPage::LoadTemplate(const std::string& fileName, bool rootOnly)
+{
+    T_TreeNode* selected = T_TreeViewEx::AsNode(tree_->Selected());
+    if (!selected)
+        selected = T_TreeViewEx::AsNode(tree_->Items().GetFirstNode());
+    T_TreeNode* added = nullptr;
+    {
+        TreeUpdate update(*tree_);
+        // The reader keeps the node's title: the template is named after its file.
+        added = T_TreeViewEx::AsNode(
+            tree_->Items().AddChild(selected, vcl::ChangeFileExt(vcl::ExtractFileName(fileName), "")));
+        T_NoteFile file;
+        file.OnPassword = OnPassword;
+        int result;
+        try {
+            result = file.LoadFromFile(fileName, added, sysOptions_, rootOnly);
+        } catch (...) {
+            added->Delete();
+            throw;
+        }
+        if (result < 0) {
+            added->Delete();
+            return result;
+        }
+
+        if (userIconBitmap_.empty() && !file.UserIcon.empty()) {
+            const uint8_t copy = settings_.CopyTemplateIcon;
+            const bool take = copy == 2 ? vcl::MessageDlg("テンプレートからユーザー定義\r\nアイコンをコピーしますか？"_sj,
+                                                          vcl::mtConfirmation, vcl::mbYesNo) == vcl::mrYes
+                                        : copy != 0;
+            if (take)
+                userIconBitmap_ = file.UserIcon;
+        }
+
+        if (!added->HasChildren()) {
+            // Only the text is merged; the node goes with its attachments.
+            MergeTemplateNode(*added);
+            added->Delete();
+            selected->SetExpanded(true);
+            MarkModified();
+            return kLoadOk;
+        }
+        try {
+            AdoptTemplateAttachments(*added, fileName);
+        } catch (...) {
+            added->Delete();
+            throw;
+        }
+        if (added->IconNumber() == 2) {
+            while (vcl::TTreeNode* child = added->GetFirstChild())
+                child->MoveTo(selected, vcl::TNodeAttachMode::naAddChild);
+            added->Delete();
+        }
+        selected->SetExpanded(true);
+    }
+    MarkModified();
+    return kLoadOk;
+}
+
+void TfraPage::AdoptTemplateAttachments(T_TreeNode& top, const std::string& templateFile)
+{
+    // The template's attachments are numbered in the template file; left so, a save would look
+    // them up in this notebook and store other attachments' bytes under their names. They are
+    // copied into work files of their own under numbers free in this notebook.
+    std::vector<R_Attach*> adopted;
+    for (vcl::TTreeNode* n = &top; n && (n == &top || n->HasAsParent(&top)); n = n->GetNext())
+        for (R_Attach& attach : T_TreeViewEx::AsNode(n)->Attachments)
+            adopted.push_back(&attach);
+    if (adopted.empty())
+        return;
+    std::vector<bool> used(kMaxAttachments + 1, false);
+    for (vcl::TTreeNode* n = tree_->Items().GetFirstNode(); n; n = n->GetNext()) {
+        if (n == &top || n->HasAsParent(&top))
+            continue;
+        for (const R_Attach& attach : T_TreeViewEx::AsNode(n)->Attachments)
+            used[static_cast<size_t>(attach.Number & R_Attach::kNumberMask)] = true;
+    }
+    win::MakePrivateFolder(GetWorkFolder());
+    int32_t next = 1;
+    for (R_Attach* attach : adopted) {
+        while (next <= kMaxAttachments && (used[static_cast<size_t>(next)] ||
+                                           win::FileExists(T_NoteFile::AttachmentWorkFileName(workFolder_, next))))
+            ++next;
+        if (next > kMaxAttachments)
+            throw vcl::Exception("添付ファイルが多すぎます。"_sj);
+        CopyAttachmentToWorkFile(*attach, templateFile, std::string(), workFolder_, next);
+        attach->Number = next | R_Attach::kInWorkFile;
+        attach->Flag = 0;
+        attach->EditFile.clear();
+        used[static_cast<size_t>(next)] = true;
+    }
+}
+
+void TfraPage::MergeTemplateNode(const T_TreeNode& piece)
+{
+    T_NoteSheet* sheet = notes_->GetActiveSheet();
+    T_TreeNode* current = sheet ? sheet->Node() : nullptr;
+    if (!current)
+        return;
+    const bool pieceIsRich = piece.DocType == T_TreeNode::kDocRtf;
+    if (current->DocType == T_TreeNode::kDocRtf) {
+        T_RichEditEx& editor = sheet->RichEditor();
+        T_TextEditor& text = editor.TextInterface();
+        if (pieceIsRich) {
+            const TextPos before = text.SelStart();
+            editor.InsertRtf(piece.Body);
+            const TextPos after = text.SelStart();
+            // The inserted body ends with a line break of its own.
+            if (after > before) {
+                text.SetSelection(after - 2, 2);
+                text.ReplaceSel("");
+            }
+        } else {
+            text.ReplaceSel(piece.Body);
+        }
+    } else {
+        std::string body = pieceIsRich ? RtfToText(piece.Body) : piece.Body;
+        if (pieceIsRich && body.size() >= 2 && body.compare(body.size() - 2, 2, "\r\n") == 0)
+            body.resize(body.size() - 2);
+        sheet->GetEditor()->ReplaceSel(body);
+    }
+}
+
+// The file on disk ---------------------------------------------------------------------------------
+
+void TfraPage::OpenShareLock()
+{
+    if (shareLock_.IsOpen())
+        throw std::logic_error("TfraPage::OpenShareLock: the share lock is already open");
+    if (FileName.empty() || ReadOnlyFile || !win::FileExists(FileName))
+        return;
+    shareLock_.Open(FileName);
+}
+
+void TfraPage::RecordFileStamp()
+{
+    if (!FileName.empty())
+        fileStamp_ = orrelin::RecordFileStamp(FileName);
+}
+
+bool TfraPage::FileChangedOnDisk() const
+{
+    return !FileName.empty() && FileRewritten(FileName, fileStamp_);
+}
+
+} // namespace orrelin

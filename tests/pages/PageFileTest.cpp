@@ -1,0 +1,796 @@
+// Notebook files opened into a page and saved from it, driven as a user drives the page: keys in
+// the editors, answers to its questions through the scripted prompter.
+
+#include "pages/NoteControl.h"
+#include "pages/NoteSheet.h"
+#include "pages/Page.h"
+#include "pages/PagePassword.h"
+#include "editors/EditEx.h"
+#include "editors/RichEditEx.h"
+#include "platform/vcl/Screen.h"
+#include "platform/vcl/ui/PageControl.h"
+#include "platform/win/Clock.h"
+#include "platform/win/Codepage932.h"
+#include "platform/win/Exception.h"
+#include "platform/win/Files.h"
+#include "storage/AscCrypt.h"
+#include "storage/IniFile.h"
+#include "storage/ui/Password.h"
+#include "storage/ui/TreeViewEx.h"
+#include "support/ScriptedPrompter.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+using namespace orrelin;
+using namespace win::literals;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void Spit(const std::string& path, std::string_view bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A notebook built headless and written by the notebook writer.
+struct Book {
+    T_NewNodeDefaults defaults;
+    vcl::TTreeNodes nodes;
+    T_TreeNode* root;
+    T_NoteFile file;
+
+    Book()
+    {
+        nodes.SetNodeFactory(T_TreeNode::Factory(defaults));
+        root = static_cast<T_TreeNode*>(nodes.AddChild(nullptr, "ルート"_sj));
+        root->Body = "{\\rtf1 root\\par}";
+    }
+    T_TreeNode* Rich(const std::string& title, const std::string& text, T_TreeNode* parent = nullptr)
+    {
+        auto* node = static_cast<T_TreeNode*>(nodes.AddChild(parent ? parent : root, title));
+        node->DocType = T_TreeNode::kDocRtf;
+        node->Body = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 " + text + "\\par}";
+        node->KeepIndex = -1;
+        return node;
+    }
+    T_TreeNode* Plain(const std::string& title, const std::string& text, T_TreeNode* parent = nullptr)
+    {
+        auto* node = static_cast<T_TreeNode*>(nodes.AddChild(parent ? parent : root, title));
+        node->DocType = T_TreeNode::kDocTxt;
+        node->Body = text;
+        node->KeepIndex = -1;
+        return node;
+    }
+    void Save(const std::string& path)
+    {
+        root->KeepIndex = -1;
+        file.SaveToFile(path, {TSysOption::eSYS_SAVELINEMARK}, "", "", root);
+    }
+};
+
+// Titles of the tree in pre-order, children indented by a blank per level.
+std::vector<std::string> Titles(const T_TreeViewEx& tree)
+{
+    std::vector<std::string> titles;
+    for (vcl::TTreeNode* n = tree.Items().GetFirstNode(); n; n = n->GetNext())
+        titles.push_back(std::string(static_cast<size_t>(n->Level()), ' ') + n->Text());
+    return titles;
+}
+
+T_TreeNode* FindTitle(const T_TreeViewEx& tree, const std::string& title)
+{
+    for (vcl::TTreeNode* n = tree.Items().GetFirstNode(); n; n = n->GetNext())
+        if (n->Text() == title)
+            return T_TreeViewEx::AsNode(n);
+    return nullptr;
+}
+
+// The notebook header as the writer put it into a file.
+T_NoteFile HeaderOf(const std::string& path)
+{
+    T_NewNodeDefaults defaults;
+    vcl::TTreeNodes nodes;
+    nodes.SetNodeFactory(T_TreeNode::Factory(defaults));
+    T_NoteFile file;
+    EXPECT_EQ(file.LoadFromFile(path, static_cast<T_TreeNode*>(nodes.AddChild(nullptr, "r")), {}, true), kLoadOk);
+    return file;
+}
+
+class PageFileTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        settings.Load();
+        tabs.resize(800, 600);
+        tabs.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tabs));
+    }
+
+    // A new page in a tab of its own, as the file-tab control makes one.
+    TfraPage& NewPage(const TSysOptions& options = {})
+    {
+        auto* sheet = new vcl::TTabSheet;
+        sheet->SetPageControl(&tabs);
+        auto* page = new TfraPage(settings, sheet);
+        (new QVBoxLayout(sheet))->addWidget(page);
+        page->SetTempFolder(temp.path().toStdString());
+        page->SetSysOptions(options);
+        page->OnPassword = password.Handler();
+        tabs.SetActivePageIndex(sheet->PageIndex());
+        return *page;
+    }
+    TfraPage& Open(const std::string& path, const TSysOptions& options = {})
+    {
+        TfraPage& page = NewPage(options);
+        page.FileName = path;
+        EXPECT_TRUE(page.LoadFile(path));
+        Settle();
+        return page;
+    }
+    // Lets queued calls and timers run.
+    void Settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            clock.Advance(200);
+        }
+        QCoreApplication::processEvents();
+    }
+    std::string Path(const std::string& name) const { return temp.filePath(QString::fromStdString(name)).toStdString(); }
+    static std::vector<std::string> TabNodes(TfraPage& page)
+    {
+        std::vector<std::string> titles;
+        for (int i = 0; i < page.Notes()->PageCount(); ++i) {
+            T_NoteSheet* sheet = page.Notes()->GetSheet(i);
+            titles.push_back((sheet->Node() ? sheet->Node()->Text() : "-") + (sheet->Locked() ? "#" : ""));
+        }
+        return titles;
+    }
+    static T_NoteSheet& Active(TfraPage& page) { return *page.Notes()->GetActiveSheet(); }
+    void ShowInTab(TfraPage& page, T_TreeNode* node)
+    {
+        page.ShowNode(node, false);
+        Settle();
+    }
+
+    win::TFakeClock clock;
+    vcl::TFixedScreen screen{1, {0, 0, 1920, 1040}, {0, 0, 1920, 1080}};
+    vcl::TScreenScope screenScope{screen};
+    QTemporaryDir temp;
+    T_IniFile settings{nullptr, ""};
+    vcl::TPageControl tabs;
+    T_PagePassword password;
+};
+
+// Rich and plain nodes typed into through their editors come back the same from the saved file,
+// and the notebook's header values go through the page unchanged.
+TEST_F(PageFileTest, EditedNotebookSavesAndReloadsTheSame)
+{
+    Book book;
+    book.Rich("リッチ"_sj, "first line");
+    book.Plain("プレーン"_sj, "alpha\r\nbeta\r\n");
+    book.Plain("子"_sj, "child\r\n", book.Plain("親"_sj, "parent\r\n"));
+    book.file.DefaultExt = "md";
+    book.file.DefaultIcon = 5;
+    book.file.DrawIconNum = 3;
+    book.file.IconMenuVisible = 0x5A;
+    book.file.IconNames[0] = "仕事"_sj;
+    book.file.IconNames[7] = "趣味"_sj;
+    book.file.IsDateTimeFormat = true;
+    book.file.NewNodeName = "yyyy/mm/dd";
+    book.file.MarkSave = 2;
+    book.file.NewEditor = 2;
+    book.file.PasswordHint = "";
+    book.file.RichFont.FontName = "IPAGothic";
+    book.file.RichFont.FontSize = 12;
+    book.file.VisibleDateEx = 1;
+    book.file.VisibleListEx = 1;
+    book.file.WordWrap = false;
+    book.file.UserIcon = std::string("BM\x10\0\0\0", 6);
+    book.Save(Path("book.qon"));
+
+    TfraPage& page = Open(Path("book.qon"));
+    EXPECT_EQ(Titles(*page.Tree()), (std::vector<std::string>{"ルート"_sj, " リッチ"_sj, " プレーン"_sj, " 親"_sj,
+                                                              "  子"_sj}));
+    EXPECT_FALSE(page.Modified());
+    EXPECT_EQ(page.Tree()->DefaultDocType(), T_TreeNode::kDocTxt) << "NewEditor 2";
+    EXPECT_FALSE(page.GetState(TfraPage::kStateRichWordWrap));
+    EXPECT_FALSE(page.GetState(TfraPage::kStateListVisible)) << "VisibleListEx 1";
+
+    ShowInTab(page, FindTitle(*page.Tree(), "リッチ"_sj));
+    ASSERT_EQ(Active(page).Node()->Text(), "リッチ"_sj);
+    Active(page).GetEditor()->SetSelection(0, 0);
+    QTest::keyClicks(&Active(page).RichEditor(), "typed ");
+    ShowInTab(page, FindTitle(*page.Tree(), "プレーン"_sj));
+    ASSERT_EQ(Active(page).Node()->Text(), "プレーン"_sj);
+    QTest::keyClicks(&Active(page).PlainEditor(), "more ");
+    EXPECT_TRUE(page.Modified());
+
+    page.SaveFile("", 0, "");
+    EXPECT_FALSE(page.Modified());
+    EXPECT_FALSE(page.FileChangedOnDisk());
+
+    TfraPage& again = Open(Path("book.qon"));
+    EXPECT_EQ(Titles(*again.Tree()), Titles(*page.Tree()));
+    for (vcl::TTreeNode *a = page.Tree()->Items().GetFirstNode(), *b = again.Tree()->Items().GetFirstNode(); a && b;
+         a = a->GetNext(), b = b->GetNext()) {
+        EXPECT_EQ(T_TreeViewEx::AsNode(a)->Body, T_TreeViewEx::AsNode(b)->Body) << a->Text();
+        EXPECT_EQ(T_TreeViewEx::AsNode(a)->DocType, T_TreeViewEx::AsNode(b)->DocType) << a->Text();
+    }
+    EXPECT_NE(FindTitle(*again.Tree(), "リッチ"_sj)->Body.find("typed first line"), std::string::npos);
+    EXPECT_EQ(FindTitle(*again.Tree(), "プレーン"_sj)->Body, "more alpha\r\nbeta\r\n");
+
+    const T_NoteFile saved = HeaderOf(Path("book.qon"));
+    EXPECT_EQ(saved.DefaultExt, "md");
+    EXPECT_EQ(saved.DefaultIcon, 5);
+    EXPECT_EQ(saved.DrawIconNum, 3);
+    EXPECT_EQ(saved.IconMenuVisible, 0x5A);
+    EXPECT_EQ(saved.IconNames, book.file.IconNames);
+    EXPECT_TRUE(saved.IsDateTimeFormat);
+    EXPECT_EQ(saved.NewNodeName, "yyyy/mm/dd");
+    EXPECT_EQ(saved.MarkSave, 2);
+    EXPECT_EQ(saved.NewEditor, 2);
+    EXPECT_EQ(saved.RichFont.FontName, "IPAGothic");
+    EXPECT_EQ(saved.RichFont.FontSize, 12);
+    EXPECT_EQ(saved.VisibleDateEx, 1);
+    EXPECT_EQ(saved.VisibleListEx, 1);
+    EXPECT_FALSE(saved.WordWrap);
+    EXPECT_EQ(saved.UserIcon, book.file.UserIcon);
+    EXPECT_EQ(saved.Version, kNoteFileVersion);
+}
+
+// Attachments stored in the old file are carried into the new one by a save, and the file stays
+// held while the page may read them.
+TEST_F(PageFileTest, AttachmentsSurviveASave)
+{
+    fs::create_directories(Path("bookwork"));
+    const std::string data = std::string("attachment\0bytes\x01", 17) + std::string(5000, 'z');
+    Spit(T_NoteFile::AttachmentWorkFileName(Path("bookwork"), 1), data);
+    Book book;
+    book.Plain("with", "w\r\n")->AddAttachment("a.bin", 1 | R_Attach::kInWorkFile);
+    book.root->KeepIndex = -1;
+    book.file.SaveToFile(Path("book.qon"), {}, Path("bookwork"), "", book.root);
+
+    TfraPage& page = Open(Path("book.qon"));
+    EXPECT_EQ(page.AttachCount, 1);
+    page.Tree()->Items().AddChild(page.Tree()->Items().GetFirstNode(), "added");
+    page.SaveFile("", 0, "");
+    EXPECT_EQ(page.AttachCount, 1);
+
+    TfraPage& again = Open(Path("book.qon"));
+    ASSERT_NE(FindTitle(*again.Tree(), "added"), nullptr);
+    const T_TreeNode* with = FindTitle(*again.Tree(), "with");
+    ASSERT_EQ(with->Attachments.size(), 1u);
+    std::string stored;
+    T_NoteFile::AttachmentToStream(Path("book.qon"), stored, with->Attachments[0].Number);
+    EXPECT_EQ(stored, data);
+}
+
+// A save that fails leaves the file, the page's name and its modified state as they were.
+TEST_F(PageFileTest, AFailedSaveChangesNothing)
+{
+    Book book;
+    book.Plain("node", "old\r\n");
+    book.Save(Path("book.qon"));
+    const std::string before = Slurp(Path("book.qon"));
+    TfraPage& page = Open(Path("book.qon"));
+    page.MarkModified();
+
+    struct FailingSync {
+        win::TFileCalls old;
+        FailingSync() : old(win::FileCalls())
+        {
+            win::TFileCalls calls = old;
+            calls.fsync = [](int) {
+                errno = EIO;
+                return -1;
+            };
+            win::SetFileCalls(calls);
+        }
+        ~FailingSync() { win::SetFileCalls(old); }
+    };
+    for (const std::string& target : {std::string(), Path("other.qon")}) {
+        SCOPED_TRACE(target);
+        try {
+            FailingSync failing;
+            page.SaveFile(target, 3, "");
+            ADD_FAILURE() << "saved";
+        } catch (const vcl::Exception& e) {
+            EXPECT_NE(e.Message().find("ディスクに書き出せません"_sj), std::string::npos);
+        }
+        EXPECT_EQ(page.FileName, Path("book.qon"));
+        EXPECT_TRUE(page.Modified());
+        EXPECT_FALSE(page.FileChangedOnDisk());
+        EXPECT_EQ(Slurp(Path("book.qon")), before);
+        EXPECT_FALSE(fs::exists(Path("other.qon")));
+        EXPECT_FALSE(fs::exists(Path("book.qon.bak1")));
+    }
+}
+
+TEST_F(PageFileTest, NoFileGivesAnEmptyNotebook)
+{
+    TfraPage& page = NewPage();
+    EXPECT_TRUE(page.LoadFile(Path("missing.qon")));
+    EXPECT_EQ(Titles(*page.Tree()), std::vector<std::string>{"ルート"_sj});
+}
+
+TEST_F(PageFileTest, AFileInNoKnownFormatIsRefusedNamingIt)
+{
+    Spit(Path("text.qon"), "just some text");
+    TfraPage& page = NewPage();
+    try {
+        page.LoadFile(Path("text.qon"));
+        ADD_FAILURE() << "loaded";
+    } catch (const vcl::Exception& e) {
+        EXPECT_EQ(e.Message(), "この形式のファイルは読み込めません。\r\n"_sj + Path("text.qon"));
+    }
+}
+
+// The password notebook asks through the dialog: a right password opens it, a wrong one asks
+// again, Cancel gives up the load.
+TEST_F(PageFileTest, PasswordNotebookAsksForItsPassword)
+{
+    Book book;
+    book.Plain("秘密"_sj, "secret\r\n");
+    book.file.Verifier = PasswordHash("pw");
+    book.file.PasswordHint = "いつもの"_sj;
+    book.Save(Path("locked.qon"));
+
+    struct Case {
+        const char* name;
+        std::vector<std::optional<std::string>> typed;  // nullopt: Cancel
+        bool loaded;
+    };
+    const std::vector<Case> cases = {
+        {"right", {"pw"}, true},
+        {"wrong then right", {"no", "pw"}, true},
+        {"cancel", {std::nullopt}, false},
+        {"wrong then cancel", {"no", std::nullopt}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        password.Forget();
+        testsupport::ScriptedPrompter prompter;
+        std::vector<std::string> hints;
+        for (const auto& typed : c.typed) {
+            prompter.AnswerDialog<TfrmPassword>([&hints, typed](TfrmPassword& dialog) {
+                hints.push_back(dialog.GetValue(2));
+                dialog.edtPassword->setText(win::SjisToQString(typed.value_or("")));
+                (typed ? dialog.btnOk : dialog.btnCancel)->click();
+                return dialog.result();
+            });
+        }
+        TfraPage& page = NewPage();
+        page.FileName = Path("locked.qon");
+        EXPECT_EQ(page.LoadFile(Path("locked.qon")), c.loaded);
+        EXPECT_EQ(hints, std::vector<std::string>(c.typed.size(), "いつもの"_sj));
+        if (c.loaded) {
+            ASSERT_NE(FindTitle(*page.Tree(), "秘密"_sj), nullptr);
+            EXPECT_EQ(FindTitle(*page.Tree(), "秘密"_sj)->Body, "secret\r\n");
+            EXPECT_EQ(page.Password, PasswordHash("pw"));
+        }
+    }
+}
+
+// A file this user may not write opens read-only with saving prohibited; a writable one does not.
+TEST_F(PageFileTest, ReadOnlyFileOpensReadOnly)
+{
+    Book book;
+    book.Plain("node", "text\r\n");
+    book.Save(Path("ro.qon"));
+    book.Save(Path("rw.qon"));
+    fs::permissions(Path("ro.qon"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+    TfraPage& ro = Open(Path("ro.qon"));
+    EXPECT_TRUE(ro.ReadOnlyFile);
+    EXPECT_TRUE(ro.SaveProhibited);
+    EXPECT_TRUE(ro.GetState(TfraPage::kStateReadOnly));
+    EXPECT_TRUE(ro.Tree()->ReadOnly());
+
+    TfraPage& rw = Open(Path("rw.qon"));
+    EXPECT_FALSE(rw.ReadOnlyFile);
+    EXPECT_FALSE(rw.SaveProhibited);
+    EXPECT_FALSE(rw.GetState(TfraPage::kStateReadOnly));
+}
+
+// A notebook whose reading broke part-way opens with what was read, read-only with saving
+// prohibited, after a message that names the file.
+TEST_F(PageFileTest, DamagedNotebookOpensSaveProhibited)
+{
+    Book book;
+    book.Plain("one", "first\r\n");
+    book.Plain("two", std::string(2000, 'x'));
+    book.Plain("three", "third\r\n");
+    book.Save(Path("whole.qon"));
+    const std::string whole = Slurp(Path("whole.qon"));
+    const size_t inTwo = whole.find(std::string(100, 'x'));
+    ASSERT_NE(inTwo, std::string::npos);
+    std::string secondRoot = whole;
+    const size_t level = secondRoot.rfind("level=1");
+    ASSERT_NE(level, std::string::npos);
+    secondRoot.replace(level, 7, "level=0");
+
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> kept;
+    } cases[] = {
+        {"cut inside a body", whole.substr(0, inTwo + 100), {"ルート"_sj, " one", " two"}},
+        {"a second root", secondRoot, {"ルート"_sj, " one", " two"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Spit(Path("broken.qon"), c.bytes);
+        testsupport::ScriptedPrompter prompter;
+        prompter.Answer(vcl::mrOk, Path("broken.qon"));
+        TfraPage& page = NewPage();
+        page.FileName = Path("broken.qon");
+        ASSERT_NO_THROW(EXPECT_TRUE(page.LoadFile(Path("broken.qon"))));
+        Settle();
+        EXPECT_EQ(prompter.Pending(), 0);
+        EXPECT_EQ(Titles(*page.Tree()), c.kept);
+        EXPECT_TRUE(page.SaveProhibited);
+        EXPECT_TRUE(page.GetState(TfraPage::kStateReadOnly));
+        EXPECT_EQ(Slurp(Path("broken.qon")), c.bytes);
+    }
+}
+
+// Each save with nine backups moves the older files one number up; the tenth save drops the
+// oldest.
+TEST_F(PageFileTest, BackupsRotateOneToNine)
+{
+    Book book;
+    book.Plain("v", "0\r\n");
+    book.Save(Path("book.qon"));
+    TfraPage& page = Open(Path("book.qon"));
+    T_TreeNode* node = FindTitle(*page.Tree(), "v");
+    ShowInTab(page, node);
+    for (int version = 1; version <= 10; ++version) {
+        Active(page).GetEditor()->SetText(std::to_string(version) + "\r\n");
+        Active(page).SetModified(true);
+        page.SaveFile("", 9, "");
+    }
+    const auto bodyOf = [](const std::string& path) {
+        T_NewNodeDefaults defaults;
+        vcl::TTreeNodes nodes;
+        nodes.SetNodeFactory(T_TreeNode::Factory(defaults));
+        auto* root = static_cast<T_TreeNode*>(nodes.AddChild(nullptr, "r"));
+        T_NoteFile file;
+        if (file.LoadFromFile(path, root, {}, false) != kLoadOk || !root->GetFirstChild())
+            return std::string("(unreadable)");
+        return static_cast<T_TreeNode*>(root->GetFirstChild())->Body;
+    };
+    EXPECT_EQ(bodyOf(Path("book.qon")), "10\r\n");
+    for (int n = 1; n <= 9; ++n) {
+        SCOPED_TRACE(n);
+        const std::string backup = Path("book.qon.bak" + std::to_string(n));
+        EXPECT_EQ(bodyOf(backup), std::to_string(10 - n) + "\r\n");
+        struct stat st {};
+        ASSERT_EQ(::stat(backup.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0222, 0u) << "backups are read-only";
+    }
+    EXPECT_FALSE(fs::exists(Path("book.qon.bak10")));
+    EXPECT_TRUE(page.MovedToBackup);
+    struct stat st {};
+    ASSERT_EQ(::stat(Path("book.qon").c_str(), &st), 0);
+    EXPECT_NE(st.st_mode & 0200, 0u) << "the notebook stays writable";
+}
+
+// Another program rewrote the file after it was loaded: the save asks first; No leaves that
+// program's file, Yes overwrites it.
+TEST_F(PageFileTest, FileRewrittenBehindTheBackIsOverwrittenOnlyOnYes)
+{
+    Book book;
+    book.Plain("node", "ours\r\n");
+    book.Save(Path("book.qon"));
+    TfraPage& page = Open(Path("book.qon"));
+    EXPECT_FALSE(page.FileChangedOnDisk());
+    page.MarkModified();
+
+    const std::string theirs = "rewritten by another program, a little longer";
+    Spit(Path("book.qon"), theirs);
+    ASSERT_TRUE(page.FileChangedOnDisk());
+
+    {
+        testsupport::ScriptedPrompter prompter;
+        prompter.Answer(win::IDNO, "他のプログラム"_sj);
+        EXPECT_THROW(page.SaveFile("", 3, ""), ESaveDeclined);
+        ASSERT_EQ(prompter.Asked().size(), 1u);
+        EXPECT_NE(prompter.Asked()[0].text.find(Path("book.qon")), std::string::npos);
+        EXPECT_EQ(vcl::ButtonsOf(prompter.Asked()[0].flags).Default, win::IDNO);
+    }
+    EXPECT_EQ(Slurp(Path("book.qon")), theirs);
+    EXPECT_FALSE(fs::exists(Path("book.qon.bak1")));
+    EXPECT_TRUE(page.Modified());
+
+    {
+        testsupport::ScriptedPrompter prompter;
+        prompter.Answer(win::IDYES);
+        page.SaveFile("", 0, "");
+    }
+    EXPECT_EQ(HeaderOf(Path("book.qon")).Version, kNoteFileVersion);
+    EXPECT_FALSE(page.Modified());
+    EXPECT_FALSE(page.FileChangedOnDisk());
+}
+
+// Kept node tabs come back in their stored order, locked as they were; the selected node takes
+// the tab that follows the selection.
+TEST_F(PageFileTest, KeptTabsComeBackInOrder)
+{
+    Book book;
+    T_TreeNode* a = book.Plain("A", "a\r\n");
+    T_TreeNode* b = book.Plain("B", "b\r\n");
+    book.Plain("C", "c\r\n");
+    T_TreeNode* d = book.Plain("D", "d\r\n");
+    a->KeepIndex = 2;
+    a->StateFlags = T_TreeNode::kStateFixedTab;
+    b->KeepIndex = 0;
+    b->StateFlags = T_TreeNode::kStateFixedTab;
+    d->KeepIndex = 1;
+    d->StateFlags = T_TreeNode::kStateSelected;
+    book.Save(Path("kept.qon"));
+
+    const TSysOptions keep{TSysOption::eSYS_KEEPNODE, TSysOption::eSYS_KEEPFIXEDTAB};
+    TfraPage& page = Open(Path("kept.qon"), keep);
+    EXPECT_EQ(TabNodes(page), (std::vector<std::string>{"B#", "D", "A#"}));
+    EXPECT_EQ(Active(page).Node()->Text(), "D");
+    EXPECT_EQ(page.Tree()->Selected()->Text(), "D");
+
+    // Stored again and saved, the same tabs come back.
+    page.SetSysOptions(keep | TSysOptions{TSysOption::eSYS_SAVEKEEPNODE});
+    page.SaveFile("", 0, "");
+    TfraPage& again = Open(Path("kept.qon"), keep);
+    EXPECT_EQ(TabNodes(again), TabNodes(page));
+}
+
+// Nodes made in the session and saved without the tab states are no kept tabs at the next load.
+TEST_F(PageFileTest, NewNodeIsNoKeptTab)
+{
+    Book book;
+    book.Plain("A", "a\r\n")->StateFlags = T_TreeNode::kStateSelected;
+    book.Save(Path("book.qon"));
+    const TSysOptions keep{TSysOption::eSYS_KEEPNODE, TSysOption::eSYS_KEEPFIXEDTAB};
+    TfraPage& page = Open(Path("book.qon"), keep);
+    page.Tree()->Items().AddChild(page.Tree()->Items().GetFirstNode(), "new 1");
+    page.Tree()->Items().AddChild(page.Tree()->Items().GetFirstNode(), "new 2");
+    page.SaveFile("", 0, "");
+
+    TfraPage& again = Open(Path("book.qon"), keep);
+    EXPECT_EQ(TabNodes(again), std::vector<std::string>{"A"});
+}
+
+// Loading a notebook that reports due nodes posts the notice; it shows once the event loop runs.
+TEST_F(PageFileTest, DueNodesAreReportedAfterLoading)
+{
+    const std::string today = "2026/04/01";  // the fake clock's day
+    const struct {
+        const char* name;
+        bool notifyToday, notifyOut;
+        std::string text;  // "" no notice
+    } cases[] = {
+        {"due today", true, false, "以下のノードが見つかりました。\r\n\r\n　期限当日ノードが 2 個"_sj},
+        {"overdue", false, true, "以下のノードが見つかりました。\r\n\r\n　期限切れノードが 1 個"_sj},
+        {"both", true, true,
+         "以下のノードが見つかりました。\r\n\r\n　期限当日ノードが 2 個\r\n　期限切れノードが 1 個"_sj},
+        {"neither asked", false, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Book book;
+        book.Plain("t1", "")->NodeDate.Dates[R_NodeDate::kDue] = today;
+        book.Plain("t2", "")->NodeDate.Dates[R_NodeDate::kDue] = today;
+        book.Plain("late", "")->NodeDate.Dates[R_NodeDate::kDue] = "2026/03/01";
+        book.Plain("later", "")->NodeDate.Dates[R_NodeDate::kDue] = "2026/05/01";
+        book.file.NotifyLimitToday = c.notifyToday;
+        book.file.NotifyLimitOut = c.notifyOut;
+        book.Save(Path("due.qon"));
+
+        testsupport::ScriptedPrompter prompter;
+        if (!c.text.empty())
+            prompter.Answer(vcl::mrOk);
+        TfraPage& page = NewPage();
+        page.FileName = Path("due.qon");
+        ASSERT_TRUE(page.LoadFile(Path("due.qon")));
+        EXPECT_TRUE(prompter.Asked().empty()) << "shown before the event loop ran";
+        Settle();
+        if (c.text.empty()) {
+            EXPECT_TRUE(prompter.Asked().empty());
+        } else {
+            ASSERT_EQ(prompter.Asked().size(), 1u);
+            EXPECT_EQ(prompter.Asked()[0].text, c.text);
+            EXPECT_EQ(prompter.Asked()[0].type, vcl::mtInformation);
+        }
+    }
+}
+
+// A one-node template merges into the text of the current node tab by the two doctypes.
+TEST_F(PageFileTest, OneNodeTemplateMergesIntoTheCurrentText)
+{
+    const struct {
+        const char* name;
+        bool currentRich, templateRich;
+        std::string expected;  // the current editor's text afterwards
+    } cases[] = {
+        {"rich into rich", true, true, "aTPLc"},
+        {"plain into rich", true, false, "aTPLc"},
+        {"rich into plain", false, true, "aTPLc"},
+        {"plain into plain", false, false, "aTPLc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Book piece;
+        piece.root->DocType = c.templateRich ? T_TreeNode::kDocRtf : T_TreeNode::kDocTxt;
+        piece.root->Body = c.templateRich ? "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 TPL\\par}" : "TPL";
+        piece.Save(Path("piece.qon"));
+
+        Book book;
+        T_TreeNode* node = c.currentRich ? book.Rich("cur", "abc") : book.Plain("cur", "abc");
+        node->StateFlags = T_TreeNode::kStateSelected;
+        book.Save(Path("book.qon"));
+        TfraPage& page = Open(Path("book.qon"), {TSysOption::eSYS_KEEPNODE});
+        ASSERT_EQ(Active(page).Node()->Text(), "cur");
+        Active(page).GetEditor()->SetSelection(1, 1);
+
+        EXPECT_EQ(page.LoadTemplate(Path("piece.qon"), false), kLoadOk);
+        std::string text = Active(page).GetEditor()->Text();
+        while (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0)
+            text.resize(text.size() - 2);
+        EXPECT_EQ(text, c.expected);
+        EXPECT_EQ(Titles(*page.Tree()), (std::vector<std::string>{"ルート"_sj, " cur"}));
+        EXPECT_TRUE(page.Modified());
+    }
+}
+
+// A template of several nodes goes below the selected node; one whose top node carries icon 2
+// gives only its children.
+TEST_F(PageFileTest, TemplateTreeGoesBelowTheSelectedNode)
+{
+    for (const int icon : {2, 5}) {
+        SCOPED_TRACE(icon);
+        Book piece;
+        piece.root->SetImageIndex(icon);
+        piece.Plain("t1", "1\r\n");
+        piece.Plain("t2", "2\r\n");
+        piece.Save(Path("piece.qon"));
+
+        Book book;
+        book.Plain("sel", "s\r\n")->StateFlags = T_TreeNode::kStateSelected;
+        book.Save(Path("book.qon"));
+        TfraPage& page = Open(Path("book.qon"), {TSysOption::eSYS_KEEPNODE});
+        ASSERT_EQ(page.Tree()->Selected()->Text(), "sel");
+        EXPECT_EQ(page.LoadTemplate(Path("piece.qon"), false), kLoadOk);
+        const std::vector<std::string> expected =
+            icon == 2 ? std::vector<std::string>{"ルート"_sj, " sel", "  t1", "  t2"}
+                      : std::vector<std::string>{"ルート"_sj, " sel", "  piece", "   t1", "   t2"};
+        EXPECT_EQ(Titles(*page.Tree()), expected);
+    }
+}
+
+// Attachments of a template are stored with the notebook under numbers of its own: they keep
+// their bytes, and so do the notebook's attachments of the same number.
+TEST_F(PageFileTest, TemplateAttachmentsKeepTheirBytes)
+{
+    fs::create_directories(Path("work1"));
+    fs::create_directories(Path("work2"));
+    Spit(T_NoteFile::AttachmentWorkFileName(Path("work1"), 1), "notebook's own");
+    Spit(T_NoteFile::AttachmentWorkFileName(Path("work2"), 1), "from the template");
+    Book piece;
+    piece.Plain("t1", "1\r\n")->AddAttachment("tpl.txt", 1 | R_Attach::kInWorkFile);
+    piece.Plain("t2", "2\r\n");
+    piece.root->KeepIndex = -1;
+    piece.file.SaveToFile(Path("piece.qon"), {}, Path("work2"), "", piece.root);
+    Book book;
+    book.Plain("own", "o\r\n")->AddAttachment("own.txt", 1 | R_Attach::kInWorkFile);
+    book.root->KeepIndex = -1;
+    book.file.SaveToFile(Path("book.qon"), {}, Path("work1"), "", book.root);
+
+    TfraPage& page = Open(Path("book.qon"));
+    page.Tree()->SetSelected(FindTitle(*page.Tree(), "own"));
+    ASSERT_EQ(page.LoadTemplate(Path("piece.qon"), false), kLoadOk);
+    page.SaveFile("", 0, "");
+
+    TfraPage& again = Open(Path("book.qon"));
+    const auto bytesOf = [&](const std::string& title) {
+        const T_TreeNode* node = FindTitle(*again.Tree(), title);
+        if (!node || node->Attachments.size() != 1)
+            return std::string("(no attachment)");
+        std::string bytes;
+        T_NoteFile::AttachmentToStream(Path("book.qon"), bytes, node->Attachments[0].Number);
+        return bytes;
+    };
+    EXPECT_EQ(bytesOf("own"), "notebook's own");
+    EXPECT_EQ(bytesOf("t1"), "from the template");
+}
+
+// The template's user icons go to a page without its own as the CopyTemplateIcon setting says.
+TEST_F(PageFileTest, TemplateUserIconsAreCopiedAsTheSettingSays)
+{
+    const std::string icons("BM\x22\0\0\0", 6);
+    const struct {
+        int setting;
+        std::optional<int> answer;  // the question's answer; nullopt: not asked
+        bool copied;
+    } cases[] = {
+        {0, std::nullopt, false},
+        {1, std::nullopt, true},
+        {2, vcl::mrYes, true},
+        {2, vcl::mrNo, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        Book piece;
+        piece.Plain("t1", "1\r\n");
+        piece.Plain("t2", "2\r\n");
+        piece.file.UserIcon = icons;
+        piece.Save(Path("piece.qon"));
+        Book book;
+        book.Plain("sel", "s\r\n");
+        book.Save(Path("book.qon"));
+
+        settings.CopyTemplateIcon = static_cast<uint8_t>(c.setting);
+        testsupport::ScriptedPrompter prompter;
+        if (c.answer)
+            prompter.Answer(*c.answer, "テンプレートからユーザー定義\r\nアイコンをコピーしますか？"_sj);
+        TfraPage& page = Open(Path("book.qon"));
+        page.LoadTemplate(Path("piece.qon"), false);
+        page.SaveFile("", 0, "");
+        EXPECT_EQ(HeaderOf(Path("book.qon")).UserIcon, c.copied ? icons : std::string());
+    }
+}
+
+TEST(ListAtLoad, FollowsTheNotebooksChoice)
+{
+    const TSysOptions listOn{TSysOption::eSYS_VISIBLELIST};
+    const struct {
+        int value;
+        TSysOptions options;
+        bool listModeRoot;
+        R_ListAtLoad expected;
+    } cases[] = {
+        {0, {}, false, {false, 0, -1, false}},
+        {0, listOn, false, {true, 0, -1, false}},
+        {20, listOn, false, {true, 0, -1, false}},
+        {1, listOn, false, {false, 0, -1, false}},
+        {2, {}, false, {true, 0, -1, false}},
+        {3, {}, false, {true, 3, -1, true}},
+        {4, {}, false, {true, 2, -1, true}},
+        {5, {}, false, {true, 6, -1, true}},
+        {6, {}, false, {true, 7, -1, true}},
+        {7, {}, false, {true, 8, -1, true}},
+        {8, {}, false, {true, 5, 2, true}},
+        {9, {}, false, {true, 5, 3, true}},
+        {15, {}, true, {true, 5, 11, false}},
+    };
+    for (const auto& c : cases) {
+        const R_ListAtLoad got = ListAtLoad(static_cast<uint8_t>(c.value), c.options, c.listModeRoot);
+        EXPECT_EQ(got.Visible, c.expected.Visible) << c.value;
+        EXPECT_EQ(got.Mode, c.expected.Mode) << c.value;
+        EXPECT_EQ(got.Icon, c.expected.Icon) << c.value;
+        EXPECT_EQ(got.WholeTree, c.expected.WholeTree) << c.value;
+    }
+}
+
+} // namespace
