@@ -1,10 +1,10 @@
-// One notebook in a page window on the offscreen platform, with the real tree and node tabs:
+// One notebook in a page (TfraPage) on the offscreen platform:
 // opening the large notebook (10,000 nodes, about 50 MB) until its first note's text is in the
 // editor, switching the node tab between 100 notes of 100 KB (rich and plain text in turn),
 // switching between 100 node tabs, and saving with a backup.
 //
-// Each step of the page is one small function below (OpenNotebook, ClearPage, SwitchNode,
-// SaveNotebook), so that the page's own load and save can take their place.
+// Each step is one small function below (OpenNotebook, ClearPage, SwitchNode, SaveNotebook) over
+// the page's own load, clearing, tree selection and save.
 //
 // BM_OpenFreshProcess runs the program again as `bench_page --fresh-open FILE`: a fresh process
 // makes its window, then opens the notebook once. Its counters:
@@ -24,15 +24,18 @@
 
 #include "editors/RichEditEx.h"
 #include "pages/NoteControl.h"
-#include "pages/NotePage.h"
+#include "pages/Page.h"
 #include "pages/NoteSheet.h"
 #include "pages/NotebookFile.h"
 #include "platform/win/Codepage932.h"
 #include "storage/Files.h"
+#include "storage/IniFile.h"
+#include "platform/vcl/ui/PageControl.h"
+#include "platform/vcl/ui/QtScreen.h"
 #include "storage/ui/TreeViewEx.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
@@ -73,53 +76,42 @@ void EnsureApplication()
     if (!app) {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         app = new QApplication(argc, argv);
+        // Windows are placed on the screen the program installs at start.
+        static vcl::TQtScreen screen;
+        static vcl::TScreenScope screenScope(screen);
     }
 }
-
-// What the node tabs ask of the page, with the settings' defaults.
-class BenchPage : public T_NotePage {
-public:
-    int ModifyLock = 0;
-    bool Modified = false;
-
-    bool TreeReadOnly() const override { return false; }
-    int MaxEditTabWidth() const override { return 0; }
-    bool MaxEditTabEllipse() const override { return false; }
-    int EditUndoMax() const override { return 64; }
-    void NotesModified(T_NoteControl&) override
-    {
-        if (ModifyLock == 0)
-            Modified = true;
-    }
-    void FollowLink(T_NoteControl&, const std::string&) override {}
-};
 
 struct Application {
     Application() { EnsureApplication(); }
 };
 
-// The page's window: the tree at the left, the node tabs at the right.
+// A notebook page alone in the tab sheet of a tab control, shown as the program shows it.
 struct PageWindow {
     Application application;  // before any widget
-    BenchPage page;
+    T_IniFile settings{nullptr, ""};
     T_WorkFolder work;
-    QWidget window;
+    vcl::TPageControl tabs;
+    vcl::TTabSheet* sheet = nullptr;
+    TfraPage* page = nullptr;
     T_TreeViewEx* tree = nullptr;
     T_NoteControl* notes = nullptr;
 
     PageWindow()
     {
-        auto* layout = new QHBoxLayout(&window);
-        tree = new T_TreeViewEx(&window);
-        tree->OwnsNodeData = true;
-        layout->addWidget(tree, 1);
-        notes = new T_NoteControl(page);
-        notes->SetSysOptions(kOptions);
-        notes->SetParent(&window);
-        layout->addWidget(notes, 3);
-        window.resize(1000, 700);
-        window.show();
-        tree->ResetRoot("ルート"_sj);
+        settings.Load();
+        sheet = new vcl::TTabSheet;
+        sheet->SetPageControl(&tabs);
+        page = new TfraPage(settings, sheet);
+        (new QVBoxLayout(sheet))->addWidget(page);
+        page->SetTempFolder(work.Path());
+        page->SetSysOptions(kOptions);
+        page->SetState(TfraPage::kStateRichWordWrap, true);
+        tree = page->Tree();
+        notes = page->Notes();
+        tabs.resize(1000, 700);
+        tabs.show();
+        page->Clear();
         QApplication::processEvents();
     }
     T_TreeNode* Root() { return T_TreeViewEx::AsNode(tree->Items().GetFirstNode()); }
@@ -146,50 +138,36 @@ void Drain(double limit)
     }
 }
 
-// The page's load: the tree filled inside its update with the modification lock held, the
-// root expanded, then the first note selected and shown in the active node tab.
+// The page's load, until the text of the node it shows first is in its editor. The file tabs
+// name the page's file before they load it.
 T_TreeNode* OpenNotebook(PageWindow& w, const std::string& fileName)
 {
-    w.tree->BeginUpdate();
-    ++w.page.ModifyLock;
-    T_NoteFile file;
-    const int result = file.LoadFromFile(fileName, w.Root(), kOptions, false);
-    w.tree->EndUpdate();
-    --w.page.ModifyLock;
-    if (result != kLoadOk)
+    w.page->FileName = fileName;
+    if (!w.page->LoadFile(fileName))
         return nullptr;
-    w.Root()->SetExpanded(true);
-    auto* first = static_cast<T_TreeNode*>(w.Root()->GetFirstChild());
-    if (!first)
-        return nullptr;
-    w.tree->SelectNode(first);
-    w.notes->ShowNodeActive(first);
     Settle();
-    return first;
+    return w.notes->GetActiveSheet()->Node();
 }
 
-// The page's clearing before another load: one empty node tab, a tree of a bare root.
+// The page's clearing before another load: one node tab, a tree of a bare root.
 void ClearPage(PageWindow& w)
 {
-    w.notes->CloseOtherSheets();
-    w.notes->GetActiveSheet()->SetNode(nullptr);
-    w.tree->ResetRoot("ルート"_sj);
+    w.page->Clear();
     Settle();
 }
 
-// A selection in the tree: the active node tab stores its node and shows `node`.
+// A selection in the tree: the page shows the node in the active node tab, which first stores
+// the node it leaves.
 void SwitchNode(PageWindow& w, T_TreeNode* node)
 {
-    w.notes->ShowNodeActive(node);
+    w.tree->SelectNode(node);
     Settle();
 }
 
-// The page's save: every node tab stores its text, then the file is written with one backup.
+// The page's save with one backup.
 void SaveNotebook(PageWindow& w, const std::string& fileName)
 {
-    w.notes->StoreAllTexts(true);
-    T_NoteFile file;
-    SaveNotebookWithBackups(file, fileName, fileName, kOptions, w.work.Path(), w.Root(), 1, "");
+    w.page->SaveFile(fileName, 1, "");
 }
 
 void WriteLargeNotebook(const std::string& fileName, const std::string& workFolder)

@@ -122,6 +122,9 @@ TfraPage::~TfraPage()
     notes_->OnCaretMove = nullptr;
     notes_->OnEditorFileName = nullptr;
     notes_->OnOverwriteChange = nullptr;
+    notes_->OnBrowserChange = nullptr;
+    notes_->OnStatusText = nullptr;
+    notes_->OnGetFileName = nullptr;
 
     try {
         shareLock_.Close();
@@ -319,6 +322,17 @@ void TfraPage::BindNotes()
         if (OnOverwriteChange)
             OnOverwriteChange(this);
     };
+    notes_->OnBrowserChange = [this](T_NoteControl*) {
+        if (OnBrowserChange)
+            OnBrowserChange(this);
+    };
+    notes_->OnStatusText = [this](T_NoteControl*, const std::string& text) {
+        if (OnStatusText)
+            OnStatusText(this, text);
+    };
+    notes_->OnGetFileName = [this](T_NoteControl*, std::string& name) { GetFileNameForTab(name); };
+    notes_->SetIconMenu(pmnIcon_);
+    notes_->SetWikiPopup(pmnWiki_);
 }
 
 void TfraPage::Clear()
@@ -500,9 +514,14 @@ void TfraPage::SetPopupMenu(int index, QMenu* menu)
     case 5:
         list_->ItemMenu = menu;
         break;
+    case 1:
+    case 2:
+        notes_->SetPopupMenu(index, menu);
+        break;
+    case 4:
+        notes_->SetPopupMenu(3, menu);
+        break;
     default:
-        // The editors' and the attachment list's menus are handed to the node tabs once they
-        // take them.
         break;
     }
 }

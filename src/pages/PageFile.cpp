@@ -236,6 +236,7 @@ int TfraPage::LoadXmlNotebook(const std::string& fileName)
         richFont_.FontName = file.RichFont.FontName;
     if (file.RichFont.FontSize != 0)
         richFont_.FontSize = file.RichFont.FontSize;
+    notes_->SetFont(richFont_);
     SetState(kStateRichWordWrap, file.WordWrap);
     notes_->SetModified(false);
     return result;
@@ -261,6 +262,7 @@ void TfraPage::TakeHeader(const T_NoteFile& file)
     richFont_.FontCharset = file.RichFont.FontCharset;
     richFont_.FontName = file.RichFont.FontName;
     richFont_.FontSize = file.RichFont.FontSize;
+    notes_->SetFont(richFont_);
     tree_->SetDefaultExt(file.DefaultExt);
     tree_->SetDefaultIcon(file.DefaultIcon);
     tree_->IconFilter = file.DrawIconNum;
