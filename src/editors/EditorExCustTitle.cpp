@@ -128,10 +128,9 @@ void TfrmEditorExCustTitle::btnAddCopyClick(bool copy)
                                   this);
     if (vcl::RunModal(prompt) != vcl::mrOk)
         return;
+    // Every setting of the source but its Id: AddItem gives the new definition an Id of its own.
     auto item = std::make_unique<T_PropItem>();
-    const int32_t keepId = item->Id;
     item->Assign(list_->GetItem(copy ? selected : 0));
-    item->Id = keepId;
     item->SetFileMasks({});
     item->Title = prompt.Name();
     list_->AddItem(std::move(item), true);
