@@ -1,6 +1,7 @@
 #include "pages/NoteSheet.h"
 
 #include "editors/EditEx.h"
+#include "editors/LetterConv.h"
 #include "editors/RichEditEx.h"
 #include "editors/RichInitApply.h"
 #include "editors/TextEditor.h"
@@ -368,16 +369,16 @@ void T_NoteSheet::ReplaceFromStream(QIODevice& stream, bool asRtf)
     NotifyModified();
 }
 
-void T_NoteSheet::ConvertLetters(const std::function<bool(T_TextEditor& editor)>& convert)
+void T_NoteSheet::ConvertLetters(const TLetterConvOptions& options)
 {
     bool changed = false;
     if (IsRich()) {
         RichUpdateLock lock(*rich_);
-        changed = convert(rich_->TextInterface());
+        changed = ConvertEditLetters(options, *rich_);
     } else if (IsPlain()) {
         plain_->Lines().BeginUpdate();
         try {
-            changed = convert(plain_->TextInterface());
+            changed = ConvertEditorLetters(options, *plain_);
         } catch (...) {
             plain_->Lines().EndUpdate();
             throw;

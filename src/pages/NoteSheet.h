@@ -5,6 +5,7 @@
 // the edited text back into the node, answers accessors by index, and reports what happens in it
 // through its events, which the node-tab control relays to the page.
 
+#include "myVCL/LetterConvText.h"
 #include "myVCL/Types.h"
 #include "platform/vcl/Geometry.h"
 #include "platform/vcl/ui/PageControl.h"
@@ -175,9 +176,9 @@ public:
     // them, or in place of the whole text when nothing is selected; RTF with `asRtf` for a
     // rich-text node. Nothing when the stream holds no line.
     void ReplaceFromStream(QIODevice& stream, bool asRtf);
-    // Runs a letter conversion of the selection on the shown editor, its repainting held back;
-    // the tab turns modified when `convert` answers that it changed the text.
-    void ConvertLetters(const std::function<bool(T_TextEditor& editor)>& convert);
+    // Converts the width, case or tabs of the selection in the shown editor, its repainting held
+    // back; the tab turns modified when the text changed.
+    void ConvertLetters(const TLetterConvOptions& options);
     // Places the input-assist list at the caret of the shown editor and shows it; the editor keeps
     // the focus (its kill-focus lock) until UnlockFocus. Nothing for a tab without an editor.
     void ShowInputSupport(QWidget& list);

@@ -1,6 +1,7 @@
 #include "pages/PageTextCommands.h"
 
 #include "editors/EditorEx.h"
+#include "editors/EditorExCust.h"
 #include "editors/EditorExData.h"
 #include "myVCL/Types.h"
 #include "myVCL/ui/ListView.h"
@@ -44,6 +45,11 @@ const std::string& SelMoveUnsupportedCaption()
 T_PageTextCommands::T_PageTextCommands(T_PageTextHost& host, T_PageTextDialogs dialogs)
     : host_(host), dialogs_(std::move(dialogs))
 {
+    if (!dialogs_.EditorSettings) {
+        dialogs_.EditorSettings = [this](const T_PropList& definitions, int index, const T_PageTextDialogs::TApply& apply) {
+            orrelin::EditPlainTextFormats(definitions, index, SelMoveUnsupportedCaption(), apply, host_.DialogParent());
+        };
+    }
 }
 
 void T_PageTextCommands::ChangeExtensions()

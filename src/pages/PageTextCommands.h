@@ -77,7 +77,8 @@ struct T_PageTextDialogs {
         ChangeExt;
     // The editor settings dialog "エディタ環境設定" over the definitions, preselecting `index`;
     // `apply` receives its edited list. Its drag-and-drop box (chkSelMove) is shown disabled,
-    // captioned SelMoveUnsupportedCaption(), and its help-file field is shown.
+    // captioned SelMoveUnsupportedCaption(), and its help-file field is shown. Left empty, the
+    // commands open the editor settings dialog itself.
     std::function<void(const T_PropList& definitions, int index, const TApply& apply)> EditorSettings;
     // The column dialog "詳細表示の設定" starting with `layout`; nullopt on Cancel.
     std::function<std::optional<R_ColumnChoice>(const std::string& layout)> ColumnDetail;

@@ -557,28 +557,44 @@ TEST_F(NoteSheetTest, ReplaceFromStreamReplacesAndSelectsWhatItRead)
 
 TEST_F(NoteSheetTest, LetterConversionMarksTheTabModifiedOnlyWhenItChangedSomething)
 {
-    const auto upper = [](T_TextEditor& editor) {
-        std::string text = editor.SelText();
-        const std::string before = text;
-        for (char& ch : text)
-            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-        if (text == before)
-            return false;
-        editor.ReplaceSel(text);
-        return true;
-    };
+    TLetterConvOptions nothing;
+    nothing.ActivePageIndex = 1;
+    TLetterConvOptions upper = nothing;
+    upper.LrgSmls.Include(TLrgSmlOption::eLRGSML_HAN);
     for (const bool rich : {false, true}) {
         SCOPED_TRACE(rich ? "rich" : "plain");
         control->ShowNodeActive(rich ? AddRich("r") : AddPlain("p"));
         T_NoteSheet& tab = *control->GetActiveSheet();
         tab.SetSelection(0, 3);
-        tab.ConvertLetters([](T_TextEditor&) { return false; });
+        tab.ConvertLetters(nothing);
         EXPECT_FALSE(tab.Modified());
         const int notices = page.modifiedNotices;
         tab.ConvertLetters(upper);
         EXPECT_TRUE(tab.Modified());
         EXPECT_EQ(page.modifiedNotices, notices + 1);
         EXPECT_EQ(tab.GetText().substr(0, 3), rich ? "FIR" : "ALP");
+        tab.StoreText(false);
+        control->SetModified(false);
+    }
+}
+
+// The tab conversion is the plain editor's: a rich-text node keeps its tabs and stays unmodified.
+TEST_F(NoteSheetTest, LetterConversionOfTabsIsForPlainTextOnly)
+{
+    TLetterConvOptions tabs;
+    tabs.ActivePageIndex = 2;
+    tabs.Tab2Spc = true;
+    for (const bool rich : {false, true}) {
+        SCOPED_TRACE(rich ? "rich" : "plain");
+        control->ShowNodeActive(rich ? AddRich("r") : AddPlain("p"));
+        T_NoteSheet& tab = *control->GetActiveSheet();
+        T_TextEditor& editor = rich ? tab.RichEditor().TextInterface() : tab.PlainEditor().TextInterface();
+        editor.SetText("a\tb");
+        control->SetModified(false);
+        tab.SetSelection(0, 3);
+        tab.ConvertLetters(tabs);
+        EXPECT_EQ(tab.Modified(), !rich);
+        EXPECT_EQ(tab.GetText().find('\t') == std::string::npos, !rich);
         tab.StoreText(false);
         control->SetModified(false);
     }

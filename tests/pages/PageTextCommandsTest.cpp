@@ -1,6 +1,7 @@
 #include "pages/PageTextCommands.h"
 
 #include "editors/EditorEx.h"
+#include "editors/EditorExCust.h"
 #include "editors/EditorExData.h"
 #include "myVCL/Types.h"
 #include "myVCL/ui/ListView.h"
@@ -11,6 +12,8 @@
 #include "storage/ui/TreeViewEx.h"
 #include "support/ScriptedPrompter.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -286,6 +289,29 @@ TEST(EditPlainTextFormats, ApplyingTakesTheEditedListRebindsEveryEditorAndSaves)
     ASSERT_EQ(saved.Count(), 4);
     EXPECT_EQ(saved.GetItem(3).GetFileMasks(), "*.pl");
     EXPECT_EQ(saved.GetItem(2).GetFileMasks(), "*.markdown");
+}
+
+// Without a dialog of its own the command opens the editor settings dialog: the active node's
+// definition preselected, drag and drop shown unsupported, and OK handing the edits back.
+TEST(EditPlainTextFormats, OpensTheEditorSettingsDialogByDefault)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    FakeHost host;
+    host.definitions.SetFileName(folder.filePath("orrelin.edt").toStdString());
+    host.activeTab = host.Add(host.root, "n", true, "md");
+    testsupport::ScriptedPrompter prompter;
+    prompter.AnswerDialog<TfrmEditorExCust>([](TfrmEditorExCust& dialog) {
+        EXPECT_EQ(dialog.cmbTitle->currentIndex(), 2);
+        EXPECT_FALSE(dialog.chkSelMove->isEnabled());
+        EXPECT_EQ(win::QStringToSjis(dialog.chkSelMove->text()), SelMoveUnsupportedCaption());
+        dialog.chkAutoIndent->click();
+        dialog.btnOk->click();
+        return dialog.result();
+    });
+    T_PageTextCommands(host, T_PageTextDialogs{}).EditPlainTextFormats();
+    EXPECT_TRUE(host.definitions.GetItem(2).Prop.Caret.AutoIndent);
+    EXPECT_EQ(host.commandsDone, 1);
 }
 
 namespace {

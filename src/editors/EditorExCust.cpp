@@ -1,0 +1,1250 @@
+#include "editors/EditorExCust.h"
+
+#include "editors/EditorExCustTitle.h"
+#include "myVCL/ui/SysUtils.h"
+#include "platform/win/Codepage932.h"
+#include "platform/win/Exception.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+namespace orrelin {
+
+using namespace win::literals;
+
+namespace {
+
+QString Q(const std::string& sjis) { return win::SjisToQString(sjis); }
+std::string S(const QString& text) { return win::QStringToSjis(text); }
+
+[[noreturn]] void AssertionFailure() { throw vcl::Exception("Assertion failure (EditorExCust)"); }
+
+// The page shown when the dialog last closed, for the next opening in this run of the program.
+QString& RememberedPage()
+{
+    static QString caption;
+    return caption;
+}
+
+vcl::TFontStyles StyleOf(const QCheckBox* bold, const QCheckBox* italic, const QCheckBox* underline)
+{
+    vcl::TFontStyles style;
+    if (bold->isChecked())
+        style.Include(vcl::TFontStyle::fsBold);
+    if (italic->isChecked())
+        style.Include(vcl::TFontStyle::fsItalic);
+    if (underline->isChecked())
+        style.Include(vcl::TFontStyle::fsUnderline);
+    return style;
+}
+
+void ShowStyle(vcl::TFontStyles style, QCheckBox* bold, QCheckBox* italic, QCheckBox* underline)
+{
+    bold->setChecked(style.Contains(vcl::TFontStyle::fsBold));
+    italic->setChecked(style.Contains(vcl::TFontStyle::fsItalic));
+    underline->setChecked(style.Contains(vcl::TFontStyle::fsUnderline));
+}
+
+std::string Trim(std::string_view text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return std::string(text.substr(first, last - first + 1));
+}
+
+// The open-file dialog of the help file, shown through the prompter.
+class HelpFileDialog : public vcl::TModalDialog {
+public:
+    HelpFileDialog(QWidget* parent, const QString& current) : dialog_(parent)
+    {
+        dialog_.setFileMode(QFileDialog::ExistingFile);
+        dialog_.setDirectory(QFileInfo(current).absolutePath());
+        dialog_.selectFile(current);
+        CenterCommonDialog(dialog_);
+    }
+    int ShowModal() override { return dialog_.exec() == QDialog::Accepted ? vcl::mrOk : vcl::mrCancel; }
+    std::string Caption() const override { return S(dialog_.windowTitle()); }
+    QString File() const { return dialog_.selectedFiles().value(0); }
+
+private:
+    QFileDialog dialog_;
+};
+
+} // namespace
+
+// One line of the colour page's element list: a colour of the fountain, the selection colour of
+// the view, the reserved-word colour, or a mark.
+struct TfrmEditorExCust::ColorElement {
+    enum Source { Fountain, ViewSelect, Reserve, Mark, ExMark };
+    std::string Label;
+    Source From = Fountain;
+    std::string Name;  // Fountain: the colour's name
+    int Index = 0;     // Mark, ExMark
+};
+
+class TfrmEditorExCust::LoadingScope {
+public:
+    explicit LoadingScope(TfrmEditorExCust& form) : form_(form) { ++form_.loading_; }
+    ~LoadingScope() { --form_.loading_; }
+    LoadingScope(const LoadingScope&) = delete;
+    LoadingScope& operator=(const LoadingScope&) = delete;
+
+private:
+    TfrmEditorExCust& form_;
+};
+
+T_RadioGroup::T_RadioGroup(const std::string& caption, const std::vector<std::string>& items, QWidget* parent)
+    : QGroupBox(Q(caption), parent), group_(new QButtonGroup(this))
+{
+    auto* layout = new QVBoxLayout(this);
+    int id = 0;
+    for (const std::string& item : items) {
+        auto* button = new QRadioButton(Q(item), this);
+        group_->addButton(button, id++);
+        layout->addWidget(button);
+    }
+    connect(group_, &QButtonGroup::idClicked, this, [this] {
+        if (OnClick)
+            OnClick();
+    });
+}
+
+int T_RadioGroup::ItemIndex() const { return group_->checkedId(); }
+
+void T_RadioGroup::SetItemIndex(int index)
+{
+    if (QAbstractButton* button = group_->button(index))
+        button->setChecked(true);
+}
+
+QAbstractButton* T_RadioGroup::Button(int index) const { return group_->button(index); }
+
+T_ColorBox::T_ColorBox(QWidget* parent) : QComboBox(parent)
+{
+    for (const vcl::TColorIdent& ident : vcl::GetColorValues())
+        addItem(QString::fromLatin1(ident.Name.data(), static_cast<int>(ident.Name.size())), QVariant::fromValue(ident.Value));
+    connect(this, &QComboBox::currentIndexChanged, this, [this] {
+        if (OnChange)
+            OnChange();
+    });
+}
+
+vcl::TColor T_ColorBox::Selected() const { return currentData().value<vcl::TColor>(); }
+
+void T_ColorBox::SetSelected(vcl::TColor color)
+{
+    int index = findData(QVariant::fromValue(color));
+    if (index < 0) {
+        addItem(Q(vcl::ColorToString(color)), QVariant::fromValue(color));
+        index = count() - 1;
+    }
+    setCurrentIndex(index);
+}
+
+TfrmEditorExCust::TfrmEditorExCust(QWidget* parent) : QDialog(parent), list_(std::make_unique<T_PropList>())
+{
+    setWindowTitle(Q("エディタ環境設定"_sj));
+    setModal(true);
+    BuildPages();
+    BindChanges();
+    tvwTree->expandAll();
+    tvwTree->setCurrentItem(tvwTree->topLevelItem(0));
+}
+
+TfrmEditorExCust::~TfrmEditorExCust() = default;
+
+QWidget* TfrmEditorExCust::MakePage(const std::string& caption)
+{
+    auto* page = new QWidget(pgcPages);
+    page->setProperty("caption", Q(caption));
+    pgcPages->addWidget(page);
+    return page;
+}
+
+void TfrmEditorExCust::BuildPages()
+{
+    tvwTree = new QTreeWidget(this);
+    tvwTree->setHeaderHidden(true);
+    const auto node = [this](QTreeWidgetItem* parent, const std::string& caption) {
+        auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tvwTree);
+        item->setText(0, Q(caption));
+        return item;
+    };
+    node(nullptr, "ファイル種別"_sj);
+    node(nullptr, "基本"_sj);
+    QTreeWidgetItem* view = node(nullptr, "表示"_sj);
+    for (const char* child : {"フォント", "カラー", "ルーラ", "行番号", "特殊文字"})
+        node(view, win::Utf8ToSjis(child));
+    node(node(nullptr, "折り返し"_sj), "禁則処理"_sj);
+    node(node(nullptr, "強調表示"_sj), "コメント・文字列"_sj);
+
+    pgcPages = new QStackedWidget(this);
+    auto* titleStrip = new QWidget(this);
+    auto* titleImage = new QLabel(Q("エディタ環境名"_sj), titleStrip);
+    titleImage->setAlignment(Qt::AlignCenter);
+    titleImage->setStyleSheet(QStringLiteral(
+        "color: white; background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #000032, stop:1 #0000ff);"));
+    cmbTitle = new QComboBox(titleStrip);
+    btnTitle = new QPushButton(Q("編集..."_sj), titleStrip);
+    auto* titleLayout = new QHBoxLayout(titleStrip);
+    titleLayout->setContentsMargins(0, 0, 0, 0);
+    titleLayout->addWidget(titleImage);
+    titleLayout->addWidget(cmbTitle, 1);
+    titleLayout->addWidget(btnTitle);
+
+    const auto check = [this](const std::string& caption, QWidget* parent) {
+        auto* box = new QCheckBox(Q(caption), parent);
+        checkBoxes_.push_back(box);
+        return box;
+    };
+    const auto spin = [](QWidget* parent, int low, int high) {
+        auto* box = new QSpinBox(parent);
+        box->setRange(low, high);
+        return box;
+    };
+
+    // ファイル種別
+    {
+        QWidget* page = MakePage("ファイル種別"_sj);
+        rdgKind = new T_RadioGroup("ファイル種別(&K)"_sj,
+                                   {"通常"_sj, "C/C++", "Delphi", "HTML", "Java", "JSP", "Perl"}, page);
+        grpFileMask = new QGroupBox(Q("ファイルマスク(&M)"_sj), page);
+        cmbFileMask = new QComboBox(grpFileMask);
+        cmbFileMask->setEditable(true);
+        cmbFileMask->setInsertPolicy(QComboBox::NoInsert);
+        btnMaskAdd = new QPushButton(Q("追加"_sj), grpFileMask);
+        btnMaskDelete = new QPushButton(Q("削除"_sj), grpFileMask);
+        pnlFileMask = new QLabel(Q("*.txt などのマスクパターンを指定"_sj), page);
+        auto* maskLayout = new QHBoxLayout(grpFileMask);
+        maskLayout->addWidget(cmbFileMask, 1);
+        maskLayout->addWidget(btnMaskAdd);
+        maskLayout->addWidget(btnMaskDelete);
+        lblHelpFile = new QLabel(Q("外部ヘルプ(&H)："_sj), page);
+        edtHelpFile = new QLineEdit(page);
+        lblHelpFile->setBuddy(edtHelpFile);
+        spbHelpFile = new QToolButton(page);
+        spbHelpFile->setText(QStringLiteral("..."));
+        auto* help = new QHBoxLayout;
+        help->addWidget(lblHelpFile);
+        help->addWidget(edtHelpFile, 1);
+        help->addWidget(spbHelpFile);
+        auto* layout = new QVBoxLayout(page);
+        layout->addWidget(rdgKind);
+        layout->addWidget(grpFileMask);
+        layout->addWidget(pnlFileMask);
+        layout->addLayout(help);
+        layout->addStretch();
+    }
+    // 基本
+    {
+        QWidget* page = MakePage("基本"_sj);
+        auto* layout = new QVBoxLayout(page);
+        chkAutoIndent = check("オートインデント(&A)"_sj, page);
+        chkTabIndent = check("タブ文字を使用(&I)"_sj, page);
+        chkPrevSpaceIndent = check("直前のインデントを使用(&P)"_sj, page);
+        chkBackSpaceUnIndent = check("バックスペースアンインデント(&B)"_sj, page);
+        chkFreeCaret = check("フリーカーソルモード(&F))"_sj, page);
+        chkNextLine = check("行頭・行末から左右キーで次の行へ移動(&N)"_sj, page);
+        chkRowSelect = check("左端クリックで行選択(&L)"_sj, page);
+        chkSelMove = check("ドラッグ＆ドロップ編集モード(&D)"_sj, page);
+        chkSoftTab = check("タブをスペースに変換(&S)"_sj, page);
+        chkHitSelect = check("検索結果を選択状態にする(&H)"_sj, page);
+        for (QCheckBox* box : {chkAutoIndent, chkTabIndent, chkPrevSpaceIndent, chkBackSpaceUnIndent, chkFreeCaret,
+                               chkNextLine, chkRowSelect, chkSelMove, chkSoftTab, chkHitSelect})
+            layout->addWidget(box);
+        layout->addStretch();
+    }
+    // 表示
+    {
+        QWidget* page = MakePage("表示"_sj);
+        auto* margins = new QGroupBox(Q("余白の設定(&M)"_sj), page);
+        auto* marginLayout = new QFormLayout(margins);
+        spnMarginLeft = spin(margins, 0, 32767);
+        spnMarginTop = spin(margins, 0, 32767);
+        spnMarginLine = spin(margins, 0, 32767);
+        spnMarginCharacter = spin(margins, 0, 32767);
+        marginLayout->addRow(Q("左："_sj), spnMarginLeft);
+        marginLayout->addRow(Q("上："_sj), spnMarginTop);
+        marginLayout->addRow(Q("行間："_sj), spnMarginLine);
+        marginLayout->addRow(Q("文字間："_sj), spnMarginCharacter);
+        rdgTabCount = new T_RadioGroup("タブ文字数(&T)"_sj, {"2", "4", "6", "8"}, page);
+        auto* scroll = new QGroupBox(Q("スクロールバー(&B)"_sj), page);
+        chkScrollHorz = check("水平"_sj, scroll);
+        chkScrollVert = check("垂直"_sj, scroll);
+        auto* scrollLayout = new QVBoxLayout(scroll);
+        scrollLayout->addWidget(chkScrollHorz);
+        scrollLayout->addWidget(chkScrollVert);
+        rdgCaretStyle = new T_RadioGroup("カーソル形状(&C)"_sj, {"｜"_sj, "＿"_sj}, page);
+        auto* layout = new QGridLayout(page);
+        layout->addWidget(margins, 0, 0);
+        layout->addWidget(rdgTabCount, 0, 1);
+        layout->addWidget(scroll, 1, 0);
+        layout->addWidget(rdgCaretStyle, 1, 1);
+        layout->setRowStretch(2, 1);
+    }
+    // フォント
+    {
+        QWidget* page = MakePage("フォント"_sj);
+        lstFont = new QListWidget(page);
+        QStringList families;
+        for (const QString& family : QFontDatabase::families()) {
+            if (QFontDatabase::isFixedPitch(family) && !family.startsWith(QLatin1Char('@')))
+                families << family;
+        }
+        families.sort();
+        lstFont->addItems(families);
+        cmbFontSize = new QComboBox(page);
+        cmbFontSize->setEditable(true);
+        cmbFontSize->addItems({"8", "9", "10", "11", "12", "14"});
+        pnlFontSample = new QLabel(Q("AB ab あぁ アァ 亜宇 123"_sj), page);
+        pnlFontSample->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        pnlFontSample->setAlignment(Qt::AlignCenter);
+        pnlFontSample->setMinimumHeight(48);
+        auto* layout = new QGridLayout(page);
+        layout->addWidget(lstFont, 0, 0, 2, 1);
+        layout->addWidget(cmbFontSize, 0, 1, Qt::AlignTop);
+        layout->addWidget(pnlFontSample, 2, 0, 1, 2);
+    }
+    // カラー
+    {
+        QWidget* page = MakePage("カラー"_sj);
+        lstColors = new QListWidget(page);
+        cmbColorFore = new T_ColorBox(page);
+        cmbColorBack = new T_ColorBox(page);
+        lblColorBack = new QLabel(Q("背景色(&B)："_sj), page);
+        lblColorBack->setBuddy(cmbColorBack);
+        auto* lblFore = new QLabel(Q("文字色(&C)："_sj), page);
+        lblFore->setBuddy(cmbColorFore);
+        btnUnifyBack = new QPushButton(Q("背景色の統一"_sj), page);
+        grpColorStyle = new QGroupBox(Q("スタイル(&S)"_sj), page);
+        chkColorBold = check("太字"_sj, grpColorStyle);
+        chkColorItalic = check("斜体"_sj, grpColorStyle);
+        chkColorUnderline = check("下線"_sj, grpColorStyle);
+        auto* styleLayout = new QHBoxLayout(grpColorStyle);
+        styleLayout->addWidget(chkColorBold);
+        styleLayout->addWidget(chkColorItalic);
+        styleLayout->addWidget(chkColorUnderline);
+        pnlColorSample = new QLabel(Q("AB ab あぁ アァ 亜宇 123"_sj), page);
+        pnlColorSample->setAutoFillBackground(true);
+        pnlColorSample->setAlignment(Qt::AlignCenter);
+        pnlColorSample->setMinimumHeight(40);
+        auto* layout = new QGridLayout(page);
+        layout->addWidget(lstColors, 0, 0, 6, 1);
+        layout->addWidget(lblFore, 0, 1);
+        layout->addWidget(cmbColorFore, 0, 2);
+        layout->addWidget(lblColorBack, 1, 1);
+        layout->addWidget(cmbColorBack, 1, 2);
+        layout->addWidget(btnUnifyBack, 2, 2);
+        layout->addWidget(grpColorStyle, 3, 1, 1, 2);
+        layout->addWidget(pnlColorSample, 4, 1, 1, 2);
+    }
+    // ルーラ
+    {
+        QWidget* page = MakePage("ルーラ"_sj);
+        cmbRulerFore = new T_ColorBox(page);
+        cmbRulerBack = new T_ColorBox(page);
+        cmbRulerMark = new T_ColorBox(page);
+        rdgGauge = new T_RadioGroup("目盛り間隔"_sj, {"8", "10"}, page);
+        chkRulerVisible = check("ルーラーを表示"_sj, page);
+        auto* layout = new QFormLayout(page);
+        layout->addRow(Q("前景色："_sj), cmbRulerFore);
+        layout->addRow(Q("背景色："_sj), cmbRulerBack);
+        layout->addRow(Q("マーク色："_sj), cmbRulerMark);
+        layout->addRow(rdgGauge);
+        layout->addRow(chkRulerVisible);
+    }
+    // 行番号
+    {
+        QWidget* page = MakePage("行番号"_sj);
+        cmbLeftbarFore = new T_ColorBox(page);
+        cmbLeftbarBack = new T_ColorBox(page);
+        chkNumberRow = check("表示上（折り返し）の改行までを１行とする(&L)"_sj, page);
+        chkLeftbarVisible = check("行番号を表示"_sj, page);
+        auto* layout = new QFormLayout(page);
+        layout->addRow(Q("前景色："_sj), cmbLeftbarFore);
+        layout->addRow(Q("背景色："_sj), cmbLeftbarBack);
+        layout->addRow(chkNumberRow);
+        layout->addRow(chkLeftbarVisible);
+    }
+    // 特殊文字
+    {
+        QWidget* page = MakePage("特殊文字"_sj);
+        auto* group = new QGroupBox(Q("特殊文字の表示(&L)"_sj), page);
+        chkMarkRet = check("改行"_sj, group);
+        chkMarkTab = check("タブ"_sj, group);
+        chkMarkEof = check("[EOF]", group);
+        chkMarkUnderline = check("アンダーライン"_sj, group);
+        chkMarkWrap = check("折り返しマーク"_sj, group);
+        chkMarkSpace = check("半角空白"_sj, group);
+        chkMarkDBSpace = check("全角空白"_sj, group);
+        auto* groupLayout = new QVBoxLayout(group);
+        for (QCheckBox* box : {chkMarkRet, chkMarkTab, chkMarkEof, chkMarkUnderline, chkMarkWrap, chkMarkSpace,
+                               chkMarkDBSpace})
+            groupLayout->addWidget(box);
+        auto* layout = new QVBoxLayout(page);
+        layout->addWidget(group);
+        layout->addStretch();
+    }
+    // 折り返し
+    {
+        QWidget* page = MakePage("折り返し"_sj);
+        chkWordWrap = check("折り返す"_sj, page);
+        lblWrapByte = new QLabel(Q("折り返し文字数："_sj), page);
+        spnWrapByte = spin(page, 1, 9999);
+        lblWrapByte->setBuddy(spnWrapByte);
+        chkWordBreak = check("英文ワードラップ"_sj, page);
+        chkWrapLine = check("折り返し線を表示する"_sj, page);
+        chkAutoWrap = check("折り返し幅自動調整"_sj, page);
+        auto* width = new QHBoxLayout;
+        width->addWidget(lblWrapByte);
+        width->addWidget(spnWrapByte);
+        width->addStretch();
+        auto* layout = new QVBoxLayout(page);
+        layout->addWidget(chkWordWrap);
+        layout->addLayout(width);
+        layout->addWidget(chkWordBreak);
+        layout->addWidget(chkWrapLine);
+        layout->addWidget(chkAutoWrap);
+        layout->addStretch();
+    }
+    // 禁則処理
+    {
+        QWidget* page = MakePage("禁則処理"_sj);
+        auto* group = new QGroupBox(Q("禁則処理の方法"_sj), page);
+        chkFollowPunctuation = check("句読点のぶら下げ"_sj, group);
+        chkFollowRetMark = check("改行文字のぶら下げ"_sj, group);
+        chkLeading = check("追い出し"_sj, group);
+        auto* groupLayout = new QVBoxLayout(group);
+        groupLayout->addWidget(chkFollowPunctuation);
+        groupLayout->addWidget(chkFollowRetMark);
+        groupLayout->addWidget(chkLeading);
+        edtFollowStr = new QLineEdit(page);
+        edtLeadStr = new QLineEdit(page);
+        edtPunctuationStr = new QLineEdit(page);
+        auto* layout = new QFormLayout(page);
+        layout->addRow(group);
+        layout->addRow(Q("行頭禁則文字："_sj), edtFollowStr);
+        layout->addRow(Q("行末禁則文字："_sj), edtLeadStr);
+        layout->addRow(Q("句読点文字："_sj), edtPunctuationStr);
+    }
+    // 強調表示
+    {
+        QWidget* page = MakePage("強調表示"_sj);
+        chkReserveCase = check("大小文字区別(&C)"_sj, page);
+        memReserve = new QPlainTextEdit(page);
+        btnReserveSort = new QPushButton(Q("ソート(&S)"_sj), page);
+        auto* layout = new QGridLayout(page);
+        layout->addWidget(chkReserveCase, 0, 0);
+        layout->addWidget(memReserve, 1, 0);
+        layout->addWidget(btnReserveSort, 1, 1, Qt::AlignTop);
+    }
+    // コメント・文字列
+    {
+        QWidget* page = MakePage("コメント・文字列"_sj);
+        auto* group = new QGroupBox(Q("囲み文字列"_sj), page);
+        grdBrackets = new QTableWidget(0, 2, group);
+        grdBrackets->setHorizontalHeaderLabels({Q("開始(左)"_sj), Q("終了(右)"_sj)});
+        grdBrackets->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+        grdBrackets->setSelectionBehavior(QAbstractItemView::SelectRows);
+        grdBrackets->setSelectionMode(QAbstractItemView::SingleSelection);
+        cmbBracketFore = new T_ColorBox(group);
+        cmbBracketBack = new T_ColorBox(group);
+        chkBracketBold = check("太字"_sj, group);
+        chkBracketItalic = check("斜体"_sj, group);
+        chkBracketUnderline = check("下線"_sj, group);
+        auto* groupLayout = new QGridLayout(group);
+        groupLayout->addWidget(grdBrackets, 0, 0, 5, 1);
+        groupLayout->addWidget(new QLabel(Q("文字色："_sj), group), 0, 1);
+        groupLayout->addWidget(cmbBracketFore, 0, 2);
+        groupLayout->addWidget(new QLabel(Q("背景色："_sj), group), 1, 1);
+        groupLayout->addWidget(cmbBracketBack, 1, 2);
+        groupLayout->addWidget(chkBracketBold, 2, 2);
+        groupLayout->addWidget(chkBracketItalic, 3, 2);
+        groupLayout->addWidget(chkBracketUnderline, 4, 2);
+        pnlQuote = new QWidget(page);
+        edtQuotation = new QLineEdit(pnlQuote);
+        edtCommenter = new QLineEdit(pnlQuote);
+        auto* quoteLayout = new QFormLayout(pnlQuote);
+        quoteLayout->addRow(Q("文字列を囲む引用符文字："_sj), edtQuotation);
+        quoteLayout->addRow(Q("コメント行の開始文字列："_sj), edtCommenter);
+        auto* layout = new QVBoxLayout(page);
+        layout->addWidget(group, 1);
+        layout->addWidget(pnlQuote);
+    }
+
+    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnOk->setDefault(true);
+    btnCancel = new QPushButton(Q("キャンセル"_sj), this);
+    btnApply = new QPushButton(Q("適用(&A)"_sj), this);
+    btnApply->setEnabled(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    buttons->addWidget(btnApply);
+
+    auto* right = new QVBoxLayout;
+    right->addWidget(titleStrip);
+    right->addWidget(pgcPages, 1);
+    auto* body = new QHBoxLayout;
+    body->addWidget(tvwTree);
+    body->addLayout(right, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(body, 1);
+    layout->addLayout(buttons);
+    tvwTree->setMaximumWidth(160);
+}
+
+void TfrmEditorExCust::BindChanges()
+{
+    const auto change = [this](QObject* sender) { return [this, sender] { ctrlChange(sender); }; };
+    for (QCheckBox* box : checkBoxes_) {
+        if (box == chkColorBold || box == chkColorItalic || box == chkColorUnderline) {
+            connect(box, &QCheckBox::clicked, this, [this, box] {
+                ColorBoxesChanged();
+                ctrlChange(box);
+            });
+        } else if (box == chkBracketBold || box == chkBracketItalic || box == chkBracketUnderline) {
+            connect(box, &QCheckBox::clicked, this, [this, box] {
+                BracketBoxesChanged();
+                ctrlChange(box);
+            });
+        } else {
+            connect(box, &QCheckBox::clicked, this, change(box));
+        }
+    }
+    for (T_RadioGroup* group : {rdgKind, rdgTabCount, rdgCaretStyle, rdgGauge})
+        group->OnClick = change(group);
+    for (QSpinBox* box : {spnMarginLeft, spnMarginTop, spnMarginLine, spnMarginCharacter, spnWrapByte})
+        connect(box, &QSpinBox::valueChanged, this, change(box));
+    for (QLineEdit* edit : {edtHelpFile, edtFollowStr, edtLeadStr, edtPunctuationStr, edtQuotation, edtCommenter})
+        connect(edit, &QLineEdit::textChanged, this, change(edit));
+    for (T_ColorBox* box : {cmbRulerFore, cmbRulerBack, cmbRulerMark, cmbLeftbarFore, cmbLeftbarBack})
+        box->OnChange = change(box);
+    for (T_ColorBox* box : {cmbColorFore, cmbColorBack}) {
+        box->OnChange = [this, box] {
+            ColorBoxesChanged();
+            ctrlChange(box);
+        };
+    }
+    for (T_ColorBox* box : {cmbBracketFore, cmbBracketBack}) {
+        box->OnChange = [this, box] {
+            BracketBoxesChanged();
+            ctrlChange(box);
+        };
+    }
+    connect(memReserve, &QPlainTextEdit::textChanged, this, change(memReserve));
+    connect(btnReserveSort, &QPushButton::clicked, this, [this] { SortReserve(); });
+    connect(btnUnifyBack, &QPushButton::clicked, this, change(btnUnifyBack));
+    connect(lstFont, &QListWidget::currentRowChanged, this, change(lstFont));
+    connect(cmbFontSize, &QComboBox::currentTextChanged, this, change(cmbFontSize));
+    connect(lstColors, &QListWidget::currentRowChanged, this, [this] { ColorSelectionChanged(); });
+    connect(grdBrackets, &QTableWidget::cellChanged, this, [this](int row, int) { BracketCellChanged(row); });
+    connect(grdBrackets, &QTableWidget::currentCellChanged, this, [this] { BracketRowSelected(); });
+    connect(cmbTitle, &QComboBox::activated, this, [this](int index) { SelectDefinition(index); });
+    connect(btnTitle, &QPushButton::clicked, this, [this] { btnTitleClick(); });
+    connect(btnMaskAdd, &QPushButton::clicked, this, [this] { btnFileMaskClick(true); });
+    connect(btnMaskDelete, &QPushButton::clicked, this, [this] { btnFileMaskClick(false); });
+    connect(spbHelpFile, &QToolButton::clicked, this, [this] {
+        HelpFileDialog dialog(this, edtHelpFile->text());
+        if (vcl::RunModal(dialog) == vcl::mrOk)
+            edtHelpFile->setText(dialog.File());
+    });
+    connect(tvwTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (!item)
+            return;
+        LoadingScope loading(*this);
+        ShowPage(item->text(0));
+    });
+    connect(btnOk, &QPushButton::clicked, this, [this] { done(vcl::mrOk); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { done(vcl::mrCancel); });
+    connect(btnApply, &QPushButton::clicked, this, [this] { Apply(); });
+}
+
+void TfrmEditorExCust::ShowPage(const QString& caption)
+{
+    for (int i = 0; i < pgcPages->count(); ++i) {
+        if (pgcPages->widget(i)->property("caption").toString() == caption)
+            pgcPages->setCurrentIndex(i);
+    }
+}
+
+int TfrmEditorExCust::Execute(const T_PropList& list, int index)
+{
+    list_->Assign(list);
+    pgcPages->setCurrentIndex(0);
+    std::optional<int32_t> id;
+    if (index >= 0 && index < list_->Count())
+        id = list_->GetItem(index).Id;
+    if (list_->Count() == 0)
+        list_->Add().Title = "標準"_sj;
+    FillTitles(id.value_or(list_->GetItem(0).Id));
+    {
+        LoadingScope loading(*this);
+        current_ = -1;
+        SelectDefinition(std::max(cmbTitle->currentIndex(), 0));
+    }
+    if (!RememberedPage().isEmpty()) {
+        const QList<QTreeWidgetItem*> found =
+            tvwTree->findItems(RememberedPage(), Qt::MatchExactly | Qt::MatchRecursive);
+        if (!found.isEmpty()) {
+            tvwTree->setCurrentItem(found.front());
+            tvwTree->setFocus();
+        }
+    }
+    const int result = vcl::RunModal(*this);
+    if (QTreeWidgetItem* item = tvwTree->currentItem())
+        RememberedPage() = item->text(0);
+    if (result == vcl::mrOk && btnApply->isEnabled())
+        Apply();
+    return result;
+}
+
+void TfrmEditorExCust::FillTitles(int32_t selectId)
+{
+    cmbTitle->clear();
+    for (int i = 0; i < list_->Count(); ++i)
+        cmbTitle->addItem(Q(list_->GetItem(i).Title));
+    const int index = list_->IndexOfId(selectId);
+    cmbTitle->setCurrentIndex(index >= 0 ? index : 0);
+}
+
+int TfrmEditorExCust::ShowModal() { return exec() == vcl::mrOk ? vcl::mrOk : vcl::mrCancel; }
+
+std::string TfrmEditorExCust::Caption() const { return S(windowTitle()); }
+
+void TfrmEditorExCust::Apply()
+{
+    SaveControls();
+    if (OnApply) {
+        OnApply(*this);
+        btnApply->setEnabled(false);
+    }
+}
+
+T_PropItem& TfrmEditorExCust::Shown() { return list_->GetItem(current_); }
+
+void TfrmEditorExCust::SelectDefinition(int index)
+{
+    if (index < 0)
+        AssertionFailure();
+    SaveControls();
+    current_ = index;
+    LoadingScope loading(*this);
+    LoadControls();
+    EnableDependents();
+    RefreshFontSample();
+}
+
+void TfrmEditorExCust::EnableDependents()
+{
+    chkTabIndent->setEnabled(chkAutoIndent->isChecked());
+    chkPrevSpaceIndent->setEnabled(chkAutoIndent->isChecked());
+    const bool fixedWidth = !chkAutoWrap->isChecked();
+    lblWrapByte->setEnabled(fixedWidth);
+    spnWrapByte->setEnabled(fixedWidth);
+}
+
+void TfrmEditorExCust::LoadControls()
+{
+    T_PropItem& item = Shown();
+    const T_EditorExProp& p = item.Prop;
+    cmbFileMask->clear();
+    for (const std::string& mask : item.Fountain.FileExtList)
+        cmbFileMask->addItem(Q(mask));
+    cmbFileMask->setCurrentIndex(-1);
+    cmbFileMask->setEditText({});
+    rdgKind->SetItemIndex(static_cast<int>(item.Fountain.Kind));
+    edtHelpFile->setText(Q(item.HelpFile));
+    LoadBrackets();
+    memReserve->setPlainText(Q([&] {
+        std::string text;
+        for (const std::string& word : item.Fountain.ReserveWordList)
+            text += (text.empty() ? "" : "\n") + word;
+        return text;
+    }()));
+    chkReserveCase->setChecked(item.Fountain.CaseSensitive);
+    const bool plainKind = item.Fountain.Kind == T_FountainKind::Editor;
+    pnlQuote->setVisible(plainKind);
+    edtQuotation->setText(Q(item.Fountain.Quotation));
+    edtCommenter->setText(Q(item.Fountain.Commenter));
+
+    chkAutoIndent->setChecked(p.Caret.AutoIndent);
+    chkTabIndent->setChecked(p.Caret.TabIndent);
+    chkPrevSpaceIndent->setChecked(p.Caret.PrevSpaceIndent);
+    chkBackSpaceUnIndent->setChecked(p.Caret.BackSpaceUnIndent);
+    chkFreeCaret->setChecked(p.Caret.FreeCaret);
+    chkNextLine->setChecked(p.Caret.NextLine);
+    chkRowSelect->setChecked(p.Caret.RowSelect);
+    chkSelMove->setChecked(p.Caret.SelMove);
+    chkSoftTab->setChecked(p.Caret.SoftTab);
+    chkHitSelect->setChecked(p.HitStyle == ted::THitStyle::hsSelect);
+
+    spnMarginLeft->setValue(p.Margin.Left);
+    spnMarginTop->setValue(p.Margin.Top);
+    spnMarginLine->setValue(p.Margin.Line);
+    spnMarginCharacter->setValue(p.Margin.Character);
+    rdgTabCount->SetItemIndex(std::clamp((p.Caret.TabSpaceCount - 2) / 2, 0, 3));
+    chkScrollHorz->setChecked(p.ScrollBars == ted::TScrollStyle::ssHorizontal || p.ScrollBars == ted::TScrollStyle::ssBoth);
+    chkScrollVert->setChecked(p.ScrollBars == ted::TScrollStyle::ssVertical || p.ScrollBars == ted::TScrollStyle::ssBoth);
+    rdgCaretStyle->SetItemIndex(p.Caret.Style == ted::TCaretStyle::csBrief ? 1 : 0);
+
+    const QList<QListWidgetItem*> fonts = lstFont->findItems(Q(p.Font.Name), Qt::MatchExactly);
+    lstFont->setCurrentItem(fonts.isEmpty() ? nullptr : fonts.front());
+    cmbFontSize->setEditText(QString::number(p.Font.Size));
+
+    cmbRulerFore->SetSelected(p.Ruler.Color);
+    cmbRulerBack->SetSelected(p.Ruler.BkColor);
+    cmbRulerMark->SetSelected(p.Ruler.MarkColor);
+    rdgGauge->SetItemIndex(p.Ruler.GaugeRange == 8 ? 0 : 1);
+    chkRulerVisible->setChecked(p.Ruler.Visible);
+
+    cmbLeftbarFore->SetSelected(p.Leftbar.Color);
+    cmbLeftbarBack->SetSelected(p.Leftbar.BkColor);
+    chkNumberRow->setChecked(p.Leftbar.ShowNumberMode == ted::TNumberMode::nmRow);
+    chkLeftbarVisible->setChecked(p.Leftbar.Visible);
+
+    chkMarkRet->setChecked(p.Marks.RetMark.Visible);
+    chkMarkTab->setChecked(p.ExMarks.TabMark.Visible);
+    chkMarkEof->setChecked(p.Marks.EofMark.Visible);
+    chkMarkUnderline->setChecked(p.Marks.Underline.Visible);
+    chkMarkWrap->setChecked(p.Marks.WrapMark.Visible);
+    chkMarkSpace->setChecked(p.ExMarks.SpaceMark.Visible);
+    chkMarkDBSpace->setChecked(p.ExMarks.DBSpaceMark.Visible);
+
+    chkWordWrap->setChecked(p.WordWrap);
+    spnWrapByte->setValue(p.WrapOption.WrapByte);
+    chkWordBreak->setChecked(p.WrapOption.WordBreak);
+    chkWrapLine->setChecked(p.ExMarks.WrapLine.Visible);
+    chkAutoWrap->setChecked(p.AutoWrap);
+
+    chkFollowPunctuation->setChecked(p.WrapOption.FollowPunctuation);
+    chkFollowRetMark->setChecked(p.WrapOption.FollowRetMark);
+    chkLeading->setChecked(p.WrapOption.Leading);
+    edtFollowStr->setText(Q(p.WrapOption.FollowStr));
+    edtLeadStr->setText(Q(p.WrapOption.LeadStr));
+    edtPunctuationStr->setText(Q(p.WrapOption.PunctuationStr));
+
+    FillColors();
+    const bool masks = ShowFileMask && current_ != 0;
+    grpFileMask->setVisible(masks);
+    pnlFileMask->setVisible(masks);
+    lblHelpFile->setVisible(ShowHelpFile);
+    edtHelpFile->setVisible(ShowHelpFile);
+    spbHelpFile->setVisible(ShowHelpFile);
+}
+
+void TfrmEditorExCust::SaveControls()
+{
+    if (loading_ > 0 || current_ < 0 || current_ >= list_->Count())
+        return;
+    T_PropItem& item = Shown();
+    T_EditorExProp& p = item.Prop;
+    item.Fountain.FileExtList.clear();
+    for (int i = 0; i < cmbFileMask->count(); ++i)
+        item.Fountain.FileExtList.push_back(S(cmbFileMask->itemText(i)));
+    item.HelpFile = S(edtHelpFile->text());
+    SaveBrackets();
+    item.Fountain.ReserveWordList.clear();
+    for (const QString& line : memReserve->toPlainText().split(QLatin1Char('\n'))) {
+        std::string word = Trim(S(line));
+        if (!word.empty())
+            item.Fountain.ReserveWordList.push_back(std::move(word));
+    }
+    item.Fountain.CaseSensitive = chkReserveCase->isChecked();
+    if (item.Fountain.Kind == T_FountainKind::Editor) {
+        item.Fountain.Commenter = S(edtCommenter->text());
+        // An empty edit keeps the quotation character: the file has no way to hold "none".
+        const std::string quotation = S(edtQuotation->text());
+        if (!quotation.empty())
+            item.Fountain.Quotation = quotation.substr(0, 1);
+    }
+
+    p.Caret.AutoIndent = chkAutoIndent->isChecked();
+    p.Caret.TabIndent = chkTabIndent->isChecked();
+    p.Caret.PrevSpaceIndent = chkPrevSpaceIndent->isChecked();
+    p.Caret.BackSpaceUnIndent = chkBackSpaceUnIndent->isChecked();
+    p.Caret.FreeCaret = chkFreeCaret->isChecked();
+    p.Caret.NextLine = chkNextLine->isChecked();
+    p.Caret.RowSelect = chkRowSelect->isChecked();
+    p.Caret.SelMove = chkSelMove->isChecked();
+    p.Caret.SoftTab = chkSoftTab->isChecked();
+    p.HitStyle = chkHitSelect->isChecked() ? ted::THitStyle::hsSelect : ted::THitStyle::hsDraw;
+
+    p.Margin.Left = spnMarginLeft->value();
+    p.Margin.Top = spnMarginTop->value();
+    p.Margin.Line = spnMarginLine->value();
+    p.Margin.Character = spnMarginCharacter->value();
+    p.Caret.TabSpaceCount = 2 * std::max(rdgTabCount->ItemIndex(), 0) + 2;
+    const bool horz = chkScrollHorz->isChecked();
+    const bool vert = chkScrollVert->isChecked();
+    p.ScrollBars = horz && vert ? ted::TScrollStyle::ssBoth
+                   : horz       ? ted::TScrollStyle::ssHorizontal
+                   : vert       ? ted::TScrollStyle::ssVertical
+                                : ted::TScrollStyle::ssNone;
+    p.Caret.Style = rdgCaretStyle->ItemIndex() == 1 ? ted::TCaretStyle::csBrief : ted::TCaretStyle::csDefault;
+
+    // A font that is not listed stays as it is.
+    if (const QListWidgetItem* font = lstFont->currentItem())
+        p.Font.Name = S(font->text());
+    bool isNumber = false;
+    const int size = cmbFontSize->currentText().trimmed().toInt(&isNumber);
+    if (isNumber && size != 0)
+        p.Font.Size = size;
+
+    p.Ruler.Color = cmbRulerFore->Selected();
+    p.Ruler.BkColor = cmbRulerBack->Selected();
+    p.Ruler.MarkColor = cmbRulerMark->Selected();
+    p.Ruler.GaugeRange = 8 + 2 * std::max(rdgGauge->ItemIndex(), 0);
+    p.Ruler.Visible = chkRulerVisible->isChecked();
+
+    p.Leftbar.Color = cmbLeftbarFore->Selected();
+    p.Leftbar.BkColor = cmbLeftbarBack->Selected();
+    p.Leftbar.ShowNumberMode = chkNumberRow->isChecked() ? ted::TNumberMode::nmRow : ted::TNumberMode::nmLine;
+    p.Leftbar.Visible = chkLeftbarVisible->isChecked();
+
+    p.Marks.RetMark.Visible = chkMarkRet->isChecked();
+    p.ExMarks.TabMark.Visible = chkMarkTab->isChecked();
+    p.Marks.EofMark.Visible = chkMarkEof->isChecked();
+    p.Marks.Underline.Visible = chkMarkUnderline->isChecked();
+    p.Marks.WrapMark.Visible = chkMarkWrap->isChecked();
+    p.ExMarks.SpaceMark.Visible = chkMarkSpace->isChecked();
+    p.ExMarks.DBSpaceMark.Visible = chkMarkDBSpace->isChecked();
+
+    p.WordWrap = chkWordWrap->isChecked();
+    p.WrapOption.WrapByte = spnWrapByte->value();
+    p.WrapOption.WordBreak = chkWordBreak->isChecked();
+    p.ExMarks.WrapLine.Visible = chkWrapLine->isChecked();
+    p.AutoWrap = chkAutoWrap->isChecked();
+
+    p.WrapOption.FollowPunctuation = chkFollowPunctuation->isChecked();
+    p.WrapOption.FollowRetMark = chkFollowRetMark->isChecked();
+    p.WrapOption.Leading = chkLeading->isChecked();
+    p.WrapOption.FollowStr = S(edtFollowStr->text());
+    p.WrapOption.LeadStr = S(edtLeadStr->text());
+    p.WrapOption.PunctuationStr = S(edtPunctuationStr->text());
+
+    CopyAnkToDbcs();
+    // The editor's background follows the first element's.
+    if (const ted::TEditorColor* first = ElementColor(0))
+        p.Color = first->BkColor;
+}
+
+void TfrmEditorExCust::ctrlChange(QObject* sender)
+{
+    if (sender == cmbTitle || sender == cmbFileMask)
+        return;
+    if (sender == rdgKind) {
+        const int kind = rdgKind->ItemIndex();
+        if (kind < 0 || kind >= kFountainKindCount)
+            AssertionFailure();
+        SaveControls();
+        Shown().SetFountainClass(static_cast<T_FountainKind>(kind));
+        LoadingScope loading(*this);
+        const T_FountainData& fountain = Shown().Fountain;
+        cmbFileMask->clear();
+        for (const std::string& mask : fountain.FileExtList)
+            cmbFileMask->addItem(Q(mask));
+        FillColors();
+        LoadBrackets();
+        std::string words;
+        for (const std::string& word : fountain.ReserveWordList)
+            words += (words.empty() ? "" : "\n") + word;
+        memReserve->setPlainText(Q(words));
+        chkReserveCase->setChecked(fountain.CaseSensitive);
+        pnlQuote->setVisible(fountain.Kind == T_FountainKind::Editor);
+        edtQuotation->setText(Q(fountain.Quotation));
+        edtCommenter->setText(Q(fountain.Commenter));
+    } else if (sender == chkAutoIndent || sender == chkAutoWrap) {
+        EnableDependents();
+    } else if (sender == btnUnifyBack) {
+        if (MessageDlgCentered(this, "背景色を全て統一しますか？"_sj, vcl::mtConfirmation, vcl::mbYesNo) != vcl::mrYes)
+            return;
+        UnifyBackground(cmbColorBack->Selected());
+    } else if (sender == lstFont || sender == cmbFontSize) {
+        RefreshFontSample();
+    }
+    if (loading_ <= 0)
+        btnApply->setEnabled(true);
+}
+
+void TfrmEditorExCust::btnFileMaskClick(bool add)
+{
+    if (add) {
+        const QString text = cmbFileMask->currentText();
+        const bool typed = cmbFileMask->currentIndex() < 0 || cmbFileMask->itemText(cmbFileMask->currentIndex()) != text;
+        if (text.isEmpty() || !typed)
+            return;
+        cmbFileMask->addItem(text);
+        cmbFileMask->setCurrentIndex(-1);
+        cmbFileMask->setEditText({});
+    } else {
+        const int index = cmbFileMask->currentIndex();
+        if (index < 0 || cmbFileMask->itemText(index) != cmbFileMask->currentText())
+            return;
+        cmbFileMask->removeItem(index);
+        cmbFileMask->setCurrentIndex(-1);
+        cmbFileMask->setEditText({});
+    }
+    ctrlChange(add ? btnMaskAdd : btnMaskDelete);
+}
+
+void TfrmEditorExCust::btnTitleClick()
+{
+    const int32_t shownId = Shown().Id;
+    TfrmEditorExCustTitle titles(this);
+    if (titles.Execute(*list_, current_) != vcl::mrOk)
+        return;
+    btnApply->setEnabled(true);
+    FillTitles(shownId);
+    LoadingScope loading(*this);
+    SelectDefinition(std::max(cmbTitle->currentIndex(), 0));
+}
+
+void TfrmEditorExCust::RefreshFontSample()
+{
+    QFont font = pnlFontSample->font();
+    if (const QListWidgetItem* item = lstFont->currentItem())
+        font.setFamily(item->text());
+    bool isNumber = false;
+    const int size = cmbFontSize->currentText().trimmed().toInt(&isNumber);
+    if (isNumber && size > 0)
+        font.setPointSize(size);
+    pnlFontSample->setFont(font);
+}
+
+void TfrmEditorExCust::FillColors()
+{
+    using E = ColorElement;
+    static const std::array<std::vector<std::pair<const char*, const char*>>, kFountainKindCount> tables = {{
+        {{"普通の文字", "Ank"}, {"文字列", "Str"}, {"数値", "Int"}, {"記号", "Symbol"}, {"コメント", "Comment"},
+         {"選択範囲", "Select"}, {"検索一致", "Hit"}, {"メール", "Mail"}, {"ＵＲＬ", "Url"}},
+        {{"普通の文字", "Ank"}, {"文字列", "Str"}, {"数値", "Int"}, {"記号", "Symbol"}, {"コメント", "Comment"},
+         {"選択範囲", nullptr}, {"プリプロセッサ", "PreProcessor"}},
+        {{"普通の文字", "Ank"}, {"文字列", "Str"}, {"数値", "Int"}, {"記号", "Symbol"}, {"コメント", "Comment"},
+         {"選択範囲", nullptr}, {"アセンブラ", "AsmBlock"}},
+        {{"普通の文字", "Ank"}, {"タグ", "TagColor"}, {"エレメント", "TagElement"}, {"属性名", "TagAttribute"},
+         {"属性値", "TagAttributeValue"}, {"文字列", "Str"}, {"選択範囲", nullptr}, {"＆", "Ampersand"},
+         {"メール", "Mail"}, {"ＵＲＬ", "Url"}},
+        {{"普通の文字", "Ank"}, {"文字列", "Str"}, {"数値", "Int"}, {"記号", "Symbol"}, {"コメント", "Comment"},
+         {"選択範囲", nullptr}},
+        {{"タグ", "TagColor"}, {"エレメント", "TagElement"}, {"属性名", "TagAttribute"}, {"属性値", "TagAttributeValue"},
+         {"文字列", "Str"}, {"スクリプト", "Script"}, {"コメント", "Comment"}, {"選択範囲", nullptr},
+         {"＆", "Ampersand"}, {"メール", "Mail"}, {"ＵＲＬ", "Url"}},
+        {{"普通の文字", "Ank"}, {"数値", "Int"}, {"記号", "Symbol"}, {"コメント", "Comment"}, {"選択範囲", nullptr},
+         {"変数", "PerlVar"}, {"ヒアドキュメント", "Here"}, {"＆", "Ampersand"}, {"q//", "LiteralQuotation"},
+         {"m//", "Pattern"}, {"バッククォート", "BackQuotation"}, {"ダブルクォート", "DoubleQuotation"},
+         {"シングルクォート", "SingleQuotation"}},
+    }};
+    elements_.clear();
+    for (const auto& [label, name] : tables[static_cast<size_t>(Shown().Fountain.Kind)]) {
+        if (name)
+            elements_.push_back({win::Utf8ToSjis(label), E::Fountain, name, 0});
+        else
+            elements_.push_back({win::Utf8ToSjis(label), E::ViewSelect, {}, 0});
+    }
+    elements_.push_back({"強調"_sj, E::Reserve, {}, 0});
+    int index = 0;
+    for (const char* label : {"改行マーク", "[EOF]マーク", "折り返しマーク", "アンダーライン"})
+        elements_.push_back({win::Utf8ToSjis(label), E::Mark, {}, index++});
+    index = 0;
+    for (const char* label : {"半角空白マーク", "全角空白マーク", "Tabマーク", "折り返し線"})
+        elements_.push_back({win::Utf8ToSjis(label), E::ExMark, {}, index++});
+
+    LoadingScope loading(*this);
+    lstColors->clear();
+    for (const ColorElement& element : elements_)
+        lstColors->addItem(Q(element.Label));
+    lstColors->setCurrentRow(0);
+    ColorSelectionChanged();
+}
+
+ted::TEditorColor* TfrmEditorExCust::ElementColor(int row)
+{
+    if (row < 0 || row >= static_cast<int>(elements_.size()) || current_ < 0)
+        return nullptr;
+    const ColorElement& element = elements_[static_cast<size_t>(row)];
+    T_PropItem& item = Shown();
+    switch (element.From) {
+    case ColorElement::Fountain:
+        return &item.Fountain.Color(element.Name);
+    case ColorElement::ViewSelect:
+        return &item.Prop.View.Colors.Select;
+    case ColorElement::Reserve:
+        return &item.Fountain.Reserve;
+    default:
+        return nullptr;
+    }
+}
+
+ted::TEditorMark* TfrmEditorExCust::ElementMark(int row)
+{
+    if (row < 0 || row >= static_cast<int>(elements_.size()) || current_ < 0)
+        return nullptr;
+    const ColorElement& element = elements_[static_cast<size_t>(row)];
+    T_EditorExProp& p = Shown().Prop;
+    if (element.From == ColorElement::Mark) {
+        ted::TEditorMark* marks[] = {&p.Marks.RetMark, &p.Marks.EofMark, &p.Marks.WrapMark, &p.Marks.Underline};
+        return marks[element.Index];
+    }
+    if (element.From == ColorElement::ExMark) {
+        ted::TEditorMark* marks[] = {&p.ExMarks.SpaceMark, &p.ExMarks.DBSpaceMark, &p.ExMarks.TabMark,
+                                     &p.ExMarks.WrapLine};
+        return marks[element.Index];
+    }
+    return nullptr;
+}
+
+void TfrmEditorExCust::ColorSelectionChanged()
+{
+    const int row = lstColors->currentRow();
+    LoadingScope loading(*this);
+    if (const ted::TEditorColor* color = ElementColor(row)) {
+        for (QWidget* control : std::initializer_list<QWidget*>{lblColorBack, cmbColorBack, grpColorStyle})
+            control->setEnabled(true);
+        cmbColorFore->SetSelected(color->Color);
+        cmbColorBack->SetSelected(color->BkColor);
+        ShowStyle(color->Style, chkColorBold, chkColorItalic, chkColorUnderline);
+        btnUnifyBack->setEnabled(row == 0);
+    } else if (const ted::TEditorMark* mark = ElementMark(row)) {
+        for (QWidget* control : std::initializer_list<QWidget*>{lblColorBack, cmbColorBack, grpColorStyle})
+            control->setEnabled(false);
+        cmbColorFore->SetSelected(mark->Color);
+        btnUnifyBack->setEnabled(false);
+    }
+    RefreshColorSample();
+}
+
+void TfrmEditorExCust::ColorBoxesChanged()
+{
+    if (loading_ > 0)
+        return;
+    const int row = lstColors->currentRow();
+    if (ted::TEditorColor* color = ElementColor(row)) {
+        color->Color = cmbColorFore->Selected();
+        color->BkColor = cmbColorBack->Selected();
+        color->Style = StyleOf(chkColorBold, chkColorItalic, chkColorUnderline);
+    } else if (ted::TEditorMark* mark = ElementMark(row)) {
+        mark->Color = cmbColorFore->Selected();
+    }
+    RefreshColorSample();
+}
+
+void TfrmEditorExCust::RefreshColorSample()
+{
+    const int row = lstColors->currentRow();
+    QPalette palette = pnlColorSample->palette();
+    QFont font = pnlColorSample->font();
+    const auto set = [&](vcl::TColor fore, vcl::TColor back, vcl::TFontStyles style) {
+        const QColor foreColor = vcl::ToQColor(fore);
+        const QColor backColor = vcl::ToQColor(back == vcl::clNone ? vcl::clWindow : back);
+        if (foreColor.isValid())
+            palette.setColor(QPalette::WindowText, foreColor);
+        if (backColor.isValid())
+            palette.setColor(QPalette::Window, backColor);
+        font.setBold(style.Contains(vcl::TFontStyle::fsBold));
+        font.setItalic(style.Contains(vcl::TFontStyle::fsItalic));
+        font.setUnderline(style.Contains(vcl::TFontStyle::fsUnderline));
+    };
+    if (const ted::TEditorColor* color = ElementColor(row))
+        set(color->Color, color->BkColor, color->Style);
+    else if (const ted::TEditorMark* mark = ElementMark(row))
+        set(mark->Color, vcl::clWindow, {});
+    else
+        return;
+    pnlColorSample->setPalette(palette);
+    pnlColorSample->setFont(font);
+}
+
+void TfrmEditorExCust::UnifyBackground(vcl::TColor background)
+{
+    for (int row = 0; row < static_cast<int>(elements_.size()); ++row) {
+        ted::TEditorColor* color = ElementColor(row);
+        if (color && color->BkColor != vcl::clHighlight && color->BkColor != vcl::clMenuHighlight)
+            color->BkColor = background;
+    }
+    ColorSelectionChanged();
+}
+
+void TfrmEditorExCust::CopyAnkToDbcs()
+{
+    T_FountainData& fountain = Shown().Fountain;
+    switch (fountain.Kind) {
+    case T_FountainKind::Editor:
+        fountain.Color("Dbcs") = fountain.Color("Ank");
+        break;
+    case T_FountainKind::Cpp:
+    case T_FountainKind::Delphi:
+    case T_FountainKind::Java:
+    case T_FountainKind::Perl:
+        fountain.Color("DBCS") = fountain.Color("Ank");
+        break;
+    default:
+        break;
+    }
+}
+
+namespace {
+
+constexpr int kMaxBracketPairs = 10;
+
+void PaintRow(QTableWidget& grid, int row, const ted::TEditorColor& color)
+{
+    for (int column = 0; column < 2; ++column) {
+        QTableWidgetItem* cell = grid.item(row, column);
+        if (!cell)
+            continue;
+        const QColor fore = vcl::ToQColor(color.Color);
+        const QColor back = vcl::ToQColor(color.BkColor == vcl::clNone ? vcl::clWindow : color.BkColor);
+        cell->setForeground(fore.isValid() ? QBrush(fore) : QBrush());
+        cell->setBackground(back.isValid() ? QBrush(back) : QBrush());
+        QFont font = grid.font();
+        font.setBold(color.Style.Contains(vcl::TFontStyle::fsBold));
+        font.setItalic(color.Style.Contains(vcl::TFontStyle::fsItalic));
+        font.setUnderline(color.Style.Contains(vcl::TFontStyle::fsUnderline));
+        cell->setFont(font);
+    }
+}
+
+} // namespace
+
+void TfrmEditorExCust::LoadBrackets()
+{
+    bracketsUpdating_ = true;
+    const std::vector<T_BracketPair>& pairs = Shown().Fountain.Brackets;
+    bracketColors_.clear();
+    grdBrackets->setRowCount(0);
+    for (const T_BracketPair& pair : pairs) {
+        const int row = grdBrackets->rowCount();
+        grdBrackets->insertRow(row);
+        grdBrackets->setItem(row, 0, new QTableWidgetItem(Q(pair.LeftBracket)));
+        grdBrackets->setItem(row, 1, new QTableWidgetItem(Q(pair.RightBracket)));
+        bracketColors_.push_back(pair.ItemColor);
+        PaintRow(*grdBrackets, row, pair.ItemColor);
+    }
+    // A row to type a new pair into, while there is room for one.
+    if (static_cast<int>(bracketColors_.size()) < kMaxBracketPairs)
+        grdBrackets->insertRow(grdBrackets->rowCount());
+    grdBrackets->setCurrentCell(0, 0);
+    if (!bracketColors_.empty()) {
+        cmbBracketFore->SetSelected(bracketColors_[0].Color);
+        cmbBracketBack->SetSelected(bracketColors_[0].BkColor);
+        ShowStyle(bracketColors_[0].Style, chkBracketBold, chkBracketItalic, chkBracketUnderline);
+    }
+    bracketsUpdating_ = false;
+}
+
+void TfrmEditorExCust::SaveBrackets()
+{
+    std::vector<T_BracketPair>& pairs = Shown().Fountain.Brackets;
+    pairs.clear();
+    const auto text = [this](int row, int column) {
+        const QTableWidgetItem* cell = grdBrackets->item(row, column);
+        return cell ? S(cell->text()) : std::string();
+    };
+    for (int row = 0; row < static_cast<int>(bracketColors_.size()); ++row) {
+        std::string left = text(row, 0);
+        std::string right = text(row, 1);
+        if (!left.empty() && !right.empty())
+            pairs.push_back({std::move(left), std::move(right), bracketColors_[static_cast<size_t>(row)]});
+    }
+}
+
+void TfrmEditorExCust::BracketCellChanged(int row)
+{
+    if (bracketsUpdating_ || loading_ > 0)
+        return;
+    if (row == static_cast<int>(bracketColors_.size())) {
+        // The new-pair row got its first text: it takes the colour shown in the boxes.
+        ted::TEditorColor color;
+        color.Color = cmbBracketFore->Selected();
+        color.BkColor = cmbBracketBack->Selected();
+        color.Style = StyleOf(chkBracketBold, chkBracketItalic, chkBracketUnderline);
+        bracketColors_.push_back(color);
+        bracketsUpdating_ = true;
+        PaintRow(*grdBrackets, row, color);
+        if (static_cast<int>(bracketColors_.size()) < kMaxBracketPairs)
+            grdBrackets->insertRow(grdBrackets->rowCount());
+        bracketsUpdating_ = false;
+    }
+    ctrlChange(grdBrackets);
+}
+
+void TfrmEditorExCust::BracketRowSelected()
+{
+    const int row = grdBrackets->currentRow();
+    if (bracketsUpdating_ || row < 0 || row >= static_cast<int>(bracketColors_.size()))
+        return;
+    bracketsUpdating_ = true;
+    LoadingScope loading(*this);
+    const ted::TEditorColor& color = bracketColors_[static_cast<size_t>(row)];
+    cmbBracketFore->SetSelected(color.Color);
+    cmbBracketBack->SetSelected(color.BkColor);
+    ShowStyle(color.Style, chkBracketBold, chkBracketItalic, chkBracketUnderline);
+    bracketsUpdating_ = false;
+}
+
+void TfrmEditorExCust::BracketBoxesChanged()
+{
+    const int row = grdBrackets->currentRow();
+    if (bracketsUpdating_ || loading_ > 0 || row < 0 || row >= static_cast<int>(bracketColors_.size()))
+        return;
+    ted::TEditorColor& color = bracketColors_[static_cast<size_t>(row)];
+    color.Color = cmbBracketFore->Selected();
+    color.BkColor = cmbBracketBack->Selected();
+    color.Style = StyleOf(chkBracketBold, chkBracketItalic, chkBracketUnderline);
+    bracketsUpdating_ = true;
+    PaintRow(*grdBrackets, row, color);
+    bracketsUpdating_ = false;
+}
+
+void TfrmEditorExCust::SortReserve()
+{
+    QStringList lines = memReserve->toPlainText().split(QLatin1Char('\n'));
+    QStringList sorted = lines;
+    sorted.sort(Qt::CaseInsensitive);
+    // An already sorted list is left as it is and counts as no change.
+    if (sorted != lines)
+        memReserve->setPlainText(sorted.join(QLatin1Char('\n')));
+}
+
+void EditPlainTextFormats(const T_PropList& definitions, int index, const std::string& selMoveCaption,
+                          const std::function<void(const T_PropList& edited)>& apply, QWidget* parent)
+{
+    TfrmEditorExCust dialog(parent);
+    dialog.chkSelMove->setEnabled(false);
+    dialog.chkSelMove->setText(Q(selMoveCaption));
+    dialog.ShowHelpFile = true;
+    dialog.OnApply = [&apply](TfrmEditorExCust& sender) {
+        if (apply)
+            apply(sender.WorkingList());
+    };
+    dialog.Execute(definitions, index);
+}
+
+} // namespace orrelin
