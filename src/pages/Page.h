@@ -128,6 +128,7 @@ public:
     void LockModified();
     // Releasing a lock that is not held raises std::logic_error.
     void UnlockModified();
+    int ModifyLockCount() const noexcept { return modifyLock_; }
     void UpdateCaption();
 
     // A message box centred over the main window (MessageDlgCentered); the platform's type,
@@ -321,7 +322,12 @@ private:
 class T_ModifyLock {
 public:
     explicit T_ModifyLock(TfraPage& page) : page_(page) { page_.LockModified(); }
-    ~T_ModifyLock() { page_.UnlockModified(); }
+    // A lock released by hand meanwhile is not released twice: a destructor must not throw.
+    ~T_ModifyLock()
+    {
+        if (page_.ModifyLockCount() > 0)
+            page_.UnlockModified();
+    }
     T_ModifyLock(const T_ModifyLock&) = delete;
     T_ModifyLock& operator=(const T_ModifyLock&) = delete;
 

@@ -302,8 +302,9 @@ TEST_F(PageControlTest, AMultiLineStripWrapsItsTabsIntoRows)
         EXPECT_GE(r.Left, 0) << i;
         EXPECT_LE(r.Right, control.width()) << i;
         EXPECT_EQ(control.IndexOfTabAt(TabPoint(i).x(), TabPoint(i).y()), i);
-        if (i > 0)  // in order: right of the one before, or on a lower row
+        if (i > 0) {  // in order: right of the one before, or on a lower row
             EXPECT_TRUE(r.Top > control.TabRect(i - 1).Top || r.Left >= control.TabRect(i - 1).Right) << i;
+        }
     }
     EXPECT_GE(Strip()->height(), static_cast<int>(rows) * oneRow);
 
