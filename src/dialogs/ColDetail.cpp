@@ -21,14 +21,7 @@ TfrmColDetail::TfrmColDetail(QWidget* owner) : T_ModalForm(owner, "詳細表示�
     mainLayout->addWidget(fraColumnCust);
 
     chkDefault = new QCheckBox(win::SjisToQString("デフォルト(&D)"_sj), this);
-    btnOk = MakeButton("OK", vcl::mrOk);
-    btnOk->setDefault(true);
-    btnCancel = MakeButton("キャンセル"_sj, vcl::mrCancel);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(chkDefault);
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
+    auto* buttons = MakeOkCancelRow(btnOk, btnCancel, chkDefault);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pnlMain, 1);

@@ -3,10 +3,13 @@
 #include "myVCL/ui/SysUtils.h"
 #include "platform/win/Codepage932.h"
 
+#include <QHBoxLayout>
 #include <QLayout>
 #include <QPushButton>
 
 namespace orrelin {
+
+using namespace win::literals;
 
 T_ModalForm::T_ModalForm(QWidget* parent, const std::string& caption, const QWidget* centreOver) : QDialog(parent)
 {
@@ -25,6 +28,20 @@ QPushButton* T_ModalForm::MakeButton(const std::string& sjis, int result)
     button->setProperty("modalResult", result);
     connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
     return button;
+}
+
+QHBoxLayout* T_ModalForm::MakeOkCancelRow(QPushButton*& ok, QPushButton*& cancel, QWidget* leading)
+{
+    ok = MakeButton("OK", vcl::mrOk);
+    ok->setDefault(true);
+    cancel = MakeButton("キャンセル"_sj, vcl::mrCancel);
+    auto* row = new QHBoxLayout;
+    if (leading)
+        row->addWidget(leading);
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    return row;
 }
 
 void T_ModalForm::done(int result)

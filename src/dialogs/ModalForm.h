@@ -10,6 +10,7 @@
 
 #include <string>
 
+class QHBoxLayout;
 class QPushButton;
 class QWidget;
 
@@ -28,6 +29,9 @@ protected:
     T_ModalForm(QWidget* parent, const std::string& caption, const QWidget* centreOver);
     // A push button captioned `sjis` that closes the dialog with `result`.
     QPushButton* MakeButton(const std::string& sjis, int result);
+    // The row of OK (the default button) and "キャンセル" at the right, with `leading` (when
+    // given) at its left; `ok` and `cancel` receive the buttons.
+    QHBoxLayout* MakeOkCancelRow(QPushButton*& ok, QPushButton*& cancel, QWidget* leading = nullptr);
     // The frame takes the size its layout asks and cannot be resized.
     void FixSize();
 };

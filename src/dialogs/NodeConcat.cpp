@@ -19,13 +19,7 @@ TfrmNodeConcat::TfrmNodeConcat(QWidget* mainForm) : T_ModalForm(mainForm, "ノ�
     rdoBrother->setChecked(true);
     rdoChild = new QRadioButton(win::SjisToQString("子ノードを結合(&C)"_sj), this);
 
-    btnOk = MakeButton("OK", vcl::mrOk);
-    btnOk->setDefault(true);
-    btnCancel = MakeButton("キャンセル"_sj, vcl::mrCancel);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
+    auto* buttons = MakeOkCancelRow(btnOk, btnCancel);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(rdoBrother);

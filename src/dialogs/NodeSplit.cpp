@@ -20,13 +20,7 @@ TfrmNodeSplit::TfrmNodeSplit(QWidget* owner) : T_ModalForm(owner, "ノード分�
     rdoChild = new QRadioButton(win::SjisToQString("子ノードに分割(&C)"_sj), this);
     chkEditTitle = new QCheckBox(win::SjisToQString("タイトルを編集する(&T)"_sj), this);
 
-    btnOk = MakeButton("OK", vcl::mrOk);
-    btnOk->setDefault(true);
-    btnCancel = MakeButton("キャンセル"_sj, vcl::mrCancel);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
+    auto* buttons = MakeOkCancelRow(btnOk, btnCancel);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(rdoBrother);

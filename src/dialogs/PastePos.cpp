@@ -29,13 +29,7 @@ TfrmPastePos::TfrmPastePos(QWidget* mainForm) : T_ModalForm(mainForm, "挿入位
     rdoPastePos[kPasteLastChild]->setChecked(true);
     chkPasteNodeSelect = new QCheckBox(win::SjisToQString("挿入ノードを選択する(&S)"_sj), this);
 
-    btnOk = MakeButton("OK", vcl::mrOk);
-    btnOk->setDefault(true);
-    btnCancel = MakeButton("キャンセル"_sj, vcl::mrCancel);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
+    auto* buttons = MakeOkCancelRow(btnOk, btnCancel);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(grpPastePos);
