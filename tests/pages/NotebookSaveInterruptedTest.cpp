@@ -6,6 +6,7 @@
 #include "platform/win/Codepage932.h"
 #include "platform/win/Files.h"
 #include "storage/Files.h"
+#include "support/FileBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -36,17 +37,8 @@ struct Tree {
     }
 };
 
-std::string Slurp(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void Spit(const fs::path& path, std::string_view bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using testsupport::Slurp;
+using testsupport::Spit;
 
 std::string RandomBytes(std::mt19937& random, size_t size)
 {

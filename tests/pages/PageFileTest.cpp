@@ -17,6 +17,7 @@
 #include "storage/IniFile.h"
 #include "storage/ui/Password.h"
 #include "storage/ui/TreeViewEx.h"
+#include "support/FileBytes.h"
 #include "support/ScriptedPrompter.h"
 
 #include <QCoreApplication>
@@ -43,17 +44,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void Spit(const std::string& path, std::string_view bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using testsupport::Slurp;
+using testsupport::Spit;
 
 // A notebook built headless and written by the notebook writer.
 struct Book {

@@ -6,6 +6,7 @@
 #include "platform/win/Codepage932.h"
 #include "storage/AscCrypt.h"
 #include "storage/FilesDetail.h"
+#include "support/FileBytes.h"
 #include "support/FolderHolder.h"
 
 #include <gtest/gtest.h>
@@ -73,17 +74,8 @@ std::string HandMade(const std::vector<std::pair<std::string, std::string>>& nod
     return file;
 }
 
-std::string Slurp(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void Spit(const fs::path& path, std::string_view bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using testsupport::Slurp;
+using testsupport::Spit;
 
 // Everything a notebook file stores of a node, for comparing trees.
 std::string Describe(const T_TreeNode& n, bool withNumbers)
