@@ -121,21 +121,15 @@ size_t ReadOnlyFile::ReadUpTo(int64_t offset, size_t count, char* out) const
 
 std::string ReadOnlyFile::ReadAll() const
 {
-    // One byte more than the size, so that a file of that size shows its end by a short read.
+    // One byte more than the size, so that a file of that size shows its end by a short read; a
+    // file that grew meanwhile is read to its new end.
     std::string bytes(static_cast<size_t>(size_) + 1, '\0');
     size_t used = 0;
     for (;;) {
-        if (used == bytes.size())
-            bytes.resize(std::max<size_t>(bytes.size() * 2, 65536));
-        const ssize_t n = ::pread(fd_.Get(), bytes.data() + used, bytes.size() - used, static_cast<off_t>(used));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            FailRead(name_, errno);
-        }
-        if (n == 0)
+        used += ReadUpTo(static_cast<int64_t>(used), bytes.size() - used, bytes.data() + used);
+        if (used < bytes.size())
             break;
-        used += static_cast<size_t>(n);
+        bytes.resize(std::max<size_t>(bytes.size() * 2, 65536));
     }
     bytes.resize(used);
     return bytes;
