@@ -739,6 +739,41 @@ TEST_F(Editor, WrappedLinesAndPoints)
     }
 }
 
+// A whole new text, long or short, after one of the other kind: the scroll bar stays "as needed"
+// and shows for the long text only, and the caret put at the end is in view at the right place.
+TEST_F(Editor, ANewTextShowsItsEndWithTheScrollBarAsNeeded)
+{
+    edit.resize(300, 200);
+    edit.show();
+    std::string longText;
+    for (int i = 0; longText.size() < 80 * 1024; ++i)
+        longText += std::to_string(i) + " 日本語の行、折り返すほど長い一行 wrapped in the view\r\n"_sj;
+    longText += "the last line";
+    const std::string shortText = "one\r\ntwo";
+    for (bool wrap : {false, true}) {
+        edit.SetWordWrap(wrap);
+        const std::string* texts[] = {&longText, &shortText, &longText};
+        for (const std::string* text : texts) {
+            edit.SetText(*text);
+            QCoreApplication::sendPostedEvents();
+            const bool isLong = text == &longText;
+            EXPECT_EQ(edit.verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+            EXPECT_EQ(edit.verticalScrollBar()->isVisible(), isLong) << wrap << isLong;
+
+            const int end = edit.GetTextLength();
+            edit.SetSel(end, end);
+            edit.ScrollCaret();
+            const QPoint caret = edit.PosFromChar(end);
+            EXPECT_TRUE(edit.viewport()->rect().contains(caret)) << wrap << isLong;
+            EXPECT_EQ(edit.CharFromPos(caret + QPoint(1, 2)), end) << wrap << isLong;
+            EXPECT_EQ(edit.VisibleLineStarts(1000).cpMax, end) << wrap << isLong;
+            const int last = edit.LineFromChar(end);
+            EXPECT_EQ(edit.GetLine(last), isLong ? "the last line" : "two") << wrap;
+            EXPECT_EQ(edit.GetFirstVisibleLine() > 0, isLong) << wrap;
+        }
+    }
+}
+
 TEST_F(Editor, ParagraphFormatsReachTheView)
 {
     edit.SetText("a\r\nb");

@@ -163,7 +163,15 @@ void TRichEdit::DocumentReset()
     cursor.endEditBlock();
 
     const QPointer<QTextDocument> previous(old);
+    // A long text will need the scroll bar: shown from the start, it spares a second layout at
+    // the narrower width once the first one finds the text too long.
+    const Qt::ScrollBarPolicy policy = verticalScrollBarPolicy();
+    const bool guessBar = policy == Qt::ScrollBarAsNeeded && core_.GetTextLength() > kRebuildBytes;
+    if (guessBar)
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setDocument(fresh);
+    if (guessBar)
+        setVerticalScrollBarPolicy(policy);
     if (previous && previous->parent() == this)
         delete previous.data();
     mirroring_ = false;
