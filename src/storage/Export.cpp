@@ -7,7 +7,6 @@
 #include "platform/win/Files.h"
 #include "storage/Files.h"
 
-#include <climits>
 #include <utility>
 
 namespace orrelin {
