@@ -151,6 +151,14 @@ public:
     void RecordFileStamp();
     // The file on disk is no longer the one last loaded or saved (another program wrote it).
     bool FileChangedOnDisk() const;
+    // Writes the current node's subtree (the whole tree with options.FromRoot) as hierarchical
+    // text to options.FileName, after the node tabs have stored their texts. False when
+    // cancelled through ExportCancelToken; file and format errors raise vcl::Exception.
+    bool ExportNodes(const R_Export& options);
+    // Adds the nodes of options.FileName as new top-level nodes, then selects the first node and
+    // marks the page modified (also when the import raises). Nothing happens when the file does
+    // not exist. False when cancelled or the file is missing.
+    bool ImportFile(const R_Export& options);
 
     // Views kept in step (PageEvents.cpp) -------------------------------------------------------
     void ShowNode(T_TreeNode* node, bool lock);
@@ -198,6 +206,10 @@ public:
     std::function<void(TfraPage*, T_TreeNode* node)> OnNodeDeleted;
     std::function<void(TfraPage*, T_TreeNode* node)> OnNodeChange;
     std::function<void(TfraPage*)> OnTreeResize;
+    // Progress of ExportNodes and ImportFile (the notebook file's import event), and the token
+    // that stops them.
+    TExportProgressEvent OnImportEvent;
+    const T_CancelToken* ExportCancelToken = nullptr;
 
     // Dialog seams (bound by the main window). The node-title dialog: true on OK; without it,
     // titles are edited in place. The zoom dialog: preset with the zoom text, gives the chosen

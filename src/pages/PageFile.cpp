@@ -646,4 +646,51 @@ bool TfraPage::FileChangedOnDisk() const
     return !FileName.empty() && FileRewritten(FileName, fileStamp_);
 }
 
+bool TfraPage::ExportNodes(const R_Export& options)
+{
+    notes_->StoreAllTexts(false);
+    vcl::TTreeNode* start = options.FromRoot ? tree_->Items().GetFirstNode() : tree_->CurrentNode();
+    if (!start)
+        return true;
+    T_NoteFile file;
+    file.OnImportEvent = OnImportEvent;
+    file.CancelToken = ExportCancelToken;
+    return file.ExportNodes(options, T_TreeViewEx::AsNode(start), richFont_);
+}
+
+bool TfraPage::ImportFile(const R_Export& options)
+{
+    if (!win::FileExists(options.FileName))
+        return false;
+    repaint();
+    bool done = false;
+    try {
+        T_ModifyLock lock(*this);
+        {
+            TreeUpdate update(*tree_);
+            T_NoteFile file;
+            file.RichFont = richFont_;
+            file.OnImportEvent = OnImportEvent;
+            file.CancelToken = ExportCancelToken;
+            done = file.ImportNodes(options, tree_->Items());
+        }
+        repaint();
+        vcl::TTreeNode* root = tree_->Items().GetFirstNode();
+        if (!root)
+            throw vcl::Exception("ファイルからノードを取り込めませんでした。\r\n"_sj + options.FileName);
+        root->SetExpanded(true);
+        {
+            T_TreeView::ChangeLock changeLock(*tree_);
+            tree_->SetSelected(root);
+        }
+        TreeChange(T_TreeViewEx::AsNode(root));
+    } catch (...) {
+        SetState(kStateModified, true);
+        throw;
+    }
+    SetState(kStateModified, true);
+    UpdateCaption();
+    return done;
+}
+
 } // namespace orrelin

@@ -12,6 +12,7 @@
 
 #include "myVCL/Types.h"
 #include "platform/win/PrivateFolders.h"
+#include "storage/Export.h"
 #include "storage/TreeNode.h"
 
 #include <array>
@@ -85,6 +86,16 @@ public:
 
     TPasswordEvent OnPassword;
     TNodeReadEvent OnNodeRead;
+    // Progress of ExportNodes and ImportNodes, and the token that stops them.
+    TExportProgressEvent OnImportEvent;
+    const T_CancelToken* CancelToken = nullptr;
+
+    // Hierarchical text of `node` and its subtree into options.FileName (T_Export::Export), with
+    // `richFont` for rich-text bodies. False when cancelled.
+    bool ExportNodes(const R_Export& options, T_TreeNode* node, const T_FontData& richFont);
+    // The nodes of options.FileName as new top-level nodes of `tree` (T_Export::Import); the file
+    // object's Version becomes the current one. False when cancelled.
+    bool ImportNodes(const R_Export& options, vcl::TTreeNodes& tree);
 
     // Reads the notebook `fileName` into `node` (which keeps its title) and below it.
     // kLoadOk, kLoadNotNotebook (not this format, or broken tree records) or kLoadCancelled (no

@@ -786,3 +786,53 @@ TEST(ListAtLoad, FollowsTheNotebooksChoice)
 }
 
 } // namespace
+
+namespace {
+
+// A subtree exported from one page, with what was typed into its open node tab, comes into
+// another page as new nodes, and the page reports progress and counts as modified.
+TEST_F(PageFileTest, ExportedSubtreeImportsIntoAnotherPage)
+{
+    Book book;
+    book.Rich("リッチ"_sj, "elsewhere");
+    T_TreeNode* parent = book.Plain("親"_sj, "parent\r\n.dot\r\n");
+    book.Rich("子"_sj, "rich child", parent);
+    book.Save(Path("book.qon"));
+
+    TfraPage& source = Open(Path("book.qon"));
+    ShowInTab(source, FindTitle(*source.Tree(), "親"_sj));
+    QTest::keyClicks(&Active(source).PlainEditor(), "typed ");
+    R_Export options;
+    options.FileName = Path("subtree.txt");
+    ASSERT_TRUE(source.ExportNodes(options));
+
+    TfraPage& target = NewPage();
+    std::vector<int> progress;
+    target.OnImportEvent = [&](int counter, int) { progress.push_back(counter); };
+    ASSERT_TRUE(target.ImportFile(options));
+    EXPECT_EQ(Titles(*target.Tree()), (std::vector<std::string>{"ルート"_sj, " 親"_sj, "  子"_sj}));
+    EXPECT_EQ(FindTitle(*target.Tree(), "親"_sj)->Body, "typed parent\r\n .dot\r\n");
+    EXPECT_EQ(FindTitle(*target.Tree(), "子"_sj)->Body, "rich child\r\n");
+    EXPECT_EQ(progress, (std::vector<int>{1, 2}));
+    EXPECT_EQ(target.Tree()->Selected(), target.Tree()->Items().GetFirstNode());
+    EXPECT_TRUE(target.Modified());
+    EXPECT_EQ(target.ModifyLockCount(), 0);
+}
+
+// A file that gives no node is an error the user is told of; the page stays usable and modified.
+TEST_F(PageFileTest, ImportThatGivesNoNodeRaisesAndLeavesThePageModified)
+{
+    Spit(Path("marks.txt"), ".");
+    TfraPage& page = NewPage();
+    R_Export options;
+    options.FileName = Path("marks.txt");
+    EXPECT_THROW(page.ImportFile(options), vcl::Exception);
+    EXPECT_TRUE(page.Modified());
+    EXPECT_EQ(page.ModifyLockCount(), 0);
+    EXPECT_EQ(page.Tree()->UpdateCount(), 0);
+
+    options.FileName = Path("missing.txt");
+    EXPECT_FALSE(page.ImportFile(options));
+}
+
+} // namespace

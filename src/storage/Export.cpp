@@ -1,0 +1,434 @@
+#include "storage/Export.h"
+
+#include "myVCL/Jconv.h"
+#include "myVCL/Rtf2text.h"
+#include "platform/win/Codepage932.h"
+#include "platform/win/Exception.h"
+#include "platform/win/Files.h"
+#include "storage/Files.h"
+
+#include <utility>
+
+namespace orrelin {
+
+using namespace win::literals;
+
+namespace {
+
+// A title longer than this goes to the body instead.
+constexpr size_t kMaxTitle = 256;
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+std::string TrimRight(std::string_view text)
+{
+    size_t end = text.size();
+    while (end > 0 && IsBlank(text[end - 1]))
+        --end;
+    return std::string(text.substr(0, end));
+}
+
+std::string Trim(std::string_view text)
+{
+    size_t begin = 0;
+    while (begin < text.size() && IsBlank(text[begin]))
+        ++begin;
+    return TrimRight(text.substr(begin));
+}
+
+bool HasNonBlank(std::string_view text)
+{
+    for (char c : text) {
+        if (!IsBlank(c))
+            return true;
+    }
+    return false;
+}
+
+// A blank before every line that begins with the nesting character, so that it is not read back
+// as a heading.
+std::string ShieldHeadingLikeLines(std::string_view body, char nest)
+{
+    std::string out;
+    out.reserve(body.size() + 8);
+    bool lineStart = true;
+    for (size_t i = 0; i < body.size(); ++i) {
+        if (lineStart && body[i] == nest)
+            out += ' ';
+        out += body[i];
+        lineStart = body[i] == '\n' && i > 0 && body[i - 1] == '\r';
+    }
+    return out;
+}
+
+std::string PlainBody(const T_TreeNode& node)
+{
+    return node.DocType == T_TreeNode::kDocRtf ? RtfToText(node.Body) : node.Body;
+}
+
+std::u16string SwapBytePairs(std::string_view bytes)
+{
+    std::u16string out;
+    out.reserve(bytes.size() / 2);
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+        out += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8);
+    return out;
+}
+
+int CodeFromDetector(int detected)
+{
+    switch (detected) {
+    case kCodeJis:
+    case kCodeJisAt:
+        return 2;
+    case kCodeEuc:
+        return 3;
+    case kCodeUtf16LE:
+        return 4;
+    case kCodeUtf16BE:
+        return 5;
+    case kCodeUtf8:
+        return 6;
+    default:
+        return 1;
+    }
+}
+
+// How the lines of an import are read: the heading marks, their depth, the title.
+struct HeadingShape {
+    std::string nodeMark;
+    char nest = 0;  // 0: no nesting character
+
+    // The number of nesting characters after the node mark, or -1 when `line` is no heading.
+    int Depth(std::string_view line) const
+    {
+        if (nest == 0) {
+            if (nodeMark.empty() || !line.starts_with(nodeMark))
+                return -1;
+            return 1;
+        }
+        if (!line.starts_with(nodeMark) || line.size() <= nodeMark.size() || line[nodeMark.size()] != nest)
+            return -1;
+        int depth = 0;
+        for (size_t i = nodeMark.size(); i < line.size() && line[i] == nest; ++i)
+            ++depth;
+        return depth;
+    }
+    // What follows the node mark and `marks` nesting characters.
+    std::string_view After(std::string_view line, int marks) const
+    {
+        size_t skip = nodeMark.size() + (nest ? static_cast<size_t>(marks) : 0);
+        return line.substr(std::min(skip, line.size()));
+    }
+};
+
+// One node being filled while the lines are walked.
+struct OpenNode {
+    T_TreeNode* node;
+    int depth;
+    std::vector<std::string> body;
+};
+
+void FlushBody(OpenNode& open)
+{
+    std::string body;
+    for (size_t i = 0; i < open.body.size(); ++i) {
+        if (i > 0)
+            body += "\r\n";
+        body += open.body[i];
+    }
+    body = TrimRight(body);
+    if (HasNonBlank(body))
+        open.node->Body = body + "\r\n";
+    open.body.clear();
+}
+
+} // namespace
+
+std::vector<std::string> SplitTextLines(std::string_view text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n')
+            continue;
+        lines.emplace_back(text.substr(start, i - start));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.emplace_back(text.substr(start));
+    return lines;
+}
+
+std::string DecodeImportText(std::string_view bytes, uint8_t& code)
+{
+    if (code == 0)
+        code = static_cast<uint8_t>(CodeFromDetector(DetectCode(bytes.data(), static_cast<int>(bytes.size()))));
+    switch (code) {
+    case 1:
+        return std::string(bytes);
+    case 2:
+        return JisToSjis(bytes);
+    case 3:
+        return EucToSjis(bytes, true);
+    case 4:
+    case 5: {
+        std::string le(bytes);
+        // Only the byte-order mark tells big-endian text apart.
+        if (le.size() >= 2 && static_cast<unsigned char>(le[0]) == 0xFE && static_cast<unsigned char>(le[1]) == 0xFF) {
+            for (size_t i = 0; i + 1 < le.size(); i += 2)
+                std::swap(le[i], le[i + 1]);
+        }
+        std::u16string wide = SwapBytePairs(le);
+        if (!wide.empty() && wide.front() == u'\uFEFF')
+            wide.erase(0, 1);
+        return win::WideToSjis(wide);
+    }
+    case 6: {
+        std::string_view utf8 = bytes;
+        if (utf8.starts_with("\xEF\xBB\xBF"))
+            utf8.remove_prefix(3);
+        try {
+            return Utf8ToAnsi(utf8);
+        } catch (const vcl::Exception&) {
+            code = 1;
+            return std::string(bytes);
+        }
+    }
+    default:
+        throw vcl::Exception("未サポートコード"_sj);
+    }
+}
+
+std::string EncodeExportText(std::string_view text, uint8_t code, bool lfOnly)
+{
+    if (code > 6)
+        throw vcl::Exception("Unknown");
+    std::string sjis;
+    if (lfOnly) {
+        sjis.reserve(text.size());
+        for (char c : text) {
+            if (c != '\r')
+                sjis += c;
+        }
+    } else {
+        sjis = std::string(text);
+    }
+    switch (code) {
+    case 2:
+        return SjisToJis(sjis);
+    case 3:
+        return SjisToEuc(sjis, false);
+    case 4:
+    case 5: {
+        const bool big = code == 5;
+        std::string out = big ? std::string("\xFE\xFF") : std::string("\xFF\xFE");
+        for (char16_t unit : win::SjisToWide(sjis)) {
+            const char hi = static_cast<char>(unit >> 8);
+            const char lo = static_cast<char>(unit & 0xFF);
+            out += big ? hi : lo;
+            out += big ? lo : hi;
+        }
+        return out;
+    }
+    case 6:
+        return win::SjisToUtf8(sjis);
+    default:
+        return sjis;
+    }
+}
+
+bool T_Export::ExportLines(T_TreeNode* start, std::vector<std::string>& lines)
+{
+    if (!start)
+        return true;
+    const char nest = Options.NestMark.empty() ? 0 : Options.NestMark.front();
+    const bool shield = Options.NodeMark.empty() && nest != 0;
+    const bool wholeTree = start == start->Owner()->GetFirstNode();
+    const int startLevel = start->Level();
+    for (vcl::TTreeNode* n = start; n; n = n->GetNext()) {
+        if (!wholeTree && n != start && !n->HasAsParent(start))
+            break;
+        if (CancelRequested())
+            return false;
+        auto* node = static_cast<T_TreeNode*>(n);
+        std::string marks = Options.NodeMark;
+        if (nest)
+            marks.append(static_cast<size_t>(node->Level() - startLevel + 1), nest);
+        if (Options.TitleRet) {
+            lines.push_back(marks);
+            lines.push_back(node->Text());
+        } else {
+            lines.push_back(marks + node->Text());
+        }
+        const std::string body = PlainBody(*node);
+        lines.push_back(TrimRight(shield ? ShieldHeadingLikeLines(body, nest) : body));
+        lines.emplace_back();
+        ++Counter;
+        Progress();
+    }
+    return true;
+}
+
+bool T_Export::Export(const R_Export& options, T_TreeNode* start)
+{
+    Options = options;
+    Counter = 0;
+    Total = 0;
+    if (Options.Format != 0)
+        throw vcl::Exception("この形式の書き出しはまだできません。"_sj);
+    if (start) {
+        if (start == start->Owner()->GetFirstNode()) {
+            Total = start->Owner()->Count();
+        } else {
+            for (vcl::TTreeNode* n = start; n && (n == start || n->HasAsParent(start)); n = n->GetNext())
+                ++Total;
+        }
+    }
+    std::vector<std::string> lines;
+    if (!ExportLines(start, lines))
+        return false;
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    const std::string bytes = EncodeExportText(text, Options.SaveFileCode, Options.LineBreak == 1);
+    win::FileReplacement file(Options.FileName);
+    file.Sink().ExpectSize(bytes.size());
+    file.Sink().Write(bytes);
+    file.Commit();
+    return true;
+}
+
+bool T_Export::ImportLines(std::vector<std::string> lines, vcl::TTreeNodes& tree)
+{
+    const std::string kRoot = "ルート"_sj;
+    HeadingShape shape{Options.NodeMark, Options.NestMark.empty() ? '\0' : Options.NestMark.front()};
+    if (shape.nodeMark.empty() && shape.nest == 0) {
+        // Nothing marks a heading: the whole text is one body.
+        shape.nodeMark = std::string(1, '\0');
+    }
+    const std::string firstMarks = shape.nodeMark + (shape.nest ? std::string(1, shape.nest) : std::string());
+
+    // A text that does not begin with a heading gets a root heading, and every heading moves
+    // one level down below it.
+    if (lines.empty() || shape.Depth(lines.front()) < 0) {
+        if (shape.nest) {
+            for (std::string& line : lines) {
+                if (shape.Depth(line) >= 0)
+                    line.insert(shape.nodeMark.size(), 1, shape.nest);
+            }
+        }
+        lines.insert(lines.begin(), firstMarks + kRoot);
+    }
+
+    std::vector<OpenNode> open;  // the path from a top-level node to the node being filled
+    T_TreeNode* syntheticRoot = nullptr;
+    bool titleSeen = false;
+    bool first = true;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        const int depth = shape.Depth(line);
+        if (depth < 0) {
+            if (!open.empty())
+                open.back().body.push_back(line);
+        } else {
+            std::string_view rest = shape.After(line, depth);
+            std::string title;
+            int nodeDepth = depth;
+            if (HasNonBlank(rest) || titleSeen) {
+                titleSeen = titleSeen || HasNonBlank(rest);
+            } else {
+                // Marks alone before any titled heading: the title is on the next line.
+                if (i + 1 >= lines.size())
+                    break;
+                if (Trim(lines[i + 1]).size() <= kMaxTitle) {
+                    rest = lines[i + 1];
+                    ++i;
+                }
+            }
+            if (!first && !open.empty() && depth > open.back().depth + 1) {
+                // Too deep: one below the parent, the surplus marks stay in the title.
+                nodeDepth = open.back().depth + 1;
+                rest = shape.After(line, nodeDepth);
+            }
+            title = Trim(rest);
+            const bool titleToBody = title.size() > kMaxTitle;
+
+            T_TreeNode* parent = nullptr;
+            if (first) {
+                if (title != kRoot) {
+                    syntheticRoot = static_cast<T_TreeNode*>(tree.AddChild(nullptr, kRoot));
+                    open.push_back({syntheticRoot, depth - 1, {}});
+                    parent = syntheticRoot;
+                }
+                first = false;
+            } else {
+                while (!open.empty() && open.back().depth >= nodeDepth && open.back().node != syntheticRoot) {
+                    FlushBody(open.back());
+                    open.pop_back();
+                }
+                parent = open.empty() ? nullptr : open.back().node;
+            }
+            auto* node = static_cast<T_TreeNode*>(tree.AddChild(parent, titleToBody ? std::string() : title));
+            open.push_back({node, nodeDepth, {}});
+            if (titleToBody)
+                open.back().body.push_back(std::move(title));
+            ++Counter;
+            Progress();
+        }
+        if (CancelRequested()) {
+            while (!open.empty()) {
+                FlushBody(open.back());
+                open.pop_back();
+            }
+            return false;
+        }
+    }
+    while (!open.empty()) {
+        FlushBody(open.back());
+        open.pop_back();
+    }
+    return true;
+}
+
+bool T_Export::Import(const R_Export& options, vcl::TTreeNodes& tree)
+{
+    Options = options;
+    Counter = 0;
+    Total = 0;
+    const std::string bytes = win::ReadFileBytes(Options.FileName);
+    if (bytes.starts_with("{\\rtf1\\ansi") || (bytes.size() >= 68 && bytes.compare(60, 8, "TEXtREAd") == 0))
+        throw vcl::Exception("この形式のファイルはまだ取り込めません。"_sj);
+    const std::string text = DecodeImportText(bytes, Options.OpenFileCode);
+    return ImportLines(SplitTextLines(text), tree);
+}
+
+} // namespace orrelin
+
+namespace orrelin {
+
+bool T_NoteFile::ExportNodes(const R_Export& options, T_TreeNode* node, const T_FontData& richFont)
+{
+    T_Export run;
+    run.RichFont = &richFont;
+    run.OnProgress = OnImportEvent;
+    run.CancelToken = CancelToken;
+    return run.Export(R_Export(options), node);
+}
+
+bool T_NoteFile::ImportNodes(const R_Export& options, vcl::TTreeNodes& tree)
+{
+    T_Export run;
+    run.RichFont = &RichFont;
+    run.OnProgress = OnImportEvent;
+    run.CancelToken = CancelToken;
+    const bool done = run.Import(R_Export(options), tree);
+    Version = kNoteFileVersion;
+    return done;
+}
+
+} // namespace orrelin

@@ -1,0 +1,339 @@
+#include "storage/Export.h"
+
+#include "platform/win/Codepage932.h"
+#include "platform/win/Exception.h"
+#include "platform/win/Files.h"
+#include "storage/Files.h"
+#include "support/FileBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <string>
+#include <vector>
+
+namespace orrelin {
+namespace {
+
+using namespace win::literals;
+
+struct Tree {
+    T_NewNodeDefaults defaults;
+    vcl::TTreeNodes nodes;
+
+    explicit Tree(uint8_t docType = T_TreeNode::kDocRtf)
+    {
+        defaults.DefaultDocType = docType;
+        nodes.SetNodeFactory(T_TreeNode::Factory(defaults));
+    }
+    T_TreeNode* Add(T_TreeNode* parent, const std::string& title, const std::string& body = {},
+                    uint8_t docType = T_TreeNode::kDocTxt)
+    {
+        auto* node = static_cast<T_TreeNode*>(nodes.AddChild(parent, title));
+        node->DocType = docType;
+        node->Body = body;
+        return node;
+    }
+    T_TreeNode* First() const { return static_cast<T_TreeNode*>(nodes.GetFirstNode()); }
+
+    // One line per node in pre-order: two blanks per level, the title, "|" and the body with
+    // CR LF shown as "/".
+    std::string Outline() const
+    {
+        std::string out;
+        for (vcl::TTreeNode* n = nodes.GetFirstNode(); n; n = n->GetNext()) {
+            out.append(static_cast<size_t>(n->Level()) * 2, ' ');
+            out += n->Text() + "|";
+            for (size_t i = 0; i < static_cast<T_TreeNode*>(n)->Body.size(); ++i) {
+                const std::string& body = static_cast<T_TreeNode*>(n)->Body;
+                if (body.compare(i, 2, "\r\n") == 0) {
+                    out += '/';
+                    ++i;
+                } else {
+                    out += body[i];
+                }
+            }
+            out += '\n';
+        }
+        return out;
+    }
+};
+
+class ExportFiles : public ::testing::Test {
+protected:
+    std::string Path(const char* name) const { return win::SjisPath(QDir(dir_.path()).filePath(name).toUtf8()); }
+    QStringList Entries() const { return QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden); }
+
+    QTemporaryDir dir_;
+};
+
+// Export of t with children a and b under the default options.
+TEST_F(ExportFiles, WritesHeadingsBodiesAndEmptyLinesWithCrLf)
+{
+    Tree tree;
+    tree.Add(nullptr, "ルート"_sj);
+    T_TreeNode* t = tree.Add(tree.First(), "t", "tb\r\n");
+    tree.Add(t, "a", "ab");
+    tree.Add(t, "b", "bb\r\n.dot\r\n\r\n  ");
+    R_Export options;
+    options.FileName = Path("out.txt");
+    T_Export run;
+    ASSERT_TRUE(run.Export(options, t));
+    EXPECT_EQ(win::ReadFileBytes(options.FileName), ".t\r\ntb\r\n\r\n..a\r\nab\r\n\r\n..b\r\nbb\r\n .dot\r\n\r\n");
+    EXPECT_EQ(run.Counter, 3);
+    EXPECT_EQ(run.Total, 3);
+}
+
+struct RoundTripCase {
+    const char* name;
+    R_Export options;
+    uint8_t saveCode;
+};
+
+R_Export Options(const char* nodeMark, const char* nest, bool titleRet, uint8_t lineBreak)
+{
+    R_Export o;
+    o.NodeMark = nodeMark;
+    o.NestMark = nest;
+    o.TitleRet = titleRet;
+    o.LineBreak = lineBreak;
+    return o;
+}
+
+class RoundTrip : public ExportFiles, public ::testing::WithParamInterface<RoundTripCase> {};
+
+// The whole tree written and read back gives the same nodes: titles, depth, bodies (trimmed at
+// the end, closed by CR LF, heading-like lines behind a blank, rich bodies as their text).
+TEST_P(RoundTrip, WholeTreeComesBackAsItWas)
+{
+    Tree tree;
+    T_TreeNode* root = tree.Add(nullptr, "ルート"_sj, "根の本文"_sj);
+    T_TreeNode* a = tree.Add(root, "見出し"_sj, "一行目\r\n.点で始まる行\r\n..二つ\r\n\r\n末尾  \r\n\r\n"_sj);
+    T_TreeNode* deep = tree.Add(tree.Add(tree.Add(a, "b"), "c", "."), "d", "deep");
+    tree.Add(deep, "", "empty title");
+    tree.Add(root, "rich", "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 x;}}\\f0 one\\par two\\par}", T_TreeNode::kDocRtf);
+    tree.Add(root, "   ");
+    tree.Add(root, "last", "x");
+
+    R_Export options = GetParam().options;
+    options.FileName = Path("tree.txt");
+    options.SaveFileCode = GetParam().saveCode;
+    T_Export out;
+    ASSERT_TRUE(out.Export(options, root));
+    EXPECT_EQ(out.Total, tree.nodes.Count());
+
+    Tree back(T_TreeNode::kDocTxt);
+    T_Export in;
+    options.OpenFileCode = 0;
+    ASSERT_TRUE(in.Import(options, back.nodes));
+    const bool shielded = options.NodeMark.empty() && !options.NestMark.empty();
+    std::string expected = "ルート|根の本文/\n"
+                           "  見出し|一行目/"_sj +
+                           std::string(shielded ? " " : "") + ".点で始まる行/"_sj + (shielded ? " " : "") +
+                           "..二つ//末尾/\n"_sj
+                           "    b|\n"
+                           "      c|" +
+                           std::string(shielded ? " ./" : "./") +
+                           "\n"
+                           "        d|deep/\n"
+                           "          |empty title/\n"
+                           "  rich|one/two/\n"
+                           "  |\n"
+                           "  last|x/\n";
+    EXPECT_EQ(back.Outline(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Export, RoundTrip,
+    ::testing::Values(RoundTripCase{"Defaults", Options("", ".", false, 0), 1},
+                      RoundTripCase{"LfOnly", Options("", ".", false, 1), 1},
+                      RoundTripCase{"TitleOnNextLine", Options("", ".", true, 0), 1},
+                      RoundTripCase{"NodeMark", Options("#", "*", false, 0), 1},
+                      RoundTripCase{"Utf8", Options("", ".", false, 0), 6},
+                      RoundTripCase{"Utf16LE", Options("", ".", false, 1), 4},
+                      RoundTripCase{"Utf16BE", Options("", ".", false, 0), 5},
+                      RoundTripCase{"Euc", Options("", ".", false, 0), 3},
+                      RoundTripCase{"Jis", Options("", ".", true, 0), 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ImportCase {
+    const char* name;
+    std::string text;
+    std::string outline;
+};
+
+class ImportText : public ::testing::TestWithParam<ImportCase> {};
+
+TEST_P(ImportText, BuildsTheTreeFromHeadings)
+{
+    Tree tree(T_TreeNode::kDocTxt);
+    T_Export run;
+    ASSERT_TRUE(run.ImportLines(SplitTextLines(GetParam().text), tree.nodes));
+    EXPECT_EQ(tree.Outline(), GetParam().outline);
+}
+
+const std::string kLong(257, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Export, ImportText,
+    ::testing::Values(
+        ImportCase{"NoHeadingIsRootBody", "abc\r\n\r\ndef  \r\n\r\n", "ルート|abc//def/\n"_sj},
+        ImportCase{"Empty", "", "ルート|\n"_sj},
+        ImportCase{"FirstHeadingOtherThanRootGetsARoot", ".t\nbody\n..c", "ルート|\n  t|body/\n    c|\n"_sj},
+        ImportCase{"TextBeforeFirstHeadingIsRootBody", "intro\r\n.a\r\nx", "ルート|intro/\n  a|x/\n"_sj},
+        // A heading far too deep goes one level down; the marks beyond stay in the title.
+        ImportCase{"TooDeepKeepsSurplusMarksInTitle", ".ルート\r\n..a\r\n....b\r\n...c"_sj,
+                   "ルート|\n  a|\n    .b|\n    c|\n"_sj},
+        ImportCase{"ShallowerGoesBackUp", ".ルート\n..a\n...b\n..c\n"_sj, "ルート|\n  a|\n    b|\n  c|\n"_sj},
+        ImportCase{"ShallowerThanFirstStaysBelowMadeRoot", "...a\n.b\n..c", "ルート|\n  a|\n  b|\n    c|\n"_sj},
+        // Marks alone before any titled heading: the title is on the next line.
+        ImportCase{"TitleOnNextLine", ".\r\nルート\r\nr\r\n..\r\n a \r\nbody\r\n"_sj, "ルート|r/\n  a|body/\n"_sj},
+        ImportCase{"MarksAloneAfterTitledHeadingGiveEmptyTitle", ".ルート\n..\nbody"_sj, "ルート|\n  |body/\n"_sj},
+        ImportCase{"MarksAloneOnLastLineEnd", ".\r\nT\r\n..", "ルート|\n  T|\n"_sj},
+        ImportCase{"LongTitleBecomesBody", ".ルート\r\n.."_sj + kLong + "\r\nnext", "ルート|\n  |"_sj + kLong + "/next/\n"},
+        ImportCase{"LongNextLineStaysBody", ".\r\n" + kLong, "ルート|\n  |"_sj + kLong + "/\n"},
+        ImportCase{"BlankShieldedLineIsBody", ".ルート\r\n ..x"_sj, "ルート| ..x/\n"_sj},
+        ImportCase{"DoubleByteTitle", ".ルート\r\n..表示\r\n本文"_sj, "ルート|\n  表示|本文/\n"_sj}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A second heading at the top level further down the file is not dropped: it and what follows
+// become further top-level nodes.
+TEST(ImportTopLevel, HeadingAtTopDepthLaterInFileIsImported)
+{
+    Tree tree(T_TreeNode::kDocTxt);
+    T_Export run;
+    ASSERT_TRUE(run.ImportLines(SplitTextLines(".ルート\r\nr\r\n..a\r\n.second\r\ns\r\n..b\r\nbb"_sj), tree.nodes));
+    EXPECT_EQ(tree.Outline(), "ルート|r/\n  a|\nsecond|s/\n  b|bb/\n"_sj);
+    EXPECT_EQ(run.Counter, 4);
+}
+
+struct CodeCase {
+    const char* name;
+    std::string bytes;
+    uint8_t code;
+    std::string text;
+    uint8_t codeAfter;
+};
+
+class DecodeText : public ::testing::TestWithParam<CodeCase> {};
+
+TEST_P(DecodeText, ReadsTheFileCode)
+{
+    uint8_t code = GetParam().code;
+    EXPECT_EQ(DecodeImportText(GetParam().bytes, code), GetParam().text);
+    EXPECT_EQ(code, GetParam().codeAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Export, DecodeText,
+    ::testing::Values(CodeCase{"Utf16BeWithoutMarkIsLittleEndian", std::string("\0a\0b", 4), 5, win::WideToSjis(u"\u6100\u6200"), 5},
+                      CodeCase{"Utf16BeWithMark", std::string("\xFE\xFF\0a\0b", 6), 5, "ab", 5},
+                      CodeCase{"Utf16LeDetected", std::string("\xFF\xFE" "a\0b\0", 6), 0, "ab", 4},
+                      CodeCase{"InvalidUtf8IsShiftJis", "\x82\xA0\xFF", 6, "\x82\xA0\xFF", 1},
+                      CodeCase{"Utf8WithMark", "\xEF\xBB\xBF\xE3\x81\x82", 6, "あ"_sj, 6},
+                      CodeCase{"PlainAsciiDetectedAsShiftJis", "abc", 0, "abc", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ExportCodes, UnknownCodesRaiseTheirMessages)
+{
+    uint8_t code = 7;
+    try {
+        DecodeImportText("x", code);
+        FAIL();
+    } catch (const vcl::Exception& e) {
+        EXPECT_EQ(e.Message(), "未サポートコード"_sj);
+    }
+    try {
+        EncodeExportText("x", 7, false);
+        FAIL();
+    } catch (const vcl::Exception& e) {
+        EXPECT_EQ(e.Message(), "Unknown");
+    }
+}
+
+// A cancelled or failed export leaves the file that was there, and no temporary file beside it.
+TEST_F(ExportFiles, CancelledOrFailedExportKeepsTheOldFile)
+{
+    Tree tree;
+    T_TreeNode* root = tree.Add(nullptr, "ルート"_sj);
+    for (int i = 0; i < 5; ++i)
+        tree.Add(root, "n" + std::to_string(i), "body");
+    R_Export options;
+    options.FileName = Path("old.txt");
+    win::WriteFileAtomic(options.FileName, "old");
+
+    T_CancelToken token;
+    T_Export cancelled;
+    cancelled.CancelToken = &token;
+    cancelled.OnProgress = [&](int counter, int) {
+        if (counter == 3)
+            token.Cancel();
+    };
+    EXPECT_FALSE(cancelled.Export(options, root));
+    EXPECT_EQ(cancelled.Counter, 3);
+    EXPECT_EQ(win::ReadFileBytes(options.FileName), "old");
+    EXPECT_EQ(Entries(), QStringList{"old.txt"});
+
+    options.SaveFileCode = 9;
+    T_Export failed;
+    EXPECT_THROW(failed.Export(options, root), vcl::Exception);
+    EXPECT_EQ(win::ReadFileBytes(options.FileName), "old");
+    EXPECT_EQ(Entries(), QStringList{"old.txt"});
+}
+
+TEST_F(ExportFiles, ExportOfASubtreeStopsAtItsEnd)
+{
+    Tree tree;
+    T_TreeNode* root = tree.Add(nullptr, "ルート"_sj);
+    T_TreeNode* a = tree.Add(root, "a");
+    tree.Add(a, "a1");
+    tree.Add(root, "b");
+    tree.Add(nullptr, "other top");
+    R_Export options;
+    options.FileName = Path("sub.txt");
+    std::vector<std::pair<int, int>> progress;
+    T_Export run;
+    run.OnProgress = [&](int counter, int total) { progress.emplace_back(counter, total); };
+    ASSERT_TRUE(run.Export(options, a));
+    EXPECT_EQ(win::ReadFileBytes(options.FileName), ".a\r\n\r\n\r\n..a1\r\n\r\n\r\n");
+    EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{1, 2}, {2, 2}}));
+
+    ASSERT_TRUE(run.Export(options, root));  // from the first node: every node of the tree
+    EXPECT_EQ(run.Total, 5);
+    EXPECT_NE(win::ReadFileBytes(options.FileName).find(".other top\r\n"), std::string::npos);
+}
+
+TEST_F(ExportFiles, CancelledImportKeepsTheNodesMadeSoFar)
+{
+    R_Export options;
+    options.FileName = Path("in.txt");
+    win::WriteFileAtomic(options.FileName, ".ルート\r\n..a\r\nx\r\n..b\r\n..c\r\n"_sj);
+    Tree tree(T_TreeNode::kDocTxt);
+    T_CancelToken token;
+    T_NoteFile file;
+    file.CancelToken = &token;
+    file.OnImportEvent = [&](int counter, int total) {
+        EXPECT_EQ(total, 0);
+        if (counter == 2)
+            token.Cancel();
+    };
+    EXPECT_FALSE(file.ImportNodes(options, tree.nodes));
+    EXPECT_EQ(tree.Outline(), "ルート|\n  a|\n"_sj);
+    EXPECT_EQ(file.Version, kNoteFileVersion);
+}
+
+TEST_F(ExportFiles, FilesOfOtherFormatsAreRefused)
+{
+    R_Export options;
+    options.FileName = Path("in.rtf");
+    win::WriteFileAtomic(options.FileName, "{\\rtf1\\ansi x}");
+    Tree tree;
+    T_Export run;
+    EXPECT_THROW(run.Import(options, tree.nodes), vcl::Exception);
+    EXPECT_EQ(tree.nodes.Count(), 0);
+}
+
+} // namespace
+} // namespace orrelin
