@@ -19,6 +19,7 @@
 #include "storage/ui/TreeViewEx.h"
 #include "support/FileBytes.h"
 #include "support/ScriptedPrompter.h"
+#include "support/SettleWidgets.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -143,14 +144,7 @@ protected:
         return page;
     }
     // Lets queued calls and timers run.
-    void Settle()
-    {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-            clock.Advance(200);
-        }
-        QCoreApplication::processEvents();
-    }
+    void Settle() { testsupport::SettleWidgets(clock); }
     std::string Path(const std::string& name) const { return temp.filePath(QString::fromStdString(name)).toStdString(); }
     static std::vector<std::string> TabNodes(TfraPage& page)
     {

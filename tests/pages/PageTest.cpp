@@ -13,6 +13,7 @@
 #include "platform/win/Files.h"
 #include "storage/IniFile.h"
 #include "storage/ui/TreeViewEx.h"
+#include "support/SettleWidgets.h"
 
 #include <QAction>
 #include <QDir>
@@ -90,14 +91,7 @@ protected:
         return titles;
     }
     // Lets queued calls and timers (the tree's change delay, the list's selection delay) run.
-    void Settle()
-    {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-            clock.Advance(200);
-        }
-        QCoreApplication::processEvents();
-    }
+    void Settle() { testsupport::SettleWidgets(clock); }
     void ClickNode(const std::string& title, Qt::KeyboardModifiers modifiers = {})
     {
         tree().MakeVisible(n.at(title));
