@@ -325,9 +325,13 @@ void T_RichEditEx::SetRtfText(std::string_view text)
 {
     {
         const UpdateGuard guard(*this);
-        Clear();
-        StreamIn(SF_RTF, text);
-        SetSel(0, 0);
+        {
+            // The view is built once, for the text read, not also for the cleared one.
+            const richedit::TViewUpdate view(*this);
+            Clear();
+            StreamIn(SF_RTF, text);
+            SetSel(0, 0);
+        }
         ScrollCaret();
     }
     // Nothing before the new content can be undone in it.

@@ -681,9 +681,13 @@ void T_NoteSheet::FillAttachList()
 
 void T_NoteSheet::LoadRich()
 {
-    rich_->Clear();
-    rich_->SetTabWidth(TabWidth == 8 ? 0 : TabWidth, false);
-    rich_->SetRtfText(node_->Body);
+    {
+        // One view for the body, none for the cleared editor on the way.
+        const richedit::TViewUpdate view(*rich_);
+        rich_->Clear();
+        rich_->SetTabWidth(TabWidth == 8 ? 0 : TabWidth, false);
+        rich_->SetRtfText(node_->Body);
+    }
     if (SysOptions.Contains(TSysOption::eSYS_SAVECARETATTR)) {
         rich_->TextInterface().SetSelection(node_->CaretData.SelStart, node_->CaretData.TabState);
         rich_->TextInterface().ScrollCaret(T_ScrollMode::IntoView);
@@ -776,6 +780,7 @@ void T_NoteSheet::ReloadText()
     {
         T_SheetUpdate update(*this);
         if (IsRich()) {
+            const richedit::TViewUpdate view(*rich_);
             rich_->Clear();
             rich_->SetRtfText(node_->Body);
             rich_->SetModified(modifiedAtStore_);

@@ -774,6 +774,55 @@ TEST_F(Editor, ANewTextShowsItsEndWithTheScrollBarAsNeeded)
     }
 }
 
+// Edits made while the view is held back reach it in one new document at the end: the text, the
+// bold run, the paragraph formats and the selection are the core's, as when each edit was shown.
+// ScrollCaret inside the hold shows the edits so far and puts the caret in view.
+TEST_F(Editor, AHeldViewShowsTheCoresTextOnceReleased)
+{
+    edit.show();
+    std::string longText;
+    for (int i = 0; longText.size() < 20 * 1024; ++i)
+        longText += std::to_string(i) + " 日本語の行\\par "_sj;
+    const std::string rtf = "{\\rtf1{\\fonttbl{\\f0\\fcharset128 G;}}\\f0 " + longText + "\\b end\\b0}";
+    struct Case {
+        const char* name;
+        bool scrollInside;
+    };
+    const Case cases[] = {{"released at the end", false}, {"scrolled to the caret inside", true}};
+    for (const Case& c : cases) {
+        edit.SetText("old text");
+        const QTextDocument* before = edit.document();
+        {
+            const TViewUpdate hold(edit);
+            edit.SetText("");
+            edit.StreamIn(SF_RTF, rtf);
+            const int end = edit.GetTextLength();
+            edit.SetSel(end - 2, end);
+            PARAFORMAT pf;
+            pf.dwMask = PFM_ALIGNMENT;
+            pf.wAlignment = PFA_CENTER;
+            edit.SetParaFormat(pf);
+            EXPECT_EQ(edit.document(), before) << c.name;
+            EXPECT_EQ(Shown(edit), "old text") << c.name;
+            if (c.scrollInside) {
+                edit.ScrollCaret();
+                EXPECT_NE(edit.document(), before) << c.name;
+                EXPECT_TRUE(edit.viewport()->rect().contains(edit.PosFromChar(end - 1))) << c.name;
+            }
+        }
+        EXPECT_EQ(Shown(edit), edit.Text()) << c.name;
+        EXPECT_EQ(edit.document()->blockCount(), edit.Core().GetLineCount()) << c.name;
+        EXPECT_TRUE(ShownBold(edit, edit.GetTextLength() - 2)) << c.name;
+        EXPECT_EQ(edit.textCursor().selectedText(), QStringLiteral("nd")) << c.name;
+        EXPECT_EQ(edit.document()->lastBlock().blockFormat().alignment(), Qt::Alignment(Qt::AlignHCenter)) << c.name;
+        EXPECT_EQ(edit.document()->firstBlock().blockFormat().alignment(), Qt::AlignLeft | Qt::AlignAbsolute) << c.name;
+        // Released, the view follows each edit again.
+        edit.SetSel(0, 0);
+        edit.SetSelText("x");
+        EXPECT_EQ(Shown(edit), edit.Text()) << c.name;
+    }
+}
+
 TEST_F(Editor, ParagraphFormatsReachTheView)
 {
     edit.SetText("a\r\nb");

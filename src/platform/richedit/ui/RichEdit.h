@@ -111,6 +111,15 @@ public:
     void LineScroll(int lines);
     void ScrollCaret();
 
+    // Between BeginViewUpdate and the matching EndViewUpdate the view does not follow the core
+    // change by change: the last EndViewUpdate, or ScrollCaret before it, builds the view once
+    // from the core. For loads that clear, format and fill the text in several steps, each of
+    // which would otherwise build and lay out a document of its own.
+    void BeginViewUpdate() noexcept { ++viewUpdate_; }
+    void EndViewUpdate();
+    // Brings a view held back by BeginViewUpdate up to date with the core now.
+    void FlushView();
+
     // Character to point (top left of the character's cell) and point to nearest character.
     QPoint PosFromChar(int pos) const;
     int CharFromPos(const QPoint& point) const;
@@ -208,6 +217,7 @@ private:
     void InsertParagraphs(QTextCursor& cursor, int from, int to);
     void ViewSelectionMoved();
     void SyncViewSelection();
+    void RebuildView();
     int CharOf(int pos) const { return core_.Document().ByteToChar(pos); }
     int ByteOf(int charPos) const { return core_.Document().CharToByte(charPos); }
     QTextBlock BlockOfLine(int line, int& lineInBlock) const;
@@ -236,6 +246,21 @@ private:
     TImeColors imeColors_{};
     QEvent* currentEvent_ = nullptr;  // the Qt event behind the message being handled
     int rectMargins_[4] = {0, 0, 0, 0};
+    int viewUpdate_ = 0;           // open BeginViewUpdate levels
+    bool viewStale_ = false;       // the core's text or formats changed while the view was held
+    bool selectionStale_ = false;  // the core's selection moved while the view was held
+};
+
+// Holds a rich edit's view back for as long as it lives (TRichEdit::BeginViewUpdate).
+class TViewUpdate {
+public:
+    explicit TViewUpdate(TRichEdit& edit) noexcept : edit_(edit) { edit_.BeginViewUpdate(); }
+    ~TViewUpdate() { edit_.EndViewUpdate(); }
+    TViewUpdate(const TViewUpdate&) = delete;
+    TViewUpdate& operator=(const TViewUpdate&) = delete;
+
+private:
+    TRichEdit& edit_;
 };
 
 } // namespace richedit

@@ -131,10 +131,37 @@ void TRichEdit::InsertParagraphs(QTextCursor& cursor, int from, int to)
     });
 }
 
+void TRichEdit::DocumentReset()
+{
+    if (viewUpdate_ > 0) {
+        viewStale_ = true;
+        return;
+    }
+    RebuildView();
+}
+
+void TRichEdit::EndViewUpdate()
+{
+    if (viewUpdate_ > 0 && --viewUpdate_ == 0)
+        FlushView();
+}
+
+void TRichEdit::FlushView()
+{
+    if (viewStale_) {
+        viewStale_ = false;
+        selectionStale_ = false;
+        RebuildView();
+    } else if (selectionStale_) {
+        selectionStale_ = false;
+        SyncViewSelection();
+    }
+}
+
 // A new document is built apart from the view and then shown: filling the shown document
 // would lay out every line at once, while a document handed to the view is laid out as far as
 // it is seen and the rest in the background.
-void TRichEdit::DocumentReset()
+void TRichEdit::RebuildView()
 {
     mirroring_ = true;
     viewFormats_.clear();
@@ -151,6 +178,12 @@ void TRichEdit::DocumentReset()
     frame.setRightMargin(rectMargins_[2]);
     frame.setBottomMargin(rectMargins_[3]);
     fresh->rootFrame()->setFrameFormat(frame);
+    // Wrapped at the window's width, the text gets no width until the view gives it that one: the
+    // layout the view makes for the document would otherwise lay out the start of the text once
+    // unwrapped before the view sets the width and lays it out again. (Unwrapped, the view takes
+    // the width from what that first layout found.)
+    if (WordWrap())
+        fresh->setPageSize(QSizeF(0, 0));
 
     QTextCursor cursor(fresh);
     cursor.beginEditBlock();
@@ -180,9 +213,13 @@ void TRichEdit::DocumentReset()
 
 void TRichEdit::TextReplaced(int from, int to, int oldCharFrom, int oldCharTo)
 {
+    if (viewUpdate_ > 0) {
+        viewStale_ = true;
+        return;
+    }
     // A large insertion is shown faster by a new document than by laying out the old one.
     if (to - from > kRebuildBytes) {
-        DocumentReset();
+        RebuildView();
         return;
     }
     mirroring_ = true;
@@ -207,6 +244,10 @@ void TRichEdit::TextReplaced(int from, int to, int oldCharFrom, int oldCharTo)
 
 void TRichEdit::CharFormatChanged(int from, int to)
 {
+    if (viewUpdate_ > 0) {
+        viewStale_ = true;
+        return;
+    }
     mirroring_ = true;
     const TRichText& doc = core_.Document();
     QTextCursor cursor(document());
@@ -228,6 +269,10 @@ void TRichEdit::CharFormatChanged(int from, int to)
 
 void TRichEdit::ParaFormatChanged(size_t first, size_t last)
 {
+    if (viewUpdate_ > 0) {
+        viewStale_ = true;
+        return;
+    }
     mirroring_ = true;
     const TRichText& doc = core_.Document();
     QTextBlock block = document()->findBlock(doc.ParagraphCharStart(first));
@@ -240,7 +285,11 @@ void TRichEdit::ParaFormatChanged(size_t first, size_t last)
 
 void TRichEdit::SelectionChanged()
 {
-    if (!fromView_)
+    if (fromView_)
+        return;
+    if (viewUpdate_ > 0)
+        selectionStale_ = true;
+    else
         SyncViewSelection();
 }
 
@@ -455,7 +504,11 @@ void TRichEdit::LineScroll(int lines)
     verticalScrollBar()->setValue(static_cast<int>(std::lround(y)));
 }
 
-void TRichEdit::ScrollCaret() { ensureCursorVisible(); }
+void TRichEdit::ScrollCaret()
+{
+    FlushView();
+    ensureCursorVisible();
+}
 
 QPoint TRichEdit::PosFromChar(int pos) const
 {
