@@ -548,4 +548,11 @@ void ClearEditor(ted::TEditor& editor)
     editor.SetLeftCol(0);
 }
 
+void ResetEditorText(ted::TEditor& editor, std::string_view text)
+{
+    editor.Lines().SetText(text);
+    editor.SetTopRow(0);
+    editor.SetLeftCol(0);
+}
+
 } // namespace orrelin

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orrelin {
@@ -171,5 +172,8 @@ private:
 std::string EditorCaretWord(const ted::TEditor& editor);
 // Clears all lines and scrolls to the first row and column.
 void ClearEditor(ted::TEditor& editor);
+// Replaces all lines by `text` and scrolls to the first row and column: what ClearEditor and
+// then setting the lines give, in one replacement of the text.
+void ResetEditorText(ted::TEditor& editor, std::string_view text);
 
 } // namespace orrelin

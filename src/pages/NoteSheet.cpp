@@ -698,14 +698,15 @@ void T_NoteSheet::LoadRich()
 
 void T_NoteSheet::LoadPlain()
 {
-    ClearEditor(*plain_);
     const std::string fileName = "." + node_->Ext;
     if (fileName != plain_->FileName()) {
+        // New editor settings apply to an empty text, not to the text of the node shown before.
+        ClearEditor(*plain_);
         plain_->SetFileName(fileName);
         if (OnEditorFileName)
             OnEditorFileName(this);
     }
-    plain_->Lines().SetText(node_->Body);
+    ResetEditorText(*plain_, node_->Body);
     if (SysOptions.Contains(TSysOption::eSYS_SAVECARETATTR)) {
         plain_->SetSelection(node_->CaretData.SelStart, node_->CaretData.TabState);
         plain_->SetTopRow(node_->CaretData.TopRow);
@@ -785,8 +786,7 @@ void T_NoteSheet::ReloadText()
             rich_->SetRtfText(node_->Body);
             rich_->SetModified(modifiedAtStore_);
         } else if (IsPlain()) {
-            ClearEditor(*plain_);
-            plain_->Lines().SetText(node_->Body);
+            ResetEditorText(*plain_, node_->Body);
             plain_->SetModified(modifiedAtStore_);
         }
     }

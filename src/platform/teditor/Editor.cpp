@@ -401,6 +401,13 @@ void TEditor::SetText(std::string_view text)
     Send(SCI_EMPTYUNDOBUFFER);
     Send(SCI_SETSAVEPOINT);
     Send(SCI_GOTOPOS, 0);
+    ColourVisible();
+}
+
+void TEditor::ColourVisible()
+{
+    const long lastVisible = Send(SCI_DOCLINEFROMVISIBLE, Send(SCI_GETFIRSTVISIBLELINE) + Send(SCI_LINESONSCREEN) + 1);
+    lexer_->ColourTo(Send(SCI_GETLINEENDPOSITION, lastVisible));
 }
 
 std::string TEditor::LineText(int line) const
@@ -660,6 +667,7 @@ void TEditor::SetTopRow(int row)
             viewport()->repaint();
     }
     Send(SCI_SETFIRSTVISIBLELINE, Send(SCI_VISIBLEFROMDOCLINE, line) + sub);
+    ColourVisible();
 }
 
 int TEditor::LeftCol() const { return static_cast<int>(std::lround(Send(SCI_GETXOFFSET) / cellWidth_)); }

@@ -265,6 +265,11 @@ private:
     void ApplyColors();
     void ApplyMargins();
     void UpdateGeometry(bool force = false);
+    // Colours the lines the window shows from the first visible row on. Styles set outside the
+    // engine's painting make it repaint what they cover, so this is done where text or the scroll
+    // position is set, before the window is painted, rather than inside the paint, which would
+    // then be followed by a second one.
+    void ColourVisible();
     void RebuildLayout();
     void ReplaceEngineText(long start, long end, std::string_view utf8);
     void ReplaceRange(int64_t start, int64_t end, std::string_view sjis);

@@ -31,9 +31,9 @@ void TEditor::paintEvent(QPaintEvent* event)
         colorizerGeneration_ = colorizer_->Generation();
         lexer_->Restyle();
     }
-    // Colour what the window shows before the engine paints it (see TEditorLexer).
-    const long lastVisible = Send(SCI_DOCLINEFROMVISIBLE, Send(SCI_GETFIRSTVISIBLELINE) + Send(SCI_LINESONSCREEN) + 1);
-    lexer_->ColourTo(Send(SCI_GETLINEENDPOSITION, lastVisible));
+    // Colour what the window shows before the engine paints it (see TEditorLexer). Usually done
+    // already where the text or the scroll position was set (ColourVisible).
+    ColourVisible();
     painting_ = true;
     QsciScintillaBase::paintEvent(event);
     painting_ = false;

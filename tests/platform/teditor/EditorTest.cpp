@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <random>
 #include <set>
@@ -450,6 +451,57 @@ TEST_F(EditorTest, ASchemeColoursTokensAndAnswersTheKindAtAPosition)
     editor->viewport()->repaint();
     Settle();
     EXPECT_GT(colorizer->updates, before);
+}
+
+// Counts the paints a widget gets.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// A new text, or a jump to another part of it, is painted once, already in its scheme's colours:
+// the rows the window shows are coloured before the paint, not inside it. (Wrapped text is left
+// out: the engine wraps the rows it shows while it paints them, and the longer scroll range
+// that gives makes it paint once more.)
+TEST_F(EditorTest, ANewTextOrAJumpIsPaintedOnceInItsColours)
+{
+    std::string text;
+    for (int i = 0; i < 2000; ++i)
+        text += "line " + std::to_string(i) + " 日本語 and some words\r\n"_sj;
+    struct Case {
+        const char* name;
+        bool scheme;
+    };
+    const Case cases[] = {{"plain text", false}, {"scheme", true}};
+    for (const Case& c : cases) {
+        editor->SetColorizer(c.scheme ? std::make_unique<FakeColorizer>() : nullptr);
+        editor->SetText("short");
+        Settle();
+        PaintCounter counter(editor->viewport());
+        const std::function<void()> steps[] = {[&] { editor->SetText(text); }, [&] { editor->SetTopRow(editor->LineToRow(1500)); }};
+        for (const auto& step : steps) {
+            counter.paints = 0;
+            step();
+            // The layout and paint requests, as the window handles them before anything else.
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents();
+            EXPECT_EQ(counter.paints, 1) << c.name;
+            // The number on the top row is in the scheme's colour.
+            const int64_t digit = editor->RowStart(editor->TopRow()) + 5;
+            const long style = editor->SendScintilla(S::SCI_GETSTYLEAT, static_cast<unsigned long>(editor->EngineFromPos(digit)));
+            EXPECT_EQ(style != 0, c.scheme) << c.name;
+        }
+        editor->viewport()->removeEventFilter(&counter);
+    }
 }
 
 TEST_F(EditorTest, SearchHitsCoverTheirBytes)
