@@ -14,6 +14,9 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QAbstractTextDocumentLayout>
 
 #include <stdexcept>
 
@@ -146,6 +149,153 @@ TEST_F(NoteSheetTest, RichAndPlainNodesOpenWithTextCaretAndMarks)
     EXPECT_EQ(richTab.ImageIndex(), 2);
     EXPECT_FALSE(plainTab.Modified());
     EXPECT_EQ(page.modifiedNotices, 0);
+}
+
+// Long nodes of both doctypes, as the tab shows them one after another.
+struct LongNode {
+    const char* name;
+    uint8_t docType;
+};
+const LongNode kLongNodes[] = {{"rich", T_TreeNode::kDocRtf}, {"plain", T_TreeNode::kDocTxt}};
+
+// A body of `lines` lines that wrap in a narrow window; `text` gets the text the editor holds.
+std::string LongBody(uint8_t docType, int lines, const std::string& tag, std::string& text)
+{
+    text.clear();
+    std::string rtf = "{\\rtf1{\\fonttbl{\\f0\\fcharset128 G;}}\\f0 ";
+    for (int i = 0; i < lines; ++i) {
+        const std::string line = tag + " " + std::to_string(i) + " 折り返すほど長い一行、日本語の文 and some words"_sj;
+        if (i > 0) {
+            text += "\r\n";
+            rtf += "\\par ";
+        }
+        text += line;
+        rtf += line;
+    }
+    return docType == T_TreeNode::kDocRtf ? rtf + "}" : text;
+}
+
+// Where the shown editor puts the caret, and whether that point is in its window.
+bool CaretInView(T_NoteSheet& tab, int64_t pos)
+{
+    if (tab.Node()->DocType == T_TreeNode::kDocRtf) {
+        T_RichEditEx& rich = tab.RichEditor();
+        return rich.viewport()->rect().contains(rich.PosFromChar(static_cast<int>(pos)));
+    }
+    T_EditEx& plain = tab.PlainEditor();
+    return plain.viewport()->rect().contains(plain.PointFromPos(pos));
+}
+
+// The text of the caret's row (its line as the window wraps it) up to the caret.
+std::string CaretRowText(T_NoteSheet& tab, int64_t pos)
+{
+    if (tab.Node()->DocType == T_TreeNode::kDocRtf) {
+        T_RichEditEx& rich = tab.RichEditor();
+        return rich.GetTextRange(rich.LineIndex(rich.LineFromChar(static_cast<int>(pos))), static_cast<int>(pos));
+    }
+    T_EditEx& plain = tab.PlainEditor();
+    const int64_t start = plain.RowStart(plain.RowOfPos(pos));
+    return plain.TextRange(start, pos - start);
+}
+
+// The caret stands at the end of `line`: its row holds the end of that line.
+void ExpectCaretAtTheEndOf(T_NoteSheet& tab, int64_t pos, const std::string& line, const std::string& name)
+{
+    const std::string row = CaretRowText(tab, pos);
+    EXPECT_FALSE(row.empty()) << name;
+    EXPECT_TRUE(line.size() >= row.size() && line.compare(line.size() - row.size(), row.size(), row) == 0)
+        << name << ": " << row;
+}
+
+// The caret left at the end of a long node is there again, in view, when the tab comes back to
+// the node from a long node of the other or the same doctype.
+TEST_F(NoteSheetTest, ACaretLeftAtTheEndOfALongNodeComesBackInView)
+{
+    SetOptions({TSysOption::eSYS_SAVECARETATTR});
+    control->SetRichWordWrap(true);
+    for (const LongNode& other : kLongNodes) {
+        for (const LongNode& shown : kLongNodes) {
+            const std::string name = std::string(shown.name) + " via " + other.name;
+            std::string text;
+            T_TreeNode* away = AddNode("away", other.docType, LongBody(other.docType, 300, "away", text));
+            T_TreeNode* node = AddNode("node", shown.docType, LongBody(shown.docType, 300, "last", text));
+            const auto end = static_cast<int64_t>(text.size());
+            control->ShowNodeActive(node);
+            QCoreApplication::sendPostedEvents();
+            QTest::keyClick(control->GetActiveSheet()->GetEditorControl(), Qt::Key_End, Qt::ControlModifier);
+            QCoreApplication::sendPostedEvents();
+            control->ShowNodeActive(away);
+            QCoreApplication::sendPostedEvents();
+            control->ShowNodeActive(node);
+            QCoreApplication::sendPostedEvents();
+
+            T_NoteSheet& tab = *control->GetActiveSheet();
+            ASSERT_EQ(tab.Node(), node) << name;
+            EXPECT_EQ(tab.GetInt(T_NoteSheet::kIntSelStart), end) << name;
+            EXPECT_TRUE(CaretInView(tab, end)) << name;
+            ExpectCaretAtTheEndOf(tab, end, "last 299 折り返すほど長い一行、日本語の文 and some words"_sj, name);
+        }
+    }
+}
+
+// After a switch from a long node, Ctrl+End in the new one shows its last line.
+TEST_F(NoteSheetTest, CtrlEndAfterASwitchShowsTheLastLine)
+{
+    control->SetRichWordWrap(true);
+    for (const LongNode& before : kLongNodes) {
+        for (const LongNode& shown : kLongNodes) {
+            const std::string name = std::string(before.name) + " then " + shown.name;
+            std::string text;
+            T_TreeNode* first = AddNode("first", before.docType, LongBody(before.docType, 300, "first", text));
+            T_TreeNode* node = AddNode("node", shown.docType, LongBody(shown.docType, 200, "last", text));
+            control->ShowNodeActive(first);
+            QCoreApplication::sendPostedEvents();
+            control->ShowNodeActive(node);
+            QCoreApplication::sendPostedEvents();
+
+            T_NoteSheet& tab = *control->GetActiveSheet();
+            ASSERT_EQ(tab.Node(), node) << name;
+            QWidget* editor = tab.GetEditorControl();
+            QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+            QCoreApplication::sendPostedEvents();
+            const auto end = static_cast<int64_t>(text.size());
+            EXPECT_EQ(tab.GetInt(T_NoteSheet::kIntSelStart), end) << name;
+            EXPECT_TRUE(CaretInView(tab, end)) << name;
+            ExpectCaretAtTheEndOf(tab, end, "last 199 折り返すほど長い一行、日本語の文 and some words"_sj, name);
+        }
+    }
+}
+
+// The editors lay out a long text as far as the window shows it first and the rest while the
+// user looks: once that is done, the scroll bar spans the whole text.
+TEST_F(NoteSheetTest, TheScrollBarSpansTheWholeTextOnceLaidOut)
+{
+    control->SetRichWordWrap(true);
+    for (const LongNode& shown : kLongNodes) {
+        std::string text;
+        T_TreeNode* first = AddNode("first", shown.docType, LongBody(shown.docType, 20, "first", text));
+        T_TreeNode* node = AddNode("node", shown.docType, LongBody(shown.docType, 600, "last", text));
+        control->ShowNodeActive(first);
+        QCoreApplication::sendPostedEvents();
+        control->ShowNodeActive(node);
+        T_NoteSheet& tab = *control->GetActiveSheet();
+        auto* area = static_cast<QAbstractScrollArea*>(tab.GetEditorControl());
+        QScrollBar* bar = area->verticalScrollBar();
+        // The range grows while the rest is laid out; it is done when it stays as it is.
+        int last = -1;
+        for (int round = 0, stable = 0; round < 200 && stable < 4; ++round) {
+            stable = bar->maximum() == last ? stable + 1 : 0;
+            last = bar->maximum();
+            QTest::qWait(50);
+        }
+        if (tab.Node()->DocType == T_TreeNode::kDocRtf) {
+            const QTextDocument* doc = tab.RichEditor().document();
+            EXPECT_EQ(bar->maximum() + bar->pageStep(), qRound(doc->documentLayout()->documentSize().height())) << shown.name;
+        } else {
+            EXPECT_EQ(bar->maximum(), tab.PlainEditor().RowCount() - 1) << shown.name;
+        }
+        EXPECT_GE(bar->maximum(), 599) << shown.name;
+    }
 }
 
 TEST_F(NoteSheetTest, WithoutSavedCaretTheEditorStartsAtTheTop)
