@@ -41,7 +41,7 @@ int Frequency(unsigned char b)
         return 250;
     if (b == '\r' || b == '\n')
         return 220;
-    if (std::strchr("etaoinsrhl", b) && b != 0)
+    if (b != 0 && std::strchr("etaoinsrhl", b))
         return 200;
     if (b >= 'a' && b <= 'z')
         return 150;
