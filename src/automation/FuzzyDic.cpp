@@ -187,7 +187,8 @@ TGroup Split(std::string_view words)
     TGroup group;
     for (size_t start = 0;;) {
         const size_t comma = words.find(", ", start);
-        group.emplace_back(words.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+        const size_t length = comma == std::string_view::npos ? std::string_view::npos : comma - start;
+        group.emplace_back(words.substr(start, length));
         if (comma == std::string_view::npos)
             return group;
         start = comma + 2;
@@ -250,8 +251,10 @@ TGroups Letters(std::string_view forms)
     TGroups groups;
     for (char32_t i = 0; i < 26; ++i) {
         TGroup group;
-        for (const char form : forms)
-            group.push_back(Utf8Char(form == 'A' ? U'A' + i : form == 'a' ? U'a' + i : form == 'F' ? 0xFF21 + i : 0xFF41 + i));
+        for (const char form : forms) {
+            const char32_t first = form == 'A' ? U'A' : form == 'a' ? U'a' : form == 'F' ? 0xFF21 : 0xFF41;
+            group.push_back(Utf8Char(first + i));
+        }
         groups.push_back(std::move(group));
     }
     return groups;
@@ -378,7 +381,9 @@ std::vector<TCharTable> FuzzyCharTables(TFuzzyOptions fuzzys, bool caseSensitive
 
     const bool hyphen = fuzzys.Contains(eFUZZY_HYPHEN), wave = fuzzys.Contains(eFUZZY_HYPHENEX);
     if (width)
-        tables.push_back(hyphen ? TCharTable::HyphensWidth : wave ? TCharTable::HyphensWidthWave : TCharTable::HyphensWidthApart);
+        tables.push_back(hyphen ? TCharTable::HyphensWidth
+                         : wave ? TCharTable::HyphensWidthWave
+                                : TCharTable::HyphensWidthApart);
     else if (hyphen || wave)
         tables.push_back(hyphen ? TCharTable::HyphensNarrowWide : TCharTable::HyphensNarrowWideWave);
 

@@ -161,18 +161,15 @@ void T_Grep::Prepare()
     firstClass_ = classAt(0);
     lastClass_ = classAt(lastStart);
 
+    auto frequency = [&](size_t j) { return Frequency(static_cast<unsigned char>(pattern_[j])); };
     anchor1_ = 0;
     for (size_t j = 1; j < n; ++j)
-        if (Frequency(static_cast<unsigned char>(pattern_[j])) < Frequency(static_cast<unsigned char>(pattern_[anchor1_])))
+        if (frequency(j) < frequency(anchor1_))
             anchor1_ = j;
     anchor2_ = anchor1_;
-    for (size_t j = 0; j < n; ++j) {
-        if (j == anchor1_)
-            continue;
-        if (anchor2_ == anchor1_ ||
-            Frequency(static_cast<unsigned char>(pattern_[j])) < Frequency(static_cast<unsigned char>(pattern_[anchor2_])))
+    for (size_t j = 0; j < n; ++j)
+        if (j != anchor1_ && (anchor2_ == anchor1_ || frequency(j) < frequency(anchor2_)))
             anchor2_ = j;
-    }
 }
 
 namespace {
