@@ -1,0 +1,314 @@
+#include "automation/Grep.h"
+
+#include "platform/win/Codepage932.h"
+
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace orrelin {
+
+using Pos = T_Grep::Pos;
+
+namespace {
+
+inline unsigned char ByteAt(std::string_view text, Pos i)
+{
+    return static_cast<unsigned char>(text[static_cast<size_t>(i)]);
+}
+
+inline bool IsLead(unsigned char b) { return win::IsDBCSLeadByte(b); }
+
+inline bool IsAsciiLetter(unsigned char b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
+
+inline bool IsWordByte(unsigned char b) { return IsAsciiLetter(b) || (b >= '0' && b <= '9') || b == '_'; }
+
+inline T_Grep::TCharClass SingleByteClass(unsigned char b)
+{
+    return IsWordByte(b) ? T_Grep::kWordChar : T_Grep::kOtherByte;
+}
+
+// How often a byte turns up in the notes this program holds (mixed Japanese and ASCII text in
+// code page 932), on a rough scale: the fast scan tests the pattern's rarest bytes first, so that
+// few windows need a full comparison. Lead bytes of kana and symbols are among the most common.
+int Frequency(unsigned char b)
+{
+    if (b >= 'A' && b <= 'Z')
+        b = static_cast<unsigned char>(b | 0x20);
+    if (b == ' ' || b == 0x81 || b == 0x82 || b == 0x83)
+        return 250;
+    if (b == '\r' || b == '\n')
+        return 220;
+    if (b != 0 && std::strchr("etaoinsrhl", b))
+        return 200;
+    if (b >= 'a' && b <= 'z')
+        return 150;
+    if ((b >= 0x88 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEA))
+        return 140;  // lead bytes of the common kanji
+    if (b >= '0' && b <= '9')
+        return 120;
+    if (b >= 0x21 && b <= 0x7E)
+        return 90;
+    if (b < 0x20 || b == 0x7F || b == 0x80 || b == 0xA0 || b >= 0xFD)
+        return 10;
+    return 60;
+}
+
+} // namespace
+
+// Character starts of one text, decided from places known to start a character: the first byte,
+// and every byte after one outside the lead-byte set (such a byte always ends a character, as a
+// single byte or as a trail byte). From such a place on, bytes in the lead-byte set pair up as
+// lead and trail, so the parity of the run in front of a position tells its role. The longest run
+// looked at is remembered, so that a search in either direction reads each byte at most once.
+class T_CharStarts {
+public:
+    explicit T_CharStarts(std::string_view text) : text_(text) {}
+
+    // The start of the character that holds the byte at `p`.
+    Pos StartOf(Pos p)
+    {
+        Pos q;
+        if (p >= runStart_ && p <= runEnd_) {
+            q = runStart_;
+        } else {
+            q = p;
+            while (q > 0 && IsLead(ByteAt(text_, q - 1))) {
+                if (q == runEnd_) {
+                    q = runStart_;
+                    break;
+                }
+                --q;
+            }
+            runStart_ = q;
+            runEnd_ = p;
+        }
+        return (p - q) % 2 == 0 ? p : p - 1;
+    }
+    bool IsStart(Pos p) { return StartOf(p) == p; }
+
+private:
+    std::string_view text_;
+    // The bytes from runStart_ up to runEnd_ are all in the lead-byte set, and runStart_ starts a
+    // character.
+    Pos runStart_ = 0;
+    Pos runEnd_ = 0;
+};
+
+T_Grep::TCharClass T_Grep::CharClass(unsigned code) noexcept
+{
+    if (code < 0x100)
+        return SingleByteClass(static_cast<unsigned char>(code));
+    if (code >= 0x829F && code <= 0x82FC)
+        return kHiragana;
+    if (code >= 0x8340 && code <= 0x839E)
+        return kKatakana;
+    if (code >= 0x8141 && code <= 0x81FC)
+        return kSymbolRow;
+    return kOtherDouble;
+}
+
+void T_Grep::SetPattern(std::string_view pattern)
+{
+    pattern_ = pattern;
+    Prepare();
+}
+
+void T_Grep::SetCaseSensitive(bool value)
+{
+    caseSensitive_ = value;
+    Prepare();
+}
+
+void T_Grep::Prepare()
+{
+    const size_t n = pattern_.size();
+    folded_ = pattern_;
+    foldMask_.assign(n, '\0');
+    endsInLoneLead_ = false;
+    size_t lastStart = 0;
+    for (size_t j = 0; j < n;) {
+        const auto b = static_cast<unsigned char>(pattern_[j]);
+        lastStart = j;
+        if (IsLead(b)) {
+            if (j + 1 == n)
+                endsInLoneLead_ = true;
+            j += 2;
+            continue;
+        }
+        if (!caseSensitive_ && IsAsciiLetter(b)) {
+            folded_[j] = static_cast<char>(b & 0xDF);
+            foldMask_[j] = 0x20;
+        }
+        ++j;
+    }
+    if (n == 0) {
+        firstClass_ = lastClass_ = kOtherByte;
+        anchor1_ = anchor2_ = 0;
+        return;
+    }
+
+    auto classAt = [&](size_t j) {
+        const auto b = static_cast<unsigned char>(pattern_[j]);
+        if (IsLead(b))  // a lone lead byte at the end reads as a double-byte code, as in a text
+            return CharClass(b << 8 | (j + 1 < n ? static_cast<unsigned char>(pattern_[j + 1]) : 0u));
+        return SingleByteClass(b);
+    };
+    // The same class test as for the characters around a hit, so that "_" and half-width kana
+    // are judged alike on both sides of a boundary.
+    firstClass_ = classAt(0);
+    lastClass_ = classAt(lastStart);
+
+    auto frequency = [&](size_t j) { return Frequency(static_cast<unsigned char>(pattern_[j])); };
+    anchor1_ = 0;
+    for (size_t j = 1; j < n; ++j)
+        if (frequency(j) < frequency(anchor1_))
+            anchor1_ = j;
+    anchor2_ = anchor1_;
+    for (size_t j = 0; j < n; ++j)
+        if (j != anchor1_ && (anchor2_ == anchor1_ || frequency(j) < frequency(anchor2_)))
+            anchor2_ = j;
+}
+
+namespace {
+
+// The bytes at `p` equal the prepared pattern: exactly, or with bit 5 ignored where the mask
+// says the pattern holds a single-byte letter.
+inline bool EqualsAt(const char* p, const std::string& folded, const std::string& foldMask, bool caseSensitive)
+{
+    if (caseSensitive)
+        return std::memcmp(p, folded.data(), folded.size()) == 0;
+    for (size_t j = 0; j < folded.size(); ++j)
+        if ((p[j] & ~foldMask[j]) != folded[j])
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool T_Grep::IsHitAt(std::string_view text, Pos s, T_CharStarts& starts) const
+{
+    if (!starts.IsStart(s))
+        return false;
+    // The bytes compared equal and fold only in single-byte characters, so text and pattern
+    // split into the same characters; only a pattern ending in a lone lead byte could end inside
+    // a double-byte character of the text.
+    if (endsInLoneLead_ && s + Len() != static_cast<Pos>(text.size()))
+        return false;
+    return !WholeWord || IsWholeWordAt(text, s, starts);
+}
+
+bool T_Grep::IsWholeWordAt(std::string_view text, Pos s, T_CharStarts& starts) const
+{
+    if (s > 0) {
+        const Pos before = starts.StartOf(s - 1);
+        const TCharClass cls = before == s - 2 ? CharClass(ByteAt(text, s - 2) << 8 | ByteAt(text, s - 1))
+                                               : SingleByteClass(ByteAt(text, s - 1));
+        if (cls == firstClass_)
+            return false;
+    }
+    const Pos e = s + Len();
+    const Pos size = static_cast<Pos>(text.size());
+    TCharClass after = kOtherByte;  // the end of the text
+    if (e < size) {
+        const unsigned char b = ByteAt(text, e);
+        after = IsLead(b) ? CharClass(b << 8 | (e + 1 < size ? ByteAt(text, e + 1) : 0u)) : SingleByteClass(b);
+    }
+    return after != lastClass_;
+}
+
+// Both scans test the two anchor bytes of many windows at once (16 with SSE2) and compare the
+// whole pattern only where both agree; the character roles are looked at only for such hits.
+
+Pos T_Grep::FindForward(std::string_view text, Pos from, Pos to) const
+{
+    const Pos n = Len();
+    const Pos size = static_cast<Pos>(text.size());
+    if (n == 0)
+        return -1;
+    if (from < 0)
+        from = 0;
+    if (to > size)
+        to = size;
+    const Pos last = to - n;  // the last window start
+    if (from > last)
+        return -1;
+
+    T_CharStarts starts(text);
+    const char* base = text.data();
+    const auto a1 = static_cast<Pos>(anchor1_), a2 = static_cast<Pos>(anchor2_);
+    const char want1 = static_cast<char>(folded_[anchor1_] | foldMask_[anchor1_]);
+    const char want2 = static_cast<char>(folded_[anchor2_] | foldMask_[anchor2_]);
+    const char mask1 = foldMask_[anchor1_], mask2 = foldMask_[anchor2_];
+    Pos s = from;
+#if defined(__SSE2__)
+    const __m128i w1 = _mm_set1_epi8(want1), w2 = _mm_set1_epi8(want2);
+    const __m128i m1 = _mm_set1_epi8(mask1), m2 = _mm_set1_epi8(mask2);
+    for (; s + 15 <= last; s += 16) {
+        const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + s + a1));
+        const __m128i x2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + s + a2));
+        auto bits = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(x1, m1), w1), _mm_cmpeq_epi8(_mm_or_si128(x2, m2), w2))));
+        while (bits != 0) {
+            const Pos c = s + __builtin_ctz(bits);
+            bits &= bits - 1;
+            if (EqualsAt(base + c, folded_, foldMask_, caseSensitive_) && IsHitAt(text, c, starts))
+                return c;
+        }
+    }
+#endif
+    for (; s <= last; ++s) {
+        if ((base[s + a1] | mask1) == want1 && (base[s + a2] | mask2) == want2 &&
+            EqualsAt(base + s, folded_, foldMask_, caseSensitive_) && IsHitAt(text, s, starts))
+            return s;
+    }
+    return -1;
+}
+
+Pos T_Grep::FindBackward(std::string_view text, Pos from) const
+{
+    const Pos n = Len();
+    const Pos size = static_cast<Pos>(text.size());
+    if (n == 0 || size == 0)
+        return -1;
+    if (from >= size)
+        from = size - 1;
+    Pos s = from - n + 1;  // the first window start to try
+    if (s < 0)
+        return -1;
+
+    T_CharStarts starts(text);
+    const char* base = text.data();
+    const auto a1 = static_cast<Pos>(anchor1_), a2 = static_cast<Pos>(anchor2_);
+    const char want1 = static_cast<char>(folded_[anchor1_] | foldMask_[anchor1_]);
+    const char want2 = static_cast<char>(folded_[anchor2_] | foldMask_[anchor2_]);
+    const char mask1 = foldMask_[anchor1_], mask2 = foldMask_[anchor2_];
+#if defined(__SSE2__)
+    const __m128i w1 = _mm_set1_epi8(want1), w2 = _mm_set1_epi8(want2);
+    const __m128i m1 = _mm_set1_epi8(mask1), m2 = _mm_set1_epi8(mask2);
+    for (; s >= 15; s -= 16) {
+        const Pos low = s - 15;  // the windows low .. s
+        const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + low + a1));
+        const __m128i x2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + low + a2));
+        auto bits = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(x1, m1), w1), _mm_cmpeq_epi8(_mm_or_si128(x2, m2), w2))));
+        while (bits != 0) {
+            const int k = 31 - __builtin_clz(bits);
+            bits &= ~(1u << k);
+            const Pos c = low + k;
+            if (EqualsAt(base + c, folded_, foldMask_, caseSensitive_) && IsHitAt(text, c, starts))
+                return c;
+        }
+    }
+#endif
+    for (; s >= 0; --s) {
+        if ((base[s + a1] | mask1) == want1 && (base[s + a2] | mask2) == want2 &&
+            EqualsAt(base + s, folded_, foldMask_, caseSensitive_) && IsHitAt(text, s, starts))
+            return s;
+    }
+    return -1;
+}
+
+} // namespace orrelin

@@ -1,0 +1,261 @@
+#include "automation/Grep.h"
+
+#include "platform/win/Codepage932.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace orrelin;
+using namespace win::literals;
+
+namespace {
+
+enum Direction { kForward, kBackward };
+
+struct SearchCase {
+    const char* what;
+    std::string text;
+    std::string pattern;
+    Direction direction;
+    T_Grep::Pos from;
+    T_Grep::Pos expected;
+    bool caseSensitive = true;
+    bool wholeWord = false;
+};
+
+T_Grep::Pos Run(const SearchCase& c)
+{
+    T_Grep grep;
+    grep.SetPattern(c.pattern);
+    grep.SetCaseSensitive(c.caseSensitive);
+    grep.WholeWord = c.wholeWord;
+    return c.direction == kForward ? grep.FindForward(c.text, c.from) : grep.FindBackward(c.text, c.from);
+}
+
+void RunTable(const std::vector<SearchCase>& cases)
+{
+    for (const SearchCase& c : cases)
+        EXPECT_EQ(Run(c), c.expected) << c.what;
+}
+
+// Bytes of some double-byte characters used below:
+//   ア 83 41 and ヂ 83 61 (trail bytes "A" and "a"), ソ 83 5C and 表 95 5C (trail byte "\"),
+//   ポ 83 7C (trail byte "|"), 亜 88 9F (trail byte in the lead-byte set).
+
+TEST(Grep, CharacterBoundaries)
+{
+    const std::string a2 = "亜亜"_sj;  // 88 9F 88 9F
+    RunTable({
+        {"a one-byte pattern is not the trail byte of ア", "ア"_sj, "A", kForward, 0, -1},
+        {"... but is found after it", "ア"_sj + "A", "A", kForward, 0, 2},
+        {"backward, the same", "ア"_sj, "A", kBackward, 1, -1},
+        {"a hit on a trail byte is skipped", "ア"_sj + "bxAb", "Ab", kForward, 0, 4},
+        {"backward too", "ア"_sj + "bxAb", "Ab", kBackward, 5, 4},
+        {"backward, nothing left but the trail byte", "ア"_sj + "b", "Ab", kBackward, 2, -1},
+        {"backslash as a trail byte", "表示ソ"_sj, "\\", kForward, 0, -1},
+        {"backslash after the characters", "表示ソ"_sj + "\\", "\\", kForward, 0, 6},
+        {"backslash backward", "\\" + "表ソ"_sj, "\\", kBackward, 4, 0},
+        {"vertical bar as a trail byte", "ポ"_sj, "|", kForward, 0, -1},
+        {"a trail byte in the lead-byte set starts no hit", a2, "\x9f\x88", kForward, 0, -1},
+        {"... backward either", a2, "\x9f\x88", kBackward, 3, -1},
+        {"a character after one whose trail byte is a lead byte", a2, "亜"_sj, kForward, 1, 2},
+        {"... backward", a2 + "x", "亜"_sj, kBackward, 3, 2},
+        {"a pattern of two characters over a lead-byte run", "x" + a2 + a2, "亜亜"_sj, kForward, 2, 3},
+        {"a pattern ending in a lone lead byte never ends inside a character", "ab"_sj + "ア"_sj, "ab\x83",
+         kForward, 0, -1},
+        {"... but takes a lone lead byte at the end of the text", "xab\x83", "ab\x83", kForward, 0, 1},
+        {"a hit at the very start", "abc", "ab", kForward, 0, 0},
+        {"a hit at the very end", "xxab", "ab", kForward, 0, 2},
+        {"a hit at the very end, backward from beyond the text", "xxab", "ab", kBackward, 99, 2},
+        {"a hit at the very start, backward", "abxx", "ab", kBackward, 1, 0},
+        {"the empty pattern is never found", "abc", "", kForward, 0, -1},
+        {"nor backward", "abc", "", kBackward, 2, -1},
+        {"a pattern longer than the text", "ab", "abc", kForward, 0, -1},
+        {"backward, a pattern longer than the text", "ab", "abc", kBackward, 1, -1},
+    });
+}
+
+TEST(Grep, RangesOfForwardAndBackward)
+{
+    T_Grep grep;
+    grep.SetPattern("ab");
+    const std::string text = "xxabxxab";
+    EXPECT_EQ(grep.FindForward(text, 0, 4), 2) << "To just past the hit";
+    EXPECT_EQ(grep.FindForward(text, 0, 3), -1) << "To on the hit's last byte";
+    EXPECT_EQ(grep.FindForward(text, 3), 6) << "from inside a hit";
+    EXPECT_EQ(grep.FindForward(text, -5), 2) << "from before the text";
+    EXPECT_EQ(grep.FindBackward(text, 3), 2) << "from the hit's last byte";
+    EXPECT_EQ(grep.FindBackward(text, 6), 2) << "from inside a later hit";
+    EXPECT_EQ(grep.FindBackward(text, 2), -1) << "from inside the hit";
+    EXPECT_EQ(grep.FindBackward(text, -1), -1);
+    EXPECT_EQ(grep.FindBackward("", 0), -1);
+}
+
+TEST(Grep, CaseFolding)
+{
+    const bool insensitive = false;
+    RunTable({
+        {"abc finds ABC", "xABC", "abc", kForward, 0, 1, insensitive},
+        {"abc finds aBc", "xaBc", "abc", kForward, 0, 1, insensitive},
+        {"ABC finds abc backward", "abcx", "ABC", kBackward, 3, 0, insensitive},
+        {"case-sensitive abc does not find ABC", "ABC", "abc", kForward, 0, -1},
+        {"ア does not find ヂ", "ヂ"_sj, "ア"_sj, kForward, 0, -1, insensitive},
+        {"ヂ does not find ア", "ア"_sj, "ヂ"_sj, kForward, 0, -1, insensitive},
+        {"... nor backward", "ア"_sj, "ヂ"_sj, kBackward, 1, -1, insensitive},
+        {"a letter before ア", "xア"_sj, "Xア"_sj, kForward, 0, 0, insensitive},
+        {"a letter before ヂ is no ア", "xヂ"_sj, "Xア"_sj, kForward, 0, -1, insensitive},
+        {"ア itself", "ヂア"_sj, "ア"_sj, kForward, 0, 2, insensitive},
+        {"a one-byte letter is not a folded trail byte", "ヂ"_sj, "A", kForward, 0, -1, insensitive},
+        {"a one-byte letter in either case", "ヂa"_sj, "A", kForward, 0, 2, insensitive},
+        {"no folding beyond the letters", "@", "`", kForward, 0, -1, insensitive},
+        {"no folding of bytes above 0x7F", "\xc1", "\xe1", kForward, 0, -1, insensitive},
+    });
+}
+
+TEST(Grep, WholeWord)
+{
+    const bool sensitive = true, whole = true;
+    RunTable({
+        {"a word character before the first hit", "xab ab", "ab", kForward, 0, 4, sensitive, whole},
+        {"hiragana before hiragana", "かあい"_sj, "あい"_sj, kForward, 0, -1, sensitive, whole},
+        {"katakana before hiragana", "カあい"_sj, "あい"_sj, kForward, 0, 2, sensitive, whole},
+        {"a word ends at a double-byte character", "abあ"_sj, "ab", kForward, 0, 0, sensitive, whole},
+        {"a word does not end in a word", "abc", "ab", kForward, 0, -1, sensitive, whole},
+        {"the start of the text is a boundary", "ab cd", "ab", kForward, 0, 0, sensitive, whole},
+        {"a word at the end of the text", "cd ab", "ab", kBackward, 4, 3, sensitive, whole},
+        {"an underscore starts a word like a letter", "x = _id;", "_id", kForward, 0, 4, sensitive, whole},
+        {"... and is no boundary", "x_id", "_id", kForward, 0, -1, sensitive, whole},
+        {"half-width kana are judged alike on both sides", "xｱｲy"_sj, "ｱｲ"_sj, kForward, 0, 1, sensitive, whole},
+        {"... and are no boundary", "ｳｱｲx"_sj, "ｱｲ"_sj, kForward, 0, -1, sensitive, whole},
+        {"the character before is read from a known start", "亜"_sj + "ab", "ab", kForward, 0, 2, sensitive, whole},
+        {"a double-byte character before a kanji word", "亜亜"_sj, "亜"_sj, kForward, 1, -1, sensitive, whole},
+        {"the symbol row differs from kanji", "、亜"_sj, "亜"_sj, kForward, 0, 2, sensitive, whole},
+        {"a one-byte word is a whole word", "cat a", "a", kForward, 0, 4, sensitive, whole},
+        {"... backward", "a cat", "a", kBackward, 4, 0, sensitive, whole},
+        {"a pattern ending in punctuation needs a change of class after it", "x. y.z", "y.", kForward, 0, 3,
+         sensitive, whole},
+        {"... which a blank is not", "y. ", "y.", kForward, 0, -1, sensitive, whole},
+        {"case folding with whole words", "xAB ab", "Ab", kForward, 0, 4, false, whole},
+    });
+}
+
+TEST(Grep, LongPatternIsComparedWhole)
+{
+    std::string pattern(300, 'a');
+    pattern[280] = 'b';
+    std::string near = std::string(10, 'x') + std::string(300, 'a');  // differs only at 280
+    std::string exact = std::string(10, 'x') + pattern;
+    T_Grep grep;
+    grep.SetPattern(pattern);
+    EXPECT_EQ(grep.Len(), 300);
+    EXPECT_EQ(grep.FindForward(near, 0), -1);
+    EXPECT_EQ(grep.FindBackward(near, 309), -1);
+    EXPECT_EQ(grep.FindForward(exact, 0), 10);
+    EXPECT_EQ(grep.FindBackward(exact, 309), 10);
+
+    // 255 bytes then a double-byte character: no cut inside it.
+    const std::string a255(255, 'a');
+    grep.SetPattern(a255 + "ア"_sj);
+    EXPECT_EQ(grep.FindForward(a255 + "ヂ"_sj, 0), -1);
+    EXPECT_EQ(grep.FindForward(a255 + std::string("\x83"), 0), -1);
+    EXPECT_EQ(grep.FindForward("x" + a255 + "ア"_sj, 0), 1);
+}
+
+// The plain reading of the rules, one character at a time from the start of the text.
+T_Grep::Pos Reference(std::string_view text, std::string_view pattern, bool caseSensitive, bool wholeWord,
+                      bool forward, T_Grep::Pos from)
+{
+    auto fold = [&](unsigned char b) { return !caseSensitive && b >= 'a' && b <= 'z' ? b - 0x20 : b; };
+    auto charLength = [](std::string_view t, size_t i) { return win::CharLengthAt(t, i); };
+    auto classOf = [&](std::string_view t, size_t i) {
+        if (i >= t.size())
+            return T_Grep::kOtherByte;
+        const auto b = static_cast<unsigned char>(t[i]);
+        if (win::IsDBCSLeadByte(b))
+            return T_Grep::CharClass(b << 8 | (i + 1 < t.size() ? static_cast<unsigned char>(t[i + 1]) : 0u));
+        return T_Grep::CharClass(b);
+    };
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < text.size(); i += charLength(text, i))
+        starts.push_back(i);
+    std::vector<T_Grep::Pos> hits;
+    size_t lastPatternChar = 0;
+    for (size_t j = 0; j < pattern.size(); j += charLength(pattern, j))
+        lastPatternChar = j;
+    for (size_t k = 0; k < starts.size(); ++k) {
+        const size_t s = starts[k];
+        size_t i = s, j = 0;
+        bool equal = true;
+        while (equal && j < pattern.size()) {
+            if (i >= text.size()) {
+                equal = false;
+                break;
+            }
+            const size_t tl = charLength(text, i), pl = charLength(pattern, j);
+            if (tl != pl)
+                equal = false;
+            else if (pl == 1)
+                equal = fold(static_cast<unsigned char>(text[i])) == fold(static_cast<unsigned char>(pattern[j]));
+            else
+                equal = text.substr(i, 2) == pattern.substr(j, 2);
+            i += tl;
+            j += pl;
+        }
+        if (!equal || pattern.empty())
+            continue;
+        if (wholeWord) {
+            if (k > 0 && classOf(text, starts[k - 1]) == classOf(pattern, 0))
+                continue;
+            if (classOf(text, i) == classOf(pattern, lastPatternChar))
+                continue;
+        }
+        hits.push_back(static_cast<T_Grep::Pos>(s));
+    }
+    const auto n = static_cast<T_Grep::Pos>(pattern.size());
+    if (forward) {
+        for (T_Grep::Pos h : hits)
+            if (h >= from)
+                return h;
+    } else {
+        for (auto it = hits.rbegin(); it != hits.rend(); ++it)
+            if (*it + n - 1 <= from)
+                return *it;
+    }
+    return -1;
+}
+
+// Texts of characters that trip byte-wise searches (trail bytes "A", "a", "\", "|", trail bytes
+// in the lead-byte set, half-width kana, letters of both cases), long enough for the vector scan
+// and its tail, with patterns cut from them and all four options, both directions, from every
+// tenth position.
+TEST(Grep, AgreesWithCharacterByCharacterReading)
+{
+    const std::vector<std::string> pieces = {"A", "a", "b", "B", "_", " ", "\\", "|", "ア"_sj, "ヂ"_sj, "亜"_sj,
+                                             "ソ"_sj, "ポ"_sj, "ｱ"_sj, "あ"_sj, "、"_sj, "\x9f", "\x88"};
+    std::mt19937 random(7);
+    T_Grep grep;
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        const size_t length = 1 + random() % 90;
+        while (text.size() < length)
+            text += pieces[random() % pieces.size()];
+        const size_t start = random() % text.size();
+        const std::string pattern = text.substr(start, 1 + random() % 4);
+        for (int options = 0; options < 4; ++options) {
+            const bool caseSensitive = options & 1, wholeWord = options & 2;
+            grep.SetPattern(pattern);
+            grep.SetCaseSensitive(caseSensitive);
+            grep.WholeWord = wholeWord;
+            for (T_Grep::Pos from = 0; from < static_cast<T_Grep::Pos>(text.size()); from += 10) {
+                ASSERT_EQ(grep.FindForward(text, from), Reference(text, pattern, caseSensitive, wholeWord, true, from))
+                    << "forward " << round << " " << options << " " << from;
+                ASSERT_EQ(grep.FindBackward(text, from),
+                          Reference(text, pattern, caseSensitive, wholeWord, false, from))
+                    << "backward " << round << " " << options << " " << from;
+            }
+        }
+    }
+}
+
+} // namespace
