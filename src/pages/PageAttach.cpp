@@ -382,22 +382,17 @@ void TfraPage::ScanEditCopies()
 {
     if (attach_->WatchTimer)
         attach_->WatchTimer->SetEnabled(false);
-    bool changed = false;
     for (int t = 0; t < notes_->PageCount(); ++t) {
         T_TreeNode* node = notes_->GetSheet(t)->Node();
         if (!node)
             continue;
-        for (R_Attach& attach : node->Attachments) {
-            if (attach.EditFile.empty())
-                continue;
-            attach.Flag = EditCopyChanged(attach) ? 1 : 0;
-            changed = changed || attach.Flag;
-        }
+        for (R_Attach& attach : node->Attachments)
+            if (!attach.EditFile.empty())
+                attach.Flag = EditCopyChanged(attach) ? 1 : 0;
     }
     if (T_NoteSheet* sheet = notes_->GetActiveSheet())
         sheet->RepaintAttachList();
-    if (changed)
-        MarkModified();
+    MarkModified();
 }
 
 void TfraPage::TakeBackEditCopies(T_TreeNode* node, bool reset)

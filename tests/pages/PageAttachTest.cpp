@@ -25,7 +25,9 @@
 #include "support/ScriptedPrompter.h"
 #include "support/SettleWidgets.h"
 
+#include <QContextMenuEvent>
 #include <QFile>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -602,12 +604,21 @@ TEST_F(PageAttachTest, AttachmentsGoAcrossToAnotherPage)
     EXPECT_TRUE(target.Modified());
 }
 
-// A double click on a row opens the selected attachments for reading.
+// A double click on a row opens the selected attachments for reading; a right click shows the
+// attachment menu the page was given.
 TEST_F(PageAttachTest, DoubleClickOpensTheSelection)
 {
     TfraPage& page = OpenWith({{"a.txt", "alpha"}, {"b.txt", "beta"}});
     T_AttachListView& list = *Active(page).AttachList();
     const QPoint pos = list.visualItemRect(list.item(1)).center();
+    QMenu menu;
+    menu.addAction(QStringLiteral("open"));
+    page.SetPopupMenu(4, &menu);
+    QContextMenuEvent context(QContextMenuEvent::Mouse, pos, list.viewport()->mapToGlobal(pos));
+    QApplication::sendEvent(list.viewport(), &context);
+    EXPECT_TRUE(menu.isVisible());
+    menu.hide();
+
     QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, pos);
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, pos);
     ASSERT_EQ(opened.size(), 1u);
