@@ -5,6 +5,7 @@
 #include "editors/RichEditEx.h"
 #include "editors/RichInitApply.h"
 #include "editors/TextEditor.h"
+#include "pages/AttachListView.h"
 #include "pages/NotePage.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Codepage932.h"
@@ -658,6 +659,8 @@ bool T_NoteSheet::CloseDropDown()
 void T_NoteSheet::SetAttachPopup(QMenu* menu)
 {
     attachPopup_ = menu;
+    if (attachList_)
+        attachList_->PopupMenu = menu;
 }
 
 // The focus leaves the list for the editor first, so that it never stays on a hidden widget.
@@ -668,6 +671,8 @@ void T_NoteSheet::HideAttachList()
             editor->setFocus();
     }
     attachContainer_->hide();
+    if (attachList_)
+        attachList_->clear();
 }
 
 void T_NoteSheet::FillAttachList()
@@ -676,7 +681,51 @@ void T_NoteSheet::FillAttachList()
         HideAttachList();
         return;
     }
+    if (!attachList_) {
+        attachList_ = new T_AttachListView(attachContainer_);
+        attachContainer_->layout()->addWidget(attachList_);
+        attachList_->PopupMenu = attachPopup_;
+        attachList_->OnDblClick = [this](T_AttachListView*) {
+            if (OnAttachDblClick)
+                OnAttachDblClick(this);
+        };
+        attachList_->OnGetFiles = [this](T_AttachListView*, vcl::TStringList& files) {
+            if (OnAttachGetFiles)
+                OnAttachGetFiles(this, files);
+        };
+        attachList_->OnDropOutside = [this](T_AttachListView*, Qt::DropAction effect, bool& accept) {
+            if (OnAttachQueryDrop)
+                OnAttachQueryDrop(this, effect, accept);
+        };
+        attachList_->OnEndDrag = [this](T_AttachListView*) {
+            if (OnAttachEndDrag)
+                OnAttachEndDrag(this);
+        };
+    }
+    attachList_->DragEnabled = AttachEnabled;
+    attachList_->Fill(node_->Attachments);
     attachContainer_->setVisible(!(SysOptions.Contains(TSysOption::eSYS_WEBATTACHHIDE) && BrowserShowing()));
+    SizeAttachList();
+}
+
+void T_NoteSheet::RepaintAttachList()
+{
+    if (attachList_ && node_)
+        attachList_->UpdateColors(node_->Attachments);
+}
+
+// The list is as high as its rows, but takes at most a third of the tab.
+void T_NoteSheet::SizeAttachList()
+{
+    if (!attachList_ || attachContainer_->isHidden())
+        return;
+    attachList_->setFixedHeight(std::min(attachList_->ItemsHeight(), height() / 3));
+}
+
+void T_NoteSheet::resizeEvent(QResizeEvent* event)
+{
+    vcl::TTabSheet::resizeEvent(event);
+    SizeAttachList();
 }
 
 void T_NoteSheet::LoadRich()

@@ -30,6 +30,7 @@ class TStringList;
 
 namespace orrelin {
 
+class T_AttachListView;
 class T_EditEx;
 class T_NotePage;
 class T_RichEditEx;
@@ -108,6 +109,8 @@ public:
     QWidget& DateContainer() noexcept { return *dateContainer_; }
     // Where the attachment list goes, below the editor; shown while the node has attachments.
     QWidget& AttachContainer() noexcept { return *attachContainer_; }
+    // The attachment list; nullptr until the first node with attachments is shown.
+    T_AttachListView* AttachList() const noexcept { return attachList_; }
 
     // The options the tab reads (the control's copy of the system options).
     TSysOptions SysOptions;
@@ -198,6 +201,8 @@ public:
     bool CloseDropDown();
     // The attachment list again from the node's attachments.
     void FillAttachList();
+    // The attachment list's colours again from its attachments' edit copies.
+    void RepaintAttachList();
 
     // Nesting update: the first level holds back both editors' updates and the tab's change
     // notices; the last EndUpdate releases them. An EndUpdate without BeginUpdate does nothing.
@@ -227,7 +232,11 @@ public:
     // An mht node is about to be shown; the text is its whole body.
     std::function<void(T_NoteSheet*, const std::string& text)> OnMhtText;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void SizeAttachList();
     bool IsRich() const;
     bool IsPlain() const;
     void SetReadOnly(bool value);
@@ -253,6 +262,7 @@ private:
     QWidget* dateContainer_ = nullptr;
     QWidget* attachContainer_ = nullptr;
     QMenu* attachPopup_ = nullptr;
+    T_AttachListView* attachList_ = nullptr;
     T_RichEditEx* rich_ = nullptr;
     T_EditEx* plain_ = nullptr;
     bool locked_ = false;

@@ -4,6 +4,7 @@
 #include "pages/NodeListView.h"
 #include "pages/NoteControl.h"
 #include "pages/NoteSheet.h"
+#include "pages/PageAttach.h"
 #include "pages/TreeImages.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/FileNames.h"
@@ -87,6 +88,7 @@ TfraPage::TfraPage(T_IniFile& settings, QWidget* parent) : QWidget(parent), sett
     BindTree();
     BindList();
     BindNotes();
+    BindAttachments();
 
     for (int i = 0; i < 8; ++i)
         fileProp_.IconNames[static_cast<size_t>(i)] = vcl::Format("アイコン-&%d"_sj, {i + 1});
@@ -125,6 +127,11 @@ TfraPage::~TfraPage()
     notes_->OnBrowserChange = nullptr;
     notes_->OnStatusText = nullptr;
     notes_->OnGetFileName = nullptr;
+    notes_->OnLeaveNode = nullptr;
+    notes_->OnAttachDblClick = nullptr;
+    notes_->OnAttachQueryDrop = nullptr;
+    notes_->OnAttachGetFiles = nullptr;
+    attach_.reset();
 
     try {
         shareLock_.Close();

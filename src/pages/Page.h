@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -29,6 +30,8 @@ class QLabel;
 namespace vcl {
 class TCustomImageList;
 class TListItem;
+class TStringList;
+class TTimer;
 }  // namespace vcl
 
 namespace orrelin {
@@ -37,8 +40,10 @@ class T_IniFile;
 class T_NodeListView;
 class T_NoteControl;
 class T_NoteSheet;
+class T_FolderNotification;
 class T_TreeNode;
 class T_TreeViewEx;
+struct T_PageAttachState;
 
 // The notebook properties the header of the file keeps; the properties dialog edits them in place.
 // What the node-title dialog shows and gives back when a title is edited there.
@@ -160,6 +165,47 @@ public:
     // not exist. False when cancelled or the file is missing.
     bool ImportFile(const R_Export& options);
 
+    // Attachments (PageAttach.cpp) ---------------------------------------------------------------
+    // Attaches `fileName` to the node of tab `tabIndex` (-1: the active tab); an empty name asks
+    // for files through OnChooseAttachFiles. A file that does not exist is passed over.
+    void AttachFile(const std::string& fileName, int tabIndex = -1);
+    // The selected attachments of the active tab opened for reading (false, false), copied out
+    // for editing (true, false), or the focused one for editing in a program the user chooses
+    // (true, true).
+    void OpenAttachments(bool edit, bool chosen);
+    void OpenSelectedAttachments();
+    void DeleteAttachments();
+    // Attachment `index` of the active tab's node. The name must be a bare file name.
+    void RenameAttachment(int index, const std::string& name);
+    void SaveAttachmentAs(int index, const std::string& fileName);
+    // Writes attachment `index` of `node` into `fileName`, replaced in one step.
+    void WriteAttachment(T_TreeNode* node, int index, const std::string& fileName);
+    // Appends the bytes of attachment `index` of `node` to `out`.
+    void AttachmentToStream(T_TreeNode* node, int index, std::string& out);
+    // A work-file number (0 to 0xFFF) whose work file does not exist in this page's work folder.
+    int32_t NewAttachmentNumber();
+    // Changed edit copies of `node` become work files; `reset` counts them unchanged again.
+    void TakeBackEditCopies(T_TreeNode* node, bool reset);
+    // Marks the attachments of every tab whose edit copy changed.
+    void ScanEditCopies();
+    // The selected attachments of the active tab written into the temporary folder for a drag
+    // out; false (after telling the user) when one could not be written.
+    bool WriteDragFiles();
+    void GetDragFiles(vcl::TStringList& files) const;
+    // Made at the first edit of an attachment; nullptr before.
+    T_FolderNotification* AttachWatcher() const;
+    vcl::TTimer* AttachWatchTimer() const;
+
+    // Opening a file in another program, with a verb ("open", "edit" or the settings' action);
+    // false when it failed. The default hands the path, as one argument, to the desktop's opener.
+    std::function<bool(const std::string& path, const std::string& verb)> OnShellOpen;
+    // Editing a file in a program the user chooses; false when it failed or was cancelled.
+    // Unbound: not available.
+    std::function<bool(const std::string& path)> OnOpenWith;
+    // The open dialog "添付ファイルの選択" of the main window: false on Cancel, else the chosen
+    // files in the dialog's order.
+    std::function<bool(TfraPage*, std::vector<std::string>& files)> OnChooseAttachFiles;
+
     // Views kept in step (PageEvents.cpp) -------------------------------------------------------
     void ShowNode(T_TreeNode* node, bool lock);
     void OpenLocked();
@@ -263,6 +309,21 @@ private:
     void pmnNotesZoomClick();
     bool InTabControl() const;
     QWidget* VisibleEditor() const;
+
+    // PageAttach.cpp
+    void BindAttachments();
+    void AttachOneFile(T_TreeNode& node, const std::string& path);
+    void OpenAttachmentCopy(T_TreeNode& node, int index, const std::string& path);
+    int EditAttachment(T_NoteSheet& sheet, int index, const std::string& path, int answer, bool several, bool chosen);
+    bool EditPathInUse(const T_NoteSheet& sheet, int index, const std::string& path);
+    bool OpenInProgram(const std::string& path, const std::string& verb);
+    void StartWatcher(const std::string& folder);
+    void FolderChanged();
+    void RecordEditStamp(R_Attach& attach);
+    bool EditCopyChanged(const R_Attach& attach) const;
+    const T_AttachmentArea& AttachmentArea();
+    std::string AttachFolder(const char* sub);
+    std::unique_ptr<T_PageAttachState> attach_;
 
     // Page.cpp
     void BuildLayout();

@@ -136,8 +136,9 @@ public:
     // attachment of a file, T_AttachmentArea walks it once.
     static int64_t FindRecord(const std::string& fileName, const vcl::TStringList* lines);
     static int64_t FindAttachment(const std::string& fileName, int32_t number);
-    // Writes the data of attachment `number` of `fileName` into a new `destFile` and gives it the
-    // stored times and read-only state; raises vcl::Exception when the record is not there.
+    // Writes the data of attachment `number` of `fileName` into `destFile`, which is replaced in
+    // one step (a failed write leaves the file that was there), and gives it the stored times
+    // and read-only state; raises vcl::Exception when the record is not there.
     static void ExtractAttachment(const std::string& fileName, const std::string& destFile, int32_t number);
     // Appends the data of attachment `number` to `out`; raises vcl::Exception when it is not there.
     static void AttachmentToStream(const std::string& fileName, std::string& out, int32_t number);
@@ -203,6 +204,7 @@ public:
     int64_t Start() const;                // as T_NoteFile::FindRecord with no lines
     int64_t Find(int32_t number) const;   // as T_NoteFile::FindAttachment
     void ToStream(std::string& out, int32_t number) const;  // as AttachmentToStream
+    void Extract(int32_t number, const std::string& destFile) const;  // as ExtractAttachment
 
 private:
     struct Data;

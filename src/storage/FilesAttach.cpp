@@ -5,6 +5,7 @@
 #include "platform/vcl/Format.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
+#include "platform/win/FileCopy.h"
 #include "platform/win/Files.h"
 #include "platform/win/PrivateFolders.h"
 #include "storage/Files.h"
@@ -393,7 +394,9 @@ struct OneAttachment {
 
 void ExtractRecord(const win::ReadOnlyFile& file, const files::AttachmentRecord& record, const std::string& destFile)
 {
-    files::CopyToNewFile(file, record.dataOffset, record.dataLength, destFile, 0666);
+    // Replaced in one step: a write that fails half-way leaves the file that was there.
+    if (!win::ReplaceFileFrom(file, record.dataOffset, record.dataLength, destFile))
+        files::FailTruncated();
 
     files::HeaderLines header;
     header.Parse(record.header);
@@ -454,6 +457,11 @@ int64_t T_AttachmentArea::Find(int32_t number) const
 void T_AttachmentArea::ToStream(std::string& out, int32_t number) const
 {
     AppendRecord(data_->file, data_->Locate(number), out);
+}
+
+void T_AttachmentArea::Extract(int32_t number, const std::string& destFile) const
+{
+    ExtractRecord(data_->file, data_->Locate(number), destFile);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,0 +1,546 @@
+// The page's attachments: adding files to a node, opening copies of them in other programs and
+// taking edited copies back, renaming, deleting and writing them out, and the files of a drag
+// out of the attachment list.
+//
+// Bytes of an attachment live either in the notebook file as last loaded or saved, or (once added
+// or changed) in a work file of the page's work folder. Copies handed to other programs go to
+// the folders Attach/Open (views) and Attach/Edit (edit copies) below the work folder; the edit
+// folder is watched, and a change there is checked 100 ms after the last notice.
+
+#include "pages/AttachListView.h"
+#include "pages/AttachRules.h"
+#include "pages/NoteControl.h"
+#include "pages/NoteSheet.h"
+#include "pages/Page.h"
+#include "pages/PageAttach.h"
+#include "platform/vcl/Classes.h"
+#include "platform/vcl/FileNames.h"
+#include "platform/vcl/Format.h"
+#include "platform/vcl/Prompter.h"
+#include "platform/vcl/SysUtils.h"
+#include "platform/win/Codepage932.h"
+#include "platform/win/Exception.h"
+#include "platform/win/FileCopy.h"
+#include "platform/win/Files.h"
+#include "storage/ui/TreeViewEx.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QUrl>
+
+#include <stdexcept>
+
+namespace orrelin {
+
+using namespace win::literals;
+
+namespace {
+
+// Work-file numbers are handed out from one counter for all pages.
+int32_t attachmentCounter = 0;
+
+constexpr unsigned kWatchInterval = 100;
+
+class T_WaitCursor {
+public:
+    T_WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~T_WaitCursor() { QApplication::restoreOverrideCursor(); }
+    T_WaitCursor(const T_WaitCursor&) = delete;
+    T_WaitCursor& operator=(const T_WaitCursor&) = delete;
+};
+
+// Drops the watcher's notices while the page writes into the watched folder itself.
+class T_WatchLock {
+public:
+    explicit T_WatchLock(T_FolderNotification* watcher) : watcher_(watcher)
+    {
+        if (watcher_)
+            watcher_->Lock();
+    }
+    ~T_WatchLock()
+    {
+        // Notices of the program the copy went to are taken first, so that its own early
+        // writes are not dropped with ours.
+        QCoreApplication::processEvents();
+        if (watcher_)
+            watcher_->Unlock();
+    }
+    T_WatchLock(const T_WatchLock&) = delete;
+    T_WatchLock& operator=(const T_WatchLock&) = delete;
+
+private:
+    T_FolderNotification* watcher_;
+};
+
+bool InWorkFile(const R_Attach& attach)
+{
+    return (attach.Number & R_Attach::kStateMask) == R_Attach::kInWorkFile;
+}
+
+bool SameState(const win::FileStatus& a, const win::FileStatus& b)
+{
+    return a.device == b.device && a.inode == b.inode && a.size == b.size &&
+           a.lastWriteSeconds == b.lastWriteSeconds && a.lastWriteNanoseconds == b.lastWriteNanoseconds;
+}
+
+bool DesktopOpen(const std::string& path, const std::string&)
+{
+    // The desktop's opener takes the file as one argument; nothing goes through a shell.
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(win::NativePath(path))));
+}
+
+R_Attach& AttachmentAt(T_TreeNode& node, int index)
+{
+    if (index < 0 || static_cast<size_t>(index) >= node.Attachments.size())
+        throw std::out_of_range("TfraPage: no attachment " + std::to_string(index));
+    return node.Attachments[static_cast<size_t>(index)];
+}
+
+void ShowError(const std::exception& error)
+{
+    vcl::MessageDlg(error.what(), vcl::mtError, {vcl::mbOK});
+}
+
+} // namespace
+
+void TfraPage::BindAttachments()
+{
+    attach_ = std::make_unique<T_PageAttachState>();
+    OnShellOpen = DesktopOpen;
+    // Handlers of widget notices report failures here: nothing may leave an event handler.
+    notes_->OnAttachDblClick = [this](T_NoteControl*) {
+        try {
+            OpenSelectedAttachments();
+        } catch (const vcl::Exception& e) {
+            ShowError(e);
+        }
+    };
+    notes_->OnLeaveNode = [this](T_NoteControl*, T_TreeNode* node) { TakeBackEditCopies(node, true); };
+    notes_->OnAttachQueryDrop = [this](T_NoteControl*, Qt::DropAction, bool& accept) { accept = WriteDragFiles(); };
+    notes_->OnAttachGetFiles = [this](T_NoteControl*, vcl::TStringList& files) { GetDragFiles(files); };
+}
+
+T_FolderNotification* TfraPage::AttachWatcher() const
+{
+    return attach_->Watcher.get();
+}
+
+vcl::TTimer* TfraPage::AttachWatchTimer() const
+{
+    return attach_->WatchTimer.get();
+}
+
+std::string TfraPage::AttachFolder(const char* sub)
+{
+    win::MakePrivateFolder(GetWorkFolder());
+    std::string folder = GetWorkDir() + "Attach";
+    win::MakePrivateFolder(folder);
+    folder += "/";
+    folder += sub;
+    win::MakePrivateFolder(folder);
+    return folder + "/";
+}
+
+int32_t TfraPage::NewAttachmentNumber()
+{
+    const std::string& folder = GetWorkFolder();
+    return NextAttachmentNumber(attachmentCounter, [&folder](int32_t n) {
+        return win::FileExists(T_NoteFile::AttachmentWorkFileName(folder, n));
+    });
+}
+
+// Adding -------------------------------------------------------------------------------------------
+
+void TfraPage::AttachFile(const std::string& fileName, int tabIndex)
+{
+    T_NoteSheet* sheet = tabIndex < 0 ? notes_->GetActiveSheet() : notes_->GetSheet(tabIndex);
+    if (!sheet || !sheet->Node())
+        return;
+    if (tempFolder_.empty())
+        throw std::logic_error("TfraPage::AttachFile: no temporary folder");
+    win::MakePrivateFolder(GetWorkFolder());
+    if (!fileName.empty()) {
+        AttachOneFile(*sheet->Node(), fileName);
+    } else {
+        std::vector<std::string> files;
+        if (!OnChooseAttachFiles || !OnChooseAttachFiles(this, files))
+            return;
+        repaint();
+        for (const std::string& file : files)
+            AttachOneFile(*sheet->Node(), file);
+    }
+    sheet->FillAttachList();
+    MarkModified();
+}
+
+void TfraPage::AttachOneFile(T_TreeNode& node, const std::string& path)
+{
+    if (!win::FileExists(path))
+        return;
+    const std::string name = vcl::ExtractFileName(path);
+    CheckAttachmentName(name);
+    const int32_t number = NewAttachmentNumber();
+    const std::string workFile = T_NoteFile::AttachmentWorkFileName(GetWorkFolder(), number);
+    if (vcl::ExtractFilePath(path) != GetWorkDir()) {
+        T_WaitCursor wait;
+        win::CopyFileKeepTimes(path, workFile);
+    } else {
+        // A file already in the work folder becomes the work file itself.
+        if (const int error = win::RenameFile(path, workFile))
+            win::FailRename(path, workFile, error);
+    }
+    node.AddAttachment(name, number | R_Attach::kInWorkFile);
+}
+
+// Opening -----------------------------------------------------------------------------------------
+
+void TfraPage::OpenSelectedAttachments()
+{
+    T_WaitCursor wait;
+    T_NoteSheet* sheet = notes_->GetActiveSheet();
+    if (sheet && sheet->AttachList() && sheet->AttachList()->FocusedRow() >= 0)
+        OpenAttachments(false, false);
+}
+
+void TfraPage::OpenAttachments(bool edit, bool chosen)
+{
+    T_NoteSheet* sheet = notes_->GetActiveSheet();
+    if (!sheet || !sheet->Node() || !sheet->AttachList())
+        return;
+    T_AttachListView& list = *sheet->AttachList();
+    const std::string folder = AttachFolder(edit ? "Edit" : "Open");
+    std::vector<int> rows = chosen ? std::vector<int>{list.FocusedRow()} : list.SelectedRows();
+    if (chosen && rows.front() < 0)
+        rows.clear();
+    int answer = vcl::mrYes;
+    for (const int row : rows) {
+        // Rows show the node's attachments in its order; a name that is no bare file name is
+        // refused before it reaches the file system.
+        const R_Attach& attach = AttachmentAt(*sheet->Node(), row);
+        CheckAttachmentName(attach.FileName);
+        const std::string path = folder + attach.FileName;
+        if (!edit) {
+            OpenAttachmentCopy(*sheet->Node(), row, path);
+            continue;
+        }
+        answer = EditAttachment(*sheet, row, path, answer, rows.size() > 1, chosen);
+        if (answer == vcl::mrCancel)
+            break;
+    }
+    sheet->UpdateTabImage();
+    sheet->RepaintAttachList();
+}
+
+void TfraPage::OpenAttachmentCopy(T_TreeNode& node, int index, const std::string& path)
+{
+    const std::string target = AddFileSuffix(path, AttachOpenFileSuffix);
+    const R_Attach& attach = AttachmentAt(node, index);
+    if (!attach.EditFile.empty())
+        win::CopyFileKeepTimes(attach.EditFile, target);
+    else
+        WriteAttachment(&node, index, target);
+    if (sysOptions_.Contains(TSysOption::eSYS_ATTACHOPENREADONLY))
+        win::SetReadOnly(target);
+    else
+        win::ClearReadOnly(target);
+    if (!OpenInProgram(target, AttachOpenAction))
+        OpenInProgram(target, "open");
+}
+
+bool TfraPage::OpenInProgram(const std::string& path, const std::string& verb)
+{
+    return OnShellOpen && OnShellOpen(path, verb.empty() ? std::string("open") : verb);
+}
+
+bool TfraPage::EditPathInUse(const T_NoteSheet& sheet, int index, const std::string& path)
+{
+    // File names compare exactly here, as the file system tells them apart.
+    const T_TreeNode& node = *sheet.Node();
+    for (size_t i = 0; i < node.Attachments.size(); ++i) {
+        if (static_cast<int>(i) != index && node.Attachments[i].EditFile == path) {
+            ShowMessageDlg("同名ファイルを同時に編集することはできません。\r\n一旦エディタタブを閉じてから編集してください。"_sj,
+                           vcl::mtWarning, vcl::TMsgDlgButtons{vcl::mbOK}.ToBits());
+            return true;
+        }
+    }
+    for (int t = 0; t < notes_->PageCount(); ++t) {
+        const T_NoteSheet* other = notes_->GetSheet(t);
+        if (other == &sheet || !other->Node() || other->Node() == &node)
+            continue;
+        for (const R_Attach& attach : other->Node()->Attachments) {
+            if (attach.EditFile == path) {
+                ShowMessageDlg("同名ファイルを同時に編集することはできません。\r\n\""_sj + other->Node()->Text() +
+                                   "\" タブを閉じてから編集してください。"_sj,
+                               vcl::mtWarning, vcl::TMsgDlgButtons{vcl::mbOK}.ToBits());
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void TfraPage::StartWatcher(const std::string& folder)
+{
+    if (attach_->Watcher)
+        return;
+    attach_->WatchTimer = std::make_unique<vcl::TTimer>(kWatchInterval);
+    attach_->WatchTimer->OnTimer = [this] { ScanEditCopies(); };
+    std::string watched = folder;
+    if (watched.size() > 1 && watched.back() == '/')
+        watched.pop_back();
+    attach_->Watcher = std::make_unique<T_FolderNotification>(watched, false);
+    attach_->Watcher->OnChange = [this](T_FolderNotification*) { FolderChanged(); };
+    attach_->Watcher->Resume();
+}
+
+void TfraPage::FolderChanged()
+{
+    // A burst of writes comes to one check, 100 ms after the last notice.
+    if (attach_->WatchTimer)
+        attach_->WatchTimer->Restart();
+}
+
+int TfraPage::EditAttachment(T_NoteSheet& sheet, int index, const std::string& path0, int answer, bool several,
+                             bool chosen)
+{
+    const std::string path = AddFileSuffix(path0, AttachEditFileSuffix);
+    if (EditPathInUse(sheet, index, path))
+        return answer;
+    StartWatcher(vcl::ExtractFilePath(path));
+    T_WatchLock lock(attach_->Watcher.get());
+
+    T_TreeNode& node = *sheet.Node();
+    if (AttachmentAt(node, index).EditFile != path) {
+        WriteAttachment(&node, index, path);
+    } else if (sysOptions_.Contains(TSysOption::eSYS_ATTACHEDITWARNING)) {
+        if (answer == vcl::mrNoToAll)
+            return answer;
+        if (answer != vcl::mrYesToAll) {
+            const vcl::TMsgDlgButtons buttons =
+                several ? vcl::TMsgDlgButtons{vcl::mbYes, vcl::mbNo, vcl::mbCancel, vcl::mbNoToAll, vcl::mbYesToAll}
+                        : vcl::mbYesNo;
+            answer = ShowMessageDlg(vcl::Format("%s を再編集しますか？"_sj, {AttachmentAt(node, index).FileName}),
+                                    vcl::mtWarning, buttons.ToBits());
+            if (answer == vcl::mrNo || answer == vcl::mrNoToAll || answer == vcl::mrCancel)
+                return answer;
+        }
+    }
+    win::ClearReadOnly(path);
+
+    bool opened = false;
+    if (chosen) {
+        opened = OnOpenWith && OnOpenWith(path);
+    } else {
+        const std::string verb = AttachEditAction.empty() ? std::string("edit") : AttachEditAction;
+        opened = OpenInProgram(path, verb);
+        if (!opened && !vcl::SameText(verb, "edit"))
+            opened = OpenInProgram(path, "edit");
+        if (!opened)
+            opened = OpenInProgram(path, "open");
+    }
+    if (!opened)
+        return answer;
+
+    R_Attach& attach = AttachmentAt(node, index);
+    if (attach.EditFile != path || attach.Flag == 0) {
+        attach.EditFile = path;
+        RecordEditStamp(attach);
+    }
+    if (!sheet.Locked()) {
+        sheet.SetFlag(T_NoteSheet::kFlagLocked, true);
+        sheet.LockedForAttachment = true;
+    }
+    return answer;
+}
+
+// Edit copies ----------------------------------------------------------------------------------------
+
+void TfraPage::RecordEditStamp(R_Attach& attach)
+{
+    const auto status = win::GetFileStatus(attach.EditFile);
+    if (status) {
+        attach_->EditStamps[attach.EditFile] = *status;
+        attach.EditFileAge = static_cast<int32_t>(status->lastWriteSeconds);
+    } else {
+        attach_->EditStamps.erase(attach.EditFile);
+        attach.EditFileAge = 0;
+    }
+}
+
+bool TfraPage::EditCopyChanged(const R_Attach& attach) const
+{
+    const auto status = win::GetFileStatus(attach.EditFile);
+    if (!status)
+        return false;
+    const auto it = attach_->EditStamps.find(attach.EditFile);
+    return it == attach_->EditStamps.end() || !SameState(it->second, *status);
+}
+
+void TfraPage::ScanEditCopies()
+{
+    if (attach_->WatchTimer)
+        attach_->WatchTimer->SetEnabled(false);
+    for (int t = 0; t < notes_->PageCount(); ++t) {
+        T_TreeNode* node = notes_->GetSheet(t)->Node();
+        if (!node)
+            continue;
+        for (R_Attach& attach : node->Attachments)
+            if (!attach.EditFile.empty())
+                attach.Flag = EditCopyChanged(attach) ? 1 : 0;
+    }
+    if (T_NoteSheet* sheet = notes_->GetActiveSheet())
+        sheet->RepaintAttachList();
+    MarkModified();
+}
+
+void TfraPage::TakeBackEditCopies(T_TreeNode* node, bool reset)
+{
+    if (!node)
+        return;
+    for (R_Attach& attach : node->Attachments) {
+        if (attach.EditFile.empty() || !win::FileExists(attach.EditFile) || !EditCopyChanged(attach))
+            continue;
+        try {
+            const int32_t number =
+                InWorkFile(attach) ? attach.Number & R_Attach::kNumberMask : NewAttachmentNumber();
+            const std::string workFile = T_NoteFile::AttachmentWorkFileName(GetWorkFolder(), number);
+            win::CopyFileKeepTimes(attach.EditFile, workFile);
+            if (reset) {
+                attach.Flag = 0;
+                RecordEditStamp(attach);
+            }
+            attach.Number = number | R_Attach::kInWorkFile;
+        } catch (const vcl::Exception&) {
+            // The attachment keeps its bytes; the copy is taken back at the next chance.
+        }
+    }
+}
+
+// Renaming, deleting, writing -----------------------------------------------------------------------
+
+void TfraPage::RenameAttachment(int index, const std::string& name)
+{
+    T_NoteSheet* sheet = notes_->GetActiveSheet();
+    if (!sheet || !sheet->Node())
+        return;
+    CheckAttachmentName(name);
+    AttachmentAt(*sheet->Node(), index);
+    sheet->Node()->RenameAttachment(index, name);
+    sheet->FillAttachList();
+    SetState(kStateModified, true);
+}
+
+void TfraPage::DeleteAttachments()
+{
+    T_NoteSheet* sheet = notes_->GetActiveSheet();
+    if (!sheet || !sheet->AttachList())
+        throw std::logic_error("TfraPage::DeleteAttachments: no attachment list");
+    T_TreeNode& node = *sheet->Node();
+    const std::vector<int> rows = sheet->AttachList()->SelectedRows();
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        const R_Attach attach = AttachmentAt(node, *row);
+        if (InWorkFile(attach)) {
+            const std::string workFile = T_NoteFile::AttachmentWorkFileName(GetWorkFolder(), attach.Number);
+            win::ClearReadOnly(workFile);
+            const int error = win::RemoveFile(workFile);
+            if (error && error != ENOENT)
+                win::FailWrite(workFile, error);
+        }
+        node.DeleteAttachment(attach.Number);
+    }
+    sheet->FillAttachList();
+    tree_->viewport()->update();
+    MarkModified();
+}
+
+const T_AttachmentArea& TfraPage::AttachmentArea()
+{
+    // The area is indexed once per file; a save replaces the file, and so does another program
+    // writing it, and either makes the index stale.
+    const auto status = win::GetFileStatus(FileName);
+    if (!attach_->Area || attach_->AreaFile != FileName || !status || !attach_->AreaStatus ||
+        !SameState(*status, *attach_->AreaStatus)) {
+        attach_->Area.reset();
+        attach_->Area = std::make_unique<T_AttachmentArea>(FileName);
+        attach_->AreaFile = FileName;
+        attach_->AreaStatus = status;
+    }
+    return *attach_->Area;
+}
+
+void TfraPage::WriteAttachment(T_TreeNode* node, int index, const std::string& fileName)
+{
+    const R_Attach& attach = AttachmentAt(*node, index);
+    const std::string folder = vcl::ExtractFilePath(fileName);
+    if (!folder.empty() && !win::DirectoryExists(folder))
+        win::MakePrivateFolder(folder);
+    if (InWorkFile(attach)) {
+        const std::string workFile = T_NoteFile::AttachmentWorkFileName(GetWorkFolder(), attach.Number);
+        win::CopyFileKeepTimes(workFile, fileName);
+    } else {
+        AttachmentArea().Extract(attach.Number, fileName);
+    }
+}
+
+void TfraPage::SaveAttachmentAs(int index, const std::string& fileName)
+{
+    T_NoteSheet* sheet = notes_->GetActiveSheet();
+    if (sheet && sheet->Node())
+        WriteAttachment(sheet->Node(), index, fileName);
+}
+
+void TfraPage::AttachmentToStream(T_TreeNode* node, int index, std::string& out)
+{
+    const R_Attach& attach = AttachmentAt(*node, index);
+    if (!attach.EditFile.empty()) {
+        try {
+            out += win::ReadFileBytes(attach.EditFile);
+            return;
+        } catch (const vcl::Exception&) {
+            // The copy went away: the stored bytes stand in for it.
+        }
+    }
+    if (InWorkFile(attach))
+        out += win::ReadFileBytes(T_NoteFile::AttachmentWorkFileName(GetWorkFolder(), attach.Number));
+    else
+        AttachmentArea().ToStream(out, attach.Number);
+}
+
+// Drag out -------------------------------------------------------------------------------------------
+
+bool TfraPage::WriteDragFiles()
+{
+    T_NoteSheet* sheet = notes_->GetActiveSheet();
+    if (!sheet || !sheet->Node() || !sheet->AttachList())
+        return false;
+    try {
+        win::MakePrivateFolder(tempFolder_);
+        for (const int row : sheet->AttachList()->SelectedRows()) {
+            const R_Attach& attach = AttachmentAt(*sheet->Node(), row);
+            CheckAttachmentName(attach.FileName);
+            const std::string path = vcl::IncludeTrailingPathDelimiter(tempFolder_) + attach.FileName;
+            WriteAttachment(sheet->Node(), row, path);
+            win::ClearReadOnly(path);
+        }
+    } catch (const vcl::Exception& e) {
+        ShowError(e);
+        return false;
+    }
+    return true;
+}
+
+void TfraPage::GetDragFiles(vcl::TStringList& files) const
+{
+    T_NoteSheet* sheet = notes_->GetActiveSheet();
+    if (!sheet || !sheet->Node() || !sheet->AttachList() || tempFolder_.empty())
+        return;
+    for (const int row : sheet->AttachList()->SelectedRows()) {
+        const std::string& name = sheet->Node()->Attachments.at(static_cast<size_t>(row)).FileName;
+        if (IsBareAttachmentName(name))
+            files.Add(vcl::IncludeTrailingPathDelimiter(tempFolder_) + name);
+    }
+}
+
+} // namespace orrelin

@@ -1,0 +1,31 @@
+#pragma once
+// What a notebook page keeps for its attachments beyond the nodes' attachment lists: the watcher
+// of the edit copies with its check timer, the stamps the edit copies had when they were handed
+// out, and the attachment area of the loaded notebook file.
+
+#include "myVCL/FolderNotification.h"
+#include "platform/vcl/Timer.h"
+#include "platform/win/Files.h"
+#include "storage/Files.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace orrelin {
+
+struct T_PageAttachState {
+    // Made at the first edit of an attachment; they live until the page goes.
+    std::unique_ptr<T_FolderNotification> Watcher;
+    std::unique_ptr<vcl::TTimer> WatchTimer;
+    // The edit copies' states when handed out or taken back, by path: a copy whose state differs
+    // (written in place or replaced by another program's save) has changed.
+    std::map<std::string, win::FileStatus> EditStamps;
+    // The attachment area of the file it was indexed from, while that file is unchanged.
+    std::unique_ptr<T_AttachmentArea> Area;
+    std::string AreaFile;
+    std::optional<win::FileStatus> AreaStatus;
+};
+
+} // namespace orrelin

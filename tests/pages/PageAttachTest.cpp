@@ -1,0 +1,629 @@
+// A page's attachments, driven as a user drives them: files attached to the node of a tab, copies
+// opened for reading and editing in another program (a test's stand-in here), edit copies that
+// the other program saves and the page takes back, renames, deletes, writes, and the drag of
+// attachments out of the list.
+
+#include "pages/AttachListView.h"
+#include "pages/NoteControl.h"
+#include "pages/NoteSheet.h"
+#include "pages/Page.h"
+#include "myVCL/FolderNotification.h"
+#include "platform/vcl/Classes.h"
+#include "platform/vcl/Prompter.h"
+#include "platform/vcl/Screen.h"
+#include "platform/vcl/Timer.h"
+#include "platform/vcl/ui/PageControl.h"
+#include "platform/win/Clock.h"
+#include "platform/win/Codepage932.h"
+#include "platform/win/Exception.h"
+#include "platform/win/FileDescriptors.h"
+#include "platform/win/Files.h"
+#include "storage/Files.h"
+#include "storage/IniFile.h"
+#include "storage/ui/TreeViewEx.h"
+#include "support/FileBytes.h"
+#include "support/ScriptedPrompter.h"
+#include "support/SettleWidgets.h"
+
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <utility>
+#include <vector>
+
+using namespace orrelin;
+using namespace win::literals;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using testsupport::Slurp;
+using testsupport::Spit;
+
+// A notebook with attachments, written by the notebook writer: the bytes of each attachment come
+// from a work file of the book's own.
+struct Book {
+    T_NewNodeDefaults defaults;
+    vcl::TTreeNodes nodes;
+    T_TreeNode* root;
+    std::string work;
+    int next = 1;
+
+    explicit Book(std::string workFolder) : work(std::move(workFolder))
+    {
+        fs::create_directories(work);
+        nodes.SetNodeFactory(T_TreeNode::Factory(defaults));
+        root = static_cast<T_TreeNode*>(nodes.AddChild(nullptr, "ルート"_sj));
+        root->KeepIndex = -1;
+    }
+    T_TreeNode* Node(const std::string& title)
+    {
+        auto* node = static_cast<T_TreeNode*>(nodes.AddChild(root, title));
+        node->DocType = T_TreeNode::kDocTxt;
+        node->Body = title + "\r\n";
+        node->KeepIndex = -1;
+        return node;
+    }
+    void Attach(T_TreeNode* node, const std::string& name, const std::string& bytes)
+    {
+        Spit(T_NoteFile::AttachmentWorkFileName(work, next), bytes);
+        node->AddAttachment(name, next++ | R_Attach::kInWorkFile);
+    }
+    void Save(const std::string& path)
+    {
+        T_NoteFile file;
+        file.SaveToFile(path, {}, work, "", root);
+    }
+};
+
+T_TreeNode* FindTitle(const T_TreeViewEx& tree, const std::string& title)
+{
+    for (vcl::TTreeNode* n = tree.Items().GetFirstNode(); n; n = n->GetNext())
+        if (n->Text() == title)
+            return T_TreeViewEx::AsNode(n);
+    return nullptr;
+}
+
+std::vector<std::string> Names(const T_TreeNode& node)
+{
+    std::vector<std::string> names;
+    for (const R_Attach& a : node.Attachments)
+        names.push_back(a.FileName);
+    return names;
+}
+
+std::vector<std::string> Rows(const T_AttachListView& list)
+{
+    std::vector<std::string> rows;
+    for (int i = 0; i < list.count(); ++i)
+        rows.push_back(win::QStringToSjis(list.item(i)->text()));
+    return rows;
+}
+
+bool ReadOnly(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR);
+}
+
+class PageAttachTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        settings.Load();
+        fs::create_directories(Path("tmp"));  // the program's temporary folder
+        fs::create_directories(Path("src"));
+        fs::create_directories(Path("out"));
+        tabs.resize(800, 600);
+        tabs.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tabs));
+    }
+
+    TfraPage& Open(const std::string& path, const TSysOptions& options = {})
+    {
+        auto* sheet = new vcl::TTabSheet;
+        sheet->SetPageControl(&tabs);
+        auto* page = new TfraPage(settings, sheet);
+        (new QVBoxLayout(sheet))->addWidget(page);
+        page->SetTempFolder(Path("tmp"));
+        page->SetSysOptions(options);
+        page->OnShellOpen = [this](const std::string& file, const std::string& verb) {
+            opened.emplace_back(file, verb);
+            return shellWorks || verb == "open";
+        };
+        tabs.SetActivePageIndex(sheet->PageIndex());
+        page->FileName = path;
+        EXPECT_TRUE(page->LoadFile(path));
+        Settle();
+        return *page;
+    }
+    void Settle() { testsupport::SettleWidgets(clock); }
+    std::string Path(const std::string& name) const { return temp.filePath(QString::fromStdString(name)).toStdString(); }
+    static T_NoteSheet& Active(TfraPage& page) { return *page.Notes()->GetActiveSheet(); }
+    void Show(TfraPage& page, const std::string& title)
+    {
+        page.ShowNode(FindTitle(*page.Tree(), title), false);
+        Settle();
+        ASSERT_EQ(Active(page).Node()->Text(), title);
+    }
+    // Selects `rows` of the active tab's attachment list, the first one focused.
+    static void Select(TfraPage& page, const std::vector<int>& rows)
+    {
+        T_AttachListView* list = Active(page).AttachList();
+        ASSERT_NE(list, nullptr);
+        list->clearSelection();
+        list->setCurrentRow(rows.front(), QItemSelectionModel::NoUpdate);
+        for (int row : rows)
+            list->item(row)->setSelected(true);
+    }
+    // A notebook "book.qon" with node "n" and the given attachments, opened on that node.
+    TfraPage& OpenWith(const std::vector<std::pair<std::string, std::string>>& attachments,
+                       const TSysOptions& options = {})
+    {
+        Book book(Path("bookwork"));
+        T_TreeNode* node = book.Node("n");
+        book.Node("other");
+        for (const auto& [name, bytes] : attachments)
+            book.Attach(node, name, bytes);
+        book.Save(Path("book.qon"));
+        TfraPage& page = Open(Path("book.qon"), options);
+        Show(page, "n");
+        return page;
+    }
+    // Waits for the folder watcher's thread to see what the other program wrote, and lets its
+    // notice through.
+    static void WaitForNotice(TfraPage& page, int changesBefore)
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page.AttachWatcher()->ChangeCount() > changesBefore; }, 5000));
+        QCoreApplication::processEvents();
+    }
+
+    win::TFakeClock clock;
+    vcl::TFixedScreen screen{1, {0, 0, 1920, 1040}, {0, 0, 1920, 1080}};
+    vcl::TScreenScope screenScope{screen};
+    QTemporaryDir temp;
+    T_IniFile settings{nullptr, ""};
+    vcl::TPageControl tabs;
+    std::vector<std::pair<std::string, std::string>> opened;  // (file, verb) handed to the program
+    bool shellWorks = true;
+};
+
+// Attaching the same file twice gives two attachments with work files of their own, shown in the
+// list, and both are stored by a save.
+TEST_F(PageAttachTest, SameFileAttachedTwiceGivesTwoAttachments)
+{
+    TfraPage& page = OpenWith({});
+    EXPECT_EQ(Active(page).AttachList(), nullptr);
+    Spit(Path("src") + "/資料.txt", "payload");  // the native name is UTF-8
+    const std::string file = Path("src") + "/" + "資料.txt"_sj;
+    page.AttachFile(file);
+    page.AttachFile(file);
+    page.AttachFile(Path("src/missing.txt"));
+    EXPECT_EQ(Slurp(Path("src") + "/資料.txt"), "payload") << "the attached file stays";
+
+    T_TreeNode& node = *Active(page).Node();
+    ASSERT_EQ(node.Attachments.size(), 2u);
+    EXPECT_NE(node.Attachments[0].Number, node.Attachments[1].Number);
+    for (const R_Attach& a : node.Attachments) {
+        EXPECT_EQ(a.Number & R_Attach::kStateMask, R_Attach::kInWorkFile);
+        EXPECT_EQ(Slurp(T_NoteFile::AttachmentWorkFileName(page.GetWorkFolder(), a.Number)), "payload");
+    }
+    ASSERT_NE(Active(page).AttachList(), nullptr);
+    EXPECT_EQ(Rows(*Active(page).AttachList()), (std::vector<std::string>{"資料.txt"_sj, "資料.txt"_sj}));
+    EXPECT_TRUE(Active(page).AttachContainer().isVisible());
+    EXPECT_TRUE(page.Modified());
+
+    page.SaveFile("", 0, "");
+    for (const R_Attach& a : node.Attachments) {
+        std::string stored;
+        T_NoteFile::AttachmentToStream(Path("book.qon"), stored, a.Number);
+        EXPECT_EQ(stored, "payload");
+    }
+}
+
+// Names from a crafted notebook never lead a copy out of its folder: the reader keeps only the
+// bare name, and a name that reaches the page otherwise is refused with a message.
+TEST_F(PageAttachTest, HostileNamesNeverLeaveTheirFolder)
+{
+    TfraPage& page = OpenWith({{"../../escape.txt", "e"}, {std::string("sub/dir\\x\x01.txt", 14), "s"}, {"..", "d"}});
+    T_TreeNode& node = *Active(page).Node();
+    for (const R_Attach& a : node.Attachments)
+        EXPECT_EQ(a.FileName.find_first_of("/\\\x01"), std::string::npos) << a.FileName;
+
+    Select(page, {0, 1, 2});
+    page.OpenAttachments(false, false);
+    ASSERT_EQ(opened.size(), 3u);
+    const std::string openFolder = page.GetWorkDir() + "Attach/Open/";
+    for (const auto& [file, verb] : opened) {
+        EXPECT_EQ(file.rfind(openFolder, 0), 0u) << file;
+        EXPECT_EQ(file.find('/', openFolder.size()), std::string::npos) << file;
+    }
+    EXPECT_FALSE(fs::exists(Path("escape.txt")));
+
+    // A name that did not come through the reader (a node copied in, a list filled by a macro).
+    node.Attachments[0].FileName = "../escape.txt";
+    opened.clear();
+    Select(page, {0});
+    try {
+        page.OpenAttachments(false, false);
+        ADD_FAILURE() << "not refused";
+    } catch (const vcl::Exception& e) {
+        EXPECT_NE(e.Message().find("\"../escape.txt\""), std::string::npos) << e.Message();
+    }
+    EXPECT_TRUE(opened.empty());
+    EXPECT_FALSE(fs::exists(page.GetWorkDir() + "Attach/escape.txt"));
+
+    testsupport::ScriptedPrompter prompter;
+    vcl::TPrompterScope scope(prompter);
+    prompter.Answer(vcl::mrOk, "\"../escape.txt\"");
+    EXPECT_FALSE(page.WriteDragFiles());
+    EXPECT_FALSE(fs::exists(Path("escape.txt")));
+    vcl::TStringList files;
+    page.GetDragFiles(files);
+    EXPECT_EQ(files.Count(), 0);
+}
+
+TEST_F(PageAttachTest, RenameTakesOnlyBareNames)
+{
+    TfraPage& page = OpenWith({{"b.txt", "b"}, {"c.txt", "c"}});
+    T_TreeNode& node = *Active(page).Node();
+    for (const std::string bad : {"", ".", "..", "../x.txt", "dir/x.txt", "x\\y.txt", "tab\tname"}) {
+        EXPECT_THROW(page.RenameAttachment(0, bad), vcl::Exception) << bad;
+        EXPECT_EQ(Names(node), (std::vector<std::string>{"b.txt", "c.txt"})) << bad;
+    }
+    EXPECT_FALSE(page.Modified());
+
+    page.RenameAttachment(0, "z.txt");
+    EXPECT_EQ(Names(node), (std::vector<std::string>{"c.txt", "z.txt"}));
+    EXPECT_EQ(Rows(*Active(page).AttachList()), Names(node));
+    EXPECT_TRUE(page.Modified());
+}
+
+// A view goes to the open folder with the view suffix, read-only as the option says, opened with
+// the settings' verb and else with "open".
+TEST_F(PageAttachTest, ViewsAreCopiesOpenedWithTheViewVerb)
+{
+    struct Case {
+        bool readOnlyOption;
+        std::string verb;
+        bool shellWorks;
+        std::vector<std::string> verbsTried;
+    };
+    const Case cases[] = {
+        {true, "", true, {"open"}},
+        {false, "view", true, {"view"}},
+        {false, "view", false, {"view", "open"}},
+    };
+    for (const Case& c : cases) {
+        TSysOptions options;
+        if (c.readOnlyOption)
+            options.Include(TSysOption::eSYS_ATTACHOPENREADONLY);
+        TfraPage& page = OpenWith({{"a.txt", "stored bytes"}}, options);
+        page.AttachOpenAction = c.verb;
+        page.AttachOpenFileSuffix = "_v";
+        shellWorks = c.shellWorks;
+        opened.clear();
+        Select(page, {0});
+        page.OpenAttachments(false, false);
+
+        const std::string view = page.GetWorkDir() + "Attach/Open/a_v.txt";
+        EXPECT_EQ(Slurp(view), "stored bytes");
+        EXPECT_EQ(ReadOnly(view), c.readOnlyOption) << c.verb;
+        std::vector<std::string> verbs;
+        for (const auto& [file, verb] : opened) {
+            EXPECT_EQ(file, view);
+            verbs.push_back(verb);
+        }
+        EXPECT_EQ(verbs, c.verbsTried) << c.verb;
+        delete page.parentWidget();
+    }
+}
+
+// The edit copy is watched: saves of the other program within 100 ms come to one check, which
+// marks the attachment changed; a save of the notebook takes the copy's bytes.
+TEST_F(PageAttachTest, EditedCopyIsCheckedOnceAndTakenBack)
+{
+    TfraPage& page = OpenWith({{"report.doc", "v1"}, {"z.txt", "z"}});
+    page.AttachEditFileSuffix = "_e";
+    EXPECT_EQ(page.AttachWatcher(), nullptr);
+    Select(page, {0});
+    page.OpenAttachments(true, false);
+
+    const std::string copy = page.GetWorkDir() + "Attach/Edit/report_e.doc";
+    ASSERT_EQ(opened, (std::vector<std::pair<std::string, std::string>>{{copy, "edit"}}));
+    EXPECT_EQ(Slurp(copy), "v1");
+    const R_Attach& attach = Active(page).Node()->Attachments[0];
+    EXPECT_EQ(attach.EditFile, copy);
+    EXPECT_TRUE(Active(page).Locked());
+    EXPECT_TRUE(Active(page).LockedForAttachment);
+    ASSERT_NE(page.AttachWatcher(), nullptr);
+    EXPECT_TRUE(page.AttachWatcher()->Watching());
+    EXPECT_FALSE(page.AttachWatchTimer()->Running()) << "the page's own write is no change";
+    EXPECT_FALSE(page.Modified());
+
+    int changes = page.AttachWatcher()->ChangeCount();
+    Spit(copy, "v2");
+    WaitForNotice(page, changes);
+    ASSERT_TRUE(page.AttachWatchTimer()->Running());
+    clock.Advance(60);
+    changes = page.AttachWatcher()->ChangeCount();
+    Spit(copy, "v3, saved again");
+    WaitForNotice(page, changes);
+    clock.Advance(60);
+    EXPECT_EQ(attach.Flag, 0) << "the second save restarted the wait";
+    EXPECT_FALSE(page.Modified());
+    clock.Advance(40);
+    EXPECT_EQ(attach.Flag, 1);
+    EXPECT_TRUE(page.Modified());
+    EXPECT_FALSE(page.AttachWatchTimer()->Running());
+    EXPECT_EQ(Active(page).AttachList()->item(0)->foreground().color(), QColor(Qt::red));
+    EXPECT_EQ(Active(page).AttachList()->item(1)->foreground().style(), Qt::NoBrush);
+
+    page.SaveFile("", 0, "");
+    const R_Attach& saved = Active(page).Node()->Attachments[0];
+    EXPECT_NE(saved.Number & R_Attach::kStateMask, R_Attach::kInWorkFile);
+    std::string stored;
+    T_NoteFile::AttachmentToStream(Path("book.qon"), stored, saved.Number);
+    EXPECT_EQ(stored, "v3, saved again");
+}
+
+// One path cannot be the edit copy of two attachments at once.
+TEST_F(PageAttachTest, SecondEditCopyOfTheSamePathIsRefused)
+{
+    Book book(Path("bookwork"));
+    book.Attach(book.Node("first"), "same.txt", "1");
+    book.Attach(book.Node("second"), "same.txt", "2");
+    book.Save(Path("book.qon"));
+    TfraPage& page = Open(Path("book.qon"));
+    Show(page, "first");
+    Select(page, {0});
+    page.OpenAttachments(true, false);
+    ASSERT_TRUE(Active(page).Locked());
+    Show(page, "second");
+    ASSERT_EQ(page.Notes()->PageCount(), 2);
+
+    testsupport::ScriptedPrompter prompter;
+    vcl::TPrompterScope scope(prompter);
+    prompter.Answer(vcl::mrOk, "同名ファイルを同時に編集することはできません。\r\n\"first\" タブを閉じてから編集してください。"_sj);
+    opened.clear();
+    Select(page, {0});
+    page.OpenAttachments(true, false);
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(Active(page).Node()->Attachments[0].EditFile.empty());
+    EXPECT_EQ(Slurp(page.GetWorkDir() + "Attach/Edit/same.txt"), "1") << "the first copy stays";
+}
+
+// Editing attachments that already have edit copies asks first; Yes to all edits the rest
+// without asking, Cancel and No to all edit none of the rest.
+TEST_F(PageAttachTest, EditAgainAsksWithAnswersForTheRest)
+{
+    struct Case {
+        int firstAnswer;
+        size_t opened;
+    };
+    const Case cases[] = {
+        {vcl::mrYesToAll, 3},
+        {vcl::mrCancel, 0},
+        {vcl::mrNoToAll, 0},
+        {vcl::mrYes, 1},
+    };
+    for (const Case& c : cases) {
+        TfraPage& page = OpenWith({{"a.txt", "a"}, {"b.txt", "b"}, {"c.txt", "c"}},
+                                  {TSysOption::eSYS_ATTACHEDITWARNING});
+        Select(page, {0, 1, 2});
+        page.OpenAttachments(true, false);
+        ASSERT_EQ(opened.size(), 3u);
+        opened.clear();
+
+        testsupport::ScriptedPrompter prompter;
+        vcl::TPrompterScope scope(prompter);
+        prompter.Answer(c.firstAnswer, "a.txt を再編集しますか？"_sj);
+        if (c.firstAnswer == vcl::mrYes) {
+            prompter.Answer(vcl::mrNo, "b.txt"_sj);
+            prompter.Answer(vcl::mrNo, "c.txt"_sj);
+        }
+        page.OpenAttachments(true, false);
+        EXPECT_EQ(opened.size(), c.opened) << c.firstAnswer;
+        opened.clear();
+        delete page.parentWidget();
+    }
+}
+
+TEST_F(PageAttachTest, DeleteRemovesTheSelectedAttachmentsAndTheirWorkFiles)
+{
+    TfraPage& page = OpenWith({{"a.txt", "a"}, {"b.txt", "b"}, {"c.txt", "c"}});
+    Spit(Path("new.txt"), "new");
+    page.AttachFile(Path("new.txt"));
+    T_TreeNode& node = *Active(page).Node();
+    ASSERT_EQ(Names(node), (std::vector<std::string>{"a.txt", "b.txt", "c.txt", "new.txt"}));
+    const std::string work = T_NoteFile::AttachmentWorkFileName(page.GetWorkFolder(), node.Attachments[3].Number);
+    ASSERT_TRUE(fs::exists(work));
+
+    Select(page, {1, 3});
+    page.DeleteAttachments();
+    EXPECT_EQ(Names(node), (std::vector<std::string>{"a.txt", "c.txt"}));
+    EXPECT_EQ(Rows(*Active(page).AttachList()), Names(node));
+    EXPECT_FALSE(fs::exists(work));
+
+    Select(page, {0, 1});
+    page.DeleteAttachments();
+    EXPECT_TRUE(node.Attachments.empty());
+    EXPECT_FALSE(Active(page).AttachContainer().isVisible());
+}
+
+// The index of the notebook's attachment area follows the file: after a save renumbers the
+// attachments, the bytes written out are still the right ones.
+TEST_F(PageAttachTest, WrittenBytesFollowTheSavedFile)
+{
+    TfraPage& page = OpenWith({{"a.txt", "first"}, {"b.txt", "second"}});
+    page.SaveAttachmentAs(1, Path("out/b1.txt"));
+    EXPECT_EQ(Slurp(Path("out/b1.txt")), "second");
+
+    page.RenameAttachment(0, "z.txt");  // b.txt is now first: the save numbers it 1
+    page.SaveFile("", 0, "");
+    page.SaveAttachmentAs(0, Path("out/b2.txt"));
+    EXPECT_EQ(Slurp(Path("out/b2.txt")), "second");
+    std::string stream;
+    page.AttachmentToStream(Active(page).Node(), 1, stream);
+    EXPECT_EQ(stream, "first");
+}
+
+// A write that fails names the file and why, and the file that was there stays whole.
+TEST_F(PageAttachTest, FailedWriteNamesTheFileAndKeepsTheOldOne)
+{
+    TfraPage& page = OpenWith({{"a.txt", std::string(3000, 'n')}});
+    Spit(Path("out/a.txt"), "precious old content");
+
+    struct FailingWrite {
+        win::TFileCalls old;
+        FailingWrite() : old(win::FileCalls())
+        {
+            win::TFileCalls calls = old;
+            calls.write = [](int, const void*, size_t) -> ssize_t {
+                errno = ENOSPC;
+                return -1;
+            };
+            win::SetFileCalls(calls);
+        }
+        ~FailingWrite() { win::SetFileCalls(old); }
+    };
+    for (const bool fromWorkFile : {false, true}) {
+        if (fromWorkFile) {
+            Spit(Path("src/a.txt"), "in a work file");
+            Select(page, {0});
+            page.DeleteAttachments();
+            page.AttachFile(Path("src/a.txt"));
+        } else {
+            Select(page, {0});
+        }
+        FailingWrite failing;
+        try {
+            page.SaveAttachmentAs(0, Path("out/a.txt"));
+            ADD_FAILURE() << "no failure reported";
+        } catch (const vcl::Exception& e) {
+            EXPECT_NE(e.Message().find(Path("out/a.txt")), std::string::npos) << e.Message();
+            EXPECT_NE(e.Message().find(win::SystemErrorText(ENOSPC)), std::string::npos) << e.Message();
+        }
+        EXPECT_EQ(Slurp(Path("out/a.txt")), "precious old content") << fromWorkFile;
+        EXPECT_FALSE(fs::exists(Path("out/a.txt.$$$")));
+    }
+}
+
+// Dragging attachments out: after 8 pixels with the left button the list offers the files of the
+// temporary folder; they are written there only when the drop lands outside the program.
+TEST_F(PageAttachTest, DragOutWritesTheFilesOnlyForADropOutside)
+{
+    for (const bool outside : {true, false}) {
+        TfraPage& page = OpenWith({{"a.txt", "alpha"}, {"b.txt", "beta"}, {"c.txt", "gamma"}});
+        T_AttachListView& list = *Active(page).AttachList();
+        Select(page, {0, 2});
+        list.OverProgram = [outside] { return !outside; };
+        QList<QUrl> dropped;
+        int ended = 0;
+        page.Notes()->OnAttachEndDrag = [&](T_NoteControl*) { ++ended; };
+        list.Drag().RunDrag = [&](T_FileMimeData* data, Qt::DropActions effects) {
+            EXPECT_EQ(effects, Qt::DropActions(Qt::MoveAction));
+            dropped = data->urls();
+            return Qt::MoveAction;
+        };
+
+        const QPoint start = list.visualItemRect(list.item(0)).center();
+        QWidget* viewport = list.viewport();
+        const auto send = [&](QEvent::Type type, QPoint pos, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, QPointF(pos), QPointF(viewport->mapToGlobal(pos)),
+                              type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &event);
+        };
+        send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+        send(QEvent::MouseMove, start + QPoint(5, 0), Qt::LeftButton);
+        EXPECT_TRUE(dropped.isEmpty()) << "5 pixels start no drag";
+        send(QEvent::MouseMove, start + QPoint(8, 0), Qt::LeftButton);
+        EXPECT_EQ(ended, 1);
+        EXPECT_EQ(list.SelectedRows(), (std::vector<int>{0, 2})) << "pressing a selected row keeps the others";
+
+        const std::string tmp = Path("tmp") + "/";
+        ASSERT_EQ(dropped.size(), 2);
+        EXPECT_EQ(dropped[0].toLocalFile().toStdString(), tmp + "a.txt");
+        EXPECT_EQ(dropped[1].toLocalFile().toStdString(), tmp + "c.txt");
+        EXPECT_EQ(fs::exists(tmp + "a.txt"), outside);
+        if (outside) {
+            EXPECT_EQ(Slurp(tmp + "a.txt"), "alpha");
+            EXPECT_EQ(Slurp(tmp + "c.txt"), "gamma");
+            EXPECT_FALSE(fs::exists(tmp + "b.txt"));
+        }
+        fs::remove(tmp + "a.txt");
+        fs::remove(tmp + "c.txt");
+        delete page.parentWidget();
+    }
+}
+
+// What a copy or move of attachments to another notebook uses: a free number and the work
+// folder of the target, the source writing into it, and the target taking a file that lies in
+// its work folder by moving it, not copying it.
+TEST_F(PageAttachTest, AttachmentsGoAcrossToAnotherPage)
+{
+    TfraPage& source = OpenWith({{"a.txt", "alpha"}, {"b.txt", "beta"}});
+    T_TreeNode* from = Active(source).Node();
+
+    Book other(Path("otherwork"));
+    other.Node("target");
+    other.Save(Path("other.qon"));
+    TfraPage& target = Open(Path("other.qon"));
+    Show(target, "target");
+
+    const int32_t n = target.NewAttachmentNumber();
+    EXPECT_NE(target.NewAttachmentNumber(), n);
+    source.WriteAttachment(from, 0, T_NoteFile::AttachmentWorkFileName(target.GetWorkFolder(), n));
+    Active(target).Node()->AddAttachment("a.txt", n | R_Attach::kInWorkFile);
+
+    const std::string moved = target.GetWorkDir() + "b.txt";
+    source.WriteAttachment(from, 1, moved);
+    target.AttachFile(moved, target.Notes()->GetActiveSheetIndex());
+    EXPECT_FALSE(fs::exists(moved)) << "moved into a work file, not copied";
+
+    T_TreeNode& to = *Active(target).Node();
+    ASSERT_EQ(Names(to), (std::vector<std::string>{"a.txt", "b.txt"}));
+    for (int i = 0; i < 2; ++i) {
+        std::string bytes;
+        target.AttachmentToStream(&to, i, bytes);
+        EXPECT_EQ(bytes, i == 0 ? "alpha" : "beta");
+    }
+    EXPECT_TRUE(target.Modified());
+}
+
+// A double click on a row opens the selected attachments for reading; a right click shows the
+// attachment menu the page was given.
+TEST_F(PageAttachTest, DoubleClickOpensTheSelection)
+{
+    TfraPage& page = OpenWith({{"a.txt", "alpha"}, {"b.txt", "beta"}});
+    T_AttachListView& list = *Active(page).AttachList();
+    const QPoint pos = list.visualItemRect(list.item(1)).center();
+    QMenu menu;
+    menu.addAction(QStringLiteral("open"));
+    page.SetPopupMenu(4, &menu);
+    QContextMenuEvent context(QContextMenuEvent::Mouse, pos, list.viewport()->mapToGlobal(pos));
+    QApplication::sendEvent(list.viewport(), &context);
+    EXPECT_TRUE(menu.isVisible());
+    menu.hide();
+
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, pos);
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, pos);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].first, page.GetWorkDir() + "Attach/Open/b.txt");
+    EXPECT_EQ(Slurp(opened[0].first), "beta");
+}
+
+} // namespace
