@@ -270,7 +270,7 @@ void T_NodeBuffers::PasteCutNodes(T_TreeNode* target, int position, bool select)
         ClearBuffers();
         return;
     }
-    if (source != &page && page.SysOptions().Contains(TSysOption::eSYS_CONFIRM_PASTE)
+    if (source != pages_.ActivePage() && page.SysOptions().Contains(TSysOption::eSYS_CONFIRM_PASTE)
         && MessageDlgCentered(&page, "ページ間貼り付けを行いますか？"_sj, vcl::mtConfirmation, vcl::mbYesNo)
                != vcl::mrYes)
         return;

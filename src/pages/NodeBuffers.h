@@ -72,8 +72,6 @@ public:
 
     int GetCopiedCount() const { return copied_.Count(); }
     int GetCutCount() const { return cut_.Count(); }
-    const T_TreeNodeList& Copied() const { return copied_; }
-    const T_TreeNodeList& CutList() const { return cut_; }
 
 private:
     void NodeDeleted(T_TreeNode* node);

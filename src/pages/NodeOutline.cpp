@@ -51,7 +51,8 @@ std::vector<R_OutlineItem> ReadOutline(std::string_view text)
                 frames.push_back({frame.last, frame.level + 1, -1});
                 continue;
             }
-            items.push_back({frame.parent, CleanCaption(std::string_view(line).substr(static_cast<size_t>(frame.level)))});
+            const std::string_view rest = std::string_view(line).substr(static_cast<size_t>(frame.level));
+            items.push_back({frame.parent, CleanCaption(rest)});
             frame.last = static_cast<int>(items.size()) - 1;
             break;
         }

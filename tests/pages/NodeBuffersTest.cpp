@@ -248,6 +248,7 @@ TEST_F(BuffersFixture, PastesThatMustNotDoWhatTheyAppearTo)
              options.Include(TSysOption::eSYS_CONFIRM_PASTE);
              y->page->SetSysOptions(options);
              Take(*x, {"B"}, true);
+             pages.active = y.get();
              prompter.Answer(vcl::mrNo, "ページ間貼り付けを行いますか？"_sj);
              buffers.PasteCutNodes(y->n["Q"], kPasteLastChild, false);
          },
@@ -273,6 +274,13 @@ TEST_F(BuffersFixture, CutAcrossNotebooksMovesTheSubtrees)
     x->n["A1"]->Body = "A1 body\r\n";
     Take(*x, {"A", "B"}, true);
     pastePos.SetSelectInserted(true);
+    TSysOptions options;
+    options.Include(TSysOption::eSYS_CONFIRM_PASTE);
+    y->page->SetSysOptions(options);
+    pages.active = y.get();
+    testsupport::ScriptedPrompter prompter;
+    vcl::TPrompterScope scope(prompter);
+    prompter.Answer(vcl::mrYes, "ページ間貼り付けを行いますか？"_sj);
 
     buffers.PasteCutNodes(y->n["P"], kPasteFirstChild, false);
     EXPECT_EQ(x->Shape(), "X(C)");
