@@ -206,6 +206,29 @@ public:
     // files in the dialog's order.
     std::function<bool(TfraPage*, std::vector<std::string>& files)> OnChooseAttachFiles;
 
+    // Node text operations (PageTextOps.cpp) ----------------------------------------------------
+    // They work on the tree's current node through the node tab that shows it (opened when
+    // none does); a node tab or a neighbour missing where one must be raises vcl::Exception
+    // ("Assertion failure"). Splits the current node at the caret: the text from there on leaves
+    // it for a new first child (`asChild`, and always for the root) or next sibling, which is
+    // selected and returned.
+    T_TreeNode* SplitNode(bool asChild);
+    // Appends the first child (`withChild`) or the next sibling, which must have no children, to
+    // the current node and deletes it; its attachments move along; the caret stays at the seam.
+    void JoinNode(bool withChild);
+    // Every line of `text` becomes a node of `docType` below the selected node, its leading tabs
+    // giving the depth (see ReadOutline).
+    void AddNodesFromText(const std::string& text, uint8_t docType);
+    // The current node's subtree as tab-indented titles on the clipboard.
+    void CopyStructure();
+    // Empties the bodies below `node` (and its own with `withNode`) and the editors showing
+    // them; nothing for a node without children.
+    void ClearTexts(T_TreeNode* node, bool withNode);
+    // The Edit commands over them: the split and join dialogs, and the question before clearing.
+    void SplitNodeCommand();
+    void JoinNodeCommand();
+    void ClearTextsCommand();
+
     // Views kept in step (PageEvents.cpp) -------------------------------------------------------
     void ShowNode(T_TreeNode* node, bool lock);
     void OpenLocked();

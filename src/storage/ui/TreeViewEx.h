@@ -53,6 +53,9 @@ public:
     T_TreeViewEx* TreeView() const { return tree_; }
     bool HasAncestorOf(const vcl::TTreeNode* node) const;
     bool AnyHasChildren() const;
+    // Takes `node` out of the list (its cut look stays as it is); the last node gone, the list
+    // belongs to no tree.
+    void RemoveNode(const vcl::TTreeNode* node) { NodeDeleted(node); }
 
 private:
     friend class T_TreeViewEx;
