@@ -24,7 +24,8 @@ set(layers
   "dialogs           12 widgets"
   "pages             13 widgets"
   "app               14 widgets"
-  "automation        15 widgets"
+  "automation        10 headless"
+  "automation/ui     15 widgets"
   "grep              16 widgets"
   "mailplugin        16 headless"
 )
