@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -15,7 +17,15 @@ using orrelin::T_AwkStr;
 
 const std::string& Text()
 {
-    static const std::string text = orrelin::bench::JapaneseText(7, 32 << 20);
+    static const std::string text = [] {
+        std::string t = orrelin::bench::JapaneseText(7, 32 << 20);
+        // The same bytes for a comparison with other search tools.
+        if (const char* path = std::getenv("ORRELIN_REGEX_BENCH_TEXT")) {
+            std::ofstream out(path, std::ios::binary);
+            out.write(t.data(), static_cast<std::streamsize>(t.size()));
+        }
+        return t;
+    }();
     return text;
 }
 
@@ -78,12 +88,24 @@ BENCHMARK_CAPTURE(BM_Compile, classes_100,
                   std::string("[a-z][^a-z][0-9A-F][^0-9][a-zA-Z0-9_][^\\t ][.,;:][^abc][x-z][^x-z]"
                               "[a-z][^a-z][0-9A-F][^0-9][a-zA-Z0-9_][^\\t ][.,;:][^abc]"))
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Compile, nested_100, std::string(33, '(') + "a" + [] {
-    std::string s;
-    for (int i = 0; i < 33; ++i)
+std::string Nested(int depth)
+{
+    std::string s(static_cast<std::size_t>(depth), '(');
+    s += 'a';
+    for (int i = 0; i < depth; ++i)
         s += ")+";
     return s;
-}())->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Compile, dots_100, std::string(50, '.') + "[^a]" + std::string(46, '.'))->Unit(benchmark::kMicrosecond);
+}
+
+std::string Dots()
+{
+    std::string s(50, '.');
+    s += "[^a]";
+    s.append(46, '.');
+    return s;
+}
+
+BENCHMARK_CAPTURE(BM_Compile, nested_100, Nested(33))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Compile, dots_100, Dots())->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -52,7 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::size_t end = first + static_cast<std::size_t>(length);
     if (end > text.size() || !at[first] || !at[end])
         std::abort();
-    // What was found stays found, at the same start, when the text goes on after a line end.
+    // What was found stays found, at the same start, when the text goes on after a line end
+    // (unless its last byte is a lone lead byte, which the line end would complete).
+    if (!text.empty() && at[text.size() - 1] && win::IsDBCSLeadByte(text.back()))
+        return 0;
     int start2 = 0, length2 = 0;
     awk.Match(text + (awk.LineSeparator == mcls_LF ? "\nq" : "\r\nq"), start2, length2);
     if (start2 == 0 || start2 > start)
