@@ -81,7 +81,7 @@ std::size_t TREPreProcessor::FindWord(const std::vector<Token>& tokens, std::siz
                 }
                 if (!equal)
                     continue;
-                alternation = "(";
+                alternation.assign(1, '(');
                 for (std::size_t x = 0; x < dic->WordCount(g); ++x) {
                     if (x > 0)
                         alternation += '|';
