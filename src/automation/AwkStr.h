@@ -1,0 +1,17 @@
+#pragma once
+// The matcher every part of the system creates: a TAWKStr with one character dictionary and one
+// synonym dictionary of its own, both empty until the owner fills them.
+
+#include "automation/bmRegExpMatch.h"
+
+namespace orrelin {
+
+class T_AwkStr : public TAWKStr {
+public:
+    T_AwkStr();
+
+    TREWordGroups CharDic;
+    TREWordGroups SynonymDic;
+};
+
+} // namespace orrelin

@@ -1,0 +1,119 @@
+#include "automation/AwkStr.h"
+
+#include "platform/win/Codepage932.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace orrelin {
+namespace {
+
+using namespace win::literals;
+
+struct RewriteCase {
+    std::string pattern;
+    std::string result;
+};
+
+class RegExpPreProcessor : public ::testing::Test {
+protected:
+    RegExpPreProcessor()
+    {
+        chars.AddGroup({"Ａ"_sj, "ａ"_sj, "A", "a"});
+        chars.AddGroup({"b", "B"});
+        chars.AddGroup({"a.b", "x"});  // never reached for "a": an earlier group wins
+        synonyms.AddGroup({"cat", "dog"});
+        synonyms.AddGroup({"表"_sj, "表面"_sj});
+        pre.CharDics().push_back(&chars);
+        pre.SynonymDics().push_back(&synonyms);
+    }
+    std::string Rewrite(const std::string& pattern)
+    {
+        pre.SetText(pattern);
+        pre.Run();
+        return pre.Result();
+    }
+
+    TREWordGroups chars;
+    TREWordGroups synonyms;
+    TREPreProcessor pre;
+};
+
+TEST_F(RegExpPreProcessor, CharacterDictionaries)
+{
+    pre.UseFuzzyCharDic = true;
+    const RewriteCase cases[] = {
+        {"Acd", "(Ａ|ａ|A|a)cd"_sj},
+        {"ab", "(Ａ|ａ|A|a)(b|B)"_sj},
+        {"[ab]c", "[ab]c"},                     // bracket expressions stay as they are
+        {"[^b]a", "[^b](Ａ|ａ|A|a)"_sj},
+        {"\\x41", "(Ａ|ａ|A|a)"_sj},              // a character written as an escape
+        {"c*|(d)", "c*|(d)"},
+        {"ａ"_sj, "(Ａ|ａ|A|a)"_sj},
+        {"ア"_sj, "ア"_sj},                      // trail byte 0x41 is no "A"
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Rewrite(c.pattern), c.result) << c.pattern;
+}
+
+TEST_F(RegExpPreProcessor, SynonymsFirstThenCharacters)
+{
+    pre.UseSynonymDic = true;
+    EXPECT_EQ(Rewrite("a cat"), "a (cat|dog)");
+    EXPECT_EQ(Rewrite("表"_sj), "(表|表面)"_sj);
+    pre.UseFuzzyCharDic = true;
+    EXPECT_EQ(Rewrite("cat"), "(c(Ａ|ａ|A|a)t|dog)"_sj);
+}
+
+TEST_F(RegExpPreProcessor, WordsAreQuoted)
+{
+    TREWordGroups dic;
+    dic.AddGroup({"a.b", "c|d"});
+    pre.SynonymDics() = {&dic};
+    pre.UseSynonymDic = true;
+    EXPECT_EQ(Rewrite("xa\\.b"), "x(a\\.b|c\\|d)");
+}
+
+TEST_F(RegExpPreProcessor, MalformedPatternRaises)
+{
+    pre.UseFuzzyCharDic = true;
+    EXPECT_THROW(Rewrite("a[b"), ERegExpParser);
+}
+
+// Case-insensitive matching works through a dictionary of single-byte (and full-width) letter
+// pairs; a double-byte character whose trail byte is a letter is never folded.
+TEST(RegExpCaseFolding, FoldsLettersOnly)
+{
+    T_AwkStr awk;
+    for (char c = 'A'; c <= 'Z'; ++c)
+        awk.CharDic.AddGroup({std::string(1, c), std::string(1, static_cast<char>(c + 32))});
+    awk.SetRegExp("ア"_sj);
+    awk.SetUseFuzzyCharDic(true);
+    struct Case {
+        std::string pattern, text;
+        int start;
+    };
+    const Case cases[] = {
+        {"ア"_sj, "ヂア"_sj, 3},
+        {"ア"_sj, "ヂ"_sj, 0},
+        {"ヂ"_sj, "ア"_sj, 0},
+        {"a", "xA", 2},
+        {"A", "ヂa"_sj, 3},
+        {"[a-c]x", "bX", 1},
+        {"[a-c]x", "BX", 0},
+    };
+    for (const auto& c : cases) {
+        awk.SetRegExp(c.pattern);
+        int start = 0, length = 0;
+        EXPECT_EQ(awk.Match(c.text, start, length), c.start) << c.pattern << " in " << c.text;
+    }
+    awk.SetUseFuzzyCharDic(false);
+    int start = 0, length = 0;
+    EXPECT_EQ(awk.Match("A", start, length), 0);  // the last pattern, "[a-c]x", applied again
+    awk.SetRegExp("a");
+    EXPECT_EQ(awk.Match("A", start, length), 0);
+}
+
+} // namespace
+} // namespace orrelin
