@@ -87,6 +87,7 @@ TfraPage::TfraPage(T_IniFile& settings, QWidget* parent) : QWidget(parent), sett
     BindTree();
     BindList();
     BindNotes();
+    BindDateMenus();
 
     for (int i = 0; i < 8; ++i)
         fileProp_.IconNames[static_cast<size_t>(i)] = vcl::Format("アイコン-&%d"_sj, {i + 1});
