@@ -140,7 +140,9 @@ bool TfraPage::IconMenuFromList() const
 void TfraPage::pmnDatesClick(QAction* item)
 {
     const int tag = pmnDate_->property("tag").toInt();
-    const int index = tag == kDateColumnDeadline ? R_NodeDate::kDue : tag == kDateColumnCompleted ? R_NodeDate::kCompleted : -1;
+    const int index = tag == kDateColumnDeadline    ? R_NodeDate::kDue
+                      : tag == kDateColumnCompleted ? R_NodeDate::kCompleted
+                                                    : -1;
     if (index < 0)
         return;
     const QString name = item->objectName();
@@ -265,7 +267,8 @@ void TfraPage::SetIconOf(int icon, T_TreeNode* node)
 {
     if (!node)
         return;
-    const int index = node->ImageIndex() / T_TreeNode::kIconCount * T_TreeNode::kIconCount + icon % T_TreeNode::kIconCount;
+    const int block = node->ImageIndex() / T_TreeNode::kIconCount * T_TreeNode::kIconCount;
+    const int index = block + icon % T_TreeNode::kIconCount;
     if (index == node->SelectedIndex())
         return;
     tree_->SetNodeImage(node, index);

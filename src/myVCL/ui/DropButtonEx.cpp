@@ -267,7 +267,8 @@ void T_CustomDropButton::paintEvent(QPaintEvent*)
     const bool pressed = state_ == bsDown || state_ == bsExclusive;
     if (flat_) {
         if (pressed || (mouseInControl_ && isEnabled())) {
-            qDrawShadePanel(&painter, face, palette(), pressed, 1, Transparent ? nullptr : &palette().brush(QPalette::Button));
+            const QBrush* fill = Transparent ? nullptr : &palette().brush(QPalette::Button);
+            qDrawShadePanel(&painter, face, palette(), pressed, 1, fill);
         } else if (!Transparent) {
             painter.fillRect(face, palette().button());
         }
