@@ -4,6 +4,10 @@
 
 #include <string>
 
+namespace vcl {
+class TCustomImageList;
+}
+
 namespace orrelin {
 
 class T_NoteControl;
@@ -21,6 +25,8 @@ public:
     virtual bool MaxEditTabEllipse() const = 0;
     // Undo limit of the plain-text editor.
     virtual int EditUndoMax() const = 0;
+    // The node images of the page's tree; none: the tabs show no node icon.
+    virtual const vcl::TCustomImageList* NodeImages() const { return nullptr; }
 
     // Notices ----------------------------------------------------------------------------------
     // The first change of any node tab since the control's Modified was cleared.

@@ -6,6 +6,7 @@
 #include "editors/RichInitApply.h"
 #include "editors/TextEditor.h"
 #include "pages/AttachListView.h"
+#include "pages/DatePanel.h"
 #include "pages/NotePage.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Codepage932.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QIODevice>
+#include <QMenu>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -154,11 +156,21 @@ T_NoteSheet::T_NoteSheet(T_NotePage& page, QWidget* parent) : vcl::TTabSheet(par
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    // The date panel is parented into this container once it exists.
     dateContainer_ = new QWidget(this);
     dateContainer_->setObjectName(QStringLiteral("dateContainer"));
     dateContainer_->hide();
     layout->addWidget(dateContainer_);
+    auto* dateBox = new QVBoxLayout(dateContainer_);
+    dateBox->setContentsMargins(0, 0, 0, 0);
+    datePanel_ = new T_DatePanelEx(dateContainer_);
+    datePanel_->setObjectName(QStringLiteral("datePanel"));
+    dateBox->addWidget(datePanel_);
+    datePanel_->OnChange = [this](T_DatePanelEx*) { DatePanelChange(); };
+    datePanel_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(datePanel_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        if (DatePanelSettings.PopupMenu)
+            DatePanelSettings.PopupMenu->popup(datePanel_->mapToGlobal(pos));
+    });
 
     rich_ = new T_RichEditEx(this);
     rich_->hide();
@@ -530,6 +542,7 @@ void T_NoteSheet::SetStr(int index, std::string_view value)
 
 void T_NoteSheet::SetReadOnly(bool value)
 {
+    datePanel_->SetReadOnly(value);
     rich_->SetOption(5, value);
     plain_->SetReadOnly(value);
     UpdateTabImage();
@@ -607,6 +620,7 @@ void T_NoteSheet::UpdateTabImage()
                         && std::any_of(node_->Attachments.begin(), node_->Attachments.end(),
                                        [](const R_Attach& a) { return !a.EditFile.empty(); });
     SetImageIndex(NoteTabImage(locked_, IsPlain(), node_->ReadOnly, edited));
+    RefreshDateIcon();
 }
 
 void T_NoteSheet::SetNode(T_TreeNode* node)
@@ -644,16 +658,45 @@ void T_NoteSheet::SetNode(T_TreeNode* node)
     LockedForAttachment = false;
     FillAttachList();
     modified_ = false;
+    if (!dateContainer_->isHidden())
+        datePanel_->ResetHover();
 }
 
 void T_NoteSheet::LoadDatePanel()
 {
+    datePanel_->SetIconMenu(DatePanelSettings.IconMenu);
+    datePanel_->SetVisibleFields(DatePanelSettings.Columns);
+    datePanel_->SetFormat(DatePanelSettings.DateFormat);
+    if (node_) {
+        datePanel_->SetProgress(node_->NodeDate.Progress);
+        for (int i = 0; i < 4; ++i)
+            datePanel_->SetDate(i, NodeDateValue(node_->NodeDate.Dates[static_cast<size_t>(i)]));
+    }
     UpdateDateContainer();
+    if (!dateContainer_->isHidden())
+        RefreshDateIcon();
 }
 
-bool T_NoteSheet::CloseDropDown()
+void T_NoteSheet::RefreshDateIcon()
 {
-    return false;  // the date panel's calendar is not there yet
+    if (node_)
+        datePanel_->UpdateIcon(node_, page_.NodeImages());
+}
+
+bool T_NoteSheet::CloseDropDown() { return datePanel_->CloseDropDown(); }
+
+void T_NoteSheet::DatePanelChange()
+{
+    if (!node_)
+        return;
+    NotifyModified();
+    if (updateCount_ == 0 && OnDateChange)
+        OnDateChange(this);
+    StoreText(false);
+    R_NodeDate& dates = node_->NodeDate;
+    dates.Progress = datePanel_->GetProgress();
+    for (int i = 0; i < 4; ++i)
+        dates.Dates[static_cast<size_t>(i)] = NodeDateText(datePanel_->GetDate(i));
 }
 
 void T_NoteSheet::SetAttachPopup(QMenu* menu)
@@ -806,6 +849,7 @@ void T_NoteSheet::StoreText(bool leaving)
             if (text != node_->Body) {
                 changed = today;
                 node_->Body = std::move(text);
+                datePanel_->SetDate(R_NodeDate::kUpdated, NodeDateValue(today));
             }
         } else {
             node_->Body = std::move(text);

@@ -31,6 +31,7 @@ class TStringList;
 namespace orrelin {
 
 class T_AttachListView;
+class T_DatePanelEx;
 class T_EditEx;
 class T_NotePage;
 class T_RichEditEx;
@@ -195,8 +196,9 @@ public:
 
     // The date panel of this tab: its visibility again from the node's dates and progress.
     void LoadDatePanel();
-    // The date panel's icon button shows the node's icon again; nothing until the panel exists.
-    void RefreshDateIcon() {}
+    // The date panel's icon button shows the node's icon again.
+    void RefreshDateIcon();
+    T_DatePanelEx& DatePanel() noexcept { return *datePanel_; }
     // Closes an open calendar of the date panel; true when one was open.
     bool CloseDropDown();
     // The attachment list again from the node's attachments.
@@ -251,6 +253,8 @@ private:
     void LoadPlain();
     void RestoreRowMarks();
     void UpdateDateContainer();
+    // The user changed a date or the progress: the panel's values go into the node.
+    void DatePanelChange();
     void HideAttachList();
     // The browser pane of the browser view is showing the node; never until the pane exists.
     bool BrowserShowing() const { return false; }
@@ -260,6 +264,7 @@ private:
     T_NotePage& page_;
     T_TreeNode* node_ = nullptr;
     QWidget* dateContainer_ = nullptr;
+    T_DatePanelEx* datePanel_ = nullptr;
     QWidget* attachContainer_ = nullptr;
     QMenu* attachPopup_ = nullptr;
     T_AttachListView* attachList_ = nullptr;

@@ -89,6 +89,7 @@ TfraPage::TfraPage(T_IniFile& settings, QWidget* parent) : QWidget(parent), sett
     BindList();
     BindNotes();
     BindAttachments();
+    BindDateMenus();
 
     for (int i = 0; i < 8; ++i)
         fileProp_.IconNames[static_cast<size_t>(i)] = vcl::Format("アイコン-&%d"_sj, {i + 1});

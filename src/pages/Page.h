@@ -11,6 +11,8 @@
 #include "pages/NotebookFile.h"
 #include "storage/Files.h"
 
+#include <QImage>
+#include <QPoint>
 #include <QWidget>
 
 #include <array>
@@ -289,6 +291,42 @@ public:
     // another then keeps the selection. Unbound: off.
     std::function<bool()> GetSelectInserted;
 
+    // Node dates, progress, icons and marks (PageDates.cpp) ---------------------------------------
+    // The popup calendar for the node list's date columns (the main window shows it and answers
+    // through CalendarClosed). Unbound: the calendar item does nothing.
+    struct R_CalendarRequest {
+        QPoint Pos;                 // where the date menu popped up (screen coordinates)
+        double Date = 0;            // the date to show (a TDateTime)
+        int Tag = 0;                // the node date index to set
+    };
+    std::function<void(TfraPage*, const R_CalendarRequest&)> OnShowCalendar;
+    // The calendar closed; `ok` false when it was cancelled.
+    void CalendarClosed(bool ok, double date, int tag);
+    // The node list sets the menu's "tag" property to the column it popped up from (4 deadline,
+    // 5 completed) and pops it up; the progress menu sets the selected rows' progress.
+    QMenu* DateMenu() const noexcept { return pmnDate_; }
+    QMenu* ProgressMenu() const noexcept { return pmnProgress_; }
+    // The node list repaints its rows; the default repaints what the list shows.
+    std::function<void(TfraPage*)> OnRefreshList;
+    // Pops up the icon menu for `source` (the tree, the node list or a date panel's icon button).
+    // A menu popped up by other means takes the widget under the mouse as its source.
+    void PopupIconMenu(QWidget* source, QPoint global);
+    void SetNodeIcon(int icon);
+    void SetIconOf(int icon, T_TreeNode* node);
+    void ToggleChecks();
+    void ToggleNodeMark(T_TreeNode* node);
+    void ToggleListMarks();
+    // Raises vcl::Exception on a read-only page (callers check first).
+    void ToggleNodeReadOnly();
+    // nullptr, or a 384 x 16 bitmap of 24 images (its top-left pixel the transparent colour);
+    // another size leaves the page on the shared tree images.
+    void SetUserIcons(const QImage* bitmap);
+    // The same from a BMP file image (empty: none), as the notebook file keeps it; the image is
+    // kept for saving even when it gives no icons.
+    void SetUserIconBitmap(const std::string& bmp);
+    const std::string& UserIconBitmap() const noexcept { return userIconBitmap_; }
+    const vcl::TCustomImageList* NodeImages() const override;
+
     // The node tabs' context menu (the main window adds its actions above the page's items).
     QMenu* NotesMenu() const noexcept { return pmnNotes_; }
     QMenu* IconMenu() const noexcept { return pmnIcon_; }
@@ -347,6 +385,23 @@ private:
     const T_AttachmentArea& AttachmentArea();
     std::string AttachFolder(const char* sub);
     std::unique_ptr<T_PageAttachState> attach_;
+
+    // PageDates.cpp
+    void BindDateMenus();
+    void pmnDatesClick(QAction* item);
+    void pmnProgressesClick(QAction* item);
+    void pmnIconPopup();
+    void pmnIconMenuClick(QAction* item);
+    void pmnIconCheckClick();
+    void SetListDates(int index, const std::string& text);
+    std::vector<T_TreeNode*> SelectedListNodes() const;
+    bool IconMenuFromList() const;
+    void RefreshList();
+    void ReloadDatePanels();
+    void ApplyTreeImages();
+    bool iconMenuFromList_ = false;
+    QWidget* iconMenuSource_ = nullptr;  // only while PopupIconMenu runs
+    std::unique_ptr<QImage> userIconImage_;  // the bitmap the user icons came from
 
     // Page.cpp
     void BuildLayout();

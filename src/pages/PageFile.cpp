@@ -269,7 +269,7 @@ void TfraPage::TakeHeader(const T_NoteFile& file)
     tree_->RecountIconFilter();
     tree_->NewTitleIsDateFormat = file.IsDateTimeFormat;
     tree_->NewTitle = file.NewNodeName;
-    userIconBitmap_ = file.UserIcon;
+    SetUserIconBitmap(file.UserIcon);
     SetState(kStateRichWordWrap, file.WordWrap);
     fileProp_.VisibleDateEx = file.VisibleDateEx;
     fileProp_.VisibleListEx = file.VisibleListEx;
@@ -532,7 +532,7 @@ int TfraPage::LoadTemplate(const std::string& fileName, bool rootOnly)
                                                           vcl::mtConfirmation, vcl::mbYesNo) == vcl::mrYes
                                         : copy != 0;
             if (take)
-                userIconBitmap_ = file.UserIcon;
+                SetUserIconBitmap(file.UserIcon);
         }
 
         if (!added->HasChildren()) {

@@ -75,4 +75,18 @@ void AddTreeImages16(vcl::TCustomImageList& list)
     }
 }
 
+void BuildOverlayImages(vcl::TCustomImageList& list)
+{
+    if (list.Count() <= 12)
+        return;
+    QPixmap combined(16, 16);
+    combined.fill(Qt::transparent);
+    {
+        QPainter p(&combined);
+        list.Icon(0).paint(&p, QRect(0, 0, 16, 16));
+        list.Icon(1).paint(&p, QRect(0, 1, 16, 16));
+    }
+    list.Replace(12, QIcon(combined));
+}
+
 } // namespace orrelin

@@ -16,4 +16,8 @@ inline constexpr std::array<int, 8> kChoosableIcons{2, 3, 4, 5, 6, 7, 8, 11};
 // Appends the 24 images to `list`.
 void AddTreeImages16(vcl::TCustomImageList& list);
 
+// Image 12 of `list` becomes image 0 with image 1 drawn over it one pixel lower, so that the
+// overlay of a node both marked and checked shows both glyphs.
+void BuildOverlayImages(vcl::TCustomImageList& list);
+
 } // namespace orrelin

@@ -15,6 +15,13 @@ public:
         return static_cast<int>(icons_.size()) - 1;
     }
     int Count() const { return static_cast<int>(icons_.size()); }
+    // Nothing for an index outside the list.
+    void Replace(int index, const QIcon& icon)
+    {
+        if (index >= 0 && index < Count())
+            icons_[static_cast<size_t>(index)] = icon;
+    }
+    void Clear() { icons_.clear(); }
     // A null icon for an index outside the list (-1 is "no image").
     QIcon Icon(int index) const
     {
