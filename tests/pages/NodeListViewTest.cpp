@@ -611,6 +611,9 @@ TEST_F(NodeListFixture, AFileLayoutWithAnUnknownColumnLeavesTheColumnsAsTheyWere
     ASSERT_EQ(file.LoadFromFile(path, root, {}, true), kLoadOk);
     file.NodeViewColumn = "\"alignment=0,caption=Title,visible=1,width=50\"";
     file.SaveToFile(path, {}, "", "", root);
+    T_NoteFile check;
+    ASSERT_EQ(check.LoadFromFile(path, root, {}, true), kLoadOk);
+    ASSERT_EQ(check.NodeViewColumn, file.NodeViewColumn);
 
     TSysOptions options;
     options.Include(TSysOption::eSYS_KEEPTREEWIDTH);
