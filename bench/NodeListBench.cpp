@@ -45,7 +45,6 @@ void EnsureApplication()
 struct Fixture {
     Fixture()
     {
-        EnsureApplication();
         auto* layout = new QVBoxLayout(&host);
         tree = new T_TreeViewEx(&host);
         list = new T_NodeListView(&host);
@@ -70,6 +69,9 @@ struct Fixture {
         QApplication::processEvents();
     }
 
+    struct Application {
+        Application() { EnsureApplication(); }
+    } application;  // before the first widget
     T_WorkFolder folder;
     QWidget host;
     T_TreeViewEx* tree = nullptr;

@@ -27,26 +27,34 @@ constexpr std::array<int, 8> kNamedIcons{2, 3, 4, 5, 6, 7, 8, 11};
 const std::string& DueOf(const T_TreeNode& node) { return node.NodeDate.Dates[R_NodeDate::kDue]; }
 const std::string& CompletedOf(const T_TreeNode& node) { return node.NodeDate.Dates[R_NodeDate::kCompleted]; }
 
-// Titles in the case-insensitive collation of the user's locale, made once per sort: comparing
+// Texts in the case-insensitive collation of the user's locale, keyed once per sort: comparing
 // keys costs no conversion per comparison. Texts the collation takes for equal are ordered by
 // their upper-cased bytes, as AnsiCompareText does.
-class TitleKeys {
+class CollationKeys {
 public:
-    explicit TitleKeys(const std::vector<T_TreeNode*>& rows)
+    CollationKeys() : collator_(QLocale(QLocale::Japanese, QLocale::Japan))
     {
-        QCollator collator(QLocale(QLocale::Japanese, QLocale::Japan));
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
-        keys_.reserve(rows.size());
-        for (const T_TreeNode* node : rows)
-            keys_.push_back(Key(collator, node->Text()));
-        // Parents' titles are needed by the parent column only; their keys are made on demand.
-        collator_ = collator;
+        collator_.setCaseSensitivity(Qt::CaseInsensitive);
     }
 
-    int Compare(int a, int b) const { return Compare(keys_[static_cast<size_t>(a)], keys_[static_cast<size_t>(b)]); }
-    int CompareTexts(const std::string& a, const std::string& b) const
+    // One key per row, of the text `textOf` gives for the row's node.
+    template <typename TextOf>
+    void Add(const std::vector<T_TreeNode*>& rows, TextOf&& textOf)
     {
-        return Compare(Key(collator_, a), Key(collator_, b));
+        keys_.reserve(rows.size());
+        for (const T_TreeNode* node : rows) {
+            const std::string text = textOf(*node);
+            keys_.push_back({collator_.sortKey(win::SjisToQString(text)), vcl::AnsiUpperCase(text)});
+        }
+    }
+
+    int Compare(int a, int b) const
+    {
+        const Entry& x = keys_[static_cast<size_t>(a)];
+        const Entry& y = keys_[static_cast<size_t>(b)];
+        if (const int r = x.Sort.compare(y.Sort); r != 0)
+            return r < 0 ? -1 : 1;
+        return vcl::CompareStr(x.Upper, y.Upper);
     }
 
 private:
@@ -54,19 +62,9 @@ private:
         QCollatorSortKey Sort;
         std::string Upper;
     };
-    static Entry Key(const QCollator& collator, const std::string& text)
-    {
-        return {collator.sortKey(win::SjisToQString(text)), vcl::AnsiUpperCase(text)};
-    }
-    static int Compare(const Entry& a, const Entry& b)
-    {
-        if (const int r = a.Sort.compare(b.Sort); r != 0)
-            return r < 0 ? -1 : 1;
-        return vcl::CompareStr(a.Upper, b.Upper);
-    }
 
-    std::vector<Entry> keys_;
     QCollator collator_;
+    std::vector<Entry> keys_;
 };
 
 int Sign(long long v) { return (v > 0) - (v < 0); }
@@ -227,7 +225,14 @@ void SortRowsByFillOrder(std::vector<T_TreeNode*>& rows)
 void SortRows(std::vector<T_TreeNode*>& rows, uint8_t id, bool descending, const R_NodeListContext& context)
 {
     SortRowsByFillOrder(rows);
-    const TitleKeys titles(rows);
+    CollationKeys titles;
+    titles.Add(rows, [](const T_TreeNode& node) -> const std::string& { return node.Text(); });
+    // The second text some columns compare: the icon name or the parent's title.
+    CollationKeys others;
+    if (id == eCOL_ICONNAME && context.IconNames)
+        others.Add(rows, [&](const T_TreeNode& node) { return IconNameOf(node, *context.IconNames); });
+    if (id == eCOL_PARENT)
+        others.Add(rows, [](const T_TreeNode& node) { return node.Parent() ? node.Parent()->Text() : std::string(); });
     // Row positions (by the fill order above) index the keys made for this sort.
     std::vector<int> order(rows.size());
     std::iota(order.begin(), order.end(), 0);
@@ -272,8 +277,7 @@ void SortRows(std::vector<T_TreeNode*>& rows, uint8_t id, bool descending, const
             if (x.ImageIndex() == y.ImageIndex())
                 return 0;
             if (context.IconNames) {
-                const int r = titles.CompareTexts(IconNameOf(x, *context.IconNames), IconNameOf(y, *context.IconNames));
-                if (r != 0)
+                if (const int r = others.Compare(a, b); r != 0)
                     return r;
             }
             return Sign(static_cast<long long>(x.ImageIndex()) - y.ImageIndex());
@@ -285,7 +289,7 @@ void SortRows(std::vector<T_TreeNode*>& rows, uint8_t id, bool descending, const
                 return byTitle(a, b);
             if (!p || !q)
                 return p ? 1 : -1;
-            return titles.CompareTexts(p->Text(), q->Text());
+            return others.Compare(a, b);
         }
         case eCOL_ATTACHCOUNT:
             if (x.Attachments.size() != y.Attachments.size())

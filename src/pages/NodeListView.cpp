@@ -52,6 +52,20 @@ R_CaptionColors CaptionColors(vcl::TColor nodeColor, bool selected, bool focused
     return {vcl::clWindow, nodeColor};
 }
 
+int NodeOverlayImage(int overlay)
+{
+    switch (overlay) {
+    case 0:
+        return 0;   // marked
+    case 1:
+        return 1;   // checked
+    case 2:
+        return 12;  // both
+    default:
+        return -1;
+    }
+}
+
 bool IsUrgentRemaining(const std::string& text)
 {
     return !text.empty() && (text[0] == '-' || text[0] == '0');
@@ -75,6 +89,8 @@ public:
         const bool focused = view_->hasFocus();
         const int id = view_->ColumnIdAt(index.column());
         painter->save();
+        if (id == eCOL_TITLE && node->OverlayIndex() >= 0)
+            DrawOverlay(painter, option, index, *node);
         if (id == eCOL_TITLE && node->FontColor != vcl::clWindowText)
             DrawCaption(painter, option, *node, selected, focused);
         else if (id == eCOL_PROGRESSBAR)
@@ -104,6 +120,22 @@ private:
         if (color == vcl::clBtnFace)
             return palette.color(QPalette::Button);
         return vcl::ToQColor(color);
+    }
+
+    // The mark, check or both glyph over the node's icon.
+    void DrawOverlay(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                     const T_TreeNode& node) const
+    {
+        vcl::TCustomImageList* images = view_->SmallImages();
+        const int image = NodeOverlayImage(node.OverlayIndex());
+        if (!images || image < 0)
+            return;
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QWidget* widget = view_;
+        const QRect icon = widget->style()->subElementRect(QStyle::SE_ItemViewItemDecoration, &item, widget);
+        if (!icon.isEmpty())
+            images->Icon(image).paint(painter, icon);
     }
 
     void DrawCaption(QPainter* painter, const QStyleOptionViewItem& option, const T_TreeNode& node, bool selected,
@@ -191,7 +223,15 @@ int T_NodeListView::IconAreaWidth() const
     return icon + 6;  // the item's margins around its icon
 }
 
-R_NodeListContext T_NodeListView::Context() const { return R_NodeListContext::Now(DateFormat, IconNames); }
+const R_NodeListContext& T_NodeListView::Context() const
+{
+    // Rows are fetched one by one, often thousands at a time: "today" is worked out again only
+    // when the date or the format changed.
+    const vcl::TDateTime today = vcl::Date();
+    if (!context_ || context_->Today != today || context_->DateFormat != DateFormat)
+        context_ = R_NodeListContext::Now(DateFormat, IconNames);
+    return *context_;
+}
 
 T_TreeNode* T_NodeListView::TreeSelected() const
 {
@@ -235,7 +275,7 @@ void T_NodeListView::FillRows(T_TreeNode* selected)
         Update update(*this);
         ClearSelection();
         SetItemCount(0);
-        const R_NodeListContext context = Context();
+        const R_NodeListContext& context = Context();
         T_TreeNode* start = wholeTree_ || !treeSelected ? nullptr : treeSelected;
         CollectRows(items_, tree_->Items(), selected, start, mode_, icon_, context.TodayText);
         SetItemCount(items_.Count());
@@ -370,7 +410,7 @@ bool T_NodeListView::OwnerDataFetch(vcl::TListItem& item) const
     item.Data = const_cast<T_TreeNode*>(node);
     const auto& ids = const_cast<T_NodeListView*>(this)->Layout().VisibleIds();
     if (ids.size() > 1) {
-        const R_NodeListContext context = Context();
+        const R_NodeListContext& context = Context();
         item.SubItems.reserve(ids.size() - 1);
         for (size_t i = 1; i < ids.size(); ++i)
             item.SubItems.push_back(NodeColumnText(*node, ids[i], context));

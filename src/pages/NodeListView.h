@@ -45,6 +45,9 @@ struct R_CaptionColors {
 };
 R_CaptionColors CaptionColors(vcl::TColor nodeColor, bool selected, bool focused);
 
+// The image drawn over a node's icon for its overlay (0 marked, 1 checked, 2 both), -1 none.
+int NodeOverlayImage(int overlay);
+
 // A remaining-days text that is drawn in red (due today or overdue).
 bool IsUrgentRemaining(const std::string& text);
 
@@ -146,7 +149,7 @@ private:
     int IconAreaWidth() const;
     void FillRows(T_TreeNode* selected);
     void SortRows();
-    R_NodeListContext Context() const;
+    const R_NodeListContext& Context() const;
     void PopupAt(QMenu* menu, QPoint viewportPos);
     void ClearRows();
 
@@ -156,6 +159,7 @@ private:
     int icon_ = -1;
     T_NodeItemList items_;
     Delegate* delegate_ = nullptr;
+    mutable std::optional<R_NodeListContext> context_;
 };
 
 } // namespace orrelin

@@ -362,6 +362,11 @@ TEST(NodeListDrawing, CaptionColoursFollowTheRowState)
     EXPECT_TRUE(IsUrgentRemaining("-3 日"_sj));
     EXPECT_FALSE(IsUrgentRemaining("10 日"_sj));
     EXPECT_FALSE(IsUrgentRemaining(""));
+    // Overlays by the node's marks: marked, checked, both, none.
+    EXPECT_EQ(NodeOverlayImage(0), 0);
+    EXPECT_EQ(NodeOverlayImage(1), 1);
+    EXPECT_EQ(NodeOverlayImage(2), 12);
+    EXPECT_EQ(NodeOverlayImage(-1), -1);
 }
 
 TEST_F(NodeListFixture, RightClicksOnTaskColumnsOpenTheirMenus)
