@@ -305,7 +305,11 @@ void TfraPage::BindList()
     SetColors(list_, settings_.ListBackColor, settings_.ListForeColor);
     list_->SetTreeView(tree_);
     list_->SetSmallImages(GetTreeImages());
-    list_->ItemMenu = popupMenus_[4];
+    list_->RowMenu = popupMenus_[4];
+    list_->ProgressMenu = pmnProgress_;
+    list_->DeadlineMenu = pmnDate_;
+    list_->CompletedMenu = pmnDate_;
+    list_->IconMenu = pmnIcon_;
     list_->OnSelectItem = [this](T_ListView*, const vcl::TListItem* item) { ListSelectItem(item); };
     list_->OnKeyPress = [this](T_NodeListView*, char& key) { ListKeyPress(key); };
 }
@@ -520,7 +524,7 @@ void TfraPage::SetPopupMenu(int index, QMenu* menu)
         tree_->SetPopupMenu(menu);
         break;
     case 5:
-        list_->ItemMenu = menu;
+        list_->RowMenu = menu;
         break;
     case 1:
     case 2:

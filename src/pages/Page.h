@@ -9,6 +9,7 @@
 #include "myVCL/Types.h"
 #include "pages/NotePage.h"
 #include "pages/NotebookFile.h"
+#include "pages/PageTextCommands.h"
 #include "storage/Files.h"
 
 #include <QImage>
@@ -39,6 +40,7 @@ class TTimer;
 namespace orrelin {
 
 class T_IniFile;
+class T_ListInit;
 class T_NodeListView;
 class T_NoteControl;
 class T_NoteSheet;
@@ -237,6 +239,21 @@ public:
     void CollapseOthers();
     void ExchangeTreeWidth();
 
+    // Node list (PageNodeList.cpp) -------------------------------------------------------------
+    // Fills the node list in `mode` (T_NodeListView's list modes) over the whole tree or the
+    // selected node's subtree, for the icon image `icon` in the icon mode, and shows it. The
+    // given-nodes mode keeps the rows a node search put in.
+    void ShowList(int mode, bool wholeTree, int icon);
+    // The command offered in the node list's header menu below its columns (the column dialog).
+    void SetListColumnAction(QAction* action);
+    // The column dialog over the node list; on OK the list takes the layout, and with its default
+    // box ticked ListSettings (when bound) keeps it for new lists. True on OK.
+    bool EditListColumns();
+    // The list settings of new pages (bound by the file-tab control); nullptr: none.
+    T_ListInit* ListSettings = nullptr;
+    // The column dialog (bound by tests); unbound: the dialog itself through the prompter.
+    std::function<std::optional<R_ColumnChoice>(const std::string& layout)> OnColumnDetail;
+
     // T_NotePage --------------------------------------------------------------------------------
     bool TreeReadOnly() const override;
     int MaxEditTabWidth() const override;
@@ -347,6 +364,10 @@ private:
     void StoreTabIndexes();
     void AdoptTemplateAttachments(T_TreeNode& top, const std::string& templateFile);
 
+    // PageNodeList.cpp
+    void TakeListColumns(const std::string& layout);
+    std::string ListColumnText() const;
+
     // PageEvents.cpp
     void TreeChange(T_TreeNode* node);
     void TreeDeletion(T_TreeNode* node);
@@ -444,7 +465,6 @@ private:
     vcl::TCustomImageList* treeImages_ = nullptr;
     std::unique_ptr<vcl::TCustomImageList> userIcons_;
     std::string userIconBitmap_;  // BMP file image; empty: none
-    std::string nodeViewColumn_;  // the node list's column layout as the file keeps it
     T_FontData richFont_;         // the rich editors' font as the file keeps it
     std::string loadProblem_;     // what broke the last load part-way; empty when nothing did
     std::array<QMenu*, 5> popupMenus_{};

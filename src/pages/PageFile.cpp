@@ -251,9 +251,10 @@ void TfraPage::TakeHeader(const T_NoteFile& file)
     keepTreeWidth_ = file.KeepTreeWidth;
     fileProp_.MarkSave = file.MarkSave;
     fileProp_.NewEditor = file.NewEditor;
-    nodeViewColumn_ = file.NodeViewColumn;
-    if (sysOptions_.Contains(TSysOption::eSYS_KEEPTREEWIDTH))
+    if (sysOptions_.Contains(TSysOption::eSYS_KEEPTREEWIDTH)) {
+        TakeListColumns(file.NodeViewColumn);
         SetSize(kSizeListHeight, file.NodeViewHeight);
+    }
     fileProp_.NotifyLimitOut = file.NotifyLimitOut;
     fileProp_.NotifyLimitToday = file.NotifyLimitToday;
     Password = file.Verifier;
@@ -293,7 +294,7 @@ void TfraPage::GiveHeader(T_NoteFile& file)
     file.MarkSave = fileProp_.MarkSave;
     file.NewEditor = fileProp_.NewEditor;
     file.NewNodeName = tree_->NewTitle;
-    file.NodeViewColumn = nodeViewColumn_;
+    file.NodeViewColumn = ListColumnText();
     file.NodeViewHeight = GetSize(kSizeListHeight);
     file.NotifyLimitOut = fileProp_.NotifyLimitOut;
     file.NotifyLimitToday = fileProp_.NotifyLimitToday;
@@ -397,9 +398,10 @@ void TfraPage::WMLoadNotice(int dueToday, int overdue)
 void TfraPage::ApplyVisibleListEx()
 {
     const R_ListAtLoad choice = ListAtLoad(fileProp_.VisibleListEx, sysOptions_, settings_.ListModeRoot);
-    // The node list shows the siblings of the selected node so far; the other modes of the list
-    // take their choice from here once the list has them.
-    SetState(kStateListVisible, choice.Visible);
+    if (choice.Visible && fileProp_.VisibleListEx >= 2 && fileProp_.VisibleListEx <= 15)
+        ShowList(choice.Mode, choice.WholeTree, choice.Icon);
+    else
+        SetState(kStateListVisible, choice.Visible);
 }
 
 // Saving -------------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "pages/PageTextCommands.h"
 
+#include "dialogs/ColDetail.h"
 #include "editors/EditorEx.h"
 #include "editors/EditorExCust.h"
 #include "editors/EditorExData.h"
@@ -137,18 +138,35 @@ void T_PageTextCommands::ToggleEncryption(int pageIndex, const std::string& hint
 
 void T_PageTextCommands::EditListColumns()
 {
-    T_ListView* list = host_.ActiveNodeList();
-    if (!list)
-        return;
-    if (!dialogs_.ColumnDetail)
-        AssertionFailure();
-    const std::optional<R_ColumnChoice> choice = dialogs_.ColumnDetail(list->GetColumnText());
+    if (T_ListView* list = host_.ActiveNodeList())
+        EditListColumnsOf(*list, &host_.ListSettings(), dialogs_.ColumnDetail, host_.DialogParent());
+}
+
+std::optional<R_ColumnChoice> RunColumnDetail(const std::string& layout, QWidget* parent)
+{
+    TfrmColDetail dialog(parent);
+    dialog.SetText(layout);
+    if (vcl::RunModal(dialog) != vcl::mrOk)
+        return std::nullopt;
+    return R_ColumnChoice{dialog.GetText(), dialog.GetDefault()};
+}
+
+bool EditListColumnsOf(T_ListView& list, T_ListInit* defaults, const T_PageTextDialogs::TColumnDetail& dialog,
+                       QWidget* parent)
+{
+    const std::string layout = list.GetColumnText();
+    const std::optional<R_ColumnChoice> choice = dialog ? dialog(layout) : RunColumnDetail(layout, parent);
     if (!choice)
-        return;
-    list->SetColumnText(choice->Layout);
-    list->viewport()->update();
-    if (choice->Default)
-        host_.ListSettings().ColumnText = choice->Layout;
+        return false;
+    list.SetColumnText(choice->Layout);
+    // Without a window the list applies its columns when the window is made; the view's columns
+    // follow now so that the rows show them at once.
+    if (!list.HandleAllocated())
+        list.ColumnList()->AssignTo(list.Columns());
+    list.viewport()->update();
+    if (choice->Default && defaults)
+        defaults->ColumnText = choice->Layout;
+    return true;
 }
 
 } // namespace orrelin

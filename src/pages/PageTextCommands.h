@@ -80,9 +80,20 @@ struct T_PageTextDialogs {
     // captioned SelMoveUnsupportedCaption(), and its help-file field is shown. Left empty, the
     // commands open the editor settings dialog itself.
     std::function<void(const T_PropList& definitions, int index, const TApply& apply)> EditorSettings;
-    // The column dialog "詳細表示の設定" starting with `layout`; nullopt on Cancel.
-    std::function<std::optional<R_ColumnChoice>(const std::string& layout)> ColumnDetail;
+    // The column dialog "詳細表示の設定" starting with `layout`; nullopt on Cancel. Left empty,
+    // the commands open the dialog itself (RunColumnDetail).
+    using TColumnDetail = std::function<std::optional<R_ColumnChoice>(const std::string& layout)>;
+    TColumnDetail ColumnDetail;
 };
+
+// The column dialog "詳細表示の設定" itself, through the prompter; nullopt on Cancel.
+std::optional<R_ColumnChoice> RunColumnDetail(const std::string& layout, QWidget* parent);
+
+// The column dialog over `list`'s layout (`dialog`, or RunColumnDetail when empty): on OK the list
+// takes the edited layout and repaints, and with the default box ticked `defaults` (when given)
+// keeps it as the layout of new lists. True on OK.
+bool EditListColumnsOf(T_ListView& list, T_ListInit* defaults, const T_PageTextDialogs::TColumnDetail& dialog,
+                       QWidget* parent);
 
 // Caption of the editor settings dialog's drag-and-drop box, which this editor does not offer.
 const std::string& SelMoveUnsupportedCaption();
