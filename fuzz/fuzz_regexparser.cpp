@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (e.Position < 1 || e.Position > pattern.size() + 1 || e.Message().empty())
             std::abort();
     }
-    static TREWordGroups chars = [] {
-        TREWordGroups d;
+    static T_DicList chars = [] {
+        T_DicList d;
         d.AddGroup({"A", "a", "\x82\x60"});
         d.AddGroup({"ab", "x.y", "[", "\\"});
         return d;

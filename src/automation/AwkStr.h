@@ -10,8 +10,8 @@ class T_AwkStr : public TAWKStr {
 public:
     T_AwkStr();
 
-    TREWordGroups CharDic;
-    TREWordGroups SynonymDic;
+    T_DicList CharDic;
+    T_DicList SynonymDic;
 };
 
 } // namespace orrelin

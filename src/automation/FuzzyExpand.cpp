@@ -1,5 +1,6 @@
 #include "automation/FuzzyExpand.h"
 
+#include "automation/bmRegExp.h"
 #include "platform/win/Codepage932.h"
 
 namespace orrelin {
@@ -37,19 +38,12 @@ size_t Spelled(std::string_view word, std::span<const T_PlainChar> run, size_t f
     return k - from;
 }
 
-// The metacharacters of the pattern language, escaped with a backslash; never a trail byte.
+// The word with the pattern's metacharacters escaped; a word cut after a lead byte is refused.
 std::string QuoteWord(std::string_view word)
 {
-    std::string out;
-    out.reserve(word.size() + 4);
-    for (size_t pos = 0; pos < word.size();) {
-        const size_t length = WordCharAt(word, pos).second;
-        if (length == 1 && std::string_view("^(|)+*?.[]$\\").find(word[pos]) != std::string_view::npos)
-            out += '\\';
-        out.append(word, pos, length);
-        pos += length;
-    }
-    return out;
+    for (size_t pos = 0; pos < word.size();)
+        pos += WordCharAt(word, pos).second;
+    return QuoteMetaChars(word);
 }
 
 struct T_FoundWord {

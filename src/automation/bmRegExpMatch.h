@@ -34,8 +34,8 @@ public:
     bool HasLineHead() { return CurrentDFA().HasLineHead(); }
     bool HasLineTail() { return CurrentDFA().HasLineTail(); }
 
-    std::vector<const TREDictionary*>& GetCharDics() { return expander_.CharDics(); }
-    std::vector<const TREDictionary*>& GetSynonymDics() { return expander_.SynonymDics(); }
+    std::vector<const T_DicList*>& GetCharDics() { return expander_.CharDics(); }
+    std::vector<const T_DicList*>& GetSynonymDics() { return expander_.SynonymDics(); }
     void ClearCache();
 
     std::size_t CacheCount() const { return cache_.size(); }

@@ -35,8 +35,8 @@ protected:
         return pre.Result();
     }
 
-    TREWordGroups chars;
-    TREWordGroups synonyms;
+    T_DicList chars;
+    T_DicList synonyms;
     TREPreProcessor pre;
 };
 
@@ -68,7 +68,7 @@ TEST_F(RegExpPreProcessor, SynonymsFirstThenCharacters)
 
 TEST_F(RegExpPreProcessor, WordsAreQuoted)
 {
-    TREWordGroups dic;
+    T_DicList dic;
     dic.AddGroup({"a.b", "c|d"});
     pre.SynonymDics() = {&dic};
     pre.UseSynonymDic = true;

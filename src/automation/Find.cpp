@@ -1,0 +1,177 @@
+#include "automation/Find.h"
+
+#include "automation/AwkStr.h"
+#include "automation/FuzzyDic.h"
+#include "automation/Grep.h"
+#include "platform/win/Codepage932.h"
+
+#include <algorithm>
+
+namespace orrelin {
+
+namespace {
+
+using namespace win::literals;
+using enum TFindOption;
+
+const R_Fuzzy* fuzzySettings = nullptr;
+
+bool IsLeadAt(std::string_view text, int64_t pos)
+{
+    return win::IsDBCSLeadByte(static_cast<unsigned char>(text[static_cast<size_t>(pos)]));
+}
+
+int64_t FindPlainInText(std::string_view text, std::string_view pattern, int direction,
+                        TFindOptions options, int64_t start, int64_t& len)
+{
+    T_Grep& grep = FindGrep();
+    grep.SetPattern(pattern);
+    grep.SetCaseSensitive(options.Contains(eFIND_CASE));
+    grep.WholeWord = options.Contains(eFIND_WORD);
+    const int64_t hit = direction < 0 ? (start <= 0 ? -1 : grep.FindBackward(text, start - 1))
+                                      : grep.FindForward(text, start + 1);
+    if (hit >= 0)
+        len = grep.Len();
+    return hit;
+}
+
+// One forward match of the current pattern in `text` from `base` on, the rest of the text read
+// as a text of its own; the 0-based position or -1.
+int64_t MatchFrom(std::string_view text, int64_t base, int64_t& len)
+{
+    int start = 0;
+    int length = 0;
+    if (FindAwkStr().Match(text.substr(static_cast<size_t>(base)), start, length) == 0)
+        return -1;
+    len = length;
+    return base + start - 1;
+}
+
+// The byte after the whole character at `pos`.
+int64_t AfterCharAt(std::string_view text, int64_t pos)
+{
+    return pos + (IsLeadAt(text, pos) ? 2 : 1);
+}
+
+int64_t MatchAwkInText(std::string_view text, int direction, int64_t start, int64_t& len)
+{
+    const auto size = static_cast<int64_t>(text.size());
+    if (direction >= 0) {
+        if (start >= size)
+            return -1;
+        const int64_t base = start < 0 ? 0 : std::min(AfterCharAt(text, start), size);
+        return MatchFrom(text, base, len);
+    }
+    // Backward: the last forward match that begins before Start; overlapping matches count.
+    int64_t found = -1;
+    int64_t base = 0;
+    while (base <= size) {
+        int64_t length = 0;
+        const int64_t at = MatchFrom(text, base, length);
+        if (at < 0 || at >= start)
+            break;
+        found = at;
+        len = length;
+        if (at >= size)
+            break;
+        base = AfterCharAt(text, at);
+    }
+    return found;
+}
+
+int64_t FindRegExpInText(std::string_view text, std::string_view pattern, int direction,
+                         TFindOptions options, int64_t start, int64_t& len)
+{
+    T_AwkStr& awk = FindAwkStr();
+    awk.SetUseSynonymDic(false);
+    if (!options.Contains(eFIND_CASE)) {
+        awk.CharDic.Clear();
+        AddCharTable(awk.CharDic, TCharTable::LettersCase);
+        awk.SetUseFuzzyCharDic(true);
+    } else {
+        awk.SetUseFuzzyCharDic(false);
+    }
+    awk.SetRegExp(std::string(pattern));
+    return MatchAwkInText(text, direction, start, len);
+}
+
+// The pattern's metacharacters escaped where they stand as single-byte characters; a pattern
+// cut after a lead byte is refused.
+std::string QuotePlainPattern(std::string_view pattern)
+{
+    for (size_t pos = 0; pos < pattern.size(); ++pos) {
+        if (win::IsDBCSLeadByte(static_cast<unsigned char>(pattern[pos])) && ++pos >= pattern.size())
+            throw ERegExpParser("不正な２バイト文字コードです。"_sj, pattern.size() + 1);
+    }
+    static constexpr std::string_view kMeta = "\\+-|()[]^.*?$";
+    std::string out;
+    out.reserve(pattern.size() + 8);
+    for (size_t pos = 0; pos < pattern.size(); ++pos) {
+        const char c = pattern[pos];
+        if (win::IsDBCSLeadByte(static_cast<unsigned char>(c))) {
+            out += c;
+            out += pattern[++pos];
+            continue;
+        }
+        if (kMeta.find(c) != std::string_view::npos)
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+int64_t FindFuzzyInText(std::string_view text, std::string_view pattern, int direction,
+                        TFindOptions options, int64_t start, int64_t& len)
+{
+    T_AwkStr& awk = FindAwkStr();
+    T_FuzzyDics dics;
+    SetupFuzzyDic(dics, fuzzySettings ? *fuzzySettings : R_Fuzzy{}, options);
+    awk.CharDic = std::move(dics.CharDic);
+    awk.SynonymDic = std::move(dics.SynonymDic);
+    awk.SetUseFuzzyCharDic(dics.UseFuzzyCharDic);
+    awk.SetUseSynonymDic(dics.UseSynonymDic);
+    awk.SetRegExp(options.Contains(eFIND_REXP) ? std::string(pattern) : QuotePlainPattern(pattern));
+    return MatchAwkInText(text, direction, start, len);
+}
+
+} // namespace
+
+T_AwkStr& FindAwkStr()
+{
+    static T_AwkStr awk;
+    return awk;
+}
+
+T_Grep& FindGrep()
+{
+    static T_Grep grep;
+    return grep;
+}
+
+void SetFindFuzzySettings(const R_Fuzzy* fuzzy)
+{
+    fuzzySettings = fuzzy;
+}
+
+int64_t FindInText(std::string_view text, std::string_view pattern, int direction, TFindOptions options,
+                   int64_t start, int64_t& len)
+{
+    try {
+        if (options.Contains(eFIND_FUZZY))
+            return FindFuzzyInText(text, pattern, direction, options, start, len);
+        if (options.Contains(eFIND_REXP))
+            return FindRegExpInText(text, pattern, direction, options, start, len);
+    } catch (const ERegExpParser&) {
+        FindAwkStr().SetRegExp("");
+        throw;
+    }
+    return FindPlainInText(text, pattern, direction, options, start, len);
+}
+
+bool TextContains(std::string_view text, std::string_view pattern, TFindOptions options)
+{
+    int64_t len = 0;
+    return FindInText(text, pattern, 1, options, -1, len) >= 0;
+}
+
+} // namespace orrelin

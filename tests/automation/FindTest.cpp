@@ -1,0 +1,97 @@
+#include "automation/Find.h"
+
+#include "automation/bmRegExp.h"
+#include "platform/win/Codepage932.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace orrelin;
+using namespace win::literals;
+using enum TFindOption;
+
+namespace {
+
+struct FindCase {
+    const char* what;
+    std::string text;
+    std::string pattern;
+    int direction;
+    TFindOptions options;
+    int64_t start;
+    int64_t expected;
+    int64_t expectedLen = -1;  // -1: not checked
+};
+
+const TFindOptions kPlain{eFIND_CASE};
+const TFindOptions kRegex{eFIND_CASE, eFIND_REXP};
+const TFindOptions kRegexNoCase{eFIND_REXP};
+const TFindOptions kFuzzy{eFIND_CASE, eFIND_FUZZY};
+
+// Each case runs on the shared matchers after the one before it, as searches do in the program:
+// every call must set all that it relies on.
+TEST(FindInText, DispatchesAndPlacesHitsAsTheCallersExpect)
+{
+    const std::string a = "あ"_sj;
+    const std::string longPattern(300, 'q');
+    const std::vector<FindCase> cases = {
+        {"empty plain pattern is never found", "abc", "", 1, kPlain, -1, -1},
+        {"empty regex matches at the start", "abc", "", 1, kRegex, -1, 0, 0},
+        {"empty regex matches after the current hit", "abc", "", 1, kRegex, 0, 1, 0},
+        {"regex from the last byte: an empty match at the end", "abc", "x*", 1, kRegex, 2, 3, 0},
+        {"regex from the last byte: nothing else", "abc", "b", 1, kRegex, 2, -1},
+        {"regex resumes after a double-byte hit", a + "x" + a, a, 1, kRegex, 0, 3, 2},
+        {"plain never reports a hit on a trail byte", a + "x" + a, a, 1, kPlain, 0, 3, 2},
+        {"plain backward: a hit ending before Start", "abcabc", "bc", -1, kPlain, 3, 1, 2},
+        {"plain backward: a hit overlapping Start is not", "abcabc", "bc", -1, kPlain, 2, -1},
+        {"regex backward: a hit beginning before Start may reach past it", "abcabc", "bc", -1, kRegex, 2, 1, 2},
+        {"regex backward: the last match before Start", "abcabc", "bc", -1, kRegex, 5, 4, 2},
+        {"^ matches at the first byte searched after a restart", "xab", "^a", 1, kRegex, 0, 1, 1},
+        {"case-insensitive regex folds letters written plainly", "xAy", "a", 1, kRegexNoCase, -1, 1, 1},
+        {"case-insensitive regex keeps bracket letters' case", "BX bX", "[a-c]x", 1, kRegexNoCase, -1, 3, 2},
+        {"case-sensitive regex after a case-insensitive one", "xAya", "a", 1, kRegex, -1, 3, 1},
+        {"plain case-insensitive", "xABC", "b", 1, TFindOptions{}, -1, 2, 1},
+        {"fuzzy without regex takes the plus sign literally", "aab a+b", "a+b", 1, kFuzzy, -1, 4, 3},
+        {"fuzzy with regex keeps the operators", "aab a+b", "a+b", 1, TFindOptions{eFIND_FUZZY, eFIND_REXP, eFIND_CASE}, -1, 0, 3},
+        {"plain long pattern: the whole length", longPattern + "!", longPattern, 1, kPlain, -1, 0, 300},
+    };
+    for (const FindCase& c : cases) {
+        int64_t len = -1;
+        EXPECT_EQ(FindInText(c.text, c.pattern, c.direction, c.options, c.start, len), c.expected) << c.what;
+        if (c.expected >= 0 && c.expectedLen >= 0) {
+            EXPECT_EQ(len, c.expectedLen) << c.what;
+        }
+    }
+}
+
+TEST(FindInText, MalformedPatternsRaiseTheParsersMessage)
+{
+    int64_t len = 0;
+    EXPECT_THROW(FindInText("abc", "(a", 1, kRegex, -1, len), ERegExpParser);
+    try {
+        FindInText("abc", std::string("a\x82"), 1, kFuzzy, -1, len);
+        FAIL() << "a lone lead byte at the end of a fuzzy pattern";
+    } catch (const ERegExpParser& e) {
+        EXPECT_EQ(e.Message(), "不正な２バイト文字コードです。"_sj);
+    }
+    // The next search works: the failed pattern left nothing behind.
+    EXPECT_EQ(FindInText("xab", "ab", 1, kRegex, -1, len), 1);
+}
+
+TEST(FindInText, FuzzySearchUsesTheSettingsTables)
+{
+    R_Fuzzy fuzzy;
+    fuzzy.Fuzzys.Include(TFuzzyOption::eFUZZY_ZENHAN_ALPHA);
+    SetFindFuzzySettings(&fuzzy);
+    int64_t len = 0;
+    EXPECT_EQ(FindInText("xx" + "ＡＢ"_sj, "AB", 1, kFuzzy, -1, len), 2);
+    EXPECT_EQ(len, 4);
+    SetFindFuzzySettings(nullptr);
+    EXPECT_EQ(FindInText("xx" + "ＡＢ"_sj, "AB", 1, kFuzzy, -1, len), -1);
+    EXPECT_TRUE(TextContains("xxAB", "ab", TFindOptions{}));
+    EXPECT_FALSE(TextContains("xxAB", "ab", kPlain));
+}
+
+} // namespace
