@@ -35,14 +35,11 @@ int PositionAt(const T_TreeNode& target, int position)
 // The tree's repainting and history held back for a scope.
 class TreeHold {
 public:
-    explicit TreeHold(T_TreeViewEx& tree) : tree_(tree), history_(tree) { tree_.BeginUpdate(); }
-    ~TreeHold() { tree_.EndUpdate(); }
-    TreeHold(const TreeHold&) = delete;
-    TreeHold& operator=(const TreeHold&) = delete;
+    explicit TreeHold(T_TreeViewEx& tree) : history_(tree), update_(tree) {}
 
 private:
-    T_TreeViewEx& tree_;
     T_TreeView::HistoryLock history_;
+    T_TreeUpdate update_;
 };
 
 void Uncut(const T_TreeNodeList& list)

@@ -350,11 +350,7 @@ void TfraPage::SetUserIcons(const QImage* bitmap)
 {
     if (bitmap && bitmap == userIconImage_.get())
         return;
-    tree_->BeginUpdate();
-    struct EndUpdate {
-        T_TreeViewEx& tree;
-        ~EndUpdate() { tree.EndUpdate(); }
-    } endUpdate{*tree_};
+    T_TreeUpdate update(*tree_);
 
     userIcons_->Clear();
     std::unique_ptr<QImage> copy = bitmap && !bitmap->isNull() ? std::make_unique<QImage>(*bitmap) : nullptr;

@@ -31,18 +31,6 @@ namespace {
 
 const std::string kRootTitle = "ルート"_sj;
 
-// Holds the tree's update for as long as it lives, exceptions included.
-class TreeUpdate {
-public:
-    explicit TreeUpdate(T_TreeViewEx& tree) : tree_(tree) { tree_.BeginUpdate(); }
-    ~TreeUpdate() { tree_.EndUpdate(); }
-    TreeUpdate(const TreeUpdate&) = delete;
-    TreeUpdate& operator=(const TreeUpdate&) = delete;
-
-private:
-    T_TreeViewEx& tree_;
-};
-
 // The tree's default doctype by the notebook's NewEditor and the options.
 uint8_t DocTypeFor(uint8_t newEditor, const TSysOptions& options)
 {
@@ -105,7 +93,7 @@ bool TfraPage::LoadFile(const std::string& fileName)
     loadProblem_.clear();
     {
         T_ModifyLock lock(*this);
-        TreeUpdate update(*tree_);
+        T_TreeUpdate update(*tree_);
         if (tree_->Items().Count() == 0) {
             // The root is always a rich-text node.
             const uint8_t docType = tree_->DefaultDocType();
@@ -510,7 +498,7 @@ int TfraPage::LoadTemplate(const std::string& fileName, bool rootOnly)
         selected = T_TreeViewEx::AsNode(tree_->Items().GetFirstNode());
     T_TreeNode* added = nullptr;
     {
-        TreeUpdate update(*tree_);
+        T_TreeUpdate update(*tree_);
         // The reader keeps the node's title: the template is named after its file.
         added = T_TreeViewEx::AsNode(
             tree_->Items().AddChild(selected, vcl::ChangeFileExt(vcl::ExtractFileName(fileName), "")));
@@ -669,7 +657,7 @@ bool TfraPage::ImportFile(const R_Export& options)
     try {
         T_ModifyLock lock(*this);
         {
-            TreeUpdate update(*tree_);
+            T_TreeUpdate update(*tree_);
             T_NoteFile file;
             file.RichFont = richFont_;
             file.OnImportEvent = OnImportEvent;

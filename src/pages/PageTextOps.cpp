@@ -69,18 +69,6 @@ private:
     uint8_t saved_;
 };
 
-// The tree's repainting held back for a scope.
-class TreeUpdate {
-public:
-    explicit TreeUpdate(T_TreeViewEx& tree) : tree_(tree) { tree_.BeginUpdate(); }
-    ~TreeUpdate() { tree_.EndUpdate(); }
-    TreeUpdate(const TreeUpdate&) = delete;
-    TreeUpdate& operator=(const TreeUpdate&) = delete;
-
-private:
-    T_TreeViewEx& tree_;
-};
-
 std::string FirstLine(std::string_view text)
 {
     return std::string(text.substr(0, text.find_first_of("\r\n")));
@@ -183,7 +171,7 @@ void TfraPage::AddNodesFromText(const std::string& text, uint8_t docType)
     std::vector<vcl::TTreeNode*> made;
     made.reserve(items.size());
     {
-        TreeUpdate update(*tree_);
+        T_TreeUpdate update(*tree_);
         for (const R_OutlineItem& item : items)
             made.push_back(tree_->Items().AddChild(item.Parent < 0 ? top : made[static_cast<size_t>(item.Parent)],
                                                    item.Title));

@@ -156,4 +156,16 @@ private:
     int updateCount_ = 0;
 };
 
+// Holds the tree's repainting back (BeginUpdate) for as long as it lives, exceptions included.
+class T_TreeUpdate {
+public:
+    explicit T_TreeUpdate(T_TreeViewEx& tree) : tree_(tree) { tree_.BeginUpdate(); }
+    ~T_TreeUpdate() { tree_.EndUpdate(); }
+    T_TreeUpdate(const T_TreeUpdate&) = delete;
+    T_TreeUpdate& operator=(const T_TreeUpdate&) = delete;
+
+private:
+    T_TreeViewEx& tree_;
+};
+
 } // namespace orrelin
