@@ -1,6 +1,7 @@
-// Plain search over the text of the large synthetic notebook (about 50 MB of code page 932,
-// Japanese and ASCII): every hit of a pattern, forward and backward, with and without case,
-// and whole words. bytes_per_second is the text scanned per second.
+// Searches over the text of the large synthetic notebook (about 50 MB of code page 932, Japanese
+// and ASCII): every hit of a pattern. Grep/ is the plain search, forward and backward, with and
+// without case, and whole words; Regex/ and Fuzzy/ run through FindInText, as find in a notebook
+// does. bytes_per_second is the text scanned per second.
 //
 // The text and the patterns can be written out, so that bench/search-vs-grep measures GNU grep on
 // the very same bytes:
@@ -10,6 +11,7 @@
 
 #include "NotebookGenerator.h"
 
+#include "automation/Find.h"
 #include "automation/Grep.h"
 #include "myVCL/Rtf2text.h"
 #include "platform/win/Codepage932.h"
@@ -88,6 +90,17 @@ const std::vector<Pattern>& Patterns()
     return patterns;
 }
 
+// Regular expressions: one with a literal part, one with classes and alternation.
+const std::vector<Pattern>& RegexPatterns()
+{
+    using namespace win::literals;
+    static const std::vector<Pattern> patterns = {
+        {"literal", "foo[0-9]+bar"},
+        {"classes", "[A-Z][a-z]+[0-9]|(会議|議事)録"_sj},
+    };
+    return patterns;
+}
+
 enum Mode { kCase, kNoCase, kBackward, kWord };
 
 void BM_Grep(benchmark::State& state, Mode mode, const std::string& pattern)
@@ -112,11 +125,52 @@ void BM_Grep(benchmark::State& state, Mode mode, const std::string& pattern)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * size);
     state.counters["hits"] = static_cast<double>(hits);
-    state.counters["text_MB"] = static_cast<double>(size) / 1e6;
+}
+
+// Every hit through the dispatch, each search going on after the last hit.
+void BM_Find(benchmark::State& state, TFindOptions options, const std::string& pattern)
+{
+    const std::string& text = Text();
+    int64_t hits = 0;
+    for (auto _ : state) {
+        hits = 0;
+        int64_t len = 0;
+        for (int64_t at = -1; (at = FindInText(text, pattern, 1, options, at, len)) >= 0;)
+            ++hits;
+        benchmark::DoNotOptimize(hits);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+    state.counters["hits"] = static_cast<double>(hits);
+}
+
+// The fuzzy settings a user would switch on: widths of letters and digits, letter case, kana.
+const R_Fuzzy& FuzzySettings()
+{
+    static const R_Fuzzy fuzzy = [] {
+        R_Fuzzy f;
+        using enum TFuzzyOption;
+        f.Fuzzys = {eFUZZY_ZENHAN_ALPHA, eFUZZY_ZENHAN_NUM, eFUZZY_HIRAKANA, eFUZZY_NOCASE};
+        return f;
+    }();
+    return fuzzy;
 }
 
 void RegisterAll()
 {
+    using enum TFindOption;
+    SetFindFuzzySettings(&FuzzySettings());
+    for (const Pattern& p : RegexPatterns()) {
+        benchmark::RegisterBenchmark((std::string("Regex/case/") + p.label).c_str(), BM_Find,
+                                     TFindOptions{eFIND_REXP, eFIND_CASE}, p.bytes)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("Regex/nocase/") + p.label).c_str(), BM_Find,
+                                     TFindOptions{eFIND_REXP}, p.bytes)
+            ->Unit(benchmark::kMillisecond);
+    }
+    for (const Pattern& p : Patterns())
+        benchmark::RegisterBenchmark((std::string("Fuzzy/case/") + p.label).c_str(), BM_Find,
+                                     TFindOptions{eFIND_FUZZY, eFIND_CASE}, p.bytes)
+            ->Unit(benchmark::kMillisecond);
     const std::pair<Mode, const char*> modes[] = {
         {kCase, "case"}, {kNoCase, "nocase"}, {kBackward, "backward"}, {kWord, "word"}};
     for (const auto& [mode, modeName] : modes)
@@ -147,9 +201,10 @@ int main(int argc, char** argv)
     if (argc == 3 && std::strcmp(argv[1], "--write-text") == 0)
         return WriteFile(argv[2], Text());
     if (argc == 3 && std::strcmp(argv[1], "--write-patterns") == 0) {
-        for (const Pattern& p : Patterns())
-            if (WriteFile(std::string(argv[2]) + "/" + p.label + ".pat", p.bytes) != 0)
-                return 1;
+        for (const auto* list : {&Patterns(), &RegexPatterns()})
+            for (const Pattern& p : *list)
+                if (WriteFile(std::string(argv[2]) + "/" + p.label + ".pat", p.bytes) != 0)
+                    return 1;
         return 0;
     }
     RegisterAll();

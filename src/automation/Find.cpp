@@ -4,8 +4,12 @@
 #include "automation/FuzzyDic.h"
 #include "automation/Grep.h"
 #include "platform/win/Codepage932.h"
+#include "platform/win/Files.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
+#include <tuple>
 
 namespace orrelin {
 
@@ -15,6 +19,37 @@ using namespace win::literals;
 using enum TFindOption;
 
 const R_Fuzzy* fuzzySettings = nullptr;
+
+// What the shared matcher was last set up for. Callers search a text hit by hit with the same
+// pattern and options, so the dictionaries, the expansion and the automaton are set up once per
+// change, not once per hit. A user dictionary counts as changed when its file does.
+struct T_AwkSetup {
+    enum Kind { kNone, kRegExp, kFuzzy } kind = kNone;
+    bool caseSensitive = false;
+    bool regExp = false;
+    std::string pattern;
+    uint16_t fuzzys = 0;
+    std::array<std::string, 4> custom;
+    std::array<std::optional<std::tuple<uint64_t, uint64_t, int64_t, int64_t, int64_t>>, 4> stamps;
+
+    friend bool operator==(const T_AwkSetup&, const T_AwkSetup&) = default;
+};
+
+T_AwkSetup lastSetup;
+
+T_AwkSetup FuzzySetup(std::string_view pattern, TFindOptions options, const R_Fuzzy& fuzzy)
+{
+    T_AwkSetup setup{T_AwkSetup::kFuzzy, options.Contains(eFIND_CASE), options.Contains(eFIND_REXP),
+                     std::string(pattern), fuzzy.Fuzzys.ToBits(), fuzzy.Custom, {}};
+    for (size_t i = 0; i < setup.custom.size(); ++i) {
+        if (!fuzzy.Fuzzys.Contains(static_cast<TFuzzyOption>(i)))
+            continue;
+        if (const auto status = win::GetFileStatus(setup.custom[i]))
+            setup.stamps[i] = std::tuple(status->device, status->inode, status->size, status->lastWriteSeconds,
+                                         status->lastWriteNanoseconds);
+    }
+    return setup;
+}
 
 bool IsLeadAt(std::string_view text, int64_t pos)
 {
@@ -82,16 +117,24 @@ int64_t MatchAwkInText(std::string_view text, int direction, int64_t start, int6
 int64_t FindRegExpInText(std::string_view text, std::string_view pattern, int direction,
                          TFindOptions options, int64_t start, int64_t& len)
 {
-    T_AwkStr& awk = FindAwkStr();
-    awk.SetUseSynonymDic(false);
-    if (!options.Contains(eFIND_CASE)) {
-        awk.CharDic.Clear();
-        AddCharTable(awk.CharDic, TCharTable::LettersCase);
-        awk.SetUseFuzzyCharDic(true);
-    } else {
-        awk.SetUseFuzzyCharDic(false);
+    T_AwkSetup setup;
+    setup.kind = T_AwkSetup::kRegExp;
+    setup.caseSensitive = options.Contains(eFIND_CASE);
+    setup.pattern = pattern;
+    if (setup != lastSetup) {
+        lastSetup = {};
+        T_AwkStr& awk = FindAwkStr();
+        awk.SetUseSynonymDic(false);
+        if (!setup.caseSensitive) {
+            awk.CharDic.Clear();
+            AddCharTable(awk.CharDic, TCharTable::LettersCase);
+            awk.SetUseFuzzyCharDic(true);
+        } else {
+            awk.SetUseFuzzyCharDic(false);
+        }
+        awk.SetRegExp(setup.pattern);
+        lastSetup = std::move(setup);
     }
-    awk.SetRegExp(std::string(pattern));
     return MatchAwkInText(text, direction, start, len);
 }
 
@@ -123,14 +166,20 @@ std::string QuotePlainPattern(std::string_view pattern)
 int64_t FindFuzzyInText(std::string_view text, std::string_view pattern, int direction,
                         TFindOptions options, int64_t start, int64_t& len)
 {
-    T_AwkStr& awk = FindAwkStr();
-    T_FuzzyDics dics;
-    SetupFuzzyDic(dics, fuzzySettings ? *fuzzySettings : R_Fuzzy{}, options);
-    awk.CharDic = std::move(dics.CharDic);
-    awk.SynonymDic = std::move(dics.SynonymDic);
-    awk.SetUseFuzzyCharDic(dics.UseFuzzyCharDic);
-    awk.SetUseSynonymDic(dics.UseSynonymDic);
-    awk.SetRegExp(options.Contains(eFIND_REXP) ? std::string(pattern) : QuotePlainPattern(pattern));
+    const R_Fuzzy fuzzy = fuzzySettings ? *fuzzySettings : R_Fuzzy{};
+    T_AwkSetup setup = FuzzySetup(pattern, options, fuzzy);
+    if (setup != lastSetup) {
+        lastSetup = {};
+        T_AwkStr& awk = FindAwkStr();
+        T_FuzzyDics dics;
+        SetupFuzzyDic(dics, fuzzy, options);
+        awk.CharDic = std::move(dics.CharDic);
+        awk.SynonymDic = std::move(dics.SynonymDic);
+        awk.SetUseFuzzyCharDic(dics.UseFuzzyCharDic);
+        awk.SetUseSynonymDic(dics.UseSynonymDic);
+        awk.SetRegExp(setup.regExp ? setup.pattern : QuotePlainPattern(setup.pattern));
+        lastSetup = std::move(setup);
+    }
     return MatchAwkInText(text, direction, start, len);
 }
 
@@ -162,6 +211,7 @@ int64_t FindInText(std::string_view text, std::string_view pattern, int directio
         if (options.Contains(eFIND_REXP))
             return FindRegExpInText(text, pattern, direction, options, start, len);
     } catch (const ERegExpParser&) {
+        lastSetup = {};
         FindAwkStr().SetRegExp("");
         throw;
     }

@@ -29,7 +29,8 @@ bool TextContains(std::string_view text, std::string_view pattern, TFindOptions 
 // once at start (nullptr: no fuzzy tables and no user dictionaries).
 void SetFindFuzzySettings(const R_Fuzzy* fuzzy);
 
-// The shared matchers, for callers that must reach them (the find engine's cancel token).
+// The shared matchers, for callers that must reach them (the find engine's cancel token). Only
+// FindInText sets their patterns and dictionaries: it remembers what it set them up for.
 T_AwkStr& FindAwkStr();
 T_Grep& FindGrep();
 

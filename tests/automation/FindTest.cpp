@@ -2,6 +2,9 @@
 
 #include "automation/bmRegExp.h"
 #include "platform/win/Codepage932.h"
+#include "support/FileBytes.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +95,27 @@ TEST(FindInText, FuzzySearchUsesTheSettingsTables)
     EXPECT_EQ(FindInText("xx" + "ＡＢ"_sj, "AB", 1, kFuzzy, -1, len), -1);
     EXPECT_TRUE(TextContains("xxAB", "ab", TFindOptions{}));
     EXPECT_FALSE(TextContains("xxAB", "ab", kPlain));
+}
+
+// A search hit by hit reuses its setup, but a user dictionary that changed on disk between two
+// searches is read again.
+TEST(FindInText, AChangedUserDictionaryIsReadAgain)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string dic = dir.filePath("synonyms.txt").toStdString();
+    testsupport::Spit(dic, "PC,パソコン\r\n"_sj);
+    R_Fuzzy fuzzy;
+    fuzzy.Fuzzys.Include(TFuzzyOption::eFUZZY_CUSTOM1);
+    fuzzy.Custom[0] = dic;
+    SetFindFuzzySettings(&fuzzy);
+    const std::string text = "電脳とパソコン"_sj;
+    int64_t len = 0;
+    EXPECT_EQ(FindInText(text, "PC", 1, kFuzzy, -1, len), 6);
+    testsupport::Spit(dic, "PC,電脳\r\n"_sj);
+    EXPECT_EQ(FindInText(text, "PC", 1, kFuzzy, -1, len), 0);
+    EXPECT_EQ(len, 4);
+    SetFindFuzzySettings(nullptr);
 }
 
 } // namespace
