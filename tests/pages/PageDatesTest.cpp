@@ -101,7 +101,7 @@ protected:
     }
     void DateMenu(int column, const char* name)
     {
-        page->DateMenu()->setProperty("tag", column);
+        page->DateMenu()->setProperty(kMenuTagProperty, column);
         Item(page->DateMenu(), name)->trigger();
         QCoreApplication::processEvents();
     }
