@@ -485,17 +485,17 @@ void T_NodeListView::DoContextPopup(QPoint pos, bool& handled)
     case eCOL_PROGRESS:
     case eCOL_PROGRESSBAR:
         if (ProgressMenu)
-            ProgressMenu->setProperty("Tag", id);
+            ProgressMenu->setProperty(kMenuTagProperty, id);
         PopupAt(ProgressMenu, pos);
         return;
     case eCOL_DEADLINE:
         if (DeadlineMenu)
-            DeadlineMenu->setProperty("Tag", id);
+            DeadlineMenu->setProperty(kMenuTagProperty, id);
         PopupAt(DeadlineMenu, pos);
         return;
     case eCOL_COMPLETED:
         if (CompletedMenu)
-            CompletedMenu->setProperty("Tag", id);
+            CompletedMenu->setProperty(kMenuTagProperty, id);
         PopupAt(CompletedMenu, pos);
         return;
     default:

@@ -51,6 +51,10 @@ int NodeOverlayImage(int overlay);
 // A remaining-days text that is drawn in red (due today or overdue).
 bool IsUrgentRemaining(const std::string& text);
 
+// The property a task menu carries for the column that opened it (4 deadline, 5 completed, 1 or
+// 7 progress); the menu's handler reads it to know which node value to set.
+inline constexpr char kMenuTagProperty[] = "Tag";
+
 class T_NodeListView : public T_ListView {
     Q_OBJECT
 
@@ -109,15 +113,16 @@ public:
     std::string CellText(int index, uint8_t id) const;
 
     // The menus a right click on a row opens (set by the page): the progress menu on the progress
-    // columns, the date menu on the deadline and completed columns (its "Tag" property tells which
-    // column: 4 deadline, 5 completed), the icon menu on the row's icon, the row menu elsewhere on
-    // the title. Each opened menu gets the list as its "PopupComponent" property.
+    // columns, the date menu on the deadline and completed columns (its kMenuTagProperty tells
+    // which column: 4 deadline, 5 completed), the icon menu on the row's icon, the row menu
+    // elsewhere on the title. Each opened menu gets the list as its "PopupComponent" property.
     QMenu* ProgressMenu = nullptr;
     QMenu* DeadlineMenu = nullptr;
     QMenu* CompletedMenu = nullptr;
     QMenu* IconMenu = nullptr;
     QMenu* RowMenu = nullptr;
-    // Where menus pop up; a test records them instead of showing them.
+    // Where menus pop up (the page routes its icon menu so that it knows the list asked for it);
+    // unbound, the menu pops up at the point.
     std::function<void(QMenu*, QPoint globalPos)> PopupMenuAt;
 
     // A character key typed in the list (Enter as '\r', Backspace as '\b'); the handler may clear

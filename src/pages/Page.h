@@ -319,12 +319,11 @@ public:
     std::function<void(TfraPage*, const R_CalendarRequest&)> OnShowCalendar;
     // The calendar closed; `ok` false when it was cancelled.
     void CalendarClosed(bool ok, double date, int tag);
-    // The node list sets the menu's "tag" property to the column it popped up from (4 deadline,
-    // 5 completed) and pops it up; the progress menu sets the selected rows' progress.
+    // The node list sets the date menu's kMenuTagProperty to the column it popped up from (4
+    // deadline, 5 completed) and pops it up; the progress menu sets the selected rows' progress.
+    // Either repaints the list's rows and reloads the date panels of the open tabs.
     QMenu* DateMenu() const noexcept { return pmnDate_; }
     QMenu* ProgressMenu() const noexcept { return pmnProgress_; }
-    // The node list repaints its rows; the default repaints what the list shows.
-    std::function<void(TfraPage*)> OnRefreshList;
     // Pops up the icon menu for `source` (the tree, the node list or a date panel's icon button).
     // A menu popped up by other means takes the widget under the mouse as its source.
     void PopupIconMenu(QWidget* source, QPoint global);

@@ -78,6 +78,14 @@ void TfraPage::BindDateMenus()
         else if (item->data().isValid())
             pmnIconMenuClick(item);
     });
+    // The icon menu acts on the selected rows only when the list opened it; the list says so
+    // here rather than leaving it to where the mouse happens to be.
+    list_->PopupMenuAt = [this](QMenu* menu, QPoint global) {
+        if (menu == pmnIcon_)
+            PopupIconMenu(list_, global);
+        else
+            menu->popup(global);
+    };
 
     // A new notebook takes the user icons named in the settings; a file that cannot be read
     // leaves the shared images, and the page is not modified by either.
@@ -96,10 +104,7 @@ const vcl::TCustomImageList* TfraPage::NodeImages() const { return tree_ ? tree_
 
 void TfraPage::RefreshList()
 {
-    if (OnRefreshList)
-        OnRefreshList(this);
-    else
-        list_->RefreshRows();
+    list_->RefreshRows();
 }
 
 void TfraPage::ReloadDatePanels()
@@ -139,7 +144,7 @@ bool TfraPage::IconMenuFromList() const
 
 void TfraPage::pmnDatesClick(QAction* item)
 {
-    const int tag = pmnDate_->property("tag").toInt();
+    const int tag = pmnDate_->property(kMenuTagProperty).toInt();
     const int index = tag == kDateColumnDeadline    ? R_NodeDate::kDue
                       : tag == kDateColumnCompleted ? R_NodeDate::kCompleted
                                                     : -1;

@@ -372,7 +372,7 @@ TEST(NodeListDrawing, CaptionColoursFollowTheRowState)
 TEST_F(NodeListFixture, RightClicksOnTaskColumnsOpenTheirMenus)
 {
     std::vector<std::pair<QMenu*, int>> opened;  // menu and its Tag
-    list().PopupMenuAt = [&](QMenu* menu, QPoint) { opened.emplace_back(menu, menu->property("Tag").toInt()); };
+    list().PopupMenuAt = [&](QMenu* menu, QPoint) { opened.emplace_back(menu, menu->property(kMenuTagProperty).toInt()); };
     QMenu rowMenu;
     page->SetPopupMenu(5, &rowMenu);
     Select("C");

@@ -2,6 +2,7 @@
 // its menus over a small notebook shown offscreen.
 
 #include "pages/DatePanel.h"
+#include "pages/NodeListColumn.h"
 #include "pages/NodeListView.h"
 #include "pages/NoteControl.h"
 #include "pages/NoteSheet.h"
@@ -20,7 +21,9 @@
 #include "support/SettleWidgets.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBuffer>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
@@ -101,7 +104,7 @@ protected:
     }
     void DateMenu(int column, const char* name)
     {
-        page->DateMenu()->setProperty("tag", column);
+        page->DateMenu()->setProperty(kMenuTagProperty, column);
         Item(page->DateMenu(), name)->trigger();
         QCoreApplication::processEvents();
     }
@@ -111,6 +114,46 @@ protected:
         page->PopupIconMenu(source, QPoint(10, 10));
         Item(page->IconMenu(), name)->trigger();
         page->IconMenu()->hide();
+        QCoreApplication::processEvents();
+    }
+    // Right-clicks the cell of column `id` (-1: the row's icon) in `title`'s row as a user opens
+    // a task menu, and gives the menu that popped up.
+    QMenu* RightClickCell(const char* title, int id)
+    {
+        T_NodeListView& list = *page->List();
+        const QRect cell = ListCell(title, id < 0 ? eCOL_TITLE : id);
+        const QPoint at = id < 0 ? QPoint(cell.left() + 8, cell.center().y()) : cell.center();
+        QTest::mouseClick(list.viewport(), Qt::RightButton, {}, at);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, list.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list.viewport(), &event);
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    }
+    QRect ListCell(const char* title, int id)
+    {
+        T_NodeListView& list = *page->List();
+        int column = -1;
+        for (int c = 0; c < list.Columns().Count(); ++c)
+            if (list.ColumnIdAt(c) == id)
+                column = c;
+        EXPECT_GE(column, 0) << id;
+        return list.visualRect(list.model()->index(list.IndexOfNode(n.at(title)), column));
+    }
+    // The text the list shows in a cell, as its view asks for it.
+    QString ShownCell(const char* title, int id)
+    {
+        T_NodeListView& list = *page->List();
+        const QRect cell = ListCell(title, id);
+        return list.indexAt(cell.center()).data(Qt::DisplayRole).toString();
+    }
+    // Chooses the item named (or captioned) `name` with a click, as a user does.
+    void Choose(QMenu* menu, const char* name)
+    {
+        QAction* chosen = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->objectName() == QLatin1String(name) || action->text() == QLatin1String(name))
+                chosen = action;
+        ASSERT_NE(chosen, nullptr) << name;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
         QCoreApplication::processEvents();
     }
     std::string Due(const char* title) { return n.at(title)->NodeDate.Dates[R_NodeDate::kDue]; }
@@ -412,6 +455,69 @@ TEST(PageUserIcons, ANewPageTakesTheIconsOfTheSettingWithoutBeingModified)
     // Its image 5 is the bitmap's, not a built-in one.
     const QImage image5 = page.GetTreeImages()->Icon(5).pixmap(16, 16).toImage();
     EXPECT_EQ(QColor(image5.pixel(8, 8)), QColor(50, 100, 50));
+}
+
+TEST_F(PageDatesFixture, RightClickingATaskCellOfTheListSetsTheSelectedRowsFromItsMenu)
+{
+    using Reader = std::string (*)(const T_TreeNode&);
+    using PanelReader = bool (*)(T_DatePanelEx&);
+    const struct {
+        int id;              // the cell right-clicked; -1: the row's icon
+        const char* item;    // chosen in the menu that pops up
+        Reader value;        // what the selected rows hold afterwards
+        std::string expected;
+        int shownIn;         // the list column that shows it (-1: none)
+        const char* shown;
+        PanelReader panel;   // the open tab's date panel follows (nullptr: not shown there)
+    } cases[] = {
+        {eCOL_DEADLINE, "pmnDateToday", [](const T_TreeNode& n) { return n.NodeDate.Dates[R_NodeDate::kDue]; },
+         "2026/04/01", eCOL_DEADLINE, "2026/04/01",
+         [](T_DatePanelEx& p) { return p.GetDate(R_NodeDate::kDue) == vcl::EncodeDate(2026, 4, 1); }},
+        {eCOL_COMPLETED, "pmnDateToday",
+         [](const T_TreeNode& n) { return n.NodeDate.Dates[R_NodeDate::kCompleted]; }, "2026/04/01", eCOL_COMPLETED,
+         "2026/04/01",
+         [](T_DatePanelEx& p) { return p.GetDate(R_NodeDate::kCompleted) == vcl::EncodeDate(2026, 4, 1); }},
+        {eCOL_DEADLINE, "pmnDateClear", [](const T_TreeNode& n) { return n.NodeDate.Dates[R_NodeDate::kDue]; }, "",
+         eCOL_DEADLINE, "", [](T_DatePanelEx& p) { return p.GetDate(R_NodeDate::kDue) == 0; }},
+        {eCOL_PROGRESS, " 70%", [](const T_TreeNode& n) { return std::to_string(n.NodeDate.Progress); }, "70",
+         eCOL_PROGRESS, "70%", [](T_DatePanelEx& p) { return p.GetProgress() == 70; }},
+        {eCOL_PROGRESSBAR, "100%", [](const T_TreeNode& n) { return std::to_string(n.NodeDate.Progress); }, "100",
+         eCOL_PROGRESS, "100%", [](T_DatePanelEx& p) { return p.GetProgress() == 100; }},
+        {-1, "pmnIcon3", [](const T_TreeNode& n) { return std::to_string(n.SelectedIndex()); }, "4", -1, "", nullptr},
+        {-1, "pmnIconCheck", [](const T_TreeNode& n) { return std::to_string(n.Mark); }, "2", -1, "", nullptr},
+    };
+    // B's tab is open; B and C are the selected rows, A (not selected) keeps its values.
+    n["A"]->NodeDate.Dates[R_NodeDate::kDue] = "2026/03/01";
+    n["C"]->NodeDate.Dates[R_NodeDate::kDue] = "2026/05/01";
+    page->ShowNode(n["B"], false);
+    Settle();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        SelectRows({"B", "C"});
+        if (c.shownIn >= 0)
+            ShownCell("C", c.shownIn);  // the list has shown the row before
+        page->SetState(TfraPage::kStateModified, false);
+
+        QMenu* menu = RightClickCell("C", c.id);
+        ASSERT_NE(menu, nullptr);
+        Choose(menu, c.item);
+        EXPECT_FALSE(menu->isVisible());
+
+        EXPECT_EQ(c.value(*n["B"]), c.expected);
+        EXPECT_EQ(c.value(*n["C"]), c.expected);
+        EXPECT_NE(c.value(*n["A"]), c.expected);
+        if (c.shownIn >= 0) {
+            EXPECT_EQ(ShownCell("C", c.shownIn), win::SjisToQString(c.shown));
+        }
+        if (c.panel) {
+            T_NoteSheet* open = page->Notes()->GetActiveSheet();
+            ASSERT_NE(open, nullptr);
+            EXPECT_EQ(open->Node(), n["B"]);
+            EXPECT_TRUE(c.panel(open->DatePanel()));
+        }
+        EXPECT_TRUE(Modified());
+    }
+    EXPECT_EQ(n["B"]->ImageIndex(), 4);  // the tree draws the new icon
 }
 
 } // namespace
