@@ -1,13 +1,18 @@
 #include "pages/NodeBuffers.h"
 
+#include "dialogs/AttachMove.h"
 #include "dialogs/NodeChoices.h"
 #include "dialogs/PastePos.h"
 #include "myVCL/ui/SysUtils.h"
+#include "pages/AttachListView.h"
 #include "pages/NoteControl.h"
+#include "pages/NoteSheet.h"
 #include "pages/Page.h"
 #include "platform/vcl/Format.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Exception.h"
+#include "platform/win/Files.h"
+#include "storage/Files.h"
 
 #include <algorithm>
 
@@ -48,6 +53,38 @@ void Uncut(const T_TreeNodeList& list)
         node->SetCut(false);
 }
 
+// Attachment `index` of `node` (in `from`) becomes an attachment of `dest` (in `to`) under the
+// same display name: its bytes go into a new work file of `to`. The work file is named by its
+// number, never by the display name, so no name can reach or replace another file there.
+void CarryAttachment(TfraPage& from, T_TreeNode& node, int index, TfraPage& to, T_TreeNode& dest)
+{
+    win::MakePrivateFolder(to.GetWorkFolder());
+    const int32_t number = to.NewAttachmentNumber();
+    from.WriteAttachment(&node, index, T_NoteFile::AttachmentWorkFileName(to.GetWorkFolder(), number));
+    dest.AddAttachment(node.Attachments[static_cast<size_t>(index)].FileName, number | R_Attach::kInWorkFile);
+}
+
+// The open notebooks and their node tabs, as the move dialog shows them.
+T_AttachMoveFiles MoveTargets(const std::vector<TfraPage*>& pages)
+{
+    T_AttachMoveFiles files;
+    for (TfraPage* page : pages) {
+        R_AttachMoveFile file;
+        // An untitled notebook has no file name: its tab caption names it.
+        file.FileName = page->FileName.empty() ? page->GetCaption(0) : page->FileName;
+        file.ReadOnly = page->GetState(TfraPage::kStateReadOnly);
+        T_NoteControl& notes = *page->Notes();
+        for (int t = 0; t < notes.PageCount(); ++t) {
+            T_NoteSheet* sheet = notes.GetSheet(t);
+            // A tab that shows no node cannot receive anything.
+            if (sheet->Node())
+                file.Tabs.push_back({sheet->GetCaption(), sheet->Node()});
+        }
+        files.push_back(std::move(file));
+    }
+    return files;
+}
+
 } // namespace
 
 TfraPage* T_NodeBufferPages::PageOfTree(const T_TreeViewEx* tree) const
@@ -61,7 +98,10 @@ TfraPage* T_NodeBufferPages::PageOfTree(const T_TreeViewEx* tree) const
     return nullptr;
 }
 
-T_NodeBuffers::T_NodeBuffers(T_NodeBufferPages& pages, TfrmPastePos& pastePos) : pages_(pages), pastePos_(pastePos) {}
+T_NodeBuffers::T_NodeBuffers(T_NodeBufferPages& pages, TfrmPastePos& pastePos, TfrmAttachMove& attachMove)
+    : pages_(pages), pastePos_(pastePos), attachMove_(attachMove)
+{
+}
 
 T_NodeBuffers::~T_NodeBuffers() = default;
 
@@ -134,11 +174,73 @@ void T_NodeBuffers::Forget(T_TreeNode* node, bool deleting)
 
 void T_NodeBuffers::AttachmentsCopied(TfraPage& target, T_TreeNode* source, T_TreeNode* copy)
 {
-    // The attachments of a copied node are written into the target notebook's work folder
-    // here, once the pages offer their attachment primitives.
-    (void)target;
-    (void)source;
-    (void)copy;
+    if (PageOfNode(copy) != &target)
+        AssertionFailure();
+    CopyAttachmentsAcross(source, copy);
+}
+
+void T_NodeBuffers::CopyAttachmentsAcross(T_TreeNode* source, T_TreeNode* copy)
+{
+    TfraPage* from = PageOfNode(source);
+    TfraPage* to = PageOfNode(copy);
+    if (!from || !to || source == copy)
+        AssertionFailure();
+    for (size_t i = 0; i < source->Attachments.size(); ++i)
+        CarryAttachment(*from, *source, static_cast<int>(i), *to, *copy);
+    to->MarkModified();
+}
+
+void T_NodeBuffers::MoveAttachments()
+{
+    const std::vector<TfraPage*> open = pages_.OpenPages();
+    TfraPage* page = pages_.ActivePage();
+    const auto sourceIt = std::find(open.begin(), open.end(), page);
+    if (!page || sourceIt == open.end())
+        return;
+    T_NoteSheet* sheet = page->Notes()->GetActiveSheet();
+    if (!sheet || !sheet->Node())
+        return;
+    T_TreeNode& node = *sheet->Node();
+
+    T_TreeNode* destNode = nullptr;
+    int destFileIndex = -1;
+    const int result = attachMove_.Execute(MoveTargets(open), static_cast<int>(sourceIt - open.begin()), destNode,
+                                           destFileIndex, &node);
+    const bool move = result == vcl::mrOk;
+    if ((!move && result != vcl::mrYes) || !destNode || destFileIndex < 0
+        || destFileIndex >= static_cast<int>(open.size()))
+        return;
+    TfraPage& target = *open[static_cast<size_t>(destFileIndex)];
+    if (&node == destNode)
+        AssertionFailure();
+
+    const std::vector<int> rows = sheet->AttachList() ? sheet->AttachList()->SelectedRows() : std::vector<int>{};
+    T_NoteControl& targetNotes = *target.Notes();
+    const int targetTab = targetNotes.IndexOfNode(destNode);
+    // The dialog offers only nodes shown in tabs; one that has none takes the active tab's place.
+    T_NoteSheet* targetSheet = targetTab >= 0 ? targetNotes.GetSheet(targetTab) : targetNotes.GetActiveSheet();
+    if (!targetSheet || !targetSheet->Node())
+        return;
+    T_TreeNode& dest = *targetSheet->Node();
+    // New entries would reorder the source's list under the selected rows.
+    if (&dest == &node)
+        return;
+    for (const int row : rows)
+        CarryAttachment(*page, node, row, target, dest);
+    targetSheet->FillAttachList();
+    target.Tree()->viewport()->update();
+    target.MarkModified();
+    if (move && !rows.empty())
+        page->DeleteAttachments();
+
+    const std::string done = move ? "%d 項目を移動しました。"_sj : "%d 項目をコピーしました。"_sj;
+    if (MessageDlgCentered(page, vcl::Format(done + "\r\nページを切り替えますか？"_sj, {static_cast<int>(rows.size())}),
+                           vcl::mtInformation, vcl::mbYesNo)
+        != vcl::mrYes)
+        return;
+    if (&target != page)
+        pages_.ActivatePage(target);
+    targetNotes.SelectSheet(targetNotes.IndexOfNode(&dest));
 }
 
 TfraPage* T_NodeBuffers::PageOfNode(const T_TreeNode* node) const

@@ -6,7 +6,9 @@
 // them of every node they delete, and a closed notebook's buffer is dropped at the next paste.
 //
 // The buffers reach the open notebooks through T_NodeBufferPages, which the file-tab control
-// implements.
+// implements. The attachment move command, which takes attachments of the shown node to a node
+// shown in another node tab of any open notebook, lives here too: it needs the same view of the
+// open notebooks and the same way of carrying attachment bytes from one notebook to another.
 
 #include "storage/ui/TreeViewEx.h"
 
@@ -16,6 +18,7 @@
 namespace orrelin {
 
 class TfraPage;
+class TfrmAttachMove;
 class TfrmPastePos;
 
 // What the buffers need of the file-tab control.
@@ -29,6 +32,8 @@ public:
     virtual TfraPage* ActivePage() const = 0;
     // The open notebook whose node tree `tree` is; nullptr when it is closed (or none is given).
     virtual TfraPage* PageOfTree(const T_TreeViewEx* tree) const;
+    // Makes `page`'s tab the active one.
+    virtual void ActivatePage(TfraPage& page) = 0;
 
     // The find engine forgets the node a search started from (nullptr) or its current node when
     // that is `node` or lies below it. Unbound: there is no find engine to tell.
@@ -38,8 +43,8 @@ public:
 class T_NodeBuffers {
 public:
     // `pastePos` is the program's paste-position dialog: its choices count even while it is not
-    // shown. Both outlive the buffers.
-    T_NodeBuffers(T_NodeBufferPages& pages, TfrmPastePos& pastePos);
+    // shown; `attachMove` is its attachment move dialog. All outlive the buffers.
+    T_NodeBuffers(T_NodeBufferPages& pages, TfrmPastePos& pastePos, TfrmAttachMove& attachMove);
     ~T_NodeBuffers();
     T_NodeBuffers(const T_NodeBuffers&) = delete;
     T_NodeBuffers& operator=(const T_NodeBuffers&) = delete;
@@ -73,6 +78,17 @@ public:
     int GetCopiedCount() const { return copied_.Count(); }
     int GetCutCount() const { return cut_.Count(); }
 
+    // Gives `copy` (a node just made in an open notebook's tree) the attachments of `source` (a
+    // node of an open notebook, the same or another): their bytes go into work files of the
+    // copy's notebook, which is marked modified. Write failures raise vcl::Exception; the
+    // attachments carried until then stay with the copy.
+    void CopyAttachmentsAcross(T_TreeNode* source, T_TreeNode* copy);
+    // The attachment move command: the move dialog chooses a node shown in a node tab of any
+    // open notebook, and the selected attachments of the active notebook's active node tab are
+    // copied there or moved (copied, then deleted here). A question then offers to switch to the
+    // receiving node tab. Nothing happens without an active notebook showing a node.
+    void MoveAttachments();
+
 private:
     void NodeDeleted(T_TreeNode* node);
     void Forget(T_TreeNode* node, bool deleting);
@@ -87,6 +103,7 @@ private:
 
     T_NodeBufferPages& pages_;
     TfrmPastePos& pastePos_;
+    TfrmAttachMove& attachMove_;
     T_TreeNodeList copied_;
     T_TreeNodeList cut_;
 };

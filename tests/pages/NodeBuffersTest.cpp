@@ -1,29 +1,42 @@
 // The node copy and cut buffers over three real pages: pastes into the same and other notebooks,
 // the position question, and buffers kept valid while nodes and notebooks go.
 
+#include "dialogs/AttachMove.h"
 #include "dialogs/NodeChoices.h"
 #include "dialogs/PastePos.h"
+#include "pages/AttachListView.h"
 #include "pages/NodeBuffers.h"
+#include "pages/NoteControl.h"
+#include "pages/NoteSheet.h"
 #include "pages/Page.h"
+#include "platform/vcl/ui/PageControl.h"
+#include "platform/vcl/ui/TreeView.h"
+#include "platform/vcl/FileNames.h"
 #include "platform/vcl/Screen.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Exception.h"
+#include "storage/Files.h"
 #include "storage/IniFile.h"
 #include "storage/ui/TreeViewEx.h"
+#include "support/FileBytes.h"
 #include "support/ScriptedPrompter.h"
 #include "support/SettleWidgets.h"
 #include "PageHarness.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +59,12 @@ public:
         return open;
     }
     TfraPage* ActivePage() const override { return active ? active->page : nullptr; }
+    void ActivatePage(TfraPage& page) override
+    {
+        for (PageHarness* p : pages)
+            if (p->page == &page)
+                active = p;
+    }
 
     std::vector<PageHarness*> pages;
     PageHarness* active = nullptr;
@@ -116,7 +135,8 @@ protected:
     std::unique_ptr<PageHarness> x, y, z;
     TestPages pages;
     TfrmPastePos pastePos;
-    T_NodeBuffers buffers{pages, pastePos};
+    TfrmAttachMove attachMove;
+    T_NodeBuffers buffers{pages, pastePos, attachMove};
     std::vector<std::string> forgotten;
 };
 
@@ -406,6 +426,372 @@ TEST_F(BuffersFixture, PasteWithoutATargetOrOntoATitleBeingEditedIsAnAssertionFa
     ASSERT_TRUE(y->Tree().IsEditing());
     EXPECT_THROW(buffers.PasteCopiedNodes(y->n["Q"], kPasteLastChild, false), vcl::Exception);
     EXPECT_EQ(y->Shape(), "Y(P(P1) Q)");
+}
+
+// Attachments carried between notebooks, by node pastes and by the attachment move command,
+// over notebooks loaded from files; what arrived is checked after a save and a reload.
+
+// A notebook file with attachments, written by the notebook writer from a work folder of its own.
+struct BookFile {
+    T_NewNodeDefaults defaults;
+    vcl::TTreeNodes nodes;
+    T_TreeNode* root;
+    std::map<std::string, T_TreeNode*> n;
+    std::string work;
+    int next = 1;
+
+    BookFile(std::string workFolder, const std::string& rootTitle) : work(std::move(workFolder))
+    {
+        std::filesystem::create_directories(work);
+        nodes.SetNodeFactory(T_TreeNode::Factory(defaults));
+        root = n[rootTitle] = static_cast<T_TreeNode*>(nodes.AddChild(nullptr, rootTitle));
+        root->KeepIndex = -1;
+    }
+    void Node(const std::string& title, const std::string& parent)
+    {
+        auto* node = static_cast<T_TreeNode*>(nodes.AddChild(n.at(parent), title));
+        node->DocType = T_TreeNode::kDocTxt;
+        node->Body = title + "\r\n";
+        node->KeepIndex = -1;
+        n[title] = node;
+    }
+    void Attach(const std::string& title, const std::string& name, const std::string& bytes)
+    {
+        testsupport::Spit(T_NoteFile::AttachmentWorkFileName(work, next), bytes);
+        n.at(title)->AddAttachment(name, next++ | R_Attach::kInWorkFile);
+    }
+    void Save(const std::string& path)
+    {
+        T_NoteFile file;
+        file.SaveToFile(path, {}, work, "", root);
+    }
+};
+
+class LoadedPages : public T_NodeBufferPages {
+public:
+    std::vector<TfraPage*> OpenPages() const override { return open; }
+    TfraPage* ActivePage() const override { return active; }
+    void ActivatePage(TfraPage& page) override { active = &page; }
+
+    std::vector<TfraPage*> open;
+    TfraPage* active = nullptr;
+};
+
+const std::string kBin("\0\x01\xff\r\n", 5);
+// What node A of notebook X carries: two attachments stored in the file, one added since.
+const std::string kAttachedToA = "a.txt=alpha b.bin=" + kBin + " new.txt=fresh";
+
+// Notebook X: ( A( A1 ) B ), showing A; notebook Y: ( P Q ), showing P.
+class AttachmentsAcross : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        settings.Load();
+        tabs.resize(800, 600);
+        tabs.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tabs));
+    }
+    void TearDown() override { CloseAll(); }
+
+    void Build()
+    {
+        CloseAll();
+        ++round;
+        const std::string dir = Path("r" + std::to_string(round));
+        std::filesystem::create_directories(dir + "/tmp");
+        BookFile bx(dir + "/xwork", "X");
+        bx.Node("A", "X");
+        bx.Node("A1", "A");
+        bx.Node("B", "X");
+        bx.Attach("A", "a.txt", "alpha");
+        bx.Attach("A", "b.bin", kBin);
+        bx.Attach("A1", "c.txt", "gamma");
+        bx.Attach("B", "keep.txt", "kept");
+        bx.Save(dir + "/x.qon");
+        BookFile by(dir + "/ywork", "Y");
+        by.Node("P", "Y");
+        by.Node("Q", "Y");
+        by.Attach("P", "p.txt", "pee");
+        by.Save(dir + "/y.qon");
+
+        y = &Open(dir + "/y.qon");
+        Show(*y, "P");
+        x = &Open(dir + "/x.qon");
+        Show(*x, "A");
+        testsupport::Spit(dir + "/new.txt", "fresh");
+        x->AttachFile(dir + "/new.txt", x->Notes()->GetActiveSheetIndex());
+        for (TfraPage* page : {x, y})
+            page->SetState(TfraPage::kStateModified, false);
+        pages.active = x;
+    }
+    TfraPage& Open(const std::string& path)
+    {
+        auto* sheet = new vcl::TTabSheet;
+        sheet->SetPageControl(&tabs);
+        auto* page = new TfraPage(settings, sheet);
+        (new QVBoxLayout(sheet))->addWidget(page);
+        page->SetTempFolder(vcl::ExtractFilePath(path) + "tmp");
+        page->FileName = path;
+        EXPECT_TRUE(page->LoadFile(path));
+        buffers.BindPage(*page);
+        pages.open.push_back(page);
+        Settle();
+        return *page;
+    }
+    void Show(TfraPage& page, const std::string& title)
+    {
+        page.ShowNode(Find(page, title), false);
+        Settle();
+    }
+    // The notebook saved, closed and opened again.
+    void Reload(TfraPage*& page)
+    {
+        const std::string path = page->FileName;
+        page->SaveFile("", 0, "");
+        Close(page);
+        page = &Open(path);
+    }
+    void Close(TfraPage* page)
+    {
+        pages.open.erase(std::find(pages.open.begin(), pages.open.end(), page));
+        if (pages.active == page)
+            pages.active = nullptr;
+        delete page->parentWidget();
+    }
+    void CloseAll()
+    {
+        buffers.ClearBuffers();
+        while (!pages.open.empty())
+            Close(pages.open.back());
+    }
+    void Settle() { testsupport::SettleWidgets(clock); }
+    std::string Path(const std::string& name) const { return temp.filePath(QString::fromStdString(name)).toStdString(); }
+
+    static T_TreeNode* Find(TfraPage& page, const std::string& title)
+    {
+        for (vcl::TTreeNode* n = page.Tree()->Items().GetFirstNode(); n; n = n->GetNext())
+            if (n->Text() == title)
+                return T_TreeViewEx::AsNode(n);
+        ADD_FAILURE() << "no node " << title;
+        return nullptr;
+    }
+    // Every node with attachments in tree order: "title[name=bytes ...]", the bytes read
+    // through the page.
+    static std::string Attachments(TfraPage& page)
+    {
+        std::string s;
+        for (vcl::TTreeNode* n = page.Tree()->Items().GetFirstNode(); n; n = n->GetNext()) {
+            T_TreeNode* node = T_TreeViewEx::AsNode(n);
+            if (node->Attachments.empty())
+                continue;
+            s += (s.empty() ? "" : " ") + node->Text() + "[";
+            for (size_t i = 0; i < node->Attachments.size(); ++i) {
+                std::string bytes;
+                page.AttachmentToStream(node, static_cast<int>(i), bytes);
+                s += (i ? " " : "") + node->Attachments[i].FileName + "=" + bytes;
+            }
+            s += "]";
+        }
+        return s;
+    }
+    // Selects `rows` of the active node tab's attachment list, the first one focused.
+    static void SelectRows(TfraPage& page, const std::vector<int>& rows)
+    {
+        T_AttachListView* list = page.Notes()->GetActiveSheet()->AttachList();
+        ASSERT_NE(list, nullptr);
+        list->clearSelection();
+        list->setCurrentRow(rows.front(), QItemSelectionModel::NoUpdate);
+        for (int row : rows)
+            list->item(row)->setSelected(true);
+    }
+    // Answers the move dialog as a user does: a click on the node tab `title` of notebook
+    // `file`, then on `button` (nullptr: the item is not looked for, Cancel is clicked).
+    void AnswerMoveDialog(testsupport::ScriptedPrompter& prompter, std::string file, std::string title,
+                          QPushButton* TfrmAttachMove::*button)
+    {
+        prompter.AnswerDialog<TfrmAttachMove>([file, title, button](TfrmAttachMove& d) {
+            d.show();
+            QApplication::setActiveWindow(&d);
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
+            if (button) {
+                vcl::TTreeView& tree = *d.TreeView1;
+                const vcl::TTreeNode* item = nullptr;
+                for (int i = 0; i < tree.Items().Count() && !item; ++i) {
+                    const vcl::TTreeNode* n = tree.Items().Item(i);
+                    if (n->Level() == 1 && n->Text() == title && n->Parent()->Text() == file)
+                        item = n;
+                }
+                EXPECT_NE(item, nullptr) << file << " " << title;
+                if (item)
+                    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.DisplayRect(item, true).center());
+                EXPECT_TRUE((d.*button)->isEnabled());
+                QTest::mouseClick(d.*button, Qt::LeftButton);
+            } else {
+                QTest::mouseClick(d.btnClose, Qt::LeftButton);
+            }
+            return d.result();
+        });
+    }
+
+    win::TFakeClock clock;
+    vcl::TFixedScreen screen{1, {0, 0, 1920, 1040}, {0, 0, 1920, 1080}};
+    vcl::TScreenScope screenScope{screen};
+    QTemporaryDir temp;
+    T_IniFile settings{nullptr, ""};
+    vcl::TPageControl tabs;
+    LoadedPages pages;
+    TfrmPastePos pastePos;
+    TfrmAttachMove attachMove;
+    T_NodeBuffers buffers{pages, pastePos, attachMove};
+    TfraPage* x = nullptr;
+    TfraPage* y = nullptr;
+    int round = 0;
+};
+
+TEST_F(AttachmentsAcross, PastedNodesCarryTheirAttachmentBytes)
+{
+    struct Case {
+        const char* name;
+        bool cut;
+        bool intoY;  // else onto B of the same notebook
+        const char* xShape;  // below the root, which a loaded notebook calls "ルート"
+        const char* yShape;
+    };
+    const std::string a = "A[" + kAttachedToA + "] A1[c.txt=gamma]";
+    const std::string xAsBuilt = a + " B[keep.txt=kept]";
+    const std::string yAsBuilt = "P[p.txt=pee]";
+    const struct {
+        Case c;
+        std::string x, y;
+    } cases[] = {
+        {{"copy into another notebook", false, true, "(A(A1) B)", "(P(A(A1)) Q)"}, xAsBuilt, yAsBuilt + " " + a},
+        {{"cut into another notebook", true, true, "(B)", "(P(A(A1)) Q)"}, "B[keep.txt=kept]", yAsBuilt + " " + a},
+        {{"copy within its notebook", false, false, "(A(A1) B(A(A1)))", "(P Q)"}, xAsBuilt + " " + a, yAsBuilt},
+    };
+    for (const auto& [c, xAfter, yAfter] : cases) {
+        SCOPED_TRACE(c.name);
+        Build();
+        x->Tree()->SelectNode(Find(*x, "A"));
+        Settle();
+        if (c.cut)
+            buffers.CutNodes(*x);
+        else
+            buffers.CopyNodes(*x);
+        TfraPage* target = c.intoY ? y : x;
+        pages.active = target;
+        {
+            testsupport::ScriptedPrompter prompter;
+            if (!c.cut)
+                prompter.Answer(vcl::mrYes, "配下ノードも貼り付けますか？"_sj);
+            if (c.cut)
+                buffers.PasteCutNodes(Find(*target, "P"), kPasteLastChild, false);
+            else
+                buffers.PasteCopiedNodes(Find(*target, c.intoY ? "P" : "B"), kPasteLastChild, false);
+        }
+        EXPECT_TRUE(target->Modified());
+        EXPECT_EQ(x->Modified(), c.cut || !c.intoY);
+        EXPECT_EQ(y->Modified(), c.intoY);
+
+        Reload(x);
+        Reload(y);
+        EXPECT_EQ(testsupport::TreeShape(*x->Tree()), "ルート"_sj + c.xShape);
+        EXPECT_EQ(testsupport::TreeShape(*y->Tree()), "ルート"_sj + c.yShape);
+        EXPECT_EQ(Attachments(*x), xAfter);
+        EXPECT_EQ(Attachments(*y), yAfter);
+    }
+}
+
+TEST_F(AttachmentsAcross, MoveCommandCopiesOrMovesTheSelectedAttachments)
+{
+    struct Case {
+        const char* name;
+        const char* file;   // chosen in the dialog, with the node tab
+        const char* title;
+        QPushButton* TfrmAttachMove::*button;  // nullptr: Cancel
+        std::vector<int> rows;                 // of A's list: a.txt b.bin new.txt
+        const char* question;                  // "" when none is asked
+        int answer;
+        std::string x, y;  // attachments after a save and a reload
+        const char* activeFile;
+        const char* activeNode;
+    };
+    const std::string aB = "A1[c.txt=gamma] B[keep.txt=kept]";
+    const Case cases[] = {
+        {"copy to another notebook, staying", "y.qon", "P", &TfrmAttachMove::btnCopy, {0, 2},
+         "2 項目をコピーしました。\r\nページを切り替えますか？", vcl::mrNo,
+         "A[" + kAttachedToA + "] " + aB, "P[a.txt=alpha new.txt=fresh p.txt=pee]", "x.qon", "A"},
+        {"move to another notebook, switching", "y.qon", "P", &TfrmAttachMove::btnMove, {1},
+         "1 項目を移動しました。\r\nページを切り替えますか？", vcl::mrYes,
+         "A[a.txt=alpha new.txt=fresh] " + aB, "P[b.bin=" + kBin + " p.txt=pee]", "y.qon", "P"},
+        {"move within its notebook, switching", "x.qon", "B", &TfrmAttachMove::btnMove, {0, 1, 2},
+         "3 項目を移動しました。\r\nページを切り替えますか？", vcl::mrYes,
+         "A1[c.txt=gamma] B[a.txt=alpha b.bin=" + kBin + " keep.txt=kept new.txt=fresh]", "P[p.txt=pee]", "x.qon",
+         "B"},
+        {"cancelled", "", "", nullptr, {0}, "", 0, "A[" + kAttachedToA + "] " + aB, "P[p.txt=pee]", "x.qon", "A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Build();
+        T_NoteSheet* other = x->Notes()->CreateSheet();
+        other->SetNode(Find(*x, "B"));
+        x->Notes()->SelectSheet(x->Notes()->IndexOfNode(Find(*x, "A")));
+        Settle();
+        SelectRows(*x, c.rows);
+        {
+            testsupport::ScriptedPrompter prompter;
+            AnswerMoveDialog(prompter, c.file, c.title, c.button);
+            if (*c.question)
+                prompter.Answer(c.answer, win::Utf8ToSjis(c.question));
+            buffers.MoveAttachments();
+        }
+        const bool moved = c.button == &TfrmAttachMove::btnMove;
+        const bool intoY = std::string(c.file) == "y.qon";
+        EXPECT_EQ(x->Modified(), moved || (c.button && !intoY));
+        EXPECT_EQ(y->Modified(), intoY);
+        ASSERT_NE(pages.active, nullptr);
+        EXPECT_EQ(vcl::ExtractFileName(pages.active->FileName), c.activeFile);
+        EXPECT_EQ(pages.active->Notes()->GetActiveSheet()->Node()->Text(), c.activeNode);
+
+        Reload(x);
+        Reload(y);
+        EXPECT_EQ(Attachments(*x), c.x);
+        EXPECT_EQ(Attachments(*y), c.y);
+    }
+}
+
+// An attachment's display name may be anything a file may be called, also the name of a work
+// file of the receiving notebook; that work file keeps its bytes.
+TEST_F(AttachmentsAcross, MovedNamesNeverReplaceWorkFilesOfTheTarget)
+{
+    Build();
+    const std::string dir = vcl::ExtractFilePath(x->FileName);
+    testsupport::Spit(dir + "w.txt", "work");
+    y->AttachFile(dir + "w.txt", y->Notes()->GetActiveSheetIndex());
+    T_TreeNode& p = *Find(*y, "P");
+    int32_t workNumber = 0;
+    for (const R_Attach& a : p.Attachments)
+        if (a.FileName == "w.txt")
+            workNumber = a.Number;
+    ASSERT_EQ(workNumber & R_Attach::kStateMask, R_Attach::kInWorkFile);
+    const std::string workName =
+        vcl::ExtractFileName(T_NoteFile::AttachmentWorkFileName(y->GetWorkFolder(), workNumber));
+    ASSERT_TRUE(std::filesystem::exists(y->GetWorkDir() + workName));
+
+    x->RenameAttachment(0, workName);  // a.txt
+    T_TreeNode& a = *Find(*x, "A");
+    const auto renamed = std::find_if(a.Attachments.begin(), a.Attachments.end(),
+                                      [&](const R_Attach& r) { return r.FileName == workName; });
+    ASSERT_NE(renamed, a.Attachments.end());
+    SelectRows(*x, {static_cast<int>(renamed - a.Attachments.begin())});
+    {
+        testsupport::ScriptedPrompter prompter;
+        AnswerMoveDialog(prompter, "y.qon", "P", &TfrmAttachMove::btnMove);
+        prompter.Answer(vcl::mrNo, "1 項目を移動しました。"_sj);
+        buffers.MoveAttachments();
+    }
+    Reload(y);
+    const std::string expected = "P[" + workName + "=alpha p.txt=pee w.txt=work]";
+    EXPECT_EQ(Attachments(*y), expected);
 }
 
 } // namespace
