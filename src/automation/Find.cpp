@@ -51,11 +51,6 @@ T_AwkSetup FuzzySetup(std::string_view pattern, TFindOptions options, const R_Fu
     return setup;
 }
 
-bool IsLeadAt(std::string_view text, int64_t pos)
-{
-    return win::IsDBCSLeadByte(static_cast<unsigned char>(text[static_cast<size_t>(pos)]));
-}
-
 int64_t FindPlainInText(std::string_view text, std::string_view pattern, int direction,
                         TFindOptions options, int64_t start, int64_t& len)
 {
@@ -85,7 +80,7 @@ int64_t MatchFrom(std::string_view text, int64_t base, int64_t& len)
 // The byte after the whole character at `pos`.
 int64_t AfterCharAt(std::string_view text, int64_t pos)
 {
-    return pos + (IsLeadAt(text, pos) ? 2 : 1);
+    return pos + static_cast<int64_t>(win::CharLengthAt(text, static_cast<size_t>(pos)));
 }
 
 int64_t MatchAwkInText(std::string_view text, int direction, int64_t start, int64_t& len)

@@ -186,6 +186,38 @@ inline bool EqualsAt(const char* p, const std::string& folded, const std::string
     return true;
 }
 
+// The two pattern bytes the fast scan tests first (its rarest), with their letter-case masks: a
+// window starting at `w` is a candidate when both bytes agree.
+struct T_AnchorTest {
+    T_AnchorTest(const std::string& folded, const std::string& foldMask, size_t anchor1, size_t anchor2)
+        : a1(static_cast<ptrdiff_t>(anchor1)), a2(static_cast<ptrdiff_t>(anchor2)),
+          want1(static_cast<char>(folded[anchor1] | foldMask[anchor1])),
+          want2(static_cast<char>(folded[anchor2] | foldMask[anchor2])), mask1(foldMask[anchor1]),
+          mask2(foldMask[anchor2])
+    {
+    }
+
+    bool At(const char* w) const { return (w[a1] | mask1) == want1 && (w[a2] | mask2) == want2; }
+
+#if defined(__SSE2__)
+    // Bit k set: the window starting at w + k is a candidate (k = 0 .. 15).
+    unsigned Bits16(const char* w) const
+    {
+        const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + a1));
+        const __m128i x2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + a2));
+        return static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(x1, m1), w1), _mm_cmpeq_epi8(_mm_or_si128(x2, m2), w2))));
+    }
+#endif
+
+    ptrdiff_t a1, a2;
+    char want1, want2, mask1, mask2;
+#if defined(__SSE2__)
+    __m128i w1 = _mm_set1_epi8(want1), w2 = _mm_set1_epi8(want2);
+    __m128i m1 = _mm_set1_epi8(mask1), m2 = _mm_set1_epi8(mask2);
+#endif
+};
+
 } // namespace
 
 bool T_Grep::IsHitAt(std::string_view text, Pos s, T_CharStarts& starts) const
@@ -238,19 +270,11 @@ Pos T_Grep::FindForward(std::string_view text, Pos from, Pos to) const
 
     T_CharStarts starts(text);
     const char* base = text.data();
-    const auto a1 = static_cast<Pos>(anchor1_), a2 = static_cast<Pos>(anchor2_);
-    const char want1 = static_cast<char>(folded_[anchor1_] | foldMask_[anchor1_]);
-    const char want2 = static_cast<char>(folded_[anchor2_] | foldMask_[anchor2_]);
-    const char mask1 = foldMask_[anchor1_], mask2 = foldMask_[anchor2_];
+    const T_AnchorTest anchors(folded_, foldMask_, anchor1_, anchor2_);
     Pos s = from;
 #if defined(__SSE2__)
-    const __m128i w1 = _mm_set1_epi8(want1), w2 = _mm_set1_epi8(want2);
-    const __m128i m1 = _mm_set1_epi8(mask1), m2 = _mm_set1_epi8(mask2);
     for (; s + 15 <= last; s += 16) {
-        const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + s + a1));
-        const __m128i x2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + s + a2));
-        auto bits = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(x1, m1), w1), _mm_cmpeq_epi8(_mm_or_si128(x2, m2), w2))));
+        unsigned bits = anchors.Bits16(base + s);
         while (bits != 0) {
             const Pos c = s + __builtin_ctz(bits);
             bits &= bits - 1;
@@ -260,8 +284,7 @@ Pos T_Grep::FindForward(std::string_view text, Pos from, Pos to) const
     }
 #endif
     for (; s <= last; ++s) {
-        if ((base[s + a1] | mask1) == want1 && (base[s + a2] | mask2) == want2 &&
-            EqualsAt(base + s, folded_, foldMask_, caseSensitive_) && IsHitAt(text, s, starts))
+        if (anchors.At(base + s) && EqualsAt(base + s, folded_, foldMask_, caseSensitive_) && IsHitAt(text, s, starts))
             return s;
     }
     return -1;
@@ -281,19 +304,11 @@ Pos T_Grep::FindBackward(std::string_view text, Pos from) const
 
     T_CharStarts starts(text);
     const char* base = text.data();
-    const auto a1 = static_cast<Pos>(anchor1_), a2 = static_cast<Pos>(anchor2_);
-    const char want1 = static_cast<char>(folded_[anchor1_] | foldMask_[anchor1_]);
-    const char want2 = static_cast<char>(folded_[anchor2_] | foldMask_[anchor2_]);
-    const char mask1 = foldMask_[anchor1_], mask2 = foldMask_[anchor2_];
+    const T_AnchorTest anchors(folded_, foldMask_, anchor1_, anchor2_);
 #if defined(__SSE2__)
-    const __m128i w1 = _mm_set1_epi8(want1), w2 = _mm_set1_epi8(want2);
-    const __m128i m1 = _mm_set1_epi8(mask1), m2 = _mm_set1_epi8(mask2);
     for (; s >= 15; s -= 16) {
         const Pos low = s - 15;  // the windows low .. s
-        const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + low + a1));
-        const __m128i x2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + low + a2));
-        auto bits = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(x1, m1), w1), _mm_cmpeq_epi8(_mm_or_si128(x2, m2), w2))));
+        unsigned bits = anchors.Bits16(base + low);
         while (bits != 0) {
             const int k = 31 - __builtin_clz(bits);
             bits &= ~(1u << k);
@@ -304,8 +319,7 @@ Pos T_Grep::FindBackward(std::string_view text, Pos from) const
     }
 #endif
     for (; s >= 0; --s) {
-        if ((base[s + a1] | mask1) == want1 && (base[s + a2] | mask2) == want2 &&
-            EqualsAt(base + s, folded_, foldMask_, caseSensitive_) && IsHitAt(text, s, starts))
+        if (anchors.At(base + s) && EqualsAt(base + s, folded_, foldMask_, caseSensitive_) && IsHitAt(text, s, starts))
             return s;
     }
     return -1;
