@@ -3,21 +3,65 @@
 // and closes pages, keeps the view settings all pages share and pushes them into every page,
 // relays the pages' notices to the main window, owns the node buffers, and runs the main
 // window's edit, find, mark, node and format commands by ordinal on the active notebook.
+//
+// The page side lives in PageControl.cpp; opening files into tabs, the session lines, tab groups,
+// the temporary folder and the view settings in PageControlFiles.cpp.
 
+#include "myVCL/Types.h"
 #include "myVCL/ui/Pages.h"
+#include "pages/NodeBuffers.h"
 
+#include <array>
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
+
+class QMenu;
+class QAction;
 
 namespace vcl {
 class TAction;
+class TCustomImageList;
+class TStringList;
+}
+
+namespace win {
+class PrivateFolder;
 }
 
 namespace orrelin {
 
+class T_AquesTalk;
+class T_EditEx;
+class T_EditorEx;
 class T_IniFile;
 class T_NoteSheet;
+class T_PropList;
+class T_TabGroup;
+class T_TreeNode;
+class T_TreeViewEx;
 class TfraPage;
+class TfrmAttachMove;
+class TfrmPastePos;
+struct R_Export;
+
+// The program's temporary folder carries this hash of the program's path without extension
+// (code page 932 bytes): h := (h xor (2h + b)) and 0xFFFF over the bytes, from 0.
+uint16_t TempFolderHash(std::string_view path);
+
+// What a session line says of one file tab (see T_PageControl::SaveSession).
+struct R_SessionLine {
+    std::string FileName;
+    bool ReadOnly = false;
+    bool TreeVisible = true;
+    std::string Notes;  // comma text of locked flag + absolute node index per node tab
+    int ActiveNote = 0;
+    bool ActivePage = false;
+};
+std::string SessionLineText(const R_SessionLine& line);
 
 class T_PageControl : public T_CustomPageControl {
     Q_OBJECT
@@ -39,6 +83,88 @@ public:
     TfraPage* GetActivePage() const;
     // The active notebook's active node tab when it shows a node, else nullptr.
     T_NoteSheet* GetActiveSheet() const;
+    // The index of the page whose node tree is `tree`, or -1.
+    int IndexOfTree(const T_TreeViewEx* tree) const;
+    // The active page's tree-at-top state; without a page the tree settings' AlignTop.
+    bool GetTreeAlignTop() const;
+    int GetCopiedCount() const;
+    int GetCutCount() const;
+
+    // Tab-control behaviour ----------------------------------------------------------------------
+    void SetParent(QWidget* parent) override;
+    void SetAllowChange(bool value) override;
+    bool CanChange() override;
+    void Change() override;
+    // With eSYS_TABRIGHTSELECT a right click first activates the tab under the mouse; the tab
+    // menu opens only over a tab.
+    void DoContextPopup(QPoint pos, bool& handled) override;
+    // The form that holds the control; owner of its message boxes.
+    QWidget* ParentForm() const { return parentForm_; }
+
+    // Shared settings, pushed into every page ------------------------------------------------------
+    T_ListInit& ListSettings() { return *listSettings_; }
+    T_RichInit& RichSettings() { return *richSettings_; }
+    T_TreeInit& TreeSettings() { return *treeSettings_; }
+    const TSysOptions& SysOptions() const { return sysOptions_; }
+    T_PropList& EditorDefinitions() { return *editorDefinitions_; }
+    T_NodeBuffers& Buffers() { return *buffers_; }
+    TfrmPastePos& PastePosDialog() { return *pastePos_; }
+    T_AquesTalk& Speech() { return *speech_; }
+    const std::string& DateTimeFormat() const { return dateTimeFormat_; }
+
+    // A format that cannot format today's date is ignored.
+    void SetDateTimeFormat(const std::string& format);
+    void SetDatePanelPopup(QMenu* menu);
+    // 0 stands for all six fields.
+    void SetDatePanelColumns(uint8_t columns);
+    void SetDatePanelFlags(uint8_t flags);
+    void SetNodeLinkPopupImg(bool on);
+    // 1 plain editor, 2 rich editor, 3 tree, 4 attachment list, 5 node list; others ignored.
+    void SetPopupMenu(int kind, QMenu* menu);
+    using T_CustomPageControl::SetPopupMenu;
+    void SetRichMarkVisible(bool on);
+    // 10 open suffix, 11 open verb, 12 edit verb, 13 edit suffix; others ignored.
+    void SetAttachAction(int kind, const std::string& text);
+    void SetSysOptions(const TSysOptions& options);
+    void SetTreeAlignTop(bool on);
+    // The node list's column command, given to every page's list.
+    void SetListColumnAction(QAction* action);
+
+    // Relays and services for the pages ------------------------------------------------------------
+    // The open password of an enciphered notebook: the remembered open password (Password3) at
+    // the first request when there is one, else the user is asked ("暗号化文書を開く"); Cancel gives "".
+    void RequestPassword(TfraPage* page, const std::string& hint, std::string& password);
+    // The editor definition matching the editor's file name, the wheel lines, and link display by
+    // eSYS_AUTOURL.
+    void BindEditorDefinition(T_EditorEx& editor);
+    void ShowTree();
+    void RefreshLinks();
+    // A message box centred over the parent form: the platform's type, buttons and result.
+    int ShowMessageDlg(const std::string& text, int dialogType, int buttons);
+    // Binds OnBusyStart (0), OnBusyEnd (1) or OnStatusText (2), and the find engine's likewise.
+    void SetProgressEvent(int kind, std::function<void(T_PageControl*, const std::string&)> handler);
+
+    // Files in tabs (PageControlFiles.cpp) ---------------------------------------------------------
+    // 1 opened or reloaded, 0 only activated, -1 the load failed and the tab was closed.
+    int OpenFile(const std::string& fileName, bool readOnly, bool force);
+    void NewFile();
+    // Raises what the import raises, after closing the new tab.
+    void ImportToNewPage(const R_Export& options);
+    // One session line per tab with a file, in tab order; the old lines stay when there is none.
+    void SaveSession(vcl::TStringList& lines) const;
+    void RestoreSession(const vcl::TStringList& lines);
+    void SaveTabGroup(T_TabGroup& group) const;
+    void OpenTabGroup(const T_TabGroup& group);
+    bool IsAnyModified() const;
+    // The program's private temporary folder (mode 0700, an unpredictable name, one per process).
+    // It is made at the first request, whether or not `create` asks for it, because its name
+    // exists only once the folder does; it goes with the control.
+    std::string GetTempFolder(bool create);
+    void ApplyViewSettings();
+    // Where the temporary folder is made (the private-folder base while empty), and the program
+    // path its name comes from (the running program while empty); set before the first request.
+    std::string TempFolderBase;
+    std::string ProgramPath;
 
     // Commands by ordinal ------------------------------------------------------------------------
     // Each Execute runs the command `ordinal` on the active notebook, node tab or editor; each
@@ -69,8 +195,68 @@ public:
     Notify OnNodeChange;
     Notify OnCommandDone;
 
+    // Seams of what comes with later work; unbound they do nothing -------------------------------
+    // Following a link clicked in a page's editors.
+    std::function<void(T_PageControl*, TfraPage* page, const std::string& link)> OnFollowLink;
+    // The image preview while the mouse rests on a link (bound to the plain editors while link
+    // image preview is on); an empty link hides it.
+    std::function<void(T_EditEx* editor, const std::string& link)> OnLinkHoverPreview;
+    // The result list closes when it lists `tree` (a page is closing).
+    std::function<void(const T_TreeViewEx* tree)> OnCloseFindListOf;
+    // The find/replace engine: it forgets its start node (nullptr) or a node going away, and its
+    // progress events are bound with the control's (kind as SetProgressEvent).
+    std::function<void(T_TreeNode* node)> OnForgetFindNode;
+    std::function<void(int kind, const std::function<void(const std::string&)>& handler)> OnBindFindProgress;
+    // Registering the "qon" and "node" schemes with the browser (true) at creation and taking
+    // them back (false) when the control goes; errors when taking them back are swallowed.
+    static inline std::function<void(T_PageControl*, bool registering)> SchemeRegistration;
+    // The web-archive text a node tab last handed over for the browser pane.
+    const std::string& BrowserText() const { return browserText_; }
+
 private:
+    class BufferPages;
+
+    // PageControl.cpp
+    void BindPage(TfraPage& page);
+    void ApplyTreeSettings(TfraPage& page);
+    void TreeResized(TfraPage& page);
+    void ListResized(TfraPage& page);
+    void ListColumnsChanged(TfraPage& page);
+    void MoveTreeToShared(TfraPage& page);
+    std::vector<TfraPage*> AllPages() const;
+    // PageControlFiles.cpp
+    int RestoreLine(const vcl::TStringList& items);
+    void ActivateIndex(int index);
+
     T_IniFile& settings_;
+    std::unique_ptr<T_AquesTalk> speech_;
+    std::string attachEditAction_, attachEditFileSuffix_, attachOpenAction_, attachOpenFileSuffix_;
+    std::unique_ptr<TfrmPastePos> pastePos_;
+    std::unique_ptr<TfrmAttachMove> attachMove_;
+    std::unique_ptr<BufferPages> bufferPages_;
+    std::unique_ptr<T_NodeBuffers> buffers_;
+    QAction* listColumnAction_ = nullptr;
+    std::unique_ptr<T_PropList> editorDefinitions_;
+    std::string browserText_;
+    std::string dateTimeFormat_;
+    QMenu* datePanelMenu_ = nullptr;
+    uint8_t datePanelColumns_ = 0;
+    uint8_t datePanelFlags_ = 0;
+    bool nodeLinkPopupImg_ = false;
+    std::unique_ptr<T_ListInit> listSettings_;
+    QWidget* parentForm_ = nullptr;
+    std::array<QMenu*, 5> popupMenus_{};
+    std::unique_ptr<T_RichInit> richSettings_;
+    bool richMarkVisible_ = true;
+    std::unique_ptr<vcl::TCustomImageList> largeIcons_;
+    std::unique_ptr<vcl::TCustomImageList> smallIcons_;
+    TSysOptions sysOptions_;
+    std::unique_ptr<vcl::TCustomImageList> treeImages_;
+    int appliedIconSize_ = 0;
+    std::unique_ptr<T_TreeInit> treeSettings_;
+    int wheelLines_ = 3;
+    bool sharingLayout_ = false;
+    std::unique_ptr<win::PrivateFolder> tempFolder_;
 };
 
 } // namespace orrelin
