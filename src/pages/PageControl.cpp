@@ -89,10 +89,12 @@ T_PageControl::T_PageControl(T_IniFile& settings, QWidget* parent)
     AutoHide = true;
     SetOwnerDraw(false);
     setVisible(false);
+    if (parent)
+        parentForm_ = parent->window();
     wheelLines_ = QApplication::wheelScrollLines();
 
-    pastePos_ = std::make_unique<TfrmPastePos>(parent);
-    attachMove_ = std::make_unique<TfrmAttachMove>(parent);
+    pastePos_ = std::make_unique<TfrmPastePos>(this);
+    attachMove_ = std::make_unique<TfrmAttachMove>(this);
     bufferPages_ = std::make_unique<BufferPages>(*this);
     bufferPages_->ForgetFindNode = [this](T_TreeNode* node) {
         if (OnForgetFindNode)

@@ -1,0 +1,254 @@
+// The file-tab control with real pages, offscreen: untitled numbers, closing tabs, the settings it
+// pushes into every page, layout sharing between pages, and the tab menu.
+
+#include "PageControlFixture.h"
+
+#include "pages/NodeListView.h"
+#include "platform/vcl/ui/PageControl.h"
+
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QMenu>
+
+#include <string>
+#include <vector>
+
+using namespace orrelin;
+using namespace win::literals;
+using testsupport::PageControlFixture;
+
+namespace {
+
+class PageControlTest : public PageControlFixture {};
+
+TEST_F(PageControlTest, UntitledPagesTakeOneMoreThanTheHighestOpenNumber)
+{
+    EXPECT_EQ(control->GetActivePage(), nullptr);
+    EXPECT_FALSE(control->isVisible());
+
+    control->AddPage("");
+    control->AddPage("");
+    EXPECT_EQ(TabNames(), (std::vector<std::string>{"#1", "#2"}));
+    EXPECT_EQ(control->Pages(1)->Caption(), "(無題 2)"_sj);
+    EXPECT_TRUE(control->isVisible());
+
+    control->DeletePage(0);
+    control->AddPage(Path("named.qon"));
+    control->AddPage("");
+    EXPECT_EQ(TabNames(), (std::vector<std::string>{"#2", "named.qon", "#3"}));
+}
+
+// Which tab is active after closing one of four, by the page that was there.
+TEST_F(PageControlTest, ClosingABackgroundTabKeepsTheActiveOne)
+{
+    struct Case {
+        int active;
+        int close;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {0, 2, "#1"},  // a tab after the active one
+        {2, 0, "#3"},  // a tab before it
+        {3, 1, "#4"},
+        {1, 1, "#3"},  // the active one: the tab at its right
+        {3, 3, "#3"},  // the active last one: the tab before it
+        {0, 0, "#2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("active " + std::to_string(c.active) + ", close " + std::to_string(c.close));
+        while (control->PageCount() > 0)
+            control->DeletePage(0);
+        for (int i = 0; i < 4; ++i)
+            control->AddPage("");
+        // Numbers restart once every page is closed.
+        ASSERT_EQ(TabNames(), (std::vector<std::string>{"#1", "#2", "#3", "#4"}));
+        control->SetActivePageIndex(c.active);
+        int changes = 0;
+        control->OnChange = [&changes](vcl::TPageControl*) { ++changes; };
+        control->DeletePage(c.close);
+        control->OnChange = nullptr;
+        EXPECT_EQ(ActiveName(), c.expected);
+        EXPECT_EQ(control->PageCount(), 3);
+        EXPECT_GE(changes, 1);
+        EXPECT_TRUE(control->isEnabled());
+    }
+    while (control->PageCount() > 0)
+        control->DeletePage(0);
+    EXPECT_EQ(control->GetActivePage(), nullptr);
+    EXPECT_FALSE(control->isVisible());
+}
+
+// The shared settings reach the pages open now and the pages made later.
+TEST_F(PageControlTest, SharedSettingsReachEveryPage)
+{
+    TfraPage& first = *control->AddPage("");
+    QMenu treeMenu;
+    control->SetPopupMenu(3, &treeMenu);
+    control->SetPopupMenu(9, &treeMenu);  // no such kind: ignored
+    control->SetAttachAction(11, "view");
+    control->SetAttachAction(13, ".edit");
+    control->SetAttachAction(14, "ignored");
+    control->SetDateTimeFormat("yyyy-mm-dd");
+    TSysOptions options = control->SysOptions();
+    options.Include(TSysOption::eSYS_CAPTIONEXT);
+    control->SetSysOptions(options);
+    TfraPage& second = *control->AddPage("");
+
+    for (TfraPage* page : {&first, &second}) {
+        SCOPED_TRACE(page->UntitledNumber);
+        EXPECT_EQ(page->Tree()->PopupMenu(), &treeMenu);
+        EXPECT_EQ(page->AttachOpenAction, "view");
+        EXPECT_EQ(page->AttachEditFileSuffix, ".edit");
+        EXPECT_EQ(page->AttachOpenFileSuffix, settings.AttachOpenFileSuffix);
+        EXPECT_EQ(page->List()->DateFormat, "yyyy-mm-dd");
+        EXPECT_TRUE(page->SysOptions().Contains(TSysOption::eSYS_CAPTIONEXT));
+        EXPECT_TRUE(page->GetState(TfraPage::kStateRichWordWrap));
+        EXPECT_FALSE(page->GetState(TfraPage::kStateModified));
+    }
+}
+
+// The TreeExpandTimer setting as the node trees take it; what no timer can take falls back to the
+// default instead of wrapping round.
+TEST_F(PageControlTest, TreeExpandDelayComesFromTheSettingWithinRange)
+{
+    struct Case {
+        int32_t setting;
+        unsigned interval;
+    };
+    for (const Case c : {Case{250, 250}, {1000, 1000}, {0, 0}, {-1, 1000}, {-500, 1000}, {50'000'000, 1000}}) {
+        SCOPED_TRACE(c.setting);
+        settings.TreeExpandTimer = c.setting;
+        TfraPage& page = *control->AddPage("");
+        EXPECT_EQ(page.Tree()->ExpandTimer().Interval(), c.interval);
+        control->ApplyViewSettings();
+        EXPECT_EQ(page.Tree()->ExpandTimer().Interval(), c.interval);
+    }
+}
+
+// Tree width and list height changed in one page: the other pages follow while the pages share
+// their layout, and keep their own with eSYS_KEEPTREEWIDTH; switching that option off brings
+// every page back to the shared layout.
+TEST_F(PageControlTest, LayoutIsSharedUnlessPagesKeepTheirOwn)
+{
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "each page keeps its own" : "shared");
+        while (control->PageCount() > 0)
+            control->DeletePage(0);
+        TSysOptions options = control->SysOptions();
+        if (keep)
+            options.Include(TSysOption::eSYS_KEEPTREEWIDTH);
+        else
+            options.Exclude(TSysOption::eSYS_KEEPTREEWIDTH);
+        control->SetSysOptions(options);
+        control->TreeSettings().Width = 180;
+        TfraPage& a = *control->AddPage("");
+        TfraPage& b = *control->AddPage("");
+        control->SetActivePageIndex(0);
+        Settle();
+        a.SetState(TfraPage::kStateListVisible, true);
+        b.SetState(TfraPage::kStateListVisible, true);
+        const int treeB = b.GetSize(TfraPage::kSizeTreeWidth);
+        const int listB = b.GetSize(TfraPage::kSizeListHeight);
+
+        // As the splitters report a drag.
+        a.SetSize(TfraPage::kSizeTreeWidth, 260);
+        a.OnTreeResize(&a);
+        a.SetSize(TfraPage::kSizeListHeight, 140);
+        a.OnListResize(&a);
+        EXPECT_EQ(control->TreeSettings().Width, 260);
+        EXPECT_EQ(control->ListSettings().Height, 140);
+
+        control->SetActivePageIndex(1);
+        Settle();
+        EXPECT_EQ(b.GetSize(TfraPage::kSizeTreeWidth), keep ? treeB : 260);
+        EXPECT_EQ(b.GetSize(TfraPage::kSizeListHeight), keep ? listB : 140);
+
+        if (keep) {
+            options.Exclude(TSysOption::eSYS_KEEPTREEWIDTH);
+            control->SetSysOptions(options);
+            Settle();
+            EXPECT_EQ(b.GetSize(TfraPage::kSizeTreeWidth), 260);
+            EXPECT_EQ(b.GetSize(TfraPage::kSizeListHeight), 140);
+        }
+    }
+}
+
+// Moving the tree to the top moves it in every page, or only in the active page while pages
+// keep their own layout.
+TEST_F(PageControlTest, TreeAlignTopMovesTheTreesOfSharingPages)
+{
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep);
+        while (control->PageCount() > 0)
+            control->DeletePage(0);
+        control->SetTreeAlignTop(false);
+        TSysOptions options = control->SysOptions();
+        if (keep)
+            options.Include(TSysOption::eSYS_KEEPTREEWIDTH);
+        else
+            options.Exclude(TSysOption::eSYS_KEEPTREEWIDTH);
+        control->SetSysOptions(options);
+        TfraPage& a = *control->AddPage("");
+        TfraPage& b = *control->AddPage("");
+        control->SetActivePageIndex(1);
+
+        control->SetTreeAlignTop(true);
+        EXPECT_TRUE(control->TreeSettings().AlignTop);
+        EXPECT_TRUE(b.GetState(TfraPage::kStateTreeTop));
+        EXPECT_EQ(a.GetState(TfraPage::kStateTreeTop), !keep);
+        EXPECT_TRUE(control->GetTreeAlignTop());
+        // A page made now follows the setting.
+        EXPECT_TRUE(control->AddPage("")->GetState(TfraPage::kStateTreeTop));
+    }
+    while (control->PageCount() > 0)
+        control->DeletePage(0);
+    EXPECT_TRUE(control->GetTreeAlignTop());
+}
+
+// A right click on the strip: over a tab the tab menu opens (after activating that tab with
+// eSYS_TABRIGHTSELECT); over the empty part of the strip nothing opens.
+TEST_F(PageControlTest, RightClickOpensTheTabMenuOnlyOverATab)
+{
+    QMenu menu;
+    menu.addAction("close");
+    control->SetPopupMenu(&menu);
+    control->AddPage("");
+    control->AddPage("");
+    Settle();
+
+    struct Case {
+        bool rightSelect;
+        int tab;  // -1: beyond the last tab
+        bool menuShown;
+        std::string active;
+    };
+    const Case cases[] = {
+        {false, 1, true, "#1"},
+        {true, 1, true, "#2"},
+        {true, -1, false, "#1"},
+        {false, -1, false, "#1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rightSelect) + " tab " + std::to_string(c.tab));
+        control->SetActivePageIndex(0);
+        TSysOptions options = control->SysOptions();
+        if (c.rightSelect)
+            options.Include(TSysOption::eSYS_TABRIGHTSELECT);
+        else
+            options.Exclude(TSysOption::eSYS_TABRIGHTSELECT);
+        control->SetSysOptions(options);
+
+        const vcl::TRect last = control->TabRect(control->TabCount() - 1);
+        const vcl::TRect rect = c.tab >= 0 ? control->TabRect(c.tab) : vcl::TRect{last.Right + 20, last.Top, last.Right + 40, last.Bottom};
+        const QPoint at((rect.Left + rect.Right) / 2, (rect.Top + rect.Bottom) / 2);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, control->mapToGlobal(at));
+        QCoreApplication::sendEvent(control, &event);
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(menu.isVisible(), c.menuShown);
+        EXPECT_EQ(ActiveName(), c.active);
+        menu.hide();
+    }
+}
+
+} // namespace
