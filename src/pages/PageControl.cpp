@@ -25,6 +25,7 @@
 #include "storage/ui/TreeViewEx.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -162,6 +163,12 @@ TfraPage* T_PageControl::AddPage(const std::string& fileName)
     sheet->SetPageControl(this);
     auto* page = new TfraPage(settings_, sheet);
 
+    auto* layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page);
+    page->setObjectName(QString());
+    FitHiddenPage(*page);
+    // The page fills its sheet before it takes pane sizes.
     if (treeSettings_->AlignTop) {
         page->SetState(TfraPage::kStateTreeTop, true);
         page->SetSize(TfraPage::kSizeTreeHeight, treeSettings_->Height);
@@ -169,11 +176,6 @@ TfraPage* T_PageControl::AddPage(const std::string& fileName)
         page->SetState(TfraPage::kStateTreeTop, false);
         page->SetSize(TfraPage::kSizeTreeWidth, treeSettings_->Width);
     }
-
-    auto* layout = new QVBoxLayout(sheet);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(page);
-    page->setObjectName(QString());
 
     page->AttachEditAction = attachEditAction_;
     page->AttachEditFileSuffix = attachEditFileSuffix_;
@@ -250,6 +252,24 @@ void T_PageControl::ApplyTreeSettings(TfraPage& page)
     ApplyToTree(*treeSettings_, tree);
     tree.ExpandTimer().SetInterval(static_cast<unsigned>(ExpandTimerInterval(settings_.TreeExpandTimer)));
     ApplyToList(static_cast<const T_FontData&>(*treeSettings_), *page.List());
+}
+
+// A page in a tab that has not been shown yet still has the size of a new widget, and would
+// take any pane size given to it as too large for it: it is laid out at the size of the shown
+// tab first.
+void T_PageControl::FitHiddenPage(TfraPage& page)
+{
+    auto* sheet = qobject_cast<vcl::TTabSheet*>(page.parentWidget());
+    const vcl::TTabSheet* active = ActivePage();
+    if (!sheet || !active || sheet == active || sheet->size() == active->size())
+        return;
+    sheet->setGeometry(active->geometry());
+    for (QLayout* layout : {sheet->layout(), page.layout()}) {
+        if (layout) {
+            layout->invalidate();
+            layout->activate();
+        }
+    }
 }
 
 void T_PageControl::BindPage(TfraPage& page)
@@ -558,6 +578,7 @@ void T_PageControl::SetSysOptions(const TSysOptions& options)
 // list settings.
 void T_PageControl::MoveTreeToShared(TfraPage& page)
 {
+    FitHiddenPage(page);
     sharingLayout_ = true;
     page.SetState(TfraPage::kStateTreeTop, treeSettings_->AlignTop);
     if (treeSettings_->AlignTop)
@@ -574,6 +595,7 @@ void T_PageControl::SetTreeAlignTop(bool on)
 {
     treeSettings_->AlignTop = on;
     auto move = [this, on](TfraPage& page) {
+        FitHiddenPage(page);
         page.SetState(TfraPage::kStateTreeTop, on);
         if (on)
             page.SetSize(TfraPage::kSizeTreeHeight, treeSettings_->Height);
@@ -610,8 +632,10 @@ void T_PageControl::TreeResized(TfraPage& page)
         return;
     sharingLayout_ = true;
     for (TfraPage* other : AllPages()) {
-        if (other != &page && other->GetState(TfraPage::kStateTreeTop) == top)
+        if (other != &page && other->GetState(TfraPage::kStateTreeTop) == top) {
+            FitHiddenPage(*other);
             other->SetSize(index, size);
+        }
     }
     sharingLayout_ = false;
 }
@@ -626,8 +650,10 @@ void T_PageControl::ListResized(TfraPage& page)
         return;
     sharingLayout_ = true;
     for (TfraPage* other : AllPages()) {
-        if (other != &page)
+        if (other != &page) {
+            FitHiddenPage(*other);
             other->SetSize(TfraPage::kSizeListHeight, height);
+        }
     }
     sharingLayout_ = false;
 }

@@ -219,6 +219,7 @@ private:
     // PageControl.cpp
     void BindPage(TfraPage& page);
     void ApplyTreeSettings(TfraPage& page);
+    void FitHiddenPage(TfraPage& page);
     void TreeResized(TfraPage& page);
     void ListResized(TfraPage& page);
     void ListColumnsChanged(TfraPage& page);

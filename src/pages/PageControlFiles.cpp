@@ -146,6 +146,8 @@ void T_PageControl::NewFile()
         }
     }
     page->SetState(TfraPage::kStateListVisible, sysOptions_.Contains(TSysOption::eSYS_VISIBLELIST));
+    // Nothing of a new notebook needs saving yet.
+    page->SetState(TfraPage::kStateModified, false);
     DoChange();
 }
 

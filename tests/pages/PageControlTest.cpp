@@ -141,14 +141,18 @@ TEST_F(PageControlTest, LayoutIsSharedUnlessPagesKeepTheirOwn)
             options.Exclude(TSysOption::eSYS_KEEPTREEWIDTH);
         control->SetSysOptions(options);
         control->TreeSettings().Width = 180;
+        control->ListSettings().Height = 90;
         TfraPage& a = *control->AddPage("");
         TfraPage& b = *control->AddPage("");
-        control->SetActivePageIndex(0);
-        Settle();
         a.SetState(TfraPage::kStateListVisible, true);
         b.SetState(TfraPage::kStateListVisible, true);
+        control->SetActivePageIndex(1);
+        Settle();
         const int treeB = b.GetSize(TfraPage::kSizeTreeWidth);
         const int listB = b.GetSize(TfraPage::kSizeListHeight);
+        EXPECT_EQ(treeB, 180);
+        control->SetActivePageIndex(0);
+        Settle();
 
         // As the splitters report a drag.
         a.SetSize(TfraPage::kSizeTreeWidth, 260);
