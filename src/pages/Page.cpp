@@ -377,8 +377,6 @@ bool TfraPage::GetState(int index) const
         return !pnlTree_->isHidden();
     case kStateRichWordWrap:
         return richWordWrap_;
-    case kStateSaveProhibited:
-        return SaveProhibited;
     case kStateTreeTop:
         return TreeAtTop();
     case kStateListVisible:

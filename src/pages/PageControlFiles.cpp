@@ -176,7 +176,7 @@ void T_PageControl::ImportToNewPage(const R_Export& options)
 bool T_PageControl::IsAnyModified() const
 {
     for (const TfraPage* page : AllPages()) {
-        if (page->GetState(TfraPage::kStateModified) && !page->GetState(TfraPage::kStateSaveProhibited))
+        if (page->GetState(TfraPage::kStateModified) && !page->SaveProhibited)
             return true;
     }
     return false;
@@ -312,7 +312,7 @@ void T_PageControl::SaveTabGroup(T_TabGroup& group) const
         T_TabItem* item = group.Add();
         item->FileName = page->FileName;
         item->ReadOnly = page->GetState(TfraPage::kStateReadOnly);
-        item->ReadFile = page->GetState(TfraPage::kStateSaveProhibited);
+        item->ReadFile = page->SaveProhibited;
         item->SelectedIndex = SelectedIndexOf(*page->Tree());
         item->TreeVisible = page->GetState(TfraPage::kStateTreeVisible);
     }
@@ -332,7 +332,7 @@ void T_PageControl::OpenTabGroup(const T_TabGroup& group)
             try {
                 if (OpenFile(item.FileName, item.ReadOnly, false) >= 0) {
                     failed = false;
-                    if (TfraPage* page = GetActivePage(); page && !page->GetState(TfraPage::kStateSaveProhibited))
+                    if (TfraPage* page = GetActivePage(); page && !page->SaveProhibited)
                         page->SetState(TfraPage::kStateSaveProhibited, item.ReadFile);
                 }
             } catch (...) {

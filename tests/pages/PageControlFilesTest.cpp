@@ -337,8 +337,8 @@ TEST_F(PageControlFilesTest, TabGroupsRememberAndReopenNamedTabs)
     // The missing item before it moves the active one a place towards the front.
     EXPECT_EQ(ActiveName(), "a.qon");
     EXPECT_TRUE(Page(1).GetState(TfraPage::kStateReadOnly));
-    EXPECT_FALSE(Page(1).GetState(TfraPage::kStateSaveProhibited));
-    EXPECT_TRUE(Page(2).GetState(TfraPage::kStateSaveProhibited));
+    EXPECT_FALSE(Page(1).SaveProhibited);
+    EXPECT_TRUE(Page(2).SaveProhibited);
 
     // An empty group opens nothing.
     control->OpenTabGroup(T_TabGroup());
