@@ -110,20 +110,28 @@ double FoldedShare(unsigned char b)
                             : Share(b);
 }
 
-// A set of bytes, and the comparisons that admit it: a letter present in both cases takes one
-// comparison with bit 5 ignored.
+// A set of bytes, and the comparisons that admit it. When a letter is in it in both cases, the
+// scan sets bit 5 of the text's byte before it compares, and compares once per letter; the other
+// bytes of the set are then compared with bit 5 set too, which admits a few bytes more (the
+// candidates are verified).
 using T_Bytes = std::vector<unsigned char>;
 
-std::vector<std::pair<unsigned char, unsigned char>> Comparisons(const T_Bytes& bytes)
+struct T_Comparisons {
+    bool fold = false;
+    std::vector<unsigned char> wants;
+};
+
+T_Comparisons Comparisons(const T_Bytes& bytes)
 {
-    std::vector<std::pair<unsigned char, unsigned char>> out;
-    for (const unsigned char b : bytes) {
-        const auto other = static_cast<unsigned char>(b ^ 0x20);
-        std::pair<unsigned char, unsigned char> c{b, 0};
-        if (IsAsciiLetter(b) && std::find(bytes.begin(), bytes.end(), other) != bytes.end())
-            c = {static_cast<unsigned char>(b | 0x20), 0x20};
-        if (std::find(out.begin(), out.end(), c) == out.end())
-            out.push_back(c);
+    T_Comparisons out;
+    for (const unsigned char b : bytes)
+        if (IsAsciiLetter(b) && std::find(bytes.begin(), bytes.end(), static_cast<unsigned char>(b ^ 0x20)) != bytes.end())
+            out.fold = true;
+    for (unsigned char b : bytes) {
+        if (out.fold)
+            b |= 0x20;
+        if (std::find(out.wants.begin(), out.wants.end(), b) == out.wants.end())
+            out.wants.push_back(b);
     }
     return out;
 }
@@ -153,7 +161,10 @@ struct T_Plan {
         T_Bytes s1, s2;
         std::vector<uint16_t> strings;
 
-        std::size_t Compares() const { return Comparisons(s1).size() + (o1 == o2 ? 0 : Comparisons(s2).size()); }
+        std::size_t Compares() const
+        {
+            return Comparisons(s1).wants.size() + (o1 == o2 ? 0 : Comparisons(s2).wants.size());
+        }
         double Share() const { return o1 == o2 ? SetShare(s1) : SetShare(s1) * SetShare(s2); }
     };
     std::vector<Group> groups;
@@ -537,39 +548,95 @@ std::unique_ptr<TRE_Prefilter> TRE_Prefilter::Build(const TRENode* root)
         p->minOffset_ = std::min(p->minOffset_, o);
         p->maxOffset_ = std::max(p->maxOffset_, o);
         t.offset = static_cast<uint8_t>(it - p->offsets_.begin());
-        t.bytes = Comparisons(bytes);
+        const T_Comparisons c = Comparisons(bytes);
+        t.fold = c.fold ? 0x20 : 0;
+        t.wants = c.wants;
         return t;
     };
     for (const T_Plan::Group& g : plan->groups) {
         p->groups_.push_back({term(g.o1, g.s1), term(g.o2, g.s2), g.strings});
         const Group& added = p->groups_.back();
-        p->codes_.push_back({added.first.offset, added.second.offset, static_cast<uint8_t>(added.first.bytes.size()),
-                             static_cast<uint8_t>(added.second.bytes.size())});
+        p->codes_.push_back({added.first.offset, added.second.offset, static_cast<uint8_t>(added.first.wants.size()),
+                             static_cast<uint8_t>(added.second.wants.size())});
 #if defined(__SSE2__)
         for (const Term* t : {&added.first, &added.second}) {
-            for (const auto& [want, mask] : t->bytes) {
+            for (const unsigned char want : t->wants) {
                 p->broadcasts_.push_back(
-                    {_mm_set1_epi8(static_cast<char>(want)), _mm_set1_epi8(static_cast<char>(mask))});
+                    {_mm_set1_epi8(static_cast<char>(want)), _mm_set1_epi8(static_cast<char>(t->fold))});
             }
         }
 #endif
     }
     if (p->groups_.size() == 1 && p->codes_[0].count1 == 1 && p->codes_[0].count2 == 1) {
         const Group& g = p->groups_[0];
-        p->single_.emplace(p->offsets_[g.first.offset], static_cast<char>(g.first.bytes[0].first),
-                           static_cast<char>(g.first.bytes[0].second), p->offsets_[g.second.offset],
-                           static_cast<char>(g.second.bytes[0].first), static_cast<char>(g.second.bytes[0].second));
+        p->single_.emplace(p->offsets_[g.first.offset], static_cast<char>(g.first.wants[0]),
+                           static_cast<char>(g.first.fold), p->offsets_[g.second.offset],
+                           static_cast<char>(g.second.wants[0]), static_cast<char>(g.second.fold));
     }
     return p;
 }
 
 bool TRE_Prefilter::Term::At(const unsigned char* p) const
 {
-    for (const auto& [want, mask] : bytes)
-        if ((*p | mask) == want)
-            return true;
-    return false;
+    const auto b = static_cast<unsigned char>(*p | fold);
+    return std::find(wants.begin(), wants.end(), b) != wants.end();
 }
+
+#if defined(__SSE2__)
+// The scan for G groups of at most K comparisons per term, unrolled, with the wanted bytes held
+// in registers. A term with fewer comparisons repeats its last one.
+template <int G, int K>
+std::size_t TRE_Prefilter::ScanShaped(const unsigned char* text, std::size_t size, std::size_t& s) const
+{
+    std::ptrdiff_t offset[G][2];
+    __m128i fold[G][2];
+    __m128i want[G][2][K];
+    for (int g = 0; g < G; ++g) {
+        for (int t = 0; t < 2; ++t) {
+            const Term& term = t == 0 ? groups_[static_cast<std::size_t>(g)].first : groups_[static_cast<std::size_t>(g)].second;
+            offset[g][t] = offsets_[term.offset];
+            fold[g][t] = _mm_set1_epi8(static_cast<char>(term.fold));
+            for (int k = 0; k < K; ++k)
+                want[g][t][k] = _mm_set1_epi8(
+                    static_cast<char>(term.wants[std::min(static_cast<std::size_t>(k), term.wants.size() - 1)]));
+        }
+    }
+    const auto reach = static_cast<std::size_t>(maxOffset_) + 16;
+    const auto* base = reinterpret_cast<const char*>(text);
+    for (; size >= reach && s <= size - reach; s += 16) {
+        const char* at = base + s;
+        __m128i any = _mm_setzero_si128();
+        for (int g = 0; g < G; ++g) {
+            __m128i v[2];
+            for (int t = 0; t < 2; ++t) {
+                const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + offset[g][t]));
+                v[t] = MaskedEqual16(x, fold[g][t], want[g][t][0]);
+                if constexpr (K > 1) {
+                    const __m128i folded = _mm_or_si128(x, fold[g][t]);
+                    for (int k = 1; k < K; ++k)
+                        v[t] = _mm_or_si128(v[t], _mm_cmpeq_epi8(folded, want[g][t][k]));
+                }
+            }
+            any = _mm_or_si128(any, _mm_and_si128(v[0], v[1]));
+        }
+        if (const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(any)); bits != 0)
+            if (const std::size_t w = Report(text, size, bits, s); w < size)
+                return w;
+    }
+    return size;
+}
+
+std::size_t TRE_Prefilter::Report(const unsigned char* text, std::size_t size, unsigned bits, std::size_t at) const
+{
+    while (bits != 0) {
+        const std::size_t w = at + static_cast<std::size_t>(__builtin_ctz(bits));
+        bits &= bits - 1;
+        if (HoldsAt(text, size, w))
+            return w;
+    }
+    return size;
+}
+#endif
 
 bool TRE_Prefilter::HoldsAt(const unsigned char* text, std::size_t size, std::size_t place) const
 {
@@ -604,43 +671,54 @@ std::size_t TRE_Prefilter::Find(const unsigned char* text, std::size_t size, std
             return s;
     const auto reach = static_cast<std::size_t>(maxOffset_) + 16;
     const auto* base = reinterpret_cast<const char*>(text);
-    auto report = [&](unsigned bits, std::size_t at) {
-        while (bits != 0) {
-            const std::size_t w = at + static_cast<std::size_t>(__builtin_ctz(bits));
-            bits &= bits - 1;
-            if (HoldsAt(text, size, w))
-                return w;
-        }
-        return size;
-    };
     if (single_) {
         for (; size >= reach && s <= size - reach; s += 16)
             if (const unsigned bits = single_->Bits16(base + s); bits != 0)
-                if (const std::size_t w = report(bits, s); w < size)
+                if (const std::size_t w = Report(text, size, bits, s); w < size)
                     return w;
     }
+    std::size_t widest = 0;
+    for (const Code& code : codes_)
+        widest = std::max<std::size_t>(widest, std::max(code.count1, code.count2));
+    const std::size_t k = widest <= 1 ? 1 : widest <= 2 ? 2 : widest <= 4 ? 4 : 0;
+    std::size_t found = size;
+    switch (k == 0 ? 0 : codes_.size() * 10 + k) {
+    case 11: found = ScanShaped<1, 1>(text, size, s); break;
+    case 12: found = ScanShaped<1, 2>(text, size, s); break;
+    case 14: found = ScanShaped<1, 4>(text, size, s); break;
+    case 21: found = ScanShaped<2, 1>(text, size, s); break;
+    case 22: found = ScanShaped<2, 2>(text, size, s); break;
+    case 24: found = ScanShaped<2, 4>(text, size, s); break;
+    case 31: found = ScanShaped<3, 1>(text, size, s); break;
+    case 32: found = ScanShaped<3, 2>(text, size, s); break;
+    case 41: found = ScanShaped<4, 1>(text, size, s); break;
+    case 42: found = ScanShaped<4, 2>(text, size, s); break;
+    default: break;
+    }
+    if (found < size)
+        return found;
     __m128i x[2 * kMaxGroups];
     const Broadcast* const broadcasts = broadcasts_.data();
     for (; size >= reach && s <= size - reach; s += 16) {
-        for (std::size_t k = 0; k < offsets_.size(); ++k)
-            x[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + static_cast<std::ptrdiff_t>(s) + offsets_[k]));
+        for (std::size_t o = 0; o < offsets_.size(); ++o)
+            x[o] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + static_cast<std::ptrdiff_t>(s) + offsets_[o]));
         __m128i any = _mm_setzero_si128();
         const Broadcast* b = broadcasts;
         for (const Code& code : codes_) {
-            const __m128i x1 = x[code.offset1];
-            __m128i v1 = MaskedEqual16(x1, b->mask, b->want);
+            const __m128i x1 = _mm_or_si128(x[code.offset1], b->fold);
+            __m128i v1 = _mm_cmpeq_epi8(x1, b->want);
             ++b;
-            for (unsigned k = 1; k < code.count1; ++k, ++b)
-                v1 = _mm_or_si128(v1, MaskedEqual16(x1, b->mask, b->want));
-            const __m128i x2 = x[code.offset2];
-            __m128i v2 = MaskedEqual16(x2, b->mask, b->want);
+            for (unsigned c = 1; c < code.count1; ++c, ++b)
+                v1 = _mm_or_si128(v1, _mm_cmpeq_epi8(x1, b->want));
+            const __m128i x2 = _mm_or_si128(x[code.offset2], b->fold);
+            __m128i v2 = _mm_cmpeq_epi8(x2, b->want);
             ++b;
-            for (unsigned k = 1; k < code.count2; ++k, ++b)
-                v2 = _mm_or_si128(v2, MaskedEqual16(x2, b->mask, b->want));
+            for (unsigned c = 1; c < code.count2; ++c, ++b)
+                v2 = _mm_or_si128(v2, _mm_cmpeq_epi8(x2, b->want));
             any = _mm_or_si128(any, _mm_and_si128(v1, v2));
         }
         if (const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(any)); bits != 0)
-            if (const std::size_t w = report(bits, s); w < size)
+            if (const std::size_t w = Report(text, size, bits, s); w < size)
                 return w;
     }
 #endif

@@ -46,11 +46,12 @@ private:
     TRE_Prefilter() = default;
     bool HoldsAt(const unsigned char* text, std::size_t size, std::size_t place) const;
 
-    // A set of bytes at one offset of the frame: each (want, mask) pair admits the bytes that
-    // equal `want` once the bits of `mask` are set.
+    // A set of bytes at one offset from a place: the bytes that, with the bits of `fold` set,
+    // equal one of `wants`.
     struct Term {
         uint8_t offset = 0;  // index into offsets_
-        std::vector<std::pair<unsigned char, unsigned char>> bytes;
+        unsigned char fold = 0;
+        std::vector<unsigned char> wants;
         bool At(const unsigned char* p) const;
     };
     // A candidate where both terms hold; then one of `strings` may stand there.
@@ -75,9 +76,13 @@ private:
     std::vector<Code> codes_;
 #if defined(__SSE2__)
     struct Broadcast {
-        __m128i want, mask;
+        __m128i want, fold;
     };
     std::vector<Broadcast> broadcasts_;
+    template <int G, int K>
+    std::size_t ScanShaped(const unsigned char* text, std::size_t size, std::size_t& s) const;
+    // The first place of `bits` (set for the places at + 0 .. 15) where a string stands, or size.
+    std::size_t Report(const unsigned char* text, std::size_t size, unsigned bits, std::size_t at) const;
 #endif
     // One group of one byte at each offset: the two-byte test of the plain search serves.
     std::optional<T_AnchorTest> single_;
