@@ -35,7 +35,11 @@ constexpr int kMaxDepth = 200;
 constexpr double kCompareCost = 0.03;
 constexpr double kGroupCost = 0.04;
 constexpr double kCandidateCost = 60;
-constexpr double kStartCost = 3;
+constexpr double kStartCost = 8;
+// Matches themselves are candidates too: a word searched for may well stand every few thousand
+// bytes, and each one costs the automaton runs in front of its string. So of two sets of strings
+// that are about as rare, the one nearer the start of the pattern wins.
+constexpr double kMatchShare = 2e-4;
 // The automaton alone, testing every byte against the pattern's first bytes, costs about this.
 constexpr double kAutomatonCost = 0.6;
 
@@ -264,8 +268,8 @@ struct T_Factor {
     {
         maxBefore = bytes;
         cost = bytes >= kInf ? kNever
-                             : fixedCost + share * (kCandidateCost +
-                                                    static_cast<double>(bytes + maxShift) * kStartCost);
+                             : fixedCost + share * kCandidateCost +
+                                   (share + kMatchShare) * static_cast<double>(bytes + maxShift) * kStartCost;
     }
 };
 
