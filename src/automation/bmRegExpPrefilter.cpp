@@ -6,9 +6,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
-#include <map>
 #include <optional>
-#include <tuple>
 
 namespace orrelin {
 
@@ -571,6 +569,24 @@ std::unique_ptr<TRE_Prefilter> TRE_Prefilter::Build(const TRENode* root)
         }
 #endif
     }
+#if defined(__SSE2__)
+    // The unrolled scans: each term padded with its last comparison to 1, 2 or 4 of them.
+    std::size_t widest = 0;
+    for (const Code& code : p->codes_)
+        widest = std::max<std::size_t>(widest, std::max(code.count1, code.count2));
+    const std::size_t k = widest <= 1 ? 1 : widest <= 2 ? 2 : widest <= 4 ? 4 : 0;
+    if (k != 0 && p->groups_.size() <= 4) {
+        p->shape_ = static_cast<int>(p->groups_.size() * 10 + k);
+        for (const Group& g : p->groups_) {
+            for (const Term* t : {&g.first, &g.second}) {
+                p->shapedOffsets_.push_back(p->offsets_[t->offset]);
+                for (std::size_t c = 0; c < k; ++c)
+                    p->shaped_.push_back({_mm_set1_epi8(static_cast<char>(t->wants[std::min(c, t->wants.size() - 1)])),
+                                          _mm_set1_epi8(static_cast<char>(t->fold))});
+            }
+        }
+    }
+#endif
     if (p->groups_.size() == 1 && p->codes_[0].count1 == 1 && p->codes_[0].count2 == 1) {
         const Group& g = p->groups_[0];
         p->single_.emplace(p->offsets_[g.first.offset], static_cast<char>(g.first.wants[0]),
@@ -597,12 +613,11 @@ std::size_t TRE_Prefilter::ScanShaped(const unsigned char* text, std::size_t siz
     __m128i want[G][2][K];
     for (int g = 0; g < G; ++g) {
         for (int t = 0; t < 2; ++t) {
-            const Term& term = t == 0 ? groups_[static_cast<std::size_t>(g)].first : groups_[static_cast<std::size_t>(g)].second;
-            offset[g][t] = offsets_[term.offset];
-            fold[g][t] = _mm_set1_epi8(static_cast<char>(term.fold));
+            const auto term = static_cast<std::size_t>(g * 2 + t);
+            offset[g][t] = shapedOffsets_[term];
+            fold[g][t] = shaped_[term * K].fold;
             for (int k = 0; k < K; ++k)
-                want[g][t][k] = _mm_set1_epi8(
-                    static_cast<char>(term.wants[std::min(static_cast<std::size_t>(k), term.wants.size() - 1)]));
+                want[g][t][k] = shaped_[term * K + static_cast<std::size_t>(k)].want;
         }
     }
     const auto reach = static_cast<std::size_t>(maxOffset_) + 16;
@@ -681,12 +696,8 @@ std::size_t TRE_Prefilter::Find(const unsigned char* text, std::size_t size, std
                 if (const std::size_t w = Report(text, size, bits, s); w < size)
                     return w;
     }
-    std::size_t widest = 0;
-    for (const Code& code : codes_)
-        widest = std::max<std::size_t>(widest, std::max(code.count1, code.count2));
-    const std::size_t k = widest <= 1 ? 1 : widest <= 2 ? 2 : widest <= 4 ? 4 : 0;
     std::size_t found = size;
-    switch (k == 0 ? 0 : codes_.size() * 10 + k) {
+    switch (shape_) {
     case 11: found = ScanShaped<1, 1>(text, size, s); break;
     case 12: found = ScanShaped<1, 2>(text, size, s); break;
     case 14: found = ScanShaped<1, 4>(text, size, s); break;

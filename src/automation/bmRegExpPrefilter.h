@@ -79,6 +79,11 @@ private:
         __m128i want, fold;
     };
     std::vector<Broadcast> broadcasts_;
+    // For the unrolled scan of G groups of K comparisons per term (shape_ = G * 10 + K, 0: none):
+    // per term its offset, and its K comparisons.
+    int shape_ = 0;
+    std::vector<std::ptrdiff_t> shapedOffsets_;
+    std::vector<Broadcast> shaped_;
     template <int G, int K>
     std::size_t ScanShaped(const unsigned char* text, std::size_t size, std::size_t& s) const;
     // The first place of `bits` (set for the places at + 0 .. 15) where a string stands, or size.
