@@ -93,6 +93,9 @@ std::size_t TMatchCORE::RunLongest(std::string_view text, std::size_t pos, int s
     const std::size_t n = text.size();
     std::size_t end = kNone;
     std::size_t i = pos;
+    // The bytes run are counted for the cancel poll in batches, so that the loop keeps its
+    // state in registers.
+    std::size_t counted = pos;
     bool atLineEnd = false;
     for (;;) {
         if (dfa.Accepting(state))
@@ -108,9 +111,14 @@ std::size_t TMatchCORE::RunLongest(std::string_view text, std::size_t pos, int s
         }
         state = next;
         ++i;
-        if (Poll(1))
-            return kNone;
+        if (i - counted >= 0x1000) {
+            if (Poll(i - counted))
+                return kNone;
+            counted = i;
+        }
     }
+    if (Poll(i - counted))
+        return kNone;
     // "$" matches before the line end (which is not part of the match) and at the text's end.
     // A run stopped inside a double-byte character is in a state without that move.
     if (atLineEnd && dfa.Next(state, dfa.LineTailClass()) != TRE_DFA::kDead)
