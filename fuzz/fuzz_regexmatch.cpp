@@ -1,6 +1,7 @@
 // Pattern and text from one input: the first byte gives the pattern's length. A match must lie
 // inside the text and begin and end on character boundaries counted from the text's start; the
-// same search on the text with more after it never finds a later start.
+// same search on the text with more after it never finds a later start. The automaton alone,
+// without the literal prefilter, finds the very same match.
 #include "automation/AwkStr.h"
 #include "platform/win/Codepage932.h"
 
@@ -32,15 +33,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string pattern(reinterpret_cast<const char*>(data + 1), patternLength);
     const std::string text(reinterpret_cast<const char*>(data + 1 + patternLength), size - 1 - patternLength);
     static T_AwkStr awk;
+    static T_AwkStr alone;
     try {
         awk.LineSeparator = (data[0] & 1) ? mcls_LF : mcls_CRLF;
         awk.SetRegExp(pattern);
+        alone.LineSeparator = awk.LineSeparator;
+        alone.UsePrefilter = false;
+        alone.SetRegExp(pattern);
     } catch (const ERegExpParser&) {
         return 0;
     }
     int start = 0, length = 0;
     const int result = awk.Match(text, start, length);
     if (result != start || length < 0)
+        std::abort();
+    int aloneStart = 0, aloneLength = 0;
+    alone.Match(text, aloneStart, aloneLength);
+    if (aloneStart != start || aloneLength != length)
         std::abort();
     if (start == 0) {
         if (length != 0)

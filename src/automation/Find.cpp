@@ -158,12 +158,28 @@ std::string QuotePlainPattern(std::string_view pattern)
     return out;
 }
 
+// The shared matcher is set up for this fuzzy search already: the same as FuzzySetup(...) ==
+// lastSetup, without building a setup for every hit.
+bool IsFuzzySetUp(std::string_view pattern, TFindOptions options, const R_Fuzzy& fuzzy)
+{
+    if (lastSetup.kind != T_AwkSetup::kFuzzy || lastSetup.caseSensitive != options.Contains(eFIND_CASE) ||
+        lastSetup.regExp != options.Contains(eFIND_REXP) || lastSetup.pattern != pattern ||
+        lastSetup.fuzzys != fuzzy.Fuzzys.ToBits() || lastSetup.custom != fuzzy.Custom)
+        return false;
+    for (size_t i = 0; i < lastSetup.custom.size(); ++i) {
+        if (fuzzy.Fuzzys.Contains(static_cast<TFuzzyOption>(i)) || lastSetup.stamps[i])
+            return FuzzySetup(pattern, options, fuzzy) == lastSetup;
+    }
+    return true;
+}
+
 int64_t FindFuzzyInText(std::string_view text, std::string_view pattern, int direction,
                         TFindOptions options, int64_t start, int64_t& len)
 {
-    const R_Fuzzy fuzzy = fuzzySettings ? *fuzzySettings : R_Fuzzy{};
-    T_AwkSetup setup = FuzzySetup(pattern, options, fuzzy);
-    if (setup != lastSetup) {
+    static const R_Fuzzy noFuzzy{};
+    const R_Fuzzy& fuzzy = fuzzySettings ? *fuzzySettings : noFuzzy;
+    if (!IsFuzzySetUp(pattern, options, fuzzy)) {
+        T_AwkSetup setup = FuzzySetup(pattern, options, fuzzy);
         lastSetup = {};
         T_AwkStr& awk = FindAwkStr();
         T_FuzzyDics dics;

@@ -1,12 +1,9 @@
 #include "automation/Grep.h"
 
+#include "automation/AnchorTest.h"
 #include "platform/win/Codepage932.h"
 
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace orrelin {
 
@@ -185,38 +182,6 @@ inline bool EqualsAt(const char* p, const std::string& folded, const std::string
             return false;
     return true;
 }
-
-// The two pattern bytes the fast scan tests first (its rarest), with their letter-case masks: a
-// window starting at `w` is a candidate when both bytes agree.
-struct T_AnchorTest {
-    T_AnchorTest(const std::string& folded, const std::string& foldMask, size_t anchor1, size_t anchor2)
-        : a1(static_cast<ptrdiff_t>(anchor1)), a2(static_cast<ptrdiff_t>(anchor2)),
-          want1(static_cast<char>(folded[anchor1] | foldMask[anchor1])),
-          want2(static_cast<char>(folded[anchor2] | foldMask[anchor2])), mask1(foldMask[anchor1]),
-          mask2(foldMask[anchor2])
-    {
-    }
-
-    bool At(const char* w) const { return (w[a1] | mask1) == want1 && (w[a2] | mask2) == want2; }
-
-#if defined(__SSE2__)
-    // Bit k set: the window starting at w + k is a candidate (k = 0 .. 15).
-    unsigned Bits16(const char* w) const
-    {
-        const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + a1));
-        const __m128i x2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + a2));
-        return static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(x1, m1), w1), _mm_cmpeq_epi8(_mm_or_si128(x2, m2), w2))));
-    }
-#endif
-
-    ptrdiff_t a1, a2;
-    char want1, want2, mask1, mask2;
-#if defined(__SSE2__)
-    __m128i w1 = _mm_set1_epi8(want1), w2 = _mm_set1_epi8(want2);
-    __m128i m1 = _mm_set1_epi8(mask1), m2 = _mm_set1_epi8(mask2);
-#endif
-};
 
 } // namespace
 

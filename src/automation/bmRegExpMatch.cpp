@@ -10,7 +10,7 @@ namespace orrelin {
 
 TRegularExpression::TRegularExpression()
 {
-    cache_.push_back({std::string(), nullptr});
+    cache_.push_back({std::string(), nullptr, nullptr});
     CurrentIndex = 0;
     Compile(std::string());
 }
@@ -32,6 +32,7 @@ void TRegularExpression::Compile(const std::string& text)
         parser.Run();
         TRE_NFA nfa(parser);
         nfa.Run();
+        cache_[CurrentIndex].Prefilter = TRE_Prefilter::Build(parser.Tree.Root);
         cache_[CurrentIndex].Dfa = std::make_unique<TRE_DFA>(std::move(nfa));
     } catch (...) {
         cache_.erase(cache_.begin() + static_cast<std::ptrdiff_t>(CurrentIndex));
@@ -59,7 +60,7 @@ void TRegularExpression::SetRegExp(const std::string& pattern)
         } else {
             if (cache_.size() >= CacheLimit)
                 cache_.pop_back();
-            cache_.insert(cache_.begin() + 1, Entry{expanded, nullptr});
+            cache_.insert(cache_.begin() + 1, Entry{expanded, nullptr, nullptr});
             CurrentIndex = 1;
             Compile(expanded);
         }
@@ -92,6 +93,9 @@ std::size_t TMatchCORE::RunLongest(std::string_view text, std::size_t pos, int s
     const std::size_t n = text.size();
     std::size_t end = kNone;
     std::size_t i = pos;
+    // The bytes run are counted for the cancel poll in batches, so that the loop keeps its
+    // state in registers.
+    std::size_t counted = pos;
     bool atLineEnd = false;
     for (;;) {
         if (dfa.Accepting(state))
@@ -107,9 +111,14 @@ std::size_t TMatchCORE::RunLongest(std::string_view text, std::size_t pos, int s
         }
         state = next;
         ++i;
-        if (Poll(1))
-            return kNone;
+        if (i - counted >= 0x1000) {
+            if (Poll(i - counted))
+                return kNone;
+            counted = i;
+        }
     }
+    if (Poll(i - counted))
+        return kNone;
     // "$" matches before the line end (which is not part of the match) and at the text's end.
     // A run stopped inside a double-byte character is in a state without that move.
     if (atLineEnd && dfa.Next(state, dfa.LineTailClass()) != TRE_DFA::kDead)
@@ -140,6 +149,8 @@ TMatchCORE::Match_ TMatchCORE::MatchLeftmost(std::string_view text)
         const std::size_t end = RunLongest(text, 0, dfa.Initial());
         return end == kNone ? Match_{} : Match_{0, end};
     }
+    if (const TRE_Prefilter* prefilter = CurrentPrefilter(); prefilter && UsePrefilter)
+        return MatchFiltered(text, *prefilter);
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::string& prefix = dfa.RequiredPrefix();
     const auto& first = dfa.FirstBytes();
@@ -174,6 +185,48 @@ TMatchCORE::Match_ TMatchCORE::MatchLeftmost(std::string_view text)
         if (Stopped())
             return {};
         p = q + win::CharLengthAt(text, q);
+    }
+    return {};
+}
+
+// Every match holds one of the prefilter's strings at most MaxBefore() bytes after its start, and
+// the scan reports such a string at a place at most MaxShift() bytes after it. The places come in
+// increasing order, so trying, for each, every character start from MaxBefore() + MaxShift()
+// bytes in front of it up to it (and not below the starts already tried) tries every start that
+// can match, in order: the first match found is the leftmost.
+TMatchCORE::Match_ TMatchCORE::MatchFiltered(std::string_view text, const TRE_Prefilter& prefilter)
+{
+    TRE_DFA& dfa = CurrentDFA();
+    const std::size_t n = text.size();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const auto& first = dfa.FirstBytes();
+    const std::size_t before = prefilter.MaxBefore() + prefilter.MaxShift();
+    // Every start below `p` has been tried, and `p` starts a character.
+    std::size_t p = 0;
+    std::size_t scan = 0;
+    while (scan < n) {
+        const std::size_t c = prefilter.Find(bytes, n, scan);
+        if (Poll(c - scan + 1) || c >= n)
+            break;
+        std::size_t s = c > p + before ? c - before : p;
+        // As for the plain search: the lead-byte-set bytes in front of `s`, back to the known
+        // start `p`, pair up evenly when `s` starts a character.
+        std::size_t leads = 0;
+        while (s - leads > p && win::IsDBCSLeadByte(bytes[s - leads - 1]))
+            ++leads;
+        if (leads % 2 == 1)
+            ++s;
+        for (; s <= c; s += win::CharLengthAt(text, s)) {
+            if (!first[bytes[s]])
+                continue;
+            const std::size_t end = RunLongest(text, s, dfa.Initial());
+            if (end != kNone)
+                return {s, end};
+            if (Stopped())
+                return {};
+        }
+        p = std::max(p, s);
+        scan = c + 1;
     }
     return {};
 }

@@ -6,6 +6,7 @@
 
 #include "automation/bmRegExpAutomata.h"
 #include "automation/bmRegExpPreProcessor.h"
+#include "automation/bmRegExpPrefilter.h"
 #include "storage/Export.h"
 
 #include <cstdint>
@@ -31,6 +32,8 @@ public:
     const std::string& RegExp() const { return FRegExp; }
 
     TRE_DFA& CurrentDFA() { return *cache_[CurrentIndex].Dfa; }
+    // The literal prefilter of the current pattern, or nullptr when it has none.
+    const TRE_Prefilter* CurrentPrefilter() const { return cache_[CurrentIndex].Prefilter.get(); }
     bool HasLineHead() { return CurrentDFA().HasLineHead(); }
     bool HasLineTail() { return CurrentDFA().HasLineTail(); }
 
@@ -52,6 +55,7 @@ private:
     struct Entry {
         std::string Text;
         std::unique_ptr<TRE_DFA> Dfa;
+        std::unique_ptr<TRE_Prefilter> Prefilter;
     };
     std::vector<Entry> cache_;
 };
@@ -63,6 +67,8 @@ public:
     TMatchCORE_LineSeparator LineSeparator = mcls_CRLF;
     // Polled while a match runs; a cancelled match finds nothing.
     const T_CancelToken* CancelToken = nullptr;
+    // Off: the automaton alone looks for every match, as a reference for the prefilter.
+    bool UsePrefilter = true;
 
 protected:
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
@@ -75,6 +81,7 @@ protected:
     Match_ MatchAnchored(std::string_view text);
 
 private:
+    Match_ MatchFiltered(std::string_view text, const TRE_Prefilter& prefilter);
     std::size_t RunLongest(std::string_view text, std::size_t pos, int state);
     std::size_t RunFromLineHead(std::string_view text, std::size_t pos);
     bool IsLineEnd(unsigned char b) const { return b == (LineSeparator == mcls_CRLF ? 13 : 10); }

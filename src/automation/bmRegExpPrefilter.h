@@ -1,0 +1,96 @@
+#pragma once
+// A literal prefilter for the matcher. Many patterns, and every fuzzy pattern once its words are
+// expanded, require one of a few fixed byte strings in each match, a bounded number of bytes
+// after the match's start. The prefilter finds those strings with a vectorised scan for two rare
+// bytes of each, so that the automaton runs only near a place where a match can be.
+//
+// It tells where a match may start, nothing more: the matcher still runs the automaton from
+// character boundaries it has worked out itself.
+
+#include "automation/AnchorTest.h"
+#include "automation/bmRegExp.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orrelin {
+
+class TRE_Prefilter {
+public:
+    // The prefilter of a parsed pattern, or nullptr when no set of strings that every match must
+    // hold is both small enough to scan for and rare enough to pay off (the automaton alone is
+    // then as fast).
+    static std::unique_ptr<TRE_Prefilter> Build(const TRENode* root);
+
+    // The strings one of which every match holds, starting at most MaxBefore() bytes after the
+    // match's start.
+    const std::vector<std::string>& Strings() const { return strings_; }
+    std::size_t MaxBefore() const { return maxBefore_; }
+
+    // The scan reports a place for each string it finds: the string starts at most MaxShift()
+    // bytes before it (the strings are aligned at their ends, so a shorter one starts later
+    // than a longer one would). Find gives the first place at or after `from` where one of the
+    // strings stands whole in the text, or `size` when there is none.
+    std::size_t MaxShift() const { return maxShift_; }
+    std::size_t Find(const unsigned char* text, std::size_t size, std::size_t from) const;
+
+    // The share of a byte in Japanese notes in code page 932 (kana, kanji and symbols as
+    // double-byte characters, mixed with ASCII), as a fraction of all bytes.
+    static double ByteShare(unsigned char b);
+
+private:
+    TRE_Prefilter() = default;
+    bool HoldsAt(const unsigned char* text, std::size_t size, std::size_t place) const;
+
+    // A set of bytes at one offset from a place: the bytes that, with the bits of `fold` set,
+    // equal one of `wants`.
+    struct Term {
+        uint8_t offset = 0;  // index into offsets_
+        unsigned char fold = 0;
+        std::vector<unsigned char> wants;
+        bool At(const unsigned char* p) const;
+    };
+    // A candidate where both terms hold; then one of `strings` may stand there.
+    struct Group {
+        Term first, second;
+        std::vector<uint16_t> strings;
+    };
+
+    std::vector<std::string> strings_;
+    std::vector<std::size_t> shift_;  // per string: MaxShift() less how far before the place it starts
+    std::size_t maxBefore_ = 0;
+    std::size_t maxShift_ = 0;
+    std::vector<Group> groups_;
+    std::vector<std::ptrdiff_t> offsets_;  // the distinct offsets from a place the terms read
+    std::ptrdiff_t minOffset_ = 0;
+    std::ptrdiff_t maxOffset_ = 0;
+    // The scan's own copy of the groups, compact: per group the indices of its two offsets and
+    // the number of comparisons of each term; the comparisons follow in that order.
+    struct Code {
+        uint8_t offset1, offset2, count1, count2;
+    };
+    std::vector<Code> codes_;
+#if defined(__SSE2__)
+    struct Broadcast {
+        __m128i want, fold;
+    };
+    std::vector<Broadcast> broadcasts_;
+    // For the unrolled scan of G groups of K comparisons per term (shape_ = G * 10 + K, 0: none):
+    // per term its offset, and its K comparisons.
+    int shape_ = 0;
+    std::vector<std::ptrdiff_t> shapedOffsets_;
+    std::vector<Broadcast> shaped_;
+    template <int G, int K>
+    std::size_t ScanShaped(const unsigned char* text, std::size_t size, std::size_t& s) const;
+    // The first place of `bits` (set for the places at + 0 .. 15) where a string stands, or size.
+    std::size_t Report(const unsigned char* text, std::size_t size, unsigned bits, std::size_t at) const;
+#endif
+    // One group of one byte at each offset: the two-byte test of the plain search serves.
+    std::optional<T_AnchorTest> single_;
+};
+
+} // namespace orrelin

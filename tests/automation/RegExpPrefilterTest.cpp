@@ -1,0 +1,256 @@
+#include "automation/AwkStr.h"
+#include "automation/Find.h"
+#include "automation/bmRegExpPrefilter.h"
+
+#include "platform/win/Codepage932.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace orrelin {
+namespace {
+
+using namespace win::literals;
+
+std::string Join(std::initializer_list<std::string_view> parts)
+{
+    std::string out;
+    for (const std::string_view part : parts)
+        out.append(part);
+    return out;
+}
+
+std::unique_ptr<TRE_Prefilter> PrefilterOf(const std::string& pattern)
+{
+    TREParser parser(pattern);
+    parser.Run();
+    return TRE_Prefilter::Build(parser.Tree.Root);
+}
+
+struct Hit {
+    int start = 0;
+    int length = 0;
+    bool operator==(const Hit&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Hit& h)
+{
+    return os << "(" << h.start << ", " << h.length << ")";
+}
+
+Hit MatchOf(T_AwkStr& awk, std::string_view text)
+{
+    Hit h;
+    awk.Match(text, h.start, h.length);
+    return h;
+}
+
+// The same search with the prefilter and with the automaton alone; every suffix of the text is
+// searched too, so that hits meet both ends of the buffer.
+void ExpectSameMatches(const std::string& pattern, const std::string& text)
+{
+    T_AwkStr filtered;
+    T_AwkStr alone;
+    alone.UsePrefilter = false;
+    filtered.SetRegExp(pattern);
+    alone.SetRegExp(pattern);
+    for (std::size_t from = 0; from <= text.size(); from += win::CharLengthAt(text, from)) {
+        const std::string_view rest = std::string_view(text).substr(from);
+        ASSERT_EQ(MatchOf(filtered, rest), MatchOf(alone, rest)) << "from byte " << from;
+        if (from == text.size())
+            break;
+    }
+}
+
+TEST(RegExpPrefilter, FindsItsStringsAtEveryPlaceOfTheBuffer)
+{
+    // Strings of one length, and of several lengths (aligned at their ends, a shorter one is
+    // reported up to MaxShift() bytes after its start).
+    for (const std::string& pattern : {"qz|ＱＺ|議事"_sj, "qzx|ＱＺ|議事録"_sj}) {
+        const auto prefilter = PrefilterOf(pattern);
+        ASSERT_TRUE(prefilter) << pattern;
+        for (const std::string& word : prefilter->Strings()) {
+            for (std::size_t size = word.size(); size <= 70; ++size) {
+                for (std::size_t at = 0; at + word.size() <= size; ++at) {
+                    std::string text(size, '.');
+                    text.replace(at, word.size(), word);
+                    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+                    SCOPED_TRACE("'" + word + "' size " + std::to_string(size) + " at " + std::to_string(at));
+                    const std::size_t place = prefilter->Find(bytes, size, 0);
+                    ASSERT_LE(at, place);
+                    ASSERT_LE(place, at + prefilter->MaxShift());
+                    ASSERT_EQ(prefilter->Find(bytes, size, place), place);
+                    ASSERT_EQ(prefilter->Find(bytes, size, place + 1), size);
+                    // Cut short by the end of the buffer, the string is not there.
+                    ASSERT_EQ(prefilter->Find(bytes, at + word.size() - 1, 0), at + word.size() - 1);
+                }
+            }
+        }
+    }
+}
+
+TEST(RegExpPrefilter, ServesAlternationsOfFixedStringsAndPatternsWithARareLiteral)
+{
+    struct Case {
+        const char* why;
+        std::string pattern;
+        bool prefiltered;
+    };
+    const Case cases[] = {
+        {"a fuzzy word", "(Ｎ|ｎ|N|n)(Ｏ|ｏ|O|o)(Ｔ|ｔ|T|t)(Ｅ|ｅ|E|e)(Ｂ|ｂ|B|b)(Ｏ|ｏ|O|o)(Ｏ|ｏ|O|o)(Ｋ|ｋ|K|k)"_sj, true},
+        {"kanji words", "(会議|議事)録"_sj, true},
+        {"a literal before a repetition", "foo[0-9]+bar", true},
+        {"a literal after a bounded part", "(x|yy)?qz", true},
+        {"nothing fixed: classes only", "[A-Z][a-z]+[0-9]", false},
+        {"a literal after an unbounded part", "[a-z]*qz", false},
+        {"may match the empty string", "(qz)*", false},
+        {"one frequent letter", "e", false},
+        {"an alternative without a literal", "qz|[0-9]+", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PrefilterOf(c.pattern) != nullptr, c.prefiltered) << c.why;
+
+}
+
+TEST(RegExpPrefilter, FindsWhatTheAutomatonAloneFinds)
+{
+    struct Case {
+        std::string pattern;
+        std::string text;
+    };
+    const std::string kanji = "議"_sj;  // its trail byte is "c"
+    const Case cases[] = {
+        {"qz", "qz"},
+        {"qz", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxqz"},
+        {"qz", "qzxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"},
+        {"qz", "q"},
+        // Hits that are really the trail byte of a double-byte character and the next byte.
+        {"cqz|ＱＺ"_sj, Join({kanji, "qz", kanji, "qzcqz"})},
+        {"cqz"_sj, Join({std::string(31, 'x'), kanji, "qz", std::string(40, 'x'), "cqz"})},
+        {"\x82\x61qz", "\x82\x82\x61qz\x82\x61qz"},
+        {"\x82\x61qz", Join({std::string(17, '\x82'), "\x61qz", std::string(2, '\x82'), "\x61qz"})},
+        // A run of lead-set bytes in front of the candidate, longer than the reach.
+        {"(x|yy)?qz", Join({std::string(40, '\x88'), "yyqz"})},
+        {"(x|yy)?qz", Join({std::string(41, '\x88'), "yyqz"})},
+        {"(x|yy)?qz", "yyyqzxqz"},
+        // Overlapping alternatives: the leftmost start wins, then the longest.
+        {"qzq|zqzz|qz", "zqzqzz"},
+        {"(qz|qzqz)x", "qzqzqzx"},
+        {"a?b?qz", "abqz aqz bqz"},
+        {"foo[0-9]+bar", "foo1foo12bar foo bar foo3bar"},
+        {"foo[0-9]+bar", "foofoo1bar"},
+        {"(会議|議事)録"_sj, "会議議事録の会議録"_sj},
+        {"(会議|議事)録"_sj, "\x89\x89\xEF\x8B\x63\x8E\x96\x98\x5E"},
+        {"(Ａ|A|ａ|a)(Ｂ|B|ｂ|b)(Ｑ|Q|ｑ|q)"_sj, "xxａｂQyyaBｑ"_sj},
+        {"(Ａ|A|ａ|a)(Ｂ|B|ｂ|b)(Ｑ|Q|ｑ|q)"_sj, "\x82\x60\x82\x81\x82\x62Q ab\x82q"},
+        {"qz\r?", "aqz\r\nqz"},
+        {"qz.", "qz\r\nqzx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("pattern '" + c.pattern + "' text '" + c.text + "'");
+        ExpectSameMatches(c.pattern, c.text);
+    }
+}
+
+// Patterns and texts drawn from a few pieces that meet the cases above: rare and frequent
+// letters, double-byte characters whose trail bytes are letters, lone lead-set bytes, line ends.
+TEST(RegExpPrefilter, RandomPatternsAndTextsFindWhatTheAutomatonAloneFinds)
+{
+    std::mt19937 random(20261213);
+    const std::vector<std::string> pieces = {"q",       "z",       "x",         "a",  "b",    "c",
+                                             "Q",       "ｑ"_sj,   "Ｚ"_sj,     "議"_sj, "事"_sj, "あ"_sj,
+                                             "\x82\x71", "\x83\x7A", "\r\n"};
+    const std::vector<std::string> textOnly = {"\x82", "\x8B", "\x61", "\x71", "\x7A"};
+    auto pick = [&](const std::vector<std::string>& from) {
+        return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
+    };
+    auto chance = [&](int percent) { return std::uniform_int_distribution<int>(0, 99)(random) < percent; };
+    auto atom = [&] {
+        std::string a = pick(pieces);
+        if (chance(40))
+            a = "(" + a + "|" + pick(pieces) + pick(pieces) + ")";
+        if (chance(15))
+            a += "?";
+        else if (chance(10))
+            a += "+";
+        else if (chance(5))
+            a = "[a-c]";
+        return a;
+    };
+    int prefiltered = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string pattern;
+        const int atoms = std::uniform_int_distribution<int>(1, 5)(random);
+        for (int k = 0; k < atoms; ++k)
+            pattern += atom();
+        if (chance(20))
+            pattern += "|" + atom() + atom();
+        std::string text;
+        const int length = std::uniform_int_distribution<int>(0, 50)(random);
+        for (int k = 0; k < length; ++k)
+            text += chance(10) ? pick(textOnly) : pick(pieces);
+        if (PrefilterOf(pattern))
+            ++prefiltered;
+        SCOPED_TRACE("round " + std::to_string(round) + " pattern '" + pattern + "' text '" + text + "'");
+        ExpectSameMatches(pattern, text);
+        if (HasFatalFailure())
+            return;
+    }
+    // The comparison says something only when many of the patterns use the prefilter.
+    EXPECT_GT(prefiltered, 1000);
+}
+
+// Every hit of a fuzzy search, forward and backward, as the find commands walk a text.
+std::vector<std::pair<int64_t, int64_t>> FuzzyHits(const std::string& text, const std::string& pattern, int direction)
+{
+    const TFindOptions options{TFindOption::eFIND_FUZZY};
+    std::vector<std::pair<int64_t, int64_t>> hits;
+    int64_t at = direction > 0 ? -1 : static_cast<int64_t>(text.size());
+    int64_t len = 0;
+    while ((at = FindInText(text, pattern, direction, options, at, len)) >= 0)
+        hits.emplace_back(at, len);
+    return hits;
+}
+
+TEST(RegExpPrefilter, FuzzySearchFindsTheSameHitsForwardAndBackward)
+{
+    R_Fuzzy fuzzy;
+    using enum TFuzzyOption;
+    fuzzy.Fuzzys = {eFUZZY_ZENHAN_ALPHA, eFUZZY_ZENHAN_NUM, eFUZZY_HIRAKANA, eFUZZY_NOCASE};
+    SetFindFuzzySettings(&fuzzy);
+    const std::string filler = "議事の記録です。"_sj;
+    const std::vector<std::string> texts = {
+        "notebook",
+        "ＮｏｔｅＢｏｏｋ"_sj + filler + "NOTEBOOK" + filler + "notebooknotebook",
+        filler + "ﾉｰﾄ ノート のーと"_sj + filler + "\x82\x6E\x82\x8F\x82\x73\x82\x85\x82\x82\x82\x8F\x82\x8F\x82\x8B",
+        // "n" that is the trail byte of a double-byte character.
+        "\x82\x6Eotebook \x83\x6Eotebook \x81\x6Eotebook",
+        Join({std::string(33, '\x88'), "notebook", filler, "議事録"_sj}),
+        "議事録議事録x議事録"_sj,
+        "123 １２３ 1２3"_sj,
+    };
+    const std::vector<std::string> patterns = {"notebook", "議事録"_sj, "ノート"_sj, "123", "ook"};
+    for (const std::string& text : texts) {
+        for (const std::string& pattern : patterns) {
+            SCOPED_TRACE("pattern '" + pattern + "' text '" + text + "'");
+            for (int direction : {1, -1}) {
+                FindAwkStr().UsePrefilter = true;
+                const auto filtered = FuzzyHits(text, pattern, direction);
+                FindAwkStr().UsePrefilter = false;
+                const auto alone = FuzzyHits(text, pattern, direction);
+                EXPECT_EQ(filtered, alone) << "direction " << direction;
+            }
+        }
+    }
+    FindAwkStr().UsePrefilter = true;
+    // The comparison is one of the prefilter: it serves the fuzzy word, and finds its forms.
+    EXPECT_EQ(FuzzyHits(texts[1], "notebook", 1).size(), 4u);
+    EXPECT_NE(FindAwkStr().CurrentPrefilter(), nullptr);
+    SetFindFuzzySettings(nullptr);
+}
+
+} // namespace
+} // namespace orrelin
