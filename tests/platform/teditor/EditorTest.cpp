@@ -469,9 +469,9 @@ protected:
 };
 
 // A new text, or a jump to another part of it, is painted once, already in its scheme's colours:
-// the rows the window shows are coloured before the paint, not inside it. (Wrapped text is left
-// out: the engine wraps the rows it shows while it paints them, and the longer scroll range
-// that gives makes it paint once more.)
+// the rows the window shows are coloured before the paint, not inside it. Wrapped text too: the
+// engine wraps the rows it shows while it paints them, and the longer scroll range that gives
+// asks for a paint of what was just painted.
 TEST_F(EditorTest, ANewTextOrAJumpIsPaintedOnceInItsColours)
 {
     std::string text;
@@ -480,9 +480,15 @@ TEST_F(EditorTest, ANewTextOrAJumpIsPaintedOnceInItsColours)
     struct Case {
         const char* name;
         bool scheme;
+        bool wrap;
     };
-    const Case cases[] = {{"plain text", false}, {"scheme", true}};
+    const Case cases[] = {{"plain text", false, false}, {"scheme", true, false}, {"wrapped", false, true},
+                          {"wrapped scheme", true, true}};
     for (const Case& c : cases) {
+        editor->ChangeProp([&](ted::TEditorProp& p) {
+            p.WordWrap = c.wrap;
+            p.WrapOption.WrapByte = 12;
+        });
         editor->SetColorizer(c.scheme ? std::make_unique<FakeColorizer>() : nullptr);
         editor->SetText("short");
         Settle();
