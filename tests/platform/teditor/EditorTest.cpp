@@ -510,6 +510,47 @@ TEST_F(EditorTest, ANewTextOrAJumpIsPaintedOnceInItsColours)
     }
 }
 
+// The engine wraps a long text in slices while idle. A hidden editor (a node tab in the
+// background, the plain editor behind a rich node) leaves that until it shows again.
+TEST_F(EditorTest, AHiddenEditorWrapsOnlyOnceItShows)
+{
+    editor->ChangeProp([](ted::TEditorProp& p) {
+        p.WordWrap = true;
+        p.WrapOption.WrapByte = 12;
+    });
+    std::string text;
+    for (int i = 0; i < 3000; ++i)
+        text += "line " + std::to_string(i) + " 日本語 and some words\r\n"_sj;
+    const auto engineRows = [&] {
+        return editor->SendScintilla(S::SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(editor->LineCount()));
+    };
+    const auto idle = [&] {
+        long last = -1;
+        for (int round = 0, stable = 0; round < 500 && stable < 3; ++round) {
+            QApplication::processEvents();
+            const long rows = engineRows();
+            stable = rows == last ? stable + 1 : 0;
+            last = rows;
+        }
+    };
+    // The long text given while the editor is hidden, or just before it is hidden.
+    for (const bool givenWhileHidden : {true, false}) {
+        SCOPED_TRACE(givenWhileHidden);
+        editor->SetText("short");
+        idle();
+        if (!givenWhileHidden)
+            editor->SetText(text);
+        editor->hide();
+        if (givenWhileHidden)
+            editor->SetText(text);
+        idle();
+        EXPECT_EQ(engineRows(), editor->LineCount()) << "nothing wrapped while hidden";
+        editor->show();
+        idle();
+        EXPECT_EQ(engineRows(), editor->RowCount()) << "all wrapped once shown";
+    }
+}
+
 TEST_F(EditorTest, SearchHitsCoverTheirBytes)
 {
     editor->SetText("前文abc後"_sj);
