@@ -24,6 +24,7 @@
 class QDropEvent;
 class QMimeData;
 class QTextBlock;
+class QTextBlockFormat;
 class QTextCursor;
 
 namespace richedit {
@@ -213,7 +214,10 @@ private:
 
     // Mirror helpers (RichEditView.cpp).
     const QTextCharFormat& ViewCharFormat(int format);
+    QTextBlockFormat ViewBlockFormat(int format) const;
     void ApplyBlockFormat(QTextCursor& cursor, size_t paragraph);
+    void ApplyBullets(QTextCursor& cursor, const TParaAttrs& attrs);
+    void BuildDocument(QTextCursor& cursor);
     void InsertParagraphs(QTextCursor& cursor, int from, int to);
     void ViewSelectionMoved();
     void SyncViewSelection();
