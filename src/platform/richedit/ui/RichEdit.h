@@ -109,6 +109,9 @@ public:
     // length when there is none): LineIndex of GetFirstVisibleLine() and of `count` lines on,
     // without counting the lines above the view.
     CHARRANGE VisibleLineStarts(int count) const;
+    // The start of the first visible line and the end (before its break) of the line at the
+    // view's bottom edge.
+    CHARRANGE VisibleRange() const;
     void LineScroll(int lines);
     void ScrollCaret();
 

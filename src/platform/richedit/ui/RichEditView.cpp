@@ -557,6 +557,14 @@ CHARRANGE TRichEdit::VisibleLineStarts(int count) const
     return range;
 }
 
+CHARRANGE TRichEdit::VisibleRange() const
+{
+    const int first = VisibleLineStarts(0).cpMin;
+    QTextCursor bottom = cursorForPosition(QPoint(0, std::max(0, viewport()->height() - 1)));
+    bottom.movePosition(QTextCursor::EndOfLine);
+    return CHARRANGE{first, std::max(first, ByteOf(bottom.position()))};
+}
+
 void TRichEdit::LineScroll(int lines)
 {
     const int target = std::max(0, GetFirstVisibleLine() + lines);
