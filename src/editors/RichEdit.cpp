@@ -102,9 +102,8 @@ std::vector<T_MarkPlace> T_RichEdit::VisibleMarks() const
     if (!editMarks_.Shown())
         return places;
     const int length = GetTextLength();
-    // The lines from the first visible one on: as many as the client width holds lines, which
-    // covers at least the visible ones.
-    const richedit::CHARRANGE lines = VisibleLineStarts(viewport()->width() / MarkHeight() + 1);
+    // The lines the view shows, from the first visible one down to the one at its bottom edge.
+    const richedit::CHARRANGE lines = VisibleRange();
     const int from = std::clamp(lines.cpMin, 0, length);
     const int to = std::clamp(lines.cpMax, from, length);
     const bool eol = editMarks_.GetItem(1).Enabled();

@@ -791,6 +791,31 @@ TEST(EditMarks, ScanStartsAtTheFirstVisibleLine)
     EXPECT_EQ(places.back(), (T_MarkPlace{0, edit.GetTextLength()}));
 }
 
+// The scan ends with the line at the bottom edge of the view: the lines below it are not looked
+// at, so a paint places no marks it would not show.
+TEST(EditMarks, ScanEndsAtTheLastVisibleLine)
+{
+    T_RichEdit edit;
+    edit.resize(300, 120);
+    edit.show();
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += "\tline\r\n";
+    edit.SetText(text);
+    for (const bool scrolled : {false, true}) {
+        SCOPED_TRACE(scrolled);
+        if (scrolled)
+            edit.verticalScrollBar()->setValue(edit.verticalScrollBar()->maximum() / 2);
+        const int last = edit.LineFromChar(edit.CharFromPos(QPoint(0, edit.viewport()->height() - 1)));
+        const std::vector<T_MarkPlace> places = edit.VisibleMarks();
+        const auto has = [&](T_MarkPlace place) { return std::find(places.begin(), places.end(), place) != places.end(); };
+        EXPECT_TRUE(has({2, edit.LineIndex(last)}));
+        EXPECT_TRUE(has({1, edit.LineIndex(last) + 5}));
+        EXPECT_FALSE(has({2, edit.LineIndex(last + 1)}));
+        EXPECT_EQ(places.back(), (T_MarkPlace{0, edit.GetTextLength()}));
+    }
+}
+
 // Records what a paint draws instead of asking for pixels.
 class RecordingEdit : public T_RichEdit {
 public:

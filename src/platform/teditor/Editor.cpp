@@ -7,10 +7,12 @@
 #include "platform/teditor/EditorRuler.h"
 #include "platform/win/Codepage932.h"
 
+#include <QChildEvent>
 #include <QFontDatabase>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +29,31 @@
 //    of a line.
 //  - The engine's vertical scroll bar counts rows it has wrapped; on a long text it wraps the rest
 //    while idle, so the bar settles once that is done. TopRow and the row map are exact at once.
+
+// The engine object QsciScintillaBase keeps private: its idle timer (a QTimer child, made on the
+// first idle work) is what wraps a long text in slices. An explicit instantiation may name a
+// private member; the friend function hands its pointer out.
+namespace {
+
+struct EngineMember {
+    using type = QsciScintillaQt* QsciScintillaBase::*;
+    friend type EnginePointer(EngineMember);
+};
+
+template <typename Tag, typename Tag::type Member>
+struct ExposeMember {
+    friend typename Tag::type EnginePointer(Tag) { return Member; }
+};
+
+template struct ExposeMember<EngineMember, &QsciScintillaBase::sci>;
+
+// The engine derives from QObject first, so its address is that of its QObject part.
+QObject* EngineObject(QsciScintillaBase& editor)
+{
+    return reinterpret_cast<QObject*>(editor.*EnginePointer(EngineMember{}));
+}
+
+} // namespace
 
 namespace ted {
 
@@ -156,6 +183,11 @@ TEditor::TEditor(QWidget* parent)
             SendScintilla(SCI_REPLACESEL, 0UL, indent.c_str());
     });
     viewport()->installEventFilter(this);
+    // Every child the engine makes is watched: its idle timer is one of them.
+    engine_ = EngineObject(*this);
+    engine_->installEventFilter(this);
+    for (QObject* child : engine_->children())
+        child->installEventFilter(this);
 
     ApplyProp(prop_);
 }
@@ -356,9 +388,43 @@ void TEditor::RebuildLayout()
 
 bool TEditor::eventFilter(QObject* watched, QEvent* event)
 {
+    if (HoldIdleWork(watched, event))
+        return true;
     if (watched == viewport() && event->type() == QEvent::Resize && metrics_)
         UpdateGeometry();
     return QsciScintillaBase::eventFilter(watched, event);
+}
+
+// A hidden editor (another node in front, a tab in the background) spends no time wrapping a
+// text nobody sees: the engine's idle timer is stopped on its first tick while hidden and started
+// again when the editor shows. The rows shown are wrapped by the paint anyway.
+bool TEditor::HoldIdleWork(QObject* watched, QEvent* event)
+{
+    if (watched == engine_) {
+        if (event->type() == QEvent::ChildAdded)
+            static_cast<QChildEvent*>(event)->child()->installEventFilter(this);
+        return false;
+    }
+    if (event->type() != QEvent::Timer || watched->parent() != engine_ || isVisible())
+        return false;
+    auto* timer = qobject_cast<QTimer*>(watched);
+    if (timer == nullptr)
+        return false;
+    timer->stop();
+    idleHeld_ = true;
+    return true;
+}
+
+void TEditor::showEvent(QShowEvent* event)
+{
+    QsciScintillaBase::showEvent(event);
+    if (!idleHeld_)
+        return;
+    idleHeld_ = false;
+    for (QObject* child : engine_->children()) {
+        if (auto* timer = qobject_cast<QTimer*>(child))
+            timer->start(0);
+    }
 }
 
 void TEditor::resizeEvent(QResizeEvent* event)

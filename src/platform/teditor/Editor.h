@@ -237,6 +237,7 @@ protected:
     void inputMethodEvent(QInputMethodEvent* event) override;
     QByteArray fromMimeData(const QMimeData* source, bool& rectangular) const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
     // The colourer SetColorizer installs when it is given none; none here: plain text in the
     // view colours.
@@ -259,6 +260,8 @@ private:
     void OnModified(int position, int type, const char* text, int length, int linesAdded, int line,
                     int, int, int, int);
     void OnUpdateUi(int updated);
+    // The engine's idle work (wrapping a long text in slices) waits while the editor is hidden.
+    bool HoldIdleWork(QObject* watched, QEvent* event);
     void ApplyProp(const TEditorProp& old);
     void ApplyFont();
     void ApplyStyles();
@@ -298,6 +301,8 @@ private:
     double cellWidth_ = 8;
     unsigned colorizerGeneration_ = 0;
     bool painting_ = false;
+    QObject* engine_ = nullptr;       // the engine's own object, parent of its idle timer
+    bool idleHeld_ = false;           // idle work was due while the editor was hidden
     QFont engineFont_;
 };
 

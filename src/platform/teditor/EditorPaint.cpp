@@ -5,6 +5,7 @@
 #include "platform/teditor/Editor.h"
 #include "platform/teditor/EditorLexer.h"
 
+#include <QCoreApplication>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -37,6 +38,12 @@ void TEditor::paintEvent(QPaintEvent* event)
     painting_ = true;
     QsciScintillaBase::paintEvent(event);
     painting_ = false;
+    // After a new text the engine wraps the rows it shows as it paints them, which changes its
+    // scroll range, and asks for the whole window again. A paint of the whole window has drawn
+    // the rows as wrapped already (the engine wraps before it draws): the repaint asked for
+    // while painting would draw the same again.
+    if ((QRegion(viewport()->rect()) - event->region()).isEmpty())
+        QCoreApplication::removePostedEvents(viewport(), QEvent::UpdateLater);
     QPainter painter(viewport());
     painter.setClipRegion(event->region());
     PaintLeftbar(painter, event->rect());

@@ -843,6 +843,58 @@ TEST_F(Editor, ParagraphFormatsReachTheView)
     EXPECT_EQ(edit.document()->firstBlock().textList(), nullptr);
 }
 
+// A loaded text is shown with each paragraph in its own format: a format never carries over to
+// the paragraph after it, an empty paragraph keeps the size of its mark, a bullet belongs to its
+// paragraph alone.
+TEST_F(Editor, ALoadedTextShowsEachParagraphInItsFormat)
+{
+    struct Para {
+        const char* name;
+        Qt::Alignment alignment;
+        double leftInches;
+        bool bullet;
+        int tabs;
+        double emptyMarkPoints;  // 0: a paragraph with text
+    };
+    const Para expected[] = {
+        {"centred", Qt::AlignHCenter, 0, false, 0, 0},
+        {"indented", Qt::AlignLeft | Qt::AlignAbsolute, 1, false, 2, 0},
+        {"bullet", Qt::AlignLeft | Qt::AlignAbsolute, 0, true, 0, 0},
+        {"after the bullet", Qt::AlignRight | Qt::AlignAbsolute, 0, false, 0, 0},
+        {"empty and large", Qt::AlignLeft | Qt::AlignAbsolute, 0, false, 0, 20},
+        {"plain", Qt::AlignLeft | Qt::AlignAbsolute, 0, false, 0, 0},
+    };
+    const std::string rtf = "{\\rtf1{\\fonttbl{\\f0\\fcharset128 G;}}\\f0\\fs18 "
+                            "\\qc centred\\par\\pard\\li1440\\tx2880\\tx4320 indented\\par"
+                            "\\pard{\\pntext *\\tab}{\\*\\pn\\pnlvlblt}bullet\\par"
+                            "\\pard\\qr after\\b  the\\b0  bullet\\par"
+                            "\\pard\\fs40\\par\\fs18 plain}";
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown ? "shown" : "hidden");
+        if (shown)
+            edit.show();
+        edit.StreamIn(SF_RTF, rtf);
+        ASSERT_EQ(edit.document()->blockCount(), static_cast<int>(std::size(expected)));
+        EXPECT_EQ(Shown(edit), edit.Text());
+        QTextBlock block = edit.document()->firstBlock();
+        for (const Para& p : expected) {
+            SCOPED_TRACE(p.name);
+            const QTextBlockFormat format = block.blockFormat();
+            EXPECT_EQ(format.alignment() & Qt::AlignHorizontal_Mask, p.alignment);
+            EXPECT_NEAR(format.leftMargin(), p.leftInches * edit.logicalDpiX(), 0.5);
+            EXPECT_EQ(block.textList() != nullptr, p.bullet);
+            EXPECT_EQ(format.tabPositions().size(), p.tabs);
+            if (p.emptyMarkPoints > 0) {
+                EXPECT_TRUE(block.text().isEmpty());
+                EXPECT_DOUBLE_EQ(block.charFormat().fontPointSize(), p.emptyMarkPoints);
+            }
+            block = block.next();
+        }
+        EXPECT_TRUE(ShownBold(edit, static_cast<int>(edit.Text().find("the"))));
+        EXPECT_FALSE(ShownBold(edit, static_cast<int>(edit.Text().find("bullet\r\n\r\n"))));
+    }
+}
+
 TEST_F(Editor, PostedMessagesArriveAfterTheCurrentEvents)
 {
     Hook();

@@ -469,9 +469,9 @@ protected:
 };
 
 // A new text, or a jump to another part of it, is painted once, already in its scheme's colours:
-// the rows the window shows are coloured before the paint, not inside it. (Wrapped text is left
-// out: the engine wraps the rows it shows while it paints them, and the longer scroll range
-// that gives makes it paint once more.)
+// the rows the window shows are coloured before the paint, not inside it. Wrapped text too: the
+// engine wraps the rows it shows while it paints them, and the longer scroll range that gives
+// asks for a paint of what was just painted.
 TEST_F(EditorTest, ANewTextOrAJumpIsPaintedOnceInItsColours)
 {
     std::string text;
@@ -480,9 +480,15 @@ TEST_F(EditorTest, ANewTextOrAJumpIsPaintedOnceInItsColours)
     struct Case {
         const char* name;
         bool scheme;
+        bool wrap;
     };
-    const Case cases[] = {{"plain text", false}, {"scheme", true}};
+    const Case cases[] = {{"plain text", false, false}, {"scheme", true, false}, {"wrapped", false, true},
+                          {"wrapped scheme", true, true}};
     for (const Case& c : cases) {
+        editor->ChangeProp([&](ted::TEditorProp& p) {
+            p.WordWrap = c.wrap;
+            p.WrapOption.WrapByte = 12;
+        });
         editor->SetColorizer(c.scheme ? std::make_unique<FakeColorizer>() : nullptr);
         editor->SetText("short");
         Settle();
@@ -501,6 +507,47 @@ TEST_F(EditorTest, ANewTextOrAJumpIsPaintedOnceInItsColours)
             EXPECT_EQ(style != 0, c.scheme) << c.name;
         }
         editor->viewport()->removeEventFilter(&counter);
+    }
+}
+
+// The engine wraps a long text in slices while idle. A hidden editor (a node tab in the
+// background, the plain editor behind a rich node) leaves that until it shows again.
+TEST_F(EditorTest, AHiddenEditorWrapsOnlyOnceItShows)
+{
+    editor->ChangeProp([](ted::TEditorProp& p) {
+        p.WordWrap = true;
+        p.WrapOption.WrapByte = 12;
+    });
+    std::string text;
+    for (int i = 0; i < 3000; ++i)
+        text += "line " + std::to_string(i) + " 日本語 and some words\r\n"_sj;
+    const auto engineRows = [&] {
+        return editor->SendScintilla(S::SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(editor->LineCount()));
+    };
+    const auto idle = [&] {
+        long last = -1;
+        for (int round = 0, stable = 0; round < 500 && stable < 3; ++round) {
+            QApplication::processEvents();
+            const long rows = engineRows();
+            stable = rows == last ? stable + 1 : 0;
+            last = rows;
+        }
+    };
+    // The long text given while the editor is hidden, or just before it is hidden.
+    for (const bool givenWhileHidden : {true, false}) {
+        SCOPED_TRACE(givenWhileHidden);
+        editor->SetText("short");
+        idle();
+        if (!givenWhileHidden)
+            editor->SetText(text);
+        editor->hide();
+        if (givenWhileHidden)
+            editor->SetText(text);
+        idle();
+        EXPECT_EQ(engineRows(), editor->LineCount()) << "nothing wrapped while hidden";
+        editor->show();
+        idle();
+        EXPECT_EQ(engineRows(), editor->RowCount()) << "all wrapped once shown";
     }
 }
 

@@ -24,6 +24,7 @@
 class QDropEvent;
 class QMimeData;
 class QTextBlock;
+class QTextBlockFormat;
 class QTextCursor;
 
 namespace richedit {
@@ -108,6 +109,9 @@ public:
     // length when there is none): LineIndex of GetFirstVisibleLine() and of `count` lines on,
     // without counting the lines above the view.
     CHARRANGE VisibleLineStarts(int count) const;
+    // The start of the first visible line and the end (before its break) of the line at the
+    // view's bottom edge.
+    CHARRANGE VisibleRange() const;
     void LineScroll(int lines);
     void ScrollCaret();
 
@@ -213,7 +217,10 @@ private:
 
     // Mirror helpers (RichEditView.cpp).
     const QTextCharFormat& ViewCharFormat(int format);
+    QTextBlockFormat ViewBlockFormat(int format) const;
     void ApplyBlockFormat(QTextCursor& cursor, size_t paragraph);
+    void ApplyBullets(QTextCursor& cursor, const TParaAttrs& attrs);
+    void BuildDocument(QTextCursor& cursor);
     void InsertParagraphs(QTextCursor& cursor, int from, int to);
     void ViewSelectionMoved();
     void SyncViewSelection();

@@ -37,6 +37,16 @@ QString ViewText(const std::string& text, int from, int to, bool bullets)
     return shown;
 }
 
+// A block's layout drops its shaped glyphs once laid out, so painting it shapes the text again
+// and so does placing each edit mark in it. The blocks at the top of a new document, which the
+// view shows first, keep them; the rest are shaped as they come into view.
+void KeepShapesAtTheTop(QTextDocument& fresh)
+{
+    constexpr int kTopChars = 16 * 1024;
+    for (QTextBlock block = fresh.begin(); block.isValid() && block.position() < kTopChars; block = block.next())
+        block.layout()->setCacheEnabled(true);
+}
+
 } // namespace
 
 QFont TRichEdit::DefaultQFont() const
@@ -79,13 +89,12 @@ const QTextCharFormat& TRichEdit::ViewCharFormat(int format)
     return viewFormats_[id];
 }
 
-void TRichEdit::ApplyBlockFormat(QTextCursor& cursor, size_t paragraph)
+QTextBlockFormat TRichEdit::ViewBlockFormat(int format) const
 {
-    const TParagraph& p = core_.Document().Paragraph(paragraph);
-    const TParaAttrs& a = core_.Document().ParaAttrs(p.format);
+    const TParaAttrs& a = core_.Document().ParaAttrs(format);
     const double dpi = logicalDpiX() > 0 ? logicalDpiX() : 96;
     const auto px = [dpi](long long twips) { return static_cast<double>(twips) * dpi / 1440.0; };
-    QTextBlockFormat block = cursor.blockFormat();
+    QTextBlockFormat block;
     block.setLeftMargin(px(static_cast<long long>(a.startIndent) + a.offset));
     block.setTextIndent(px(-static_cast<long long>(a.offset)));
     block.setRightMargin(px(a.rightIndent));
@@ -98,10 +107,23 @@ void TRichEdit::ApplyBlockFormat(QTextCursor& cursor, size_t paragraph)
             tabs.append(QTextOption::Tab(px(tab), QTextOption::LeftTab));
     }
     block.setTabPositions(tabs);
+    return block;
+}
+
+void TRichEdit::ApplyBlockFormat(QTextCursor& cursor, size_t paragraph)
+{
+    const TParagraph& p = core_.Document().Paragraph(paragraph);
+    const TParaAttrs& a = core_.Document().ParaAttrs(p.format);
+    QTextBlockFormat block = cursor.blockFormat();
+    block.merge(ViewBlockFormat(p.format));
     cursor.setBlockFormat(block);
     if (p.text.empty())
         cursor.setBlockCharFormat(ViewCharFormat(p.MarkFormat()));
+    ApplyBullets(cursor, a);
+}
 
+void TRichEdit::ApplyBullets(QTextCursor& cursor, const TParaAttrs& a)
+{
     QTextList* list = cursor.block().textList();
     if (a.numbering == PFN_BULLET && list == nullptr) {
         QTextListFormat bullets;
@@ -110,6 +132,57 @@ void TRichEdit::ApplyBlockFormat(QTextCursor& cursor, size_t paragraph)
         cursor.createList(bullets);
     } else if (a.numbering != PFN_BULLET && list != nullptr) {
         list->remove(cursor.block());
+    }
+}
+
+// A whole new document in one pass: each block is inserted with its format, instead of being
+// inserted plain and formatted afterwards (which changes every block a second time).
+void TRichEdit::BuildDocument(QTextCursor& cursor)
+{
+    const TRichText& doc = core_.Document();
+    std::vector<QTextBlockFormat> blockFormats;
+    std::vector<bool> made;
+    const auto blockFormat = [&](int format) -> const QTextBlockFormat& {
+        const auto id = static_cast<size_t>(format);
+        if (id >= blockFormats.size()) {
+            blockFormats.resize(id + 1);
+            made.resize(id + 1, false);
+        }
+        if (!made[id]) {
+            blockFormats[id] = ViewBlockFormat(format);
+            made[id] = true;
+        }
+        return blockFormats[id];
+    };
+    std::vector<size_t> bulleted;
+    size_t current = kNone;
+    doc.ForEachRun(0, core_.GetTextLength(), [&](size_t para, int pf, int pt, int format) {
+        if (para != current) {
+            const TParagraph& p = doc.Paragraph(para);
+            if (current == kNone) {
+                cursor.setBlockFormat(blockFormat(p.format));
+                if (p.text.empty())
+                    cursor.setBlockCharFormat(ViewCharFormat(p.MarkFormat()));
+            } else if (p.text.empty()) {
+                cursor.insertBlock(blockFormat(p.format), ViewCharFormat(p.MarkFormat()));
+            } else {
+                // The character format insertBlock() would carry over: the one before the cursor.
+                QTextCharFormat carried = cursor.charFormat();
+                carried.clearProperty(QTextFormat::ObjectType);
+                cursor.insertBlock(blockFormat(p.format), carried);
+            }
+            if (doc.ParaAttrs(p.format).numbering == PFN_BULLET)
+                bulleted.push_back(para);
+            current = para;
+        }
+        if (pt > pf) {
+            const bool bullets = (doc.CharAttrs(format).effects & kBulletGlyph) != 0;
+            cursor.insertText(ViewText(doc.Paragraph(para).text, pf, pt, bullets), ViewCharFormat(format));
+        }
+    });
+    for (const size_t para : bulleted) {
+        QTextCursor at(cursor.document()->findBlockByNumber(static_cast<int>(para)));
+        ApplyBullets(at, doc.ParaAttrs(doc.Paragraph(para).format));
     }
 }
 
@@ -187,13 +260,9 @@ void TRichEdit::RebuildView()
 
     QTextCursor cursor(fresh);
     cursor.beginEditBlock();
-    InsertParagraphs(cursor, 0, core_.GetTextLength());
-    QTextBlock block = fresh->begin();
-    for (size_t i = 0; i < core_.Document().ParagraphCount() && block.isValid(); ++i, block = block.next()) {
-        QTextCursor at(block);
-        ApplyBlockFormat(at, i);
-    }
+    BuildDocument(cursor);
     cursor.endEditBlock();
+    KeepShapesAtTheTop(*fresh);
 
     const QPointer<QTextDocument> previous(old);
     // A long text will need the scroll bar: shown from the start, it spares a second layout at
@@ -486,6 +555,14 @@ CHARRANGE TRichEdit::VisibleLineStarts(int count) const
         lineInBlock = 0;
     }
     return range;
+}
+
+CHARRANGE TRichEdit::VisibleRange() const
+{
+    const int first = VisibleLineStarts(0).cpMin;
+    QTextCursor bottom = cursorForPosition(QPoint(0, std::max(0, viewport()->height() - 1)));
+    bottom.movePosition(QTextCursor::EndOfLine);
+    return CHARRANGE{first, std::max(first, ByteOf(bottom.position()))};
 }
 
 void TRichEdit::LineScroll(int lines)
