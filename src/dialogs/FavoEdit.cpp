@@ -159,7 +159,13 @@ TfrmFavoEdit::TfrmFavoEdit(QWidget* owner) : T_ModalForm(owner, "お気に入り
     connect(spbDown, &QToolButton::clicked, this, [this] { spbDownClick(); });
 }
 
-TfrmFavoEdit::~TfrmFavoEdit() { tmrExpand.SetEnabled(false); }
+TfrmFavoEdit::~TfrmFavoEdit()
+{
+    // The view outlives the members its handlers use: it is emptied while they still stand.
+    tmrExpand.SetEnabled(false);
+    tvwTree->OnChange = nullptr;
+    tvwTree->Items().Clear();
+}
 
 bool TfrmFavoEdit::IsDocument(const vcl::TTreeNode* node)
 {
