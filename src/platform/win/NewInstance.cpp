@@ -237,6 +237,8 @@ bool TInstanceReceiver::Listening() const { return server_ && server_->isListeni
 
 void TInstanceReceiver::OpenParams(std::vector<std::string> specs)
 {
+    if (specs.empty())
+        return;
     queue_.push_back(std::move(specs));
     ScheduleDelivery(0);
 }
@@ -287,8 +289,7 @@ void TInstanceReceiver::Read(TPeer& peer)
     Finish(peer, THandOverAnswer::Accepted);
     if (OnBringForward)
         OnBringForward();
-    if (!specs.empty())
-        OpenParams(std::move(specs));
+    OpenParams(std::move(specs));
 }
 
 void TInstanceReceiver::Finish(TPeer& peer, THandOverAnswer answer)

@@ -100,8 +100,8 @@ public:
     bool Listen(const QByteArray& socketPath);
     bool Listening() const;
 
-    // Queues file specifications for the window, as a hand-over does; delivery happens from the
-    // event loop, never inside this call.
+    // Queues file specifications for the window, as a hand-over does (nothing for none);
+    // delivery happens from the event loop, never inside this call.
     void OpenParams(std::vector<std::string> specs);
     int Pending() const { return static_cast<int>(queue_.size()); }
 
