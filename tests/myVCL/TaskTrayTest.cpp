@@ -80,7 +80,9 @@ protected:
     }
     void CloseBox()
     {
-        form->windowHandle()->close();
+        // As the window system delivers it: to the window, which passes it on as spontaneous.
+        QCloseEvent event;
+        QCoreApplication::sendEvent(form->windowHandle(), &event);
         QApplication::processEvents();
     }
 
