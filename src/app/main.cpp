@@ -1,4 +1,6 @@
+#include "myVCL/ui/InstanceWindow.h"
 #include "platform/keyring/SecretServiceKeyring.h"
+#include "platform/win/NewInstance.h"
 #include "platform/vcl/ui/QtPrompter.h"
 #include "platform/vcl/ui/QtScreen.h"
 #include "storage/Files.h"
@@ -8,6 +10,9 @@
 
 int main(int argc, char* argv[])
 {
+    // A running instance of this executable takes the arguments; this process ends.
+    if (win::CheckRunningInstance(argc, argv))
+        return 0;
     // Window placement, the global hot key and the tray need X11; under Wayland run on XWayland.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
@@ -27,6 +32,11 @@ int main(int argc, char* argv[])
     window.setWindowTitle(QStringLiteral("Orrelin"));
     window.resize(800, 600);
     window.show();
+    // The window exists: take hand-overs, and open this process's own arguments from the loop.
+    win::TInstanceReceiver instance(win::ExecutableStamp());
+    orrelin::BindInstanceWindow(instance, window);
+    win::RegisterInstanceWindow(instance);
+    instance.OpenParams(win::CommandLineParams(argc, argv));
     const int result = QApplication::exec();
     win::SetKeyring(nullptr);
     return result;
