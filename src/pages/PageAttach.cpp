@@ -118,12 +118,20 @@ TRunnableKind RunnableFileKind(const std::string& path)
 }
 
 // `source` written anew as `target` with the permission bits `mode`; nothing of an old file of
-// that name (its run bits above all) carries over. `source` may be `target` itself.
+// that name (its run bits above all) carries over. `source` may be `target` itself: the new
+// file takes the name only once it is whole, so a failed write loses nothing.
 void RewriteWithMode(const std::string& source, const std::string& target, unsigned mode)
 {
     const win::ReadOnlyFile file(source);
-    if (!win::CopyToNewFile(file, 0, static_cast<uint64_t>(file.Size()), target, mode))
+    const std::string temporary = target + ".$$$";
+    if (!win::CopyToNewFile(file, 0, static_cast<uint64_t>(file.Size()), temporary, mode)) {
+        win::RemoveFile(temporary);
         win::FailRead(source, EIO);
+    }
+    if (const int error = win::RenameFile(temporary, target)) {
+        win::RemoveFile(temporary);
+        win::FailRename(temporary, target, error);
+    }
 }
 
 } // namespace
