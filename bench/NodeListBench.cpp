@@ -6,6 +6,10 @@
 //                          parent, ascending and descending in turn, and painted
 //   BM_FillOpenDeadlines   the extraction of the nodes with an open deadline over the whole tree
 //   BM_ScrollAllNodes      a page down through all 10,000 rows (rows made on demand)
+//   BM_FillMode/m          the list filled in list mode m (0 to 8) over the whole tree and
+//                          painted: the siblings of a top-level node, open deadlines, overdue,
+//                          due today, all nodes given, one icon, marked, checked, with
+//                          attachments
 // Run with: QT_QPA_PLATFORM=offscreen bench_nodelist
 
 #include "NotebookGenerator.h"
@@ -156,6 +160,31 @@ void BM_ScrollAllNodes(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ScrollAllNodes)->Unit(benchmark::kMicrosecond);
+
+const char* const kModeNames[kListModeCount] = {"siblings", "open",   "overdue", "due-today", "given",
+                                                "icon",     "marked", "checked", "attached"};
+
+void BM_FillMode(benchmark::State& state)
+{
+    Fixture& f = Shared();
+    const int mode = static_cast<int>(state.range(0));
+    f.list->SetSortColumn(0);
+    // The siblings mode shows the children of the selected node's parent: the top level.
+    f.tree->SelectNode(f.root->GetFirstChild());
+    f.Settle();
+    const int icon = 5;
+    for (auto _ : state) {
+        if (mode == kListGiven) {
+            f.list->Clear();
+            f.list->Items().Nodes = f.all;
+        }
+        f.list->SetMode(mode, true, icon);
+        f.Settle();
+    }
+    state.SetLabel(kModeNames[mode]);
+    state.counters["rows"] = f.list->ItemCount();
+}
+BENCHMARK(BM_FillMode)->DenseRange(0, kListModeCount - 1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace orrelin::bench

@@ -1,6 +1,7 @@
 #include "pages/AttachRules.h"
 
 #include "platform/win/Codepage932.h"
+#include "platform/vcl/SysUtils.h"
 #include "platform/win/Exception.h"
 
 namespace orrelin {
@@ -65,6 +66,28 @@ int32_t NextAttachmentNumber(int32_t& counter, const std::function<bool(int32_t)
             return counter;
     }
     throw vcl::Exception("添付ファイルが多すぎます。"_sj);
+}
+
+TRunnableKind RunnableKind(std::string_view name, std::string_view head, unsigned mode)
+{
+    // The opener knows a desktop entry by its name or by the first bytes the shared MIME
+    // database looks for, whichever it trusts more.
+    constexpr std::string_view kDesktopSuffix = ".desktop";
+    if (name.size() >= kDesktopSuffix.size() &&
+        vcl::SameText(name.substr(name.size() - kDesktopSuffix.size()), kDesktopSuffix))
+        return TRunnableKind::DesktopEntry;
+    if (head.starts_with("\xEF\xBB\xBF"))
+        head.remove_prefix(3);
+    for (const std::string_view magic :
+         {"[Desktop Entry]", "[Desktop Action", "[KDE Desktop Entry]", "# Config File", "# KDE Config File"}) {
+        if (head.starts_with(magic))
+            return TRunnableKind::DesktopEntry;
+    }
+    if (head.starts_with("\x7F" "ELF") || head.starts_with("MZ"))
+        return TRunnableKind::Program;
+    if (mode & 0111)
+        return TRunnableKind::RunBit;
+    return TRunnableKind::None;
 }
 
 } // namespace orrelin

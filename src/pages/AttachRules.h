@@ -24,4 +24,14 @@ std::string AddFileSuffix(std::string_view path, std::string_view suffix);
 // the 0x1000 numbers is taken.
 int32_t NextAttachmentNumber(int32_t& counter, const std::function<bool(int32_t)>& taken);
 
+// What the desktop's opener could start instead of showing, for a file named `name` whose
+// content begins with `head` (a few dozen bytes are enough) and whose permission bits are `mode`.
+enum class TRunnableKind {
+    None,
+    Program,       // an executable image (ELF, or the DOS/Windows "MZ" one a loader may run)
+    RunBit,        // any other file carrying a run bit, a script with "#!" among them
+    DesktopEntry,  // a desktop entry: the opener launches the command it names
+};
+TRunnableKind RunnableKind(std::string_view name, std::string_view head, unsigned mode);
+
 } // namespace orrelin

@@ -185,6 +185,9 @@ void T_NodeBuffers::CopyAttachmentsAcross(T_TreeNode* source, T_TreeNode* copy)
     TfraPage* to = PageOfNode(copy);
     if (!from || !to || source == copy)
         AssertionFailure();
+    // An edit copy another program changed since the last check is newer than the bytes the
+    // page holds: it is taken in first, so that the copy carries what the user last saved.
+    from->TakeBackEditCopies(source, false);
     for (size_t i = 0; i < source->Attachments.size(); ++i)
         CarryAttachment(*from, *source, static_cast<int>(i), *to, *copy);
     to->MarkModified();
@@ -225,6 +228,7 @@ void T_NodeBuffers::MoveAttachments()
     // New entries would reorder the source's list under the selected rows.
     if (&dest == &node)
         return;
+    page->TakeBackEditCopies(&node, false);
     for (const int row : rows)
         CarryAttachment(*page, node, row, target, dest);
     targetSheet->FillAttachList();

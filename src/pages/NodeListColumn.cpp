@@ -61,7 +61,19 @@ std::string DefaultNodeListLayout()
 
 void T_NodeListColumn::SetText(const std::string& text)
 {
-    T_ColumnItemList::SetText(text);
+    // A stored layout may name a column this list does not have (written by another version,
+    // or edited by hand): that column alone is left out, the others keep their order and values.
+    T_ColumnItemList stored;
+    stored.SetText(text);
+    Clear();
+    for (int i = 0; i < stored.Count(); ++i) {
+        const T_ColumnItem* item = stored.Items(i);
+        if (IdOfCaption(item->Caption) >= 0)
+            AddColumn(item->Caption, item->Width, true, item->Visible(), item->Alignment);
+    }
+    // The first column always shows, also when a left-out one stood before it.
+    if (Count() > 0 && !Items(0)->Visible())
+        Items(0)->SetVisible(true);
     for (uint8_t id : NodeListDefaultOrder()) {
         const R_ListColumn& column = Columns()[id];
         if (IndexOfCaption(column.Caption) < 0)

@@ -45,9 +45,9 @@ std::string DefaultNodeListLayout();
 
 class T_NodeListColumn : public T_ColumnItemList {
 public:
-    // Reads the layout, then appends every built-in column whose caption it lacks with its
-    // defaults, in the default order. A caption that is none of the built-in ones raises
-    // vcl::Exception "内部エラー".
+    // Reads the layout, leaving out any column whose caption is none of the built-in ones, then
+    // appends every built-in column whose caption it lacks with its defaults, in the default
+    // order.
     void SetText(const std::string& text) override;
     // The visible ids are brought up to date before the change notice goes out.
     void Changed(T_ColumnItem* item) override;

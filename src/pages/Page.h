@@ -209,6 +209,10 @@ public:
     // The open dialog "添付ファイルの選択" of the main window: false on Cancel, else the chosen
     // files in the dialog's order.
     std::function<bool(TfraPage*, std::vector<std::string>& files)> OnChooseAttachFiles;
+    // The save dialog offered for an attachment the desktop's opener could run (`name` its
+    // display name): false on Cancel, else the file to write. Unbound: only opening it as a
+    // file is offered.
+    std::function<bool(TfraPage*, const std::string& name, std::string& fileName)> OnChooseSaveAttachment;
 
     // Node text operations (PageTextOps.cpp) ----------------------------------------------------
     // They work on the tree's current node through the node tab that shows it (opened when
@@ -394,7 +398,10 @@ private:
     // PageAttach.cpp
     void BindAttachments();
     void AttachOneFile(T_TreeNode& node, const std::string& path);
-    void OpenAttachmentCopy(T_TreeNode& node, int index, const std::string& path);
+    bool OpenAttachmentCopy(T_TreeNode& node, int index, const std::string& path);
+    enum class TRunnableAnswer { OpenAsFile, Done, Cancel };
+    TRunnableAnswer AskAboutRunnable(const std::string& name, const std::string& path);
+    bool OpenAsPlainFile(const std::string& path);
     int EditAttachment(T_NoteSheet& sheet, int index, const std::string& path, int answer, bool several, bool chosen);
     bool EditPathInUse(const T_NoteSheet& sheet, int index, const std::string& path);
     bool OpenInProgram(const std::string& path, const std::string& verb);

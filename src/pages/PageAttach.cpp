@@ -20,6 +20,7 @@
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Exception.h"
+#include "platform/win/FileDescriptors.h"
 #include "platform/win/FileCopy.h"
 #include "platform/win/Files.h"
 #include "storage/ui/TreeViewEx.h"
@@ -30,7 +31,9 @@
 #include <QFile>
 #include <QUrl>
 
+#include <cerrno>
 #include <stdexcept>
+#include <string_view>
 
 namespace orrelin {
 
@@ -101,6 +104,34 @@ R_Attach& AttachmentAt(T_TreeNode& node, int index)
 void ShowError(const std::exception& error)
 {
     vcl::MessageDlg(error.what(), vcl::mtError, {vcl::mbOK});
+}
+
+// What the opener would make of the file at `path`: its name, first bytes and run bits.
+TRunnableKind RunnableFileKind(const std::string& path)
+{
+    const auto file = win::ReadOnlyFile::OpenIfExists(path);
+    if (!file)
+        return TRunnableKind::None;
+    char head[64];
+    const size_t count = file->ReadUpTo(0, sizeof head, head);
+    return RunnableKind(vcl::ExtractFileName(path), std::string_view(head, count), file->Mode());
+}
+
+// `source` written anew as `target` with the permission bits `mode`; nothing of an old file of
+// that name (its run bits above all) carries over. `source` may be `target` itself: the new
+// file takes the name only once it is whole, so a failed write loses nothing.
+void RewriteWithMode(const std::string& source, const std::string& target, unsigned mode)
+{
+    const win::ReadOnlyFile file(source);
+    const std::string temporary = target + ".$$$";
+    if (!win::CopyToNewFile(file, 0, static_cast<uint64_t>(file.Size()), temporary, mode)) {
+        win::RemoveFile(temporary);
+        win::FailRead(source, EIO);
+    }
+    if (const int error = win::RenameFile(temporary, target)) {
+        win::RemoveFile(temporary);
+        win::FailRename(temporary, target, error);
+    }
 }
 
 } // namespace
@@ -222,7 +253,8 @@ void TfraPage::OpenAttachments(bool edit, bool chosen)
         CheckAttachmentName(attach.FileName);
         const std::string path = folder + attach.FileName;
         if (!edit) {
-            OpenAttachmentCopy(*sheet->Node(), row, path);
+            if (!OpenAttachmentCopy(*sheet->Node(), row, path))
+                break;
             continue;
         }
         answer = EditAttachment(*sheet, row, path, answer, rows.size() > 1, chosen);
@@ -233,7 +265,7 @@ void TfraPage::OpenAttachments(bool edit, bool chosen)
     sheet->RepaintAttachList();
 }
 
-void TfraPage::OpenAttachmentCopy(T_TreeNode& node, int index, const std::string& path)
+bool TfraPage::OpenAttachmentCopy(T_TreeNode& node, int index, const std::string& path)
 {
     const std::string target = AddFileSuffix(path, AttachOpenFileSuffix);
     const R_Attach& attach = AttachmentAt(node, index);
@@ -245,8 +277,50 @@ void TfraPage::OpenAttachmentCopy(T_TreeNode& node, int index, const std::string
         win::SetReadOnly(target);
     else
         win::ClearReadOnly(target);
+    if (RunnableFileKind(target) != TRunnableKind::None) {
+        const TRunnableAnswer answer = AskAboutRunnable(attach.FileName, target);
+        if (answer == TRunnableAnswer::OpenAsFile) {
+            // A copy of its own that nobody may run or write, in a folder only we can enter.
+            const std::string copy = AttachFolder("Safe") + vcl::ExtractFileName(target);
+            RewriteWithMode(target, copy, 0400);
+            OpenAsPlainFile(copy);
+        }
+        return answer != TRunnableAnswer::Cancel;
+    }
     if (!OpenInProgram(target, AttachOpenAction))
         OpenInProgram(target, "open");
+    return true;
+}
+
+TfraPage::TRunnableAnswer TfraPage::AskAboutRunnable(const std::string& name, const std::string& path)
+{
+    const bool canSave = static_cast<bool>(OnChooseSaveAttachment);
+    std::string text = vcl::Format("%s は実行できるファイルです。\r\n開くとプログラムとして実行されるおそれがあります。\r\n\r\n"
+                                   "実行せずに、ファイルとして開きますか？"_sj,
+                                   {name});
+    if (canSave)
+        text += "\r\n（[いいえ] を選ぶと、ファイルに保存します）"_sj;
+    const vcl::TMsgDlgButtons buttons = canSave ? vcl::TMsgDlgButtons{vcl::mbYes, vcl::mbNo, vcl::mbCancel}
+                                                : vcl::TMsgDlgButtons{vcl::mbYes, vcl::mbCancel};
+    const int answer = ShowMessageDlg(text, vcl::mtWarning, buttons.ToBits());
+    if (answer == vcl::mrYes)
+        return TRunnableAnswer::OpenAsFile;
+    if (answer != vcl::mrNo || !canSave)
+        return TRunnableAnswer::Cancel;
+    std::string fileName;
+    if (!OnChooseSaveAttachment(this, name, fileName) || fileName.empty())
+        return TRunnableAnswer::Cancel;
+    win::CopyFileKeepTimes(path, fileName);
+    return TRunnableAnswer::Done;
+}
+
+bool TfraPage::OpenAsPlainFile(const std::string& path)
+{
+    // Without its run bits the opener shows a script or a marked file; a program image or a
+    // desktop entry it would still start, so the user picks the program for those.
+    if (RunnableFileKind(path) == TRunnableKind::None)
+        return OpenInProgram(path, "open");
+    return OnOpenWith && OnOpenWith(path);
 }
 
 bool TfraPage::OpenInProgram(const std::string& path, const std::string& verb)
@@ -328,6 +402,21 @@ int TfraPage::EditAttachment(T_NoteSheet& sheet, int index, const std::string& p
         }
     }
     win::ClearReadOnly(path);
+
+    if (!chosen && RunnableFileKind(path) != TRunnableKind::None) {
+        switch (AskAboutRunnable(AttachmentAt(node, index).FileName, path)) {
+        case TRunnableAnswer::Cancel:
+            return vcl::mrCancel;
+        case TRunnableAnswer::Done:
+            return answer;
+        case TRunnableAnswer::OpenAsFile:
+            // The edit copy stays where it is watched, made anew without run bits; what the
+            // opener would start even so goes to the program the user picks.
+            RewriteWithMode(path, path, 0600);
+            chosen = RunnableFileKind(path) != TRunnableKind::None;
+            break;
+        }
+    }
 
     bool opened = false;
     if (chosen) {

@@ -50,14 +50,8 @@ void TfraPage::TakeListColumns(const std::string& layout)
 {
     if (layout.empty())
         return;
-    // A layout naming a column this list does not know is not this program's: the list keeps the
-    // columns it has rather than failing the whole load.
-    const std::string current = list_->GetColumnText();
-    try {
-        list_->SetColumnText(layout);
-    } catch (const vcl::Exception&) {
-        list_->SetColumnText(current);
-    }
+    // A column of the layout this list does not know is left out by the list alone.
+    list_->SetColumnText(layout);
     if (!list_->HandleAllocated())
         list_->ColumnList()->AssignTo(list_->Columns());
 }

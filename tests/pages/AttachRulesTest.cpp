@@ -92,4 +92,39 @@ TEST(AttachRules, NumbersWrapAndSkipTakenOnes)
     EXPECT_THROW(NextAttachmentNumber(full, [](int32_t) { return true; }), vcl::Exception);
 }
 
+// Whatever the desktop's opener could start rather than show is told apart from plain files.
+TEST(AttachRules, FilesTheOpenerCouldRunAreRecognised)
+{
+    struct Case {
+        const char* why;
+        std::string name;
+        std::string head;
+        unsigned mode;
+        TRunnableKind kind;
+    };
+    const std::string elf("\x7F" "ELF\x02\x01\x01\0", 8);
+    const Case cases[] = {
+        {"a plain text", "readme.txt", "hello", 0644, TRunnableKind::None},
+        {"a Japanese name", "資料.pdf"_sj, "%PDF-1.4", 0600, TRunnableKind::None},
+        {"an empty file", "empty", "", 0644, TRunnableKind::None},
+        {"a script without its run bit", "run.sh", "#!/bin/sh\nrm -rf ~\n", 0644, TRunnableKind::None},
+        {"ELF under any name", "picture.png", elf, 0644, TRunnableKind::Program},
+        {"ELF with its run bit", "tool", elf, 0755, TRunnableKind::Program},
+        {"a DOS/Windows program", "setup.exe", "MZ\x90\0", 0644, TRunnableKind::Program},
+        {"a script with its run bit", "run.sh", "#!/bin/sh\n", 0700, TRunnableKind::RunBit},
+        {"a group run bit alone", "notes.txt", "text", 0610, TRunnableKind::RunBit},
+        {"an others run bit alone", "notes.txt", "text", 0601, TRunnableKind::RunBit},
+        {"a desktop entry by name", "app.desktop", "", 0644, TRunnableKind::DesktopEntry},
+        {"the name in capitals", "APP.DESKTOP", "x", 0644, TRunnableKind::DesktopEntry},
+        {"a desktop entry by content", "app.txt", "[Desktop Entry]\nExec=sh -c x\n", 0644,
+         TRunnableKind::DesktopEntry},
+        {"after a byte order mark", "a", "\xEF\xBB\xBF[Desktop Entry]\n", 0644, TRunnableKind::DesktopEntry},
+        {"an old style entry", "a", "[KDE Desktop Entry]\n", 0644, TRunnableKind::DesktopEntry},
+        {"a name that only contains it", "app.desktop.txt", "text", 0644, TRunnableKind::None},
+        {"the word later in the text", "a.txt", "see [Desktop Entry]", 0644, TRunnableKind::None},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RunnableKind(c.name, c.head, c.mode), c.kind) << c.why;
+}
+
 } // namespace

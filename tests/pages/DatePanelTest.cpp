@@ -84,6 +84,12 @@ TEST(DateRules, NodeDateTextsReadAndWrite)
     } cases[] = {
         {"2026/04/01", kToday}, {"2026/4/1", kToday}, {"2026/04/01 12:30:00", kToday},
         {"", 0},                {"someday", 0},       {"2026/02/30", 0},
+        // The days a calendar has, and no others.
+        {"2024/02/29", Day(2024, 2, 29)}, {"2025/02/29", 0}, {"2026/12/31", Day(2026, 12, 31)},
+        {"2026/13/01", 0}, {"2026/00/10", 0}, {"2026/04/31", 0}, {"2026/04/00", 0},
+        // The last second of a day is still that day.
+        {"2026/04/01 23:59:59", kToday},
+        {"2026/04/01 25:00:00", 0}, {"2026//01", 0}, {"2026/04/01/05", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(NodeDateValue(c.text), c.date) << c.text;

@@ -16,6 +16,7 @@
 #include "platform/win/Clock.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Exception.h"
+#include "storage/AscCrypt.h"
 #include "storage/Files.h"
 #include "storage/IniFile.h"
 #include "storage/ui/TreeViewEx.h"
@@ -460,9 +461,11 @@ struct BookFile {
         testsupport::Spit(T_NoteFile::AttachmentWorkFileName(work, next), bytes);
         n.at(title)->AddAttachment(name, next++ | R_Attach::kInWorkFile);
     }
-    void Save(const std::string& path)
+    void Save(const std::string& path, const std::string& password = "")
     {
         T_NoteFile file;
+        if (!password.empty())
+            file.Verifier = PasswordHash(password);
         file.SaveToFile(path, {}, work, "", root);
     }
 };
@@ -493,9 +496,12 @@ protected:
     }
     void TearDown() override { CloseAll(); }
 
-    void Build()
+    // `passwords`: of x.qon and y.qon, by file name (none: not enciphered); `pHasChild` gives P
+    // a child P1.
+    void Build(std::map<std::string, std::string> withPasswords = {}, bool pHasChild = false)
     {
         CloseAll();
+        passwords = std::move(withPasswords);
         ++round;
         const std::string dir = Path("r" + std::to_string(round));
         std::filesystem::create_directories(dir + "/tmp");
@@ -507,12 +513,14 @@ protected:
         bx.Attach("A", "b.bin", kBin);
         bx.Attach("A1", "c.txt", "gamma");
         bx.Attach("B", "keep.txt", "kept");
-        bx.Save(dir + "/x.qon");
+        bx.Save(dir + "/x.qon", passwords["x.qon"]);
         BookFile by(dir + "/ywork", "Y");
         by.Node("P", "Y");
         by.Node("Q", "Y");
+        if (pHasChild)
+            by.Node("P1", "P");
         by.Attach("P", "p.txt", "pee");
-        by.Save(dir + "/y.qon");
+        by.Save(dir + "/y.qon", passwords["y.qon"]);
 
         y = &Open(dir + "/y.qon");
         Show(*y, "P");
@@ -532,6 +540,8 @@ protected:
         (new QVBoxLayout(sheet))->addWidget(page);
         page->SetTempFolder(vcl::ExtractFilePath(path) + "tmp");
         page->FileName = path;
+        const std::string password = passwords[vcl::ExtractFileName(path)];
+        page->OnPassword = [password](T_NoteFile&, const std::string&, std::string& typed) { typed = password; };
         EXPECT_TRUE(page->LoadFile(path));
         buffers.BindPage(*page);
         pages.open.push_back(page);
@@ -646,6 +656,7 @@ protected:
     TfraPage* x = nullptr;
     TfraPage* y = nullptr;
     int round = 0;
+    std::map<std::string, std::string> passwords;
 };
 
 TEST_F(AttachmentsAcross, PastedNodesCarryTheirAttachmentBytes)
@@ -792,6 +803,149 @@ TEST_F(AttachmentsAcross, MovedNamesNeverReplaceWorkFilesOfTheTarget)
     Reload(y);
     const std::string expected = "P[" + workName + "=alpha p.txt=pee w.txt=work]";
     EXPECT_EQ(Attachments(*y), expected);
+}
+
+// An attachment being edited in another program whose copy was saved there since the page last
+// looked: a copy or move to another node takes the saved copy, not the bytes from before.
+TEST_F(AttachmentsAcross, ChangedEditCopyIsTakenInBeforeTheAttachmentGoesAcross)
+{
+    enum class How { CopyNode, CutNode, CopyWithin, MoveCommand };
+    const struct {
+        const char* name;
+        How how;
+        std::string y;  // attachments of Y after a save and a reload
+    } cases[] = {
+        {"node copied into another notebook", How::CopyNode,
+         "P[p.txt=pee] A[a.txt=alpha, edited b.bin=" + kBin + " new.txt=fresh] A1[c.txt=gamma]"},
+        {"node cut into another notebook", How::CutNode,
+         "P[p.txt=pee] A[a.txt=alpha, edited b.bin=" + kBin + " new.txt=fresh] A1[c.txt=gamma]"},
+        {"node copied within its notebook", How::CopyWithin, "P[p.txt=pee]"},
+        {"attachment moved by the command", How::MoveCommand, "P[a.txt=alpha, edited p.txt=pee]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Build();
+        std::vector<std::string> handedOut;
+        x->OnShellOpen = [&](const std::string& file, const std::string&) {
+            handedOut.push_back(file);
+            return true;
+        };
+        SelectRows(*x, {0});  // a.txt
+        x->OpenAttachments(true, false);
+        ASSERT_EQ(handedOut.size(), 1u);
+        // The other program saves; no check has run since.
+        testsupport::Spit(handedOut[0], "alpha, edited");
+
+        if (c.how == How::MoveCommand) {
+            testsupport::ScriptedPrompter prompter;
+            AnswerMoveDialog(prompter, "y.qon", "P", &TfrmAttachMove::btnMove);
+            prompter.Answer(vcl::mrNo, "1 項目を移動しました。"_sj);
+            buffers.MoveAttachments();
+        } else {
+            x->Tree()->SelectNode(Find(*x, "A"));
+            Settle();
+            if (c.how == How::CutNode)
+                buffers.CutNodes(*x);
+            else
+                buffers.CopyNodes(*x);
+            TfraPage* target = c.how == How::CopyWithin ? x : y;
+            pages.active = target;
+            testsupport::ScriptedPrompter prompter;
+            if (c.how == How::CutNode) {
+                buffers.PasteCutNodes(Find(*target, "P"), kPasteLastChild, false);
+            } else {
+                prompter.Answer(vcl::mrYes, "配下ノードも貼り付けますか？"_sj);
+                buffers.PasteCopiedNodes(Find(*target, c.how == How::CopyWithin ? "B" : "P"), kPasteLastChild, false);
+            }
+        }
+        if (c.how == How::CopyWithin) {
+            // The copy below B is the second node titled A in tree order.
+            T_TreeNode* copy = nullptr;
+            for (vcl::TTreeNode* n = x->Tree()->Items().GetFirstNode(); n; n = n->GetNext())
+                if (n->Text() == "A" && n->Parent()->Text() == "B")
+                    copy = T_TreeViewEx::AsNode(n);
+            ASSERT_NE(copy, nullptr);
+            std::string bytes;
+            x->AttachmentToStream(copy, 0, bytes);
+            EXPECT_EQ(bytes, "alpha, edited");
+        }
+        Reload(y);
+        EXPECT_EQ(Attachments(*y), c.y);
+    }
+}
+
+// A subtree with attachments copied or cut into another notebook, at each of the four positions,
+// with a password on neither, either or both notebooks: after a save and a reload of both, every
+// node has its title and body, every attachment its bytes, and each notebook its own password.
+TEST_F(AttachmentsAcross, SubtreesGoAcrossAtEveryPositionWithAndWithoutPasswords)
+{
+    const std::string a = "A[" + kAttachedToA + "] A1[c.txt=gamma]";
+    const struct {
+        int position;
+        const char* yShape;  // below the root
+        bool attachmentsBeforeP;
+    } positions[] = {
+        {kPasteBefore, "(A(A1) P(P1) Q)", true},
+        {kPasteAfter, "(P(P1) A(A1) Q)", false},
+        {kPasteFirstChild, "(P(A(A1) P1) Q)", false},
+        {kPasteLastChild, "(P(P1 A(A1)) Q)", false},
+    };
+    const std::map<std::string, std::string> passwordSets[] = {
+        {}, {{"x.qon", "xpw"}}, {{"y.qon", "パス"_sj}}, {{"x.qon", "xpw"}, {"y.qon", "ypw"}}};
+    // Titles and bodies in tree order.
+    const auto texts = [](TfraPage& page) {
+        std::string s;
+        for (vcl::TTreeNode* n = page.Tree()->Items().GetFirstNode()->GetNext(); n; n = n->GetNext())
+            s += n->Text() + ":" + T_TreeViewEx::AsNode(n)->Body + ";";
+        return s;
+    };
+    for (const auto& withPasswords : passwordSets) {
+        for (const bool cut : {false, true}) {
+            for (const auto& at : positions) {
+                SCOPED_TRACE(std::string(cut ? "cut" : "copy") + " at " + std::to_string(at.position) + ", passwords on " +
+                             std::to_string(withPasswords.size()) + (withPasswords.count("y.qon") ? " (y)" : ""));
+                Build(withPasswords, true);
+                x->Tree()->SelectNode(Find(*x, "A"));
+                Settle();
+                if (cut)
+                    buffers.CutNodes(*x);
+                else
+                    buffers.CopyNodes(*x);
+                pages.active = y;
+                {
+                    testsupport::ScriptedPrompter prompter;
+                    if (cut) {
+                        buffers.PasteCutNodes(Find(*y, "P"), at.position, false);
+                    } else {
+                        prompter.Answer(vcl::mrYes, "配下ノードも貼り付けますか？"_sj);
+                        buffers.PasteCopiedNodes(Find(*y, "P"), at.position, false);
+                    }
+                }
+                Reload(x);
+                Reload(y);
+                for (TfraPage* page : {x, y}) {
+                    const auto password = withPasswords.find(vcl::ExtractFileName(page->FileName));
+                    EXPECT_EQ(page->Password, password == withPasswords.end() ? "" : PasswordHash(password->second))
+                        << page->FileName;
+                }
+                EXPECT_EQ(testsupport::TreeShape(*x->Tree()), "ルート"_sj + (cut ? "(B)" : "(A(A1) B)"));
+                EXPECT_EQ(testsupport::TreeShape(*y->Tree()), "ルート"_sj + at.yShape);
+                EXPECT_EQ(texts(*x), cut ? "B:B\r\n;" : "A:A\r\n;A1:A1\r\n;B:B\r\n;");
+                std::string yTexts;
+                for (const char* title : {"P", "P1", "Q"})
+                    yTexts += std::string(title) + ":" + title + "\r\n;";
+                std::string yActual = texts(*y);
+                for (const char* moved : {"A:A\r\n;", "A1:A1\r\n;"}) {
+                    const size_t found = yActual.find(moved);
+                    ASSERT_NE(found, std::string::npos) << moved;
+                    yActual.erase(found, std::string(moved).size());
+                }
+                EXPECT_EQ(yActual, yTexts);
+                EXPECT_EQ(Attachments(*x), cut ? "B[keep.txt=kept]" : a + " B[keep.txt=kept]");
+                EXPECT_EQ(Attachments(*y), at.attachmentsBeforeP ? a + " P[p.txt=pee]" : "P[p.txt=pee] " + a);
+            }
+        }
+    }
 }
 
 } // namespace

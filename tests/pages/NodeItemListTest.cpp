@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <functional>
+#include <optional>
 #include <map>
 #include <string>
 #include <vector>
@@ -333,6 +338,238 @@ TEST_F(Notebook, FindRowSearchesByDirectionAndWraps)
     }
     EXPECT_EQ(FindRow(rows, "zzz", n["star"], TSearchDirection::All, 3, false), 2);  // the node decides
     EXPECT_EQ(FindRow({}, "to", nullptr, TSearchDirection::All, 0, true), -1);
+}
+
+// A generated notebook of 240 nodes whose properties follow from each node's number, so that
+// every mode's rows are known from the numbers alone, and every column's sort can be checked
+// against a sort written here from the rules of the list. Titles repeat, in both letter cases,
+// so that sorting meets ties, which must keep the fill order.
+class GeneratedNotebook : public testing::Test {
+protected:
+    static constexpr int kNodes = 240;
+    // Deadline offsets from today: -3 to 3 days.
+    static constexpr const char* kDue[] = {"2026/03/29", "2026/03/30", "2026/03/31", "2026/04/01",
+                                           "2026/04/02", "2026/04/03", "2026/04/04"};
+
+    static bool HasDue(int i) { return i % 3 == 0; }
+    static int DueOffset(int i) { return (i / 3) % 7 - 3; }
+    static bool Completed(int i) { return i % 5 == 0; }
+    static int Image(int i) { return i % 12 + (i % 2 ? 12 : 0); }
+    static int Mark(int i) { return i % 4; }
+    static int AttachmentCount(int i) { return i % 9 == 0 ? i % 4 + 1 : 0; }
+    static bool InMode(int i, int mode)
+    {
+        switch (mode) {
+        case kListOpen:
+            return HasDue(i) && !Completed(i);
+        case kListOverdue:
+            return HasDue(i) && !Completed(i) && DueOffset(i) < 0;
+        case kListDueToday:
+            return HasDue(i) && !Completed(i) && DueOffset(i) == 0;
+        case kListIcon:
+            return i % 12 == 5;
+        case kListMarked:
+            return Mark(i) & T_TreeNode::kMarkMarked;
+        case kListChecked:
+            return Mark(i) & T_TreeNode::kMarkChecked;
+        case kListAttached:
+            return AttachmentCount(i) > 0;
+        default:
+            return false;
+        }
+    }
+
+    void SetUp() override
+    {
+        nodes.SetNodeFactory(T_TreeNode::Factory(defaults));
+        root = static_cast<T_TreeNode*>(nodes.AddChild(nullptr, "root"));
+        number[root] = 0;
+        byNumber.push_back(root);
+        for (int i = 1; i <= kNodes; ++i) {
+            // The first ten at the top level, each later one below an earlier node.
+            T_TreeNode* parent = i <= 10 ? root : byNumber[static_cast<size_t>((i * 37) % (i - 1) + 1)];
+            const std::string title = (i % 2 ? "N" : "n") + std::to_string(i % 50);
+            auto* node = static_cast<T_TreeNode*>(nodes.AddChild(parent, title));
+            R_NodeDate& date = node->NodeDate;
+            date.Dates[R_NodeDate::kCreated] = i % 4 ? "2025/0" + std::to_string(i % 9 + 1) + "/10" : "";
+            date.Dates[R_NodeDate::kUpdated] = "2026/01/" + std::to_string(10 + i % 3);
+            date.Dates[R_NodeDate::kDue] = HasDue(i) ? kDue[DueOffset(i) + 3] : "";
+            date.Dates[R_NodeDate::kCompleted] = Completed(i) ? (i % 10 ? "2026/03/15" : "2026/03/16") : "";
+            date.Progress = (i * 13) % 11 * 10;
+            node->SetImageIndex(Image(i));
+            node->SetMark(static_cast<uint8_t>(Mark(i)));
+            for (int a = 0; a < AttachmentCount(i); ++a)
+                node->AddAttachment("f" + std::to_string(a), a + 1);
+            number[node] = i;
+            byNumber.push_back(node);
+        }
+        for (int k = 0; k < 8; ++k)
+            names[static_cast<size_t>(k)] = k % 2 ? "Icon" + std::to_string(8 - k) : "icon" + std::to_string(8 - k);
+    }
+
+    std::vector<T_TreeNode*> PreOrder() const
+    {
+        std::vector<T_TreeNode*> all;
+        for (vcl::TTreeNode* n = nodes.GetFirstNode(); n; n = n->GetNext())
+            all.push_back(static_cast<T_TreeNode*>(n));
+        return all;
+    }
+    std::vector<int> Numbers(const std::vector<T_TreeNode*>& rows) const
+    {
+        std::vector<int> numbers;
+        for (const T_TreeNode* node : rows)
+            numbers.push_back(number.at(node));
+        return numbers;
+    }
+
+    win::TFakeClock clock;  // 2026/04/01 09:00
+    T_NewNodeDefaults defaults;
+    vcl::TTreeNodes nodes;
+    T_TreeNode* root = nullptr;
+    std::map<const T_TreeNode*, int> number;
+    std::vector<T_TreeNode*> byNumber;
+    std::array<std::string, 8> names;
+};
+
+TEST_F(GeneratedNotebook, EveryModeListsTheNodesItsRuleNamesInTreeOrder)
+{
+    const std::vector<T_TreeNode*> all = PreOrder();
+    ASSERT_EQ(all.size(), size_t(kNodes + 1));
+    for (int mode = kListOpen; mode < kListModeCount; ++mode) {
+        if (mode == kListGiven)
+            continue;
+        SCOPED_TRACE(mode);
+        std::vector<int> expected;
+        for (const T_TreeNode* node : all)
+            if (node != root && InMode(number.at(node), mode))
+                expected.push_back(number.at(node));
+        ASSERT_FALSE(expected.empty());
+        T_NodeItemList list;
+        CollectRows(list, nodes, byNumber[7], nullptr, mode, 5, kToday);
+        EXPECT_EQ(Numbers(list.Nodes), expected);
+
+        // A subtree: the start node and what lies below it.
+        T_TreeNode* start = byNumber[3];
+        expected.clear();
+        for (const T_TreeNode* node : all)
+            if ((node == start || node->HasAsParent(start)) && node != root && InMode(number.at(node), mode))
+                expected.push_back(number.at(node));
+        CollectRows(list, nodes, byNumber[7], start, mode, 5, kToday);
+        EXPECT_EQ(Numbers(list.Nodes), expected);
+    }
+
+    // The siblings of a deep node, and of a top-level one.
+    for (T_TreeNode* selected : {byNumber[200], byNumber[4]}) {
+        T_NodeItemList list;
+        CollectRows(list, nodes, selected, nullptr, kListSiblings, -1, kToday);
+        std::vector<int> expected;
+        auto* parent = static_cast<T_TreeNode*>(selected->Parent());
+        for (int c = 0; c < parent->Count(); ++c)
+            expected.push_back(number.at(static_cast<T_TreeNode*>(parent->Item(c))));
+        EXPECT_EQ(Numbers(list.Nodes), expected);
+        EXPECT_EQ(list.Parent, parent);
+    }
+
+    // Given nodes stay as the caller put them.
+    T_NodeItemList given;
+    given.Nodes = {byNumber[9], byNumber[2], byNumber[9]};
+    CollectRows(given, nodes, byNumber[7], nullptr, kListGiven, -1, kToday);
+    EXPECT_EQ(Numbers(given.Nodes), (std::vector<int>{9, 2, 9}));
+}
+
+TEST_F(GeneratedNotebook, SortingByEveryColumnMatchesAStableReferenceSort)
+{
+    // The rows in fill order: every node, the root among them, in a shuffled but fixed order.
+    std::vector<T_TreeNode*> rows = PreOrder();
+    for (size_t k = 0; k < rows.size(); ++k)
+        std::swap(rows[k], rows[(k * 131) % rows.size()]);
+    for (size_t k = 0; k < rows.size(); ++k)
+        rows[k]->ListIndex = static_cast<int32_t>(k);
+    const R_NodeListContext context = R_NodeListContext::Now("yyyy/mm/dd", names);
+
+    const auto upper = [](std::string s) {
+        for (char& ch : s)
+            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        return s;
+    };
+    const auto text = [&](const std::string& a, const std::string& b) { return upper(a).compare(upper(b)); };
+    const auto sign = [](long long v) { return (v > 0) - (v < 0); };
+    const auto title = [&](const T_TreeNode* a, const T_TreeNode* b) { return text(a->Text(), b->Text()); };
+    const auto iconName = [&](const T_TreeNode* node) -> std::string {
+        static const int named[] = {2, 3, 4, 5, 6, 7, 8, 11};
+        for (int k = 0; k < 8; ++k)
+            if (node->ImageIndex() % 12 == named[k])
+                return names[static_cast<size_t>(k)];
+        return "";
+    };
+    const auto days = [&](const T_TreeNode* node) -> std::optional<int> {
+        const int i = number.at(node);
+        if (!HasDue(i) || Completed(i))
+            return std::nullopt;
+        return DueOffset(i);
+    };
+    const std::map<uint8_t, std::function<int(const T_TreeNode*, const T_TreeNode*)>> reference{
+        {eCOL_TITLE, title},
+        {eCOL_PROGRESS,
+         [&](auto a, auto b) {
+             const int r = sign(a->NodeDate.Progress - b->NodeDate.Progress);
+             return r ? r : title(a, b);
+         }},
+        {eCOL_REMAINING,
+         [&](auto a, auto b) {
+             const auto p = days(a), q = days(b);
+             if (p.has_value() != q.has_value())
+                 return p ? 1 : -1;
+             if (p && *p != *q)
+                 return sign(*p - *q);
+             return title(a, b);
+         }},
+        {eCOL_ICONNAME,
+         [&](auto a, auto b) {
+             if (a->ImageIndex() == b->ImageIndex())
+                 return 0;
+             const int r = text(iconName(a), iconName(b));
+             return r ? sign(r) : sign(a->ImageIndex() - b->ImageIndex());
+         }},
+        {eCOL_PARENT,
+         [&](auto a, auto b) {
+             if (a->Parent() == b->Parent())
+                 return title(a, b);
+             if (!a->Parent() || !b->Parent())
+                 return a->Parent() ? 1 : -1;
+             return text(a->Parent()->Text(), b->Parent()->Text());
+         }},
+        {eCOL_ATTACHCOUNT,
+         [&](auto a, auto b) {
+             const int r = sign(static_cast<long long>(a->Attachments.size()) -
+                                static_cast<long long>(b->Attachments.size()));
+             return r ? r : title(a, b);
+         }},
+    };
+    for (uint8_t id = 0; id < kNodeListColumnCount; ++id) {
+        std::function<int(const T_TreeNode*, const T_TreeNode*)> compare;
+        if (id == eCOL_PROGRESSBAR)
+            compare = reference.at(eCOL_PROGRESS);
+        else if (id >= eCOL_CREATED && id <= eCOL_COMPLETED)
+            compare = [&, index = static_cast<size_t>(id - eCOL_CREATED)](auto a, auto b) {
+                const int r = text(a->NodeDate.Dates[index], b->NodeDate.Dates[index]);
+                return r ? r : title(a, b);
+            };
+        else
+            compare = reference.at(id);
+        for (const bool descending : {false, true}) {
+            SCOPED_TRACE(std::to_string(id) + (descending ? " descending" : " ascending"));
+            std::vector<T_TreeNode*> expected = rows;
+            std::stable_sort(expected.begin(), expected.end(), [&](auto a, auto b) {
+                return descending ? compare(b, a) < 0 : compare(a, b) < 0;
+            });
+            // Whatever order the rows had before, the sort starts from the fill order.
+            std::vector<T_TreeNode*> sorted = rows;
+            std::reverse(sorted.begin(), sorted.end());
+            SortRows(sorted, id, descending, context);
+            EXPECT_EQ(Numbers(sorted), Numbers(expected));
+        }
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -122,14 +123,46 @@ TEST(NodeListColumn, AStoredLayoutKeepsItsOrderAndGetsTheMissingColumnsAppended)
     }
 }
 
-TEST(NodeListColumn, AForeignCaptionIsAnInternalError)
+// A caption none of the built-in columns has is left out on its own: the rest of the stored
+// layout still applies, and the missing built-in columns follow as for any layout.
+TEST(NodeListColumn, AForeignCaptionIsLeftOutAndTheRestOfTheLayoutApplies)
 {
-    T_NodeListColumn list;
-    try {
-        list.SetText(Layout({Record("ノード名"_sj, 0, true, 160), Record("色"_sj, 0, true, 50)}));
-        FAIL() << "no exception";
-    } catch (const vcl::Exception& e) {
-        EXPECT_EQ(e.Message(), "内部エラー"_sj);
+    const struct {
+        const char* name;
+        std::vector<std::string> records;
+        std::vector<Column> head;  // the columns kept, in order, before the appended ones
+    } cases[] = {
+        {"in the middle",
+         {Record("ノード名"_sj, 0, true, 200), Record("色"_sj, 0, true, 50), Record("期日"_sj, 0, false, 90)},
+         {{"ノード名"_sj, 0, true, 200}, {"期日"_sj, 0, false, 90}}},
+        {"at the end",
+         {Record("期日"_sj, 0, true, 70), Record("ノード名"_sj, 0, true, 150), Record("Color", 1, true, 30)},
+         {{"期日"_sj, 0, true, 70}, {"ノード名"_sj, 0, true, 150}}},
+        {"first, and the next one was hidden: it shows, as a first column always does",
+         {Record("色"_sj, 0, true, 50), Record("進捗率"_sj, 1, false, 40), Record("ノード名"_sj, 0, true, 120)},
+         {{"進捗率"_sj, 1, true, 40}, {"ノード名"_sj, 0, true, 120}}},
+        {"two foreign ones and an empty caption",
+         {Record("色"_sj, 0, true, 50), Record("ノード名"_sj, 0, true, 99), Record("", 0, true, 10),
+          Record("重要度"_sj, 1, true, 20), Record("完了日"_sj, 0, true, 80)},
+         {{"ノード名"_sj, 0, true, 99}, {"完了日"_sj, 0, true, 80}}},
+        {"nothing but foreign ones: the defaults", {Record("色"_sj, 0, true, 50)}, {}},
+    };
+    for (const auto& c : cases) {
+        T_NodeListColumn list;
+        ASSERT_NO_THROW(list.SetText(Layout(c.records))) << c.name;
+        std::vector<Column> expected = c.head;
+        for (uint8_t id : NodeListDefaultOrder()) {
+            const R_ListColumn& builtIn = NodeListColumn(id);
+            bool kept = false;
+            for (const Column& k : c.head)
+                kept = kept || k.caption == builtIn.Caption;
+            if (!kept)
+                expected.push_back({builtIn.Caption, builtIn.Alignment, builtIn.Visible, builtIn.Width});
+        }
+        EXPECT_EQ(ColumnsOf(list), expected) << c.name;
+        ASSERT_EQ(list.VisibleIds().size(), size_t(std::count_if(expected.begin(), expected.end(),
+                                                                  [](const Column& k) { return k.visible; })))
+            << c.name;
     }
 }
 

@@ -602,31 +602,58 @@ TEST_F(NodeListFixture, TheNotebookFileKeepsTheColumnLayoutAndTheListAtLoad)
     }
 }
 
-TEST_F(NodeListFixture, AFileLayoutWithAnUnknownColumnLeavesTheColumnsAsTheyWere)
+// A column of the file's layout that this program does not know is left out alone: the other
+// columns of the layout still apply; a layout of nothing else gives the defaults.
+TEST_F(NodeListFixture, AFileLayoutWithAnUnknownColumnKeepsItsOtherColumns)
 {
     const std::string path = temp.filePath(QStringLiteral("odd.qon")).toStdString();
     n["B"]->Attachments.clear();  // no data behind it to save
     page->SaveFile(path, 0, "");
-    // Rewrite the header's layout with a column this program does not know.
-    T_NewNodeDefaults defaults;
-    vcl::TTreeNodes nodes;
-    nodes.SetNodeFactory(T_TreeNode::Factory(defaults));
-    auto* root = static_cast<T_TreeNode*>(nodes.AddChild(nullptr, "r"));
-    T_NoteFile file;
-    ASSERT_EQ(file.LoadFromFile(path, root, {}, true), kLoadOk);
-    file.NodeViewColumn = "\"alignment=0,caption=Title,visible=1,width=50\"";
-    file.SaveToFile(path, {}, "", "", root);
-    T_NoteFile check;
-    ASSERT_EQ(check.LoadFromFile(path, root, {}, true), kLoadOk);
-    ASSERT_EQ(check.NodeViewColumn, file.NodeViewColumn);
 
-    TSysOptions options;
-    options.Include(TSysOption::eSYS_KEEPTREEWIDTH);
-    TfraPage* opened = NewPage(options);
-    opened->FileName = path;
-    ASSERT_TRUE(opened->LoadFile(path));
-    EXPECT_EQ(VisibleCaptions(*opened->List()), VisibleCaptions(list()));
-    EXPECT_EQ(opened->List()->GetColumnText(), DefaultNodeListLayout());
+    T_NodeListColumn known;
+    known.SetText("");
+    known.Items(known.IndexOfCaption("親ノード名"_sj))->SetVisible(true);
+    known.Items(known.IndexOfCaption("親ノード名"_sj))->Width = 99;
+    known.Items(known.IndexOfCaption("進捗率"_sj))->SetVisible(false);
+    vcl::TStringList withForeign;
+    withForeign.SetCommaText(known.GetText());
+    withForeign.Insert(2, "alignment=0,caption=Title,visible=1,width=50");
+
+    const struct {
+        const char* name;
+        std::string layout;
+        std::string expected;
+    } cases[] = {
+        {"among known columns", withForeign.CommaText(), known.GetText()},
+        {"alone", "\"alignment=0,caption=Title,visible=1,width=50\"", DefaultNodeListLayout()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Rewrite the header's layout.
+        T_NewNodeDefaults defaults;
+        vcl::TTreeNodes nodes;
+        nodes.SetNodeFactory(T_TreeNode::Factory(defaults));
+        auto* root = static_cast<T_TreeNode*>(nodes.AddChild(nullptr, "r"));
+        T_NoteFile file;
+        ASSERT_EQ(file.LoadFromFile(path, root, {}, true), kLoadOk);
+        file.NodeViewColumn = c.layout;
+        file.SaveToFile(path, {}, "", "", root);
+        T_NoteFile check;
+        ASSERT_EQ(check.LoadFromFile(path, root, {}, true), kLoadOk);
+        ASSERT_EQ(check.NodeViewColumn, file.NodeViewColumn);
+
+        TSysOptions options;
+        options.Include(TSysOption::eSYS_KEEPTREEWIDTH);
+        TfraPage* opened = NewPage(options);
+        opened->FileName = path;
+        ASSERT_TRUE(opened->LoadFile(path));
+        EXPECT_EQ(opened->List()->GetColumnText(), c.expected);
+        Settle();
+        const Rows captions = VisibleCaptions(*opened->List());
+        EXPECT_EQ(std::find(captions.begin(), captions.end(), "Title"), captions.end());
+        EXPECT_EQ(std::find(captions.begin(), captions.end(), "親ノード名") != captions.end(),
+                  c.expected != DefaultNodeListLayout());
+    }
 }
 
 } // namespace

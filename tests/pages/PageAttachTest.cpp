@@ -626,4 +626,265 @@ TEST_F(PageAttachTest, DoubleClickOpensTheSelection)
     EXPECT_EQ(Slurp(opened[0].first), "beta");
 }
 
+unsigned ModeOf(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// An attachment the desktop's opener could run is never handed to it as it stands: the user is
+// asked, and either gets a copy without run bits (through the program chooser when even that
+// copy would be started), or saves the attachment out, or nothing happens.
+TEST_F(PageAttachTest, RunnableAttachmentsAreNeverHandedToTheOpenerAsTheyStand)
+{
+    const std::string elf = std::string("\x7F" "ELF\x02\x01\x01\0", 8) + std::string(200, '\x90');
+    const std::string script = "#!/bin/sh\necho gone\n";
+    const std::string desktop = "[Desktop Entry]\nType=Application\nExec=sh -c 'echo gone'\n";
+    enum class Via { Nothing, Opener, Chooser, Saved };
+    struct Case {
+        const char* why;
+        std::string name, bytes;
+        bool runBitOnTheView;   // the view left in the open folder before carries a run bit
+        int answer;             // 0: no question expected
+        bool chooserBound;
+        Via via;
+    };
+    const Case cases[] = {
+        {"a plain file opens without a question", "readme.txt", "text", false, 0, true, Via::Opener},
+        {"a program goes to the program chooser", "tool", elf, false, vcl::mrYes, true, Via::Chooser},
+        {"without a chooser a program is not opened", "tool", elf, false, vcl::mrYes, false, Via::Nothing},
+        {"a Windows program likewise", "setup.exe", "MZ\x90\0\x03", false, vcl::mrYes, true, Via::Chooser},
+        {"a script loses its run bit and opens as text", "run.sh", script, true, vcl::mrYes, true, Via::Opener},
+        {"a desktop entry goes to the chooser", "app.desktop", desktop, false, vcl::mrYes, true, Via::Chooser},
+        {"a desktop entry under another name too", "app.txt", desktop, false, vcl::mrYes, true, Via::Chooser},
+        {"No saves it out", "app.desktop", desktop, false, vcl::mrNo, true, Via::Saved},
+        {"Cancel does nothing", "tool", elf, false, vcl::mrCancel, true, Via::Nothing},
+    };
+    for (const Case& c : cases) {
+        TfraPage& page = OpenWith({{c.name, c.bytes}});
+        std::vector<std::string> chosen;
+        if (c.chooserBound)
+            page.OnOpenWith = [&](const std::string& file) {
+                chosen.push_back(file);
+                return true;
+            };
+        std::string savedName;
+        page.OnChooseSaveAttachment = [&](TfraPage*, const std::string& name, std::string& fileName) {
+            savedName = name;
+            fileName = Path("out/") + name;
+            return true;
+        };
+        const std::string view = page.GetWorkDir() + "Attach/Open/" + c.name;
+        if (c.runBitOnTheView) {
+            fs::create_directories(page.GetWorkDir() + "Attach/Open");
+            Spit(view, "old view");
+            ::chmod(view.c_str(), 0755);
+        }
+        opened.clear();
+        testsupport::ScriptedPrompter prompter;
+        vcl::TPrompterScope scope(prompter);
+        if (c.answer)
+            prompter.Answer(c.answer, c.name + " は実行できるファイルです。"_sj);
+
+        // As the user does it: a double click on the row.
+        T_AttachListView& list = *Active(page).AttachList();
+        const QPoint pos = list.visualItemRect(list.item(0)).center();
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, pos);
+        QTest::mouseDClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, pos);
+
+        const std::string safe = page.GetWorkDir() + "Attach/Safe/" + c.name;
+        switch (c.via) {
+        case Via::Nothing:
+            EXPECT_TRUE(opened.empty()) << c.why;
+            EXPECT_TRUE(chosen.empty()) << c.why;
+            break;
+        case Via::Opener: {
+            ASSERT_EQ(opened.size(), 1u) << c.why;
+            const std::string& file = opened[0].first;
+            EXPECT_EQ(file, c.answer ? safe : view) << c.why;
+            EXPECT_EQ(Slurp(file), c.bytes) << c.why;
+            EXPECT_EQ(ModeOf(file) & 0111, 0u) << c.why;
+            EXPECT_TRUE(chosen.empty()) << c.why;
+            break;
+        }
+        case Via::Chooser:
+            EXPECT_TRUE(opened.empty()) << c.why;
+            ASSERT_EQ(chosen, std::vector<std::string>{safe}) << c.why;
+            EXPECT_EQ(Slurp(safe), c.bytes) << c.why;
+            EXPECT_EQ(ModeOf(safe), 0400u) << c.why;
+            break;
+        case Via::Saved:
+            EXPECT_TRUE(opened.empty()) << c.why;
+            EXPECT_TRUE(chosen.empty()) << c.why;
+            EXPECT_EQ(savedName, c.name) << c.why;
+            EXPECT_EQ(Slurp(Path("out/") + c.name), c.bytes) << c.why;
+            break;
+        }
+        if (c.answer) {
+            ASSERT_EQ(prompter.Asked().size(), 1u) << c.why;
+            EXPECT_EQ(prompter.Asked()[0].type, vcl::mtWarning) << c.why;
+            EXPECT_EQ(prompter.Asked()[0].buttons, (vcl::TMsgDlgButtons{vcl::mbYes, vcl::mbNo, vcl::mbCancel})) << c.why;
+        }
+        delete page.parentWidget();
+        fs::remove(Path("out/") + c.name);
+    }
+}
+
+// Without a save dialog the question offers only opening as a file; Cancel on the first of two
+// selected programs opens neither.
+TEST_F(PageAttachTest, RunnableQuestionOffersOnlyWhatThePageCanDo)
+{
+    const std::string elf("\x7F" "ELF\x02\x01\x01\0", 8);
+    TfraPage& page = OpenWith({{"a.bin", elf}, {"b.bin", elf}});
+    std::vector<std::string> chosen;
+    page.OnOpenWith = [&](const std::string& file) {
+        chosen.push_back(file);
+        return true;
+    };
+    testsupport::ScriptedPrompter prompter;
+    vcl::TPrompterScope scope(prompter);
+    prompter.Answer(vcl::mrCancel, "a.bin");
+    Select(page, {0, 1});
+    page.OpenAttachments(false, false);
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(chosen.empty());
+    ASSERT_EQ(prompter.Asked().size(), 1u);
+    EXPECT_EQ(prompter.Asked()[0].buttons, (vcl::TMsgDlgButtons{vcl::mbYes, vcl::mbCancel}));
+}
+
+// An edit copy the other program made runnable is not handed over again as it is: Yes gives the
+// same copy back without run bits, still watched, with the edit verb.
+TEST_F(PageAttachTest, EditCopyMadeRunnableLosesItsRunBitsBeforeItIsEditedAgain)
+{
+    TfraPage& page = OpenWith({{"run.sh", "#!/bin/sh\necho one\n"}});
+    Select(page, {0});
+    page.OpenAttachments(true, false);
+    const std::string copy = page.GetWorkDir() + "Attach/Edit/run.sh";
+    ASSERT_EQ(opened, (std::vector<std::pair<std::string, std::string>>{{copy, "edit"}}))
+        << "a script without its run bit is edited as any text";
+
+    // The other program saves it and marks it runnable.
+    Spit(copy, "#!/bin/sh\necho two\n");
+    ::chmod(copy.c_str(), 0755);
+    opened.clear();
+    {
+        testsupport::ScriptedPrompter prompter;
+        vcl::TPrompterScope scope(prompter);
+        prompter.Answer(vcl::mrCancel, "run.sh は実行できるファイルです。"_sj);
+        page.OpenAttachments(true, false);
+        EXPECT_TRUE(opened.empty());
+    }
+    {
+        testsupport::ScriptedPrompter prompter;
+        vcl::TPrompterScope scope(prompter);
+        prompter.Answer(vcl::mrYes, "run.sh は実行できるファイルです。"_sj);
+        page.OpenAttachments(true, false);
+    }
+    ASSERT_EQ(opened, (std::vector<std::pair<std::string, std::string>>{{copy, "edit"}}));
+    EXPECT_EQ(ModeOf(copy) & 0111, 0u);
+    EXPECT_NE(ModeOf(copy) & 0200, 0u) << "an edit copy stays writable";
+    EXPECT_EQ(Slurp(copy), "#!/bin/sh\necho two\n");
+    EXPECT_EQ(Active(page).Node()->Attachments[0].EditFile, copy);
+
+    // What the other program saved is still taken in.
+    page.TakeBackEditCopies(Active(page).Node(), true);
+    std::string bytes;
+    page.AttachmentToStream(Active(page).Node(), 0, bytes);
+    EXPECT_EQ(bytes, "#!/bin/sh\necho two\n");
+}
+
+// The largest binary the notebook file holds and a file with a Japanese name go in beside the
+// stored ones (a larger one is refused by the save); the Japanese one
+// is edited in another program, which saves it again after the user went on to another node;
+// the page takes that in, and a save and a reload give every byte back. A rename and a delete
+// come through a second save and reload the same way.
+TEST_F(PageAttachTest, LargeAndJapaneseAttachmentsSurviveEditsSavesAndReloads)
+{
+    TfraPage& page = OpenWith({{"stored.txt", "stored"}});
+    const auto noise = [](size_t size) {
+        std::string bytes(size, '\0');
+        uint32_t x = 2463534242u;
+        for (char& b : bytes) {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            b = static_cast<char>(x >> 24);
+        }
+        return bytes;
+    };
+    // 20 MB is more than one record of the notebook file holds: the save says so and leaves the
+    // file as it was.
+    Spit(Path("src/huge.bin"), noise(20 * 1024 * 1024));
+    page.AttachFile(Path("src/huge.bin"));
+    const std::string before = Slurp(Path("book.qon"));
+    try {
+        page.SaveFile("", 0, "");
+        ADD_FAILURE() << "a 20 MB attachment was saved";
+    } catch (const vcl::Exception& e) {
+        EXPECT_NE(e.Message().find("huge.bin"), std::string::npos);
+    }
+    EXPECT_TRUE(Slurp(Path("book.qon")) == before);
+    Select(page, {0});
+    page.DeleteAttachments();
+
+    // The largest attachment a record holds.
+    const std::string big = noise(16777215);
+    Spit(Path("src/big.bin"), big);
+    Spit(Path("src") + "/議事録.txt", "第一版");  // the native name is UTF-8
+    page.AttachFile(Path("src/big.bin"));
+    page.AttachFile(Path("src") + "/" + "議事録.txt"_sj);
+    T_TreeNode* node = Active(page).Node();
+    ASSERT_EQ(Names(*node), (std::vector<std::string>{"big.bin", "stored.txt", "議事録.txt"_sj}));
+
+    Select(page, {2});
+    page.OpenAttachments(true, false);
+    ASSERT_EQ(opened.size(), 1u);
+    const std::string copy = opened[0].first;
+    EXPECT_EQ(copy, page.GetWorkDir() + "Attach/Edit/" + "議事録.txt"_sj);
+    Show(page, "other");
+
+    // The other program saves after the node was left.
+    const int changes = page.AttachWatcher()->ChangeCount();
+    Spit(page.GetWorkDir() + "Attach/Edit/議事録.txt", "第二版、外で保存");
+    WaitForNotice(page, changes);
+    clock.Advance(100);
+    EXPECT_EQ(node->Attachments[2].Flag, 1);
+    EXPECT_TRUE(page.Modified());
+
+    const auto reload = [&]() -> TfraPage& {
+        page.SaveFile("", 0, "");
+        delete page.parentWidget();
+        TfraPage& again = Open(Path("book.qon"));
+        Show(again, "n");
+        return again;
+    };
+    TfraPage& second = reload();
+    node = Active(second).Node();
+    ASSERT_EQ(Names(*node), (std::vector<std::string>{"big.bin", "stored.txt", "議事録.txt"_sj}));
+    const auto bytes = [&](TfraPage& p, int i) {
+        std::string out;
+        p.AttachmentToStream(Active(p).Node(), i, out);
+        return out;
+    };
+    EXPECT_TRUE(bytes(second, 0) == big) << "20 MB back byte for byte";
+    EXPECT_EQ(bytes(second, 1), "stored");
+    EXPECT_EQ(bytes(second, 2), "第二版、外で保存") << "the native bytes as the other program wrote them";
+
+    second.RenameAttachment(2, "議事録（確定）.txt"_sj);
+    Select(second, {1});
+    second.DeleteAttachments();
+    second.SaveAttachmentAs(0, Path("out/big.bin"));
+    EXPECT_TRUE(Slurp(Path("out/big.bin")) == big);
+    TfraPage& third = [&]() -> TfraPage& {
+        second.SaveFile("", 0, "");
+        delete second.parentWidget();
+        TfraPage& again = Open(Path("book.qon"));
+        Show(again, "n");
+        return again;
+    }();
+    ASSERT_EQ(Names(*Active(third).Node()), (std::vector<std::string>{"big.bin", "議事録（確定）.txt"_sj}));
+    EXPECT_TRUE(bytes(third, 0) == big);
+    EXPECT_EQ(bytes(third, 1), "第二版、外で保存");
+}
+
 } // namespace
