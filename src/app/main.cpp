@@ -1,10 +1,10 @@
+#include "app/MainForm.h"
 #include "platform/keyring/SecretServiceKeyring.h"
 #include "platform/vcl/ui/QtPrompter.h"
 #include "platform/vcl/ui/QtScreen.h"
 #include "storage/Files.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char* argv[])
 {
@@ -23,10 +23,8 @@ int main(int argc, char* argv[])
     // Remembered passwords go to the desktop keyring, never into the settings file.
     win::TSecretServiceKeyring keyring;
     win::SetKeyring(&keyring);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Orrelin"));
-    window.resize(800, 600);
-    window.show();
+    orrelin::TfrmOrrelin window;
+    window.FormCreate(QApplication::arguments().mid(1));
     const int result = QApplication::exec();
     win::SetKeyring(nullptr);
     return result;
