@@ -100,7 +100,7 @@ std::string TfrmOrrelin::PanelContent(int index) const
     case 2:
         if (page.GetState(TfraPage::kStateReadOnly))
             return "編集禁止"_sj;
-        if (page.GetState(TfraPage::kStateSaveProhibited))
+        if (page.SaveProhibited)
             return "保存禁止"_sj;
         return "";
     case 3:

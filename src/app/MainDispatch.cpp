@@ -53,6 +53,9 @@ void TfrmOrrelin::BindFamilies()
     bind(F::Mark, &TfrmOrrelin::acMarkExecute, &TfrmOrrelin::acMarkUpdate);
     bind(F::Node, &TfrmOrrelin::acNodeExecute, &TfrmOrrelin::acNodeUpdate);
     bind(F::Rich, &TfrmOrrelin::acRichExecute, &TfrmOrrelin::acRichUpdate);
+    // These have no update of their own: they stay enabled.
+    for (const char* name : {"acNodeCollapseChild", "acNodeExpandChild", "acRichEditorFmt"})
+        (*actions_)[name].OnUpdate = nullptr;
     // The file, favourites, attachment, view, tool, help, keystroke, list, pseudo-macro and move
     // families get their handlers with the commands they run; until then their actions are off.
     for (F family : {F::File, F::Favo, F::Attach, F::View, F::Tool, F::Help, F::Key, F::List, F::MacroEx, F::Move})
@@ -204,8 +207,6 @@ void TfrmOrrelin::acMarkUpdate(vcl::TObject* sender)
 // Node --------------------------------------------------------------------------------------------
 
 namespace {
-// Collapse and expand one level have no update of their own and stay enabled.
-bool NodeOrdinalAlwaysEnabled(int ordinal) { return ordinal == 3 || ordinal == 7; }
 constexpr int kNodeReadOnlyOrdinal = 10;
 } // namespace
 
@@ -266,8 +267,7 @@ void TfrmOrrelin::acNodeUpdate(vcl::TObject* sender)
     vcl::TAction& action = AsAction(sender);
     const int ordinal = OrdinalOf(sender, F::Node);
     if (ordinal >= 0) {
-        if (!NodeOrdinalAlwaysEnabled(ordinal))
-            UpdatePageAction(F::Node, action, ordinal);
+        UpdatePageAction(F::Node, action, ordinal);
         return;
     }
     const TfraPage* page = ActivePage();
@@ -331,9 +331,9 @@ void TfrmOrrelin::acRichUpdate(vcl::TObject* sender)
             action.SetEnabled(false);
         return;
     }
-    if (name == "acRichColorDrop" || name == "acRichColorFmt")
-        action.SetEnabled(false);  // their popup and editor come with the colour bar and formats
-    // acRichEditorFmt has no rule: always enabled.
+    // acRichColorDrop and acRichColorFmt: their popup and editor come with the colour bar and
+    // the colour formats.
+    action.SetEnabled(false);
 }
 
 } // namespace orrelin

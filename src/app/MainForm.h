@@ -189,8 +189,9 @@ private:
         vcl::TPoint position;
     };
 
-    std::unique_ptr<T_MainActions> actions_;
+    // The images outlive the actions and bars that show them.
     vcl::TCustomImageList imlMenu_;
+    std::unique_ptr<T_MainActions> actions_;
     vcl::TActionMainMenuBar* ammBar_ = nullptr;
     std::vector<Band> bands_;
     QWidget* pnlPages_ = nullptr;

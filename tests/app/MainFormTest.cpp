@@ -5,6 +5,7 @@
 
 #include "pages/Page.h"
 #include "pages/PageControl.h"
+#include "platform/vcl/Screen.h"
 #include "platform/vcl/ui/ActionBars.h"
 #include "platform/win/Codepage932.h"
 #include "storage/IniFile.h"
@@ -60,6 +61,8 @@ protected:
 
     vcl::TAction& Action(const char* name) { return form.Actions()[name]; }
 
+    vcl::TFixedScreen screen{1, {0, 0, 1024, 740}, {0, 0, 1024, 768}};
+    vcl::TScreenScope screenScope{screen};
     testsupport::ScriptedPrompter prompter;
     QTemporaryDir dir;
     CountingForm form;
@@ -127,20 +130,20 @@ TEST_F(MainFormTest, UpdatesAskThePageControlExceptWhereTheWindowDecides)
     struct Case {
         const char* name;
         std::optional<std::pair<TActionFamily, int>> asked;
-        bool enabled;
+        std::optional<bool> enabled;  // none: left as it was
     };
     const Case cases[] = {
         {"acEditCopy", {{TActionFamily::Edit, 5}}, true},
         {"acFindReplace", {{TActionFamily::Find, 3}}, true},
         {"acMarkSet", {{TActionFamily::Mark, 6}}, true},
         {"acNodeRename", {{TActionFamily::Node, 11}}, true},
-        // Collapse and expand one level have no update: always enabled.
-        {"acNodeCollapseChild", std::nullopt, true},
-        {"acNodeExpandChild", std::nullopt, true},
+        // Collapse and expand one level have no update: their state is left alone.
+        {"acNodeCollapseChild", std::nullopt, std::nullopt},
+        {"acNodeExpandChild", std::nullopt, std::nullopt},
         // Without a node tab whose editor has the focus the format family is off.
         {"acRichBold", std::nullopt, false},
         {"acRichExt", std::nullopt, false},
-        {"acRichEditorFmt", std::nullopt, true},
+        {"acRichEditorFmt", std::nullopt, std::nullopt},
         // Without a notebook the node icon and colour are off.
         {"acNodeIcon", std::nullopt, false},
         {"acNodeColor", std::nullopt, false},
@@ -151,12 +154,15 @@ TEST_F(MainFormTest, UpdatesAskThePageControlExceptWhereTheWindowDecides)
     for (const Case& c : cases) {
         form.updated.clear();
         vcl::TAction& action = Action(c.name);
-        action.SetEnabled(!c.enabled);
-        action.Update();
-        EXPECT_EQ(action.Enabled(), c.enabled) << c.name;
+        for (bool before : {false, true}) {
+            action.SetEnabled(before);
+            action.Update();
+            EXPECT_EQ(action.Enabled(), c.enabled.value_or(before)) << c.name;
+        }
         if (c.asked) {
-            ASSERT_EQ(form.updated.size(), 1u) << c.name;
-            EXPECT_EQ(form.updated[0], *c.asked) << c.name;
+            ASSERT_EQ(form.updated.size(), 2u) << c.name;
+            for (const auto& asked : form.updated)
+                EXPECT_EQ(asked, *c.asked) << c.name;
         } else {
             EXPECT_TRUE(form.updated.empty()) << c.name;
         }
@@ -166,7 +172,7 @@ TEST_F(MainFormTest, UpdatesAskThePageControlExceptWhereTheWindowDecides)
 TEST_F(MainFormTest, ShortcutKeysReachTheirCommand)
 {
     Create();
-    QApplication::setActiveWindow(&form);
+    form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     struct Case {
         Qt::Key key;
@@ -258,7 +264,7 @@ TEST_F(MainFormTest, CaptionNamesTheActiveNotebook)
 
     const std::string file = dir.filePath("note.qon").toStdString();
     orrelin::TfraPage* page = form.Pages()->AddPage(file);
-    form.PagesChange();
+    form.Pages()->SetActivePageIndex(0);
     ASSERT_EQ(form.ActivePage(), page);
     EXPECT_EQ(form.windowTitle(), QString::fromStdString(file) + " - " + base);
 
@@ -313,7 +319,7 @@ TEST_F(MainFormTest, NodeIconActionAppliesTheIconOfItsImage)
 {
     Create();
     orrelin::TfraPage* page = form.Pages()->AddPage("");
-    form.PagesChange();
+    form.Pages()->SetActivePageIndex(0);
     ASSERT_EQ(form.ActivePage(), page);
     orrelin::T_TreeViewEx& tree = *page->Tree();
     tree.ResetRoot("R");
