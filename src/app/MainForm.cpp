@@ -233,7 +233,7 @@ void TfrmOrrelin::CreatePageControl()
     pages_->OnCaretMove = [this](T_PageControl*) { PagePositionChange(); };
     pages_->OnChange = [this](vcl::TPageControl*) { PagesChange(); };
     pages_->OnBusyEnd = [this](T_PageControl*, const std::string& text) { PageBusyEnd(text); };
-    // OnOpenLink goes to the open-file specification, which comes with opening notebooks.
+    // OnOpenLink goes to OpenFileSpec, which comes with opening notebooks.
     pages_->OnNoteChange = [this](T_PageControl*) { PageSheetChange(); };
     pages_->OnOverwriteChange = [this](T_PageControl*) { PageModeChange(); };
     pages_->OnPageRemoved = [this](T_CustomPageControl*) { PagesHiddenRefresh(); };

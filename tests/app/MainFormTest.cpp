@@ -7,12 +7,14 @@
 #include "pages/PageControl.h"
 #include "platform/vcl/Screen.h"
 #include "platform/vcl/ui/ActionBars.h"
+#include "platform/vcl/ui/ToolBar.h"
 #include "platform/win/Codepage932.h"
 #include "storage/IniFile.h"
 #include "storage/ui/TreeViewEx.h"
 #include "support/ScriptedPrompter.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -377,6 +379,28 @@ TEST_F(MainFormTest, PageControlEventsReachTheWindow)
     form.Pages()->OnBusyEnd(form.Pages(), "");
     EXPECT_EQ(form.BusyCount(), 0);
     EXPECT_FALSE(form.SimplePanel());
+}
+
+TEST_F(MainFormTest, ToolBarsTakeTheUsersLayoutByActionName)
+{
+    {
+        QFile ini(dir.filePath("Orrelin.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[ControlBars]\r\n"
+                  "tbrStandard=\"buttons=acFileSave,,acRichBold,acNoSuchAction\",enabled=1,floating=0,"
+                  "pos.x=0,pos.y=0,visible=1\r\n");
+    }
+    CountingForm withLayout(dir.filePath("Orrelin.ini").toStdString());
+    withLayout.FormCreate();
+    auto* bar = withLayout.findChild<vcl::TToolBar*>("tbrStandard");
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->ButtonCount(), 3);
+    EXPECT_EQ(bar->Buttons(0)->Action(), &withLayout.Actions()["acFileSave"]);
+    EXPECT_EQ(bar->Buttons(0)->Style(), vcl::TToolButtonStyle::tbsButton);
+    EXPECT_TRUE(bar->Buttons(1)->IsSeparator());
+    EXPECT_EQ(bar->Buttons(2)->Action(), &withLayout.Actions()["acRichBold"]);
+    EXPECT_EQ(bar->Buttons(2)->Style(), vcl::TToolButtonStyle::tbsCheck);
+    EXPECT_FALSE(bar->isHidden());
 }
 
 TEST_F(MainFormTest, ExitActionClosesTheWindow)
