@@ -51,7 +51,7 @@ constexpr const char* kCheckButtons[] = {
     "acViewWordWrap",
 };
 
-// Status panel widths at 96 dpi and whether the text is centred.
+// Status panel widths at 96 dpi; the last panel also takes the rest of the bar.
 constexpr int kPanelWidths[TfrmOrrelin::kStatusPanelCount] = {64, 50, 70, 70, 24, 24, 50, 50};
 
 } // namespace
