@@ -1,3 +1,4 @@
+#include "app/MainForm.h"
 #include "myVCL/ui/InstanceWindow.h"
 #include "platform/keyring/SecretServiceKeyring.h"
 #include "platform/win/NewInstance.h"
@@ -6,7 +7,6 @@
 #include "storage/Files.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char* argv[])
 {
@@ -28,15 +28,14 @@ int main(int argc, char* argv[])
     // Remembered passwords go to the desktop keyring, never into the settings file.
     win::TSecretServiceKeyring keyring;
     win::SetKeyring(&keyring);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Orrelin"));
-    window.resize(800, 600);
-    window.show();
-    // The window exists: take hand-overs, and open this process's own arguments from the loop.
+    orrelin::TfrmOrrelin window;
+    // Creation ends by posting the opening of this process's own arguments (or of the last
+    // session's files) for the message loop.
+    window.FormCreate(QApplication::arguments().mid(1));
+    // The window exists: take hand-overs from later starts.
     win::TInstanceReceiver instance(win::ExecutableStamp());
     orrelin::BindInstanceWindow(instance, window);
     win::RegisterInstanceWindow(instance);
-    instance.OpenParams(win::CommandLineParams(argc, argv));
     const int result = QApplication::exec();
     win::SetKeyring(nullptr);
     return result;

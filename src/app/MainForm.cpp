@@ -1,0 +1,264 @@
+#include "app/MainForm.h"
+
+#include "myVCL/ui/ToolButtonEx.h"
+#include "pages/Page.h"
+#include "pages/PageControl.h"
+#include "platform/vcl/DateTime.h"
+#include "platform/vcl/Prompter.h"
+#include "platform/vcl/ui/ActionBars.h"
+#include "platform/vcl/ui/ToolBar.h"
+#include "platform/win/Codepage932.h"
+#include "storage/IniFile.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace orrelin {
+
+using win::literals::operator""_sj;
+
+namespace {
+
+// The tool bars as designed: component name, the action that shows and hides the bar (whose
+// caption the bar bears) and the buttons by action name (an empty field is a separator). The
+// user's layouts from the settings replace these.
+struct R_ToolBarDesign {
+    const char* Name;
+    const char* ShowAction;
+    const char* Layout;
+};
+constexpr R_ToolBarDesign kToolBars[] = {
+    {"tbrStandard", "acViewStandard", "acFileNew,acFileOpen,acFileSave,,acFindFirst,acFindNext,,acMovePrev,acMoveNext"},
+    {"tbrEdit", "acViewEdit", "acEditCut,acEditCopy,acEditPaste,,acEditUndo,acEditRedo,,acEditReadOnly,acEditReadFile"},
+    {"tbrRich", "acViewRich",
+     "acRichBold,acRichItalic,acRichUnderline,acRichStrikeOut,,acRichColor,acRichEditColor,,"
+     "acRichAlignLeft,acRichAlignCenter,acRichAlignRight,acRichBullets"},
+    {"tbrNode", "acViewNode", "acNodeAdd,acNodeAddChild,,acNodeUp,acNodeDown,acNodeLeft,acNodeRight,,acNodeIcon,acNodeColor"},
+};
+
+// The two bands that hold panels rather than buttons; their contents come with the font and
+// colour-format bars.
+constexpr const char* kPanelBands[] = {"pnlColorFmt", "pnlFont"};
+
+// Actions whose tool buttons are check buttons.
+constexpr const char* kCheckButtons[] = {
+    "acEditReadFile", "acEditReadOnly", "acRichAlignCenter", "acRichAlignLeft", "acRichAlignRight",
+    "acRichBold", "acRichBullets", "acRichItalic", "acRichLink", "acRichStrikeOut", "acRichUnderline",
+    "acToolCrypt", "acToolTitleDialog", "acViewBrowser", "acViewFolder", "acViewLock", "acViewMemo",
+    "acViewNodeDate", "acViewPopupImg", "acViewRichMark", "acViewStayOnTop", "acViewTreeAlign",
+    "acViewWordWrap",
+};
+
+// Status panel widths at 96 dpi; the last panel also takes the rest of the bar.
+constexpr int kPanelWidths[TfrmOrrelin::kStatusPanelCount] = {64, 50, 70, 70, 24, 24, 50, 50};
+
+} // namespace
+
+TfrmOrrelin::TfrmOrrelin(std::string settingsFileName, QWidget* parent)
+    : QMainWindow(parent), actions_(std::make_unique<T_MainActions>())
+{
+    setObjectName(QStringLiteral("frmOrrelin"));
+    actions_->Menu().SetImages(&imlMenu_);
+    actions_->Attach().SetImages(&imlMenu_);
+    actions_->ListEx().SetImages(&imlMenu_);
+    // The standard exit action closes the window, which runs the shut-down.
+    (*actions_)["acFileExit"].OnExecute = [this](vcl::TObject*) { close(); };
+    BindFamilies();
+    // The window carries every action, so that its keys work before any menu has been opened
+    // (a menu takes its entries only when it opens).
+    for (vcl::TActionList* list : {static_cast<vcl::TActionList*>(&actions_->Menu()), &actions_->Attach(), &actions_->ListEx()})
+        for (int i = 0; i < list->Count(); ++i)
+            addAction(list->Actions(i)->QtAction());
+    CreateBands();
+    pnlPages_ = new QWidget(this);
+    pnlPages_->setObjectName(QStringLiteral("pnlPages"));
+    auto* pagesLayout = new QVBoxLayout(pnlPages_);
+    pagesLayout->setContentsMargins(0, 0, 0, 0);
+    setCentralWidget(pnlPages_);
+    CreateStatusBar();
+    resize(800, 600);
+    // The store exists from the start, unloaded, because the page control keeps a reference to
+    // it; its fields are read and applied where the creation order loads it.
+    settings_ = settingsFileName.empty() ? std::make_unique<T_IniFile>(this)
+                                         : std::make_unique<T_IniFile>(this, std::move(settingsFileName));
+    UpdateStatus(-2);
+}
+
+TfrmOrrelin::~TfrmOrrelin()
+{
+    // The page control's pages read the store while they go.
+    delete pages_;
+    pages_ = nullptr;
+}
+
+void TfrmOrrelin::CreateBands()
+{
+    ammBar_ = new vcl::TActionMainMenuBar(&actions_->Menu(), this);
+    ammBar_->setObjectName(QStringLiteral("ammBar"));
+    actions_->BuildMainMenu(*ammBar_);
+    setMenuBar(ammBar_);
+    AddBand("ammBar", nullptr, nullptr);
+
+    toolButtons_ = std::make_unique<T_ToolButtonEx>(&actions_->Menu());
+    for (const char* name : kCheckButtons)
+        toolButtons_->AddCheckAction(&(*actions_)[name]);
+    // The drop-down buttons (open, find, list, back, forward, node colour and icon, text and
+    // background colour, macro menu) get their menus with the popups they open.
+    for (const R_ToolBarDesign& design : kToolBars) {
+        auto* bar = new vcl::TToolBar(this);
+        bar->setObjectName(QString::fromLatin1(design.Name));
+        bar->SetCaption((*actions_)[design.ShowAction].Caption());
+        bar->SetImages(&imlMenu_);
+        toolButtons_->SetLayout(*bar, design.Layout);
+        addToolBar(Qt::TopToolBarArea, bar);
+        AddBand(design.Name, bar, bar);
+    }
+    for (const char* name : kPanelBands) {
+        auto* bar = new QToolBar(this);
+        bar->setObjectName(QString::fromLatin1(name));
+        addToolBar(Qt::TopToolBarArea, bar);
+        bar->hide();
+        AddBand(name, bar, nullptr);
+    }
+}
+
+void TfrmOrrelin::AddBand(std::string name, QToolBar* bar, vcl::TToolBar* toolBar)
+{
+    Band band;
+    band.name = std::move(name);
+    band.bar = bar;
+    band.toolBar = toolBar;
+    bands_.push_back(std::move(band));
+}
+
+void TfrmOrrelin::CreateStatusBar()
+{
+    sbrStatus_ = new QStatusBar(this);
+    sbrStatus_->setObjectName(QStringLiteral("sbrStatus"));
+    sbrStatus_->setSizeGripEnabled(true);
+    for (int i = 0; i < kStatusPanelCount; ++i) {
+        auto* label = new QLabel(sbrStatus_);
+        label->setMinimumWidth(kPanelWidths[i]);
+        label->setAlignment(i == 7 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+        label->setFrameShape(QFrame::Panel);
+        label->setFrameShadow(QFrame::Sunken);
+        sbrStatus_->addWidget(label, i == 7 ? 1 : 0);
+        panels_[static_cast<size_t>(i)] = label;
+    }
+    setStatusBar(sbrStatus_);
+}
+
+void TfrmOrrelin::FormCreate(const QStringList& arguments)
+{
+    // 1. Alt-key underlines need no repair here; the menu bar keeps the desktop's font.
+    // 2.
+    UpdateStatus(-2);
+    // 3.
+    vcl::TFormatSettings& formats = vcl::FormatSettings();
+    formats.LongDateFormat = "yyyy'年''M'月'd'日'"_sj;
+    formats.LongTimeFormat = "h:mm:ss";
+    formats.ShortDateFormat = "yyyy/MM/dd";
+    formats.ShortTimeFormat = "h:mm";
+    formats.DateSeparator = '/';
+    formats.TimeSeparator = ':';
+    // 4. The colour-format band is laid out with the colour-format bar.
+    // 5. The list extraction by icon carries its images from the action table.
+    // 6.
+    favoTree_.SetImages(&imlMenu_);
+    favoTree_.SetImageIndex(T_FavoTree::ikFolder, 9);
+    favoTree_.SetImageIndex(T_FavoTree::ikOpenFolder, 10);
+    favoTree_.SetImageIndex(T_FavoTree::ikDocument, 11);
+    // 7. The notification-area icon comes with the window messages.
+    // 8.
+    CreatePageControl();
+    // 9. The macro menu comes with the macro folder.
+    // 10. The keystroke recorder comes with keystroke macros.
+    // 11. The colour formats come with the colour-format bar; the notepad dock with the notepad.
+    // 12. The macro host comes with macros.
+    // 13. The tab groups and the tool commands are members of the window.
+    // 14. The node-title, notepad, input-assist and paste-position dialogs come with those dialogs.
+    // 15. The popup layouts come with the editor and rich-text popups.
+    // 16. The recent lists come with the file, folder, tab and history menus.
+    // 17. The colour popups come with the colour bar.
+    // 18. The tool buttons were made with the tool bars (CreateBands).
+    // 19.
+    settings_->Load();
+    settingsLoaded_ = true;
+    UpdateStatus(-2);
+    // 20. The browser pane's selection colour, 21. the diagnostic pipe and 22. the page control's
+    // view, attachment, date-panel and option settings come with the page control's settings.
+    // 23.
+    (*actions_)["acViewPopupImg"].SetChecked(settings_->NodeLinkPopupImg);
+    // 24. The font bar comes with the font band. 25. The node-title dialog comes with it.
+    // 26.
+    ApplyNodeIconImage();
+    // 27. The result list and the paste-position dialog come with them.
+    // 28.
+    toolCmds_.LoadFromIni(*settings_, "ToolCmd");
+    // 29. Link characters, day and month names and floating bands come with the process-wide settings.
+    // 30.
+    tabGroups_.LoadFromFile(settings_->CompanionFileName(".tab"));
+    // 31. Popup layouts and tool menus, 32. colour popups and node colours come with their menus.
+    // 33. The favourites.
+    try {
+        favoTree_.LoadFromFile(settings_->CompanionFileName(".fav"));
+    } catch (const std::exception& e) {
+        vcl::MessageDlg(e.what(), vcl::mtError, {vcl::mbOK});
+    }
+    // 34. Renumbering by category comes with key binding and customisation.
+    // 35. The colour formats, 36. the editor definitions and 37. the notepad dock come with them.
+    // 38. The clipping hot key comes with the window messages.
+    // 39. The notification-area modes come with the tray icon; until then the window shows.
+    show();
+    // 40. Stay-on-top and 41. the start-up messages (open the arguments, reopen the last files)
+    // come with the window messages and opening.
+    (void)arguments;
+    // 42. The input method is the desktop's. 43. "wiki.css" and "wiki.template" come with the
+    // wiki view. 44. The macro popup comes with the macro folder.
+    UpdateAllStatus();
+}
+
+void TfrmOrrelin::CreatePageControl()
+{
+    pages_ = new T_PageControl(*settings_, pnlPages_);
+    pages_->setObjectName(QStringLiteral("Pages"));
+    pnlPages_->layout()->addWidget(pages_);
+    pages_->setFocusPolicy(Qt::NoFocus);
+    pages_->setVisible(false);
+    pages_->OnBusyStart = [this](T_PageControl*, const std::string& text) { PageBusyStart(text); };
+    pages_->OnBrowserChange = [this](T_PageControl*) { PageBrowserChange(); };
+    pages_->OnActiveStatusText = [this](T_PageControl*, const std::string& text) { PageActiveStatusText(text); };
+    pages_->OnCaretMove = [this](T_PageControl*) { PagePositionChange(); };
+    pages_->OnChange = [this](vcl::TPageControl*) { PagesChange(); };
+    pages_->OnBusyEnd = [this](T_PageControl*, const std::string& text) { PageBusyEnd(text); };
+    // OnOpenLink goes to OpenFileSpec, which comes with opening notebooks.
+    pages_->OnNoteChange = [this](T_PageControl*) { PageSheetChange(); };
+    pages_->OnOverwriteChange = [this](T_PageControl*) { PageModeChange(); };
+    pages_->OnPageRemoved = [this](T_CustomPageControl*) { PagesHiddenRefresh(); };
+    pages_->OnStatusText = [this](T_PageControl*, const std::string& text) { PageStatusText(text); };
+    pages_->OnNodeChange = [this](T_PageControl*) { PageNodeChange(); };
+    pages_->OnCommandDone = [this](T_PageControl*) { PageCommandDone(); };
+}
+
+void TfrmOrrelin::ApplyNodeIconImage()
+{
+    const int iconNum = settings_->IconNum;
+    // A number outside the icon order (a damaged settings file) keeps the first icon.
+    const int entry = iconNum >= 0 && iconNum < static_cast<int>(std::size(kNodeIconOrder)) ? kNodeIconOrder[iconNum]
+                                                                                           : kNodeIconOrder[0];
+    (*actions_)["acNodeIcon"].SetImageIndex(entry + kNodeIconImageBase);
+}
+
+TfraPage* TfrmOrrelin::ActivePage() const
+{
+    return pages_ && !pages_->isHidden() ? pages_->GetActivePage() : nullptr;
+}
+
+T_NoteSheet* TfrmOrrelin::ActiveNoteSheet() const
+{
+    return ActivePage() ? pages_->GetActiveSheet() : nullptr;
+}
+
+} // namespace orrelin

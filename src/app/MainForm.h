@@ -1,0 +1,217 @@
+#pragma once
+// The program's one main window: its designed parts (the action registry with the menu bar and
+// the four tool bars, the page panel, the status bar), the object graph its creation builds in a
+// fixed order, the command families it dispatches, and the caption, status bar and busy state
+// that show what the active notebook does. The settings store talks to it as its host.
+//
+// Concerns live in files of their own: MainForm.cpp (design and creation), MainActions.cpp (the
+// registry), MainDispatch.cpp (the family handlers), MainCaption.cpp (caption, status bar, busy
+// state and the page control's events), MainSettingsHost.cpp (what the store applies and
+// collects).
+
+#include "app/MainActions.h"
+#include "myVCL/Favo.h"
+#include "myVCL/TabGroup.h"
+#include "myVCL/ToolCmd.h"
+#include "platform/vcl/ImgList.h"
+#include "storage/SettingsHost.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QStatusBar;
+class QToolBar;
+
+namespace vcl {
+class TActionMainMenuBar;
+class TToolBar;
+} // namespace vcl
+
+namespace orrelin {
+
+class T_IniFile;
+class T_NoteSheet;
+class T_PageControl;
+class T_ToolButtonEx;
+class TfraPage;
+
+class TfrmOrrelin : public QMainWindow, public T_SettingsHost {
+    Q_OBJECT
+
+public:
+    static constexpr int kStatusPanelCount = 8;
+    // Caption modes.
+    enum : uint8_t { kCaptionNormal = 0, kCaptionMacro = 2, kCaptionKeyRecord = 3, kCaptionKeyPlay = 4 };
+
+    // The window as designed: actions, menus, tool bars, panels and status bar, with no notebook
+    // object yet. `settingsFileName` names the settings file; empty: the program's own (beside
+    // the program, or in the user's configuration folder).
+    explicit TfrmOrrelin(std::string settingsFileName = {}, QWidget* parent = nullptr);
+    ~TfrmOrrelin() override;
+
+    // Builds the program's objects in their fixed order, loads the settings and applies them.
+    // Run once, by the program's main routine, with the command-line arguments.
+    void FormCreate(const QStringList& arguments = {});
+
+    // nullptr while no notebook is open.
+    TfraPage* ActivePage() const;
+    // The active notebook's node tab when it shows a node, else nullptr.
+    T_NoteSheet* ActiveNoteSheet() const;
+
+    T_MainActions& Actions() { return *actions_; }
+    vcl::TActionMainMenuBar* MenuBar() const { return ammBar_; }
+    T_PageControl* Pages() const { return pages_; }
+    T_IniFile& Settings() const { return *settings_; }
+    QStatusBar* StatusBar() const { return sbrStatus_; }
+    vcl::TCustomImageList& MenuImages() { return imlMenu_; }
+
+    // Caption, status bar and busy state (MainCaption.cpp) ------------------------------------------
+    // Panel 0 to 7, or the caption for -2.
+    void UpdateStatus(int index);
+    // Panel 0 to 7, or the simple text for -1 (an empty simple text ends the simple mode).
+    void SetStatusText(int index, const std::string& text);
+    void UpdateAllStatus();
+    void BeginBusy(const std::string& text);
+    void EndBusy(const std::string& text);
+    int BusyCount() const { return busyCount_; }
+    // What the status bar shows: the panel's text, the simple text and whether it shows that.
+    const std::string& PanelText(int index) const;
+    const std::string& SimpleText() const { return simpleText_; }
+    bool SimplePanel() const { return simplePanel_; }
+    // The caption the window shows outside a macro and keystroke recording.
+    std::string BaseCaption() const;
+    uint8_t CaptionMode = kCaptionNormal;
+    std::string MacroName;
+
+    // Page-control events.
+    void PageBusyStart(const std::string& text) { BeginBusy(text); }
+    void PageBusyEnd(const std::string& text) { EndBusy(text); }
+    void PageStatusText(const std::string& text) { SetStatusText(-1, text); }
+    void PageActiveStatusText(const std::string& text) { SetStatusText(-1, text); }
+    void PageBrowserChange();
+    void PagePositionChange();
+    void PageSheetChange();
+    void PageModeChange();
+    void PageNodeChange();
+    void PagesChange();
+    void PagesHiddenRefresh();
+    void PageCommandDone();
+
+    // Enables or disables the font bar (it comes with the font band).
+    void EnableFontBar(bool enabled);
+
+    // T_SettingsHost (MainSettingsHost.cpp) ------------------------------------------------------
+    vcl::TRect BoundsRect() const override;
+    void SetBoundsRect(const vcl::TRect& bounds) override;
+    int MinWidth() const override;
+    int MinHeight() const override;
+    void CenterOnScreen() override;
+    TWindowState WindowState() const override;
+    void SetWindowState(TWindowState state) override;
+    bool StatusBarVisible() const override;
+    void SetStatusBarVisible(bool visible) override;
+    void SetFileTabsOwnerDraw(bool ownerDraw) override;
+    void SetMenuStyle(const std::string& styleName) override;
+    void SetMenuFontSize(int points) override;
+    void ApplyKeyBinds(const std::string& keyBinds) override;
+    int BandCount() const override;
+    std::string BandName(int band) const override;
+    bool BandIsToolBar(int band) const override;
+    bool BandIsActionMenuBar(int band) const override;
+    std::string BandCaption(int band) const override;
+    void SetBandCaption(int band, const std::string& caption) override;
+    std::string BandLayout(int band) const override;
+    void SetBandLayout(int band, const std::string& layout) override;
+    bool BandFloating(int band) const override;
+    vcl::TPoint BandPosition(int band) const override;
+    void SetBandPosition(int band, vcl::TPoint position) override;
+    bool BandVisible(int band) const override;
+    void SetBandVisible(int band, bool visible) override;
+    int BandUndockedWidth(int band) const override;
+    int BandUndockedHeight(int band) const override;
+    void FloatBand(int band, const vcl::TRect& window) override;
+    void SyncToolBarCaptions() override;
+    void SetRecentMaxLength(TRecentList list, int maxLength) override;
+    std::string RecentText(TRecentList list) const override;
+    void SetRecentText(TRecentList list, const std::string& commaText) override;
+    void SetUserHelpVisible(bool visible) override;
+    bool ThemesEnabled() const override;
+    int PixelsPerInch() const override;
+
+protected:
+    // Where the edit, find, mark, node and format families reach the page control: the command
+    // `ordinal` of `family`, and the update of an action of it.
+    virtual void ExecutePageCommand(TActionFamily family, int ordinal);
+    virtual void UpdatePageAction(TActionFamily family, vcl::TAction& action, int ordinal);
+
+private:
+    // Design (MainForm.cpp).
+    void CreateBands();
+    void AddBand(std::string name, QToolBar* bar, vcl::TToolBar* toolBar);
+    void CreateStatusBar();
+    void CreatePageControl();
+    void ApplyNodeIconImage();
+
+    // Family handlers (MainDispatch.cpp).
+    void BindFamilies();
+    void acEditExecute(vcl::TObject* sender);
+    void acEditUpdate(vcl::TObject* sender);
+    void acFindExecute(vcl::TObject* sender);
+    void acFindUpdate(vcl::TObject* sender);
+    void acMarkExecute(vcl::TObject* sender);
+    void acMarkUpdate(vcl::TObject* sender);
+    void acNodeExecute(vcl::TObject* sender);
+    void acNodeUpdate(vcl::TObject* sender);
+    void acRichExecute(vcl::TObject* sender);
+    void acRichUpdate(vcl::TObject* sender);
+    void LaterFamilyUpdate(vcl::TObject* sender);
+    // The ordinal of a forwarded action of `family`; -1 for the window's own and for strangers.
+    int OrdinalOf(const vcl::TObject* sender, TActionFamily family) const;
+    bool EditorHasFocus(const T_NoteSheet& sheet) const;
+
+    // Status bar (MainCaption.cpp).
+    std::string PanelContent(int index) const;
+    void ShowStatus();
+
+    struct Band {
+        std::string name;
+        QToolBar* bar = nullptr;              // nullptr for the menu bar
+        vcl::TToolBar* toolBar = nullptr;     // set for the four tool bars
+        bool floating = false;
+        vcl::TRect floatBounds;
+        vcl::TPoint position;
+    };
+
+    // The images outlive the actions and bars that show them.
+    vcl::TCustomImageList imlMenu_;
+    std::unique_ptr<T_MainActions> actions_;
+    vcl::TActionMainMenuBar* ammBar_ = nullptr;
+    std::vector<Band> bands_;
+    QWidget* pnlPages_ = nullptr;
+    QStatusBar* sbrStatus_ = nullptr;
+    std::array<QLabel*, kStatusPanelCount> panels_{};
+    std::array<std::string, kStatusPanelCount> panelTexts_;
+    std::array<std::string, kRecentListCount> recentTexts_;
+    std::string simpleText_;
+    bool simplePanel_ = false;
+    int busyCount_ = 0;
+    bool fontBarEnabled_ = false;
+
+    std::unique_ptr<T_IniFile> settings_;
+    bool settingsLoaded_ = false;
+    T_FavoTreeEx favoTree_;
+    T_PageControl* pages_ = nullptr;
+    T_TabGroupList tabGroups_;
+    T_ToolCmdList toolCmds_;
+    std::unique_ptr<T_ToolButtonEx> toolButtons_;
+    std::string keyBinds_;
+};
+
+} // namespace orrelin

@@ -1,0 +1,178 @@
+// What the settings store applies to the main window at start-up and collects from it at
+// shut-down: bounds and state, the status bar, the menu look, the key-binding text, the tool
+// bands and the recent lists.
+#include "app/MainForm.h"
+
+#include "myVCL/ui/ToolButtonEx.h"
+#include "platform/vcl/Screen.h"
+#include "platform/vcl/ui/ActionBars.h"
+#include "platform/vcl/ui/ToolBar.h"
+#include "platform/win/Codepage932.h"
+
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolBar>
+
+namespace orrelin {
+
+namespace {
+
+vcl::TRect ToRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+QRect ToQRect(const vcl::TRect& r) { return {r.Left, r.Top, r.Width(), r.Height()}; }
+
+} // namespace
+
+vcl::TRect TfrmOrrelin::BoundsRect() const { return ToRect(normalGeometry().isValid() ? normalGeometry() : geometry()); }
+
+void TfrmOrrelin::SetBoundsRect(const vcl::TRect& bounds) { setGeometry(ToQRect(bounds)); }
+
+int TfrmOrrelin::MinWidth() const { return minimumWidth(); }
+int TfrmOrrelin::MinHeight() const { return minimumHeight(); }
+
+void TfrmOrrelin::CenterOnScreen()
+{
+    const vcl::TRect work = vcl::Screen().WorkArea();
+    move(work.Left + (work.Width() - width()) / 2, work.Top + (work.Height() - height()) / 2);
+}
+
+TWindowState TfrmOrrelin::WindowState() const
+{
+    if (isMinimized())
+        return TWindowState::wsMinimized;
+    return isMaximized() ? TWindowState::wsMaximized : TWindowState::wsNormal;
+}
+
+void TfrmOrrelin::SetWindowState(TWindowState state)
+{
+    switch (state) {
+    case TWindowState::wsMinimized: setWindowState(Qt::WindowMinimized); break;
+    case TWindowState::wsMaximized: setWindowState(Qt::WindowMaximized); break;
+    default: setWindowState(Qt::WindowNoState); break;
+    }
+}
+
+bool TfrmOrrelin::StatusBarVisible() const { return !sbrStatus_->isHidden(); }
+void TfrmOrrelin::SetStatusBarVisible(bool visible) { sbrStatus_->setVisible(visible); }
+
+// The file tabs always draw through the desktop's style here.
+void TfrmOrrelin::SetFileTabsOwnerDraw(bool) {}
+
+void TfrmOrrelin::SetMenuStyle(const std::string& styleName)
+{
+    if (const vcl::TActionBarStyle* style = vcl::FindActionBarStyle(styleName))
+        actions_->Menu().SetStyle(style);
+}
+
+void TfrmOrrelin::SetMenuFontSize(int points) { ammBar_->SetFontSize(points); }
+
+// The text is kept; binding the keys to the actions comes with the key-binding commands.
+void TfrmOrrelin::ApplyKeyBinds(const std::string& keyBinds) { keyBinds_ = keyBinds; }
+
+int TfrmOrrelin::BandCount() const { return static_cast<int>(bands_.size()); }
+
+std::string TfrmOrrelin::BandName(int band) const { return bands_.at(static_cast<size_t>(band)).name; }
+
+bool TfrmOrrelin::BandIsToolBar(int band) const { return bands_.at(static_cast<size_t>(band)).toolBar != nullptr; }
+
+bool TfrmOrrelin::BandIsActionMenuBar(int band) const { return bands_.at(static_cast<size_t>(band)).bar == nullptr; }
+
+std::string TfrmOrrelin::BandCaption(int band) const
+{
+    const Band& b = bands_.at(static_cast<size_t>(band));
+    return b.toolBar ? b.toolBar->Caption() : std::string();
+}
+
+void TfrmOrrelin::SetBandCaption(int band, const std::string& caption)
+{
+    if (vcl::TToolBar* bar = bands_.at(static_cast<size_t>(band)).toolBar)
+        bar->SetCaption(caption);
+}
+
+std::string TfrmOrrelin::BandLayout(int band) const
+{
+    const Band& b = bands_.at(static_cast<size_t>(band));
+    return b.toolBar ? toolButtons_->GetLayout(*b.toolBar) : std::string();
+}
+
+void TfrmOrrelin::SetBandLayout(int band, const std::string& layout)
+{
+    if (vcl::TToolBar* bar = bands_.at(static_cast<size_t>(band)).toolBar)
+        toolButtons_->SetLayout(*bar, layout);
+}
+
+bool TfrmOrrelin::BandFloating(int band) const { return bands_.at(static_cast<size_t>(band)).floating; }
+
+// The tool-bar area lays the docked bands out itself; the stored place is kept so that it goes
+// back into the settings unchanged.
+vcl::TPoint TfrmOrrelin::BandPosition(int band) const
+{
+    const Band& b = bands_.at(static_cast<size_t>(band));
+    return b.floating ? vcl::TPoint{b.floatBounds.Left, b.floatBounds.Top} : b.position;
+}
+
+void TfrmOrrelin::SetBandPosition(int band, vcl::TPoint position) { bands_.at(static_cast<size_t>(band)).position = position; }
+
+bool TfrmOrrelin::BandVisible(int band) const
+{
+    const Band& b = bands_.at(static_cast<size_t>(band));
+    return b.bar ? !b.bar->isHidden() : true;
+}
+
+void TfrmOrrelin::SetBandVisible(int band, bool visible)
+{
+    if (QToolBar* bar = bands_.at(static_cast<size_t>(band)).bar)
+        bar->setVisible(visible);
+}
+
+int TfrmOrrelin::BandUndockedWidth(int band) const
+{
+    const Band& b = bands_.at(static_cast<size_t>(band));
+    return b.bar ? b.bar->sizeHint().width() : 0;
+}
+
+int TfrmOrrelin::BandUndockedHeight(int band) const
+{
+    const Band& b = bands_.at(static_cast<size_t>(band));
+    return b.bar ? b.bar->sizeHint().height() : 0;
+}
+
+// A floating band stays in the tool-bar area (the desktop's window manager places free tool
+// windows as it likes); its stored window is kept for the settings.
+void TfrmOrrelin::FloatBand(int band, const vcl::TRect& window)
+{
+    Band& b = bands_.at(static_cast<size_t>(band));
+    b.floating = true;
+    b.floatBounds = window;
+}
+
+void TfrmOrrelin::SyncToolBarCaptions()
+{
+    static constexpr std::pair<const char*, const char*> kShowActions[] = {
+        {"tbrStandard", "acViewStandard"}, {"tbrEdit", "acViewEdit"}, {"tbrRich", "acViewRich"}, {"tbrNode", "acViewNode"}};
+    for (const auto& [bandName, actionName] : kShowActions)
+        for (const Band& b : bands_)
+            if (b.name == bandName && b.toolBar && !b.toolBar->Caption().empty())
+                (*actions_)[actionName].SetCaption(b.toolBar->Caption());
+}
+
+// The recent lists keep their texts until their menus exist.
+void TfrmOrrelin::SetRecentMaxLength(TRecentList, int) {}
+
+std::string TfrmOrrelin::RecentText(TRecentList list) const { return recentTexts_.at(static_cast<size_t>(list)); }
+
+void TfrmOrrelin::SetRecentText(TRecentList list, const std::string& commaText)
+{
+    recentTexts_.at(static_cast<size_t>(list)) = commaText;
+}
+
+void TfrmOrrelin::SetUserHelpVisible(bool visible) { (*actions_)["acHelpUser"].SetVisible(visible); }
+
+bool TfrmOrrelin::ThemesEnabled() const { return true; }
+
+int TfrmOrrelin::PixelsPerInch() const
+{
+    const QScreen* s = screen();
+    return s ? static_cast<int>(s->logicalDotsPerInch() + 0.5) : 96;
+}
+
+} // namespace orrelin
