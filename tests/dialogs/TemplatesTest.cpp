@@ -1,5 +1,7 @@
 #include "dialogs/Templates.h"
 
+#include "support/CallLog.h"
+
 #include "myVCL/Favo.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Exception.h"
@@ -48,13 +50,7 @@ struct FakeHost {
     }
 };
 
-std::string Joined(const std::vector<std::string>& log)
-{
-    std::string s;
-    for (const std::string& line : log)
-        s += (s.empty() ? "" : "; ") + line;
-    return s;
-}
+using testsupport::Joined;
 
 } // namespace
 
