@@ -1,7 +1,7 @@
 // A program that runs the instance guard with its own arguments and reports on standard output
 // what happened to it, one line at a time: "handed-over" (it ends with 0), "second" (it would
 // start as another full instance; it ends with 2), or "listening" followed by "forward" and
-// "open <spec>" lines as the running instance receives hand-overs.
+// "open <argument>" lines as the running instance receives hand-overs.
 #include "platform/win/NewInstance.h"
 
 #include <QCoreApplication>
@@ -27,9 +27,9 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     win::TInstanceReceiver receiver(win::ExecutableStamp());
     receiver.OnBringForward = [] { Say("forward"); };
-    receiver.OnOpenParams = [](std::vector<std::string> specs) {
-        for (const std::string& spec : specs)
-            Say("open " + spec);
+    receiver.OnOpenParams = [](std::vector<std::string> arguments) {
+        for (const std::string& argument : arguments)
+            Say("open " + argument);
     };
     if (!win::RegisterInstanceWindow(receiver)) {
         Say("second");
