@@ -29,10 +29,10 @@ int main(int argc, char* argv[])
     win::TSecretServiceKeyring keyring;
     win::SetKeyring(&keyring);
     orrelin::TfrmOrrelin window;
-    // Creation ends by posting the opening of this process's own arguments (or of the last
-    // session's files) for the message loop.
+    // The window takes this process's own arguments: the files to open once the loop runs.
     window.FormCreate(QApplication::arguments().mid(1));
-    // The window exists: take hand-overs from later starts.
+    // The window exists: take hand-overs from later starts. Their files reach the window once
+    // it binds the receiver's OnOpenParams.
     win::TInstanceReceiver instance(win::ExecutableStamp());
     orrelin::BindInstanceWindow(instance, window);
     win::RegisterInstanceWindow(instance);
