@@ -1,6 +1,7 @@
 #include "dialogs/FavoAdd.h"
 
 #include "dialogs/FavoAddFolder.h"
+#include "dialogs/FavoView.h"
 #include "myVCL/ui/SysUtils.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/ui/TreeView.h"
@@ -75,18 +76,7 @@ int TfrmFavoAdd::Execute(T_FavoTree& tree, const std::string& title, const std::
 {
     tree_.Assign(tree);
     changed_ = false;
-    vcl::TTreeNodes& items = tvwTree->Items();
-    items.Clear();
-    // The view only draws the images; the favourites' list is never changed through it.
-    tvwTree->SetImages(const_cast<vcl::TCustomImageList*>(tree_.Images()));
-    items.BeginUpdate();
-    vcl::TTreeNode* root = items.AddChild(nullptr, "お気に入り"_sj);
-    root->SetImageIndex(tree_.GetImageIndex(T_FavoTree::ikFolder));
-    root->SetSelectedIndex(tree_.GetImageIndex(T_FavoTree::ikOpenFolder));
-    tree_.FillTreeNode(root, true);
-    items.EndUpdate();
-    tvwTree->SetSelected(root);
-    root->SetExpanded(true);
+    ShowFavoTree(*tvwTree, tree_, true);
 
     fileName_ = fileName;
     edtTitle->setText(win::SjisToQString(title));

@@ -2,6 +2,7 @@
 
 #include "dialogs/FavoAddFolder.h"
 #include "dialogs/FavoEditSub.h"
+#include "dialogs/FavoView.h"
 #include "myVCL/Favo.h"
 #include "myVCL/ui/SysUtils.h"
 #include "platform/vcl/Classes.h"
@@ -181,22 +182,12 @@ std::string TfrmFavoEdit::NodeFileName(const vcl::TTreeNode* node)
 int TfrmFavoEdit::Execute(T_FavoTree& tree)
 {
     changed_ = false;
-    vcl::TTreeNodes& items = tvwTree->Items();
-    items.Clear();
-    tvwTree->SetImages(const_cast<vcl::TCustomImageList*>(tree.Images()));
-    items.BeginUpdate();
-    vcl::TTreeNode* root = items.AddChild(nullptr, "お気に入り"_sj);
-    root->SetImageIndex(tree.GetImageIndex(T_FavoTree::ikFolder));
-    root->SetSelectedIndex(tree.GetImageIndex(T_FavoTree::ikOpenFolder));
-    tree.FillTreeNode(root, false);
-    items.EndUpdate();
-    tvwTree->SetSelected(root);
-    root->SetExpanded(true);
+    ShowFavoTree(*tvwTree, tree, false);
 
     const int result = vcl::RunModal(*this);
     if (!changed_)
         return result;
-    tree.LoadFromTreeNode(items.GetFirstNode());
+    tree.LoadFromTreeNode(tvwTree->Items().GetFirstNode());
     return vcl::mrOk;
 }
 
