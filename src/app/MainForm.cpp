@@ -212,9 +212,15 @@ void TfrmOrrelin::FormCreate(const QStringList& arguments)
     // 38. The clipping hot key comes with the window messages.
     // 39. The notification-area modes come with the tray icon; until then the window shows.
     show();
-    // 40. Stay-on-top and 41. the start-up messages (open the arguments, reopen the last files)
-    // come with the window messages and opening.
-    (void)arguments;
+    // 40. Stay-on-top comes with the window messages.
+    // 41. The arguments open once the event loop runs; reopening the last files comes with the
+    // session restore.
+    if (!arguments.isEmpty()) {
+        QMetaObject::invokeMethod(this, [this, arguments] {
+            for (const QString& argument : arguments)
+                OpenFileSpec(win::QStringToSjis(argument), false, false);
+        }, Qt::QueuedConnection);
+    }
     // 42. The input method is the desktop's. 43. "wiki.css" and "wiki.template" come with the
     // wiki view. 44. The macro popup comes with the macro folder.
     UpdateAllStatus();
@@ -233,7 +239,7 @@ void TfrmOrrelin::CreatePageControl()
     pages_->OnCaretMove = [this](T_PageControl*) { PagePositionChange(); };
     pages_->OnChange = [this](vcl::TPageControl*) { PagesChange(); };
     pages_->OnBusyEnd = [this](T_PageControl*, const std::string& text) { PageBusyEnd(text); };
-    // OnOpenLink goes to OpenFileSpec, which comes with opening notebooks.
+    pages_->OnOpenLink = [this](T_PageControl*, const std::string& spec) { OpenFileSpec(spec, false, true); };
     pages_->OnNoteChange = [this](T_PageControl*) { PageSheetChange(); };
     pages_->OnOverwriteChange = [this](T_PageControl*) { PageModeChange(); };
     pages_->OnPageRemoved = [this](T_CustomPageControl*) { PagesHiddenRefresh(); };

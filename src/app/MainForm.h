@@ -104,6 +104,31 @@ public:
     void PagesHiddenRefresh();
     void PageCommandDone();
 
+    // Opening notebooks (MainFiles.cpp) ----------------------------------------------------------
+    // Opens or activates the notebook an open-file specification ("file?node,start,length")
+    // names, selects the node and the text range and updates the recent lists. Every way of
+    // opening ends here: arguments, hand-overs, drops, the Open dialog, recent lists, links.
+    void OpenFileSpec(const std::string& spec, bool readOnly, bool onlyIfExists);
+    // The Open dialog; True when the user chose files (each goes to OpenFileSpec).
+    bool OpenFileDialog(const std::string& folder);
+
+    // Saving, reloading and closing (MainSave.cpp) ---------------------------------------------
+    // True when saved, or when a save is already running.
+    bool SavePage(int index, bool saveAs, const std::string& fileName = {});
+    // Asks whether to save page `index` and saves on Yes: the prompt's answer (vcl::mrYes ...).
+    int ConfirmSavePage(int index, bool withAll);
+    // Closing modes: the active notebook, all but it, those to its right, all.
+    enum TCloseMode : int { kCloseActive = 0, kCloseOthers = 1, kCloseRight = 2, kCloseAll = 3 };
+    // False when the user cancelled.
+    bool ClosePages(int mode, bool atExit);
+    void ReloadPage(int index);
+    // Where backup copies of `fileName` go; ends with a path delimiter.
+    std::string GetBackupDir(const std::string& fileName) const;
+    // The save pass of the shut-down; False when the user cancelled or a save failed.
+    bool SaveAllForExit();
+    // The close query: whether the program may end; stores the session and settings when it may.
+    void FormCloseQuery(bool& canClose);
+
     // Enables or disables the font bar (it comes with the font band).
     void EnableFontBar(bool enabled);
 

@@ -31,10 +31,13 @@ int main(int argc, char* argv[])
     orrelin::TfrmOrrelin window;
     // The window takes this process's own arguments: the files to open once the loop runs.
     window.FormCreate(QApplication::arguments().mid(1));
-    // The window exists: take hand-overs from later starts. Their files reach the window once
-    // it binds the receiver's OnOpenParams.
+    // The window exists: take hand-overs from later starts.
     win::TInstanceReceiver instance(win::ExecutableStamp());
     orrelin::BindInstanceWindow(instance, window);
+    instance.OnOpenParams = [&window](std::vector<std::string> specs) {
+        for (const std::string& spec : specs)
+            window.OpenFileSpec(spec, false, false);
+    };
     win::RegisterInstanceWindow(instance);
     const int result = QApplication::exec();
     win::SetKeyring(nullptr);
