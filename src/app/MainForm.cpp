@@ -180,7 +180,9 @@ void TfrmOrrelin::FormCreate(const QStringList& arguments)
     // 13. The tab groups and the tool commands are members of the window.
     // 14. The node-title, notepad, input-assist and paste-position dialogs come with those dialogs.
     // 15. The popup layouts come with the editor and rich-text popups.
-    // 16. The recent lists come with the file, folder, tab and history menus.
+    // 16. The recent lists of opening and the file tabs' list; their menus, and the history
+    // lists, come with the menus.
+    CreateOpenLists();
     // 17. The colour popups come with the colour bar.
     // 18. The tool buttons were made with the tool bars (CreateBands).
     // 19.
@@ -213,16 +215,19 @@ void TfrmOrrelin::FormCreate(const QStringList& arguments)
     // 39. The notification-area modes come with the tray icon; until then the window shows.
     show();
     // 40. Stay-on-top comes with the window messages.
-    // 41. The arguments open once the event loop runs; reopening the last files comes with the
-    // session restore.
+    // 41. The arguments, or the notebooks of the last exit, open once the event loop runs.
     if (!arguments.isEmpty()) {
         QMetaObject::invokeMethod(this, [this, arguments] {
             for (const QString& argument : arguments)
                 OpenFileSpec(win::QStringToSjis(argument), false, false);
         }, Qt::QueuedConnection);
+    } else if (settings_->SysOptions.Contains(TSysOption::eSYS_FILERELOAD)) {
+        QMetaObject::invokeMethod(this, [this] { WMLoadExit(); }, Qt::QueuedConnection);
     }
-    // 42. The input method is the desktop's. 43. "wiki.css" and "wiki.template" come with the
-    // wiki view. 44. The macro popup comes with the macro folder.
+    // 42. The input method is the desktop's.
+    // 43.
+    WriteWikiFiles();
+    // 44. The macro popup comes with the macro folder.
     UpdateAllStatus();
 }
 
@@ -239,7 +244,7 @@ void TfrmOrrelin::CreatePageControl()
     pages_->OnCaretMove = [this](T_PageControl*) { PagePositionChange(); };
     pages_->OnChange = [this](vcl::TPageControl*) { PagesChange(); };
     pages_->OnBusyEnd = [this](T_PageControl*, const std::string& text) { PageBusyEnd(text); };
-    pages_->OnOpenLink = [this](T_PageControl*, const std::string& spec) { OpenFileSpec(spec, false, true); };
+    pages_->OnOpenLink = [this](T_PageControl*, const std::string& spec) { PageOpenLink(spec); };
     pages_->OnNoteChange = [this](T_PageControl*) { PageSheetChange(); };
     pages_->OnOverwriteChange = [this](T_PageControl*) { PageModeChange(); };
     pages_->OnPageRemoved = [this](T_CustomPageControl*) { PagesHiddenRefresh(); };

@@ -13,7 +13,10 @@
 #include "myVCL/Favo.h"
 #include "myVCL/TabGroup.h"
 #include "myVCL/ToolCmd.h"
+#include "myVCL/ui/Mru.h"
 #include "platform/vcl/ImgList.h"
+#include "platform/vcl/ui/ActionBars.h"
+#include "platform/vcl/ui/Menus.h"
 #include "storage/SettingsHost.h"
 
 #include <QMainWindow>
@@ -111,6 +114,25 @@ public:
     void OpenFileSpec(const std::string& spec, bool readOnly, bool onlyIfExists);
     // The Open dialog; True when the user chose files (each goes to OpenFileSpec).
     bool OpenFileDialog(const std::string& folder);
+    // Reopens the notebooks open at the last exit, each at its last node; asks first whether to
+    // close the open ones. The start-up posts it when the options ask for it.
+    void WMLoadExit();
+    // The recent lists of opening: files, folders (the File menu's and the Open button's) and the
+    // open file tabs. Until their menus place them, their items live in holders of their own.
+    T_ActionMru& FileMru() { return fileMru_; }
+    T_ActionMru& MenuRecentDirMru() { return menuRecentDirMru_; }
+    T_MenuMru& PopupRecentDirMru() { return popupRecentDirMru_; }
+    T_ActionMru& FileTabMru() { return fileTabMru_; }
+    // The file tabs' popup menu, with its "ページ" submenu of every tab.
+    vcl::TPopupMenu& PagesPopup() { return pmnPages_; }
+    // Entry handlers: the sender is the entry's action or menu item, its hint the entry's value.
+    void RecentFileClick(vcl::TObject* sender);
+    void RecentDirClick(vcl::TObject* sender);
+    void FileTabListClick(vcl::TObject* sender);
+    void PageListMenuClick(vcl::TObject* sender);
+    void pmnPagesPopup(vcl::TObject* sender);
+    // A link into another notebook, from a page.
+    void PageOpenLink(const std::string& spec);
 
     // Saving, reloading and closing (MainSave.cpp) ---------------------------------------------
     // True when saved, or when a save is already running.
@@ -237,6 +259,21 @@ private:
     T_ToolCmdList toolCmds_;
     std::unique_ptr<T_ToolButtonEx> toolButtons_;
     std::string keyBinds_;
+
+    // Opening (MainFiles.cpp): the recent lists after the holders of their items.
+    void CreateOpenLists();
+    void SelectLastNodes(int firstPage);
+    void WriteWikiFiles();
+    vcl::TActionClient mnuFileMruHolder_;
+    vcl::TActionClient mnuDirMruHolder_;
+    vcl::TMenuItem pmnDirHolder_;
+    vcl::TActionClient mnuFileTabHolder_;
+    T_ActionMru fileMru_{&mnuFileMruHolder_};
+    T_ActionMru menuRecentDirMru_{&mnuDirMruHolder_};
+    T_MenuMru popupRecentDirMru_{&pmnDirHolder_};
+    T_ActionMru fileTabMru_{&mnuFileTabHolder_};
+    vcl::TPopupMenu pmnPages_;
+    vcl::TMenuItem* pmnPagesPage_ = nullptr;
 };
 
 } // namespace orrelin

@@ -155,14 +155,42 @@ void TfrmOrrelin::SyncToolBarCaptions()
                 (*actions_)[actionName].SetCaption(b.toolBar->Caption());
 }
 
-// The recent lists keep their texts until their menus exist.
-void TfrmOrrelin::SetRecentMaxLength(TRecentList, int) {}
+// The recent files and folders are the lists of opening; the favourite folders keep their texts
+// until their lists exist.
+namespace {
+T_CustomMru* OpenList(TRecentList list, T_ActionMru& files, T_ActionMru& menuDirs, T_MenuMru& popupDirs)
+{
+    switch (list) {
+    case TRecentList::FileHist: return &files;
+    case TRecentList::DirHistMenu: return &menuDirs;
+    case TRecentList::DirHistPopup: return &popupDirs;
+    default: return nullptr;
+    }
+}
+} // namespace
 
-std::string TfrmOrrelin::RecentText(TRecentList list) const { return recentTexts_.at(static_cast<size_t>(list)); }
+void TfrmOrrelin::SetRecentMaxLength(TRecentList list, int maxLength)
+{
+    if (T_CustomMru* mru = OpenList(list, fileMru_, menuRecentDirMru_, popupRecentDirMru_))
+        mru->SetMaxLength(maxLength);
+}
+
+std::string TfrmOrrelin::RecentText(TRecentList list) const
+{
+    switch (list) {
+    case TRecentList::FileHist: return fileMru_.GetText();
+    case TRecentList::DirHistMenu: return menuRecentDirMru_.GetText();
+    case TRecentList::DirHistPopup: return popupRecentDirMru_.GetText();
+    default: return recentTexts_.at(static_cast<size_t>(list));
+    }
+}
 
 void TfrmOrrelin::SetRecentText(TRecentList list, const std::string& commaText)
 {
-    recentTexts_.at(static_cast<size_t>(list)) = commaText;
+    if (T_CustomMru* mru = OpenList(list, fileMru_, menuRecentDirMru_, popupRecentDirMru_))
+        mru->SetText(commaText);
+    else
+        recentTexts_.at(static_cast<size_t>(list)) = commaText;
 }
 
 void TfrmOrrelin::SetUserHelpVisible(bool visible) { (*actions_)["acHelpUser"].SetVisible(visible); }

@@ -1,0 +1,37 @@
+#include "app/FileSpec.h"
+
+#include "platform/vcl/FileNames.h"
+#include "platform/vcl/SysUtils.h"
+
+namespace orrelin {
+
+R_FileSpec SplitFileSpec(std::string_view spec)
+{
+    const size_t question = spec.find('?');
+    if (question == std::string_view::npos)
+        return {std::string(spec), {}};
+    return {vcl::Trim(spec.substr(0, question)), std::string(spec.substr(question + 1))};
+}
+
+std::optional<R_NodeRange> SplitNodeRange(std::string_view reference)
+{
+    const size_t lastComma = reference.rfind(',');
+    if (lastComma == std::string_view::npos || lastComma == 0)
+        return std::nullopt;
+    const size_t startComma = reference.rfind(',', lastComma - 1);
+    if (startComma == std::string_view::npos)
+        return std::nullopt;
+    R_NodeRange range;
+    range.Reference = std::string(reference.substr(0, startComma));
+    range.Start = vcl::StrToIntDef(reference.substr(startComma + 1, lastComma - startComma - 1), -1);
+    range.Length = vcl::StrToIntDef(reference.substr(lastComma + 1), -1);
+    return range;
+}
+
+bool IsBackupFileName(std::string_view fileName)
+{
+    const std::string ext = vcl::ExtractFileExt(fileName);
+    return ext.size() == 5 && ext.compare(0, 4, ".bak") == 0 && ext[4] >= '1' && ext[4] <= '9';
+}
+
+} // namespace orrelin

@@ -1,0 +1,91 @@
+// The open-file specification read apart: file and node reference, the trailing start and
+// length, and the numbered backups that are never opened.
+#include "app/FileSpec.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace {
+
+using orrelin::IsBackupFileName;
+using orrelin::SplitFileSpec;
+using orrelin::SplitNodeRange;
+
+TEST(FileSpecTest, TheFirstQuestionMarkSplitsFileAndReference)
+{
+    struct Case {
+        std::string spec, file, reference;
+    };
+    const Case cases[] = {
+        {"/notes/a.qon", "/notes/a.qon", ""},
+        // Without a reference the file part stays as written.
+        {" a.qon\t", " a.qon\t", ""},
+        // With one, blanks and control characters go from its ends; the reference stays whole.
+        {" \t/notes/a.qon \r?Chapter/Section,120,5", "/notes/a.qon", "Chapter/Section,120,5"},
+        {"a.qon? spaced title ", "a.qon", " spaced title "},
+        {"a.qon?what?now", "a.qon", "what?now"},
+        {"?Section", "", "Section"},
+        {"a.qon?", "a.qon", ""},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spec);
+        const orrelin::R_FileSpec split = SplitFileSpec(c.spec);
+        EXPECT_EQ(split.File, c.file);
+        EXPECT_EQ(split.Reference, c.reference);
+    }
+}
+
+TEST(FileSpecTest, StartAndLengthComeFromTheLastTwoCommas)
+{
+    struct Case {
+        std::string reference;
+        std::optional<orrelin::R_NodeRange> range;
+    };
+    using R = orrelin::R_NodeRange;
+    const Case cases[] = {
+        {"Chapter/Section,120,5", R{"Chapter/Section", 120, 5}},
+        {"a,b,c,7,0", R{"a,b,c", 7, 0}},
+        {",1,2", R{"", 1, 2}},
+        // A value that is no integer counts as -1.
+        {"Node,x,5", R{"Node", -1, 5}},
+        {"Node,5,", R{"Node", 5, -1}},
+        {"Node,,", R{"Node", -1, -1}},
+        {"Node,99999999999,1", R{"Node", -1, 1}},
+        // One number only, or none: never split.
+        {"Node,5", std::nullopt},
+        {",5", std::nullopt},
+        {"Node", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reference);
+        const std::optional<R> range = SplitNodeRange(c.reference);
+        ASSERT_EQ(range.has_value(), c.range.has_value());
+        if (!range)
+            continue;
+        EXPECT_EQ(range->Reference, c.range->Reference);
+        EXPECT_EQ(range->Start, c.range->Start);
+        EXPECT_EQ(range->Length, c.range->Length);
+    }
+}
+
+TEST(FileSpecTest, NumberedBackupsAreKnownByTheirExactExtension)
+{
+    struct Case {
+        const char* file;
+        bool backup;
+    };
+    const Case cases[] = {
+        {"a.bak1", true},       {"/notes/a.qon.bak3", true}, {"a.bak9", true},
+        {"a.BAK3", false},      {"a.Bak3", false},           {"a.bak0", false},
+        {"a.bak", false},       {"a.bak10", false},          {"a.bakx", false},
+        {"/x.bak3/a.qon", false}, {"a.bak3.qon", false},     {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsBackupFileName(c.file), c.backup) << c.file;
+}
+
+} // namespace

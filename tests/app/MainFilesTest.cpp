@@ -1,0 +1,476 @@
+// Opening notebooks through the main window, offscreen, with notebooks written in the test: the
+// open-file specification (file, node, byte range), backups, relative names, the recent lists,
+// the Open dialog, the tab list and popup, the notebooks of the last exit and the wiki files.
+#include "app/MainForm.h"
+
+#include "app/OpenNotebookDialog.h"
+#include "app/WikiFiles.h"
+#include "myVCL/LastNodeList.h"
+#include "pages/NoteSheet.h"
+#include "pages/Page.h"
+#include "pages/PageControl.h"
+#include "pages/PageControlFixture.h"
+#include "platform/vcl/Classes.h"
+#include "platform/vcl/Screen.h"
+#include "platform/win/Clock.h"
+#include "platform/win/Codepage932.h"
+#include "platform/win/Files.h"
+#include "storage/IniFile.h"
+#include "storage/ui/TreeViewEx.h"
+#include "support/ScriptedPrompter.h"
+#include "support/SettleWidgets.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using orrelin::T_NoteSheet;
+using orrelin::TfraPage;
+using orrelin::TfrmOrrelin;
+using win::literals::operator""_sj;
+
+// 40 double-byte characters, then ASCII: byte 120 is the 41st ASCII letter, while a count in
+// characters would find position 120 past the end of the text.
+std::string SectionBody()
+{
+    std::string body;
+    for (int i = 0; i < 40; ++i)
+        body += "あ"_sj;
+    for (int i = 0; i < 6; ++i)
+        body += "abcdefghij";
+    return body;
+}
+
+class MainFilesTest : public testing::Test {
+protected:
+    MainFilesTest() : cwd_(QDir::currentPath()) {}
+    ~MainFilesTest() override
+    {
+        form.reset();
+        QDir::setCurrent(cwd_);
+    }
+
+    void Create(bool fileReload = false)
+    {
+        form = std::make_unique<TfrmOrrelin>(Path("Orrelin.ini"));
+        if (fileReload) {
+            form->Settings().Load();
+            form->Settings().SysOptions.Include(orrelin::TSysOption::eSYS_FILERELOAD);
+        }
+        form->FormCreate();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+
+    std::string Path(const std::string& name) const { return dir.filePath(QString::fromStdString(name)).toStdString(); }
+    // root( Chapter( Section ) "x,y,z" Intro "Note,5" )
+    std::string WriteBook(const std::string& name)
+    {
+        testsupport::NotebookFixture book;
+        orrelin::T_TreeNode* section = book.Plain("Section", book.Plain("Chapter"));
+        section->Body = SectionBody();
+        book.Plain("x,y,z")->Body = "0123456789";
+        book.Plain("Intro");
+        book.Plain("Note,5");
+        const std::string path = Path(name);
+        EXPECT_TRUE(QDir().mkpath(QFileInfo(QString::fromStdString(path)).absolutePath()));
+        book.Save(path);
+        return path;
+    }
+    // The title a loaded notebook's root node bears.
+    static std::string Root() { return "ルート"_sj; }
+    void Open(const std::string& spec) { form->OpenFileSpec(spec, false, false); }
+
+    orrelin::T_PageControl& Pages() { return *form->Pages(); }
+    std::string ActiveFile() { return form->ActivePage() ? form->ActivePage()->FileName : "-"; }
+    std::vector<std::string> Files()
+    {
+        std::vector<std::string> files;
+        for (int i = 0; i < Pages().PageCount(); ++i)
+            files.push_back(Pages().GetPage(i)->FileName);
+        return files;
+    }
+    static std::string SelectedTitle(TfraPage& page)
+    {
+        const vcl::TTreeNode* node = page.Tree()->Selected();
+        return node ? node->Text() : "-";
+    }
+    std::string SelectedTitle() { return form->ActivePage() ? SelectedTitle(*form->ActivePage()) : "-"; }
+    // The active node tab's node and selection as "title start+length".
+    std::string Selection()
+    {
+        T_NoteSheet* sheet = form->ActiveNoteSheet();
+        if (!sheet || !sheet->Node())
+            return "-";
+        return sheet->Node()->Text() + " " + std::to_string(sheet->GetInt(T_NoteSheet::kIntSelStart)) + "+" +
+               std::to_string(sheet->GetInt(T_NoteSheet::kIntSelLength));
+    }
+    static std::string Top(const orrelin::T_CustomMru& list)
+    {
+        return list.GetCount() > 0 ? list.Entries()[0]->Value : "-";
+    }
+    void Settle() { testsupport::SettleWidgets(clock); }
+
+    win::TFakeClock clock;
+    vcl::TFixedScreen screen{1, {0, 0, 1024, 740}, {0, 0, 1024, 768}};
+    vcl::TScreenScope screenScope{screen};
+    testsupport::ScriptedPrompter prompter;
+    QTemporaryDir dir;
+    std::unique_ptr<TfrmOrrelin> form;
+
+private:
+    QString cwd_;
+};
+
+TEST_F(MainFilesTest, SpecOpensTheNotebookAndSelectsNodeAndByteRange)
+{
+    Create();
+    const std::string a = WriteBook("a.qon");
+    Open(a + "?Chapter/Section,120,5");
+    EXPECT_EQ(ActiveFile(), a);
+    EXPECT_EQ(SelectedTitle(), "Section");
+    EXPECT_EQ(Selection(), "Section 120+5");
+    EXPECT_EQ(form->ActiveNoteSheet()->GetStr(T_NoteSheet::kStrSelText), "abcde");
+    EXPECT_EQ(QApplication::focusWidget(), form->ActiveNoteSheet()->GetEditorControl());
+    // The file and its folder head the recent lists; the Open dialog starts there next time.
+    EXPECT_EQ(Top(form->FileMru()), a);
+    EXPECT_EQ(Top(form->MenuRecentDirMru()), dir.path().toStdString());
+    EXPECT_EQ(Top(form->PopupRecentDirMru()), dir.path().toStdString());
+    EXPECT_EQ(form->Settings().InitialDir, dir.path().toStdString());
+}
+
+// References into the open notebook: first as a whole, then as node, start and length; a
+// reference with one number is only ever looked up whole.
+TEST_F(MainFilesTest, NodeReferencesAreFoundWholeBeforeAnyNumberIsRead)
+{
+    Create();
+    const std::string a = WriteBook("a.qon");
+    struct Case {
+        std::string reference;
+        std::string selection;  // of the node tab afterwards; the root's when nothing was found
+    };
+    const Case cases[] = {
+        {"x,y,z", "x,y,z 0+0"},
+        {"X,Y,Z,2,3", "x,y,z 2+3"},
+        {"Note,5", "Note,5 0+0"},
+        {"Intro,5", Root() + " 0+0"},
+        {"Chapter/Nothing,1,2", Root() + " 0+0"},
+        {"Section,7,x", "Section 0+0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reference);
+        // The notebook is open already: it is activated with its first node.
+        Open(a);
+        ASSERT_EQ(SelectedTitle(), Root());
+        Open(a + "?" + c.reference);
+        EXPECT_EQ(Selection(), c.selection);
+        EXPECT_EQ(Pages().PageCount(), 1);
+    }
+}
+
+TEST_F(MainFilesTest, BackupsAreRefusedByTheirExactExtension)
+{
+    Create();
+    const std::string a = WriteBook("a.qon");
+    for (const char* name : {"a.bak3", "a.BAK3", "a.bak0"})
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(a), QString::fromStdString(Path(name))));
+    prompter.Answer(vcl::mrOk, "バックアップファイルは編集できません。"_sj);
+    Open(Path("a.bak3"));
+    EXPECT_EQ(Pages().PageCount(), 0);
+    EXPECT_EQ(form->FileMru().GetCount(), 0);
+    EXPECT_EQ(prompter.Asked().size(), 1u);
+
+    Open(Path("a.BAK3"));
+    Open(Path("a.bak0") + "?Intro");
+    EXPECT_EQ(Files(), (std::vector<std::string>{Path("a.BAK3"), Path("a.bak0")}));
+    EXPECT_EQ(SelectedTitle(), "Intro");
+}
+
+TEST_F(MainFilesTest, AnOpenNotebookIsActivatedWithItsFirstNode)
+{
+    Create();
+    const std::string a = WriteBook("a.qon");
+    const std::string b = WriteBook("b.qon");
+    Open(a + "?Section");
+    Open(b + "?Intro");
+    ASSERT_EQ(ActiveFile(), b);
+    Open(a);
+    EXPECT_EQ(Files(), (std::vector<std::string>{a, b}));
+    EXPECT_EQ(ActiveFile(), a);
+    EXPECT_EQ(SelectedTitle(), Root());
+    EXPECT_EQ(SelectedTitle(*Pages().GetPage(1)), "Intro");
+    // A second spelling of the same file is the same tab; a name in another case is another file.
+    Open(Path("sub/../b.qon"));
+    EXPECT_EQ(Pages().PageCount(), 2);
+    EXPECT_EQ(ActiveFile(), b);
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(b), QString::fromStdString(Path("B.qon"))));
+    Open(Path("B.qon"));
+    EXPECT_EQ(Files(), (std::vector<std::string>{a, b, Path("B.qon")}));
+}
+
+TEST_F(MainFilesTest, RelativeNamesResolveAgainstTheActiveNotebook)
+{
+    Create();
+    const std::string a = WriteBook("one/a.qon");
+    const std::string same1 = WriteBook("one/same.qon");
+    const std::string b = WriteBook("two/b.qon");
+    const std::string same2 = WriteBook("two/same.qon");
+    QDir::setCurrent(dir.path());
+
+    Open(a);
+    Open("same.qon");
+    EXPECT_EQ(ActiveFile(), same1);
+    Open(b);
+    Open("same.qon?Intro");
+    EXPECT_EQ(ActiveFile(), same2);
+    EXPECT_EQ(SelectedTitle(), "Intro");
+    Open(a);
+    Open("./same.qon");
+    EXPECT_EQ(ActiveFile(), same1);
+    EXPECT_EQ(Files(), (std::vector<std::string>{a, same1, b, same2}));
+}
+
+// A text that is no file but names a node of the active notebook selects that node, and leaves
+// the recent lists alone.
+TEST_F(MainFilesTest, ANodeNameAloneSelectsInTheActiveNotebook)
+{
+    Create();
+    const std::string a = WriteBook("a.qon");
+    const std::string b = WriteBook("b.qon");
+    Open(a);
+    Open(b);
+    const std::string recent = form->FileMru().GetText();
+    Open("Chapter/Section");
+    EXPECT_EQ(ActiveFile(), b);
+    EXPECT_EQ(SelectedTitle(), "Section");
+    EXPECT_EQ(form->FileMru().GetText(), recent);
+}
+
+TEST_F(MainFilesTest, FailuresAreShownAndChangeNothingElse)
+{
+    Create();
+    const std::string a = WriteBook("a.qon");
+    Open(a + "?Intro");
+    const std::string recent = form->FileMru().GetText();
+    QFile junk(QString::fromStdString(Path("junk.qon")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("this is no notebook");
+    junk.close();
+    prompter.Answer(vcl::mrOk);
+    Open(Path("junk.qon") + "?Section");
+    EXPECT_EQ(prompter.Asked().size(), 1u);
+    EXPECT_EQ(Files(), std::vector<std::string>{a});
+    EXPECT_EQ(SelectedTitle(), "Intro");
+    EXPECT_EQ(form->FileMru().GetText(), recent);
+    EXPECT_EQ(form->BusyCount(), 0);
+}
+
+// A link names a notebook that is not there: nothing opens, the node part applies to the active
+// notebook.
+TEST_F(MainFilesTest, ALinkToAMissingNotebookAppliesItsNodeToTheActiveOne)
+{
+    Create();
+    const std::string a = WriteBook("a.qon");
+    Open(a);
+    form->PageOpenLink(Path("gone.qon") + "?Section");
+    EXPECT_EQ(Files(), std::vector<std::string>{a});
+    EXPECT_EQ(SelectedTitle(), "Section");
+    EXPECT_EQ(prompter.Asked().size(), 0u);
+}
+
+TEST_F(MainFilesTest, NotebooksOfALaterFormatAreOpenedWithAWarning)
+{
+    Create();
+    const std::string a = WriteBook("a.qon");
+    QFile file(QString::fromStdString(a));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    const qsizetype at = bytes.indexOf("version=313");
+    ASSERT_GE(at, 0);
+    bytes.replace(at, 11, "version=314");
+    file.seek(0);
+    file.write(bytes);
+    file.close();
+    prompter.Answer(vcl::mrOk, "ver 3.20 以降で保存されたファイルです。"_sj);
+    Open(a);
+    EXPECT_EQ(ActiveFile(), a);
+    ASSERT_EQ(prompter.Asked().size(), 1u);
+    EXPECT_EQ(prompter.Asked()[0].type, vcl::mtWarning);
+}
+
+TEST_F(MainFilesTest, TheOpenDialogOpensEveryChosenFileInOrder)
+{
+    Create();
+    const std::string a = WriteBook("a.qon");
+    const std::string b = WriteBook("b.qon");
+    QString shownFolder;
+    prompter.AnswerDialog<orrelin::TOpenNotebookDialog>([&](orrelin::TOpenNotebookDialog& d) {
+        shownFolder = d.Dialog().directory().absolutePath();
+        d.Dialog().selectNameFilter(d.Dialog().nameFilters().value(1));
+        d.Dialog().selectFile("\"b.qon\" \"a.qon\"");
+        return vcl::mrOk;
+    });
+    EXPECT_TRUE(form->OpenFileDialog(dir.path().toStdString()));
+    EXPECT_EQ(shownFolder, dir.path());
+    EXPECT_EQ(Files(), (std::vector<std::string>{b, a}));
+    EXPECT_EQ(form->Settings().FilterIndex, 2);
+
+    // A folder entry opens the dialog there; cancelled, nothing opens.
+    form->MenuRecentDirMru().Add(Path("sub"));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Path("sub"))));
+    prompter.AnswerDialog<orrelin::TOpenNotebookDialog>([&](orrelin::TOpenNotebookDialog& d) {
+        shownFolder = d.Dialog().directory().absolutePath();
+        return vcl::mrCancel;
+    });
+    form->RecentDirClick(form->MenuRecentDirMru().ActionList().Actions(0));
+    EXPECT_EQ(shownFolder.toStdString(), Path("sub"));
+    EXPECT_EQ(Pages().PageCount(), 2);
+}
+
+TEST(OpenNotebookDialogTest, FiltersShowTheirPatternsOnce)
+{
+    EXPECT_EQ(orrelin::NameFiltersOf("ノートファイル(*.qon)|*.qon|すべてのファイル(*.*)|*.*"_sj),
+              (QStringList{QString::fromUtf8("ノートファイル(*.qon)"), QString::fromUtf8("すべてのファイル(*)")}));
+    EXPECT_EQ(orrelin::NameFiltersOf("ユーザー定義(*.txt;*.qon)|*.txt;*.qon|x|*.x|dangling"_sj),
+              (QStringList{QString::fromUtf8("ユーザー定義(*.txt *.qon)"), "x(*.x)"}));
+}
+
+TEST_F(MainFilesTest, RecentEntriesAndTabListsOpenAndActivate)
+{
+    Create();
+    const std::string a = WriteBook("a.qon");
+    const std::string b = WriteBook("b.qon");
+    Open(a);
+    Open(b);
+    // The newest file heads the list; its entry reopens it.
+    vcl::TStringList newestFirst;
+    newestFirst.Add(b);
+    newestFirst.Add(a);
+    ASSERT_EQ(form->FileMru().GetText(), newestFirst.CommaText());
+    Pages().DeletePage(1);
+    QTest::qWait(0);
+    ASSERT_TRUE(form->FileMru().ActionList().Actions(0)->Execute());
+    EXPECT_EQ(Files(), (std::vector<std::string>{a, b}));
+
+    // The tab list: the entry's position is the tab's.
+    form->FileTabMru().Add(a);
+    form->FileTabMru().Add(b);
+    ASSERT_TRUE(form->FileTabMru().ActionList().Actions(0)->Execute());
+    EXPECT_EQ(ActiveFile(), a);
+
+    // The tab popup's page submenu lists the tabs, the active one checked, and activates them.
+    QMenu* popup = form->PagesPopup().Menu();
+    ASSERT_EQ(Pages().PopupMenu(), popup);
+    popup->popup(form->mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+    QMenu* pagesMenu = popup->actions().value(0) ? popup->actions().value(0)->menu() : nullptr;
+    ASSERT_NE(pagesMenu, nullptr);
+    popup->setActiveAction(popup->actions().value(0));
+    QTest::keyClick(popup, Qt::Key_Right);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pagesMenu));
+    ASSERT_EQ(pagesMenu->actions().size(), 2);
+    EXPECT_EQ(pagesMenu->actions()[0]->text(), "&1 " + win::SjisToQString(a));
+    EXPECT_EQ(pagesMenu->actions()[1]->text(), "&2 " + win::SjisToQString(b));
+    EXPECT_TRUE(pagesMenu->actions()[0]->isChecked());
+    EXPECT_FALSE(pagesMenu->actions()[1]->isChecked());
+    pagesMenu->actions()[1]->trigger();
+    popup->close();
+    EXPECT_EQ(ActiveFile(), b);
+}
+
+// The next start reopens the notebooks of the last exit: the session's tabs, the active one, and
+// each notebook's last node; lines of files that are gone are passed over with one message.
+TEST_F(MainFilesTest, ARestartReopensTheLastSession)
+{
+    const std::string a = WriteBook("a.qon");
+    const std::string b = WriteBook("b.qon");
+    {
+        orrelin::T_IniFile settings(nullptr, Path("Orrelin.ini"));
+        settings.Load();
+        settings.SysOptions.Include(orrelin::TSysOption::eSYS_FILERELOAD);
+        orrelin::R_SessionLine line;
+        line.FileName = a;
+        line.Notes = "02";  // a node tab of Section
+        settings.FilesExit.Add(orrelin::SessionLineText(line));
+        line.FileName = Path("gone.qon");
+        line.Notes = "";
+        settings.FilesExit.Add(orrelin::SessionLineText(line));
+        line.FileName = b;
+        line.ActivePage = true;
+        settings.FilesExit.Add(orrelin::SessionLineText(line));
+        // b had no node tab; its last node was Intro.
+        orrelin::T_LastNodeList lastNodes;
+        lastNodes.Update(2, a);
+        lastNodes.Update(4, b);
+        lastNodes.Update(1, Path("gone.qon"));
+        settings.LastNode = lastNodes.GetText();
+        settings.Save();
+    }
+    prompter.Answer(vcl::mrOk, "gone.qon");
+    Create();
+    Settle();
+    EXPECT_EQ(Files(), (std::vector<std::string>{a, b}));
+    EXPECT_EQ(ActiveFile(), b);
+    EXPECT_EQ(SelectedTitle(*Pages().GetPage(0)), "Section");
+    EXPECT_EQ(SelectedTitle(*Pages().GetPage(1)), "Intro");
+    EXPECT_EQ(prompter.Asked().size(), 1u);
+    EXPECT_EQ(form->BusyCount(), 0);
+}
+
+TEST_F(MainFilesTest, WithoutTheOptionTheLastSessionStaysClosed)
+{
+    const std::string a = WriteBook("a.qon");
+    {
+        orrelin::T_IniFile settings(nullptr, Path("Orrelin.ini"));
+        settings.Load();
+        settings.SysOptions.Exclude(orrelin::TSysOption::eSYS_FILERELOAD);
+        orrelin::R_SessionLine line;
+        line.FileName = a;
+        line.ActivePage = true;
+        settings.FilesExit.Add(orrelin::SessionLineText(line));
+        settings.Save();
+    }
+    Create();
+    Settle();
+    EXPECT_EQ(Pages().PageCount(), 0);
+}
+
+TEST_F(MainFilesTest, RecentListsComeBackFromTheSettings)
+{
+    const std::string a = WriteBook("a.qon");
+    Create();
+    Open(a);
+    form->Settings().Save();
+    form.reset();
+    Create();
+    EXPECT_EQ(Top(form->FileMru()), a);
+    EXPECT_EQ(Top(form->MenuRecentDirMru()), dir.path().toStdString());
+    EXPECT_EQ(Top(form->PopupRecentDirMru()), dir.path().toStdString());
+}
+
+TEST_F(MainFilesTest, WikiFilesGoToTheSettingsFolderOnce)
+{
+    QFile mine(QString::fromStdString(Path("wiki.css")));
+    ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+    mine.write("mine");
+    mine.close();
+    Create();
+    EXPECT_EQ(win::ReadFileBytes(Path("wiki.css")), "mine");
+    EXPECT_EQ(win::ReadFileBytes(Path("wiki.template")), orrelin::WikiTemplateText());
+    for (const char* placeholder : {"%CSSFILE%", "%CSSTEXT%", "%TITLE%", "%BODY%", "charset=shift_jis"})
+        EXPECT_NE(orrelin::WikiTemplateText().find(placeholder), std::string::npos) << placeholder;
+    // A folder that cannot take them is no failure of the start-up.
+    EXPECT_FALSE(orrelin::WriteWikiFiles(Path("no/such/folder")));
+    EXPECT_FALSE(win::FileExists(Path("no/such/folder/wiki.css")));
+}
+
+} // namespace
