@@ -51,6 +51,17 @@ std::string SectionBody()
     return body;
 }
 
+// The same text in a rich-text node.
+std::string RichBody()
+{
+    std::string body = "{\\rtf1\\ansi\\ansicpg932\\deff0{\\fonttbl{\\f0\\fnil\\fcharset128 Gothic;}}\\f0 ";
+    for (int i = 0; i < 40; ++i)
+        body += "\\'82\\'a0";
+    for (int i = 0; i < 6; ++i)
+        body += "abcdefghij";
+    return body + "\\par}";
+}
+
 class MainFilesTest : public testing::Test {
 protected:
     MainFilesTest() : cwd_(QDir::currentPath()) {}
@@ -81,6 +92,9 @@ protected:
         book.Plain("x,y,z")->Body = "0123456789";
         book.Plain("Intro");
         book.Plain("Note,5");
+        orrelin::T_TreeNode* rich = book.Plain("Rich");
+        rich->DocType = orrelin::T_TreeNode::kDocRtf;
+        rich->Body = RichBody();
         const std::string path = Path(name);
         EXPECT_TRUE(QDir().mkpath(QFileInfo(QString::fromStdString(path)).absolutePath()));
         book.Save(path);
@@ -146,6 +160,11 @@ TEST_F(MainFilesTest, SpecOpensTheNotebookAndSelectsNodeAndByteRange)
     EXPECT_EQ(Top(form->MenuRecentDirMru()), dir.path().toStdString());
     EXPECT_EQ(Top(form->PopupRecentDirMru()), dir.path().toStdString());
     EXPECT_EQ(form->Settings().InitialDir, dir.path().toStdString());
+
+    // The rich-text editor counts the same bytes.
+    Open(a + "?Rich,120,5");
+    EXPECT_EQ(Selection(), "Rich 120+5");
+    EXPECT_EQ(form->ActiveNoteSheet()->GetStr(T_NoteSheet::kStrSelText), "abcde");
 }
 
 // References into the open notebook: first as a whole, then as node, start and length; a
@@ -423,6 +442,28 @@ TEST_F(MainFilesTest, ARestartReopensTheLastSession)
     EXPECT_EQ(SelectedTitle(*Pages().GetPage(0)), "Section");
     EXPECT_EQ(SelectedTitle(*Pages().GetPage(1)), "Intro");
     EXPECT_EQ(prompter.Asked().size(), 1u);
+    EXPECT_EQ(form->BusyCount(), 0);
+}
+
+// Reopening the last session while notebooks are open asks first: Cancel stops, No keeps them.
+TEST_F(MainFilesTest, ReopeningTheLastSessionAsksAboutOpenNotebooks)
+{
+    Create();
+    const std::string a = WriteBook("a.qon");
+    const std::string b = WriteBook("b.qon");
+    orrelin::R_SessionLine line;
+    line.FileName = b;
+    line.ActivePage = true;
+    form->Settings().FilesExit.Clear();
+    form->Settings().FilesExit.Add(orrelin::SessionLineText(line));
+    Open(a);
+    prompter.Answer(vcl::mrCancel, "オープン中のファイルを閉じますか？"_sj);
+    form->WMLoadExit();
+    EXPECT_EQ(Files(), std::vector<std::string>{a});
+    prompter.Answer(vcl::mrNo, "オープン中のファイルを閉じますか？"_sj);
+    form->WMLoadExit();
+    EXPECT_EQ(Files(), (std::vector<std::string>{a, b}));
+    EXPECT_EQ(ActiveFile(), b);
     EXPECT_EQ(form->BusyCount(), 0);
 }
 
