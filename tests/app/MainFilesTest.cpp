@@ -227,6 +227,10 @@ TEST_F(MainFilesTest, AnOpenNotebookIsActivatedWithItsFirstNode)
     EXPECT_EQ(ActiveFile(), a);
     EXPECT_EQ(SelectedTitle(), Root());
     EXPECT_EQ(SelectedTitle(*Pages().GetPage(1)), "Intro");
+    // With the option to keep the node, the selection stays.
+    form->Settings().SysOptions.Include(orrelin::TSysOption::eSYS_KEEPNODE);
+    Open(b);
+    EXPECT_EQ(SelectedTitle(), "Intro");
     // A second spelling of the same file is the same tab; a name in another case is another file.
     Open(Path("sub/../b.qon"));
     EXPECT_EQ(Pages().PageCount(), 2);
