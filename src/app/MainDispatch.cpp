@@ -53,12 +53,13 @@ void TfrmOrrelin::BindFamilies()
     bind(F::Mark, &TfrmOrrelin::acMarkExecute, &TfrmOrrelin::acMarkUpdate);
     bind(F::Node, &TfrmOrrelin::acNodeExecute, &TfrmOrrelin::acNodeUpdate);
     bind(F::Rich, &TfrmOrrelin::acRichExecute, &TfrmOrrelin::acRichUpdate);
+    bind(F::File, &TfrmOrrelin::acFileExecute, &TfrmOrrelin::acFileUpdate);
     // These have no update of their own: they stay enabled.
     for (const char* name : {"acNodeCollapseChild", "acNodeExpandChild", "acRichEditorFmt"})
         (*actions_)[name].OnUpdate = nullptr;
-    // The file, favourites, attachment, view, tool, help, keystroke, list, pseudo-macro and move
+    // The favourites, attachment, view, tool, help, keystroke, list, pseudo-macro and move
     // families get their handlers with the commands they run; until then their actions are off.
-    for (F family : {F::File, F::Favo, F::Attach, F::View, F::Tool, F::Help, F::Key, F::List, F::MacroEx, F::Move})
+    for (F family : {F::Favo, F::Attach, F::View, F::Tool, F::Help, F::Key, F::List, F::MacroEx, F::Move})
         actions_->BindFamily(family, {}, [this](vcl::TObject* sender) { LaterFamilyUpdate(sender); });
 }
 

@@ -214,6 +214,8 @@ void TfrmOrrelin::FormCreate(const QStringList& arguments)
     // 38. The clipping hot key comes with the window messages.
     // 39. The notification-area modes come with the tray icon; until then the window shows.
     show();
+    // FormShow: the auto-save timer runs from the AutoSave setting.
+    StartAutoSave();
     // 40. Stay-on-top comes with the window messages.
     // 41. The arguments, or the notebooks of the last exit, open once the event loop runs.
     if (!arguments.isEmpty()) {

@@ -17,6 +17,7 @@
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/ui/ActionBars.h"
 #include "platform/vcl/ui/Menus.h"
+#include "platform/vcl/Timer.h"
 #include "storage/SettingsHost.h"
 
 #include <QMainWindow>
@@ -150,6 +151,33 @@ public:
     bool SaveAllForExit();
     // The close query: whether the program may end; stores the session and settings when it may.
     void FormCloseQuery(bool& canClose);
+    // Saving state, the auto-save timer and the file commands (MainSave.cpp,
+    // MainFileCommands.cpp). True when eSYS_SAVECARETATTR, AlwaysCanSave and AutoSaveExit are
+    // all on: closing then saves every notebook, modified or not, without asking.
+    bool MustSaveUnmodifiedOnExit() const;
+    bool Saving() const { return saving_; }
+    // Ticks every AutoSave minutes (0: off) and saves all; stopped while a save runs.
+    vcl::TTimer& AutoSaveTimer() { return tmrAutoSave_; }
+    // Sets the auto-save interval from the settings and starts the timer when it is above 0.
+    void StartAutoSave();
+
+protected:
+    // The close box and every other close: the close query decides.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void tmrAutoSaveTimer();
+    void acFileExecute(vcl::TObject* sender);
+    void acFileUpdate(vcl::TObject* sender);
+    void RunFileCommand(const std::string& name);
+    // Saves every notebook that needs it; false at the first save that failed or was refused.
+    bool SaveAllPages();
+    // The Save dialog for `page`: the chosen name, empty on Cancel.
+    std::string AskSaveFileName(const TfraPage& page);
+    vcl::TTimer tmrAutoSave_{0, [this] { tmrAutoSaveTimer(); }};
+    bool saving_ = false;
+
+public:
 
     // Enables or disables the font bar (it comes with the font band).
     void EnableFontBar(bool enabled);

@@ -1,39 +1,485 @@
-// Saving, reloading and closing notebooks, and the shut-down's close query.
+// Saving, reloading and closing notebooks, the auto-save timer, and the shut-down's close query.
 #include "app/MainForm.h"
 
+#include "app/SaveNotebookDialog.h"
+#include "dialogs/PastePos.h"
+#include "myVCL/LastNodeList.h"
+#include "pages/NoteControl.h"
+#include "pages/NoteSheet.h"
+#include "pages/NotebookFile.h"
+#include "pages/Page.h"
 #include "pages/PageControl.h"
+#include "platform/vcl/Classes.h"
+#include "platform/vcl/FileNames.h"
+#include "platform/vcl/Format.h"
 #include "platform/vcl/Prompter.h"
+#include "platform/win/Codepage932.h"
+#include "platform/win/Files.h"
+#include "platform/win/PrivateFolders.h"
+#include "storage/IniFile.h"
+#include "storage/ui/TreeViewEx.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+
+#include <algorithm>
+#include <limits>
 
 namespace orrelin {
 
+using win::literals::operator""_sj;
+
+namespace {
+
+// Entries the last-node list keeps in the settings.
+constexpr int kLastNodeKeep = 9;
+// Keys typed this recently put an auto-save off by the same span.
+constexpr unsigned kQuietMs = 10000;
+
+enum class TSaveState { Ask, SaveAll, SaveNone };
+
+// Stops the auto-save timer and marks the window as saving; both come back on every way out.
+class SavingScope {
+public:
+    SavingScope(vcl::TTimer& timer, bool& saving) : timer_(timer), saving_(saving), wasRunning_(timer.Enabled())
+    {
+        timer_.SetEnabled(false);
+        saving_ = true;
+    }
+    ~SavingScope()
+    {
+        saving_ = false;
+        timer_.SetEnabled(wasRunning_);
+    }
+    SavingScope(const SavingScope&) = delete;
+    SavingScope& operator=(const SavingScope&) = delete;
+
+private:
+    vcl::TTimer& timer_;
+    bool& saving_;
+    const bool wasRunning_;
+};
+
+// Drops the oldest entries until at most `keep` remain.
+void KeepNewest(T_LastNodeList& list, int keep)
+{
+    if (list.Count() <= keep)
+        return;
+    T_LastNodeList newest;
+    for (int i = list.Count() - keep; i < list.Count(); ++i)
+        newest.Update(list.GetItem(i)->NodeIndex, list.GetItem(i)->FileName);
+    list = std::move(newest);
+}
+
+void RecordLastNode(T_LastNodeList& list, const TfraPage& page)
+{
+    // An untitled notebook has no file to find its entry by again.
+    if (page.FileName.empty())
+        return;
+    if (const vcl::TTreeNode* selected = page.Tree()->Selected())
+        list.Update(selected->AbsoluteIndex(), page.FileName);
+}
+
+// Stamps the auto-save timer with the time of every character typed in the window, so that a
+// tick never saves in the middle of typing.
+class KeyStamp : public QObject {
+public:
+    KeyStamp(QWidget& window, vcl::TTimer& timer, const T_IniFile& settings)
+        : QObject(&window), window_(window), timer_(timer), settings_(settings)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const bool typed =
+            (event->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(event)->text().isEmpty()) ||
+            (event->type() == QEvent::InputMethod && !static_cast<QInputMethodEvent*>(event)->commitString().isEmpty());
+        if (typed && settings_.AutoSave > 0) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (widget && widget->window() == &window_)
+                timer_.Tag = static_cast<int>(static_cast<uint32_t>(win::GetTickCount()));
+        }
+        return false;
+    }
+
+private:
+    QWidget& window_;
+    vcl::TTimer& timer_;
+    const T_IniFile& settings_;
+};
+
+} // namespace
+
+bool TfrmOrrelin::MustSaveUnmodifiedOnExit() const
+{
+    return settings_->SysOptions.Contains(TSysOption::eSYS_SAVECARETATTR) && settings_->AlwaysCanSave &&
+           settings_->AutoSaveExit;
+}
+
+// Saving -------------------------------------------------------------------------------------------
+
 bool TfrmOrrelin::SavePage(int index, bool saveAs, const std::string& fileName)
 {
-    (void)index, (void)saveAs, (void)fileName;
-    return false;
+    // A save is running already (the auto-save timer fired during one of its prompts).
+    if (saving_)
+        return true;
+    TfraPage* page = pages_ ? pages_->GetPage(index) : nullptr;
+    if (!page)
+        return false;
+    const SavingScope scope(tmrAutoSave_, saving_);
+
+    if (page->SaveProhibited) {
+        vcl::MessageDlg("このページは保存禁止です。"_sj, vcl::mtError, {vcl::mbOK});
+        return false;
+    }
+    if (page->GetState(TfraPage::kStateReadOnly) &&
+        vcl::MessageDlg("編集禁止ですが保存しますか？"_sj, vcl::mtWarning, vcl::mbYesNo) != vcl::mrYes)
+        return false;
+    if ((page->Version >> 8) == 2 && !saveAs &&
+        vcl::MessageDlg("Ⅱ形式のファイルをⅢ形式に上書きします。\r\n(Ⅱでは読み込めなくなります)"_sj, vcl::mtWarning,
+                        vcl::mbOKCancel) != vcl::mrOk)
+        return false;
+    if (page->Version > kNoteFileVersion &&
+        vcl::MessageDlg(vcl::Format("ver %d.%d 以降で保存されたファイルです。\r\n管理情報の一部が失われる可能性があります。"_sj,
+                                    {(page->Version >> 8) & 0xFF, page->Version & 0xFF}),
+                        vcl::mtWarning, vcl::mbOKCancel) != vcl::mrOk)
+        return false;
+    if (!saveAs && !page->FileName.empty() && page->FileChangedOnDisk()) {
+        if (vcl::MessageDlg("ディスクファイルが更新されています！\r\n上書きしますか？"_sj, vcl::mtWarning, vcl::mbYesNo) !=
+            vcl::mrYes)
+            return false;
+        // The user has chosen to overwrite: the page is not to ask the same again.
+        page->RecordFileStamp();
+    }
+
+    std::string name = fileName;
+    if (name.empty()) {
+        if (saveAs || page->FileName.empty()) {
+            pages_->SetActivePageIndex(index);
+            name = AskSaveFileName(*page);
+        } else {
+            name = page->FileName;
+            // Judged by the permission bits, as the page judges them at loading. Saving puts a new
+            // file in place of the read-only one, so there is no attribute to clear.
+            if (IsReadOnlyNotebook(name) &&
+                vcl::MessageDlg("ファイルは読取専用です。\r\n読取専用を解除して強制的に書き込みますか？"_sj,
+                                vcl::mtWarning, vcl::mbYesNo) != vcl::mrYes)
+                name.clear();
+        }
+    }
+    if (name.empty())
+        return false;
+
+    repaint();
+    const bool noBackup =
+        saveAs || (settings_->SysOptions.Contains(TSysOption::eSYS_BACKUPONE) && page->MovedToBackup);
+    BeginBusy("保存中..."_sj);
+    try {
+        if (noBackup)
+            page->SaveFile(name, 0, {});
+        else
+            page->SaveFile(name, settings_->BackupCount, GetBackupDir(name));
+    } catch (const ESaveDeclined&) {
+        EndBusy({});
+        return false;
+    } catch (...) {
+        EndBusy({});
+        throw;
+    }
+    EndBusy({});
+    // The recent-file list (FileMru) takes the name with the file menus.
+    UpdateAllStatus();
+    return true;
+}
+
+std::string TfrmOrrelin::AskSaveFileName(const TfraPage& page)
+{
+    const std::string folder = page.FileName.empty() ? settings_->InitialDir : vcl::ExtractFileDir(page.FileName);
+    TSaveNotebookDialog dialog(this, NotebookSaveFilter(settings_->UserFilter), settings_->DefaultExt2, folder,
+                               page.FileName);
+    if (vcl::RunModal(dialog) != vcl::mrOk)
+        return {};
+    return WithDefaultExt(dialog.FileName(), settings_->DefaultExt2);
+}
+
+std::string TfrmOrrelin::GetBackupDir(const std::string& fileName) const
+{
+    std::string folder = settings_->BackupDir;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    if (folder.empty() || !win::DirectoryExists(folder))
+        folder = vcl::ExtractFileDir(fileName);
+    return vcl::IncludeTrailingPathDelimiter(folder);
 }
 
 int TfrmOrrelin::ConfirmSavePage(int index, bool withAll)
 {
-    (void)index, (void)withAll;
-    return vcl::mrCancel;
+    TfraPage* page = pages_ ? pages_->GetPage(index) : nullptr;
+    if (!page)
+        return vcl::mrCancel;
+    if (page->SaveProhibited)
+        return vcl::mrNo;
+    const std::string name =
+        page->FileName.empty() ? "\"" + page->GetCaption(0) + "\"" : vcl::ExtractFileName(page->FileName);
+    pages_->SetActivePageIndex(index);
+    const int answer = vcl::MessageDlg(name + " の変更を保存しますか？"_sj, vcl::mtConfirmation,
+                                       withAll ? vcl::mbYesAllNoAllCancel : vcl::mbYesNoCancel);
+    if ((answer == vcl::mrYes || answer == vcl::mrYesToAll) && !SavePage(index, false))
+        return vcl::mrCancel;
+    return answer;
 }
+
+// Closing and reloading -----------------------------------------------------------------------------
 
 bool TfrmOrrelin::ClosePages(int mode, bool atExit)
 {
-    (void)mode, (void)atExit;
-    return false;
+    if (!pages_)
+        return true;
+    const int active = pages_->GetActivePageIndex();
+    const bool saveUnmodified = MustSaveUnmodifiedOnExit();
+    TSaveState state = atExit ? TSaveState::SaveNone : saveUnmodified ? TSaveState::SaveAll : TSaveState::Ask;
+    T_LastNodeList lastNodes;
+    lastNodes.SetText(settings_->LastNode);
+
+    for (int i = pages_->PageCount() - 1; i >= 0; --i) {
+        if ((mode == kCloseActive && i != active) || (mode == kCloseOthers && i == active))
+            continue;
+        if (mode == kCloseRight && i <= active)
+            break;
+        TfraPage* page = pages_->GetPage(i);
+        if (!page)
+            continue;
+        if (state != TSaveState::SaveNone && (page->GetState(TfraPage::kStateModified) || saveUnmodified)) {
+            if (state == TSaveState::SaveAll) {
+                if (!SavePage(i, false))
+                    return false;
+            } else {
+                const int open = pages_->PageCount();
+                const bool withAll = (mode == kCloseOthers && open > 2) || (mode == kCloseRight && i - active > 1) ||
+                                     (mode == kCloseAll && open > 1);
+                const int answer = ConfirmSavePage(i, withAll);
+                if (answer == vcl::mrCancel)
+                    return false;
+                if (answer == vcl::mrYesToAll)
+                    state = TSaveState::SaveAll;
+                else if (answer == vcl::mrNoToAll)
+                    state = TSaveState::SaveNone;
+            }
+        }
+        // Actions update only when a menu opens or a command runs, so none sees the half-closed
+        // control here.
+        if (pages_->PageCount() == 1) {
+            pages_->setVisible(false);
+            UpdateAllStatus();
+            repaint();
+        }
+        RecordLastNode(lastNodes, *page);
+        pages_->DeletePage(i);
+    }
+    KeepNewest(lastNodes, kLastNodeKeep);
+    settings_->LastNode = lastNodes.GetText();
+
+    if (!QApplication::focusWidget()) {
+        if (T_NoteSheet* sheet = ActiveNoteSheet()) {
+            QWidget* editor = sheet->GetEditorControl();
+            if (editor && editor->isVisible() && editor->isEnabled() && editor->focusPolicy() != Qt::NoFocus)
+                editor->setFocus();
+        }
+    }
+    return true;
 }
 
-void TfrmOrrelin::ReloadPage(int index) { (void)index; }
-
-std::string TfrmOrrelin::GetBackupDir(const std::string& fileName) const
+void TfrmOrrelin::ReloadPage(int index)
 {
-    (void)fileName;
-    return {};
+    TfraPage* page = pages_ ? pages_->GetPage(index) : nullptr;
+    // An untitled notebook has no file to read again.
+    if (!page || page->FileName.empty())
+        return;
+    if (vcl::MessageDlg("変更を破棄して読み直しますか？"_sj, vcl::mtWarning, vcl::mbYesNo) != vcl::mrYes)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct CursorBack {
+        ~CursorBack() { QApplication::restoreOverrideCursor(); }
+    } cursorBack;
+    const std::string fileName = page->FileName;
+    vcl::TStringList all;
+    pages_->SaveSession(all);
+    vcl::TStringList line;
+    vcl::TStringList items;
+    for (int i = 0; i < all.Count(); ++i) {
+        items.SetCommaText(all[i]);
+        if (items.Values("FileName") == fileName) {
+            line.Add(all[i]);
+            break;
+        }
+    }
+    page->Notes()->CloseOtherSheets();
+    pages_->OpenFile(fileName, false, true);
+    pages_->RestoreSession(line);
 }
 
-bool TfrmOrrelin::SaveAllForExit() { return false; }
+// Shut-down ------------------------------------------------------------------------------------------
 
-void TfrmOrrelin::FormCloseQuery(bool& canClose) { canClose = true; }
+bool TfrmOrrelin::SaveAllForExit()
+{
+    if (!pages_)
+        return true;
+    const bool saveUnmodified = MustSaveUnmodifiedOnExit();
+    TSaveState state = settings_->AutoSaveExit ? TSaveState::SaveAll : TSaveState::Ask;
+    for (int i = 0; i < pages_->PageCount(); ++i) {
+        TfraPage* page = pages_->GetPage(i);
+        if (!page || (!page->GetState(TfraPage::kStateModified) && !saveUnmodified))
+            continue;
+        int answer = vcl::mrYes;
+        if (state == TSaveState::Ask) {
+            int modified = 0;
+            for (int j = i; j < pages_->PageCount(); ++j)
+                if (const TfraPage* rest = pages_->GetPage(j); rest && rest->GetState(TfraPage::kStateModified))
+                    ++modified;
+            answer = ConfirmSavePage(i, modified > 1);
+        } else if (!SavePage(i, false)) {
+            answer = vcl::mrCancel;
+        }
+        if (answer == vcl::mrCancel)
+            return false;
+        if (answer == vcl::mrNoToAll)
+            return true;
+        if (answer == vcl::mrYesToAll)
+            state = TSaveState::SaveAll;
+    }
+    return true;
+}
+
+void TfrmOrrelin::FormCloseQuery(bool& canClose)
+{
+    canClose = false;
+    if (T_NoteSheet* sheet = ActiveNoteSheet(); sheet && sheet->CloseDropDown()) {
+        // Asked again once the calendar has gone.
+        QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+        return;
+    }
+    const bool anyOpen = pages_ && pages_->PageCount() > 0;
+    const bool goOn = pages_ && pages_->IsAnyModified()
+                          ? SaveAllForExit()
+                          : !anyOpen || !MustSaveUnmodifiedOnExit() || SaveAllForExit();
+    if (!goOn)
+        return;
+    tmrAutoSave_.SetEnabled(false);
+
+    if (anyOpen) {
+        try {
+            pages_->SaveSession(settings_->FilesExit);
+            T_LastNodeList lastNodes;
+            for (int i = 0; i < pages_->PageCount(); ++i)
+                if (const TfraPage* page = pages_->GetPage(i))
+                    RecordLastNode(lastNodes, *page);
+            KeepNewest(lastNodes, kLastNodeKeep);
+            settings_->LastNode = lastNodes.GetText();
+        } catch (...) {
+        }
+    }
+    // The notepad's texts (eSYS_SAVEMEMO) are saved with the notepad.
+
+    // A store that was never loaded holds only defaults: writing it would wipe the user's file.
+    if (settingsLoaded_) {
+        try {
+            // The notepad's dock state, the node-title dialog, the node search, the result list,
+            // the font bar and the colour popups store their states with them.
+            if (pages_) {
+                const TfrmPastePos& pastePos = pages_->PastePosDialog();
+                if (pastePos.GetSelectInserted())
+                    settings_->SysOptions.Include(TSysOption::eSYS_PASTENODE_SELECT);
+                else
+                    settings_->SysOptions.Exclude(TSysOption::eSYS_PASTENODE_SELECT);
+                settings_->PastePos = static_cast<uint8_t>(pastePos.GetPastePosition());
+            }
+            // Letter conversion and node sorting are kept in the store itself.
+            // The node-icon action's image back to its place in the icon order.
+            constexpr int kInverseIconOrder[] = {-1, -1, 0, 1, 2, 3, 4, 5, 6, 8, 9, 7};
+            const int image = (*actions_)["acNodeIcon"].ImageIndex();
+            const int entry = image - (image >= kUserNodeIconImageBase ? kUserNodeIconImageBase : kNodeIconImageBase);
+            if (entry >= 0 && entry < static_cast<int>(std::size(kInverseIconOrder)))
+                settings_->IconNum = kInverseIconOrder[entry];
+            if (pages_) {
+                settings_->SaveListInit(pages_->ListSettings());
+                settings_->SaveRichInit(pages_->RichSettings());
+                settings_->SaveTreeInit(pages_->TreeSettings());
+            }
+            settings_->Save();
+        } catch (...) {
+        }
+    }
+
+    hide();
+    try {
+        ClosePages(kCloseAll, true);
+    } catch (...) {
+        show();
+        repaint();
+        throw;
+    }
+    try {
+        if (pages_)
+            win::DeleteOwnFolder(pages_->GetTempFolder(false));
+    } catch (...) {
+    }
+    // The clipping hot key is released with the window messages that register it.
+    canClose = true;
+}
+
+void TfrmOrrelin::closeEvent(QCloseEvent* event)
+{
+    bool canClose = false;
+    try {
+        FormCloseQuery(canClose);
+    } catch (const std::exception& e) {
+        canClose = false;
+        // A declined save carries no text: the user knows why already.
+        if (*e.what())
+            vcl::MessageDlg(e.what(), vcl::mtError, {vcl::mbOK});
+    }
+    if (canClose)
+        event->accept();
+    else
+        event->ignore();
+}
+
+// Auto-save -----------------------------------------------------------------------------------------
+
+void TfrmOrrelin::StartAutoSave()
+{
+    const QString stampName = QStringLiteral("autoSaveKeyStamp");
+    if (!findChild<QObject*>(stampName, Qt::FindDirectChildrenOnly)) {
+        auto* stamp = new KeyStamp(*this, tmrAutoSave_, *settings_);
+        stamp->setObjectName(stampName);
+        qApp->installEventFilter(stamp);
+    }
+    const int64_t minutes = std::max<int64_t>(settings_->AutoSave, 0);
+    tmrAutoSave_.SetInterval(
+        static_cast<unsigned>(std::min<int64_t>(minutes * 60000, std::numeric_limits<unsigned>::max())));
+    tmrAutoSave_.SetEnabled(minutes > 0);
+}
+
+void TfrmOrrelin::tmrAutoSaveTimer()
+{
+    tmrAutoSave_.SetEnabled(false);
+    const uint32_t sinceKey = static_cast<uint32_t>(win::GetTickCount()) - static_cast<uint32_t>(tmrAutoSave_.Tag);
+    if (sinceKey <= kQuietMs) {
+        tmrAutoSave_.SetInterval(kQuietMs);
+    } else {
+        try {
+            (*actions_)["acFileSaveAll"].Execute();
+        } catch (const std::exception& e) {
+            if (*e.what())
+                vcl::MessageDlg(e.what(), vcl::mtError, {vcl::mbOK});
+        }
+        StartAutoSave();
+        return;
+    }
+    tmrAutoSave_.SetEnabled(tmrAutoSave_.Interval() != 0);
+}
 
 } // namespace orrelin

@@ -149,8 +149,9 @@ TEST_F(MainFormTest, UpdatesAskThePageControlExceptWhereTheWindowDecides)
         // Without a notebook the node icon and colour are off.
         {"acNodeIcon", std::nullopt, false},
         {"acNodeColor", std::nullopt, false},
-        // Families whose commands come later stay off.
+        // Without a notebook there is nothing to save.
         {"acFileSave", std::nullopt, false},
+        // Families whose commands come later stay off.
         {"acViewFolder", std::nullopt, false},
     };
     for (const Case& c : cases) {

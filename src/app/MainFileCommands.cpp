@@ -1,0 +1,147 @@
+// The file commands of the main window: closing, saving, reloading, new and open. Unlike the
+// edit families they are the window's own, told apart by name.
+#include "app/MainForm.h"
+
+#include "pages/Page.h"
+#include "pages/PageControl.h"
+#include "platform/vcl/FileNames.h"
+#include "platform/vcl/Prompter.h"
+#include "platform/win/Codepage932.h"
+#include "storage/IniFile.h"
+
+namespace orrelin {
+
+using win::literals::operator""_sj;
+
+namespace {
+
+vcl::TAction& AsAction(vcl::TObject* sender) { return *static_cast<vcl::TAction*>(sender); }
+
+// The commands that wait for dialogs not built yet: text export and import, the whole-tree rich
+// export, saving a node as HTML, and the notebook properties.
+bool IsLaterCommand(const std::string& name)
+{
+    return name == "acFileExport" || name == "acFileImport" || name == "acFileRichExport" ||
+           name == "acFileRtf2Htm" || name == "acFileProp";
+}
+
+} // namespace
+
+void TfrmOrrelin::acFileExecute(vcl::TObject* sender)
+{
+    // A command is started from the event loop: what it raises is shown here, as the class
+    // library shows an exception no handler caught.
+    try {
+        RunFileCommand(AsAction(sender).Name());
+    } catch (const std::exception& e) {
+        if (*e.what())
+            vcl::MessageDlg(e.what(), vcl::mtError, {vcl::mbOK});
+    }
+}
+
+void TfrmOrrelin::RunFileCommand(const std::string& name)
+{
+    if (!pages_)
+        return;
+    const bool confirmOthers = settings_->SysOptions.Contains(TSysOption::eSYS_CONFIRM_OTHER_CLOSE);
+    auto confirmed = [&](const std::string& question, bool ask) {
+        return !ask || vcl::MessageDlg(question, vcl::mtConfirmation, vcl::mbYesNo) == vcl::mrYes;
+    };
+    if (name == "acFileNew") {
+        pages_->NewFile();
+        pages_->ShowTree();
+        return;
+    }
+    if (name == "acFileOpen") {
+        const TfraPage* page = ActivePage();
+        OpenFileDialog(page && !page->FileName.empty() ? vcl::ExtractFileDir(page->FileName) : settings_->InitialDir);
+        return;
+    }
+    // acFileOpenDrop opens the drop-down of the Open button, which comes with the recent-file
+    // menu.
+    if (!ActivePage())
+        return;
+    const int active = pages_->GetActivePageIndex();
+    if (name == "acFileClose") {
+        ClosePages(kCloseActive, false);
+    } else if (name == "acFileCloseAll") {
+        if (confirmed("すべてのページを閉じますか？"_sj, confirmOthers && pages_->PageCount() > 1))
+            ClosePages(kCloseAll, false);
+    } else if (name == "acFileCloseOther") {
+        if (confirmed("他のページを閉じますか？"_sj, confirmOthers && pages_->PageCount() > 1))
+            ClosePages(kCloseOthers, false);
+    } else if (name == "acFileCloseRight") {
+        if (!confirmed("右のページを閉じますか？"_sj, confirmOthers))
+            return;
+        // The closing activates each tab it asks about; the user's tab comes back in any case.
+        struct Reactivate {
+            T_PageControl& pages;
+            int index;
+            ~Reactivate()
+            {
+                if (index < pages.PageCount())
+                    pages.SetActivePageIndex(index);
+            }
+        } reactivate{*pages_, active};
+        ClosePages(kCloseRight, false);
+    } else if (name == "acFileReload") {
+        ReloadPage(active);
+    } else if (name == "acFileSave") {
+        SavePage(active, false);
+    } else if (name == "acFileSaveAs") {
+        SavePage(active, true);
+    } else if (name == "acFileSaveAll") {
+        SaveAllPages();
+    }
+}
+
+bool TfrmOrrelin::SaveAllPages()
+{
+    struct TimerBack {
+        vcl::TTimer& timer;
+        const bool wasRunning;
+        ~TimerBack() { timer.SetEnabled(wasRunning); }
+    } timerBack{tmrAutoSave_, tmrAutoSave_.Enabled()};
+    tmrAutoSave_.SetEnabled(false);
+    for (int i = 0; i < pages_->PageCount(); ++i) {
+        const TfraPage* page = pages_->GetPage(i);
+        if (!page)
+            continue;
+        const bool wanted =
+            settings_->AlwaysCanSave ? !page->SaveProhibited : page->GetState(TfraPage::kStateModified);
+        if (wanted && !SavePage(i, false))
+            return false;
+    }
+    return true;
+}
+
+void TfrmOrrelin::acFileUpdate(vcl::TObject* sender)
+{
+    vcl::TAction& action = AsAction(sender);
+    const std::string& name = action.Name();
+    // New, Open and its drop-down stay available, also while keystrokes are recorded.
+    if (name == "acFileNew" || name == "acFileOpen" || name == "acFileOpenDrop") {
+        action.SetEnabled(true);
+        return;
+    }
+    const TfraPage* page = ActivePage();
+    if (!pages_ || !pages_->AllowChange() || !page || IsLaterCommand(name)) {
+        action.SetEnabled(false);
+        return;
+    }
+    const bool modified = page->GetState(TfraPage::kStateModified);
+    if (name == "acFileReload")
+        action.SetEnabled(modified);
+    else if (name == "acFileCloseOther")
+        action.SetEnabled(pages_->PageCount() > 1);
+    else if (name == "acFileCloseRight")
+        action.SetEnabled(pages_->GetActivePageIndex() < pages_->PageCount() - 1);
+    else if (name == "acFileSave")
+        action.SetEnabled(!page->SaveProhibited && (settings_->AlwaysCanSave || modified));
+    else if (name == "acFileSaveAll")
+        action.SetEnabled(settings_->AlwaysCanSave || pages_->IsAnyModified());
+    else
+        action.SetEnabled(true);
+}
+
+} // namespace orrelin

@@ -1,0 +1,585 @@
+// Saving, closing and shutting down through the real main window, offscreen, with notebooks the
+// notebook writer makes in a temporary folder; every question is answered by the scripted
+// prompter, the Save dialog included.
+#include "app/MainForm.h"
+#include "app/SaveNotebookDialog.h"
+
+#include "myVCL/LastNodeList.h"
+#include "pages/NotebookFile.h"
+#include "pages/Page.h"
+#include "pages/PageControl.h"
+#include "pages/PageControlFixture.h"
+#include "platform/vcl/Screen.h"
+#include "platform/vcl/ui/Actions.h"
+#include "platform/win/Clock.h"
+#include "platform/win/Codepage932.h"
+#include "platform/win/Files.h"
+#include "storage/IniFile.h"
+#include "storage/ui/TreeViewEx.h"
+#include "support/ScriptedPrompter.h"
+#include "support/SettleWidgets.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using orrelin::TfraPage;
+using orrelin::TfrmOrrelin;
+using orrelin::TSysOption;
+using win::literals::operator""_sj;
+
+// What a notebook of a case starts as.
+enum class Book { Clean, Modified, Prohibited, ReadOnlyFile };
+
+// A question and its answer: the result and a part of the text the question must hold.
+struct Reply {
+    int result;
+    std::string text;
+};
+
+class MainSaveTest : public testing::Test {
+protected:
+    MainSaveTest() : form(Path("Orrelin.ini")) {}
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir(temp.path()).mkpath("run"));
+        form.FormCreate();
+        form.Pages()->TempFolderBase = Path("run");
+        form.Pages()->ProgramPath = "/opt/orrelin/Orrelin";
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    }
+
+    std::string Path(const std::string& name) const
+    {
+        return temp.filePath(QString::fromStdString(name)).toStdString();
+    }
+    // A notebook "name" with nodes root( A B C ), open in a new tab, in the state `kind`.
+    TfraPage& Open(const std::string& name, Book kind = Book::Modified)
+    {
+        testsupport::NotebookFixture book;
+        for (const char* title : {"A", "B", "C"})
+            book.Plain(title);
+        book.Save(Path(name));
+        form.OpenFileSpec(Path(name), false, false);
+        Settle();
+        TfraPage& page = *form.ActivePage();
+        EXPECT_EQ(page.FileName, Path(name));
+        page.SaveProhibited = kind == Book::Prohibited;
+        if (kind != Book::Clean)
+            page.SetState(TfraPage::kStateModified, true);
+        // Made read-only after loading: a notebook loaded read-only may not be saved at all.
+        if (kind == Book::ReadOnlyFile)
+            QFile::setPermissions(QString::fromStdString(Path(name)), QFile::ReadOwner);
+        return page;
+    }
+    // Identifies the file now under that name: a save puts a new file in place.
+    static std::optional<uint64_t> Inode(const std::string& path)
+    {
+        const auto status = win::GetFileStatus(path);
+        return status ? std::optional<uint64_t>(status->inode) : std::nullopt;
+    }
+    std::vector<std::optional<uint64_t>> Inodes(const std::vector<std::string>& names)
+    {
+        std::vector<std::optional<uint64_t>> inodes;
+        for (const std::string& name : names)
+            inodes.push_back(Inode(Path(name)));
+        return inodes;
+    }
+    std::vector<bool> Saved(const std::vector<std::string>& names, const std::vector<std::optional<uint64_t>>& before)
+    {
+        std::vector<bool> saved;
+        for (size_t i = 0; i < names.size(); ++i)
+            saved.push_back(Inode(Path(names[i])) != before[i]);
+        return saved;
+    }
+    std::vector<std::string> OpenNames()
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < form.Pages()->PageCount(); ++i) {
+            const std::string& file = form.Pages()->GetPage(i)->FileName;
+            names.push_back(file.substr(file.rfind('/') + 1));
+        }
+        return names;
+    }
+    void Settle() { testsupport::SettleWidgets(clock); }
+    vcl::TAction& Action(const char* name) { return form.Actions()[name]; }
+    orrelin::T_IniFile& Settings() { return form.Settings(); }
+
+    win::TFakeClock clock;
+    vcl::TFixedScreen screen{1, {0, 0, 1280, 1000}, {0, 0, 1280, 1024}};
+    vcl::TScreenScope screenScope{screen};
+    testsupport::ScriptedPrompter prompter;
+    QTemporaryDir temp;
+    TfrmOrrelin form;
+};
+
+const std::string kSaveQuestion = " の変更を保存しますか？"_sj;
+const std::string kProhibited = "このページは保存禁止です。"_sj;
+
+TEST_F(MainSaveTest, ClosingAllAsksFromTheLastTabAndHonoursTheToAllAnswers)
+{
+    struct Case {
+        const char* what;
+        std::vector<Reply> replies;
+        bool result;
+        std::vector<bool> saved;  // a.qon, b.qon, c.qon
+        std::vector<std::string> open;
+        std::vector<bool> toAll;
+    };
+    const Case cases[] = {
+        {"yes to all", {{vcl::mrYesToAll, "c.qon" + kSaveQuestion}}, true, {true, true, true}, {}, {true}},
+        {"no to all", {{vcl::mrNoToAll, "c.qon"}}, true, {false, false, false}, {}, {true}},
+        {"yes, no, yes", {{vcl::mrYes, "c.qon"}, {vcl::mrNo, "b.qon"}, {vcl::mrYes, "a.qon"}}, true,
+         {true, false, true}, {}, {true, true, false}},
+        {"cancel on the second", {{vcl::mrYes, "c.qon"}, {vcl::mrCancel, "b.qon"}}, false,
+         {false, false, true}, {"a.qon", "b.qon"}, {true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::string> names{"a.qon", "b.qon", "c.qon"};
+        for (const std::string& name : names)
+            Open(name);
+        const auto before = Inodes(names);
+        testsupport::ScriptedPrompter answers;
+        for (const Reply& reply : c.replies)
+            answers.Answer(reply.result, reply.text);
+        EXPECT_EQ(form.ClosePages(TfrmOrrelin::kCloseAll, false), c.result);
+        EXPECT_EQ(Saved(names, before), c.saved);
+        EXPECT_EQ(OpenNames(), c.open);
+        std::vector<bool> offered;
+        for (const auto& question : answers.Asked())
+            offered.push_back(question.buttons.Contains(vcl::mbYesToAll));
+        EXPECT_EQ(offered, c.toAll);
+        // What is left goes without questions.
+        form.ClosePages(TfrmOrrelin::kCloseAll, true);
+    }
+    EXPECT_TRUE(form.Pages()->isHidden());
+    for (int i = 0; i < TfrmOrrelin::kStatusPanelCount; ++i)
+        EXPECT_EQ(form.PanelText(i), "") << i;
+}
+
+TEST_F(MainSaveTest, SaveProhibitedNotebookClosesUnsavedUnlessEverythingIsToBeSaved)
+{
+    struct Case {
+        const char* what;
+        bool saveUnmodified;
+        std::vector<Reply> replies;
+        bool result;
+        std::vector<bool> saved;
+        std::vector<std::string> open;
+    };
+    const Case cases[] = {
+        {"asking passes it by", false, {{vcl::mrYes, "c.qon"}, {vcl::mrYes, "a.qon"}}, true, {true, false, true}, {}},
+        {"yes to all meets it", false, {{vcl::mrYesToAll, "c.qon"}, {vcl::mrOk, kProhibited}}, false,
+         {false, false, true}, {"a.qon", "b.qon"}},
+        {"saving everything meets it", true, {{vcl::mrOk, kProhibited}}, false, {false, false, true},
+         {"a.qon", "b.qon"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Settings().AlwaysCanSave = Settings().AutoSaveExit = c.saveUnmodified;
+        if (c.saveUnmodified)
+            Settings().SysOptions.Include(TSysOption::eSYS_SAVECARETATTR);
+        else
+            Settings().SysOptions.Exclude(TSysOption::eSYS_SAVECARETATTR);
+        const std::vector<std::string> names{"a.qon", "b.qon", "c.qon"};
+        Open(names[0]);
+        Open(names[1], Book::Prohibited);
+        Open(names[2]);
+        const auto before = Inodes(names);
+        {
+            testsupport::ScriptedPrompter answers;
+            for (const Reply& reply : c.replies)
+                answers.Answer(reply.result, reply.text);
+            EXPECT_EQ(form.ClosePages(TfrmOrrelin::kCloseAll, false), c.result);
+        }
+        EXPECT_EQ(Saved(names, before), c.saved);
+        EXPECT_EQ(OpenNames(), c.open);
+        form.ClosePages(TfrmOrrelin::kCloseAll, true);
+    }
+}
+
+TEST_F(MainSaveTest, ClosingOthersAndRightOffersToAllByTheTabsLeft)
+{
+    struct Case {
+        int mode;
+        int active;
+        std::vector<Reply> replies;
+        std::vector<std::string> open;
+        std::vector<bool> toAll;
+    };
+    const Case cases[] = {
+        // Three tabs open, the middle one active: the others are asked about.
+        {TfrmOrrelin::kCloseOthers, 1, {{vcl::mrNo, "c.qon"}, {vcl::mrNo, "a.qon"}}, {"b.qon"}, {true, false}},
+        // Right of the first: c is two tabs away, b next to it.
+        {TfrmOrrelin::kCloseRight, 0, {{vcl::mrNo, "c.qon"}, {vcl::mrNo, "b.qon"}}, {"a.qon"}, {true, false}},
+        {TfrmOrrelin::kCloseActive, 2, {{vcl::mrNo, "c.qon"}}, {"a.qon", "b.qon"}, {false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        for (const char* name : {"a.qon", "b.qon", "c.qon"})
+            Open(name);
+        form.Pages()->SetActivePageIndex(c.active);
+        {
+            testsupport::ScriptedPrompter answers;
+            for (const Reply& reply : c.replies)
+                answers.Answer(reply.result, reply.text);
+            EXPECT_TRUE(form.ClosePages(c.mode, false));
+            std::vector<bool> offered;
+            for (const auto& question : answers.Asked())
+                offered.push_back(question.buttons.Contains(vcl::mbNoToAll));
+            EXPECT_EQ(offered, c.toAll);
+        }
+        EXPECT_EQ(OpenNames(), c.open);
+        form.ClosePages(TfrmOrrelin::kCloseAll, true);
+    }
+}
+
+TEST_F(MainSaveTest, NeverSavedNotebookGoesThroughTheSaveDialog)
+{
+    Action("acFileNew").Execute();
+    ASSERT_NE(form.ActivePage(), nullptr);
+    TfraPage& page = *form.ActivePage();
+    page.SetState(TfraPage::kStateModified, true);
+    form.AutoSaveTimer().SetInterval(60000);
+    form.AutoSaveTimer().SetEnabled(true);
+
+    // Cancelled: nothing is written and the notebook stays modified. The timer rests meanwhile.
+    prompter.AnswerDialog<orrelin::TSaveNotebookDialog>([&](orrelin::TSaveNotebookDialog& dialog) {
+        EXPECT_TRUE(form.Saving());
+        EXPECT_FALSE(form.AutoSaveTimer().Enabled());
+        EXPECT_EQ(dialog.Dialog().acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_EQ(dialog.Dialog().nameFilters(),
+                  QStringList({QString::fromUtf8("ノートファイル(*.qon)"), QString::fromUtf8("すべてのファイル(*.*)")}));
+        return vcl::mrCancel;
+    });
+    EXPECT_FALSE(form.SavePage(0, false));
+    EXPECT_TRUE(page.GetState(TfraPage::kStateModified));
+    EXPECT_TRUE(page.FileName.empty());
+    EXPECT_FALSE(form.Saving());
+    EXPECT_TRUE(form.AutoSaveTimer().Enabled());
+
+    // A name without an extension takes the default one.
+    prompter.AnswerDialog<orrelin::TSaveNotebookDialog>([&](orrelin::TSaveNotebookDialog& dialog) {
+        dialog.Dialog().selectFile(QString::fromStdString(Path("fresh")));
+        return vcl::mrOk;
+    });
+    EXPECT_TRUE(form.SavePage(0, false));
+    EXPECT_EQ(page.FileName, Path("fresh.qon"));
+    EXPECT_TRUE(win::FileExists(Path("fresh.qon")));
+    EXPECT_FALSE(page.GetState(TfraPage::kStateModified));
+}
+
+TEST(SaveNotebookDialog, FilterTakesTheUsersPatternFirstAndNamesTheirExtension)
+{
+    EXPECT_EQ(orrelin::QtNameFilters(orrelin::NotebookSaveFilter("*.txt;*.memo")),
+              QStringList({QString::fromUtf8("ユーザー定義(*.txt;*.memo) (*.txt *.memo)"),
+                           QString::fromUtf8("ノートファイル(*.qon)"), QString::fromUtf8("すべてのファイル(*.*)")}));
+    EXPECT_EQ(orrelin::WithDefaultExt("/a.b/name", "qon"), "/a.b/name.qon");
+    EXPECT_EQ(orrelin::WithDefaultExt("/a/name.txt", "qon"), "/a/name.txt");
+    EXPECT_EQ(orrelin::WithDefaultExt("/a/name", ""), "/a/name");
+}
+
+TEST_F(MainSaveTest, BackupsFollowTheOptionsAndTheBackupFolder)
+{
+    ASSERT_TRUE(QDir(temp.path()).mkpath("bak"));
+    struct Case {
+        const char* what;
+        bool backupOnce;
+        std::string backupDir;
+        std::string folder;   // where the backups are expected
+        int backups;          // after two saves
+    };
+    const Case cases[] = {
+        {"every save", false, "", "", 2},
+        {"first save only", true, "", "", 1},
+        {"into the backup folder", false, Path("bak") + "/", Path("bak"), 2},
+        {"a missing folder: beside the notebook", false, Path("missing"), "", 2},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Settings().BackupCount = 3;
+        Settings().BackupDir = c.backupDir;
+        if (c.backupOnce)
+            Settings().SysOptions.Include(TSysOption::eSYS_BACKUPONE);
+        else
+            Settings().SysOptions.Exclude(TSysOption::eSYS_BACKUPONE);
+        const std::string file = Path("b" + std::to_string(n++) + ".qon");
+        Open(file.substr(file.rfind('/') + 1));
+        const int index = form.Pages()->GetActivePageIndex();
+        EXPECT_EQ(form.GetBackupDir(file), (c.folder.empty() ? temp.path().toStdString() : c.folder) + "/");
+        ASSERT_TRUE(form.SavePage(index, false));
+        form.ActivePage()->SetState(TfraPage::kStateModified, true);
+        ASSERT_TRUE(form.SavePage(index, false));
+        for (int number = 1; number <= 3; ++number)
+            EXPECT_EQ(win::FileExists(orrelin::BackupName(file, c.folder, number)), number <= c.backups) << number;
+        // Saving under a new name never makes a backup of it.
+        prompter.AnswerDialog<orrelin::TSaveNotebookDialog>([&](orrelin::TSaveNotebookDialog& dialog) {
+            dialog.Dialog().selectFile(QString::fromStdString(file + ".copy.qon"));
+            return vcl::mrOk;
+        });
+        ASSERT_TRUE(form.SavePage(index, true));
+        ASSERT_TRUE(form.SavePage(index, true, file + ".copy.qon"));
+        EXPECT_FALSE(win::FileExists(orrelin::BackupName(file + ".copy.qon", c.folder, 1)));
+    }
+}
+
+TEST_F(MainSaveTest, SavingAsksBeforeOverwritingWhatChangedOnDiskOrIsReadOnly)
+{
+    struct Case {
+        const char* what;
+        Book kind;
+        bool rewriteOnDisk;
+        Reply reply;
+        bool saved;
+    };
+    const std::string changed = "ディスクファイルが更新されています！"_sj;
+    const std::string readOnly = "ファイルは読取専用です。"_sj;
+    const Case cases[] = {
+        {"changed, no", Book::Modified, true, {vcl::mrNo, changed}, false},
+        {"changed, yes: asked once", Book::Modified, true, {vcl::mrYes, changed}, true},
+        {"read-only file, no", Book::ReadOnlyFile, false, {vcl::mrNo, readOnly}, false},
+        {"read-only file, yes", Book::ReadOnlyFile, false, {vcl::mrYes, readOnly}, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "d" + std::to_string(n++) + ".qon";
+        TfraPage& page = Open(name, c.kind);
+        if (c.rewriteOnDisk) {
+            testsupport::NotebookFixture other;
+            other.Plain("from elsewhere");
+            other.Save(Path(name) + ".new");
+            ASSERT_EQ(win::RenameFile(Path(name) + ".new", Path(name)), 0);
+        }
+        const auto before = Inode(Path(name));
+        prompter.Answer(c.reply.result, c.reply.text);
+        EXPECT_EQ(form.SavePage(form.Pages()->GetActivePageIndex(), false), c.saved);
+        EXPECT_EQ(Inode(Path(name)) != before, c.saved);
+        EXPECT_EQ(page.GetState(TfraPage::kStateModified), !c.saved);
+        EXPECT_EQ(prompter.Pending(), 0);
+    }
+}
+
+TEST_F(MainSaveTest, CloseBoxSavesOrAsksAndRefusesWhenToldTo)
+{
+    enum Options { Ask, AutoSaveExit, SaveEverything };
+    struct Case {
+        const char* what;
+        Options options;
+        std::vector<Book> books;  // a.qon, b.qon, ...
+        std::vector<Reply> replies;
+        bool closes;
+        std::vector<bool> saved;
+        std::vector<bool> toAll;
+    };
+    const Case cases[] = {
+        {"cancel keeps every notebook", Ask, {Book::Modified, Book::Modified}, {{vcl::mrCancel, "a.qon"}}, false,
+         {false, false}, {true}},
+        {"no to all ends unsaved", Ask, {Book::Modified, Book::Modified}, {{vcl::mrNoToAll, "a.qon"}}, true,
+         {false, false}, {true}},
+        {"the last prompt has no to-all", Ask, {Book::Modified, Book::Modified},
+         {{vcl::mrYes, "a.qon"}, {vcl::mrYes, "b.qon"}}, true, {true, true}, {true, false}},
+        {"unmodified notebooks end unasked", Ask, {Book::Clean, Book::Clean}, {}, true, {false, false}, {}},
+        {"auto-save on exit saves unasked", AutoSaveExit, {Book::Modified, Book::Clean, Book::Modified}, {}, true,
+         {true, false, true}, {}},
+        {"a refused save keeps running", AutoSaveExit, {Book::ReadOnlyFile}, {{vcl::mrNo, "読取専用"_sj}}, false,
+         {false}, {}},
+        {"save-prohibited with another", AutoSaveExit, {Book::Prohibited, Book::Modified}, {{vcl::mrOk, kProhibited}},
+         false, {false, false}, {}},
+        {"save-prohibited alone", AutoSaveExit, {Book::Prohibited}, {}, true, {false}, {}},
+        {"everything is saved", SaveEverything, {Book::Clean, Book::Clean}, {}, true, {true, true}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Settings().AutoSaveExit = c.options != Ask;
+        Settings().AlwaysCanSave = c.options == SaveEverything;
+        if (c.options == SaveEverything)
+            Settings().SysOptions.Include(TSysOption::eSYS_SAVECARETATTR);
+        else
+            Settings().SysOptions.Exclude(TSysOption::eSYS_SAVECARETATTR);
+        std::vector<std::string> names;
+        for (size_t i = 0; i < c.books.size(); ++i) {
+            names.push_back(std::string(1, static_cast<char>('a' + i)) + ".qon");
+            Open(names.back(), c.books[i]);
+        }
+        const auto before = Inodes(names);
+        form.show();
+        {
+            testsupport::ScriptedPrompter answers;
+            for (const Reply& reply : c.replies)
+                answers.Answer(reply.result, reply.text);
+            EXPECT_EQ(form.close(), c.closes);
+            std::vector<bool> offered;
+            for (const auto& question : answers.Asked())
+                if (question.type == vcl::mtConfirmation)
+                    offered.push_back(question.buttons.Contains(vcl::mbYesToAll));
+            EXPECT_EQ(offered, c.toAll);
+        }
+        EXPECT_EQ(Saved(names, before), c.saved);
+        EXPECT_EQ(form.isVisible(), !c.closes);
+        EXPECT_EQ(OpenNames().size(), c.closes ? 0u : names.size());
+        form.ClosePages(TfrmOrrelin::kCloseAll, true);
+        for (const std::string& name : names)
+            QFile::setPermissions(QString::fromStdString(Path(name)), QFile::ReadOwner | QFile::WriteOwner);
+    }
+}
+
+TEST_F(MainSaveTest, ShutDownStoresTheSessionAndRemovesTheTemporaryFolder)
+{
+    Open("a.qon", Book::Clean);
+    TfraPage& b = Open("b.qon", Book::Clean);
+    b.Tree()->SetSelected(b.Tree()->Items().Item(2));
+    Settle();
+    const std::string tempFolder = form.Pages()->GetTempFolder(false);
+    ASSERT_TRUE(win::DirectoryExists(tempFolder));
+    const std::string outsider = Path("run/keep");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(outsider)));
+
+    EXPECT_TRUE(form.close());
+    EXPECT_FALSE(win::DirectoryExists(tempFolder));
+    EXPECT_TRUE(win::DirectoryExists(outsider));
+    EXPECT_FALSE(form.AutoSaveTimer().Enabled());
+
+    orrelin::T_IniFile stored(nullptr, Path("Orrelin.ini"));
+    stored.Load();
+    ASSERT_EQ(stored.FilesExit.Count(), 2);
+    EXPECT_NE(stored.FilesExit[0].find(Path("a.qon")), std::string::npos);
+    EXPECT_NE(stored.FilesExit[1].find("ActivePage=1"), std::string::npos);
+    orrelin::T_LastNodeList lastNodes;
+    lastNodes.SetText(stored.LastNode);
+    const int entry = lastNodes.IndexOfFile(Path("b.qon"));
+    ASSERT_GE(entry, 0);
+    EXPECT_EQ(lastNodes.GetItem(entry)->NodeIndex, 2);
+}
+
+TEST_F(MainSaveTest, FileActionsFollowTheNotebooksState)
+{
+    const char* const names[] = {"acFileNew", "acFileOpen", "acFileClose", "acFileCloseAll", "acFileCloseOther",
+                                 "acFileCloseRight", "acFileReload", "acFileSave", "acFileSaveAs", "acFileSaveAll",
+                                 "acFileImport", "acFileExport", "acFileProp"};
+    auto enabled = [&] {
+        std::string states;
+        for (const char* name : names) {
+            vcl::TAction& action = Action(name);
+            action.Update();
+            states += action.Enabled() ? '1' : '0';
+        }
+        return states;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        const char* expected;  // in the order of `names`
+    };
+    TfraPage* first = nullptr;
+    Settings().AlwaysCanSave = false;
+    const Case cases[] = {
+        {"nothing open", [] {}, "1100000000000"},
+        {"one clean notebook", [&] { first = &Open("a.qon", Book::Clean); }, "1111000010000"},
+        {"modified", [&] { first->SetState(TfraPage::kStateModified, true); }, "1111001111000"},
+        {"a second, active", [&] { Open("b.qon", Book::Clean); }, "1111100011000"},
+        {"the first active again", [&] { form.Pages()->SetActivePageIndex(0); }, "1111111111000"},
+        {"save-prohibited", [&] { first->SaveProhibited = true; }, "1111111010000"},
+        {"always savable",
+         [&] {
+             first->SaveProhibited = false;
+             first->SetState(TfraPage::kStateModified, false);
+             Settings().AlwaysCanSave = true;
+         },
+         "1111110111000"},
+        {"tab changes locked", [&] { form.Pages()->SetAllowChange(false); }, "1100000000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        EXPECT_EQ(enabled(), std::string(c.expected));
+    }
+    form.Pages()->SetAllowChange(true);
+}
+
+TEST_F(MainSaveTest, CtrlSSavesTheActiveNotebook)
+{
+    TfraPage& page = Open("a.qon");
+    const auto before = Inode(Path("a.qon"));
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_NE(Inode(Path("a.qon")), before);
+    EXPECT_FALSE(page.GetState(TfraPage::kStateModified));
+}
+
+TEST_F(MainSaveTest, FileCommandsCloseWithTheirQuestion)
+{
+    Settings().SysOptions.Include(TSysOption::eSYS_CONFIRM_OTHER_CLOSE);
+    for (const char* name : {"a.qon", "b.qon", "c.qon"})
+        Open(name, Book::Clean);
+    form.Pages()->SetActivePageIndex(0);
+
+    prompter.Answer(vcl::mrNo, "他のページを閉じますか？"_sj);
+    Action("acFileCloseOther").Execute();
+    EXPECT_EQ(OpenNames(), (std::vector<std::string>{"a.qon", "b.qon", "c.qon"}));
+
+    // Closing those to the right comes back to the tab the user was on.
+    form.Pages()->SetActivePageIndex(1);
+    prompter.Answer(vcl::mrYes, "右のページを閉じますか？"_sj);
+    Action("acFileCloseRight").Execute();
+    EXPECT_EQ(OpenNames(), (std::vector<std::string>{"a.qon", "b.qon"}));
+    EXPECT_EQ(form.Pages()->GetActivePageIndex(), 1);
+
+    prompter.Answer(vcl::mrYes, "すべてのページを閉じますか？"_sj);
+    Action("acFileCloseAll").Execute();
+    EXPECT_TRUE(OpenNames().empty());
+}
+
+TEST_F(MainSaveTest, ReloadDiscardsTheChangesOnlyWhenConfirmed)
+{
+    TfraPage& page = Open("a.qon");
+    page.Tree()->Items().Item(1)->SetText("changed");
+    prompter.Answer(vcl::mrNo, "変更を破棄して読み直しますか？"_sj);
+    Action("acFileReload").Execute();
+    EXPECT_EQ(form.ActivePage()->Tree()->Items().Item(1)->Text(), "changed");
+
+    prompter.Answer(vcl::mrYes, "変更を破棄して読み直しますか？"_sj);
+    Action("acFileReload").Execute();
+    Settle();
+    ASSERT_EQ(form.Pages()->PageCount(), 1);
+    EXPECT_EQ(form.ActivePage()->Tree()->Items().Item(1)->Text(), "A");
+    EXPECT_FALSE(form.ActivePage()->GetState(TfraPage::kStateModified));
+}
+
+TEST_F(MainSaveTest, AutoSaveWaitsForTenQuietSeconds)
+{
+    TfraPage& page = Open("a.qon");
+    Settings().AutoSave = 1;
+    form.StartAutoSave();
+    ASSERT_TRUE(form.AutoSaveTimer().Enabled());
+    const auto before = Inode(Path("a.qon"));
+
+    clock.Advance(55000);
+    QTest::keyClick(&form, Qt::Key_A);
+    clock.Advance(5000);  // the tick at one minute finds a key five seconds old
+    EXPECT_EQ(Inode(Path("a.qon")), before);
+    EXPECT_EQ(form.AutoSaveTimer().Interval(), 10000u);
+    EXPECT_TRUE(form.AutoSaveTimer().Enabled());
+
+    clock.Advance(10000);  // fifteen quiet seconds
+    EXPECT_NE(Inode(Path("a.qon")), before);
+    EXPECT_FALSE(page.GetState(TfraPage::kStateModified));
+    EXPECT_EQ(form.AutoSaveTimer().Interval(), 60000u);
+    EXPECT_TRUE(form.AutoSaveTimer().Enabled());
+}
+
+} // namespace
