@@ -10,7 +10,6 @@
 #include "support/ScriptedPrompter.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -55,16 +54,15 @@ protected:
         ::close(fds[1]);
     }
 
-    // Runs an event loop until the probe ends it (or a generous guard does) and returns what the
-    // probe wrote.
+    // Runs the application's event loop, as the program does, until the probe ends it (or a
+    // generous guard does) and returns what the probe wrote.
     std::string RunUntilProbeEnds()
     {
-        QEventLoop loop;
         QTimer guard;
         guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, &loop, [&loop] { loop.exit(1); });
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
         guard.start(20000);
-        EXPECT_EQ(loop.exec(), 0) << "the probe did not end the event loop";
+        EXPECT_EQ(QApplication::exec(), 0) << "the probe did not end the event loop";
         std::string text;
         char buffer[256];
         for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
