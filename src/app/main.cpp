@@ -1,4 +1,5 @@
 #include "app/MainForm.h"
+#include "app/StartupProbe.h"
 #include "myVCL/ui/InstanceWindow.h"
 #include "platform/keyring/SecretServiceKeyring.h"
 #include "platform/win/NewInstance.h"
@@ -29,6 +30,8 @@ int main(int argc, char* argv[])
     win::TSecretServiceKeyring keyring;
     win::SetKeyring(&keyring);
     orrelin::TfrmOrrelin window;
+    // Start-up benchmarks only: reports when the window and the first node's text are painted.
+    const auto startupProbe = orrelin::InstallStartupProbe(window, QApplication::arguments().size() > 1);
     // The window takes this process's own arguments: the files to open once the loop runs.
     window.FormCreate(QApplication::arguments().mid(1));
     // The window exists: take hand-overs from later starts.

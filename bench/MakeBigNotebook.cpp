@@ -1,0 +1,40 @@
+// Writes the large synthetic notebook (10,000 nodes, about 50 MB, with attachments) to the file
+// named by its argument, for the start-up benchmark that opens it in the real program. The root
+// gets a rich-text body of its own, so that the first node shown has text to paint.
+//
+//   make_big_notebook OUT.qon
+
+#include "NotebookGenerator.h"
+
+#include "storage/Files.h"
+#include "storage/TreeNode.h"
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+int main(int argc, char* argv[])
+{
+    using namespace orrelin;
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUT.qon\n", argv[0]);
+        return 2;
+    }
+    try {
+        T_NewNodeDefaults defaults;
+        vcl::TTreeNodes nodes;
+        nodes.SetNodeFactory(T_TreeNode::Factory(defaults));
+        auto* root = static_cast<T_TreeNode*>(nodes.AddChild(nullptr, "root"));
+        root->DocType = T_TreeNode::kDocRtf;
+        root->Body = bench::RichTextBody(7, 4000);
+        const T_WorkFolder work;
+        bench::GenerateNotebook(root, bench::kLargeNotebook, work.Path());
+        const TSysOptions options{TSysOption::eSYS_SAVE_MARK, TSysOption::eSYS_SAVELINEMARK, TSysOption::eSYS_KEEPNODE};
+        T_NoteFile file;
+        file.WriteToFile(argv[1], options, work.Path(), "", root);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "make_big_notebook: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
