@@ -521,6 +521,26 @@ TEST_F(MainSaveTest, CtrlSSavesTheActiveNotebook)
     EXPECT_FALSE(page.GetState(TfraPage::kStateModified));
 }
 
+TEST_F(MainSaveTest, FailedSaveIsReportedWithTheWindowRestored)
+{
+    TfraPage& page = Open("a.qon");
+    form.AutoSaveTimer().SetInterval(60000);
+    form.AutoSaveTimer().SetEnabled(true);
+    prompter.AnswerDialog<orrelin::TSaveNotebookDialog>([&](orrelin::TSaveNotebookDialog& dialog) {
+        dialog.Dialog().selectFile(QString::fromStdString(Path("missing/b.qon")));
+        return vcl::mrOk;
+    });
+    // The command shows what the save raised instead of letting it escape the event loop.
+    prompter.Answer(vcl::mrOk, "missing/b.qon");
+    Action("acFileSaveAs").Execute();
+    EXPECT_EQ(prompter.Asked().back().type, vcl::mtError);
+    EXPECT_EQ(page.FileName, Path("a.qon"));
+    EXPECT_TRUE(page.GetState(TfraPage::kStateModified));
+    EXPECT_EQ(form.BusyCount(), 0);
+    EXPECT_FALSE(form.Saving());
+    EXPECT_TRUE(form.AutoSaveTimer().Enabled());
+}
+
 TEST_F(MainSaveTest, FileCommandsCloseWithTheirQuestion)
 {
     Settings().SysOptions.Include(TSysOption::eSYS_CONFIRM_OTHER_CLOSE);
