@@ -3,6 +3,7 @@
 // them.
 #include "app/MainForm.h"
 
+#include "app/ActionUpdater.h"
 #include "pages/NodeListView.h"
 #include "pages/NoteSheet.h"
 #include "pages/Page.h"
@@ -45,6 +46,10 @@ const std::string& TfrmOrrelin::PanelText(int index) const
 
 void TfrmOrrelin::UpdateStatus(int index)
 {
+    // What changes the status bar (another notebook, node, mode or state) can change what the
+    // tool-bar commands apply to.
+    if (actionUpdater_)
+        actionUpdater_->Schedule();
     if (index == kCaptionIndex) {
         std::string caption;
         switch (CaptionMode) {

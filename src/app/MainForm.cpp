@@ -1,5 +1,6 @@
 #include "app/MainForm.h"
 
+#include "app/ActionUpdater.h"
 #include "myVCL/ui/ToolButtonEx.h"
 #include "pages/Page.h"
 #include "pages/PageControl.h"
@@ -71,6 +72,8 @@ TfrmOrrelin::TfrmOrrelin(std::string settingsFileName, QWidget* parent)
     for (vcl::TActionList* list : {static_cast<vcl::TActionList*>(&actions_->Menu()), &actions_->Attach(), &actions_->ListEx()})
         for (int i = 0; i < list->Count(); ++i)
             addAction(list->Actions(i)->QtAction());
+    actionUpdater_ = std::make_unique<T_ActionUpdater>(
+        *this, std::vector<vcl::TActionList*>{&actions_->Menu(), &actions_->Attach(), &actions_->ListEx()});
     CreateBands();
     pnlPages_ = new QWidget(this);
     pnlPages_->setObjectName(QStringLiteral("pnlPages"));

@@ -43,6 +43,7 @@ namespace orrelin {
 class T_IniFile;
 class T_NoteSheet;
 class T_PageControl;
+class T_ActionUpdater;
 class T_ToolButtonEx;
 class TfraPage;
 
@@ -286,6 +287,8 @@ private:
     T_TabGroupList tabGroups_;
     T_ToolCmdList toolCmds_;
     std::unique_ptr<T_ToolButtonEx> toolButtons_;
+    // Keeps the actions of shortcuts and tool bars current between menu openings.
+    std::unique_ptr<T_ActionUpdater> actionUpdater_;
     std::string keyBinds_;
 
     // Opening (MainFiles.cpp): the recent lists after the holders of their items.

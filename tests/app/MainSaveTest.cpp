@@ -521,6 +521,30 @@ TEST_F(MainSaveTest, CtrlSSavesTheActiveNotebook)
     EXPECT_FALSE(page.GetState(TfraPage::kStateModified));
 }
 
+TEST_F(MainSaveTest, ShortcutsAndToolBarFollowTheNotebookWithoutAMenuOpening)
+{
+    // An update while nothing is modified turns the save command off; no menu opens afterwards.
+    TfraPage& page = Open("a.qon", Book::Clean);
+    vcl::TAction& save = Action("acFileSave");
+    save.Update();
+    ASSERT_FALSE(save.Enabled());
+
+    // The tool bar's save button comes on once the notebook changes.
+    page.SetState(TfraPage::kStateModified, true);
+    form.Pages()->OnChange(form.Pages());
+    Settle();
+    EXPECT_TRUE(save.Enabled());
+
+    // The shortcut works although the action was off when the key came.
+    save.SetEnabled(false);
+    const auto before = Inode(Path("a.qon"));
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_NE(Inode(Path("a.qon")), before);
+    EXPECT_FALSE(page.GetState(TfraPage::kStateModified));
+}
+
 TEST_F(MainSaveTest, FailedSaveIsReportedWithTheWindowRestored)
 {
     TfraPage& page = Open("a.qon");
