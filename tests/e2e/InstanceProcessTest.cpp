@@ -5,12 +5,16 @@
 #include "Notebooks.h"
 
 #include "app/MainForm.h"
+#include "editors/TextEditor.h"
+#include "pages/NoteSheet.h"
 #include "myVCL/ui/InstanceWindow.h"
 #include "pages/Page.h"
 #include "pages/PageControl.h"
 #include "platform/vcl/ui/QtScreen.h"
+#include "storage/ui/TreeViewEx.h"
 #include "support/ScriptedPrompter.h"
 
+#include <QApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -23,6 +27,7 @@ namespace {
 using e2e::OrrelinRun;
 using e2e::PrivateHome;
 using e2e::WaitUntil;
+using win::literals::operator""_sj;
 
 class InstanceProcesses : public testing::Test {
 protected:
@@ -74,6 +79,22 @@ TEST_F(InstanceProcesses, SecondStartHandsItsSpecificationToTheRunningWindow)
     orrelin::T_PageControl& pages = *window.Pages();
     ASSERT_TRUE(WaitUntil([&] { return pages.PageCount() == 1; })) << "the running window opened nothing";
     EXPECT_EQ(pages.GetPage(0)->FileName, win::QStringToSjis(book));
+
+    // The node of the specification is selected in the tree and its byte range in the editor.
+    ASSERT_TRUE(WaitUntil([&] {
+        orrelin::T_NoteSheet* sheet = window.ActiveNoteSheet();
+        return sheet && sheet->Node() && sheet->Node()->Text() == "節B"_sj;
+    })) << "節B was not selected";
+    orrelin::T_TreeViewEx& tree = *pages.GetPage(0)->Tree();
+    EXPECT_EQ(tree.currentIndex().data(Qt::DisplayRole).toString(), QStringLiteral("節B"));
+    EXPECT_TRUE(tree.selectionModel()->isSelected(tree.currentIndex()));
+    orrelin::T_TextEditor& editor = *window.ActiveNoteSheet()->GetEditor();
+    EXPECT_EQ(editor.SelStart(), 6);
+    EXPECT_EQ(editor.SelLength(), 4);
+    EXPECT_EQ(editor.SelText(), "本文"_sj);
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus && (focus == &editor.Control() || editor.Control().isAncestorOf(focus)))
+        << "the editor has no focus";
 }
 
 TEST_F(InstanceProcesses, KilledInstanceBlocksNoLaterStart)
