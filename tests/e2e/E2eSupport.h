@@ -41,15 +41,16 @@ bool WaitUntil(F done, int ms = kPatienceMs)
 }
 
 // Folders a started program reads as the user's own (HOME, XDG_CONFIG_HOME, XDG_RUNTIME_DIR,
-// XDG_DATA_HOME, XDG_CACHE_HOME), all private to one test, and the Orrelin binary linked into a
-// read-only folder of its own. The program keeps its settings beside itself when it may write
+// XDG_DATA_HOME, XDG_CACHE_HOME), all private to one test, and the Orrelin binary linked (or
+// copied) into a read-only folder of its own. Both lie in the temporary folder, which with-xvfb
+// makes private to the run and removes even after a crash. The program keeps its settings beside itself when it may write
 // there; in that folder it may not, so they go to the private configuration folder and nothing
 // is written into the build tree.
 class PrivateHome {
 public:
     PrivateHome()
         : root_(QDir::tempPath() + QStringLiteral("/orrelin-e2e-XXXXXX")),
-          bin_(QStringLiteral(E2E_WORK_DIR "/bin-XXXXXX"))
+          bin_(QDir::tempPath() + QStringLiteral("/orrelin-e2e-bin-XXXXXX"))
     {
         if (!root_.isValid() || !bin_.isValid())
             return;
