@@ -538,8 +538,21 @@ void TEditor::OnUpdateUi(int updated)
 {
     if (updated & (SC_UPDATE_SELECTION | SC_UPDATE_CONTENT)) {
         ruler_->update();
-        if (OnSelectionChange)
+        if (painting_) {
+            // The engine reports a moved caret from inside its paint as well. A listener may
+            // show the new position at once (a status bar repaints), and no widget of the window
+            // may paint while this one does: the notice comes once the paint is over.
+            if (!selectionNoticePosted_) {
+                selectionNoticePosted_ = true;
+                QMetaObject::invokeMethod(this, [this] {
+                    selectionNoticePosted_ = false;
+                    if (OnSelectionChange)
+                        OnSelectionChange();
+                }, Qt::QueuedConnection);
+            }
+        } else if (OnSelectionChange) {
             OnSelectionChange();
+        }
     }
     if (updated & (SC_UPDATE_H_SCROLL | SC_UPDATE_V_SCROLL))
         ruler_->update();

@@ -301,6 +301,7 @@ private:
     double cellWidth_ = 8;
     unsigned colorizerGeneration_ = 0;
     bool painting_ = false;
+    bool selectionNoticePosted_ = false;  // a selection notice waits for the paint to end
     QObject* engine_ = nullptr;       // the engine's own object, parent of its idle timer
     bool idleHeld_ = false;           // idle work was due while the editor was hidden
     QFont engineFont_;
