@@ -17,6 +17,7 @@
 #include "storage/SettingsHost.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 
 #include <array>
@@ -25,7 +26,10 @@
 #include <string>
 #include <vector>
 
+class QAction;
+class QKeyEvent;
 class QLabel;
+class QMenu;
 class QStatusBar;
 class QToolBar;
 
@@ -39,8 +43,11 @@ namespace orrelin {
 class T_IniFile;
 class T_NoteSheet;
 class T_PageControl;
+class T_TaskTray;
 class T_ToolButtonEx;
+class T_TreeNode;
 class TfraPage;
+class TfrmDropSelect;
 
 class TfrmOrrelin : public QMainWindow, public T_SettingsHost {
     Q_OBJECT
@@ -132,6 +139,30 @@ public:
     // Enables or disables the font bar (it comes with the font band).
     void EnableFontBar(bool enabled);
 
+    // Window messages, keys, activation and the notification area (MainMessages.cpp,
+    // MainTray.cpp) ---------------------------------------------------------------------------------
+    // The active notebook's file name; empty without a notebook and for an unsaved one. The node
+    // tabs resolve "file:." links against it (through the page control's OnGetActiveFileName).
+    std::string GetActiveFileName() const;
+    // Files (code page 932 names) dropped on the window over `target` (the widget under the
+    // mouse): opened as notebooks, attached to the active node, or linked into its text.
+    void DropFiles(const std::vector<std::string>& files, QWidget* target);
+    // While the application is inactive the shown node's rich editor is read-only, so that a
+    // click that activates the window does not edit it.
+    void ApplicationDeactivate();
+    void ApplicationActivate();
+    // The window is topmost exactly when eSYS_STAYONTOP is set; acViewStayOnTop shows it.
+    void ApplyStayOnTop();
+    // Task-bar mode, close action and icon from the options; shows the window unless it starts
+    // in the tray.
+    void ApplyTrayOptions();
+    T_TaskTray* TaskTray() const { return taskTray_; }
+    QMenu* TrayMenu() const { return pmnTray_; }
+    QAction* TrayShowItem() const { return pmnTrayShow_; }
+    QAction* TrayExitItem() const { return pmnTrayExit_; }
+    // Made on the first drop that asks; nullptr until then.
+    TfrmDropSelect* DropSelectDialog() const { return dropSelect_; }
+
     // T_SettingsHost (MainSettingsHost.cpp) ------------------------------------------------------
     vcl::TRect BoundsRect() const override;
     void SetBoundsRect(const vcl::TRect& bounds) override;
@@ -175,6 +206,10 @@ protected:
     // `ordinal` of `family`, and the update of an action of it.
     virtual void ExecutePageCommand(TActionFamily family, int ordinal);
     virtual void UpdatePageAction(TActionFamily family, vcl::TAction& action, int ordinal);
+
+    // Previews the keys of every control of the window, takes dropped files anywhere in it and
+    // follows the application's activation.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Design (MainForm.cpp).
@@ -237,6 +272,27 @@ private:
     T_ToolCmdList toolCmds_;
     std::unique_ptr<T_ToolButtonEx> toolButtons_;
     std::string keyBinds_;
+
+    // Window messages, keys, activation and the notification area (MainMessages.cpp, MainTray.cpp).
+    void CreateTaskTray();
+    void BindPageControl();
+    void ApplyPageControlSettings();
+    bool PreviewDrop(QWidget& target, QEvent& event);
+    void FormKeyPress(const QKeyEvent& key);
+    void DropOpen(const std::vector<std::string>& files);
+    void DropAttach(TfraPage& page, const std::vector<std::string>& files);
+    void DropLink(TfraPage& page, T_NoteSheet& sheet, const std::vector<std::string>& files);
+
+    TfrmDropSelect* dropSelect_ = nullptr;  // a child of the window
+    T_TaskTray* taskTray_ = nullptr;
+    QMenu* pmnTray_ = nullptr;
+    QAction* pmnTrayShow_ = nullptr;
+    QAction* pmnTrayExit_ = nullptr;
+    // The tab whose rich editor deactivation made read-only, the node it showed and the editor's
+    // own read-only state; activation puts back only that.
+    QPointer<T_NoteSheet> deactivatedSheet_;
+    const T_TreeNode* deactivatedNode_ = nullptr;
+    bool deactivatedReadOnly_ = false;
 };
 
 } // namespace orrelin
