@@ -278,7 +278,8 @@ private:
     void BindPageControl();
     void ApplyPageControlSettings();
     bool PreviewDrop(QWidget& target, QEvent& event);
-    void FormKeyPress(const QKeyEvent& key);
+    // True when the key is used up.
+    bool FormKeyPress(const QKeyEvent& key);
     void DropOpen(const std::vector<std::string>& files);
     void DropAttach(TfraPage& page, const std::vector<std::string>& files);
     void DropLink(TfraPage& page, T_NoteSheet& sheet, const std::vector<std::string>& files);

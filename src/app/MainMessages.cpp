@@ -204,8 +204,9 @@ bool TfrmOrrelin::eventFilter(QObject* watched, QEvent* event)
         // The key reaches the focused control first and then its parents: preview it once.
         auto* widget = qobject_cast<QWidget*>(watched);
         QWidget* focus = focusWidget();
-        if (widget && widget->window() == this && widget == (focus ? focus : this))
-            FormKeyPress(*static_cast<QKeyEvent*>(event));
+        if (widget && widget->window() == this && widget == (focus ? focus : this) &&
+            FormKeyPress(*static_cast<QKeyEvent*>(event)))
+            return true;
         break;
     }
     case QEvent::DragEnter:
@@ -224,23 +225,23 @@ bool TfrmOrrelin::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TfrmOrrelin::FormKeyPress(const QKeyEvent& key)
+bool TfrmOrrelin::FormKeyPress(const QKeyEvent& key)
 {
     // The auto-save timer's key stamp is set with the timer.
     if (key.key() != Qt::Key_Space || (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
-        return;
+        return false;
     T_NoteSheet* sheet = ActiveNoteSheet();
     if (!sheet)
-        return;
+        return false;
     const auto* tree = qobject_cast<vcl::TTreeView*>(focusWidget());
     const bool treeFocused = tree && !tree->IsEditing();
     if (!sheet->GetFlag(T_NoteSheet::kFlagReadOnly) && !treeFocused)
-        return;
+        return false;
     // The docked notepad, once it exists, keeps its blanks; the browser pane, once it exists,
     // pages itself here instead of the editor.
     auto* view = qobject_cast<QAbstractScrollArea*>(sheet->GetEditorControl());
     if (!view)
-        return;
+        return false;
     const auto action = key.modifiers() & Qt::ShiftModifier ? QAbstractSlider::SliderPageStepSub
                                                             : QAbstractSlider::SliderPageStepAdd;
     // Paged after the key has had its own effect, as a posted scroll message would be.
@@ -249,6 +250,9 @@ void TfrmOrrelin::FormKeyPress(const QKeyEvent& key)
         if (bar)
             bar->triggerAction(action);
     }, Qt::QueuedConnection);
+    // The read-only editor itself would bring its caret back into view first, so that every
+    // Space paged from the caret again: it does not get the key (it could not type it anyway).
+    return focusWidget() == view;
 }
 
 void TfrmOrrelin::ApplicationDeactivate()

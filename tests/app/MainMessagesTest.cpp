@@ -39,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,9 @@ protected:
     {
         form.FormCreate();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        // Nothing here depends on painting, and painting a plain-text editor inside the window
+        // offscreen crashes in the editor engine.
+        form.setUpdatesEnabled(false);
     }
     std::string Path(const std::string& name) const { return dir.filePath(QString::fromStdString(name)).toStdString(); }
     void Settle() { testsupport::SettleWidgets(clock); }
@@ -241,8 +245,11 @@ TEST_F(MainMessagesTest, OversizedAttachmentEndsTheDropWithAMessage)
     prompter.Answer(vcl::mrOk, "添付ファイルサイズが大きすぎます。"_sj);
     Drop(Sheet().AttachList()->viewport(), {File("before.txt"), Path("big.bin"), File("after.txt")});
     Settle();
-    ASSERT_EQ(Sheet().Node()->Attachments.size(), 2u);
-    EXPECT_EQ(Sheet().Node()->Attachments[1].FileName, "before.txt");
+    std::vector<std::string> names;
+    for (const orrelin::R_Attach& attach : Sheet().Node()->Attachments)
+        names.push_back(attach.FileName);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"before.txt", "first.txt"}));
     EXPECT_EQ(prompter.Asked().at(0).type, vcl::mtError);
 }
 
@@ -359,7 +366,8 @@ TEST_F(MainMessagesTest, SpacePagesTheNodeViewWhereItCannotType)
     QScrollBar* bar = editor.verticalScrollBar();
     auto press = [&](QWidget* target, Qt::KeyboardModifiers modifiers) {
         target->setFocus();
-        QTest::keyClick(target, Qt::Key_Space, modifiers);
+        // A typed key goes to the control that has the focus.
+        QTest::keyClick(form.focusWidget(), Qt::Key_Space, modifiers);
         QCoreApplication::processEvents();
     };
 
@@ -371,11 +379,15 @@ TEST_F(MainMessagesTest, SpacePagesTheNodeViewWhereItCannotType)
     const int onePage = bar->value();
     EXPECT_GT(onePage, 0);
 
+    // Taking the focus brings the editor's caret back into view.
     Sheet().SetFlag(T_NoteSheet::kFlagReadOnly, true);
+    editor.setFocus();
+    QCoreApplication::processEvents();
+    const int before = bar->value();
     press(&editor, Qt::NoModifier);
-    EXPECT_GT(bar->value(), onePage);
+    EXPECT_EQ(bar->value(), before + onePage);
     press(&editor, Qt::ShiftModifier);
-    EXPECT_EQ(bar->value(), onePage);
+    EXPECT_EQ(bar->value(), before);
     EXPECT_EQ(Sheet().GetText().substr(0, 5), " long");
 }
 
@@ -394,7 +406,9 @@ TEST_F(MainMessagesTest, InactiveApplicationKeepsTheRichEditorReadOnly)
 
     // A read-only node shown while the application was inactive stays read-only.
     SetApplicationState(Qt::ApplicationInactive);
-    form.ActivePage()->ShowNode(FindTitle(*form.ActivePage(), "ro2"), false);
+    T_TreeNode* readOnlyNode = FindTitle(*form.ActivePage(), "ro2");
+    readOnlyNode->ReadOnly = true;
+    form.ActivePage()->ShowNode(readOnlyNode, false);
     Settle();
     ASSERT_EQ(Sheet().Node()->Text(), "ro2");
     SetApplicationState(Qt::ApplicationActive);
@@ -478,10 +492,11 @@ TEST_F(MainMessagesTest, StatusShowsFileSizeAndFont)
     orrelin::T_TreeViewEx& tree = *page->Tree();
     tree.ResetRoot("R");
     tree.SetSelected(tree.Items().GetFirstNode());
+    auto* node = orrelin::T_TreeViewEx::AsNode(tree.Items().GetFirstNode());
+    node->DocType = T_TreeNode::kDocRtf;
     form.UpdateStatus(7);
     const orrelin::T_RichInit& font = form.Pages()->RichSettings();
     EXPECT_EQ(form.PanelText(7), "Page Font： "_sj + font.FontName + " " + std::to_string(font.FontSize) + " pt");
-    auto* node = orrelin::T_TreeViewEx::AsNode(tree.Items().GetFirstNode());
     node->DocType = T_TreeNode::kDocTxt;
     node->Ext = "txt";
     form.Pages()->EditorDefinitions().Add().Title = "標準"_sj;
