@@ -4,12 +4,14 @@
 #include "app/MainForm.h"
 
 #include "app/ActionUpdater.h"
+#include "editors/EditorExData.h"
 #include "pages/NodeListView.h"
 #include "pages/NoteSheet.h"
 #include "pages/Page.h"
 #include "pages/PageControl.h"
 #include "platform/vcl/Format.h"
 #include "platform/win/Codepage932.h"
+#include "platform/win/Files.h"
 #include "storage/IniFile.h"
 #include "storage/TreeNode.h"
 #include "storage/ui/TreeViewEx.h"
@@ -108,9 +110,13 @@ std::string TfrmOrrelin::PanelContent(int index) const
         if (page.SaveProhibited)
             return "保存禁止"_sj;
         return "";
-    case 3:
-        // The file size at load is not kept by the page yet.
-        return "";
+    case 3: {
+        // The page keeps no size of its own: the file's size as it stands.
+        const std::optional<win::FileInfo> file =
+            page.FileName.empty() ? std::nullopt : win::GetFileInfo(page.FileName);
+        const int64_t size = file ? file->size : 0;
+        return vcl::FormatFloat("#,##0", static_cast<double>(size == 0 ? 0 : (size - 1) / 1024 + 1)) + " KB";
+    }
     case 6: {
         const T_TreeNode* node = SelectedNode(page);
         const_cast<TfrmOrrelin*>(this)->EnableFontBar(node && node->DocType == T_TreeNode::kDocRtf);
@@ -118,9 +124,17 @@ std::string TfrmOrrelin::PanelContent(int index) const
             return "";
         return node->DocType == T_TreeNode::kDocRtf ? "RTF" : node->Ext;
     }
+    case 7: {
+        // The browser pane, once it exists, shows its document type or location here.
+        const T_TreeNode* node = SelectedNode(page);
+        T_PropList& definitions = pages_->EditorDefinitions();
+        if (node && node->DocType != T_TreeNode::kDocRtf)
+            return definitions.Count() > 0 ? definitions.FindByFileName("." + node->Ext).Title : "";
+        const T_RichInit& font = pages_->RichSettings();
+        return vcl::Format("Page Font： %s %d pt"_sj, {font.FontName, font.FontSize});
+    }
     default:
-        // 4 and 5 are drawn (the node's icon, the lock); 7 names the editor definition or the
-        // page font, which come with the editor definitions and the font bar.
+        // 4 and 5 are drawn: the node's icon, the lock.
         return "";
     }
 }

@@ -82,6 +82,11 @@ TfrmOrrelin::TfrmOrrelin(std::string settingsFileName, QWidget* parent)
     setCentralWidget(pnlPages_);
     CreateStatusBar();
     resize(800, 600);
+    // As designed: the smallest size the window can be dragged to; dropped files are taken
+    // anywhere in the window; keys of every control are previewed (eventFilter).
+    setMinimumSize(360, 160);
+    setAcceptDrops(true);
+    qApp->installEventFilter(this);
     // The store exists from the start, unloaded, because the page control keeps a reference to
     // it; its fields are read and applied where the creation order loads it.
     settings_ = settingsFileName.empty() ? std::make_unique<T_IniFile>(this)
@@ -173,9 +178,11 @@ void TfrmOrrelin::FormCreate(const QStringList& arguments)
     favoTree_.SetImageIndex(T_FavoTree::ikFolder, 9);
     favoTree_.SetImageIndex(T_FavoTree::ikOpenFolder, 10);
     favoTree_.SetImageIndex(T_FavoTree::ikDocument, 11);
-    // 7. The notification-area icon comes with the window messages.
+    // 7.
+    CreateTaskTray();
     // 8.
     CreatePageControl();
+    BindPageControl();
     // 9. The macro menu comes with the macro folder.
     // 10. The keystroke recorder comes with keystroke macros.
     // 11. The colour formats come with the colour-format bar; the notepad dock with the notepad.
@@ -192,8 +199,9 @@ void TfrmOrrelin::FormCreate(const QStringList& arguments)
     settings_->Load();
     settingsLoaded_ = true;
     UpdateStatus(-2);
-    // 20. The browser pane's selection colour, 21. the diagnostic pipe and 22. the page control's
-    // view, attachment, date-panel and option settings come with the page control's settings.
+    // 20. The browser pane's selection colour and 21. the diagnostic pipe come with the browser pane.
+    // 22.
+    ApplyPageControlSettings();
     // 23.
     (*actions_)["acViewPopupImg"].SetChecked(settings_->NodeLinkPopupImg);
     // 24. The font bar comes with the font band. 25. The node-title dialog comes with it.
@@ -214,12 +222,13 @@ void TfrmOrrelin::FormCreate(const QStringList& arguments)
     }
     // 34. Renumbering by category comes with key binding and customisation.
     // 35. The colour formats, 36. the editor definitions and 37. the notepad dock come with them.
-    // 38. The clipping hot key comes with the window messages.
-    // 39. The notification-area modes come with the tray icon; until then the window shows.
-    show();
+    // 38. The clipping hot key is registered with the clipping of notes from the clipboard.
+    // 39.
+    ApplyTrayOptions();
     // FormShow: the auto-save timer runs from the AutoSave setting.
     StartAutoSave();
-    // 40. Stay-on-top comes with the window messages.
+    // 40.
+    ApplyStayOnTop();
     // 41. The arguments, or the notebooks of the last exit, open once the event loop runs.
     if (!arguments.isEmpty()) {
         QMetaObject::invokeMethod(this, [this, arguments] {

@@ -21,6 +21,7 @@
 #include "storage/SettingsHost.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 
 #include <array>
@@ -29,7 +30,10 @@
 #include <string>
 #include <vector>
 
+class QAction;
+class QKeyEvent;
 class QLabel;
+class QMenu;
 class QStatusBar;
 class QToolBar;
 
@@ -44,8 +48,11 @@ class T_IniFile;
 class T_NoteSheet;
 class T_PageControl;
 class T_ActionUpdater;
+class T_TaskTray;
 class T_ToolButtonEx;
+class T_TreeNode;
 class TfraPage;
+class TfrmDropSelect;
 
 class TfrmOrrelin : public QMainWindow, public T_SettingsHost {
     Q_OBJECT
@@ -183,6 +190,30 @@ public:
     // Enables or disables the font bar (it comes with the font band).
     void EnableFontBar(bool enabled);
 
+    // Window messages, keys, activation and the notification area (MainMessages.cpp,
+    // MainTray.cpp) ---------------------------------------------------------------------------------
+    // The active notebook's file name; empty without a notebook and for an unsaved one. The node
+    // tabs resolve "file:." links against it (through the page control's OnGetActiveFileName).
+    std::string GetActiveFileName() const;
+    // Files (code page 932 names) dropped on the window over `target` (the widget under the
+    // mouse): opened as notebooks, attached to the active node, or linked into its text.
+    void DropFiles(const std::vector<std::string>& files, QWidget* target);
+    // While the application is inactive the shown node's rich editor is read-only, so that a
+    // click that activates the window does not edit it.
+    void ApplicationDeactivate();
+    void ApplicationActivate();
+    // The window is topmost exactly when eSYS_STAYONTOP is set; acViewStayOnTop shows it.
+    void ApplyStayOnTop();
+    // Task-bar mode, close action and icon from the options; shows the window unless it starts
+    // in the tray.
+    void ApplyTrayOptions();
+    T_TaskTray* TaskTray() const { return taskTray_; }
+    QMenu* TrayMenu() const { return pmnTray_; }
+    QAction* TrayShowItem() const { return pmnTrayShow_; }
+    QAction* TrayExitItem() const { return pmnTrayExit_; }
+    // Made on the first drop that asks; nullptr until then.
+    TfrmDropSelect* DropSelectDialog() const { return dropSelect_; }
+
     // T_SettingsHost (MainSettingsHost.cpp) ------------------------------------------------------
     vcl::TRect BoundsRect() const override;
     void SetBoundsRect(const vcl::TRect& bounds) override;
@@ -226,6 +257,10 @@ protected:
     // `ordinal` of `family`, and the update of an action of it.
     virtual void ExecutePageCommand(TActionFamily family, int ordinal);
     virtual void UpdatePageAction(TActionFamily family, vcl::TAction& action, int ordinal);
+
+    // Previews the keys of every control of the window, takes dropped files anywhere in it and
+    // follows the application's activation.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Design (MainForm.cpp).
@@ -305,6 +340,28 @@ private:
     T_ActionMru fileTabMru_{&mnuFileTabHolder_};
     vcl::TPopupMenu pmnPages_;
     vcl::TMenuItem* pmnPagesPage_ = nullptr;
+
+    // Window messages, keys, activation and the notification area (MainMessages.cpp, MainTray.cpp).
+    void CreateTaskTray();
+    void BindPageControl();
+    void ApplyPageControlSettings();
+    bool PreviewDrop(QWidget& target, QEvent& event);
+    // True when the key is used up.
+    bool FormKeyPress(const QKeyEvent& key);
+    void DropOpen(const std::vector<std::string>& files);
+    void DropAttach(TfraPage& page, const std::vector<std::string>& files);
+    void DropLink(TfraPage& page, T_NoteSheet& sheet, const std::vector<std::string>& files);
+
+    TfrmDropSelect* dropSelect_ = nullptr;  // a child of the window
+    T_TaskTray* taskTray_ = nullptr;
+    QMenu* pmnTray_ = nullptr;
+    QAction* pmnTrayShow_ = nullptr;
+    QAction* pmnTrayExit_ = nullptr;
+    // The tab whose rich editor deactivation made read-only, the node it showed and the editor's
+    // own read-only state; activation puts back only that.
+    QPointer<T_NoteSheet> deactivatedSheet_;
+    const T_TreeNode* deactivatedNode_ = nullptr;
+    bool deactivatedReadOnly_ = false;
 };
 
 } // namespace orrelin

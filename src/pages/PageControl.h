@@ -7,6 +7,7 @@
 // The page side lives in PageControl.cpp; opening files into tabs, the session lines, tab groups,
 // the temporary folder and the view settings in PageControlFiles.cpp.
 
+#include "myVCL/LetterConvText.h"
 #include "myVCL/Types.h"
 #include "myVCL/ui/Pages.h"
 #include "pages/NodeBuffers.h"
@@ -129,6 +130,13 @@ public:
     void SetTreeAlignTop(bool on);
     // The node list's column command, given to every page's list.
     void SetListColumnAction(QAction* action);
+    // The last choices of the letter conversion and of the node sort, which their commands offer
+    // again; the window fills them from the settings.
+    TLetterConvOptions LetterConvOptions;
+    TNodeSortOptions NodeSortOptions{};
+    // The window's active notebook file, against which the node tabs resolve "file:." links;
+    // empty without one (unbound: none).
+    std::function<std::string()> OnGetActiveFileName;
 
     // Relays and services for the pages ------------------------------------------------------------
     // The open password of an enciphered notebook: the remembered open password (Password3) at
