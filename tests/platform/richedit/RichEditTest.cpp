@@ -895,6 +895,41 @@ TEST_F(Editor, ALoadedTextShowsEachParagraphInItsFormat)
     }
 }
 
+// Runs of one character format that go on over several paragraphs of one paragraph format:
+// each paragraph still gets its own block in its paragraph's format, and a new block takes the
+// character format of the text before it (what typing at its start would carry over), a block
+// after an empty paragraph that of the empty paragraph's mark.
+TEST_F(Editor, ALoadedTextKeepsBlocksAndFormatsWhereRunsCrossParagraphs)
+{
+    struct Block {
+        const char* text;
+        bool centred;
+        bool bold;         // the block's text
+        bool carriedBold;  // the block's own character format
+    };
+    const Block expected[] = {
+        {"one", false, false, false},  {"two", false, false, false}, {"three", false, true, false},
+        {"four", false, true, true},   {"five", true, false, true},  {"six", true, false, false},
+        {"", false, false, false},     {"seven", false, false, false},
+    };
+    const std::string rtf = "{\\rtf1{\\fonttbl{\\f0\\fcharset128 G;}}\\f0\\fs18 one\\par two\\par "
+                            "\\b three\\par four\\b0\\par\\qc five\\par six\\par\\pard\\par seven}";
+    edit.StreamIn(SF_RTF, rtf);
+    ASSERT_EQ(edit.document()->blockCount(), static_cast<int>(std::size(expected)));
+    EXPECT_EQ(Shown(edit), edit.Text());
+    QTextBlock block = edit.document()->firstBlock();
+    for (const Block& b : expected) {
+        SCOPED_TRACE(b.text);
+        EXPECT_EQ(block.text(), QString::fromLatin1(b.text));
+        EXPECT_EQ((block.blockFormat().alignment() & Qt::AlignHorizontal_Mask) == Qt::AlignHCenter, b.centred);
+        if (*b.text != '\0') {
+            EXPECT_EQ(ShownBold(edit, static_cast<int>(edit.Text().find(b.text))), b.bold);
+        }
+        EXPECT_EQ(block.charFormat().fontWeight() == QFont::Bold, b.carriedBold);
+        block = block.next();
+    }
+}
+
 TEST_F(Editor, PostedMessagesArriveAfterTheCurrentEvents)
 {
     Hook();

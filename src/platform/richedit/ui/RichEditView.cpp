@@ -136,7 +136,10 @@ void TRichEdit::ApplyBullets(QTextCursor& cursor, const TParaAttrs& a)
 }
 
 // A whole new document in one pass: each block is inserted with its format, instead of being
-// inserted plain and formatted afterwards (which changes every block a second time).
+// inserted plain and formatted afterwards (which changes every block a second time). Text in one
+// character format that runs on over paragraphs of one paragraph format is inserted in one piece
+// with paragraph separators: the cursor starts each of its blocks with the current block's
+// format and the text's character format, which is what inserting them one by one would give.
 void TRichEdit::BuildDocument(QTextCursor& cursor)
 {
     const TRichText& doc = core_.Document();
@@ -154,8 +157,16 @@ void TRichEdit::BuildDocument(QTextCursor& cursor)
         }
         return blockFormats[id];
     };
+    QString pending;
+    int pendingFormat = -1;
+    const auto flush = [&] {
+        if (!pending.isEmpty())
+            cursor.insertText(pending, ViewCharFormat(pendingFormat));
+        pending.clear();
+    };
     std::vector<size_t> bulleted;
     size_t current = kNone;
+    int currentParaFormat = -1;
     doc.ForEachRun(0, core_.GetTextLength(), [&](size_t para, int pf, int pt, int format) {
         if (para != current) {
             const TParagraph& p = doc.Paragraph(para);
@@ -163,23 +174,33 @@ void TRichEdit::BuildDocument(QTextCursor& cursor)
                 cursor.setBlockFormat(blockFormat(p.format));
                 if (p.text.empty())
                     cursor.setBlockCharFormat(ViewCharFormat(p.MarkFormat()));
-            } else if (p.text.empty()) {
-                cursor.insertBlock(blockFormat(p.format), ViewCharFormat(p.MarkFormat()));
+            } else if (!pending.isEmpty() && !p.text.empty() && p.format == currentParaFormat) {
+                pending += QChar::ParagraphSeparator;
             } else {
-                // The character format insertBlock() would carry over: the one before the cursor.
-                QTextCharFormat carried = cursor.charFormat();
-                carried.clearProperty(QTextFormat::ObjectType);
-                cursor.insertBlock(blockFormat(p.format), carried);
+                flush();
+                if (p.text.empty()) {
+                    cursor.insertBlock(blockFormat(p.format), ViewCharFormat(p.MarkFormat()));
+                } else {
+                    // The character format insertBlock() would carry over: the one before the cursor.
+                    QTextCharFormat carried = cursor.charFormat();
+                    carried.clearProperty(QTextFormat::ObjectType);
+                    cursor.insertBlock(blockFormat(p.format), carried);
+                }
             }
             if (doc.ParaAttrs(p.format).numbering == PFN_BULLET)
                 bulleted.push_back(para);
             current = para;
+            currentParaFormat = p.format;
         }
         if (pt > pf) {
+            if (format != pendingFormat)
+                flush();
+            pendingFormat = format;
             const bool bullets = (doc.CharAttrs(format).effects & kBulletGlyph) != 0;
-            cursor.insertText(ViewText(doc.Paragraph(para).text, pf, pt, bullets), ViewCharFormat(format));
+            pending += ViewText(doc.Paragraph(para).text, pf, pt, bullets);
         }
     });
+    flush();
     for (const size_t para : bulleted) {
         QTextCursor at(cursor.document()->findBlockByNumber(static_cast<int>(para)));
         ApplyBullets(at, doc.ParaAttrs(doc.Paragraph(para).format));
