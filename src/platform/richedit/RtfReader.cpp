@@ -138,7 +138,8 @@ private:
             CloseGroup();
             return;
         case '\\':
-            ControlWord();
+            if (!TakeBodyText())
+                ControlWord();
             return;
         case '\r':
         case '\n':
@@ -152,6 +153,8 @@ private:
         default:
             break;
         }
+        if (static_cast<unsigned char>(c) < 0x80 && TakeBodyText())
+            return;
         groupStart_ = false;
         // A lead byte with its trail byte is one character, even when the trail byte is a
         // backslash or a brace.
@@ -167,6 +170,42 @@ private:
         if (static_cast<unsigned char>(c) < 0x20)
             return;  // other control characters of the RTF text itself carry nothing
         Text(bytes);
+    }
+
+    // The text of a body is mostly escaped bytes (\'hh: each byte of a double-byte character)
+    // and plain ASCII, with line breaks of the RTF text itself between them. While nothing else
+    // (a fallback to skip, a trail to drop) is pending, such a run goes into the pending bytes
+    // in one loop, as Step would take it piece by piece. False when there was none to take.
+    bool TakeBodyText()
+    {
+        if (dest_ != Dest::Body || ucSkip_ > 0 || skipTrail_)
+            return false;
+        const size_t size = in_.size();
+        bool taken = false;
+        while (pos_ < size) {
+            const char c = in_[pos_];
+            if (c == '\\') {
+                if (pos_ + 4 > size || in_[pos_ + 1] != '\'')
+                    break;
+                pending_.push_back(static_cast<char>(HexValue(in_[pos_ + 2]) * 16 + HexValue(in_[pos_ + 3])));
+                pos_ += 4;
+            } else if (c == '\r' || c == '\n') {
+                // Line breaks of the RTF text itself carry nothing, and leave a group's start
+                // as it is.
+                if (!taken)
+                    return false;
+                ++pos_;
+            } else if (c >= 0x20 && c < 0x7F && c != '{' && c != '}') {
+                pending_.push_back(c);
+                ++pos_;
+            } else {
+                break;
+            }
+            taken = true;
+        }
+        if (taken)
+            groupStart_ = false;
+        return taken;
     }
 
     void StepSkipping(char c)

@@ -174,7 +174,12 @@ TTextLayout::LineInfo TTextLayout::LayoutLine(std::string_view text, int eol, st
         }
     }
     info.ascii = ascii;
-    if (ascii) {
+    const bool wrapping = geometry_.WrapWidth > 0 && !text.empty();
+    // While wrapping, the pass over the characters also finds the line's width: a line that
+    // ends before the wrap width is one row, without replaying the wrapping rule over it (Wrap
+    // adds the same advances in the same order, so it would find no break either).
+    double width = 0;
+    if (ascii && !wrapping) {
         info.sjis = info.utf8;
     } else {
         int32_t sjis = 0;
@@ -182,11 +187,13 @@ TTextLayout::LineInfo TTextLayout::LayoutLine(std::string_view text, int eol, st
             char32_t c = 0;
             i += DecodeUtf8(text, i, c);
             sjis += SjisLength(c);
+            if (wrapping)
+                width = c == '\t' ? NextTabStop(width, geometry_.TabWidth) : width + widths_.Advance(c);
         }
         info.sjis = sjis;
     }
 
-    if (geometry_.WrapWidth > 0 && !text.empty())
+    if (wrapping && width >= geometry_.WrapWidth)
         Wrap(text, rows);
     info.rows = static_cast<int32_t>(rows.size() - before);
     return info;

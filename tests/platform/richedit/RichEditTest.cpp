@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <variant>
@@ -893,6 +894,125 @@ TEST_F(Editor, ALoadedTextShowsEachParagraphInItsFormat)
         EXPECT_TRUE(ShownBold(edit, static_cast<int>(edit.Text().find("the"))));
         EXPECT_FALSE(ShownBold(edit, static_cast<int>(edit.Text().find("bullet\r\n\r\n"))));
     }
+}
+
+// Runs of one character format that go on over several paragraphs of one paragraph format:
+// each paragraph still gets its own block in its paragraph's format, and a new block takes the
+// character format of the text before it (what typing at its start would carry over), a block
+// after an empty paragraph that of the empty paragraph's mark.
+TEST_F(Editor, ALoadedTextKeepsBlocksAndFormatsWhereRunsCrossParagraphs)
+{
+    struct Block {
+        const char* text;
+        bool centred;
+        bool bold;         // the block's text
+        bool carriedBold;  // the block's own character format
+    };
+    const Block expected[] = {
+        {"one", false, false, false},  {"two", false, false, false}, {"three", false, true, false},
+        {"four", false, true, true},   {"five", true, false, true},  {"six", true, false, false},
+        {"", false, false, false},     {"seven", false, false, false},
+    };
+    const std::string rtf = "{\\rtf1{\\fonttbl{\\f0\\fcharset128 G;}}\\f0\\fs18 one\\par two\\par "
+                            "\\b three\\par four\\b0\\par\\qc five\\par six\\par\\pard\\par seven}";
+    edit.StreamIn(SF_RTF, rtf);
+    ASSERT_EQ(edit.document()->blockCount(), static_cast<int>(std::size(expected)));
+    EXPECT_EQ(Shown(edit), edit.Text());
+    QTextBlock block = edit.document()->firstBlock();
+    for (const Block& b : expected) {
+        SCOPED_TRACE(b.text);
+        EXPECT_EQ(block.text(), QString::fromLatin1(b.text));
+        EXPECT_EQ((block.blockFormat().alignment() & Qt::AlignHorizontal_Mask) == Qt::AlignHCenter, b.centred);
+        if (*b.text != '\0') {
+            EXPECT_EQ(ShownBold(edit, static_cast<int>(edit.Text().find(b.text))), b.bold);
+        }
+        EXPECT_EQ(block.charFormat().fontWeight() == QFont::Bold, b.carriedBold);
+        block = block.next();
+    }
+}
+
+// A long text is shown first as far as it fills the view, and whole once the events waiting
+// are handled. Whatever reaches past that start (a query, the selection, a change, a key, a
+// taller window) finds the whole text at once, with the answer the whole text gives.
+TEST_F(Editor, ALongTextReachesPastItsFirstScreenAtOnce)
+{
+    std::string text;
+    for (int i = 0; i < 3000; ++i)
+        text += "line " + std::to_string(i) + " " + "日本語の文、折り返すほどの長さ"_sj + "\r\n";
+    const int end = static_cast<int>(text.size());
+    edit.show();
+    const auto whole = [&] { return edit.document()->characterCount() == edit.Core().Document().ByteToChar(end) + 1; };
+    const auto idle = [&] {
+        for (int i = 0; i < 100 && !whole(); ++i)
+            QCoreApplication::processEvents();
+    };
+    struct Case {
+        const char* name;
+        std::function<int()> act;
+    };
+    const Case cases[] = {
+        {"line count", [&] { return edit.GetLineCount(); }},
+        {"line of the end", [&] { return edit.LineFromChar(end); }},
+        {"start of a line far down", [&] { return edit.LineIndex(2990); }},
+        {"point near the end", [&] { return edit.PosFromChar(end - 4).y(); }},
+        {"caret at the end", [&] {
+             edit.SetSel(end, end);
+             return edit.textCursor().position();
+         }},
+        {"typed at the start", [&] {
+             edit.SetSel(0, 0);
+             edit.SetSelText("x");
+             return static_cast<int>(Shown(edit) == edit.Text());
+         }},
+        {"typed at the end", [&] {
+             edit.SetSel(end, end);
+             edit.SetSelText("x");
+             return static_cast<int>(Shown(edit) == edit.Text());
+         }},
+        {"Ctrl+End", [&] {
+             QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+             QApplication::sendEvent(&edit, &press);
+             return edit.textCursor().position();
+         }},
+        {"made taller", [&] {
+             edit.resize(400, 4000);
+             return static_cast<int>(whole());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        edit.resize(400, 300);
+        edit.SetText(text);
+        idle();
+        ASSERT_TRUE(whole());
+        EXPECT_EQ(Shown(edit), edit.Text());
+        const int expected = c.act();
+
+        edit.resize(400, 300);
+        edit.SetText(text);
+        ASSERT_FALSE(whole()) << "the view holds only the start at first";
+        EXPECT_EQ(c.act(), expected);
+    }
+}
+
+// The first screen of a long text looks as it does once the whole text is shown.
+TEST_F(Editor, TheFirstScreenOfALongTextIsTheScreenOfTheWholeText)
+{
+    std::string text;
+    for (int i = 0; i < 2000; ++i)
+        text += "\t" + std::to_string(i) + " " + "日本語の文、折り返すほどの長さの一行です"_sj + "\r\n";
+    // Without the focus no caret blinks in the pictures.
+    edit.setFocusPolicy(Qt::NoFocus);
+    edit.show();
+    edit.SetText(text);
+    QCoreApplication::sendPostedEvents();
+    const int first = edit.document()->characterCount();
+    const QImage start = edit.viewport()->grab().toImage();
+    for (int i = 0; i < 100 && edit.document()->characterCount() == first; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_GT(edit.document()->characterCount(), first);
+    EXPECT_EQ(Shown(edit), edit.Text());
+    EXPECT_EQ(edit.viewport()->grab().toImage(), start);
 }
 
 TEST_F(Editor, PostedMessagesArriveAfterTheCurrentEvents)

@@ -35,6 +35,9 @@ TEST(RtfReaderText, DestinationsAndSpecialCharacters)
         {"{\\rtf1 a{\\info{\\title T}}b}", "ab"},
         {"{\\rtf1 x\\-y}", "xy"},
         {"{\\rtf1 a{\\*\\unknown{nested}text}b}", "ab"},
+        // Line breaks of the RTF text between text and escapes, and before a group's first word.
+        {"{\\rtf1 a{\r\n\\*\\generator x;}b}", "ab"},
+        {"{\\rtf1 ab\r\ncd\\par\r\n\\'93\\'fa\r\n\\'96\\'7b}", "abcd\r\n"_sj + "日本"_sj},
         {"{\\rtf1 {\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt link}}}", "link"},
         {"{\\rtf1 \\uc1\\u26085?\\u26412?}", "日本"_sj},
         {"{\\rtf1 \\uc2\\u26085\\'93\\'fa.}", "日"_sj + "."},

@@ -71,6 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
         WrapCase{"BlankAtRowEndStays", "abcd efgh", 4, {"abcd", " ", "efgh"}},
         WrapCase{"NoBlankBreaksAtColumn", U8("x あいうえおかきく"), 8, {U8("x "), U8("あいうえ"), U8("おかきく")}},
         WrapCase{"TabIsABlank", "a\tbcdefghij", 10, {"a\t", "bcdefghij"}},
+        // A tab ends at its stop (80 px here): the character after it ends at 90.
+        WrapCase{"TabCarriesALineOverTheWidth", "ab\tc", 8, {"ab\t", "c"}},
+        WrapCase{"TabKeepsALineWithinTheWidth", "ab\tc", 9, {"ab\tc"}},
         WrapCase{"HalfWidthKanaOneCell", U8("ｱｲｳｴｵｶ"), 5, {U8("ｱｲｳｴｵ"), U8("ｶ")}},
         // The engine keeps one character per row and, when the last one overflows alone, opens an
         // empty row after it.

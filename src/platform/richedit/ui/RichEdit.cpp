@@ -10,6 +10,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -89,6 +90,13 @@ TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent)
     core_.OnProtected = [this](const ENPROTECTED& notice) { return ProtectChange(notice); };
     connect(this, &QTextEdit::cursorPositionChanged, this, [this] { ViewSelectionMoved(); });
     connect(this, &QTextEdit::selectionChanged, this, [this] { ViewSelectionMoved(); });
+    completion_.setSingleShot(true);
+    completion_.setInterval(0);
+    connect(&completion_, &QTimer::timeout, this, [this] { CompleteView(); });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (!mirroring_ && viewEnd_ >= 0 && ViewShowsItsEnd())
+            CompleteView();
+    });
     document()->setDefaultFont(DefaultQFont());
     // Default tab stops every half inch, as the control's.
     setTabStopDistance(logicalDpiX() > 0 ? logicalDpiX() / 2.0 : 48.0);
@@ -298,8 +306,47 @@ Qt::KeyboardModifiers TRichEdit::KeyShiftState() const
     return QGuiApplication::keyboardModifiers();
 }
 
+namespace {
+
+// Events of the user's that act on the text the view shows.
+bool IsInput(const QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::DragEnter:
+    case QEvent::Drop:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool TRichEdit::viewportEvent(QEvent* e)
+{
+    if (IsInput(e))
+        CompleteView();
+    return QTextEdit::viewportEvent(e);
+}
+
+void TRichEdit::resizeEvent(QResizeEvent* e)
+{
+    QTextEdit::resizeEvent(e);
+    if (!mirroring_ && viewEnd_ >= 0 && ViewShowsItsEnd())
+        CompleteView();
+}
+
 bool TRichEdit::event(QEvent* e)
 {
+    if (IsInput(e))
+        CompleteView();
     // Keys the control handles itself are not shortcuts of the window around it.
     if (e->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(e);
@@ -608,8 +655,10 @@ void TRichEdit::SetSelText(std::string_view text) { Send(TReplaceSel{std::string
 bool TRichEdit::SetCharFormat(uint32_t scope, const CHARFORMAT& format)
 {
     const bool done = Send(TSetCharFormat{scope, format}) != 0;
-    if (scope == SCF_DEFAULT)
+    if (scope == SCF_DEFAULT) {
+        CompleteView();
         document()->setDefaultFont(DefaultQFont());
+    }
     return done;
 }
 

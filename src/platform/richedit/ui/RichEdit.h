@@ -15,6 +15,7 @@
 
 #include <QTextCharFormat>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <functional>
 #include <string>
@@ -174,6 +175,8 @@ protected:
     virtual void KeyDown(uint16_t& key, Qt::KeyboardModifiers shift);
 
     bool event(QEvent* e) override;
+    bool viewportEvent(QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
     void inputMethodEvent(QInputMethodEvent* e) override;
@@ -220,11 +223,19 @@ private:
     QTextBlockFormat ViewBlockFormat(int format) const;
     void ApplyBlockFormat(QTextCursor& cursor, size_t paragraph);
     void ApplyBullets(QTextCursor& cursor, const TParaAttrs& attrs);
-    void BuildDocument(QTextCursor& cursor);
+    void BuildDocument(QTextCursor& cursor, size_t paragraphs);
     void InsertParagraphs(QTextCursor& cursor, int from, int to);
     void ViewSelectionMoved();
     void SyncViewSelection();
     void RebuildView();
+    // A long text is shown first as far as it fills the view, the rest a moment later
+    // (RebuildView); ShowDocument builds and shows the first `paragraphs` paragraphs.
+    size_t StartParagraphs() const;
+    void ShowDocument(size_t paragraphs);
+    bool ViewShowsItsEnd() const;
+    bool ViewHolds(int charPos) const noexcept { return viewEnd_ < 0 || charPos <= viewEnd_; }
+    // Shows the whole text when the view holds only its start.
+    void CompleteView();
     int CharOf(int pos) const { return core_.Document().ByteToChar(pos); }
     int ByteOf(int charPos) const { return core_.Document().CharToByte(charPos); }
     QTextBlock BlockOfLine(int line, int& lineInBlock) const;
@@ -256,6 +267,9 @@ private:
     int viewUpdate_ = 0;           // open BeginViewUpdate levels
     bool viewStale_ = false;       // the core's text or formats changed while the view was held
     bool selectionStale_ = false;  // the core's selection moved while the view was held
+    int viewEnd_ = -1;             // the last character position the view holds while it holds
+                                   // only the start of the text; -1: it holds all of it
+    QTimer completion_;            // shows the whole text once the start is on screen
 };
 
 // Holds a rich edit's view back for as long as it lives (TRichEdit::BeginViewUpdate).

@@ -8,6 +8,8 @@
 #include "platform/win/Codepage932.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
+#include <QFontMetrics>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -17,6 +19,7 @@
 #include <QTextLayout>
 #include <QTextList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace richedit {
@@ -136,8 +139,11 @@ void TRichEdit::ApplyBullets(QTextCursor& cursor, const TParaAttrs& a)
 }
 
 // A whole new document in one pass: each block is inserted with its format, instead of being
-// inserted plain and formatted afterwards (which changes every block a second time).
-void TRichEdit::BuildDocument(QTextCursor& cursor)
+// inserted plain and formatted afterwards (which changes every block a second time). Text in one
+// character format that runs on over paragraphs of one paragraph format is inserted in one piece
+// with paragraph separators: the cursor starts each of its blocks with the current block's
+// format and the text's character format, which is what inserting them one by one would give.
+void TRichEdit::BuildDocument(QTextCursor& cursor, size_t paragraphs)
 {
     const TRichText& doc = core_.Document();
     std::vector<QTextBlockFormat> blockFormats;
@@ -154,32 +160,52 @@ void TRichEdit::BuildDocument(QTextCursor& cursor)
         }
         return blockFormats[id];
     };
+    QString pending;
+    int pendingFormat = -1;
+    const auto flush = [&] {
+        if (!pending.isEmpty())
+            cursor.insertText(pending, ViewCharFormat(pendingFormat));
+        pending.clear();
+    };
     std::vector<size_t> bulleted;
     size_t current = kNone;
-    doc.ForEachRun(0, core_.GetTextLength(), [&](size_t para, int pf, int pt, int format) {
+    int currentParaFormat = -1;
+    const size_t last = std::min(paragraphs, doc.ParagraphCount()) - 1;
+    const int end = doc.ParagraphStart(last) + static_cast<int>(doc.Paragraph(last).text.size());
+    doc.ForEachRun(0, end, [&](size_t para, int pf, int pt, int format) {
         if (para != current) {
             const TParagraph& p = doc.Paragraph(para);
             if (current == kNone) {
                 cursor.setBlockFormat(blockFormat(p.format));
                 if (p.text.empty())
                     cursor.setBlockCharFormat(ViewCharFormat(p.MarkFormat()));
-            } else if (p.text.empty()) {
-                cursor.insertBlock(blockFormat(p.format), ViewCharFormat(p.MarkFormat()));
+            } else if (!pending.isEmpty() && !p.text.empty() && p.format == currentParaFormat) {
+                pending += QChar::ParagraphSeparator;
             } else {
-                // The character format insertBlock() would carry over: the one before the cursor.
-                QTextCharFormat carried = cursor.charFormat();
-                carried.clearProperty(QTextFormat::ObjectType);
-                cursor.insertBlock(blockFormat(p.format), carried);
+                flush();
+                if (p.text.empty()) {
+                    cursor.insertBlock(blockFormat(p.format), ViewCharFormat(p.MarkFormat()));
+                } else {
+                    // The character format insertBlock() would carry over: the one before the cursor.
+                    QTextCharFormat carried = cursor.charFormat();
+                    carried.clearProperty(QTextFormat::ObjectType);
+                    cursor.insertBlock(blockFormat(p.format), carried);
+                }
             }
             if (doc.ParaAttrs(p.format).numbering == PFN_BULLET)
                 bulleted.push_back(para);
             current = para;
+            currentParaFormat = p.format;
         }
         if (pt > pf) {
+            if (format != pendingFormat)
+                flush();
+            pendingFormat = format;
             const bool bullets = (doc.CharAttrs(format).effects & kBulletGlyph) != 0;
-            cursor.insertText(ViewText(doc.Paragraph(para).text, pf, pt, bullets), ViewCharFormat(format));
+            pending += ViewText(doc.Paragraph(para).text, pf, pt, bullets);
         }
     });
+    flush();
     for (const size_t para : bulleted) {
         QTextCursor at(cursor.document()->findBlockByNumber(static_cast<int>(para)));
         ApplyBullets(at, doc.ParaAttrs(doc.Paragraph(para).format));
@@ -234,7 +260,76 @@ void TRichEdit::FlushView()
 // A new document is built apart from the view and then shown: filling the shown document
 // would lay out every line at once, while a document handed to the view is laid out as far as
 // it is seen and the rest in the background.
+//
+// Qt lays out a new document in steps some two thousand pixels deep, more than a view shows,
+// and the blocks below the view cost as much to build again. So a long text is shown first as
+// far as it fills the view, and whole as soon as the events waiting are handled (completion_).
+// Until then everything that could reach past that start shows the whole text first: a query
+// or selection beyond it, any change, scrolling or resizing that would bring its end into
+// view, and any input.
 void TRichEdit::RebuildView()
+{
+    completion_.stop();
+    const size_t all = core_.Document().ParagraphCount();
+    ShowDocument(StartParagraphs());
+    if (viewEnd_ >= 0) {
+        if (!ViewHolds(CharOf(core_.Anchor())) || !ViewHolds(CharOf(core_.Caret())) || ViewShowsItsEnd())
+            ShowDocument(all);
+        else
+            completion_.start();
+    }
+    SyncViewSelection();
+}
+
+void TRichEdit::CompleteView()
+{
+    completion_.stop();
+    // A view held back is built anew from the changed text when it is released.
+    if (viewEnd_ < 0 || viewStale_)
+        return;
+    const int vertical = verticalScrollBar()->value();
+    const int horizontal = horizontalScrollBar()->value();
+    ShowDocument(core_.Document().ParagraphCount());
+    SyncViewSelection();
+    verticalScrollBar()->setValue(vertical);
+    horizontalScrollBar()->setValue(horizontal);
+}
+
+// As many paragraphs as fill the view with some room: lines counted as if every character were
+// narrow, each paragraph at least one line. Short texts are shown whole at once.
+size_t TRichEdit::StartParagraphs() const
+{
+    const TRichText& doc = core_.Document();
+    const size_t count = doc.ParagraphCount();
+    if (core_.GetTextLength() <= kRebuildBytes || QAccessible::isActive())
+        return count;
+    // A hidden view gets its size from the window around it when it shows, and may be smaller
+    // until then: it is taken as large as that window.
+    QSize size = viewport()->size();
+    if (!isVisible() && parentWidget() != nullptr)
+        size = size.expandedTo(parentWidget()->size());
+    const QFontMetrics metrics(DefaultQFont(), this);
+    const int lines = size.height() / std::max(1, metrics.lineSpacing()) + 1;
+    const int perLine = std::max(1, size.width() / std::max(1, metrics.averageCharWidth()));
+    const int wanted = lines + lines / 4 + 2;
+    int counted = 0;
+    size_t n = 0;
+    while (n < count && counted < wanted) {
+        const int chars = n + 1 < count ? doc.ParagraphCharStart(n + 1) - doc.ParagraphCharStart(n) - 1 : 0;
+        counted += 1 + chars / perLine;
+        ++n;
+    }
+    return n;
+}
+
+// The start of the text shown ends above the view's bottom edge.
+bool TRichEdit::ViewShowsItsEnd() const
+{
+    const QRectF last = document()->documentLayout()->blockBoundingRect(document()->lastBlock());
+    return last.top() - verticalScrollBar()->value() < viewport()->height();
+}
+
+void TRichEdit::ShowDocument(size_t paragraphs)
 {
     mirroring_ = true;
     viewFormats_.clear();
@@ -258,11 +353,15 @@ void TRichEdit::RebuildView()
     if (WordWrap())
         fresh->setPageSize(QSizeF(0, 0));
 
+    const TRichText& doc = core_.Document();
+    const size_t count = doc.ParagraphCount();
+    paragraphs = std::clamp<size_t>(paragraphs, 1, count);
     QTextCursor cursor(fresh);
     cursor.beginEditBlock();
-    BuildDocument(cursor);
+    BuildDocument(cursor, paragraphs);
     cursor.endEditBlock();
     KeepShapesAtTheTop(*fresh);
+    viewEnd_ = paragraphs < count ? doc.ParagraphCharStart(paragraphs) - 1 : -1;
 
     const QPointer<QTextDocument> previous(old);
     // A long text will need the scroll bar: shown from the start, it spares a second layout at
@@ -277,13 +376,17 @@ void TRichEdit::RebuildView()
     if (previous && previous->parent() == this)
         delete previous.data();
     mirroring_ = false;
-    SyncViewSelection();
 }
 
 void TRichEdit::TextReplaced(int from, int to, int oldCharFrom, int oldCharTo)
 {
     if (viewUpdate_ > 0) {
         viewStale_ = true;
+        return;
+    }
+    // A view that holds only the start of the text is built whole, change and all.
+    if (viewEnd_ >= 0) {
+        CompleteView();
         return;
     }
     // A large insertion is shown faster by a new document than by laying out the old one.
@@ -317,6 +420,10 @@ void TRichEdit::CharFormatChanged(int from, int to)
         viewStale_ = true;
         return;
     }
+    if (viewEnd_ >= 0) {
+        CompleteView();
+        return;
+    }
     mirroring_ = true;
     const TRichText& doc = core_.Document();
     QTextCursor cursor(document());
@@ -340,6 +447,10 @@ void TRichEdit::ParaFormatChanged(size_t first, size_t last)
 {
     if (viewUpdate_ > 0) {
         viewStale_ = true;
+        return;
+    }
+    if (viewEnd_ >= 0) {
+        CompleteView();
         return;
     }
     mirroring_ = true;
@@ -366,6 +477,10 @@ void TRichEdit::SyncViewSelection()
 {
     const int anchor = CharOf(core_.Anchor());
     const int caret = CharOf(core_.Caret());
+    if (!ViewHolds(anchor) || !ViewHolds(caret)) {
+        CompleteView();
+        return;  // which shows the selection
+    }
     QTextCursor cursor = textCursor();
     if (cursor.anchor() == anchor && cursor.position() == caret)
         return;
@@ -388,7 +503,11 @@ void TRichEdit::ViewSelectionMoved()
 
 bool TRichEdit::WordWrap() const { return lineWrapMode() != QTextEdit::NoWrap; }
 
-void TRichEdit::SetWordWrap(bool value) { setLineWrapMode(value ? QTextEdit::WidgetWidth : QTextEdit::NoWrap); }
+void TRichEdit::SetWordWrap(bool value)
+{
+    CompleteView();
+    setLineWrapMode(value ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+}
 
 void TRichEdit::SetRectMargins(int left, int top, int right, int bottom)
 {
@@ -451,6 +570,7 @@ int TRichEdit::GetLineCount() const
 {
     if (!WordWrap())
         return core_.GetLineCount();
+    const_cast<TRichEdit*>(this)->CompleteView();
     int count = 0;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
         count += LineCountOf(document(), block);
@@ -466,7 +586,11 @@ int TRichEdit::LineIndex(int line) const
     if (line < 0)
         return -1;
     int inBlock = 0;
-    const QTextBlock block = BlockOfLine(line, inBlock);
+    QTextBlock block = BlockOfLine(line, inBlock);
+    if (viewEnd_ >= 0 && (!block.isValid() || block == document()->lastBlock())) {
+        const_cast<TRichEdit*>(this)->CompleteView();
+        block = BlockOfLine(line, inBlock);
+    }
     if (!block.isValid())
         return -1;
     const QTextLayout* layout = block.layout();
@@ -481,6 +605,8 @@ int TRichEdit::LineFromChar(int pos) const
     if (!WordWrap())
         return core_.LineFromChar(pos);
     const int charPos = CharOf(pos);
+    if (!ViewHolds(charPos))
+        const_cast<TRichEdit*>(this)->CompleteView();
     const QTextBlock target = document()->findBlock(charPos);
     int line = 0;
     for (QTextBlock block = document()->begin(); block.isValid() && block != target; block = block.next())
@@ -549,10 +675,15 @@ CHARRANGE TRichEdit::VisibleLineStarts(int count) const
         const int lines = wrap ? LineCountOf(document(), block) : 1;
         if (lineInBlock + remaining < lines) {
             range.cpMax = lineStart(block, lineInBlock + remaining);
-            break;
+            return range;
         }
         remaining -= lines - lineInBlock;
         lineInBlock = 0;
+    }
+    // Past the start of the text the view holds: counted again over the whole text.
+    if (viewEnd_ >= 0) {
+        const_cast<TRichEdit*>(this)->CompleteView();
+        return VisibleLineStarts(count);
     }
     return range;
 }
@@ -567,6 +698,7 @@ CHARRANGE TRichEdit::VisibleRange() const
 
 void TRichEdit::LineScroll(int lines)
 {
+    CompleteView();
     const int target = std::max(0, GetFirstVisibleLine() + lines);
     int inBlock = 0;
     QTextBlock block = WordWrap() ? BlockOfLine(target, inBlock) : document()->findBlockByNumber(target);
@@ -589,11 +721,18 @@ void TRichEdit::ScrollCaret()
 
 QPoint TRichEdit::PosFromChar(int pos) const
 {
+    if (!ViewHolds(CharOf(pos)))
+        const_cast<TRichEdit*>(this)->CompleteView();
     QTextCursor cursor(document());
     cursor.setPosition(CharOf(pos));
     return cursorRect(cursor).topLeft();
 }
 
-int TRichEdit::CharFromPos(const QPoint& point) const { return ByteOf(cursorForPosition(point).position()); }
+int TRichEdit::CharFromPos(const QPoint& point) const
+{
+    if (viewEnd_ >= 0 && !viewport()->rect().contains(point))
+        const_cast<TRichEdit*>(this)->CompleteView();
+    return ByteOf(cursorForPosition(point).position());
+}
 
 } // namespace richedit
