@@ -671,7 +671,7 @@ bool TRE_Prefilter::HoldsAt(const unsigned char* text, std::size_t size, std::si
             const std::string& s = strings_[k];
             const std::ptrdiff_t at = q + static_cast<std::ptrdiff_t>(shift_[k]) - static_cast<std::ptrdiff_t>(maxShift_);
             if (at >= 0 && static_cast<std::ptrdiff_t>(s.size()) <= n - at &&
-                std::memcmp(text + at, s.data(), s.size()) == 0)
+                TRE_LiteralChain::SameBytes(text + at, s.data(), s.size()))
                 return true;
         }
     }
@@ -741,6 +741,104 @@ std::size_t TRE_Prefilter::Find(const unsigned char* text, std::size_t size, std
         if (HoldsAt(text, size, s))
             return s;
     return size;
+}
+
+namespace {
+
+// Bounds of a chain: beyond them the automaton serves as well.
+constexpr std::size_t kMaxChainParts = 64;
+constexpr std::size_t kMaxChainAlternatives = 16;
+constexpr std::size_t kMaxChainStringBytes = 32;
+
+// The bytes of a leaf of one character, as the automaton moves on them: a single byte outside
+// the lead-byte set (never 0), or a lead byte with any trail byte. False for anything else.
+bool LeafBytes(const TRENode& leaf, std::string& out)
+{
+    if (leaf.Low != leaf.High)
+        return false;
+    if (leaf.Low <= 0xFF) {
+        const auto b = static_cast<unsigned char>(leaf.Low);
+        if (b == 0 || win::IsDBCSLeadByte(b))
+            return false;
+        out += static_cast<char>(b);
+        return true;
+    }
+    if (leaf.Low > 0xFFFF || !win::IsDBCSLeadByte(static_cast<unsigned char>(leaf.Low >> 8)))
+        return false;
+    out += static_cast<char>(leaf.Low >> 8);
+    out += static_cast<char>(leaf.Low & 0xFF);
+    return true;
+}
+
+// The parts of a concatenation in order, empty parts left out; false when nested too deep.
+bool ChainParts(const TRENode* node, std::vector<const TRENode*>& parts, int depth)
+{
+    if (depth > kMaxDepth || !node)
+        return false;
+    if (node->Kind == TRENodeKind::Concat)
+        return ChainParts(node->Left, parts, depth + 1) && ChainParts(node->Right, parts, depth + 1);
+    if (node->Kind != TRENodeKind::Empty)
+        parts.push_back(node);
+    return true;
+}
+
+// The fixed string a node spells: a leaf, or a concatenation of leaves.
+bool FixedString(const TRENode* node, std::string& out)
+{
+    std::vector<const TRENode*> leaves;
+    if (!ChainParts(node, leaves, 0) || leaves.empty())
+        return false;
+    for (const TRENode* leaf : leaves)
+        if (leaf->Kind != TRENodeKind::Leaf || !LeafBytes(*leaf, out) || out.size() > kMaxChainStringBytes)
+            return false;
+    return true;
+}
+
+// The strings of one part: a fixed string, or an alternation of fixed strings.
+bool PartStrings(const TRENode* node, std::vector<std::string>& out)
+{
+    std::vector<const TRENode*> alternatives;
+    for (; node && node->Kind == TRENodeKind::Union; node = node->Left) {
+        alternatives.push_back(node->Right);
+        if (alternatives.size() > kMaxChainAlternatives)
+            return false;
+    }
+    alternatives.push_back(node);
+    for (const TRENode* alternative : alternatives) {
+        std::string s;
+        if (!FixedString(alternative, s))
+            return false;
+        out.push_back(std::move(s));
+    }
+    SortUnique(out);
+    // Sorted, a string that begins another stands right before one that it begins.
+    for (std::size_t i = 1; i < out.size(); ++i)
+        if (out[i].starts_with(out[i - 1]))
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<TRE_LiteralChain> TRE_LiteralChain::Build(const TRENode* root)
+{
+    std::vector<const TRENode*> parts;
+    if (!ChainParts(root, parts, 0) || parts.empty() || parts.size() > kMaxChainParts)
+        return nullptr;
+    std::unique_ptr<TRE_LiteralChain> chain(new TRE_LiteralChain);
+    for (const TRENode* part : parts) {
+        std::vector<std::string> strings;
+        if (!PartStrings(part, strings))
+            return nullptr;
+        const auto first = static_cast<uint16_t>(chain->alternatives_.size());
+        for (const std::string& s : strings) {
+            chain->alternatives_.push_back(
+                {static_cast<uint16_t>(chain->bytes_.size()), static_cast<uint16_t>(s.size())});
+            chain->bytes_ += s;
+        }
+        chain->parts_.push_back({first, static_cast<uint16_t>(chain->alternatives_.size())});
+    }
+    return chain;
 }
 
 } // namespace orrelin

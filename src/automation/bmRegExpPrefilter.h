@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -91,6 +92,58 @@ private:
 #endif
     // One group of one byte at each offset: the two-byte test of the plain search serves.
     std::optional<T_AnchorTest> single_;
+};
+
+// A pattern that is a chain of parts, each an alternation of a few fixed strings, no string of a
+// part the beginning of another of the same part (as a fuzzy word becomes: one alternation of
+// the forms of each character). At any place at most one string of such a pattern stands in a
+// text, so its longest match there is found by comparing the parts' strings in turn, with no
+// automaton run.
+class TRE_LiteralChain {
+public:
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+    // The chain of a parsed pattern, or nullptr when the pattern is not one.
+    static std::unique_ptr<TRE_LiteralChain> Build(const TRENode* root);
+
+    // The end of the match that starts at `pos`, or kNone.
+    std::size_t EndAt(const unsigned char* text, std::size_t size, std::size_t pos) const
+    {
+        for (const Part& part : parts_) {
+            const std::size_t start = pos;
+            for (uint16_t a = part.first; a < part.last; ++a) {
+                const Alternative& alt = alternatives_[a];
+                if (alt.length <= size - start && SameBytes(text + start, bytes_.data() + alt.offset, alt.length)) {
+                    pos = start + alt.length;
+                    break;
+                }
+            }
+            if (pos == start)
+                return kNone;
+        }
+        return pos;
+    }
+
+    // The strings are short: a loop beats a call of memcmp.
+    static bool SameBytes(const unsigned char* text, const char* bytes, std::size_t length)
+    {
+        for (std::size_t i = 0; i < length; ++i)
+            if (text[i] != static_cast<unsigned char>(bytes[i]))
+                return false;
+        return true;
+    }
+
+private:
+    TRE_LiteralChain() = default;
+    struct Alternative {
+        uint16_t offset, length;
+    };
+    struct Part {
+        uint16_t first, last;  // its alternatives
+    };
+    std::string bytes_;
+    std::vector<Alternative> alternatives_;
+    std::vector<Part> parts_;
 };
 
 } // namespace orrelin
