@@ -553,6 +553,8 @@ std::unique_ptr<TRE_Prefilter> TRE_Prefilter::Build(const TRENode* root)
         const T_Comparisons c = Comparisons(bytes);
         t.fold = c.fold ? 0x20 : 0;
         t.wants = c.wants;
+        for (const unsigned char want : t.wants)
+            t.accepts[want >> 6] |= uint64_t{1} << (want & 63);
         return t;
     };
     for (const T_Plan::Group& g : plan->groups) {
@@ -576,7 +578,11 @@ std::unique_ptr<TRE_Prefilter> TRE_Prefilter::Build(const TRENode* root)
         widest = std::max<std::size_t>(widest, std::max(code.count1, code.count2));
     const std::size_t k = widest <= 1 ? 1 : widest <= 2 ? 2 : widest <= 4 ? 4 : 0;
     if (k != 0 && p->groups_.size() <= 4) {
-        p->shape_ = static_cast<int>(p->groups_.size() * 10 + k);
+        // Without letters of either case the scan leaves out the folding.
+        bool fold = false;
+        for (const Group& g : p->groups_)
+            fold = fold || g.first.fold != 0 || g.second.fold != 0;
+        p->shape_ = static_cast<int>(p->groups_.size() * 10 + k) + (fold ? 100 : 0);
         for (const Group& g : p->groups_) {
             for (const Term* t : {&g.first, &g.second}) {
                 p->shapedOffsets_.push_back(p->offsets_[t->offset]);
@@ -596,16 +602,10 @@ std::unique_ptr<TRE_Prefilter> TRE_Prefilter::Build(const TRENode* root)
     return p;
 }
 
-bool TRE_Prefilter::Term::At(const unsigned char* p) const
-{
-    const auto b = static_cast<unsigned char>(*p | fold);
-    return std::find(wants.begin(), wants.end(), b) != wants.end();
-}
-
 #if defined(__SSE2__)
 // The scan for G groups of at most K comparisons per term, unrolled, with the wanted bytes held
 // in registers. A term with fewer comparisons repeats its last one.
-template <int G, int K>
+template <int G, int K, bool Fold>
 std::size_t TRE_Prefilter::ScanShaped(const unsigned char* text, std::size_t size, std::size_t& s) const
 {
     std::ptrdiff_t offset[G][2];
@@ -629,9 +629,9 @@ std::size_t TRE_Prefilter::ScanShaped(const unsigned char* text, std::size_t siz
             __m128i v[2];
             for (int t = 0; t < 2; ++t) {
                 const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + offset[g][t]));
-                v[t] = MaskedEqual16(x, fold[g][t], want[g][t][0]);
+                const __m128i folded = Fold ? _mm_or_si128(x, fold[g][t]) : x;
+                v[t] = _mm_cmpeq_epi8(folded, want[g][t][0]);
                 if constexpr (K > 1) {
-                    const __m128i folded = _mm_or_si128(x, fold[g][t]);
                     for (int k = 1; k < K; ++k)
                         v[t] = _mm_or_si128(v[t], _mm_cmpeq_epi8(folded, want[g][t][k]));
                 }
@@ -698,16 +698,26 @@ std::size_t TRE_Prefilter::Find(const unsigned char* text, std::size_t size, std
     }
     std::size_t found = size;
     switch (shape_) {
-    case 11: found = ScanShaped<1, 1>(text, size, s); break;
-    case 12: found = ScanShaped<1, 2>(text, size, s); break;
-    case 14: found = ScanShaped<1, 4>(text, size, s); break;
-    case 21: found = ScanShaped<2, 1>(text, size, s); break;
-    case 22: found = ScanShaped<2, 2>(text, size, s); break;
-    case 24: found = ScanShaped<2, 4>(text, size, s); break;
-    case 31: found = ScanShaped<3, 1>(text, size, s); break;
-    case 32: found = ScanShaped<3, 2>(text, size, s); break;
-    case 41: found = ScanShaped<4, 1>(text, size, s); break;
-    case 42: found = ScanShaped<4, 2>(text, size, s); break;
+    case 11: found = ScanShaped<1, 1, false>(text, size, s); break;
+    case 111: found = ScanShaped<1, 1, true>(text, size, s); break;
+    case 12: found = ScanShaped<1, 2, false>(text, size, s); break;
+    case 112: found = ScanShaped<1, 2, true>(text, size, s); break;
+    case 14: found = ScanShaped<1, 4, false>(text, size, s); break;
+    case 114: found = ScanShaped<1, 4, true>(text, size, s); break;
+    case 21: found = ScanShaped<2, 1, false>(text, size, s); break;
+    case 121: found = ScanShaped<2, 1, true>(text, size, s); break;
+    case 22: found = ScanShaped<2, 2, false>(text, size, s); break;
+    case 122: found = ScanShaped<2, 2, true>(text, size, s); break;
+    case 24: found = ScanShaped<2, 4, false>(text, size, s); break;
+    case 124: found = ScanShaped<2, 4, true>(text, size, s); break;
+    case 31: found = ScanShaped<3, 1, false>(text, size, s); break;
+    case 131: found = ScanShaped<3, 1, true>(text, size, s); break;
+    case 32: found = ScanShaped<3, 2, false>(text, size, s); break;
+    case 132: found = ScanShaped<3, 2, true>(text, size, s); break;
+    case 41: found = ScanShaped<4, 1, false>(text, size, s); break;
+    case 141: found = ScanShaped<4, 1, true>(text, size, s); break;
+    case 42: found = ScanShaped<4, 2, false>(text, size, s); break;
+    case 142: found = ScanShaped<4, 2, true>(text, size, s); break;
     default: break;
     }
     if (found < size)
@@ -832,8 +842,8 @@ std::unique_ptr<TRE_LiteralChain> TRE_LiteralChain::Build(const TRENode* root)
             return nullptr;
         const auto first = static_cast<uint16_t>(chain->alternatives_.size());
         for (const std::string& s : strings) {
-            chain->alternatives_.push_back(
-                {static_cast<uint16_t>(chain->bytes_.size()), static_cast<uint16_t>(s.size())});
+            chain->alternatives_.push_back({static_cast<uint16_t>(chain->bytes_.size()), static_cast<uint8_t>(s.size()),
+                                            static_cast<unsigned char>(s[0])});
             chain->bytes_ += s;
         }
         chain->parts_.push_back({first, static_cast<uint16_t>(chain->alternatives_.size())});

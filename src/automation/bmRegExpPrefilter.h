@@ -53,7 +53,12 @@ private:
         uint8_t offset = 0;  // index into offsets_
         unsigned char fold = 0;
         std::vector<unsigned char> wants;
-        bool At(const unsigned char* p) const;
+        uint64_t accepts[4] = {};  // the bytes of `wants` as a set, for At
+        bool At(const unsigned char* p) const
+        {
+            const auto b = static_cast<unsigned char>(*p | fold);
+            return (accepts[b >> 6] >> (b & 63)) & 1;
+        }
     };
     // A candidate where both terms hold; then one of `strings` may stand there.
     struct Group {
@@ -80,12 +85,12 @@ private:
         __m128i want, fold;
     };
     std::vector<Broadcast> broadcasts_;
-    // For the unrolled scan of G groups of K comparisons per term (shape_ = G * 10 + K, 0: none):
-    // per term its offset, and its K comparisons.
+    // For the unrolled scan of G groups of K comparisons per term (shape_ = G * 10 + K, plus 100
+    // when a term folds letters; 0: none): per term its offset, and its K comparisons.
     int shape_ = 0;
     std::vector<std::ptrdiff_t> shapedOffsets_;
     std::vector<Broadcast> shaped_;
-    template <int G, int K>
+    template <int G, int K, bool Fold>
     std::size_t ScanShaped(const unsigned char* text, std::size_t size, std::size_t& s) const;
     // The first place of `bits` (set for the places at + 0 .. 15) where a string stands, or size.
     std::size_t Report(const unsigned char* text, std::size_t size, unsigned bits, std::size_t at) const;
@@ -110,16 +115,18 @@ public:
     std::size_t EndAt(const unsigned char* text, std::size_t size, std::size_t pos) const
     {
         for (const Part& part : parts_) {
-            const std::size_t start = pos;
-            for (uint16_t a = part.first; a < part.last; ++a) {
-                const Alternative& alt = alternatives_[a];
-                if (alt.length <= size - start && SameBytes(text + start, bytes_.data() + alt.offset, alt.length)) {
-                    pos = start + alt.length;
-                    break;
-                }
-            }
-            if (pos == start)
+            if (pos >= size)
                 return kNone;
+            const unsigned char b = text[pos];
+            const Alternative* alt = alternatives_.data() + part.first;
+            const Alternative* const last = alternatives_.data() + part.last;
+            // The first byte picks the alternatives worth comparing; at most one of them fits.
+            while (alt < last && (alt->first != b || alt->length > size - pos ||
+                                  !SameBytes(text + pos + 1, bytes_.data() + alt->offset + 1, alt->length - 1u)))
+                ++alt;
+            if (alt == last)
+                return kNone;
+            pos += alt->length;
         }
         return pos;
     }
@@ -136,7 +143,9 @@ public:
 private:
     TRE_LiteralChain() = default;
     struct Alternative {
-        uint16_t offset, length;
+        uint16_t offset;
+        uint8_t length;
+        unsigned char first;
     };
     struct Part {
         uint16_t first, last;  // its alternatives
