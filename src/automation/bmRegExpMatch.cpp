@@ -10,7 +10,7 @@ namespace orrelin {
 
 TRegularExpression::TRegularExpression()
 {
-    cache_.push_back({std::string(), nullptr, nullptr});
+    cache_.push_back({std::string(), nullptr, nullptr, nullptr});
     CurrentIndex = 0;
     Compile(std::string());
 }
@@ -33,6 +33,8 @@ void TRegularExpression::Compile(const std::string& text)
         TRE_NFA nfa(parser);
         nfa.Run();
         cache_[CurrentIndex].Prefilter = TRE_Prefilter::Build(parser.Tree.Root);
+        if (!nfa.HasLineHead && !nfa.HasLineTail)
+            cache_[CurrentIndex].Chain = TRE_LiteralChain::Build(parser.Tree.Root);
         cache_[CurrentIndex].Dfa = std::make_unique<TRE_DFA>(std::move(nfa));
     } catch (...) {
         cache_.erase(cache_.begin() + static_cast<std::ptrdiff_t>(CurrentIndex));
@@ -60,7 +62,7 @@ void TRegularExpression::SetRegExp(const std::string& pattern)
         } else {
             if (cache_.size() >= CacheLimit)
                 cache_.pop_back();
-            cache_.insert(cache_.begin() + 1, Entry{expanded, nullptr, nullptr});
+            cache_.insert(cache_.begin() + 1, Entry{expanded, nullptr, nullptr, nullptr});
             CurrentIndex = 1;
             Compile(expanded);
         }
@@ -201,6 +203,8 @@ TMatchCORE::Match_ TMatchCORE::MatchFiltered(std::string_view text, const TRE_Pr
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const auto& first = dfa.FirstBytes();
     const std::size_t before = prefilter.MaxBefore() + prefilter.MaxShift();
+    // A pattern of fixed strings is confirmed by comparing them: the same longest match.
+    const TRE_LiteralChain* chain = CurrentChain();
     // Every start below `p` has been tried, and `p` starts a character.
     std::size_t p = 0;
     std::size_t scan = 0;
@@ -219,10 +223,10 @@ TMatchCORE::Match_ TMatchCORE::MatchFiltered(std::string_view text, const TRE_Pr
         for (; s <= c; s += win::CharLengthAt(text, s)) {
             if (!first[bytes[s]])
                 continue;
-            const std::size_t end = RunLongest(text, s, dfa.Initial());
+            const std::size_t end = chain ? chain->EndAt(bytes, n, s) : RunLongest(text, s, dfa.Initial());
             if (end != kNone)
                 return {s, end};
-            if (Stopped())
+            if (!chain && Stopped())
                 return {};
         }
         p = std::max(p, s);

@@ -34,6 +34,8 @@ public:
     TRE_DFA& CurrentDFA() { return *cache_[CurrentIndex].Dfa; }
     // The literal prefilter of the current pattern, or nullptr when it has none.
     const TRE_Prefilter* CurrentPrefilter() const { return cache_[CurrentIndex].Prefilter.get(); }
+    // The current pattern as a chain of alternations of fixed strings, or nullptr.
+    const TRE_LiteralChain* CurrentChain() const { return cache_[CurrentIndex].Chain.get(); }
     bool HasLineHead() { return CurrentDFA().HasLineHead(); }
     bool HasLineTail() { return CurrentDFA().HasLineTail(); }
 
@@ -56,6 +58,7 @@ private:
         std::string Text;
         std::unique_ptr<TRE_DFA> Dfa;
         std::unique_ptr<TRE_Prefilter> Prefilter;
+        std::unique_ptr<TRE_LiteralChain> Chain;
     };
     std::vector<Entry> cache_;
 };

@@ -553,6 +553,8 @@ std::unique_ptr<TRE_Prefilter> TRE_Prefilter::Build(const TRENode* root)
         const T_Comparisons c = Comparisons(bytes);
         t.fold = c.fold ? 0x20 : 0;
         t.wants = c.wants;
+        for (const unsigned char want : t.wants)
+            t.accepts[want >> 6] |= uint64_t{1} << (want & 63);
         return t;
     };
     for (const T_Plan::Group& g : plan->groups) {
@@ -576,7 +578,11 @@ std::unique_ptr<TRE_Prefilter> TRE_Prefilter::Build(const TRENode* root)
         widest = std::max<std::size_t>(widest, std::max(code.count1, code.count2));
     const std::size_t k = widest <= 1 ? 1 : widest <= 2 ? 2 : widest <= 4 ? 4 : 0;
     if (k != 0 && p->groups_.size() <= 4) {
-        p->shape_ = static_cast<int>(p->groups_.size() * 10 + k);
+        // Without letters of either case the scan leaves out the folding.
+        bool fold = false;
+        for (const Group& g : p->groups_)
+            fold = fold || g.first.fold != 0 || g.second.fold != 0;
+        p->shape_ = static_cast<int>(p->groups_.size() * 10 + k) + (fold ? 100 : 0);
         for (const Group& g : p->groups_) {
             for (const Term* t : {&g.first, &g.second}) {
                 p->shapedOffsets_.push_back(p->offsets_[t->offset]);
@@ -596,16 +602,10 @@ std::unique_ptr<TRE_Prefilter> TRE_Prefilter::Build(const TRENode* root)
     return p;
 }
 
-bool TRE_Prefilter::Term::At(const unsigned char* p) const
-{
-    const auto b = static_cast<unsigned char>(*p | fold);
-    return std::find(wants.begin(), wants.end(), b) != wants.end();
-}
-
 #if defined(__SSE2__)
 // The scan for G groups of at most K comparisons per term, unrolled, with the wanted bytes held
 // in registers. A term with fewer comparisons repeats its last one.
-template <int G, int K>
+template <int G, int K, bool Fold>
 std::size_t TRE_Prefilter::ScanShaped(const unsigned char* text, std::size_t size, std::size_t& s) const
 {
     std::ptrdiff_t offset[G][2];
@@ -629,9 +629,9 @@ std::size_t TRE_Prefilter::ScanShaped(const unsigned char* text, std::size_t siz
             __m128i v[2];
             for (int t = 0; t < 2; ++t) {
                 const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + offset[g][t]));
-                v[t] = MaskedEqual16(x, fold[g][t], want[g][t][0]);
+                const __m128i folded = Fold ? _mm_or_si128(x, fold[g][t]) : x;
+                v[t] = _mm_cmpeq_epi8(folded, want[g][t][0]);
                 if constexpr (K > 1) {
-                    const __m128i folded = _mm_or_si128(x, fold[g][t]);
                     for (int k = 1; k < K; ++k)
                         v[t] = _mm_or_si128(v[t], _mm_cmpeq_epi8(folded, want[g][t][k]));
                 }
@@ -671,7 +671,7 @@ bool TRE_Prefilter::HoldsAt(const unsigned char* text, std::size_t size, std::si
             const std::string& s = strings_[k];
             const std::ptrdiff_t at = q + static_cast<std::ptrdiff_t>(shift_[k]) - static_cast<std::ptrdiff_t>(maxShift_);
             if (at >= 0 && static_cast<std::ptrdiff_t>(s.size()) <= n - at &&
-                std::memcmp(text + at, s.data(), s.size()) == 0)
+                TRE_LiteralChain::SameBytes(text + at, s.data(), s.size()))
                 return true;
         }
     }
@@ -698,16 +698,26 @@ std::size_t TRE_Prefilter::Find(const unsigned char* text, std::size_t size, std
     }
     std::size_t found = size;
     switch (shape_) {
-    case 11: found = ScanShaped<1, 1>(text, size, s); break;
-    case 12: found = ScanShaped<1, 2>(text, size, s); break;
-    case 14: found = ScanShaped<1, 4>(text, size, s); break;
-    case 21: found = ScanShaped<2, 1>(text, size, s); break;
-    case 22: found = ScanShaped<2, 2>(text, size, s); break;
-    case 24: found = ScanShaped<2, 4>(text, size, s); break;
-    case 31: found = ScanShaped<3, 1>(text, size, s); break;
-    case 32: found = ScanShaped<3, 2>(text, size, s); break;
-    case 41: found = ScanShaped<4, 1>(text, size, s); break;
-    case 42: found = ScanShaped<4, 2>(text, size, s); break;
+    case 11: found = ScanShaped<1, 1, false>(text, size, s); break;
+    case 111: found = ScanShaped<1, 1, true>(text, size, s); break;
+    case 12: found = ScanShaped<1, 2, false>(text, size, s); break;
+    case 112: found = ScanShaped<1, 2, true>(text, size, s); break;
+    case 14: found = ScanShaped<1, 4, false>(text, size, s); break;
+    case 114: found = ScanShaped<1, 4, true>(text, size, s); break;
+    case 21: found = ScanShaped<2, 1, false>(text, size, s); break;
+    case 121: found = ScanShaped<2, 1, true>(text, size, s); break;
+    case 22: found = ScanShaped<2, 2, false>(text, size, s); break;
+    case 122: found = ScanShaped<2, 2, true>(text, size, s); break;
+    case 24: found = ScanShaped<2, 4, false>(text, size, s); break;
+    case 124: found = ScanShaped<2, 4, true>(text, size, s); break;
+    case 31: found = ScanShaped<3, 1, false>(text, size, s); break;
+    case 131: found = ScanShaped<3, 1, true>(text, size, s); break;
+    case 32: found = ScanShaped<3, 2, false>(text, size, s); break;
+    case 132: found = ScanShaped<3, 2, true>(text, size, s); break;
+    case 41: found = ScanShaped<4, 1, false>(text, size, s); break;
+    case 141: found = ScanShaped<4, 1, true>(text, size, s); break;
+    case 42: found = ScanShaped<4, 2, false>(text, size, s); break;
+    case 142: found = ScanShaped<4, 2, true>(text, size, s); break;
     default: break;
     }
     if (found < size)
@@ -741,6 +751,104 @@ std::size_t TRE_Prefilter::Find(const unsigned char* text, std::size_t size, std
         if (HoldsAt(text, size, s))
             return s;
     return size;
+}
+
+namespace {
+
+// Bounds of a chain: beyond them the automaton serves as well.
+constexpr std::size_t kMaxChainParts = 64;
+constexpr std::size_t kMaxChainAlternatives = 16;
+constexpr std::size_t kMaxChainStringBytes = 32;
+
+// The bytes of a leaf of one character, as the automaton moves on them: a single byte outside
+// the lead-byte set (never 0), or a lead byte with any trail byte. False for anything else.
+bool LeafBytes(const TRENode& leaf, std::string& out)
+{
+    if (leaf.Low != leaf.High)
+        return false;
+    if (leaf.Low <= 0xFF) {
+        const auto b = static_cast<unsigned char>(leaf.Low);
+        if (b == 0 || win::IsDBCSLeadByte(b))
+            return false;
+        out += static_cast<char>(b);
+        return true;
+    }
+    if (leaf.Low > 0xFFFF || !win::IsDBCSLeadByte(static_cast<unsigned char>(leaf.Low >> 8)))
+        return false;
+    out += static_cast<char>(leaf.Low >> 8);
+    out += static_cast<char>(leaf.Low & 0xFF);
+    return true;
+}
+
+// The parts of a concatenation in order, empty parts left out; false when nested too deep.
+bool ChainParts(const TRENode* node, std::vector<const TRENode*>& parts, int depth)
+{
+    if (depth > kMaxDepth || !node)
+        return false;
+    if (node->Kind == TRENodeKind::Concat)
+        return ChainParts(node->Left, parts, depth + 1) && ChainParts(node->Right, parts, depth + 1);
+    if (node->Kind != TRENodeKind::Empty)
+        parts.push_back(node);
+    return true;
+}
+
+// The fixed string a node spells: a leaf, or a concatenation of leaves.
+bool FixedString(const TRENode* node, std::string& out)
+{
+    std::vector<const TRENode*> leaves;
+    if (!ChainParts(node, leaves, 0) || leaves.empty())
+        return false;
+    for (const TRENode* leaf : leaves)
+        if (leaf->Kind != TRENodeKind::Leaf || !LeafBytes(*leaf, out) || out.size() > kMaxChainStringBytes)
+            return false;
+    return true;
+}
+
+// The strings of one part: a fixed string, or an alternation of fixed strings.
+bool PartStrings(const TRENode* node, std::vector<std::string>& out)
+{
+    std::vector<const TRENode*> alternatives;
+    for (; node && node->Kind == TRENodeKind::Union; node = node->Left) {
+        alternatives.push_back(node->Right);
+        if (alternatives.size() > kMaxChainAlternatives)
+            return false;
+    }
+    alternatives.push_back(node);
+    for (const TRENode* alternative : alternatives) {
+        std::string s;
+        if (!FixedString(alternative, s))
+            return false;
+        out.push_back(std::move(s));
+    }
+    SortUnique(out);
+    // Sorted, a string that begins another stands right before one that it begins.
+    for (std::size_t i = 1; i < out.size(); ++i)
+        if (out[i].starts_with(out[i - 1]))
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<TRE_LiteralChain> TRE_LiteralChain::Build(const TRENode* root)
+{
+    std::vector<const TRENode*> parts;
+    if (!ChainParts(root, parts, 0) || parts.empty() || parts.size() > kMaxChainParts)
+        return nullptr;
+    std::unique_ptr<TRE_LiteralChain> chain(new TRE_LiteralChain);
+    for (const TRENode* part : parts) {
+        std::vector<std::string> strings;
+        if (!PartStrings(part, strings))
+            return nullptr;
+        const auto first = static_cast<uint16_t>(chain->alternatives_.size());
+        for (const std::string& s : strings) {
+            chain->alternatives_.push_back({static_cast<uint16_t>(chain->bytes_.size()), static_cast<uint8_t>(s.size()),
+                                            static_cast<unsigned char>(s[0])});
+            chain->bytes_ += s;
+        }
+        chain->parts_.push_back({first, static_cast<uint16_t>(chain->alternatives_.size())});
+    }
+    return chain;
 }
 
 } // namespace orrelin

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,7 +53,12 @@ private:
         uint8_t offset = 0;  // index into offsets_
         unsigned char fold = 0;
         std::vector<unsigned char> wants;
-        bool At(const unsigned char* p) const;
+        uint64_t accepts[4] = {};  // the bytes of `wants` as a set, for At
+        bool At(const unsigned char* p) const
+        {
+            const auto b = static_cast<unsigned char>(*p | fold);
+            return (accepts[b >> 6] >> (b & 63)) & 1;
+        }
     };
     // A candidate where both terms hold; then one of `strings` may stand there.
     struct Group {
@@ -79,18 +85,74 @@ private:
         __m128i want, fold;
     };
     std::vector<Broadcast> broadcasts_;
-    // For the unrolled scan of G groups of K comparisons per term (shape_ = G * 10 + K, 0: none):
-    // per term its offset, and its K comparisons.
+    // For the unrolled scan of G groups of K comparisons per term (shape_ = G * 10 + K, plus 100
+    // when a term folds letters; 0: none): per term its offset, and its K comparisons.
     int shape_ = 0;
     std::vector<std::ptrdiff_t> shapedOffsets_;
     std::vector<Broadcast> shaped_;
-    template <int G, int K>
+    template <int G, int K, bool Fold>
     std::size_t ScanShaped(const unsigned char* text, std::size_t size, std::size_t& s) const;
     // The first place of `bits` (set for the places at + 0 .. 15) where a string stands, or size.
     std::size_t Report(const unsigned char* text, std::size_t size, unsigned bits, std::size_t at) const;
 #endif
     // One group of one byte at each offset: the two-byte test of the plain search serves.
     std::optional<T_AnchorTest> single_;
+};
+
+// A pattern that is a chain of parts, each an alternation of a few fixed strings, no string of a
+// part the beginning of another of the same part (as a fuzzy word becomes: one alternation of
+// the forms of each character). At any place at most one string of such a pattern stands in a
+// text, so its longest match there is found by comparing the parts' strings in turn, with no
+// automaton run.
+class TRE_LiteralChain {
+public:
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+    // The chain of a parsed pattern, or nullptr when the pattern is not one.
+    static std::unique_ptr<TRE_LiteralChain> Build(const TRENode* root);
+
+    // The end of the match that starts at `pos`, or kNone.
+    std::size_t EndAt(const unsigned char* text, std::size_t size, std::size_t pos) const
+    {
+        for (const Part& part : parts_) {
+            if (pos >= size)
+                return kNone;
+            const unsigned char b = text[pos];
+            const Alternative* alt = alternatives_.data() + part.first;
+            const Alternative* const last = alternatives_.data() + part.last;
+            // The first byte picks the alternatives worth comparing; at most one of them fits.
+            while (alt < last && (alt->first != b || alt->length > size - pos ||
+                                  !SameBytes(text + pos + 1, bytes_.data() + alt->offset + 1, alt->length - 1u)))
+                ++alt;
+            if (alt == last)
+                return kNone;
+            pos += alt->length;
+        }
+        return pos;
+    }
+
+    // The strings are short: a loop beats a call of memcmp.
+    static bool SameBytes(const unsigned char* text, const char* bytes, std::size_t length)
+    {
+        for (std::size_t i = 0; i < length; ++i)
+            if (text[i] != static_cast<unsigned char>(bytes[i]))
+                return false;
+        return true;
+    }
+
+private:
+    TRE_LiteralChain() = default;
+    struct Alternative {
+        uint16_t offset;
+        uint8_t length;
+        unsigned char first;
+    };
+    struct Part {
+        uint16_t first, last;  // its alternatives
+    };
+    std::string bytes_;
+    std::vector<Alternative> alternatives_;
+    std::vector<Part> parts_;
 };
 
 } // namespace orrelin

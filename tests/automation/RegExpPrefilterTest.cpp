@@ -115,6 +115,50 @@ TEST(RegExpPrefilter, ServesAlternationsOfFixedStringsAndPatternsWithARareLitera
 
 }
 
+std::unique_ptr<TRE_LiteralChain> ChainOf(const std::string& pattern)
+{
+    TREParser parser(pattern);
+    parser.Run();
+    return TRE_LiteralChain::Build(parser.Tree.Root);
+}
+
+// Only a pattern with at most one match at any place is confirmed by comparing strings: then the
+// match found there is the longest one.
+TEST(RegExpLiteralChain, ServesChainsOfAlternationsWhereNoStringBeginsAnother)
+{
+    struct Case {
+        const char* why;
+        std::string pattern;
+        bool chained;
+    };
+    const Case cases[] = {
+        {"a fuzzy word", "(Ｎ|ｎ|N|n)(Ｏ|ｏ|O|o)(Ｔ|ｔ|T|t)"_sj, true},
+        {"kanji words", "(会議|議事)録"_sj, true},
+        {"one string", "qz", true},
+        {"strings of several characters, one a part of another's end", "(ab|b)(ba|c)", true},
+        {"one string begins another", "(a|ab)c", false},
+        {"the same first byte, neither beginning the other", "(ab|ac)d", true},
+        {"an empty alternative", "(x|yy)?qz", false},
+        {"a repetition", "ab*c", false},
+        {"a class of several characters", "[a-c]x", false},
+        {"nested alternations", "a(b|(c|d)e)", false},
+        {"a line anchor", "^ab", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChainOf(c.pattern) != nullptr, c.chained) << c.why;
+    // A chain's match is the string that stands at the place, nothing shorter or longer.
+    const auto chain = ChainOf("(ab|b)(ba|c)");
+    ASSERT_TRUE(chain);
+    const std::string text = "abbaabcbc";
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    EXPECT_EQ(chain->EndAt(bytes, text.size(), 0), 4u);
+    EXPECT_EQ(chain->EndAt(bytes, text.size(), 1), 4u);
+    EXPECT_EQ(chain->EndAt(bytes, text.size(), 2), TRE_LiteralChain::kNone);
+    EXPECT_EQ(chain->EndAt(bytes, text.size(), 4), 7u);
+    EXPECT_EQ(chain->EndAt(bytes, text.size(), 7), 9u);
+    EXPECT_EQ(chain->EndAt(bytes, 8, 7), TRE_LiteralChain::kNone);  // cut short by the end
+}
+
 TEST(RegExpPrefilter, FindsWhatTheAutomatonAloneFinds)
 {
     struct Case {
@@ -148,6 +192,16 @@ TEST(RegExpPrefilter, FindsWhatTheAutomatonAloneFinds)
         {"(Ａ|A|ａ|a)(Ｂ|B|ｂ|b)(Ｑ|Q|ｑ|q)"_sj, "\x82\x60\x82\x81\x82\x62Q ab\x82q"},
         {"qz\r?", "aqz\r\nqz"},
         {"qz.", "qz\r\nqzx"},
+        // Chains of alternations: hits back to back, alternatives that overlap across places,
+        // double-byte forms cut by the end of the buffer, letters that are trail bytes.
+        {"(Ｑ|q)(Ｚ|z)"_sj, "qzqzＱＺqＺＱz"_sj},
+        {"(ab|b)(ba|c)", "abbabbaabcbcbba"},
+        {"(qz|zq)(qz|zq)", "qzqzqzq"},
+        {"(Ｑ|q)(Ｚ|z)"_sj, "qzq\x82"},
+        {"(Ｑ|q)(Ｚ|z)"_sj, "\x82\x71z\x82\x70\x82\x79"},
+        {"(Ｑ|q)(Ｚ|z)"_sj, "\x83qz\x82\x70\x82"},
+        {"(Ａ|A|ａ|a)(Ｂ|B|ｂ|b)"_sj, "\x82\x61" "b \x82\x61\x82\x62 Ab"},
+        {"(会議|議事)録"_sj, "会議録議事録議録"_sj},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("pattern '" + c.pattern + "' text '" + c.text + "'");
@@ -181,6 +235,7 @@ TEST(RegExpPrefilter, RandomPatternsAndTextsFindWhatTheAutomatonAloneFinds)
         return a;
     };
     int prefiltered = 0;
+    int chained = 0;
     for (int round = 0; round < 3000; ++round) {
         std::string pattern;
         const int atoms = std::uniform_int_distribution<int>(1, 5)(random);
@@ -194,19 +249,26 @@ TEST(RegExpPrefilter, RandomPatternsAndTextsFindWhatTheAutomatonAloneFinds)
             text += chance(10) ? pick(textOnly) : pick(pieces);
         if (PrefilterOf(pattern))
             ++prefiltered;
+        if (ChainOf(pattern))
+            ++chained;
         SCOPED_TRACE("round " + std::to_string(round) + " pattern '" + pattern + "' text '" + text + "'");
         ExpectSameMatches(pattern, text);
         if (HasFatalFailure())
             return;
     }
-    // The comparison says something only when many of the patterns use the prefilter.
+    // The comparison says something only when many of the patterns use the prefilter, and many
+    // are confirmed as chains of fixed strings.
     EXPECT_GT(prefiltered, 1000);
+    EXPECT_GT(chained, 500);
 }
 
 // Every hit of a fuzzy search, forward and backward, as the find commands walk a text.
-std::vector<std::pair<int64_t, int64_t>> FuzzyHits(const std::string& text, const std::string& pattern, int direction)
+std::vector<std::pair<int64_t, int64_t>> FuzzyHits(const std::string& text, const std::string& pattern, int direction,
+                                                   bool caseSensitive = false)
 {
-    const TFindOptions options{TFindOption::eFIND_FUZZY};
+    TFindOptions options{TFindOption::eFIND_FUZZY};
+    if (caseSensitive)
+        options.Include(TFindOption::eFIND_CASE);
     std::vector<std::pair<int64_t, int64_t>> hits;
     int64_t at = direction > 0 ? -1 : static_cast<int64_t>(text.size());
     int64_t len = 0;
@@ -231,17 +293,24 @@ TEST(RegExpPrefilter, FuzzySearchFindsTheSameHitsForwardAndBackward)
         Join({std::string(33, '\x88'), "notebook", filler, "議事録"_sj}),
         "議事録議事録x議事録"_sj,
         "123 １２３ 1２3"_sj,
+        // Hits back to back in all forms; double-byte forms at both ends of the text.
+        "ｎｏｔｅｂｏｏｋnotebookＮＯＴＥＢＯＯＫnOtEbOoK"_sj,
+        "ｏｏｋnotebooknotebook\x82"_sj,
+        "notebooｋ\x82\x8B"_sj,
+        "議事録議事録"_sj,
     };
     const std::vector<std::string> patterns = {"notebook", "議事録"_sj, "ノート"_sj, "123", "ook"};
     for (const std::string& text : texts) {
         for (const std::string& pattern : patterns) {
             SCOPED_TRACE("pattern '" + pattern + "' text '" + text + "'");
-            for (int direction : {1, -1}) {
-                FindAwkStr().UsePrefilter = true;
-                const auto filtered = FuzzyHits(text, pattern, direction);
-                FindAwkStr().UsePrefilter = false;
-                const auto alone = FuzzyHits(text, pattern, direction);
-                EXPECT_EQ(filtered, alone) << "direction " << direction;
+            for (const bool caseSensitive : {false, true}) {
+                for (int direction : {1, -1}) {
+                    FindAwkStr().UsePrefilter = true;
+                    const auto filtered = FuzzyHits(text, pattern, direction, caseSensitive);
+                    FindAwkStr().UsePrefilter = false;
+                    const auto alone = FuzzyHits(text, pattern, direction, caseSensitive);
+                    EXPECT_EQ(filtered, alone) << "direction " << direction << " case " << caseSensitive;
+                }
             }
         }
     }
@@ -249,6 +318,9 @@ TEST(RegExpPrefilter, FuzzySearchFindsTheSameHitsForwardAndBackward)
     // The comparison is one of the prefilter: it serves the fuzzy word, and finds its forms.
     EXPECT_EQ(FuzzyHits(texts[1], "notebook", 1).size(), 4u);
     EXPECT_NE(FindAwkStr().CurrentPrefilter(), nullptr);
+    EXPECT_NE(FindAwkStr().CurrentChain(), nullptr);
+    EXPECT_EQ(FuzzyHits(texts[7], "notebook", 1, true),
+              (std::vector<std::pair<int64_t, int64_t>>{{0, 16}, {16, 8}}));
     SetFindFuzzySettings(nullptr);
 }
 
