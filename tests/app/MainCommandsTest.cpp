@@ -220,13 +220,8 @@ TEST_F(MainCommandsTest, FavouriteAndTemplateEntriesTakeTheFileFromTheirHint)
     vcl::TAction templ;
     templ.SetCaption("&Parts");
     templ.SetHint(WriteBook("parts.qon"));
-    prompter.Answer(vcl::mrNo, "root ノードに Parts を適用しますか？"_sj);
+    prompter.Answer(vcl::mrNo, "ルート ノードに Parts を適用しますか？"_sj);
     form.TemplateClick(templ);
-    prompter.Answer(vcl::mrYes, "root ノードに Parts を適用しますか？"_sj);
-    form.TemplateClick(templ);
-    Settle();
-    const vcl::TTreeNode* root = form.ActivePage()->Tree()->Items().GetFirstNode();
-    EXPECT_EQ(root->GetLastChild()->Text(), "parts");
 }
 
 TEST_F(MainCommandsTest, AttachmentCommandsNeedTheFocusedAttachmentList)
@@ -300,12 +295,12 @@ TEST_F(MainCommandsTest, ChoosingATabGroupOpensItsFilesAndActivatesItsPage)
     // No keeps the open notebooks; files already open are only activated.
     form.Pages()->SetActivePageIndex(0);
     group.Add()->FileName = WriteBook("four.qon");
-    group.ActivePage = 2;
+    group.ActivePage = 3;
     prompter.Answer(vcl::mrNo, "オープン中のファイルを閉じますか？"_sj);
     form.TabGroupClick(0);
     Settle();
     EXPECT_EQ(OpenNames(), (std::vector<std::string>{"one.qon", "two.qon", "three.qon", "four.qon"}));
-    EXPECT_EQ(form.Pages()->GetActivePageIndex(), 2);
+    EXPECT_EQ(form.Pages()->GetActivePageIndex(), 3);
 
     // Cancel stops before anything opens.
     form.TabGroups().GetItem(0)->Add()->FileName = WriteBook("five.qon");

@@ -161,10 +161,11 @@ TEST_F(PageEditCommandsTest, TreeOrdinalsCopyCutAndDeleteNodes)
     control->ExecuteEditCommand(kDelete);
     Settle();
     EXPECT_EQ(FindTitle(page, "C"), nullptr);
+    ASSERT_NE(page.Tree()->Selected(), nullptr);
     EXPECT_EQ(page.Tree()->Selected()->Text(), "B");
 
     // The root can be neither cut nor deleted; the node link is always there.
-    page.Tree()->SelectNode(FindTitle(page, "root"));
+    page.Tree()->SelectNode(page.Tree()->Items().GetFirstNode());
     Settle();
     Focus(*page.Tree());
     EXPECT_FALSE(Enabled(kCut));
