@@ -265,6 +265,10 @@ void TfrmOrrelin::CreatePageControl()
     pages_->OnStatusText = [this](T_PageControl*, const std::string& text) { PageStatusText(text); };
     pages_->OnNodeChange = [this](T_PageControl*) { PageNodeChange(); };
     pages_->OnCommandDone = [this](T_PageControl*) { PageCommandDone(); };
+    // A runnable attachment the user chose to save goes through the window's save dialog.
+    pages_->OnChooseSaveAttachment = [this](TfraPage*, const std::string& name, std::string& fileName) {
+        return ChooseSaveFile("名前を付けて保存"_sj, name, fileName);
+    };
 }
 
 void TfrmOrrelin::ApplyNodeIconImage()

@@ -44,6 +44,7 @@ class TToolBar;
 
 namespace orrelin {
 
+class T_AttachListView;
 class T_IniFile;
 class T_NoteSheet;
 class T_PageControl;
@@ -53,6 +54,7 @@ class T_ToolButtonEx;
 class T_TreeNode;
 class TfraPage;
 class TfrmDropSelect;
+struct TTemplateHost;
 
 class TfrmOrrelin : public QMainWindow, public T_SettingsHost {
     Q_OBJECT
@@ -214,6 +216,22 @@ public:
     // Made on the first drop that asks; nullptr until then.
     TfrmDropSelect* DropSelectDialog() const { return dropSelect_; }
 
+    // Favourites, templates, attachments and tab groups (MainFavoCommands.cpp,
+    // MainAttachCommands.cpp) ---------------------------------------------------------------------
+    // An entry of a favourites menu was chosen: its hint holds the file, opened for writing.
+    void FavouriteClick(vcl::TAction& entry);
+    // An entry of the template menu was chosen: its hint holds the template's file.
+    void TemplateClick(vcl::TAction& action);
+    // Inserts a notebook file below the active notebook's selected node (mode 1: its root only).
+    void ApplyTemplate(const std::string& fileName, int mode);
+    // The tab-group editor of the tool menu, and the entry at `index` of the tab-group menu.
+    void EditTabGroups();
+    void TabGroupClick(int index);
+    T_FavoTreeEx& FavoTree() { return favoTree_; }
+    T_TabGroupList& TabGroups() { return tabGroups_; }
+    // The save dialog of the window's commands: false on Cancel, else the file in `chosen`.
+    bool ChooseSaveFile(const std::string& title, const std::string& fileName, std::string& chosen);
+
     // T_SettingsHost (MainSettingsHost.cpp) ------------------------------------------------------
     vcl::TRect BoundsRect() const override;
     void SetBoundsRect(const vcl::TRect& bounds) override;
@@ -286,6 +304,16 @@ private:
     // The ordinal of a forwarded action of `family`; -1 for the window's own and for strangers.
     int OrdinalOf(const vcl::TObject* sender, TActionFamily family) const;
     bool EditorHasFocus(const T_NoteSheet& sheet) const;
+    // MainFavoCommands.cpp, MainAttachCommands.cpp
+    void acFavoExecute(vcl::TObject* sender);
+    void acFavoUpdate(vcl::TObject* sender);
+    void SaveFavourites();
+    TTemplateHost TemplateHost();
+    void acAttachExecute(vcl::TObject* sender);
+    void acAttachUpdate(vcl::TObject* sender);
+    T_AttachListView* FocusedAttachList() const;
+    void RenameAttachment(TfraPage& page);
+    void SaveAttachmentAs(TfraPage& page);
 
     // Status bar (MainCaption.cpp).
     std::string PanelContent(int index) const;

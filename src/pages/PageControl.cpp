@@ -309,6 +309,10 @@ void T_PageControl::BindPage(TfraPage& page)
         if (sheet)
             BindEditorDefinition(sheet->PlainEditor());
     };
+    if (OnChooseSaveAttachment)
+        page.OnChooseSaveAttachment = [this](TfraPage* sender, const std::string& name, std::string& fileName) {
+            return OnChooseSaveAttachment && OnChooseSaveAttachment(sender, name, fileName);
+        };
     page.OnTreeResize = [this](TfraPage* sender) { TreeResized(*sender); };
     page.OnListResize = [this](TfraPage* sender) { ListResized(*sender); };
     T_NodeListView* list = page.List();
@@ -752,8 +756,6 @@ void T_PageControl::SetProgressEvent(int kind, std::function<void(T_PageControl*
 }
 
 // The commands come with their families; until then every one is disabled.
-void T_PageControl::ExecuteEditCommand(int) {}
-void T_PageControl::UpdateEditAction(vcl::TAction& action, int) { action.SetEnabled(false); }
 void T_PageControl::ExecuteFindCommand(int) {}
 void T_PageControl::UpdateFindAction(vcl::TAction& action, int) { action.SetEnabled(false); }
 void T_PageControl::ExecuteMarkCommand(int) {}

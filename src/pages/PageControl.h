@@ -149,6 +149,8 @@ public:
     void RefreshLinks();
     // A message box centred over the parent form: the platform's type, buttons and result.
     int ShowMessageDlg(const std::string& text, int dialogType, int buttons);
+    // The settings the control and its pages read; the edit commands keep LinkFilePath there.
+    T_IniFile& Settings() const noexcept { return settings_; }
     // Binds OnBusyStart (0), OnBusyEnd (1) or OnStatusText (2), and the find engine's likewise.
     void SetProgressEvent(int kind, std::function<void(T_PageControl*, const std::string&)> handler);
 
@@ -218,6 +220,9 @@ public:
     // Registering the "qon" and "node" schemes with the browser (true) at creation and taking
     // them back (false) when the control goes; errors when taking them back are swallowed.
     static inline std::function<void(T_PageControl*, bool registering)> SchemeRegistration;
+    // Every page's save dialog for an attachment the desktop's opener could run (see
+    // TfraPage::OnChooseSaveAttachment); unbound, only opening it as a file is offered.
+    std::function<bool(TfraPage*, const std::string& name, std::string& fileName)> OnChooseSaveAttachment;
     // The web-archive text a node tab last handed over for the browser pane.
     const std::string& BrowserText() const { return browserText_; }
 

@@ -1,0 +1,172 @@
+// The attachment family of the main window: opening, editing, moving, renaming and saving the
+// attachments selected in the active node tab's attachment list.
+
+#include "app/MainAttachCommands.h"
+
+#include "app/MainDialogs.h"
+#include "app/MainForm.h"
+#include "dialogs/InputLine.h"
+#include "myVCL/ui/SysUtils.h"
+#include "pages/AttachListView.h"
+#include "pages/NoteSheet.h"
+#include "pages/Page.h"
+#include "pages/PageControl.h"
+#include "platform/vcl/SysUtils.h"
+#include "platform/vcl/ui/Actions.h"
+#include "platform/win/Codepage932.h"
+#include "storage/TreeNode.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+#include <algorithm>
+
+namespace orrelin {
+
+using namespace win::literals;
+
+TAttachRename CheckAttachmentRename(std::string_view name, std::string_view oldName,
+                                    const std::vector<std::string>& otherNames)
+{
+    if (name == oldName)
+        return TAttachRename::Unchanged;
+    if (name.empty() || name == "." || name == ".." || name.find_first_of("\\/:*?\"<>|") != std::string_view::npos)
+        return TAttachRename::BadName;
+    if (std::find(otherNames.begin(), otherNames.end(), name) != otherNames.end())
+        return TAttachRename::Duplicate;
+    return TAttachRename::Rename;
+}
+
+namespace {
+
+class T_WaitCursor {
+public:
+    T_WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~T_WaitCursor() { QApplication::restoreOverrideCursor(); }
+    T_WaitCursor(const T_WaitCursor&) = delete;
+    T_WaitCursor& operator=(const T_WaitCursor&) = delete;
+};
+
+vcl::TAction& AsAction(vcl::TObject* sender) { return *static_cast<vcl::TAction*>(sender); }
+
+} // namespace
+
+T_AttachListView* TfrmOrrelin::FocusedAttachList() const
+{
+    for (QWidget* w = focusWidget(); w; w = w->parentWidget())
+        if (auto* list = dynamic_cast<T_AttachListView*>(w))
+            return list;
+    return nullptr;
+}
+
+void TfrmOrrelin::acAttachExecute(vcl::TObject* sender)
+{
+    TfraPage* page = ActivePage();
+    if (!page)
+        return;
+    const std::string& name = AsAction(sender).Name();
+    if (name == "acAttachEdit") {
+        T_WaitCursor wait;
+        page->OpenAttachments(true, false);
+    } else if (name == "acAttachEditAs") {
+        T_WaitCursor wait;
+        page->OpenAttachments(true, true);
+    } else if (name == "acAttachMove") {
+        pages_->Buffers().MoveAttachments();
+    } else if (name == "acAttachOpen") {
+        T_WaitCursor wait;
+        page->OpenAttachments(false, false);
+    } else if (name == "acAttachRename") {
+        RenameAttachment(*page);
+    } else if (name == "acAttachSaveAs") {
+        SaveAttachmentAs(*page);
+    }
+}
+
+void TfrmOrrelin::acAttachUpdate(vcl::TObject* sender)
+{
+    vcl::TAction& action = AsAction(sender);
+    const TfraPage* page = ActivePage();
+    const T_NoteSheet* sheet = ActiveNoteSheet();
+    const T_AttachListView* list = FocusedAttachList();
+    if (!page || !sheet || page->ReadOnlyFile || !list || list->SelectedRows().empty()) {
+        action.SetEnabled(false);
+        return;
+    }
+    const std::string& name = action.Name();
+    if (name == "acAttachOpen" || name == "acAttachSaveAs")
+        action.SetEnabled(true);
+    else if (sheet->GetFlag(T_NoteSheet::kFlagReadOnly))
+        action.SetEnabled(false);
+    else if (name == "acAttachEditAs")
+        action.SetEnabled(list->SelectedRows().size() == 1);
+    else
+        action.SetEnabled(true);
+}
+
+void TfrmOrrelin::RenameAttachment(TfraPage& page)
+{
+    T_NoteSheet* sheet = ActiveNoteSheet();
+    if (!sheet || !sheet->Node() || !sheet->AttachList() || sheet->AttachList()->SelectedRows().empty())
+        return;
+    const int index = sheet->AttachList()->SelectedRows().front();
+    const T_AttachDynArray& attachments = sheet->Node()->Attachments;
+    if (index < 0 || index >= static_cast<int>(attachments.size()))
+        return;
+    const std::string oldName = attachments[static_cast<size_t>(index)].FileName;
+    if (!attachments[static_cast<size_t>(index)].EditFile.empty()
+        && MessageDlgCentered(this,
+                              "名前を変更すると外部ツールで編集中の\r\nデータは反映されなくなります。\r\n名前を変更しますか？"_sj,
+                              vcl::mtWarning, vcl::mbYesNo)
+               != vcl::mrYes)
+        return;
+    std::vector<std::string> others;
+    for (size_t i = 0; i < attachments.size(); ++i)
+        if (static_cast<int>(i) != index)
+            others.push_back(attachments[i].FileName);
+
+    TfrmInputLine prompt(this, "名前の変更"_sj, "添付ファイル名(&N)："_sj, oldName, 40);
+    while (vcl::RunModal(prompt) == vcl::mrOk) {
+        const std::string name = vcl::Trim(prompt.Text());
+        switch (CheckAttachmentRename(name, oldName, others)) {
+        case TAttachRename::Unchanged:
+            return;
+        case TAttachRename::BadName:
+            MessageDlgCentered(this, "不正な文字が含まれています。"_sj, vcl::mtError, {vcl::mbOK});
+            continue;
+        case TAttachRename::Duplicate:
+            MessageDlgCentered(this, "同名ファイルが存在します。"_sj, vcl::mtError, {vcl::mbOK});
+            continue;
+        case TAttachRename::Rename:
+            page.RenameAttachment(index, name);
+            return;
+        }
+    }
+}
+
+void TfrmOrrelin::SaveAttachmentAs(TfraPage& page)
+{
+    T_NoteSheet* sheet = ActiveNoteSheet();
+    if (!sheet || !sheet->Node() || !sheet->AttachList() || sheet->AttachList()->SelectedRows().empty())
+        return;
+    const int index = sheet->AttachList()->SelectedRows().front();
+    if (index < 0 || index >= static_cast<int>(sheet->Node()->Attachments.size()))
+        return;
+    std::string fileName;
+    if (!ChooseSaveFile("名前を付けて保存"_sj, sheet->Node()->Attachments[static_cast<size_t>(index)].FileName, fileName))
+        return;
+    repaint();
+    T_WaitCursor wait;
+    page.SaveAttachmentAs(index, fileName);
+}
+
+bool TfrmOrrelin::ChooseSaveFile(const std::string& title, const std::string& fileName, std::string& chosen)
+{
+    TSaveFileDialog dialog(this, title, fileName);
+    if (vcl::RunModal(dialog) != vcl::mrOk || dialog.FileName().empty())
+        return false;
+    chosen = dialog.FileName();
+    return true;
+}
+
+} // namespace orrelin

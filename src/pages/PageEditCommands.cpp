@@ -1,0 +1,652 @@
+// The Edit commands of the main window by ordinal, on the active notebook: the commands that act
+// on the notebook or its active node tab whatever has the focus, and those that act on the
+// focused control (the plain or rich editor of a node tab, the node list, the attachment list or
+// the node tree).
+
+#include "pages/PageEditCommands.h"
+
+#include "editors/EditEx.h"
+#include "editors/RichEditEx.h"
+#include "editors/TextEditor.h"
+#include "myVCL/ui/SysUtils.h"
+#include "pages/AttachListView.h"
+#include "pages/NodeBuffers.h"
+#include "pages/NodeListView.h"
+#include "pages/NoteControl.h"
+#include "pages/NoteSheet.h"
+#include "pages/Page.h"
+#include "pages/PageControl.h"
+#include "platform/vcl/FileNames.h"
+#include "platform/vcl/Format.h"
+#include "platform/vcl/SysUtils.h"
+#include "platform/vcl/ui/Actions.h"
+#include "platform/win/Codepage932.h"
+#include "storage/IniFile.h"
+#include "storage/ui/TreeViewEx.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMimeData>
+
+#include <vector>
+
+namespace orrelin {
+
+using namespace win::literals;
+
+namespace {
+
+// Ordinals of the edit family.
+enum : int {
+    kAttach = 0,
+    kNodesFromClipboard = 1,
+    kClearFormat = 2,
+    kClearSubtreeTexts = 3,
+    kJoin = 4,
+    kCopy = 5,
+    kCopyStructure = 6,
+    kCut = 7,
+    kDelete = 8,
+    kLetterConversion = 9,
+    kExecLink = 10,
+    kFileLink = 11,
+    kOpenLink = 12,
+    kNodeLinkBlank = 13,
+    kNodeLink = 14,
+    kPaste = 15,
+    kPasteText = 16,
+    kPasteFormat = 17,
+    kSaveProhibited = 18,
+    kReadOnly = 19,
+    kRedo = 20,
+    kToPlainText = 21,
+    kSelectAll = 22,
+    kSelectWord = 23,
+    kSplit = 24,
+    kToRichText = 25,
+    kUndo = 26,
+};
+
+constexpr int64_t kLargeBody = 65536;
+
+// The focused control, classified in this order.
+enum class TFocus { None, Plain, NodeList, AttachList, Rich, Tree };
+
+struct R_Focus {
+    TFocus Kind = TFocus::None;
+    T_EditorEx* Plain = nullptr;
+    T_RichEditEx* Rich = nullptr;
+    T_NodeListView* NodeList = nullptr;
+    T_AttachListView* AttachList = nullptr;
+    T_TreeViewEx* Tree = nullptr;
+};
+
+// The parent form's active control and the control it belongs to: a caption editor of the tree
+// counts as the tree, an editor's inner widgets as the editor.
+R_Focus FocusOf(const T_PageControl& control)
+{
+    R_Focus focus;
+    const QWidget* form = control.ParentForm() ? control.ParentForm() : control.window();
+    for (QWidget* w = form ? form->focusWidget() : nullptr; w; w = w->parentWidget()) {
+        if (auto* plain = dynamic_cast<T_EditorEx*>(w)) {
+            focus.Kind = TFocus::Plain;
+            focus.Plain = plain;
+        } else if (auto* list = dynamic_cast<T_NodeListView*>(w)) {
+            focus.Kind = TFocus::NodeList;
+            focus.NodeList = list;
+        } else if (auto* attach = dynamic_cast<T_AttachListView*>(w)) {
+            focus.Kind = TFocus::AttachList;
+            focus.AttachList = attach;
+        } else if (auto* rich = dynamic_cast<T_RichEditEx*>(w)) {
+            focus.Kind = TFocus::Rich;
+            focus.Rich = rich;
+        } else if (auto* tree = dynamic_cast<T_TreeViewEx*>(w)) {
+            focus.Kind = TFocus::Tree;
+            focus.Tree = tree;
+        } else {
+            continue;
+        }
+        break;
+    }
+    return focus;
+}
+
+T_TextEditor* TextOf(const R_Focus& focus)
+{
+    if (focus.Plain)
+        return &focus.Plain->TextInterface();
+    if (focus.Rich)
+        return &focus.Rich->TextInterface();
+    return nullptr;
+}
+
+T_TreeNode* CurrentOf(const T_TreeViewEx& tree)
+{
+    return T_TreeViewEx::AsNode(tree.CurrentNode() ? tree.CurrentNode() : tree.Selected());
+}
+
+bool IsRoot(const T_TreeNode* node) { return node && !node->Parent(); }
+
+bool ClipboardHasText()
+{
+    try {
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        return data && data->hasText() && !data->text().isEmpty();
+    } catch (...) {
+        return false;  // an error while asking counts as no text
+    }
+}
+
+std::string ClipboardText() { return win::QStringToSjis(QGuiApplication::clipboard()->text()); }
+
+void PressDelete(QWidget& control)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(&control, &press);
+    QApplication::sendEvent(&control, &release);
+}
+
+// The node tab that shows `node`, or nullptr.
+T_NoteSheet* SheetShowing(const T_NoteControl& notes, const T_TreeNode* node)
+{
+    for (int i = 0; i < notes.PageCount(); ++i)
+        if (T_NoteSheet* sheet = notes.GetSheet(i); sheet->Node() == node)
+            return sheet;
+    return nullptr;
+}
+
+// Before `node` is deleted, the node that takes its place in the node tabs is selected.
+void SelectSuccessor(TfraPage& page, T_TreeNode* node)
+{
+    T_TreeViewEx& tree = *page.Tree();
+    const T_NoteControl& notes = *page.Notes();
+    const T_NoteSheet* sheet = SheetShowing(notes, node);
+    if (!sheet || tree.SelectionCount() > 1)
+        return;
+    if (sheet->Locked()) {
+        if (notes.PageCount() < 2)
+            return;
+        for (int i = notes.PageCount() - 1; i >= 0; --i) {
+            const T_NoteSheet* other = notes.GetSheet(i);
+            if (!other->Locked() && other->Node()) {
+                tree.SelectNode(other->Node());
+                return;
+            }
+        }
+        return;
+    }
+    vcl::TTreeNode* reached = node;
+    do {
+        vcl::TTreeNode* previous = reached->GetPrevSibling();
+        reached = previous ? previous : reached->Parent();
+    } while (reached && reached->Parent() && SheetShowing(notes, T_TreeViewEx::AsNode(reached)));
+    if (reached)
+        tree.SelectNode(reached);
+}
+
+void DeleteTreeNodes(T_PageControl& control, TfraPage& page)
+{
+    T_TreeViewEx& tree = *page.Tree();
+    if (tree.IsEditing()) {
+        tree.ExecuteCommand(eTREE_DELETE);
+        return;
+    }
+    T_TreeNode* current = CurrentOf(tree);
+    if (!current)
+        return;
+    const int count = tree.SelectionCount();
+    const std::string question = count <= 1 ? vcl::Format("%s を削除しますか？"_sj, {current->Text()})
+                                            : vcl::Format("%d 項目を削除しますか？"_sj, {count});
+    if (control.ShowMessageDlg(question, vcl::mtConfirmation, vcl::mbYesNo.ToBits()) != vcl::mrYes)
+        return;
+    SelectSuccessor(page, current);
+    // Selecting the successor made it current: the node asked about is named, or the selection
+    // taken as a whole.
+    tree.ExecuteCommand(eTREE_DELETE, count <= 1 ? current : nullptr);
+}
+
+void MakeNodesFromClipboard(T_PageControl& control, TfraPage& page)
+{
+    std::vector<std::string> lines;
+    const std::string text = ClipboardText();
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!vcl::Trim(line).empty())
+            lines.push_back(std::move(line));
+        if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
+            ++end;
+        start = end + 1;
+    }
+    uint8_t kind = page.Tree()->DefaultDocType();
+    if (kind != T_TreeNode::kDocRtf && kind != T_TreeNode::kDocTxt)
+        return;
+    const std::string name = kind == T_TreeNode::kDocRtf ? "RTF" : "TXT";
+    const std::string other = kind == T_TreeNode::kDocRtf ? "TXT" : "RTF";
+    const int answer = control.ShowMessageDlg(
+        vcl::Format("%d 項目を %s で作成しますか？\r\n\r\n(いいえ=%s)"_sj, {static_cast<int>(lines.size()), name, other}),
+        vcl::mtConfirmation, vcl::mbYesNoCancel.ToBits());
+    if (answer == vcl::mrCancel)
+        return;
+    if (answer == vcl::mrNo)
+        kind = kind == T_TreeNode::kDocRtf ? T_TreeNode::kDocTxt : T_TreeNode::kDocRtf;
+    std::string joined;
+    for (const std::string& line : lines)
+        joined += line + "\r\n";
+    page.AddNodesFromText(joined, kind);
+}
+
+// Puts a link text in place of the selection; a rich editor writes it in the link style and
+// goes back to the default format behind it.
+void InsertLink(T_TextEditor& text, T_RichEditEx* rich, const std::string& link)
+{
+    if (rich)
+        rich->SetOption(1, true);
+    text.ReplaceSel(link);
+    if (rich)
+        rich->ResetSelAttributes();
+}
+
+std::string AskLinkTarget(T_PageControl& control, TfraPage& page, int ordinal)
+{
+    T_IniFile& settings = control.Settings();
+    T_LinkPathDialog dialog(control.ParentForm(), static_cast<T_LinkPathDialog::TKind>(ordinal),
+                            settings.LinkFilePath);
+    if (vcl::RunModal(dialog) != vcl::mrOk)
+        return {};
+    const std::string path = dialog.Path();
+    if (path.empty() || ordinal == kFileLink)
+        return path;
+    settings.LinkFilePath = vcl::ExtractFileDir(path);
+    return LinkPathOf(path, page.FileName);
+}
+
+std::string LinkTextOf(T_PageControl& control, TfraPage& page, int ordinal)
+{
+    switch (ordinal) {
+    case kExecLink: return "<exec:" + AskLinkTarget(control, page, ordinal) + ">";
+    case kFileLink: return "<file:" + AskLinkTarget(control, page, ordinal) + ">";
+    case kOpenLink: return "<open:" + AskLinkTarget(control, page, ordinal) + ">";
+    default: return "<node:>";
+    }
+}
+
+// A plain editor that is empty, shows an html node of the active tab and meets HTML on the
+// clipboard offers to take the HTML source as its whole text. True when the paste is done.
+bool PasteHtmlSource(T_PageControl& control, TfraPage& page, T_EditorEx& editor)
+{
+    T_NoteSheet* sheet = page.Notes()->GetActiveSheet();
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!sheet || &sheet->PlainEditor() != &editor || !sheet->Node() || sheet->Node()->Ext != "html" ||
+        editor.TextInterface().TextLength() != 0 || !data || !data->hasHtml())
+        return false;
+    const int answer =
+        control.ShowMessageDlg("HTML形式で貼り付けますか？"_sj, vcl::mtConfirmation, vcl::mbYesNoCancel.ToBits());
+    if (answer == vcl::mrCancel)
+        return true;
+    if (answer != vcl::mrYes)
+        return false;
+    editor.TextInterface().SetText(win::QStringToSjis(data->html()));
+    sheet->SetModified(true);
+    page.SetState(TfraPage::kStateModified, true);
+    return true;
+}
+
+void ToRichText(T_PageControl& control, T_NoteSheet& sheet, const R_Focus& focus)
+{
+    if (control.ShowMessageDlg("現在のノードをリッチテキストに変換しますか？"_sj, vcl::mtConfirmation,
+                               vcl::mbYesNo.ToBits())
+        != vcl::mrYes)
+        return;
+    std::string busy = "TXT → RTF 変換中..."_sj;
+    if (static_cast<int64_t>(sheet.GetText().size()) >= kLargeBody) {
+        if (control.ShowMessageDlg("サイズの大きいファイルの変換には\r\n時間がかかりますがよろしいですか？"_sj,
+                                   vcl::mtConfirmation, vcl::mbYesNo.ToBits())
+            != vcl::mrYes)
+            return;
+        busy = "TXT → RTF 変換中 : しばらくお待ちください..."_sj;
+    }
+    if (control.OnBusyStart)
+        control.OnBusyStart(&control, busy);
+    try {
+        sheet.SetDocType(T_TreeNode::kDocRtf);
+    } catch (...) {
+        if (control.OnBusyEnd)
+            control.OnBusyEnd(&control, "");
+        throw;
+    }
+    if (control.OnBusyEnd)
+        control.OnBusyEnd(&control, "");
+    if (focus.Kind != TFocus::Tree)
+        sheet.RichEditor().setFocus();
+    if (control.OnCommandDone)
+        control.OnCommandDone(&control);
+}
+
+} // namespace
+
+// The link dialog ---------------------------------------------------------------------------------
+
+T_LinkPathDialog::T_LinkPathDialog(QWidget* owner, TKind kind, const std::string& folder)
+    : kind_(kind), dialog_(owner)
+{
+    dialog_.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog_.setSizeGripEnabled(true);
+    if (kind == kFolder) {
+        dialog_.setWindowTitle(win::SjisToQString("開くフォルダを選択。"_sj));
+        dialog_.setFileMode(QFileDialog::Directory);
+        dialog_.setOption(QFileDialog::ShowDirsOnly);
+    } else {
+        dialog_.setFileMode(QFileDialog::ExistingFile);
+        QStringList filters;
+        if (kind == kExec)
+            filters << win::SjisToQString("実行ファイル(*)"_sj);
+        filters << win::SjisToQString("すべてのファイル(*)"_sj);
+        dialog_.setNameFilters(filters);
+    }
+    if (!folder.empty())
+        dialog_.setDirectory(win::SjisToQString(folder));
+    CenterCommonDialog(dialog_, owner);
+}
+
+int T_LinkPathDialog::ShowModal() { return dialog_.exec() == QDialog::Accepted ? vcl::mrOk : vcl::mrCancel; }
+
+std::string T_LinkPathDialog::Caption() const { return win::QStringToSjis(dialog_.windowTitle()); }
+
+std::string T_LinkPathDialog::Path() const { return win::QStringToSjis(dialog_.selectedFiles().value(0)); }
+
+std::string LinkPathOf(const std::string& path, const std::string& notebookFile)
+{
+    if (notebookFile.empty())
+        return path;
+    const std::string folder = vcl::IncludeTrailingPathDelimiter(vcl::ExtractFileDir(notebookFile));
+    if (path.size() <= folder.size() || path.compare(0, folder.size(), folder) != 0)
+        return path;
+    return "." + path.substr(folder.size() - 1);
+}
+
+// Execute -----------------------------------------------------------------------------------------
+
+void T_PageControl::ExecuteEditCommand(int ordinal)
+{
+    TfraPage* page = GetActivePage();
+    if (!page)
+        return;
+    T_TreeViewEx& tree = *page->Tree();
+    T_NoteSheet* sheet = page->Notes()->GetActiveSheet();
+    const R_Focus focus = FocusOf(*this);
+    T_TextEditor* text = TextOf(focus);
+
+    switch (ordinal) {
+    case kAttach:
+        page->AttachFile("", -1);
+        return;
+    case kNodesFromClipboard:
+        MakeNodesFromClipboard(*this, *page);
+        return;
+    case kClearSubtreeTexts:
+        page->ClearTextsCommand();
+        return;
+    case kJoin:
+        page->JoinNodeCommand();
+        return;
+    case kCopyStructure:
+        page->CopyStructure();
+        return;
+    case kLetterConversion:
+    case kPasteFormat:
+    case kToPlainText:
+        // The letter-conversion and extension dialogs and the RTF format reader come with their
+        // own work; until then these do nothing (and their updates keep them disabled).
+        return;
+    case kNodeLink:
+        if (sheet && sheet->Node() && sheet->GetEditor()) {
+            const T_TreeNode* current = CurrentOf(tree);
+            const bool rich = sheet->Node()->DocType == T_TreeNode::kDocRtf;
+            InsertLink(*sheet->GetEditor(), rich ? &sheet->RichEditor() : nullptr,
+                       "<node:" + (current ? current->Text() : std::string()) + ">");
+        }
+        return;
+    case kSaveProhibited:
+        page->SetState(TfraPage::kStateSaveProhibited, !page->SaveProhibited);
+        if (OnCommandDone)
+            OnCommandDone(this);
+        return;
+    case kReadOnly:
+        page->SetState(TfraPage::kStateReadOnly, !page->GetState(TfraPage::kStateReadOnly));
+        if (OnCommandDone)
+            OnCommandDone(this);
+        return;
+    case kSplit:
+        page->SplitNodeCommand();
+        return;
+    case kToRichText:
+        if (sheet && sheet->Node() && sheet->Node()->DocType == T_TreeNode::kDocTxt)
+            ToRichText(*this, *sheet, focus);
+        return;
+    default:
+        break;
+    }
+
+    switch (focus.Kind) {
+    case TFocus::Plain:
+    case TFocus::Rich:
+        switch (ordinal) {
+        case kClearFormat:
+            if (focus.Rich && sheet)
+                sheet->RichEditor().ResetSelAttributes();
+            break;
+        case kCopy: text->CopyToClipboard(); break;
+        case kCut: text->CutToClipboard(); break;
+        case kDelete: PressDelete(text->Control()); break;
+        case kExecLink:
+        case kFileLink:
+        case kOpenLink:
+        case kNodeLinkBlank: InsertLink(*text, focus.Rich, LinkTextOf(*this, *page, ordinal)); break;
+        case kPaste:
+            if (!focus.Plain || !PasteHtmlSource(*this, *page, *focus.Plain))
+                text->PasteFromClipboard();
+            break;
+        case kPasteText:
+            if (focus.Rich)
+                text->ReplaceSel(ClipboardText());
+            break;
+        case kRedo:
+            if (focus.Plain)
+                focus.Plain->Redo();
+            else
+                focus.Rich->Redo();
+            break;
+        case kSelectAll:
+            if (focus.Plain)
+                focus.Plain->SelectAll();
+            else
+                focus.Rich->SelectAll();
+            break;
+        case kSelectWord:
+            if (focus.Plain)
+                focus.Plain->SelectWord();
+            else
+                focus.Rich->SelectCaretWord();
+            break;
+        case kUndo:
+            if (focus.Plain)
+                focus.Plain->Undo();
+            else
+                focus.Rich->Undo();
+            break;
+        default: break;
+        }
+        break;
+    case TFocus::Tree:
+        switch (ordinal) {
+        case kCopy:
+            if (tree.IsEditing())
+                tree.ExecuteCommand(eTREE_COPY);
+            else
+                Buffers().CopyNodes(*page);
+            break;
+        case kCut:
+            if (tree.IsEditing())
+                tree.ExecuteCommand(eTREE_CUT);
+            else
+                Buffers().CutNodes(*page);
+            break;
+        case kDelete: DeleteTreeNodes(*this, *page); break;
+        case kPaste:
+            if (tree.IsEditing())
+                tree.ExecuteCommand(eTREE_PASTE);
+            else
+                Buffers().PasteNodes(CurrentOf(tree));
+            break;
+        case kSelectAll:
+            if (tree.IsEditing())
+                tree.ExecuteCommand(eTREE_SELECTALL);
+            break;
+        default: return;
+        }
+        tree.viewport()->update();
+        break;
+    case TFocus::NodeList:
+        if (ordinal == kSelectAll)
+            focus.NodeList->SetItemState(-1, vcl::lvisSelected, vcl::lvisSelected);
+        break;
+    case TFocus::AttachList:
+        if (ordinal == kSelectAll) {
+            focus.AttachList->selectAll();
+        } else if (ordinal == kDelete) {
+            if (ShowMessageDlg("選択ファイルを削除しますか？"_sj, vcl::mtConfirmation, vcl::mbYesNo.ToBits())
+                == vcl::mrYes)
+                page->DeleteAttachments();
+        }
+        break;
+    case TFocus::None: break;
+    }
+}
+
+// Update ------------------------------------------------------------------------------------------
+
+namespace {
+
+bool EditorUpdate(const R_Focus& focus, int ordinal)
+{
+    T_TextEditor& text = *TextOf(focus);
+    const bool selection = text.SelLength() > 0;
+    if (ordinal == kCopy)
+        return selection;
+    if (ordinal == kSelectAll || ordinal == kSelectWord)
+        return true;
+    if (text.ReadOnly())
+        return false;
+    switch (ordinal) {
+    case kCut: return selection;
+    case kPaste: return ClipboardHasText();
+    case kRedo: return focus.Plain ? focus.Plain->CanRedo() : focus.Rich->CanRedo();
+    case kUndo: return focus.Plain ? focus.Plain->CanUndo() : focus.Rich->CanUndo();
+    default: break;
+    }
+    if (focus.Plain) {
+        switch (ordinal) {
+        case kDelete:
+        case kExecLink:
+        case kFileLink:
+        case kOpenLink:
+        case kNodeLinkBlank:
+        case kSplit: return true;
+        default: return false;
+        }
+    }
+    switch (ordinal) {
+    case kJoin: return false;
+    case kPasteText: return ClipboardHasText();
+    case kPasteFormat: return false;  // see ExecuteEditCommand
+    default: return true;
+    }
+}
+
+bool TreeUpdate(const TfraPage& page, const T_PageControl& control, int ordinal)
+{
+    const T_TreeViewEx& tree = *page.Tree();
+    const T_TreeNode* current = CurrentOf(tree);
+    if (!current)
+        return false;
+    const bool editing = tree.IsEditing();
+    if (ordinal == kCopy)
+        return editing || !IsRoot(current);
+    if (ordinal == kSelectAll)
+        return editing;
+    if (page.GetState(TfraPage::kStateReadOnly))
+        return false;
+    switch (ordinal) {
+    case kJoin: return !current->ReadOnly && (current->HasChildren() || current->GetNextSibling());
+    case kCut:
+    case kDelete: return editing || !IsRoot(current);
+    case kNodeLink: return true;
+    case kPaste: return editing || control.GetCopiedCount() > 0 || control.GetCutCount() > 0;
+    default: return false;
+    }
+}
+
+} // namespace
+
+void T_PageControl::UpdateEditAction(vcl::TAction& action, int ordinal)
+{
+    const TfraPage* page = GetActivePage();
+    if (!page) {
+        action.SetEnabled(false);
+        return;
+    }
+    const T_NoteSheet* sheet = page->Notes()->GetActiveSheet();
+    const bool pageReadOnly = page->GetState(TfraPage::kStateReadOnly);
+    const bool sheetWritable = sheet && sheet->Node() && !sheet->GetFlag(T_NoteSheet::kFlagReadOnly);
+    const T_TreeNode* current = CurrentOf(*page->Tree());
+    auto shows = [&](uint8_t docType) { return sheetWritable && sheet->Node()->DocType == docType && sheet->Node() == current; };
+
+    switch (ordinal) {
+    case kAttach: action.SetEnabled(sheetWritable && !page->ReadOnlyFile); return;
+    case kNodesFromClipboard: action.SetEnabled(!pageReadOnly && ClipboardHasText()); return;
+    case kClearSubtreeTexts:
+        action.SetEnabled(page->Tree()->Selected() && page->Tree()->Selected()->HasChildren() && !pageReadOnly);
+        return;
+    case kCopyStructure: action.SetEnabled(true); return;
+    case kLetterConversion:
+    case kToPlainText: action.SetEnabled(false); return;  // see ExecuteEditCommand
+    case kSaveProhibited:
+        action.SetEnabled(!page->ReadOnlyFile);
+        action.SetChecked(page->SaveProhibited);
+        return;
+    case kReadOnly:
+        action.SetEnabled(!(page->ReadOnlyFile && page->AttachCount > 0));
+        action.SetChecked(pageReadOnly);
+        return;
+    case kToRichText:
+        action.SetEnabled(shows(T_TreeNode::kDocTxt) && !sheet->GetFlag(T_NoteSheet::kFlagBrowserShowing));
+        return;
+    default: break;
+    }
+
+    const R_Focus focus = FocusOf(*this);
+    bool enabled = false;
+    switch (focus.Kind) {
+    case TFocus::Plain:
+    case TFocus::Rich: enabled = sheet && sheet->Node() && EditorUpdate(focus, ordinal); break;
+    case TFocus::NodeList: enabled = ordinal == kSelectAll; break;
+    case TFocus::AttachList:
+        if (!page->ReadOnlyFile)
+            enabled = ordinal == kSelectAll ||
+                      (ordinal == kDelete && sheetWritable && !focus.AttachList->SelectedRows().empty());
+        break;
+    case TFocus::Tree: enabled = TreeUpdate(*page, *this, ordinal); break;
+    case TFocus::None: break;
+    }
+    action.SetEnabled(enabled);
+}
+
+} // namespace orrelin

@@ -1,0 +1,37 @@
+#pragma once
+// What the edit commands of the file-tab control share with their callers: the dialog that picks
+// the target of a link text, and the link text built from the chosen path.
+
+#include "platform/vcl/Prompter.h"
+
+#include <QFileDialog>
+
+#include <string>
+
+namespace orrelin {
+
+// The dialog of the link commands: a program (kExec), a folder (kFolder) or any file (kOpen),
+// starting in `folder`, centred over `owner` each time it shows; shown through the prompter.
+class T_LinkPathDialog : public vcl::TModalDialog {
+public:
+    enum TKind { kExec = 10, kFolder = 11, kOpen = 12 };
+    T_LinkPathDialog(QWidget* owner, TKind kind, const std::string& folder);
+    int ShowModal() override;
+    std::string Caption() const override;
+    TKind Kind() const noexcept { return kind_; }
+    // The path chosen (code page 932); empty when none.
+    std::string Path() const;
+
+    QFileDialog& Dialog() { return dialog_; }
+
+private:
+    TKind kind_;
+    QFileDialog dialog_;
+};
+
+// `path` as a link writes it: relative ("./" and the rest) when it lies inside the folder of
+// `notebookFile` (compared exactly, as file names are), else as it stands; an untitled notebook
+// (empty name) always gets the path as it stands.
+std::string LinkPathOf(const std::string& path, const std::string& notebookFile);
+
+} // namespace orrelin
