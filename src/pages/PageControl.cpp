@@ -261,7 +261,15 @@ void T_PageControl::FitHiddenPage(TfraPage& page)
 {
     auto* sheet = qobject_cast<vcl::TTabSheet*>(page.parentWidget());
     const vcl::TTabSheet* active = ActivePage();
-    if (!sheet || !active || sheet == active || sheet->size() == active->size())
+    if (!sheet)
+        return;
+    if (!active || sheet == active) {
+        // The first page of the control shows only once the event loop runs, and its sheet's
+        // layout skips it until then: it takes the sheet's size here, before its panes do.
+        page.setGeometry(sheet->contentsRect());
+        return;
+    }
+    if (sheet->size() == active->size())
         return;
     sheet->setGeometry(active->geometry());
     for (QLayout* layout : {sheet->layout(), page.layout()}) {

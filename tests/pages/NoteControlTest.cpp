@@ -301,7 +301,9 @@ TEST_F(NoteControlTest, TabEventsAreRelayedWithTheControlAsSender)
     T_EditEx& editor = Sheet(0).PlainEditor();
     seen.clear();
     QTest::keyClick(&editor, Qt::Key_Right);
-    QApplication::processEvents();  // the editor reports caret moves as it repaints
+    // The editor reports caret moves as it repaints, and from inside a paint once it is over.
+    QApplication::processEvents();
+    QApplication::processEvents();
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back(), "caret");
     QTest::keyClick(&editor, Qt::Key_Insert);
