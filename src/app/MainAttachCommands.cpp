@@ -13,6 +13,7 @@
 #include "pages/PageControl.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/ui/Actions.h"
+#include "platform/vcl/ui/WaitCursor.h"
 #include "platform/win/Codepage932.h"
 #include "storage/TreeNode.h"
 
@@ -39,14 +40,6 @@ TAttachRename CheckAttachmentRename(std::string_view name, std::string_view oldN
 
 namespace {
 
-class T_WaitCursor {
-public:
-    T_WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~T_WaitCursor() { QApplication::restoreOverrideCursor(); }
-    T_WaitCursor(const T_WaitCursor&) = delete;
-    T_WaitCursor& operator=(const T_WaitCursor&) = delete;
-};
-
 vcl::TAction& AsAction(vcl::TObject* sender) { return *static_cast<vcl::TAction*>(sender); }
 
 } // namespace
@@ -66,15 +59,15 @@ void TfrmOrrelin::acAttachExecute(vcl::TObject* sender)
         return;
     const std::string& name = AsAction(sender).Name();
     if (name == "acAttachEdit") {
-        T_WaitCursor wait;
+        vcl::TWaitCursor wait;
         page->OpenAttachments(true, false);
     } else if (name == "acAttachEditAs") {
-        T_WaitCursor wait;
+        vcl::TWaitCursor wait;
         page->OpenAttachments(true, true);
     } else if (name == "acAttachMove") {
         pages_->Buffers().MoveAttachments();
     } else if (name == "acAttachOpen") {
-        T_WaitCursor wait;
+        vcl::TWaitCursor wait;
         page->OpenAttachments(false, false);
     } else if (name == "acAttachRename") {
         RenameAttachment(*page);
@@ -156,7 +149,7 @@ void TfrmOrrelin::SaveAttachmentAs(TfraPage& page)
     if (!ChooseSaveFile("名前を付けて保存"_sj, sheet->Node()->Attachments[static_cast<size_t>(index)].FileName, fileName))
         return;
     repaint();
-    T_WaitCursor wait;
+    vcl::TWaitCursor wait;
     page.SaveAttachmentAs(index, fileName);
 }
 

@@ -13,6 +13,7 @@
 #include "platform/vcl/FileNames.h"
 #include "platform/vcl/Format.h"
 #include "platform/vcl/Prompter.h"
+#include "platform/vcl/ui/WaitCursor.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Files.h"
 #include "platform/win/PrivateFolders.h"
@@ -300,10 +301,7 @@ void TfrmOrrelin::ReloadPage(int index)
         return;
     if (vcl::MessageDlg("変更を破棄して読み直しますか？"_sj, vcl::mtWarning, vcl::mbYesNo) != vcl::mrYes)
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct CursorBack {
-        ~CursorBack() { QApplication::restoreOverrideCursor(); }
-    } cursorBack;
+    const vcl::TWaitCursor wait;
     const std::string fileName = page->FileName;
     vcl::TStringList all;
     pages_->SaveSession(all);

@@ -18,6 +18,7 @@
 #include "platform/vcl/Format.h"
 #include "platform/vcl/Prompter.h"
 #include "platform/vcl/SysUtils.h"
+#include "platform/vcl/ui/WaitCursor.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Exception.h"
 #include "platform/win/FileDescriptors.h"
@@ -45,14 +46,6 @@ namespace {
 int32_t attachmentCounter = 0;
 
 constexpr unsigned kWatchInterval = 100;
-
-class T_WaitCursor {
-public:
-    T_WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~T_WaitCursor() { QApplication::restoreOverrideCursor(); }
-    T_WaitCursor(const T_WaitCursor&) = delete;
-    T_WaitCursor& operator=(const T_WaitCursor&) = delete;
-};
 
 // Drops the watcher's notices while the page writes into the watched folder itself.
 class T_WatchLock {
@@ -215,7 +208,7 @@ void TfraPage::AttachOneFile(T_TreeNode& node, const std::string& path)
     const int32_t number = NewAttachmentNumber();
     const std::string workFile = T_NoteFile::AttachmentWorkFileName(GetWorkFolder(), number);
     if (vcl::ExtractFilePath(path) != GetWorkDir()) {
-        T_WaitCursor wait;
+        vcl::TWaitCursor wait;
         win::CopyFileKeepTimes(path, workFile);
     } else {
         // A file already in the work folder becomes the work file itself.
@@ -229,7 +222,7 @@ void TfraPage::AttachOneFile(T_TreeNode& node, const std::string& path)
 
 void TfraPage::OpenSelectedAttachments()
 {
-    T_WaitCursor wait;
+    vcl::TWaitCursor wait;
     T_NoteSheet* sheet = notes_->GetActiveSheet();
     if (sheet && sheet->AttachList() && sheet->AttachList()->FocusedRow() >= 0)
         OpenAttachments(false, false);
