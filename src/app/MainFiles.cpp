@@ -1,8 +1,8 @@
-// Opening notebooks: the open-file specification, the Open dialog, the recent lists, the tab
-// list, and the notebooks of the last exit.
+// Opening notebooks: what to open ("file?node,start,length"), the Open dialog, the recent
+// lists, the tab list, and the notebooks of the last exit.
 #include "app/MainForm.h"
 
-#include "app/FileSpec.h"
+#include "app/OpenTarget.h"
 #include "app/OpenNotebookDialog.h"
 #include "app/WikiFiles.h"
 #include "editors/TextEditor.h"
@@ -69,17 +69,17 @@ void TfrmOrrelin::CreateOpenLists()
         pages_->SetPopupMenu(pmnPages_.Menu());
 }
 
-void TfrmOrrelin::OpenFileSpec(const std::string& spec, bool readOnly, bool onlyIfExists)
+void TfrmOrrelin::OpenFileSpec(const std::string& target, bool readOnly, bool onlyIfExists)
 {
     if (!pages_)
         return;
-    auto [file, reference] = SplitFileSpec(spec);
+    auto [file, reference] = SplitFileSpec(target);
     // Relative names are the active notebook's neighbours.
     if (const TfraPage* active = ActivePage(); active && !active->FileName.empty())
         QDir::setCurrent(win::SjisToQString(vcl::ExtractFileDir(active->FileName)));
-    if (reference.empty() && ActivePage() && !win::FileExists(spec) &&
-        ActivePage()->Tree()->FindNode(spec, nullptr, true)) {
-        reference = spec;
+    if (reference.empty() && ActivePage() && !win::FileExists(target) &&
+        ActivePage()->Tree()->FindNode(target, nullptr, true)) {
+        reference = target;
         file.clear();
     }
     if (IsBackupFileName(file)) {
@@ -219,7 +219,7 @@ void TfrmOrrelin::pmnPagesPopup(vcl::TObject*)
     }
 }
 
-void TfrmOrrelin::PageOpenLink(const std::string& spec) { OpenFileSpec(spec, false, true); }
+void TfrmOrrelin::PageOpenLink(const std::string& target) { OpenFileSpec(target, false, true); }
 
 void TfrmOrrelin::WMLoadExit()
 {

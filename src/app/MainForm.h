@@ -119,10 +119,10 @@ public:
     void PageCommandDone();
 
     // Opening notebooks (MainFiles.cpp) ----------------------------------------------------------
-    // Opens or activates the notebook an open-file specification ("file?node,start,length")
+    // Opens or activates the notebook a text of the form "file?node,start,length"
     // names, selects the node and the text range and updates the recent lists. Every way of
     // opening ends here: arguments, hand-overs, drops, the Open dialog, recent lists, links.
-    void OpenFileSpec(const std::string& spec, bool readOnly, bool onlyIfExists);
+    void OpenFileSpec(const std::string& target, bool readOnly, bool onlyIfExists);
     // The Open dialog; True when the user chose files (each goes to OpenFileSpec).
     bool OpenFileDialog(const std::string& folder);
     // Reopens the notebooks open at the last exit, each at its last node; asks first whether to
@@ -143,7 +143,7 @@ public:
     void PageListMenuClick(vcl::TObject* sender);
     void pmnPagesPopup(vcl::TObject* sender);
     // A link into another notebook, from a page.
-    void PageOpenLink(const std::string& spec);
+    void PageOpenLink(const std::string& target);
 
     // Saving, reloading and closing (MainSave.cpp) ---------------------------------------------
     // True when saved, or when a save is already running.

@@ -1,16 +1,16 @@
-#include "app/FileSpec.h"
+#include "app/OpenTarget.h"
 
 #include "platform/vcl/FileNames.h"
 #include "platform/vcl/SysUtils.h"
 
 namespace orrelin {
 
-R_FileSpec SplitFileSpec(std::string_view spec)
+R_FileSpec SplitFileSpec(std::string_view target)
 {
-    const size_t question = spec.find('?');
+    const size_t question = target.find('?');
     if (question == std::string_view::npos)
-        return {std::string(spec), {}};
-    return {vcl::Trim(spec.substr(0, question)), std::string(spec.substr(question + 1))};
+        return {std::string(target), {}};
+    return {vcl::Trim(target.substr(0, question)), std::string(target.substr(question + 1))};
 }
 
 std::optional<R_NodeRange> SplitNodeRange(std::string_view reference)

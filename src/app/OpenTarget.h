@@ -1,5 +1,5 @@
 #pragma once
-// The open-file specification: the text every way of opening a notebook hands to the main
+// What to open: the text every way of opening a notebook hands to the main
 // window. "FILE" names a notebook; "FILE?NODE" also a node in it, by title or by path;
 // "FILE?NODE,START,LENGTH" also a selection in that node's text (code page 932 byte positions,
 // as the node tab's selection accessors take them). The grep tool writes its hits this way.
@@ -18,7 +18,7 @@ struct R_FileSpec {
 
 // The first "?" splits the text: the file part trimmed of blanks and control characters at
 // both ends, the reference part as it is. Without "?" the whole text is the file part, untrimmed.
-R_FileSpec SplitFileSpec(std::string_view spec);
+R_FileSpec SplitFileSpec(std::string_view target);
 
 struct R_NodeRange {
     std::string Reference;  // what comes before the comma ahead of the start

@@ -1,6 +1,6 @@
 // The open-file specification read apart: file and node reference, the trailing start and
 // length, and the numbered backups that are never opened.
-#include "app/FileSpec.h"
+#include "app/OpenTarget.h"
 
 #include <gtest/gtest.h>
 
