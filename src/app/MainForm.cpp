@@ -258,7 +258,7 @@ void TfrmOrrelin::CreatePageControl()
     pages_->OnCaretMove = [this](T_PageControl*) { PagePositionChange(); };
     pages_->OnChange = [this](vcl::TPageControl*) { PagesChange(); };
     pages_->OnBusyEnd = [this](T_PageControl*, const std::string& text) { PageBusyEnd(text); };
-    pages_->OnOpenLink = [this](T_PageControl*, const std::string& spec) { PageOpenLink(spec); };
+    pages_->OnOpenLink = [this](T_PageControl*, const std::string& target) { PageOpenLink(target); };
     pages_->OnNoteChange = [this](T_PageControl*) { PageSheetChange(); };
     pages_->OnOverwriteChange = [this](T_PageControl*) { PageModeChange(); };
     pages_->OnPageRemoved = [this](T_CustomPageControl*) { PagesHiddenRefresh(); };

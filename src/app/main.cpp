@@ -37,9 +37,9 @@ int main(int argc, char* argv[])
     // The window exists: take hand-overs from later starts.
     win::TInstanceReceiver instance(win::ExecutableStamp());
     orrelin::BindInstanceWindow(instance, window);
-    instance.OnOpenParams = [&window](std::vector<std::string> specs) {
-        for (const std::string& spec : specs)
-            window.OpenFileSpec(spec, false, false);
+    instance.OnOpenParams = [&window](std::vector<std::string> targets) {
+        for (const std::string& target : targets)
+            window.OpenFileSpec(target, false, false);
     };
     win::RegisterInstanceWindow(instance);
     const int result = QApplication::exec();

@@ -1,5 +1,5 @@
 // Opening notebooks through the main window, offscreen, with notebooks written in the test: the
-// open-file specification (file, node, byte range), backups, relative names, the recent lists,
+// text of what to open (file, node, byte range), backups, relative names, the recent lists,
 // the Open dialog, the tab list and popup, the notebooks of the last exit and the wiki files.
 #include "app/MainForm.h"
 
@@ -102,7 +102,7 @@ protected:
     }
     // The title a loaded notebook's root node bears.
     static std::string Root() { return "ルート"_sj; }
-    void Open(const std::string& spec) { form->OpenFileSpec(spec, false, false); }
+    void Open(const std::string& target) { form->OpenFileSpec(target, false, false); }
 
     orrelin::T_PageControl& Pages() { return *form->Pages(); }
     std::string ActiveFile() { return form->ActivePage() ? form->ActivePage()->FileName : "-"; }

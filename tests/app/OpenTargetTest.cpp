@@ -1,4 +1,4 @@
-// The open-file specification read apart: file and node reference, the trailing start and
+// The text of what to open read apart: file and node reference, the trailing start and
 // length, and the numbered backups that are never opened.
 #include "app/OpenTarget.h"
 
@@ -16,7 +16,7 @@ using orrelin::SplitNodeRange;
 TEST(FileSpecTest, TheFirstQuestionMarkSplitsFileAndReference)
 {
     struct Case {
-        std::string spec, file, reference;
+        std::string target, file, reference;
     };
     const Case cases[] = {
         {"/notes/a.qon", "/notes/a.qon", ""},
@@ -31,8 +31,8 @@ TEST(FileSpecTest, TheFirstQuestionMarkSplitsFileAndReference)
         {"", "", ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.spec);
-        const orrelin::R_FileSpec split = SplitFileSpec(c.spec);
+        SCOPED_TRACE(c.target);
+        const orrelin::R_FileSpec split = SplitFileSpec(c.target);
         EXPECT_EQ(split.File, c.file);
         EXPECT_EQ(split.Reference, c.reference);
     }
