@@ -1,5 +1,5 @@
-// The single-instance guard of the real Orrelin binary: a later start hands its open-file
-// specification to the running instance and ends; a killed instance blocks no later start; of
+// The single-instance guard of the real Orrelin binary: a later start hands what it is to
+// open to the running instance and ends; a killed instance blocks no later start; of
 // processes started at once only one becomes the running instance.
 #include "E2eSupport.h"
 #include "Notebooks.h"
@@ -64,9 +64,9 @@ TEST_F(InstanceProcesses, SecondStartHandsItsSpecificationToTheRunningWindow)
     ASSERT_EQ(guard.CheckRunningInstance({}), win::TInstanceGuard::TStart::First);
     win::TInstanceReceiver receiver(home.GuardSettings().stamp);
     orrelin::BindInstanceWindow(receiver, window);
-    receiver.OnOpenParams = [&window](std::vector<std::string> specs) {
-        for (const std::string& spec : specs)
-            window.OpenFileSpec(spec, false, false);
+    receiver.OnOpenParams = [&window](std::vector<std::string> targets) {
+        for (const std::string& target : targets)
+            window.OpenFileSpec(target, false, false);
     };
     ASSERT_TRUE(guard.RegisterInstanceWindow(receiver));
 
@@ -80,7 +80,7 @@ TEST_F(InstanceProcesses, SecondStartHandsItsSpecificationToTheRunningWindow)
     ASSERT_TRUE(WaitUntil([&] { return pages.PageCount() == 1; })) << "the running window opened nothing";
     EXPECT_EQ(pages.GetPage(0)->FileName, win::QStringToSjis(book));
 
-    // The node of the specification is selected in the tree and its byte range in the editor.
+    // The node handed over is selected in the tree and its byte range in the editor.
     ASSERT_TRUE(WaitUntil([&] {
         orrelin::T_NoteSheet* sheet = window.ActiveNoteSheet();
         return sheet && sheet->Node() && sheet->Node()->Text() == "節B"_sj;
