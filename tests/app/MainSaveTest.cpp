@@ -113,6 +113,13 @@ protected:
         return names;
     }
     void Settle() { testsupport::SettleWidgets(clock); }
+    // Ctrl+S typed into the active window, as a user saves.
+    void PressCtrlS()
+    {
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
+    }
     vcl::TAction& Action(const char* name) { return form.Actions()[name]; }
     orrelin::T_IniFile& Settings() { return form.Settings(); }
 
@@ -514,9 +521,7 @@ TEST_F(MainSaveTest, CtrlSSavesTheActiveNotebook)
 {
     TfraPage& page = Open("a.qon");
     const auto before = Inode(Path("a.qon"));
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
+    PressCtrlS();
     EXPECT_NE(Inode(Path("a.qon")), before);
     EXPECT_FALSE(page.GetState(TfraPage::kStateModified));
 }
@@ -538,9 +543,7 @@ TEST_F(MainSaveTest, ShortcutsAndToolBarFollowTheNotebookWithoutAMenuOpening)
     // The shortcut works although the action was off when the key came.
     save.SetEnabled(false);
     const auto before = Inode(Path("a.qon"));
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
+    PressCtrlS();
     EXPECT_NE(Inode(Path("a.qon")), before);
     EXPECT_FALSE(page.GetState(TfraPage::kStateModified));
 }
