@@ -149,4 +149,25 @@ TEST_F(MainTextCommandsTest, LetterConversionAndRichToPlainFollowTheirUpdates)
     EXPECT_EQ(sheet.Node()->Ext, "md");
 }
 
+TEST_F(MainTextCommandsTest, MarkAndNodeActionsReachTheActiveNotebook)
+{
+    for (const char* name : {"acMarkSet", "acMarkAttach", "acNodeLeft", "acNodeCopyTitle", "acNodeSort"})
+        EXPECT_FALSE(Enabled(name)) << name << ", no notebook";
+    TfraPage& page = OpenBook();
+    Show(page, "A");
+    EXPECT_FALSE(Enabled("acNodeLeft")) << "a child of the root";
+    EXPECT_TRUE(Enabled("acMarkSetEdit")) << "a plain-text node tab";
+    Show(page, "A1");
+    ASSERT_TRUE(Enabled("acNodeLeft"));
+    ASSERT_TRUE(Enabled("acMarkSet"));
+    Execute("acMarkSet");
+    EXPECT_EQ(Find(page, "A1")->Mark, T_TreeNode::kMarkMarked);
+    Execute("acNodeLeft");
+    Settle();
+    EXPECT_EQ(Find(page, "A1")->Parent(), page.Tree()->Items().GetFirstNode());
+    page.SetState(TfraPage::kStateReadOnly, true);
+    EXPECT_FALSE(Enabled("acNodeUp")) << "read-only";
+    EXPECT_TRUE(Enabled("acNodeCopyTitle"));
+}
+
 } // namespace

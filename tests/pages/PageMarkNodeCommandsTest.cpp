@@ -265,3 +265,24 @@ TEST_F(PageMarkNodeCommandsTest, SteppingKeepsTheEditorFocused)
     Settle();
     EXPECT_TRUE(page.Tree()->IsEditing());
 }
+
+TEST_F(PageMarkNodeCommandsTest, OneLevelOpensAndClosesInTheTreeView)
+{
+    enum : int { kNodeCollapseChild = 3, kNodeExpandChild = 7 };
+    TfraPage& page = OpenBook();
+    Show(page, "B");
+    T_TreeViewEx& tree = *page.Tree();
+    vcl::TTreeNode* b = FindTitle(page, "B");
+    ASSERT_TRUE(NodeEnabled(kNodeExpandChild));
+    control->ExecuteNodeCommand(kNodeExpandChild);
+    Settle();
+    EXPECT_TRUE(b->Expanded());
+    EXPECT_TRUE(tree.isExpanded(tree.NodeIndex(b)));
+    // B1 has no children: a second expansion finds nothing, one collapse closes B itself.
+    control->ExecuteNodeCommand(kNodeExpandChild);
+    EXPECT_TRUE(b->Expanded());
+    control->ExecuteNodeCommand(kNodeCollapseChild);
+    Settle();
+    EXPECT_FALSE(b->Expanded());
+    EXPECT_FALSE(tree.isExpanded(tree.NodeIndex(b)));
+}
