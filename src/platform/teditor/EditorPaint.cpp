@@ -30,7 +30,7 @@ void TEditor::paintEvent(QPaintEvent* event)
     // A scheme whose colours or settings changed is applied before the engine paints.
     if (colorizer_ && colorizer_->Generation() != colorizerGeneration_) {
         colorizerGeneration_ = colorizer_->Generation();
-        lexer_->Restyle();
+        Restyle();
     }
     // Colour what the window shows before the engine paints it (see TEditorLexer). Usually done
     // already where the text or the scroll position was set (ColourVisible).
