@@ -409,8 +409,10 @@ bool TEditor::eventFilter(QObject* watched, QEvent* event)
 {
     if (HoldIdleWork(watched, event))
         return true;
-    if (watched == viewport() && event->type() == QEvent::Resize && metrics_)
+    if (watched == viewport() && event->type() == QEvent::Resize && metrics_) {
         UpdateGeometry();
+        ruler_->Refresh();  // a scroll bar came or went beside the text
+    }
     return QsciScintillaBase::eventFilter(watched, event);
 }
 

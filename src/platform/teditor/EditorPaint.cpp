@@ -183,9 +183,8 @@ void TEditor::PaintMarks(QPainter& painter, const QRect& area)
         const int caretRow = Row();
         if (caretRow >= top && caretRow < top + rows) {
             const int y = (caretRow - top + 1) * height - 1;
-            int right = viewport()->width();
-            if (prop_.WordWrap)
-                right = std::min(right, base + static_cast<int>(std::lround(prop_.WrapOption.WrapByte * cell)));
+            // Across the whole row, past the wrap column too.
+            const int right = viewport()->width();
             painter.setPen(ColorOf(marks.Underline.Color));
             if (right > TextStart())
                 painter.drawLine(TextStart(), y, right, y);
