@@ -1,4 +1,5 @@
 #include "app/MainForm.h"
+#include "app/MenuImages.h"
 
 #include "app/ActionUpdater.h"
 #include "myVCL/ui/ToolButtonEx.h"
@@ -61,6 +62,7 @@ TfrmOrrelin::TfrmOrrelin(std::string settingsFileName, QWidget* parent)
     : QMainWindow(parent), actions_(std::make_unique<T_MainActions>())
 {
     setObjectName(QStringLiteral("frmOrrelin"));
+    FillMenuImages(imlMenu_);
     actions_->Menu().SetImages(&imlMenu_);
     actions_->Attach().SetImages(&imlMenu_);
     actions_->ListEx().SetImages(&imlMenu_);

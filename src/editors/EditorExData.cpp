@@ -1,5 +1,6 @@
 #include "editors/EditorExData.h"
 
+#include "editors/FountainWordLists.h"
 #include "editors/fountains/FountainFactory.h"
 
 #include "platform/teditor/Editor.h"
@@ -180,6 +181,8 @@ T_FountainData DefaultFountain(T_FountainKind kind)
     for (std::string_view name : FountainColorNames(kind))
         f.Colors.emplace_back(std::string(name), TEditorColor{});
     f.Reserve = On(vcl::clBlue);
+    f.ReserveWordList = KindReserveWords(kind);
+    f.Brackets = KindBrackets(kind);
     // Colour names everything but kind 0 shares, with the same defaults.
     auto set = [&](std::string_view name, TEditorColor color) { f.Color(name) = color; };
     auto setCode = [&](std::string_view dbcs) {
@@ -254,10 +257,13 @@ T_FountainData DefaultFountain(T_FountainKind kind)
         set("SingleQuotation", On(vcl::clMaroon));
         masks("*.pl,*.pm");
         vcl::TStringList words;
-        words.SetCommaText(",and,my,last,loop,next,not,or");
+        for (const std::string& word : f.ReserveWordList)
+            words.Add(word);
+        words.SetCommaText(words.CommaText() + ",and,my,last,loop,next,not,or");
         words.Sort();
+        f.ReserveWordList.clear();
         for (int i = 0; i < words.Count(); ++i) {
-            if (!words[i].empty())
+            if (!words[i].empty() && (f.ReserveWordList.empty() || f.ReserveWordList.back() != words[i]))
                 f.ReserveWordList.push_back(words[i]);
         }
         break;

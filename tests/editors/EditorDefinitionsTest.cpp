@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sys/stat.h>
 #include <string>
@@ -111,7 +112,11 @@ TEST(Definitions, SwitchingKindBackRestoresTheSpareFountain)
 TEST(Definitions, PerlDefaultsHaveSortedReservedWords)
 {
     const T_FountainData perl = DefaultFountain(T_FountainKind::Perl);
-    EXPECT_EQ(perl.ReserveWordList, (std::vector<std::string>{"and", "last", "loop", "my", "next", "not", "or"}));
+    // The language's keywords with the scheme's own additions, sorted, each once.
+    for (const char* word : {"and", "last", "loop", "my", "next", "not", "or", "sub", "foreach"})
+        EXPECT_EQ(std::count(perl.ReserveWordList.begin(), perl.ReserveWordList.end(), word), 1) << word;
+    EXPECT_TRUE(std::is_sorted(perl.ReserveWordList.begin(), perl.ReserveWordList.end(),
+                               [](const std::string& a, const std::string& b) { return vcl::CompareText(a, b) < 0; }));
     EXPECT_EQ(perl.Reserve.Color, vcl::clBlue);
     EXPECT_EQ(perl.Color("DoubleQuotation").Color, vcl::clMaroon);
 }

@@ -259,4 +259,39 @@ TEST_F(EditorExColours, DefinitionsChooseTheColourerByFileName)
     EXPECT_NE(editor->TokenAt(At("http") + 3), TokenKind::Link);
 }
 
+// A definition of each language kind, as the settings dialog makes it, colours what the language
+// marks: reserved words in the reserve colour, comments in the comment colour.
+TEST_F(EditorExColours, LanguageDefinitionsColourReservedWordsAndComments)
+{
+    struct Case {
+        T_FountainKind kind;
+        const char* fileName;
+        const char* text;  // UTF-8
+        const char* word;  // a reserved word of the language
+        const char* comment;
+        vcl::TColor commentColor;
+    };
+    const Case cases[] = {
+        {T_FountainKind::Cpp, "a.cpp", "int main() {\r\n    return 0; // 終わり\r\n}", "return", "終わり", vcl::clGreen},
+        {T_FountainKind::Cpp, "a.cpp", "class A; /* 説明 */", "class", "説明", vcl::clGreen},
+        {T_FountainKind::Java, "A.java", "public class A {} /* 説明 */", "public", "説明", vcl::clGreen},
+        {T_FountainKind::Delphi, "a.pas", "begin { 説明 } end.", "begin", "説明", vcl::clGreen},
+        {T_FountainKind::HTML, "a.html", "<html><body>\r\n<!-- 注釈 -->\r\n<p>本文</p></body></html>", "body", "注釈",
+         vcl::clGreen},
+        {T_FountainKind::Perl, "a.pl", "my $x = 1; # 説明\r\nforeach (@a) {}", "foreach", "説明", vcl::clGreen},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fileName);
+        T_PropList list;
+        list.Add();
+        T_PropItem& item = list.Add();
+        item.SetFountainClass(c.kind);
+        editor->SetText(win::Utf8ToSjis(c.text));
+        EXPECT_EQ(list.ApplyToEditor(*editor, c.fileName), item.Id);
+        Settle();
+        EXPECT_EQ(ForeAt(At(c.word) + 1), vcl::clBlue);
+        EXPECT_EQ(ForeAt(At(win::Utf8ToSjis(c.comment))), c.commentColor);
+    }
+}
+
 } // namespace

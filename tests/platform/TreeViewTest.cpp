@@ -419,6 +419,54 @@ TEST_F(TreeViewTest, DrawingHookSetsColoursAndSelectionLooks)
     EXPECT_FALSE(s.a->DropTarget());
 }
 
+// A selected node is painted once: its caption in the palette's highlight for the focus state
+// (active with the focus, inactive without), its indentation, branch and icon area untouched,
+// and no dotted frame around the caption after a click.
+TEST_F(TreeViewTest, SelectionIsPaintedOnceOverTheCaptionInTheFocusStatesColours)
+{
+    vcl::TCustomImageList images;
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    images.Add(QIcon(red));
+    view.SetImages(&images);
+    view.SetHideSelection(false);
+    s.a->SetExpanded(true);
+    s.a1->SetImageIndex(0);
+    s.a1->SetSelectedIndex(0);
+    QLineEdit other;
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    view.setFocus(Qt::MouseFocusReason);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, CenterOf(s.a1));
+    ASSERT_EQ(view.Selected(), s.a1);
+    for (const bool focused : {true, false}) {
+        SCOPED_TRACE(focused);
+        QWidget* focus = focused ? static_cast<QWidget*>(&view) : &other;
+        focus->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(focus));
+        focus->setFocus(Qt::MouseFocusReason);
+        QApplication::processEvents();
+        ASSERT_EQ(view.hasFocus(), focused);
+
+        const QImage image = view.viewport()->grab().toImage();
+        const QPalette::ColorGroup group = focused ? QPalette::Active : QPalette::Inactive;
+        const QColor highlight = view.palette().color(group, QPalette::Highlight);
+        const QColor base = view.palette().color(QPalette::Active, QPalette::Base);
+        const QRect caption = view.DisplayRect(s.a1, true);
+        const int y = caption.center().y();
+        // The caption, its edges included: no frame drawn over them.
+        for (const QPoint p : {caption.topLeft(), caption.topRight(), caption.bottomLeft(), caption.bottomRight(),
+                               QPoint(caption.center().x(), caption.top()), QPoint(caption.left() + 1, caption.bottom()),
+                               QPoint(caption.left() + 2, caption.bottom())})
+            EXPECT_EQ(image.pixelColor(p), highlight) << p.x() << "," << p.y();
+        // Left of the icon (indentation and branches) and between the icon and the caption.
+        for (const int x : {1, caption.left() - 21, caption.left() - 1})
+            EXPECT_EQ(image.pixelColor(x, y), base) << x;
+    }
+}
+
 TEST_F(TreeViewTest, KeyPressNoticeMaySwallowTheKey)
 {
     view.SetSelected(s.a);

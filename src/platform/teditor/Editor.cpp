@@ -18,10 +18,14 @@
 #include <cmath>
 
 // What the engine cannot do, and how the editor stands instead:
-//  - Wrapping is the engine's whitespace wrapping: a row breaks after the last blank that is
-//    followed by a non-blank when the row holds one, else at the wrap column. WordBreak, the
-//    kinsoku options (FollowStr, LeadStr, PunctuationStr, Leading, FollowPunctuation,
-//    FollowRetMark) and hanging punctuation are kept in the property set but do not change rows.
+//  - Wrapping is the engine's word wrapping: a row breaks at the last blank followed by a
+//    non-blank, or where the style changes, when the row holds one, else before the character
+//    that overflows. The row layout adds breaks for Japanese text by the line-break rule
+//    (FollowStr never starts a row, LeadStr never ends one, see LineBreakRule.h) and the lexer
+//    shows them to the engine as style changes; rows also break where a scheme's colour
+//    changes. WordBreak, PunctuationStr, Leading, FollowPunctuation, FollowRetMark and hanging
+//    punctuation are kept in the property set but do not change rows: the engine cannot let a
+//    character hang past the wrap width.
 //  - When the window is narrower than the wrap column, rows wrap at the window's edge.
 //  - Tab stops count from the start of the logical line, also in wrapped rows.
 //  - Margin.Character (extra pixels between characters), Imagebar, FreeCaret, SelMove,
@@ -118,6 +122,7 @@ public:
             return 0;
         return static_cast<int>(editor_.Send(SCI_POSITIONFROMLINE, line + 1) - editor_.Send(SCI_GETLINEENDPOSITION, line));
     }
+    std::string_view LineStyles(int line) const override { return editor_.lexer_->LineStyles(line); }
 
 private:
     const TEditor& editor_;
@@ -280,13 +285,15 @@ void TEditor::ApplyProp(const TEditorProp& old)
     Send(SCI_SETEXTRADESCENT, prop_.Margin.Line - prop_.Margin.Line / 2);
     if (fontChanged)
         ApplyFont();
-    if (stylesChanged) {
+    if (stylesChanged)
         ApplyStyles();
-        lexer_->Restyle();
-    }
+    const bool breakRuleChanged = old.WrapOption.FollowStr != prop_.WrapOption.FollowStr ||
+                                  old.WrapOption.LeadStr != prop_.WrapOption.LeadStr || fontChanged;
+    if (breakRuleChanged)
+        layout_.SetBreakRule(TLineBreakRule(prop_.WrapOption.FollowStr, prop_.WrapOption.LeadStr));
     ApplyColors();
     ApplyMargins();
-    UpdateGeometry(fontChanged);
+    UpdateGeometry(stylesChanged || breakRuleChanged);
     viewport()->update();
 }
 
@@ -371,13 +378,14 @@ void TEditor::UpdateGeometry(bool force)
     }
     if (Send(SCI_GETMARGINRIGHT) != right)
         Send(SCI_SETMARGINRIGHT, 0, right);
-    const long mode = prop_.WordWrap ? SC_WRAP_WHITESPACE : SC_WRAP_NONE;
+    const long mode = prop_.WordWrap ? SC_WRAP_WORD : SC_WRAP_NONE;
     if (Send(SCI_GETWRAPMODE) != mode)
         Send(SCI_SETWRAPMODE, mode);
     const TWrapGeometry& current = layout_.Geometry();
     if (current.WrapWidth != geometry.WrapWidth || current.TabWidth != geometry.TabWidth || force) {
         layout_.SetGeometry(geometry);
-        RebuildLayout();
+        // The breaks the layout adds move with the geometry: the lexer shows the new ones.
+        Restyle();
     }
 }
 
@@ -386,12 +394,25 @@ void TEditor::RebuildLayout()
     layout_.Rebuild(*lineSource_, static_cast<int>(Send(SCI_GETLINECOUNT)));
 }
 
+void TEditor::Restyle()
+{
+    lexer_->Restyle();
+    // Rows break where the styles change: the row layout and the engine wrap again.
+    RebuildLayout();
+    if (prop_.WordWrap) {
+        Send(SCI_SETWRAPMODE, SC_WRAP_NONE);
+        Send(SCI_SETWRAPMODE, SC_WRAP_WORD);
+    }
+}
+
 bool TEditor::eventFilter(QObject* watched, QEvent* event)
 {
     if (HoldIdleWork(watched, event))
         return true;
-    if (watched == viewport() && event->type() == QEvent::Resize && metrics_)
+    if (watched == viewport() && event->type() == QEvent::Resize && metrics_) {
         UpdateGeometry();
+        ruler_->Refresh();  // a scroll bar came or went beside the text
+    }
     return QsciScintillaBase::eventFilter(watched, event);
 }
 
@@ -439,10 +460,10 @@ void TEditor::SetColorizer(std::unique_ptr<TColorizer> colorizer)
 {
     colorizer_ = colorizer ? std::move(colorizer) : DefaultColorizer();
     colorizerGeneration_ = colorizer_ ? colorizer_->Generation() : 0;
-    lexer_->Restyle();
+    Restyle();
 }
 
-void TEditor::ColorizerChanged() { lexer_->Restyle(); }
+void TEditor::ColorizerChanged() { Restyle(); }
 
 // Text ---------------------------------------------------------------------------------------------
 
@@ -526,8 +547,9 @@ void TEditor::OnModified(int position, int type, const char*, int length, int li
     const int touched = static_cast<int>(Send(SCI_LINEFROMPOSITION, position)) - first;
     const int oldCount = touched + 1 + std::max(0, -linesAdded);
     const int newCount = touched + 1 + std::max(0, linesAdded);
-    layout_.ReplaceLines(*lineSource_, first, oldCount, newCount);
+    // The lexer first: the layout reads the styles of the new lines.
     lexer_->LinesReplaced(first, oldCount, newCount);
+    layout_.ReplaceLines(*lineSource_, first, oldCount, newCount);
     if (linesAdded != 0 && OnLinesChanged)
         OnLinesChanged(before, layout_.LineCount());
     if (OnChange)

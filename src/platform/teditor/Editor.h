@@ -8,7 +8,7 @@
 // holds, so that every position maps to a byte position of the system's text.
 //
 // Rows are computed beside the engine (TTextLayout) with the engine's own wrapping rule, from the
-// advances of the engine's font. The wrap column (WrapOption.WrapByte) becomes the engine's
+// advances of the engine's font and the styles the lexer gives the text. The wrap column (WrapOption.WrapByte) becomes the engine's
 // wrap width: WrapByte cells plus half a cell, or the window's width when that is narrower.
 // What the engine cannot do is left out and named where it matters (see Editor.cpp).
 
@@ -274,6 +274,8 @@ private:
     // then be followed by a second one.
     void ColourVisible();
     void RebuildLayout();
+    // Colours everything again (the scheme, its colours or the break rule changed).
+    void Restyle();
     void ReplaceEngineText(long start, long end, std::string_view utf8);
     void ReplaceRange(int64_t start, int64_t end, std::string_view sjis);
     int TextStart() const;

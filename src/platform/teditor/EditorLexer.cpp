@@ -23,12 +23,16 @@ long ToEngineColor(vcl::TColor color)
 
 } // namespace
 
-// The logical lines as the rows a scheme walks: one row per line, never wrapped.
+// The logical lines as the rows a scheme walks: one row per line, never wrapped. They are read
+// from the engine, which holds the new text while the row layout is still being brought up to it.
 class TEditorLexer::LineRows final : public TRowSource {
 public:
     explicit LineRows(const TEditor& editor) : editor_(editor) {}
-    int RowCount() const override { return editor_.LineCount(); }
-    std::string RowText(int row) const override { return editor_.LineText(row); }
+    int RowCount() const override { return static_cast<int>(editor_.Send(QsciScintillaBase::SCI_GETLINECOUNT)); }
+    std::string RowText(int row) const override
+    {
+        return row >= 0 && row < RowCount() ? win::Utf8ToSjis(editor_.LineUtf8(row)) : std::string();
+    }
     uint8_t RowAttribute(int) const override { return 0; }
 
 private:
@@ -49,9 +53,15 @@ void TEditorLexer::LinesReplaced(int first, int oldCount, int newCount)
         if (newCount > 1)
             states_.insert(states_.begin() + first + 1, newCount - 1, TRowAttributeData{});
     }
-    states_.resize(std::max(editor_.LineCount(), 1));
+    states_.resize(std::max(LineCount(), 1));
     valid_ = std::min(valid_, first + 1);
 }
+
+int TEditorLexer::LineCount() const
+{
+    return static_cast<int>(editor_.Send(QsciScintillaBase::SCI_GETLINECOUNT));
+}
+
 
 void TEditorLexer::Restyle()
 {
@@ -59,7 +69,7 @@ void TEditorLexer::Restyle()
     styles_.clear();
     nextStyle_ = 1;
     valid_ = 1;
-    states_.assign(std::max(editor_.LineCount(), 1), TRowAttributeData{});
+    states_.assign(std::max(LineCount(), 1), TRowAttributeData{});
     editor_.Send(QsciScintillaBase::SCI_STARTSTYLING, 0, 0);
     editor_.viewport()->update();
 }
@@ -86,11 +96,14 @@ TRowAttributeData TEditorLexer::StateAt(int line)
     return states_[std::clamp(line, 0, static_cast<int>(states_.size()) - 1)];
 }
 
-int TEditorLexer::StyleOf(const TToken& token)
+int TEditorLexer::StyleOf(const TToken* token, bool twin)
 {
-    if (!token.HasColor)
+    if ((!token || !token->HasColor) && !twin)
         return 0;
-    const StyleKey key{token.Color.BkColor, token.Color.Color, token.Color.Style.ToBits()};
+    // The twin of the default style keeps the default look: the editor's colours and font style.
+    const TEditorColor color = token && token->HasColor ? token->Color
+                                                        : TEditorColor{vcl::clNone, vcl::clNone, editor_.Prop().Font.Style};
+    const StyleKey key{color.BkColor, color.Color, color.Style.ToBits(), twin};
     if (const auto it = styles_.find(key); it != styles_.end())
         return it->second;
     if (nextStyle_ > kLastStyle)
@@ -98,8 +111,61 @@ int TEditorLexer::StyleOf(const TToken& token)
     const int style = nextStyle_;
     nextStyle_ = nextStyle_ + 1 == kFirstOwnStyles ? kFirstFreeAfterOwn : nextStyle_ + 1;
     styles_.emplace(key, style);
-    pending_.push_back({style, token.Color});
+    pending_.push_back({style, color});
     return style;
+}
+
+void TEditorLexer::StyleLine(std::string_view utf8, TRowAttributeData& state, const std::vector<int32_t>& breaks,
+                             std::vector<char>& styles)
+{
+    TColorizer* colorizer = editor_.Colorizer();
+    tokens_.clear();
+    if (colorizer) {
+        state.RowAttribute = 0;
+        colorizer->Tokenize(win::Utf8ToSjis(utf8), state,
+                            [this](const TToken& token) { tokens_.push_back(token); });
+    }
+    styles.assign(utf8.size(), 0);
+    size_t token = 0;
+    size_t nextBreak = 0;
+    int at = 0;  // code page 932 offset of the character
+    bool twin = false;
+    for (size_t i = 0; i < utf8.size();) {
+        char32_t c = 0;
+        const int n = DecodeUtf8(utf8, i, c);
+        while (token < tokens_.size() && tokens_[token].Start + tokens_[token].Length <= at)
+            ++token;
+        if (nextBreak < breaks.size() && breaks[nextBreak] == static_cast<int32_t>(i)) {
+            twin = !twin;
+            ++nextBreak;
+        }
+        const TToken* current = token < tokens_.size() && tokens_[token].Start <= at ? &tokens_[token] : nullptr;
+        std::fill_n(styles.begin() + static_cast<long>(i), n, static_cast<char>(StyleOf(current, twin)));
+        at += SjisLength(c);
+        i += n;
+    }
+}
+
+void TEditorLexer::AddedBreaks(int line, std::vector<int32_t>& breaks) const
+{
+    breaks.clear();
+    const TTextLayout& layout = editor_.Layout();
+    if (line >= layout.LineCount())
+        return;
+    const int first = layout.LineFirstRow(line);
+    for (int row = first + 1; row < first + layout.LineRowCount(line); ++row) {
+        if (layout.RowStartInLine(row).added)
+            breaks.push_back(layout.RowStartInLine(row).utf8);
+    }
+}
+
+std::string_view TEditorLexer::LineStyles(int line)
+{
+    if (!editor_.Colorizer())
+        return {};
+    TRowAttributeData state = StateAt(line);
+    StyleLine(editor_.LineUtf8(line), state, {}, lineStyles_);
+    return std::string_view(lineStyles_.data(), lineStyles_.size());
 }
 
 // A style is defined outside the engine's painting: defining one makes the engine drop the
@@ -147,52 +213,29 @@ void TEditorLexer::StyleNeeded(int position)
     const int endLine = static_cast<int>(editor_.Send(S::SCI_LINEFROMPOSITION, position));
     const long startPos = editor_.Send(S::SCI_POSITIONFROMLINE, startLine);
     const long lineCount = editor_.Send(S::SCI_GETLINECOUNT);
-    const long endPos = endLine + 1 < lineCount ? editor_.Send(S::SCI_POSITIONFROMLINE, endLine + 1)
-                                                : editor_.Send(S::SCI_GETLENGTH);
     editor_.Send(S::SCI_STARTSTYLING, startPos, 0);
     TColorizer* colorizer = editor_.Colorizer();
-    if (!colorizer) {
-        editor_.Send(S::SCI_SETSTYLING, endPos - startPos, 0);
-        return;
-    }
-    EnsureStates(startLine);
+    if (colorizer)
+        EnsureStates(startLine);
     const LineRows rows(editor_);
     std::vector<char> styles;
-    std::vector<TToken> tokens;
+    std::vector<int32_t> breaks;
     for (int line = startLine; line <= endLine; ++line) {
         const long lineStart = editor_.Send(S::SCI_POSITIONFROMLINE, line);
         const long lineEnd = line + 1 < lineCount ? editor_.Send(S::SCI_POSITIONFROMLINE, line + 1)
                                                   : editor_.Send(S::SCI_GETLENGTH);
-        const long textEnd = editor_.Send(S::SCI_GETLINEENDPOSITION, line);
-        const auto* p = reinterpret_cast<const char*>(editor_.Send(S::SCI_GETRANGEPOINTER, lineStart, textEnd - lineStart));
-        const std::string_view utf8(p, textEnd - lineStart);
-        const std::string sjis = win::Utf8ToSjis(utf8);
+        const std::string_view utf8 = editor_.LineUtf8(line);
 
         if (static_cast<int>(states_.size()) <= line)
             states_.resize(line + 1);
-        TRowAttributeData state = states_[line];
-        state.RowAttribute = 0;
-        tokens.clear();
-        colorizer->Tokenize(sjis, state, [&](const TToken& token) { tokens.push_back(token); });
-
-        styles.assign(lineEnd - lineStart, 0);
-        size_t token = 0;
-        int at = 0;  // code page 932 offset of the character
-        for (size_t i = 0; i < utf8.size();) {
-            char32_t c = 0;
-            const int n = DecodeUtf8(utf8, i, c);
-            while (token < tokens.size() && tokens[token].Start + tokens[token].Length <= at)
-                ++token;
-            int style = 0;
-            if (token < tokens.size() && tokens[token].Start <= at)
-                style = StyleOf(tokens[token]);
-            std::fill_n(styles.begin() + static_cast<long>(i), n, static_cast<char>(style));
-            at += SjisLength(c);
-            i += n;
-        }
+        TRowAttributeData state = colorizer ? states_[line] : TRowAttributeData{};
+        AddedBreaks(line, breaks);
+        StyleLine(utf8, state, breaks, styles);
+        styles.resize(lineEnd - lineStart, 0);  // the line break
         editor_.SendScintilla(S::SCI_SETSTYLINGEX, static_cast<unsigned long>(styles.size()), styles.data());
 
-        if (line + 1 < static_cast<int>(states_.size())) {
+        if (colorizer && line + 1 < static_cast<int>(states_.size())) {
+            state.RowAttribute = 0;
             colorizer->UpdateRowAttribute(line, rows, state);
             states_[line + 1] = std::move(state);
             if (valid_ == line + 1)

@@ -30,7 +30,7 @@ void TEditor::paintEvent(QPaintEvent* event)
     // A scheme whose colours or settings changed is applied before the engine paints.
     if (colorizer_ && colorizer_->Generation() != colorizerGeneration_) {
         colorizerGeneration_ = colorizer_->Generation();
-        lexer_->Restyle();
+        Restyle();
     }
     // Colour what the window shows before the engine paints it (see TEditorLexer). Usually done
     // already where the text or the scroll position was set (ColourVisible).
@@ -183,9 +183,8 @@ void TEditor::PaintMarks(QPainter& painter, const QRect& area)
         const int caretRow = Row();
         if (caretRow >= top && caretRow < top + rows) {
             const int y = (caretRow - top + 1) * height - 1;
-            int right = viewport()->width();
-            if (prop_.WordWrap)
-                right = std::min(right, base + static_cast<int>(std::lround(prop_.WrapOption.WrapByte * cell)));
+            // Across the whole row, past the wrap column too.
+            const int right = viewport()->width();
             painter.setPen(ColorOf(marks.Underline.Color));
             if (right > TextStart())
                 painter.drawLine(TextStart(), y, right, y);

@@ -21,7 +21,9 @@ void TRulerStrip::Refresh()
     const TEditorProp& prop = editor_.Prop();
     const int frame = editor_.frameWidth();
     const int height = std::max(prop.Margin.Top, 0) + (prop.Ruler.Visible ? sizeHint().height() : 0);
-    setGeometry(frame, frame, std::max(editor_.width() - 2 * frame, 0), height);
+    // Over the text area only: a vertical scroll bar beside it keeps its own column.
+    const int right = editor_.viewport()->geometry().right() + 1;
+    setGeometry(frame, frame, std::max(right - frame, 0), height);
     setVisible(height > 0);
     update();
 }
@@ -52,8 +54,10 @@ void TRulerStrip::paintEvent(QPaintEvent*)
             continue;
         const int tick = col % range == 0 ? band - 2 : (col % range == range / 2 ? band / 2 : band / 4);
         painter.drawLine(x, band - 1, x, band - 1 - tick);
-        if (col % range == 0 && col > 0)
-            painter.drawText(QPoint(x + 2, fontMetrics().ascent() + 1), QString::number(col));
+        // A number is drawn whole or not at all.
+        const QString number = QString::number(col);
+        if (col % range == 0 && col > 0 && x + 2 + fontMetrics().horizontalAdvance(number) <= width())
+            painter.drawText(QPoint(x + 2, fontMetrics().ascent() + 1), number);
     }
     if (prop.Ruler.Edge)
         painter.drawLine(0, band - 1, width(), band - 1);

@@ -99,8 +99,9 @@ void TTextLayout::Positions(std::string_view text, std::vector<double>& x) const
     x[text.size()] = at;
 }
 
-// The engine's whitespace wrapping, replayed character by character (see the header).
-void TTextLayout::Wrap(std::string_view text, std::vector<RowStart>& rows)
+// The engine's wrapping, replayed character by character, with the breaks the lexer adds chosen
+// on the way (see the header).
+void TTextLayout::Wrap(std::string_view text, std::string_view styles, std::vector<RowStart>& rows)
 {
     const double width = geometry_.WrapWidth;
     struct Char {
@@ -108,6 +109,7 @@ void TTextLayout::Wrap(std::string_view text, std::vector<RowStart>& rows)
         int32_t sjis;
         double left;
         double right;
+        char32_t code;
         bool blank;
         bool multi;
     };
@@ -119,20 +121,28 @@ void TTextLayout::Wrap(std::string_view text, std::vector<RowStart>& rows)
         char32_t c = 0;
         const int n = DecodeUtf8(text, i, c);
         const double right = c == '\t' ? NextTabStop(at, geometry_.TabWidth) : at + widths_.Advance(c);
-        chars.push_back(Char{static_cast<int32_t>(i), sjis, at, right, IsBlank(c), n > 1});
+        chars.push_back(Char{static_cast<int32_t>(i), sjis, at, right, c, IsBlank(c), n > 1});
         sjis += SjisLength(c);
         at = right;
         i += n;
     }
     const int count = static_cast<int>(chars.size());
-    auto startOf = [&](int k) {
-        return k < count ? RowStart{chars[k].byte, chars[k].sjis}
-                         : RowStart{static_cast<int32_t>(text.size()), sjis};
+    auto startOf = [&](int k, bool added) {
+        return k < count ? RowStart{chars[k].byte, chars[k].sjis, added}
+                         : RowStart{static_cast<int32_t>(text.size()), sjis, added};
     };
     auto leftOf = [&](int k) { return k < count ? chars[k].left : at; };
+    const bool styled = styles.size() == text.size();
+    // Breaks the engine takes by itself: after a blank, and where a scheme's colour changes.
+    auto given = [&](int k) {
+        return (chars[k - 1].blank && !chars[k].blank) ||
+               (styled && styles[chars[k].byte] != styles[chars[k - 1].byte]);
+    };
+    auto allowed = [&](int k) { return given(k) || breakRule_.BreakBetween(chars[k - 1].code, chars[k].code); };
 
     int rowStart = 0;
-    int lastGood = 0;
+    int lastGiven = 0;    // the engine's last good break in the row so far
+    int lastAllowed = 0;  // the last place the row could end, given or by the line-break rule
     double startOffset = 0;
     int k = 0;
     while (k < count) {
@@ -142,24 +152,38 @@ void TTextLayout::Wrap(std::string_view text, std::vector<RowStart>& rows)
             continue;
         }
         if (chars[k].right - startOffset >= width) {
-            int brk = lastGood;
-            if (brk == rowStart)
-                brk = k > rowStart ? k : k + 1;  // no blank to break at; keep one character at least
+            // With no good break in the row the engine breaks before the character that
+            // overflows, which fills the row; a break the lexer adds (a style change) must lie on
+            // a character that fits, so it is added only where that break would not do.
+            int brk = k > rowStart ? k : k + 1;
+            bool added = false;
+            const bool fullRowAllowed = k > rowStart && allowed(k);
+            if (lastGiven > rowStart || (!fullRowAllowed && lastAllowed > rowStart)) {
+                brk = lastAllowed;
+                added = brk != lastGiven;
+            }
             rowStart = brk;
-            lastGood = brk;
-            rows.push_back(startOf(brk));
+            lastGiven = brk;
+            lastAllowed = brk;
+            rows.push_back(startOf(brk, added));
             startOffset = leftOf(brk);
             k = brk;
             continue;
         }
-        if (!atWrappedRowStart && k > 0 && chars[k - 1].blank && !chars[k].blank)
-            lastGood = k;
+        if (!atWrappedRowStart && k > 0) {
+            if (given(k))
+                lastGiven = lastAllowed = k;
+            else if (breakRule_.BreakBetween(chars[k - 1].code, chars[k].code))
+                lastAllowed = k;
+        }
         ++k;
     }
 }
 
-TTextLayout::LineInfo TTextLayout::LayoutLine(std::string_view text, int eol, std::vector<RowStart>& rows)
+TTextLayout::LineInfo TTextLayout::LayoutLine(const TLineSource& source, int line, std::vector<RowStart>& rows)
 {
+    std::string_view text = source.LineUtf8(line);
+    const int eol = source.EolLength(line);
     LineInfo info;
     info.utf8 = static_cast<int32_t>(text.size());
     info.eol = static_cast<uint8_t>(eol);
@@ -193,8 +217,11 @@ TTextLayout::LineInfo TTextLayout::LayoutLine(std::string_view text, int eol, st
         info.sjis = sjis;
     }
 
-    if (wrapping && width >= geometry_.WrapWidth)
-        Wrap(text, rows);
+    if (wrapping && width >= geometry_.WrapWidth) {
+        scratchStyles_.assign(source.LineStyles(line));
+        text = source.LineUtf8(line);
+        Wrap(text, scratchStyles_, rows);
+    }
     info.rows = static_cast<int32_t>(rows.size() - before);
     return info;
 }
@@ -207,7 +234,7 @@ void TTextLayout::Rebuild(const TLineSource& source, int lineCount)
     lines_.reserve(lineCount);
     rowStarts_.reserve(lineCount);
     for (int line = 0; line < lineCount; ++line)
-        lines_.push_back(LayoutLine(source.LineUtf8(line), source.EolLength(line), rowStarts_));
+        lines_.push_back(LayoutLine(source, line, rowStarts_));
     Invalidate(0);
 }
 
@@ -228,7 +255,7 @@ void TTextLayout::ReplaceLines(const TLineSource& source, int first, int oldCoun
     std::vector<LineInfo> newLines;
     newLines.reserve(newCount);
     for (int line = first; line < first + newCount; ++line)
-        newLines.push_back(LayoutLine(source.LineUtf8(line), source.EolLength(line), newRows));
+        newLines.push_back(LayoutLine(source, line, newRows));
 
     bool sameRows = oldCount == newCount;
     for (int i = 0; sameRows && i < newCount; ++i)

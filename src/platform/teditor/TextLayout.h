@@ -4,15 +4,23 @@
 // The engine (QScintilla) holds the text as UTF-8 and wraps it by pixel widths. The system speaks
 // code page 932 byte positions and display rows, so this unit keeps, per logical line, the UTF-8
 // and code page 932 lengths and the row starts in both encodings. Rows are computed with the
-// engine's own rule for whitespace wrapping, from the advances the engine measures, so that the
-// rows here are the rows the engine shows:
+// engine's own rule for wrapping at words, from the advances the engine measures and the styles
+// the engine's bytes carry, so that the rows here are the rows the engine shows:
 //  - every character has a right edge x in line coordinates; a tab ends at the next tab stop
 //    (tabWidth), at least two pixels further on;
 //  - walking the line, a character whose right edge lies at or past `wrapWidth` from the row's
-//    left edge ends the row: the row breaks at the last place where a non-blank follows a blank
-//    (recorded only while the characters after it fit), else before that character, and a row
-//    always keeps at least one character.
+//    left edge ends the row: the row breaks at the last good break, a place where a non-blank
+//    follows a blank or the style changes (recorded only while the character there fits), else
+//    before that character; a row always keeps at least one character.
+// Japanese text has no blanks, so the layout also chooses breaks of its own by the line-break
+// rule (between wide characters, never before FollowStr or after LeadStr characters), and marks
+// the rows that start there (RowStart::added): the lexer changes the style there, which makes the
+// engine break at the same place. A break is added only where the engine's own choice would
+// differ, because an added break must lie on a character that still fits: a row that may end
+// before its overflowing character is filled by the engine without one.
 // The layout is pure logic: the text comes through TLineSource, widths through TCharMetrics.
+
+#include "platform/teditor/LineBreakRule.h"
 
 #include <cstdint>
 #include <string>
@@ -44,6 +52,10 @@ public:
     virtual std::string_view LineUtf8(int line) const = 0;
     // Bytes of the line break after the line: 2 for CR LF, 1 for a lone CR or LF, 0 at the end.
     virtual int EolLength(int line) const = 0;
+    // The scheme's style of each UTF-8 byte of the line; empty when the line is all one style.
+    // Asked only for lines that wrap; may read other lines, so a text view taken before it is
+    // read again.
+    virtual std::string_view LineStyles(int) const { return {}; }
 };
 
 struct TWrapGeometry {
@@ -68,6 +80,7 @@ public:
     struct RowStart {
         int32_t utf8 = 0;  // offset of the row in the line, UTF-8 bytes
         int32_t sjis = 0;  // the same offset in code page 932 bytes
+        bool added = false;  // a break of the line-break rule the engine must be shown
     };
 
     TTextLayout();
@@ -75,6 +88,7 @@ public:
     void SetMetrics(TCharMetrics* metrics) { widths_.SetMetrics(metrics); }
     void SetGeometry(const TWrapGeometry& geometry) { geometry_ = geometry; }
     const TWrapGeometry& Geometry() const noexcept { return geometry_; }
+    void SetBreakRule(const TLineBreakRule& rule) { breakRule_ = rule; }
 
     // Recomputes every line of `source` (lineCount lines).
     void Rebuild(const TLineSource& source, int lineCount);
@@ -132,17 +146,19 @@ private:
     };
 
     // Lays out one line: its info and its row starts appended to `rows`.
-    LineInfo LayoutLine(std::string_view text, int eol, std::vector<RowStart>& rows);
-    void Wrap(std::string_view text, std::vector<RowStart>& rows);
+    LineInfo LayoutLine(const TLineSource& source, int line, std::vector<RowStart>& rows);
+    void Wrap(std::string_view text, std::string_view styles, std::vector<RowStart>& rows);
     void EnsureRowIndex(int line) const;
     void EnsureSjisIndex(int line) const;
     void Invalidate(int line);
 
     mutable TWidthCache widths_;  // a cache: measuring does not change the layout
     TWrapGeometry geometry_;
+    TLineBreakRule breakRule_;
     std::vector<LineInfo> lines_;
     std::vector<RowStart> rowStarts_;
     std::vector<double> scratchX_;
+    std::string scratchStyles_;
     // Prefix indexes, valid for lines below the *Valid_ marks.
     mutable std::vector<int32_t> firstRow_;
     mutable std::vector<int64_t> sjisStart_;

@@ -2,6 +2,7 @@
 // the end, tabs and full-width spaces, the wrap line, the caret row's underline and the left
 // bar's numbers and row marks. Each mark gets a colour nothing else uses.
 #include "platform/teditor/Editor.h"
+#include "platform/teditor/EditorRuler.h"
 #include "platform/win/Codepage932.h"
 
 #include <QApplication>
@@ -121,7 +122,7 @@ TEST_F(EditorPaint, WrapLineStandsAtTheWrapColumn)
     EXPECT_EQ(Count(image, QRect(0, 0, x - 2, image.height()), kMarkColor), 0);
 }
 
-TEST_F(EditorPaint, UnderlineMarksTheCaretRowUpToTheWrapColumn)
+TEST_F(EditorPaint, UnderlineMarksTheCaretRowAcrossTheWindow)
 {
     editor->ChangeProp([](ted::TEditorProp& p) { p.Marks.Underline = {kMarkColor, true}; });
     editor->SetWrapByte(20);
@@ -131,8 +132,34 @@ TEST_F(EditorPaint, UnderlineMarksTheCaretRowUpToTheWrapColumn)
     const int h = editor->RowHeight();
     EXPECT_GT(Count(image, QRect(editor->LeftMargin(), 2 * h - 1, 10, 1), kMarkColor), 5);
     EXPECT_EQ(Count(image, QRect(0, 0, image.width(), h), kMarkColor), 0);
+    // Past the wrap column, to the window's edge.
     const int wrapX = editor->LeftMargin() + 20 * editor->CharWidth();
-    EXPECT_EQ(Count(image, QRect(wrapX + 2, 2 * h - 1, 50, 1), kMarkColor), 0);
+    EXPECT_EQ(Count(image, QRect(wrapX + 2, 2 * h - 1, 50, 1), kMarkColor), 50);
+    EXPECT_EQ(Count(image, QRect(image.width() - 10, 2 * h - 1, 10, 1), kMarkColor), 10);
+}
+
+// The ruler ends where the text area ends: its numbers are never covered by the scroll bar.
+TEST_F(EditorPaint, RulerStaysBesideTheScrollBarAndDrawsWholeNumbers)
+{
+    editor->ChangeProp([](ted::TEditorProp& p) {
+        p.Ruler = {vcl::clWindow, kMarkColor, false, 10, kOtherColor, true};
+        p.ScrollBars = ted::TScrollStyle::ssBoth;
+    });
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += "line\r\n";
+    editor->SetText(text);
+    QApplication::processEvents();
+    const QWidget* strip = nullptr;
+    for (QWidget* child : editor->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (dynamic_cast<ted::TRulerStrip*>(child))
+            strip = child;
+    }
+    ASSERT_NE(strip, nullptr);
+    ASSERT_TRUE(strip->isVisible());
+    const QRect area = editor->viewport()->geometry();
+    EXPECT_LE(strip->geometry().right(), area.right());
+    EXPECT_GE(strip->geometry().right(), area.right() - 1);
 }
 
 TEST_F(EditorPaint, LeftbarHighlightsMarkedLinesAndSkipsContinuationRows)

@@ -15,6 +15,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -205,6 +206,62 @@ TEST_F(EditorTest, RowsWrapAtTheWrapColumnInCells)
     editor->SetWordWrap(false);
     EXPECT_EQ(editor->RowCount(), 3);
     EXPECT_EQ(editor->RowText(0), "あいうえおかきくけこさしす"_sj);
+}
+
+// Japanese text breaks between characters, but never so that a row starts with closing
+// punctuation or small kana, or ends with an opening bracket; Latin words stay whole.
+TEST_F(EditorTest, JapaneseRowsBreakBetweenCharactersAndKeepTheLineBreakRules)
+{
+    struct Case {
+        const char* text;  // UTF-8
+        int wrapByte;
+        std::vector<const char*> rows;
+    };
+    const Case cases[] = {
+        {"あいうえおかきくけこ", 10, {"あいうえお", "かきくけこ"}},
+        {"あいうえお。かきくけこ", 10, {"あいうえ", "お。かきく", "けこ"}},
+        {"あいうえお、かきくけこ", 10, {"あいうえ", "お、かきく", "けこ"}},
+        {"あいうえお」かきく", 10, {"あいうえ", "お」かきく"}},
+        {"あいうえおっかきく", 10, {"あいうえ", "おっかきく"}},
+        {"アイウエオャカキク", 10, {"アイウエ", "オャカキク"}},
+        {"あいうえ「おかきく", 10, {"あいうえ", "「おかきく"}},
+        {"ｱｲｳｴｵｶｷｸｹｺ｡ｻ", 10, {"ｱｲｳｴｵｶｷｸｹ", "ｺ｡ｻ"}},
+        // After a blank the engine breaks only where a character still fits: one short of full.
+        {"// あいうえおかき", 10, {"// あい", "うえおかき"}},
+        {"日本語abcdefgh", 10, {"日本語", "abcdefgh"}},
+        {"abc defgh ijk", 10, {"abc ", "defgh ijk"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        editor->SetWrapByte(c.wrapByte);
+        editor->SetText(win::Utf8ToSjis(c.text));
+        std::vector<std::string> rows;
+        for (int r = 0; r < editor->RowCount(); ++r)
+            rows.push_back(win::SjisToUtf8(editor->RowText(r)));
+        EXPECT_EQ(rows, std::vector<std::string>(c.rows.begin(), c.rows.end()));
+        Settle();
+        ExpectRowsMatchEngine();
+    }
+}
+
+// A comment followed by a long Japanese sentence: the sentence starts on the comment's row and
+// wraps between characters, and no row starts with "。" or "、".
+TEST_F(EditorTest, CommentWithALongJapaneseSentenceWrapsLikeProse)
+{
+    const std::string sentence =
+        "折り返しの位置は、行頭に句読点が来ないように決めます。長い日本語の文章でも、一語として扱わずに文字の間で折り返します。"_sj;
+    editor->SetWrapByte(30);
+    editor->SetText("// "_sj + sentence);
+    ASSERT_GE(editor->RowCount(), 4);
+    EXPECT_GT(editor->RowText(0).size(), 3U + 20U);  // "// " and most of a row of the sentence
+    for (int r = 1; r < editor->RowCount(); ++r) {
+        const std::string row = editor->RowText(r);
+        EXPECT_NE(row.substr(0, 2), "。"_sj) << r;
+        EXPECT_NE(row.substr(0, 2), "、"_sj) << r;
+        EXPECT_LE(editor->CharToCol(r, static_cast<int>(row.size())), 30) << r;
+    }
+    Settle();
+    ExpectRowsMatchEngine();
 }
 
 TEST_F(EditorTest, RowsMatchTheEngineOnMixedText)

@@ -1,5 +1,6 @@
 // Rows, lengths and column conversions of the editor's layout, with fixed advances: ASCII and
 // half-width katakana 10 pixels, every other character 20.
+#include "platform/teditor/EditorProp.h"
 #include "platform/teditor/TextLayout.h"
 #include "platform/win/Codepage932.h"
 
@@ -21,14 +22,22 @@ public:
 // Lines held as UTF-8, split at CR LF.
 class Lines final : public ted::TLineSource {
 public:
-    explicit Lines(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+    explicit Lines(std::vector<std::string> lines, std::vector<std::string> styles = {})
+        : lines_(std::move(lines)), styles_(std::move(styles))
+    {
+    }
     std::string_view LineUtf8(int line) const override { return lines_[line]; }
+    std::string_view LineStyles(int line) const override
+    {
+        return line < static_cast<int>(styles_.size()) ? std::string_view(styles_[line]) : std::string_view();
+    }
     int EolLength(int line) const override { return line + 1 < static_cast<int>(lines_.size()) ? 2 : 0; }
     std::vector<std::string>& Items() { return lines_; }
     int Count() const { return static_cast<int>(lines_.size()); }
 
 private:
     std::vector<std::string> lines_;
+    std::vector<std::string> styles_;
 };
 
 std::string U8(const char* s) { return s; }
@@ -38,6 +47,7 @@ struct WrapCase {
     std::string text;  // one line, UTF-8
     int wrapCells;     // wrap width in cells (10 px each) plus half a cell
     std::vector<std::string> rows;
+    std::string styles = {};  // one style per UTF-8 byte; empty: all one style
 };
 
 class LayoutWrap : public testing::TestWithParam<WrapCase> {};
@@ -49,7 +59,9 @@ TEST_P(LayoutWrap, RowsFollowTheEnginesRule)
     TTextLayout layout;
     layout.SetMetrics(&metrics);
     layout.SetGeometry({c.wrapCells * 10.0 + 5, 80});
-    Lines lines({c.text});
+    const ted::TEditorWrapOption defaults;
+    layout.SetBreakRule(ted::TLineBreakRule(defaults.FollowStr, defaults.LeadStr));
+    Lines lines({c.text}, {c.styles});
     layout.Rebuild(lines, 1);
     std::vector<std::string> rows;
     for (int r = 0; r < layout.RowCount(); ++r) {
@@ -69,7 +81,10 @@ INSTANTIATE_TEST_SUITE_P(
         WrapCase{"FullWidthDoesNotStraddle", U8("abcあいう"), 6, {U8("abcあ"), U8("いう")}},
         WrapCase{"BreaksAfterLastBlank", "aaa bbb ccc", 9, {"aaa bbb ", "ccc"}},
         WrapCase{"BlankAtRowEndStays", "abcd efgh", 4, {"abcd", " ", "efgh"}},
-        WrapCase{"NoBlankBreaksAtColumn", U8("x あいうえおかきく"), 8, {U8("x "), U8("あいうえ"), U8("おかきく")}},
+        // Japanese text breaks between characters; after the blank the break must lie on a
+        // character that fits, a full row needs none.
+        WrapCase{"JapaneseBreaksBetweenCharacters", U8("x あいうえおかきく"), 8, {U8("x あい"), U8("うえおか"), U8("きく")}},
+        WrapCase{"NoRowStartsWithClosingPunctuation", U8("あいうえ。おかき"), 8, {U8("あいう"), U8("え。おか"), U8("き")}},
         WrapCase{"TabIsABlank", "a\tbcdefghij", 10, {"a\t", "bcdefghij"}},
         // A tab ends at its stop (80 px here): the character after it ends at 90.
         WrapCase{"TabCarriesALineOverTheWidth", "ab\tc", 8, {"ab\t", "c"}},
@@ -78,7 +93,12 @@ INSTANTIATE_TEST_SUITE_P(
         // The engine keeps one character per row and, when the last one overflows alone, opens an
         // empty row after it.
         WrapCase{"OneCharacterAtLeast", U8("あい"), 1, {U8("あ"), U8("い"), ""}},
-        WrapCase{"FitsExactly", "abcde", 5, {"abcde"}}),
+        WrapCase{"FitsExactly", "abcde", 5, {"abcde"}},
+        // Where the style changes a row may break, as after a blank.
+        WrapCase{"StyleChangeIsABreak", "aaaabbbbcc", 6, {"aaaa", "bbbbcc"}, "0000111122"},
+        WrapCase{"StyleChangeInJapanese", U8("あいうえお"), 7, {U8("あい"), U8("うえお")},
+                 std::string(6, 'a') + std::string(9, 'b')},
+        WrapCase{"SameStyleBreaksAtTheColumn", "aaaabbbbcc", 6, {"aaaabb", "bbcc"}, "0000000000"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Layout, PositionsCountCrLfTwiceAndSnapInsideCharacters)

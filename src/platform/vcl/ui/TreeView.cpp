@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -30,6 +31,19 @@ std::vector<int> PathOf(const TTreeNode* node)
     std::reverse(path.begin(), path.end());
     return path;
 }
+
+// The application's style, except that a selected row shows no selection in its indentation and
+// branch area: the item delegate paints the selection over the caption alone.
+class TTreeStyle final : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_ItemView_ShowDecorationSelected)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 
 bool InSubtree(const TTreeNode* node, const TTreeNode* top)
 {
@@ -88,6 +102,9 @@ TTreeView::TTreeView(QWidget* parent) : QTreeView(parent), items_(std::make_uniq
     delegate_ = new TTreeItemDelegate(this);
     setItemDelegate(delegate_);
 
+    auto* style = new TTreeStyle;
+    style->setParent(this);
+    setStyle(style);
     setHeaderHidden(true);
     setUniformRowHeights(true);
     setAnimated(false);

@@ -4,6 +4,8 @@
 
 #include <QLineEdit>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTimer>
 
 namespace vcl {
@@ -237,12 +239,12 @@ void TTreeItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         draw.Selected = node == view_->dropTarget_;
     else
         draw.Selected = selected && (draw.Focused || !view_->hideSelection_);
-    if (draw.Selected && (draw.Focused || view_->dropTarget_)) {
-        draw.TextColor = pal.color(QPalette::Active, QPalette::HighlightedText);
-        draw.BackColor = pal.color(QPalette::Active, QPalette::Highlight);
-    } else if (draw.Selected) {
-        draw.TextColor = pal.color(QPalette::Active, QPalette::ButtonText);
-        draw.BackColor = pal.color(QPalette::Active, QPalette::Button);
+    // The selection in the style's colours for the focus state: active while the tree (or its
+    // caption editor) has the focus or a drop target is shown, inactive otherwise.
+    const QPalette::ColorGroup group = draw.Focused || view_->dropTarget_ ? QPalette::Active : QPalette::Inactive;
+    if (draw.Selected) {
+        draw.TextColor = pal.color(group, QPalette::HighlightedText);
+        draw.BackColor = pal.color(group, QPalette::Highlight);
     } else {
         draw.TextColor = pal.color(QPalette::Active, QPalette::Text);
     }
@@ -266,10 +268,13 @@ void TTreeItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->drawText(caption.adjusted(3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, win::SjisToQString(node->Text()));
     painter->setOpacity(1.0);
     if (draw.Focused && index == view_->currentIndex() && !view_->dropTarget_) {
-        QPen pen(draw.TextColor.isValid() ? draw.TextColor : pal.color(QPalette::Text));
-        pen.setStyle(Qt::DotLine);
-        painter->setPen(pen);
-        painter->drawRect(caption.adjusted(0, 0, -1, -1));
+        // The style's own focus indication (most show it only after keyboard navigation).
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(option);
+        focus.rect = caption;
+        focus.state |= QStyle::State_HasFocus;
+        focus.backgroundColor = draw.BackColor.isValid() ? draw.BackColor : pal.color(QPalette::Base);
+        view_->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, view_);
     }
 
     int x = caption.right() + 1;
