@@ -161,7 +161,6 @@ void TfrmOrrelin::acFindExecute(vcl::TObject* sender)
     } else if (name == "acFindChildNode") {
         options.Exclude(TFindOption::eFIND_TITLEONLY);
         options.Include(TFindOption::eFIND_TREE).Include(TFindOption::eFIND_CHILD);
-    }
     } else if (name == "acFindGrep") {
         StartGrepTool(settings_->ReadString("Debug", "OrrelinGrep", ""));
     }
