@@ -75,8 +75,13 @@ private:
             const std::string_view body = records_.Next();
             if (!owner_.Settings->DocTypes.Contains(type) || !owner_.OnNode)
                 continue;
-            const std::string text = cipher_ ? cipher_->Decrypt(body) : std::string(body);
-            node.Text = type == TDocType::eDOC_RTF ? RtfToText(text) : text;
+            const bool rich = type == TDocType::eDOC_RTF;
+            if (cipher_) {
+                std::string text = cipher_->Decrypt(body);
+                node.Text = rich ? RtfToText(text) : std::move(text);
+            } else {
+                node.Text = rich ? RtfToText(body) : std::string(body);
+            }
             bool stop = false;
             owner_.OnNode(owner_, node, stop);
             if (stop)
