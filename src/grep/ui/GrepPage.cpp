@@ -5,6 +5,7 @@
 #include "grep/HandOver.h"
 #include "grep/ui/GrepDialog.h"
 #include "grep/ui/GrepProgress.h"
+#include "myVCL/SysUtils.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Prompter.h"
 #include "platform/vcl/SysUtils.h"
@@ -192,6 +193,11 @@ TfrmGrep* TfraPage::SearchDialog()
             const vcl::TRect& r = settings_.GrepBounds;
             dialog_->resize(std::max(r.Width(), dialog_->minimumWidth()), std::max(r.Height(), dialog_->minimumHeight()));
         }
+        // Centred over the main window, kept on the screen.
+        const QRect frame = window()->frameGeometry();
+        const vcl::TPoint at = CalcCenteredPos(vcl::TRect{frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1},
+                                               dialog_->width(), dialog_->height());
+        dialog_->move(at.X, at.Y);
     }
     return dialog_.get();
 }
