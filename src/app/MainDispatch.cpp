@@ -4,6 +4,7 @@
 // format actions that open the window's own dialogs.
 #include "app/MainForm.h"
 
+#include "app/GrepToolStart.h"
 #include "pages/NodeListView.h"
 #include "pages/NoteSheet.h"
 #include "pages/Page.h"
@@ -160,8 +161,10 @@ void TfrmOrrelin::acFindExecute(vcl::TObject* sender)
     } else if (name == "acFindChildNode") {
         options.Exclude(TFindOption::eFIND_TITLEONLY);
         options.Include(TFindOption::eFIND_TREE).Include(TFindOption::eFIND_CHILD);
+    } else if (name == "acFindGrep") {
+        StartGrepTool(settings_->ReadString("Debug", "OrrelinGrep", ""));
     }
-    // acFindGrep and acFindPage start the grep tool and the node search, which come with them.
+    // acFindPage starts the node search, which comes with it.
 }
 
 void TfrmOrrelin::acFindUpdate(vcl::TObject* sender)
@@ -187,8 +190,10 @@ void TfrmOrrelin::acFindUpdate(vcl::TObject* sender)
     } else if (name == "acFindChildNode") {
         action.SetChecked(scope == TFindScope::ChildNodes);
         action.SetEnabled(action.Checked());
+    } else if (name == "acFindGrep") {
+        action.SetEnabled(true);
     } else {
-        // acFindGrep, acFindPage: off until the grep start and the node search exist.
+        // acFindPage: off until the node search exists.
         action.SetEnabled(false);
     }
 }

@@ -133,8 +133,8 @@ int64_t FindRegExpInText(std::string_view text, std::string_view pattern, int di
     return MatchAwkInText(text, direction, start, len);
 }
 
-// The pattern's metacharacters escaped where they stand as single-byte characters; a pattern
-// cut after a lead byte is refused.
+} // namespace
+
 std::string QuotePlainPattern(std::string_view pattern)
 {
     for (size_t pos = 0; pos < pattern.size(); ++pos) {
@@ -157,6 +157,8 @@ std::string QuotePlainPattern(std::string_view pattern)
     }
     return out;
 }
+
+namespace {
 
 // The shared matcher is set up for this fuzzy search already: the same as FuzzySetup(...) ==
 // lastSetup, without building a setup for every hit.

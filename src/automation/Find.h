@@ -9,6 +9,7 @@
 #include "myVCL/Types.h"
 #include "storage/IniFile.h"
 
+#include <string>
 #include <string_view>
 
 namespace orrelin {
@@ -28,6 +29,11 @@ bool TextContains(std::string_view text, std::string_view pattern, TFindOptions 
 // The fuzzy settings the fuzzy path reads at every search; the program hands in its settings
 // once at start (nullptr: no fuzzy tables and no user dictionaries).
 void SetFindFuzzySettings(const R_Fuzzy* fuzzy);
+
+// The pattern's metacharacters escaped where they stand as single-byte characters, so that a
+// regular-expression matcher finds the pattern as it stands (the fuzzy path of a plain search);
+// a pattern cut after a lead byte raises ERegExpParser.
+std::string QuotePlainPattern(std::string_view pattern);
 
 // The shared matchers, for callers that must reach them (the find engine's cancel token). Only
 // FindInText sets their patterns and dictionaries: it remembers what it set them up for.

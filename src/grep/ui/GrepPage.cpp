@@ -1,0 +1,303 @@
+#include "grep/ui/GrepPage.h"
+
+#include "automation/bmRegExp.h"
+#include "grep/GrepSettings.h"
+#include "grep/HandOver.h"
+#include "grep/ui/GrepDialog.h"
+#include "grep/ui/GrepProgress.h"
+#include "myVCL/SysUtils.h"
+#include "platform/vcl/Classes.h"
+#include "platform/vcl/Prompter.h"
+#include "platform/vcl/SysUtils.h"
+#include "platform/win/Codepage932.h"
+#include "platform/win/Files.h"
+
+#include <QAbstractTableModel>
+#include <QCoreApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QSplitter>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace orrelin::grep {
+
+using namespace win::literals;
+
+namespace {
+
+QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// Text for the preview: one line break per CR LF, as the text box holds them.
+QString PreviewText(std::string_view sjis)
+{
+    QString text = win::SjisToQString(sjis);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
+
+} // namespace
+
+// The hits as rows: file, node, found text.
+class THitModel : public QAbstractTableModel {
+public:
+    THitModel(const std::vector<T_FindItem>& hits, const T_GrepIniFile& settings, QObject* parent)
+        : QAbstractTableModel(parent), hits_(hits), settings_(settings)
+    {
+    }
+
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : shown_; }
+    int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 3; }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+            return {};
+        static const char* const names[] = {"ファイル", "ノード", "検出文字列"};
+        return section >= 0 && section < 3 ? Q(names[section]) : QVariant();
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= shown_ || role != Qt::DisplayRole)
+            return {};
+        const T_FindItem& hit = hits_[static_cast<size_t>(index.row())];
+        const TGrepSysOptions o = settings_.SysOpts;
+        switch (index.column()) {
+        case 0:
+            return win::SjisToQString(o.Contains(TGrepSysOption::eSYS_FULLPATH) ? hit.FileName : hit.ShortFileName);
+        case 1:
+            return win::SjisToQString(o.Contains(TGrepSysOption::eSYS_FULLNODE) ? hit.NodePath + "\\" + hit.NodeTitle
+                                                                              : hit.NodeTitle);
+        default:
+            return PreviewText(hit.FoundText).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        }
+    }
+
+    // The list shows as many rows as there are hits now.
+    void Sync()
+    {
+        const int count = static_cast<int>(hits_.size());
+        if (count > shown_) {
+            beginInsertRows({}, shown_, count - 1);
+            shown_ = count;
+            endInsertRows();
+        } else if (count < shown_) {
+            beginResetModel();
+            shown_ = count;
+            endResetModel();
+        }
+    }
+    void Repaint()
+    {
+        if (shown_ > 0)
+            emit dataChanged(index(0, 0), index(shown_ - 1, 2));
+    }
+
+private:
+    const std::vector<T_FindItem>& hits_;
+    const T_GrepIniFile& settings_;
+    int shown_ = 0;
+};
+
+TfraPage::TfraPage(T_GrepIniFile& settings, QWidget* parent) : QWidget(parent), settings_(settings)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    splView = new QSplitter(Qt::Vertical, this);
+    lvwList = new QTreeView(splView);
+    model_ = new THitModel(hits_, settings_, this);
+    lvwList->setModel(model_);
+    lvwList->setRootIsDecorated(false);
+    lvwList->setUniformRowHeights(true);
+    lvwList->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvwList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvwList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvwList->setTextElideMode(Qt::ElideMiddle);
+    lvwList->header()->setSectionsClickable(false);
+    lvwList->setColumnWidth(0, 120);
+    lvwList->setColumnWidth(1, 120);
+    lvwList->setColumnWidth(2, 100);
+    lvwList->installEventFilter(this);
+    richView = new QTextEdit(splView);
+    richView->setReadOnly(true);
+    richView->setFrameShape(QFrame::NoFrame);
+    splView->addWidget(lvwList);
+    splView->addWidget(richView);
+    splView->setStretchFactor(0, 1);
+    layout->addWidget(splView);
+    connect(lvwList->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { ShowSelected(); });
+    connect(lvwList, &QTreeView::doubleClicked, this, [this] {
+        if (SelectedIndex() >= 0 && OnOpen)
+            OnOpen();
+    });
+}
+
+TfraPage::~TfraPage() = default;
+
+bool TfraPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == lvwList && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (SelectedIndex() >= 0 && OnOpen)
+                OnOpen();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+int TfraPage::SelectedIndex() const
+{
+    const QModelIndex index = lvwList->currentIndex();
+    return index.isValid() && lvwList->selectionModel()->isSelected(index) ? index.row() : -1;
+}
+
+void TfraPage::ShowSelected()
+{
+    const int row = SelectedIndex();
+    if (row < 0 || row >= static_cast<int>(hits_.size())) {
+        richView->clear();
+        if (OnStatus)
+            OnStatus({});
+        return;
+    }
+    const T_FindItem& hit = hits_[static_cast<size_t>(row)];
+    const std::string_view text = *hit.NodeText;
+    richView->setPlainText(PreviewText(text));
+    if (!hit.NameHit) {
+        // The hit's bytes counted as the characters the text box holds.
+        const auto start = static_cast<size_t>(std::min<int64_t>(hit.SelStart, static_cast<int64_t>(text.size())));
+        const auto end = static_cast<size_t>(std::min<int64_t>(hit.SelStart + hit.SelLength, static_cast<int64_t>(text.size())));
+        const int from = static_cast<int>(PreviewText(text.substr(0, start)).size());
+        const int to = static_cast<int>(PreviewText(text.substr(0, end)).size());
+        QTextCursor cursor(richView->document());
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        richView->setTextCursor(cursor);
+        richView->ensureCursorVisible();
+    }
+    if (OnStatus)
+        OnStatus(win::SjisToQString(hit.FileName));
+}
+
+TfrmGrep* TfraPage::SearchDialog()
+{
+    if (!dialog_) {
+        dialog_ = std::make_unique<TfrmGrep>(settings_, window());
+        if (settings_.GrepBounds.Right >= 1) {
+            const vcl::TRect& r = settings_.GrepBounds;
+            dialog_->resize(std::max(r.Width(), dialog_->minimumWidth()), std::max(r.Height(), dialog_->minimumHeight()));
+        }
+        // Centred over the main window, kept on the screen.
+        const QRect frame = window()->frameGeometry();
+        const vcl::TPoint at = CalcCenteredPos(vcl::TRect{frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1},
+                                               dialog_->width(), dialog_->height());
+        dialog_->move(at.X, at.Y);
+    }
+    return dialog_.get();
+}
+
+int TfraPage::RunSearch()
+{
+    TfrmGrep* dialog = SearchDialog();
+    const int result = dialog->Execute();
+    const QRect frame = dialog->geometry();
+    settings_.GrepBounds = {frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1};
+    if (result != QDialog::Accepted)
+        return result;
+    if (OnSearchAccepted)
+        OnSearchAccepted();
+    lvwList->clearSelection();
+    hits_.clear();
+    skipped_.clear();
+    model_->Sync();
+    richView->clear();
+    if (OnStatus)
+        OnStatus({});
+
+    T_GrepRequest request{settings_.FindData, settings_.FileData, settings_.FuzzyData};
+    TfrmProgress progress(window());
+    progress.OnHit = [this](const T_FindItem& hit) {
+        hits_.push_back(hit);
+        model_->Sync();
+    };
+    try {
+        progress.Execute(request, Threads);
+    } catch (const ERegExpParser& e) {
+        vcl::MessageDlg(RegExpErrorMessage(e.Message(), e.Position), vcl::mtError, {vcl::mbOK});
+        return result;
+    }
+    skipped_ = progress.Skipped();
+    settings_.FileData.SkipPassword = progress.FileData().SkipPassword;
+    ReportSkipped();
+    if (OnStatus)
+        OnStatus(SelectedIndex() >= 0 ? win::SjisToQString(hits_[static_cast<size_t>(SelectedIndex())].FileName) : QString());
+    return result;
+}
+
+void TfraPage::ReportSkipped()
+{
+    if (skipped_.empty())
+        return;
+    std::string text = std::to_string(skipped_.size()) + " 個のファイルを検索できませんでした。"_sj;
+    constexpr size_t kListed = 20;
+    for (size_t i = 0; i < skipped_.size() && i < kListed; ++i)
+        text += "\n" + skipped_[i].FileName + ": " + skipped_[i].Message;
+    if (skipped_.size() > kListed)
+        text += "\n...";
+    vcl::MessageDlg(text, vcl::mtWarning, {vcl::mbOK});
+}
+
+bool TfraPage::OpenHitInNotebook()
+{
+    const int row = SelectedIndex();
+    if (row < 0)
+        return false;
+    const std::string ownFolder = win::SjisPath(QFile::encodeName(QCoreApplication::applicationDirPath()));
+    const std::string program = NotebookProgramPath(settings_.NotebookProgram, ownFolder);
+    if (!win::FileExists(program)) {
+        vcl::MessageDlg(NotebookProgramMissingMessage(), vcl::mtError, {vcl::mbOK});
+        return false;
+    }
+    return StartNotebookProgram(program, hits_[static_cast<size_t>(row)]);
+}
+
+std::string TfraPage::ColumnWidthsText() const
+{
+    vcl::TStringList items;
+    for (int c = 0; c < 3; ++c)
+        items.Add(std::to_string(lvwList->columnWidth(c)));
+    return items.CommaText();
+}
+
+void TfraPage::SetColumnWidths(const std::string& text)
+{
+    vcl::TStringList items;
+    items.SetCommaText(text);
+    if (items.Count() != 3)
+        return;
+    for (int c = 0; c < 3; ++c) {
+        const int width = vcl::StrToIntDef(items.Strings(c), -1);
+        if (width > 0)
+            lvwList->setColumnWidth(c, width);
+    }
+}
+
+int TfraPage::ViewHeight() const { return richView->height(); }
+
+void TfraPage::SetViewHeight(int height)
+{
+    if (height < 20)
+        return;
+    const int total = std::max(splView->height(), height + 60);
+    splView->setSizes({total - height, height});
+}
+
+void TfraPage::Refresh() { model_->Repaint(); }
+
+} // namespace orrelin::grep

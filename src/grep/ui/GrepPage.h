@@ -1,0 +1,71 @@
+#pragma once
+// The result frame of the grep tool's main window: it runs a search (the search dialog, then the
+// run), shows the hits in a list with a preview of the selected hit's node text, and opens a hit
+// in the notebook program.
+
+#include "grep/GrepSearch.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QSplitter;
+class QTextEdit;
+class QTreeView;
+
+namespace orrelin::grep {
+
+class T_GrepIniFile;
+class TfrmGrep;
+class THitModel;
+
+class TfraPage : public QWidget {
+public:
+    TfraPage(T_GrepIniFile& settings, QWidget* parent = nullptr);
+    ~TfraPage() override;
+
+    std::function<void()> OnOpen;
+    std::function<void(const QString& text)> OnStatus;
+    // Called after a search dialog closed with OK, before the run (the main window shows then).
+    std::function<void()> OnSearchAccepted;
+
+    // Runs the search dialog and, on OK, the search; the dialog's modal result (QDialog codes).
+    int RunSearch();
+    // Starts the notebook program for the selected hit; false when nothing was started.
+    bool OpenHitInNotebook();
+    int SelectedIndex() const;
+    const std::vector<T_FindItem>& Hits() const { return hits_; }
+    const std::vector<T_SkippedFile>& Skipped() const { return skipped_; }
+
+    std::string ColumnWidthsText() const;
+    void SetColumnWidths(const std::string& text);
+    int ViewHeight() const;
+    void SetViewHeight(int height);
+    // Repaints the list after a display option changed.
+    void Refresh();
+    // How many reading threads a run takes (0: as many as the machine offers).
+    int Threads = 0;
+
+    TfrmGrep* SearchDialog();
+
+    QTreeView* lvwList;
+    QTextEdit* richView;
+    QSplitter* splView;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ShowSelected();
+    void ReportSkipped();
+
+    T_GrepIniFile& settings_;
+    std::vector<T_FindItem> hits_;
+    std::vector<T_SkippedFile> skipped_;
+    THitModel* model_;
+    std::unique_ptr<TfrmGrep> dialog_;
+};
+
+} // namespace orrelin::grep

@@ -1,0 +1,41 @@
+#include "grep/GrepSettings.h"
+#include "grep/ui/GrepMain.h"
+#include "myVCL/ui/InstanceWindow.h"
+#include "platform/keyring/SecretServiceKeyring.h"
+#include "platform/vcl/ui/QtPrompter.h"
+#include "platform/vcl/ui/QtScreen.h"
+#include "platform/win/NewInstance.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    // A running grep tool of this executable comes to the front; this process ends.
+    if (win::CheckRunningInstance(argc, argv))
+        return 0;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("OrrelinGrep"));
+    QApplication::setApplicationDisplayName(orrelin::grep::TfrmGrepMain::AppTitle());
+    vcl::TQtPrompter prompter;
+    const vcl::TPrompterScope prompterScope(prompter);
+    vcl::TQtScreen screen;
+    const vcl::TScreenScope screenScope(screen);
+    // The default password goes to the desktop keyring, never into the settings file.
+    win::TSecretServiceKeyring keyring;
+    win::SetKeyring(&keyring);
+    int result = 0;
+    {
+        orrelin::grep::TfrmGrepMain window(std::make_unique<orrelin::grep::T_GrepIniFile>());
+        win::TInstanceReceiver instance(win::ExecutableStamp());
+        orrelin::BindInstanceWindow(instance, window);
+        // Hand-overs carry nothing the tool opens; they only bring it to the front.
+        instance.OnOpenParams = [](std::vector<std::string>) {};
+        win::RegisterInstanceWindow(instance);
+        window.StartFirstSearch();
+        result = QApplication::exec();
+    }
+    win::SetKeyring(nullptr);
+    return result;
+}
