@@ -766,10 +766,6 @@ void T_PageControl::SetProgressEvent(int kind, std::function<void(T_PageControl*
 // The commands come with their families; until then every one is disabled.
 void T_PageControl::ExecuteFindCommand(int) {}
 void T_PageControl::UpdateFindAction(vcl::TAction& action, int) { action.SetEnabled(false); }
-void T_PageControl::ExecuteMarkCommand(int) {}
-void T_PageControl::UpdateMarkAction(vcl::TAction& action, int) { action.SetEnabled(false); }
-void T_PageControl::ExecuteNodeCommand(int) {}
-void T_PageControl::UpdateNodeAction(vcl::TAction& action, int) { action.SetEnabled(false); }
 void T_PageControl::ExecuteRichCommand(int) {}
 void T_PageControl::UpdateRichAction(vcl::TAction& action, int) { action.SetEnabled(false); }
 void T_PageControl::EditPlainTextFormats() {}

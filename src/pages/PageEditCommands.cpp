@@ -5,6 +5,8 @@
 
 #include "pages/PageEditCommands.h"
 
+#include "dialogs/EditExt.h"
+#include "dialogs/LetterConvDialog.h"
 #include "editors/EditEx.h"
 #include "editors/RichEditEx.h"
 #include "editors/TextEditor.h"
@@ -299,6 +301,75 @@ bool PasteHtmlSource(T_PageControl& control, TfraPage& page, T_EditorEx& editor)
     return true;
 }
 
+// The busy text shows while `work` runs, and goes also when it fails.
+template <class Work>
+void WhileBusy(T_PageControl& control, const std::string& text, Work&& work)
+{
+    if (control.OnBusyStart)
+        control.OnBusyStart(&control, text);
+    try {
+        work();
+    } catch (...) {
+        if (control.OnBusyEnd)
+            control.OnBusyEnd(&control, "");
+        throw;
+    }
+    if (control.OnBusyEnd)
+        control.OnBusyEnd(&control, "");
+}
+
+// The control keeps one dialog for as long as it lives, so that it opens where it was left.
+TfrmLetterConv& LetterConvDialogOf(T_PageControl& control)
+{
+    // Looked for by its C++ type: the dialog classes carry no meta-object of their own, so a
+    // findChild would take any dialog for it.
+    for (QObject* child : control.children())
+        if (auto* dialog = dynamic_cast<TfrmLetterConv*>(child))
+            return *dialog;
+    return *new TfrmLetterConv(&control);
+}
+
+// The options are kept in the settings store as well, which writes them at shut-down.
+void StoreLetterConvOptions(T_IniFile& settings, const TLetterConvOptions& options)
+{
+    settings.ActivePageIndex = options.ActivePageIndex;
+    settings.Lrg2Sml = options.Lrg2Sml;
+    settings.LrgSmls = options.LrgSmls;
+    settings.Tab2Spc = options.Tab2Spc;
+    settings.Zen2Han = options.Zen2Han;
+    settings.ZenHans = options.ZenHans;
+}
+
+void ConvertLetters(T_PageControl& control, T_NoteSheet& sheet)
+{
+    const bool rich = sheet.Node()->DocType == T_TreeNode::kDocRtf;
+    const int result = LetterConvDialogOf(control).Execute(control.LetterConvOptions, rich);
+    StoreLetterConvOptions(control.Settings(), control.LetterConvOptions);
+    if (result != vcl::mrOk)
+        return;
+    WhileBusy(control, "変換中.."_sj, [&] { sheet.ConvertLetters(control.LetterConvOptions); });
+}
+
+void ToPlainText(T_PageControl& control, TfraPage& page, T_NoteSheet& sheet, const R_Focus& focus)
+{
+    T_IniFile& settings = control.Settings();
+    TfrmEditExt dialog(control.ParentForm());
+    dialog.SetCaption("拡張子の登録"_sj);
+    if (dialog.Execute(settings.ExtHist, page.Tree()->DefaultExt()) != vcl::mrOk)
+        return;
+    const std::string ext = ExtOfEntry(dialog.Text());
+    settings.ExtHist = ExtHistoryAfter(ext, dialog.ItemsCommaText());
+    sheet.Node()->Ext = ext;
+    T_EditEx& editor = sheet.PlainEditor();
+    editor.SetFileName("." + ext);
+    control.BindEditorDefinition(editor);
+    sheet.SetDocType(T_TreeNode::kDocTxt);
+    if (focus.Kind != TFocus::Tree && editor.isVisible())
+        editor.setFocus();
+    if (control.OnCommandDone)
+        control.OnCommandDone(&control);
+}
+
 void ToRichText(T_PageControl& control, T_NoteSheet& sheet, const R_Focus& focus)
 {
     if (control.ShowMessageDlg("現在のノードをリッチテキストに変換しますか？"_sj, vcl::mtConfirmation,
@@ -313,17 +384,7 @@ void ToRichText(T_PageControl& control, T_NoteSheet& sheet, const R_Focus& focus
             return;
         busy = "TXT → RTF 変換中 : しばらくお待ちください..."_sj;
     }
-    if (control.OnBusyStart)
-        control.OnBusyStart(&control, busy);
-    try {
-        sheet.SetDocType(T_TreeNode::kDocRtf);
-    } catch (...) {
-        if (control.OnBusyEnd)
-            control.OnBusyEnd(&control, "");
-        throw;
-    }
-    if (control.OnBusyEnd)
-        control.OnBusyEnd(&control, "");
+    WhileBusy(control, busy, [&] { sheet.SetDocType(T_TreeNode::kDocRtf); });
     if (focus.Kind != TFocus::Tree)
         sheet.RichEditor().setFocus();
     if (control.OnCommandDone)
@@ -401,10 +462,16 @@ void T_PageControl::ExecuteEditCommand(int ordinal)
         page->CopyStructure();
         return;
     case kLetterConversion:
-    case kPasteFormat:
+        if (sheet && sheet->Node())
+            ConvertLetters(*this, *sheet);
+        return;
     case kToPlainText:
-        // The letter-conversion and extension dialogs and the RTF format reader come with their
-        // own work; until then these do nothing (and their updates keep them disabled).
+        if (sheet && sheet->Node() && sheet->Node()->DocType == T_TreeNode::kDocRtf)
+            ToPlainText(*this, *page, *sheet, focus);
+        return;
+    case kPasteFormat:
+        // The RTF format reader comes with its own work; until then this does nothing (and its
+        // update keeps it disabled).
         return;
     case kNodeLink:
         if (sheet && sheet->Node() && sheet->GetEditor()) {
@@ -617,7 +684,10 @@ void T_PageControl::UpdateEditAction(vcl::TAction& action, int ordinal)
         return;
     case kCopyStructure: action.SetEnabled(true); return;
     case kLetterConversion:
-    case kToPlainText: action.SetEnabled(false); return;  // see ExecuteEditCommand
+        action.SetEnabled(!pageReadOnly && sheet && sheet->Node() && sheet->GetEditor()
+                          && sheet->GetEditor()->SelLength() > 0);
+        return;
+    case kToPlainText: action.SetEnabled(shows(T_TreeNode::kDocRtf)); return;
     case kSaveProhibited:
         action.SetEnabled(!page->ReadOnlyFile);
         action.SetChecked(page->SaveProhibited);

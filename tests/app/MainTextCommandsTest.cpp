@@ -1,0 +1,173 @@
+// The main window's letter-conversion, rich-to-plain, mark and node actions offscreen: each is
+// enabled by its update handler as the notebook and the focus stand, and runs its command on the
+// active notebook.
+#include "app/MainForm.h"
+
+#include "dialogs/EditExt.h"
+#include "dialogs/LetterConvDialog.h"
+#include "editors/TextEditor.h"
+#include "pages/NoteControl.h"
+#include "pages/NoteSheet.h"
+#include "pages/Page.h"
+#include "pages/PageControl.h"
+#include "platform/vcl/Screen.h"
+#include "platform/vcl/ui/Actions.h"
+#include "platform/win/Codepage932.h"
+#include "storage/Files.h"
+#include "storage/TreeNode.h"
+#include "storage/ui/TreeViewEx.h"
+#include "support/ScriptedPrompter.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace orrelin;
+using win::literals::operator""_sj;
+
+class MainTextCommandsTest : public testing::Test {
+protected:
+    MainTextCommandsTest() : form(Path("Orrelin.ini")) {}
+
+    void SetUp() override
+    {
+        form.FormCreate();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    }
+
+    std::string Path(const std::string& name) const { return dir.filePath(QString::fromStdString(name)).toStdString(); }
+    // root( A( A1 ) B ), the nodes plain text.
+    TfraPage& OpenBook()
+    {
+        T_NewNodeDefaults defaults;
+        vcl::TTreeNodes nodes;
+        nodes.SetNodeFactory(T_TreeNode::Factory(defaults));
+        auto* root = static_cast<T_TreeNode*>(nodes.AddChild(nullptr, "root"));
+        root->Body = "{\\rtf1 root\\par}";
+        root->KeepIndex = -1;
+        auto add = [&](vcl::TTreeNode* parent, const char* title) {
+            auto* node = static_cast<T_TreeNode*>(nodes.AddChild(parent, title));
+            node->DocType = T_TreeNode::kDocTxt;
+            node->Body = std::string(title) + "\r\n";
+            node->KeepIndex = -1;
+            return node;
+        };
+        add(add(root, "A"), "A1");
+        add(root, "B");
+        T_NoteFile file;
+        file.SaveToFile(Path("book.qon"), {}, "", "", root);
+        EXPECT_EQ(form.Pages()->OpenFile(Path("book.qon"), false, false), 1);
+        Settle();
+        return *form.ActivePage();
+    }
+    void Settle()
+    {
+        for (int i = 0; i < 5; ++i) {
+            QApplication::processEvents();
+            QTest::qWait(10);
+        }
+    }
+    T_TreeNode* Find(TfraPage& page, const std::string& title)
+    {
+        for (vcl::TTreeNode* n = page.Tree()->Items().GetFirstNode(); n; n = n->GetNext())
+            if (n->Text() == title)
+                return T_TreeViewEx::AsNode(n);
+        return nullptr;
+    }
+    T_NoteSheet& Show(TfraPage& page, const std::string& title)
+    {
+        page.Tree()->SelectNode(Find(page, title));
+        Settle();
+        return *page.Notes()->GetActiveSheet();
+    }
+    bool Enabled(const char* name)
+    {
+        vcl::TAction& action = form.Actions()[name];
+        action.Update();
+        return action.Enabled();
+    }
+    void Execute(const char* name)
+    {
+        vcl::TAction& action = form.Actions()[name];
+        action.OnExecute(&action);
+    }
+
+    vcl::TFixedScreen screen{1, {0, 0, 1024, 740}, {0, 0, 1024, 768}};
+    vcl::TScreenScope screenScope{screen};
+    testsupport::ScriptedPrompter prompter;
+    QTemporaryDir dir;
+    TfrmOrrelin form;
+};
+
+TEST_F(MainTextCommandsTest, LetterConversionAndRichToPlainFollowTheirUpdates)
+{
+    EXPECT_FALSE(Enabled("acEditLetterConv")) << "no notebook";
+    EXPECT_FALSE(Enabled("acEditRtf2Txt")) << "no notebook";
+    TfraPage& page = OpenBook();
+    T_NoteSheet& sheet = Show(page, "A");
+    T_TextEditor& text = *sheet.GetEditor();
+    text.SetText("abc");
+    text.Control().setFocus();
+    text.SetSelection(0, 0);
+    EXPECT_FALSE(Enabled("acEditLetterConv")) << "nothing selected";
+    EXPECT_FALSE(Enabled("acEditRtf2Txt")) << "a plain-text node";
+    text.SetSelection(0, 2);
+    ASSERT_TRUE(Enabled("acEditLetterConv"));
+
+    prompter.AnswerDialog<TfrmLetterConv>([](TfrmLetterConv& d) {
+        d.PageControl->setCurrentIndex(TfrmLetterConv::kPageZenHan);
+        d.rdoHan2Zen->setChecked(true);
+        d.chkAlpha->setChecked(true);
+        d.btnExec->click();
+        return d.result();
+    });
+    Execute("acEditLetterConv");
+    EXPECT_EQ(text.Text(), "ａｂ"_sj + "c");
+
+    sheet.SetDocType(T_TreeNode::kDocRtf);
+    Settle();
+    ASSERT_TRUE(Enabled("acEditRtf2Txt"));
+    prompter.AnswerDialog<TfrmEditExt>([](TfrmEditExt& d) {
+        d.cmbExt->setEditText("MD");
+        d.btnOk->click();
+        return d.result();
+    });
+    Execute("acEditRtf2Txt");
+    EXPECT_EQ(sheet.Node()->DocType, T_TreeNode::kDocTxt);
+    EXPECT_EQ(sheet.Node()->Ext, "md");
+}
+
+TEST_F(MainTextCommandsTest, MarkAndNodeActionsReachTheActiveNotebook)
+{
+    for (const char* name : {"acMarkSet", "acMarkAttach", "acNodeLeft", "acNodeCopyTitle", "acNodeSort"})
+        EXPECT_FALSE(Enabled(name)) << name << ", no notebook";
+    TfraPage& page = OpenBook();
+    Show(page, "A");
+    EXPECT_FALSE(Enabled("acNodeLeft")) << "a child of the root";
+    EXPECT_TRUE(Enabled("acMarkSetEdit")) << "a plain-text node tab";
+    Show(page, "A1");
+    ASSERT_TRUE(Enabled("acNodeLeft"));
+    ASSERT_TRUE(Enabled("acMarkSet"));
+    Execute("acMarkSet");
+    EXPECT_EQ(Find(page, "A1")->Mark, T_TreeNode::kMarkMarked);
+    Execute("acNodeLeft");
+    Settle();
+    EXPECT_EQ(Find(page, "A1")->Parent(), page.Tree()->Items().GetFirstNode());
+    page.SetState(TfraPage::kStateReadOnly, true);
+    EXPECT_FALSE(Enabled("acNodeUp")) << "read-only";
+    EXPECT_TRUE(Enabled("acNodeCopyTitle"));
+}
+
+} // namespace
