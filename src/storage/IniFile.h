@@ -232,6 +232,11 @@ public:
     TLrgSmlOptions LrgSmls{};
     TZenHanOptions ZenHans{};
 
+    // Section MailClient: where the mail client keeps its mail, and the program that starts it
+    // (its first item of a comma text), for "becky:" links.
+    std::string MailClientDataDir;
+    std::string MailClientCommand;
+
     std::array<vcl::TColor, 16> NodeTextColors{};
     std::array<std::string, 16> NodeTextNames;
 

@@ -394,6 +394,10 @@ std::vector<T_IniKey<T_IniFile>> BuildSettingsKeys()
         .Key("LrgSmls", kSet<TLrgSmlOptions>, "", FIELD(LrgSmls))
         .Key("ZenHans", kSet<TZenHanOptions>, "", FIELD(ZenHans));
 
+    t.Section("MailClient")
+        .Key("DataDir", kStr, "", FIELD(MailClientDataDir))
+        .Key("Command", kStr, "", FIELD(MailClientCommand));
+
     // The sixteen node text colours and their names; the names default to the colour names of
     // the option table.
     static constexpr vcl::TColor kNodeTextColorDefaults[16] = {

@@ -277,6 +277,10 @@ Zen2Han=0
 LrgSmls=
 ZenHans=
 
+[MailClient]
+DataDir=
+Command=
+
 [NodeTextColor]
 Color.1=clWindowText
 Name.1=標準

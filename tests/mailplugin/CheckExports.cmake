@@ -1,0 +1,17 @@
+# Fails unless the library's dynamic symbol table defines exactly BKC_OnPlugInInfo and
+# BKC_OnStart.
+find_program(NM nm REQUIRED)
+execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY} OUTPUT_VARIABLE table RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "nm could not read ${LIBRARY}")
+endif()
+string(REGEX MATCHALL "[^\n]+" lines "${table}")
+set(names "")
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE "^.* " "" name "${line}")
+  list(APPEND names "${name}")
+endforeach()
+list(SORT names)
+if(NOT names STREQUAL "BKC_OnPlugInInfo;BKC_OnStart")
+  message(FATAL_ERROR "the plug-in exports: ${names}")
+endif()
