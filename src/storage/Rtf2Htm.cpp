@@ -159,6 +159,8 @@ public:
     void Rewind(size_t pos) noexcept { pos_ = pos; }
     std::string_view Rest() const noexcept { return rtf_.substr(pos_); }
     void Skip(size_t n) noexcept { pos_ = std::min(rtf_.size(), pos_ + n); }
+    // Text runs as they stand instead of as HTML text (for names the tables keep).
+    void SetRaw(bool raw) noexcept { raw_ = raw; }
 
     Token Next()
     {
@@ -233,7 +235,7 @@ private:
                 continue;
             }
             if (c != '\\') {
-                AppendText(out, c);
+                Append(out, c);
                 ++pos_;
                 continue;
             }
@@ -248,18 +250,27 @@ private:
                 const int lo = HexValue(rtf_[pos_ + 3]);
                 if (hi < 0 || lo < 0)
                     throw vcl::EConvertError("'$" + std::string(rtf_.substr(pos_ + 2, 2)) + "' は整数ではありません"_sj);
-                AppendText(out, static_cast<char>(hi * 16 + lo));
+                Append(out, static_cast<char>(hi * 16 + lo));
                 pos_ += 4;
                 continue;
             }
             if (pos_ + 1 < rtf_.size())
-                AppendText(out, rtf_[pos_ + 1]);
+                Append(out, rtf_[pos_ + 1]);
             pos_ = std::min(rtf_.size(), pos_ + 2);
         }
     }
 
+    void Append(std::string& out, char c) const
+    {
+        if (raw_)
+            out += c;
+        else
+            AppendText(out, c);
+    }
+
     std::string_view rtf_;
     size_t pos_;
+    bool raw_ = false;
 };
 
 T_Rtf2Htm::T_Rtf2Htm() { ResetTabStops(); }
@@ -419,7 +430,9 @@ void T_Rtf2Htm::ReadFontEntry(Scanner& scan, int number)
     R_FontTable& entry = fonts_.emplace_back();
     for (;;) {
         const size_t at = scan.Position();
+        scan.SetRaw(true);
         Token token = scan.Next();
+        scan.SetRaw(false);
         if (token.kind == Token::End || token.kind == Token::Open || token.kind == Token::Close) {
             scan.Rewind(at);
             return;

@@ -15,7 +15,7 @@ namespace orrelin {
 
 struct R_FontTable {
     int32_t Charset = 0;  // kept, not used in the output
-    std::string Name;
+    std::string Name;  // as the document names it, not escaped
 };
 
 using T_FontTableDynArray = std::vector<R_FontTable>;

@@ -281,7 +281,7 @@ TEST(Rtf2Htm, WhatTheDocumentNamesCannotLeaveItsPlace)
     const std::string html = converter.Convert(
         "{\\rtf1{\\fonttbl{\\f0 Evil\\'22\\'7d body\\'7b\\'3c/style\\'3e\\\\x\\'3b\\'27\\'0a;}}\\f0 x}");
     const std::string style = StyleOf(html);
-    EXPECT_NE(style.find(".f0 { font-family: \"Evil body&lt/style&gtx\" }"), std::string::npos) << style;
+    EXPECT_NE(style.find(".f0 { font-family: \"Evil body/stylex\" }"), std::string::npos) << style;
     EXPECT_EQ(style.find("</style"), std::string::npos);
 
     EXPECT_EQ(orrelin::CssFontName("a\"b'c\\d{e}f;g\x01h\x7fi<j>k"), "abcdefghijk");
@@ -302,6 +302,10 @@ TEST(Rtf2Htm, FormatFoundForPastingFormat)
     EXPECT_EQ(converter.FontSize(), 14);
     EXPECT_EQ(converter.ColorTable().back(), 0xFF0000u);
     EXPECT_EQ(converter.FontTable().back().Name, "B");
+
+    T_Rtf2Htm named;
+    named.Convert("{\\rtf1{\\fonttbl{\\f0 A&B\\'3c;}}x}");
+    EXPECT_EQ(named.FontTable().back().Name, "A&B<");  // a face name, not HTML text
 
     T_Rtf2Htm plain;
     plain.Convert("{\\rtf1 \\b x\\b0 y}");
