@@ -107,22 +107,25 @@ void SpansToBlocks(std::string& html, std::string_view prefix)
 
 } // namespace
 
+// A lead byte followed by a byte that cannot end a double-byte character stands alone, so that
+// a quote or an angle bracket after it is still seen (and a browser sees it too).
 std::string CssFontName(std::string_view name)
 {
+    const auto trail = [](unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); };
     std::string out;
     out.reserve(name.size());
     for (size_t i = 0; i < name.size();) {
-        const size_t n = win::CharLengthAt(name, i);
-        if (n == 1) {
-            const auto b = static_cast<unsigned char>(name[i]);
-            const bool drop = b < 0x20 || b == 0x7F || b == '"' || b == '\'' || b == '\\' || b == '{' || b == '}' ||
-                              b == ';' || b == '<' || b == '>';
-            if (!drop)
-                out += name[i];
-        } else {
-            out.append(name.substr(i, n));
+        const auto b = static_cast<unsigned char>(name[i]);
+        if (win::IsDBCSLeadByte(b) && i + 1 < name.size() && trail(static_cast<unsigned char>(name[i + 1]))) {
+            out.append(name.substr(i, 2));
+            i += 2;
+            continue;
         }
-        i += n;
+        const bool drop = b < 0x20 || b == 0x7F || b == '"' || b == '\'' || b == '\\' || b == '{' || b == '}' ||
+                          b == ';' || b == '<' || b == '>';
+        if (!drop)
+            out += name[i];
+        ++i;
     }
     return out;
 }

@@ -190,6 +190,10 @@ std::string T_Wiki::ConvertInline(const std::string& escaped) const
             if (end == std::string::npos)
                 continue;
             std::string name = s.substr(i + 2, end - i - 2);
+            // A closing bracket pair ends one name: a name that holds a tag made behind the scan
+            // (another link) is no name, else every "[" of a run would copy all that follows.
+            if (name.find('<') != std::string::npos)
+                continue;
             const bool image = i > 0 && starts[i - 1] && s[i - 1] == '[' && name.ends_with(']');
             if (image) {
                 name.pop_back();

@@ -287,6 +287,11 @@ TEST(Rtf2Htm, WhatTheDocumentNamesCannotLeaveItsPlace)
     EXPECT_EQ(orrelin::CssFontName("a\"b'c\\d{e}f;g\x01h\x7fi<j>k"), "abcdefghijk");
     EXPECT_EQ(orrelin::CssFontName("ＭＳ ゴシック"_sj), "ＭＳ ゴシック"_sj);  // trail bytes 0x5C and 0x7B stay
     EXPECT_EQ(orrelin::CssFontName("\x83\x5c\x8f\x7b"), "\x83\x5c\x8f\x7b");
+    // A lead byte cannot hide a byte that no double-byte character ends with.
+    EXPECT_EQ(orrelin::CssFontName("a\x91</style>\x91\"b\x91"), "a\x91/style\x91" "b\x91");
+    T_Rtf2Htm other;
+    const std::string hidden = other.Convert("{\\rtf1{\\fonttbl{\\f0 x\\\x91</style><b>;}}y}");
+    EXPECT_EQ(StyleOf(hidden).find("</style"), std::string::npos) << hidden;
     EXPECT_EQ(orrelin::HtmlAttrEscape("a\"b'c&d<e>"), "a&quot;b&#39;c&amp;d&lt;e&gt;");
 }
 

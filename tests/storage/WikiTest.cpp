@@ -156,6 +156,7 @@ TEST(Wiki, InlineLinksAndEmphasis)
         {"image by address", "[[[http://e/p.png]]]",
          "<P><A HREF=\"http://e/p.png\"><IMG SRC=\"http://e/p.png\"></A>\r\n</P>"},
         {"unclosed brackets stay text", "[[a", "<P>[[a\r\n</P>"},
+        {"a run of brackets makes one link", "[[[[[[a]]", "<P>[[[[<A HREF=\"node:a\">a</A>\r\n</P>"},
     });
     EXPECT_EQ(Body("[[[p.png]]]", "/n/b.qon", "border=\"0\""), "<P><A HREF=\"p.png\"><IMG border=\"0\" SRC=\"p.png\"></A>\r\n</P>");
 }
