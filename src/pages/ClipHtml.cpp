@@ -172,6 +172,40 @@ R_ClipHtml ParseClipHtml(std::string_view data, bool absolute)
     return clip;
 }
 
+std::string ExpandClipTemplate(std::string_view commaTemplate, const std::string& title, const std::string& url,
+                               const std::string& text, const std::string& date, const std::string& time)
+{
+    vcl::TStringList lines;
+    lines.SetCommaText(commaTemplate);
+    std::string body;
+    for (int i = 0; i < lines.Count(); ++i) {
+        if (i > 0)
+            body += "\r\n";
+        const std::string& line = lines[i];
+        for (size_t k = 0; k < line.size(); ++k) {
+            const char next = k + 1 < line.size() ? static_cast<char>(line[k + 1] & ~0x20) : '\0';
+            const std::string* fill = nullptr;
+            if (line[k] == '%') {
+                switch (next) {
+                case 'H': fill = &title; break;
+                case 'U': fill = &url; break;
+                case 'B': fill = &text; break;
+                case 'D': fill = &date; break;
+                case 'T': fill = &time; break;
+                default: break;
+                }
+            }
+            if (fill) {
+                body += *fill;
+                ++k;
+            } else {
+                body += line[k];
+            }
+        }
+    }
+    return body;
+}
+
 std::string ClipHtmlText(const R_ClipHtml& clip)
 {
     if (clip.Html.empty() || clip.Url.empty())

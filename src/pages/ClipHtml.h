@@ -21,6 +21,12 @@ R_ClipHtml ParseClipHtml(std::string_view data, bool absolute);
 // The HTML with a comment line naming the source address as its second line.
 std::string ClipHtmlText(const R_ClipHtml& clip);
 
+// The body of a clipped text node from the template (a comma text, one item a line): %H the
+// page title, %U its address, %B the clipped text, %D and %T the date and time given, in any
+// case. What is put in is never read again as a placeholder.
+std::string ExpandClipTemplate(std::string_view commaTemplate, const std::string& title, const std::string& url,
+                               const std::string& text, const std::string& date, const std::string& time);
+
 // The address up to and including its last "/" ("/" added after a bare host).
 std::string UrlBaseFolder(std::string_view url);
 // Scheme, "://", host and "/"; empty without a scheme or a host.

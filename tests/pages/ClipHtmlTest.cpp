@@ -96,3 +96,20 @@ TEST(ClipHtml, SourceCommentIsTheSecondLine)
         EXPECT_EQ(ClipHtmlText(R_ClipHtml{"", "http://h/", c.html}), c.text) << c.html;
     EXPECT_EQ(ClipHtmlText(R_ClipHtml{"", "", "<html>\r\n<body>"}), "<html>\r\n<body>");
 }
+
+TEST(ClipHtml, TemplateOfATextClip)
+{
+    const struct {
+        const char* what;
+        const char* format;
+        const char* title;
+        std::string body;
+    } cases[] = {
+        {"every placeholder, any case", "\"%h <%u>\",%B,\"%D %t\"", "Page", "Page <http://h/>\r\nclip\r\n2026/12/13 16:05"},
+        {"a title holding a placeholder keeps it", "%H|%U", "50%U off", "50%U off|http://h/"},
+        {"a percent sign of its own stays", "\"100% %x\"", "t", "100% %x"},
+        {"empty template line", "a,,b", "t", "a\r\n\r\nb"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ExpandClipTemplate(c.format, c.title, "http://h/", "clip", "2026/12/13", "16:05"), c.body) << c.what;
+}
