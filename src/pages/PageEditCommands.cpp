@@ -21,9 +21,11 @@
 #include "platform/vcl/FileNames.h"
 #include "platform/vcl/Format.h"
 #include "platform/vcl/SysUtils.h"
+#include "platform/richedit/ui/RichEdit.h"
 #include "platform/vcl/ui/Actions.h"
 #include "platform/win/Codepage932.h"
 #include "storage/IniFile.h"
+#include "storage/Rtf2Htm.h"
 #include "storage/ui/TreeViewEx.h"
 
 #include <QApplication>
@@ -143,6 +145,46 @@ bool ClipboardHasText()
 }
 
 std::string ClipboardText() { return win::QStringToSjis(QGuiApplication::clipboard()->text()); }
+
+bool ClipboardHasRtf()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasFormat(richedit::kRtfMimeType);
+}
+
+// The character format of the RTF on the clipboard, as the HTML converter reads it, applied to
+// the selection in one change. What the RTF leaves open is taken from the selection.
+void PasteFormat(T_RichEditEx& rich)
+{
+    using namespace richedit;
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data || !data->hasFormat(kRtfMimeType))
+        return;
+    const QByteArray bytes = data->data(kRtfMimeType);
+    if (bytes.isEmpty())
+        return;
+    T_Rtf2Htm converter;
+    converter.Convert(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    const CHARFORMAT current = rich.GetCharFormat(SCF_SELECTION);
+    CHARFORMAT cf;
+    cf.dwMask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_SIZE | CFM_COLOR | CFM_FACE | CFM_CHARSET;
+    cf.dwEffects = (converter.Bold() ? CFE_BOLD : 0) | (converter.Italic() ? CFE_ITALIC : 0) |
+                   (converter.Underline() ? CFE_UNDERLINE : 0) | (converter.StrikeOut() ? CFE_STRIKEOUT : 0);
+    cf.yHeight = (converter.FontSize() > 0 ? converter.FontSize() : current.yHeight / 20) * 20;
+    // Without a colour table the text takes the window-text colour.
+    if (converter.ColorTable().empty())
+        cf.dwEffects |= CFE_AUTOCOLOR;
+    else
+        cf.crTextColor = converter.ColorTable().back();
+    if (converter.FontTable().empty()) {
+        cf.bCharSet = current.bCharSet;
+        cf.szFaceName = current.szFaceName;
+    } else {
+        cf.bCharSet = static_cast<uint8_t>(converter.FontTable().back().Charset);
+        cf.szFaceName = converter.FontTable().back().Name;
+    }
+    rich.SetCharFormat(SCF_SELECTION, cf);
+}
 
 void PressDelete(QWidget& control)
 {
@@ -470,8 +512,8 @@ void T_PageControl::ExecuteEditCommand(int ordinal)
             ToPlainText(*this, *page, *sheet, focus);
         return;
     case kPasteFormat:
-        // The RTF format reader comes with its own work; until then this does nothing (and its
-        // update keeps it disabled).
+        if (focus.Rich && sheet)
+            PasteFormat(sheet->RichEditor());
         return;
     case kNodeLink:
         if (sheet && sheet->Node() && sheet->GetEditor()) {
@@ -633,7 +675,7 @@ bool EditorUpdate(const R_Focus& focus, int ordinal)
     switch (ordinal) {
     case kJoin: return false;
     case kPasteText: return ClipboardHasText();
-    case kPasteFormat: return false;  // see ExecuteEditCommand
+    case kPasteFormat: return ClipboardHasRtf();
     default: return true;
     }
 }

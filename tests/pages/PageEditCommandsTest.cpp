@@ -37,6 +37,7 @@ enum : int {
     kNodeLinkBlank = 13,
     kNodeLink = 14,
     kPaste = 15,
+    kPasteFormat = 17,
     kSaveProhibited = 18,
     kReadOnly = 19,
     kRedo = 20,
@@ -239,6 +240,59 @@ TEST_F(PageEditCommandsTest, UpdateFollowsThePageAndTheFocusedControl)
     EXPECT_TRUE(page.SaveProhibited);
     EXPECT_TRUE(Enabled(kSaveProhibited));
     EXPECT_TRUE(action.Checked());
+}
+
+// Paste format takes the character format of the RTF on the clipboard onto the selection,
+// keeping the text; what the RTF leaves open comes from the selection.
+TEST_F(PageEditCommandsTest, PasteFormatAppliesTheClipboardRtfFormat)
+{
+    using namespace richedit;
+    const auto setRtf = [](const std::string& rtf) {
+        auto* data = new QMimeData;
+        data->setData(kRtfMimeType, QByteArray::fromStdString(rtf));
+        data->setText("x");
+        QGuiApplication::clipboard()->setMimeData(data);
+    };
+    TfraPage& page = OpenBook();
+    T_NoteSheet& sheet = Show(page, "A");
+    sheet.SetDocType(T_TreeNode::kDocRtf);
+    Settle();
+    T_RichEditEx& rich = sheet.RichEditor();
+    T_TextEditor& text = *sheet.GetEditor();
+    text.SetText("abc");
+    Focus(rich);
+    text.SetSelection(0, 2);
+
+    SetClipboard("plain");
+    EXPECT_FALSE(Enabled(kPasteFormat)) << "no RTF on the clipboard";
+
+    setRtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset128 Courier New;}}"
+           "{\\colortbl ;\\red0\\green0\\blue255;}\\f1\\fs28\\cf1\\b\\ul x}");
+    ASSERT_TRUE(Enabled(kPasteFormat));
+    control->ExecuteEditCommand(kPasteFormat);
+    CHARFORMAT got = rich.GetCharFormat(SCF_SELECTION);
+    EXPECT_EQ(got.dwEffects & (CFE_BOLD | CFE_ITALIC | CFE_UNDERLINE | CFE_STRIKEOUT | CFE_AUTOCOLOR), CFE_BOLD | CFE_UNDERLINE);
+    EXPECT_EQ(got.yHeight, 280);
+    EXPECT_EQ(got.crTextColor, 0xFF0000u);
+    EXPECT_EQ(got.szFaceName, "Courier New");
+    EXPECT_EQ(got.bCharSet, 128);
+    EXPECT_EQ(text.Text(), "abc");
+    EXPECT_EQ(rich.GetCharFormat(SCF_SELECTION).dwEffects & CFE_BOLD, CFE_BOLD);
+    text.SetSelection(2, 3);
+    EXPECT_EQ(rich.GetCharFormat(SCF_SELECTION).dwEffects & CFE_BOLD, 0u) << "only the selection changes";
+
+    // Neither fonts, colours nor sizes: the selection keeps its face and size, the colour becomes
+    // automatic, and the effects are those the RTF leaves on.
+    text.SetSelection(0, 2);
+    setRtf("{\\rtf1 \\i x}");
+    control->ExecuteEditCommand(kPasteFormat);
+    got = rich.GetCharFormat(SCF_SELECTION);
+    EXPECT_EQ(got.dwEffects & (CFE_BOLD | CFE_ITALIC | CFE_UNDERLINE | CFE_AUTOCOLOR), CFE_ITALIC | CFE_AUTOCOLOR);
+    EXPECT_EQ(got.yHeight, 280);
+    EXPECT_EQ(got.szFaceName, "Courier New");
+
+    rich.SetReadOnly(true);
+    EXPECT_FALSE(Enabled(kPasteFormat)) << "read-only editor";
 }
 
 TEST_F(PageEditCommandsTest, AttachmentListSelectsAllAndDeletesAfterAsking)
