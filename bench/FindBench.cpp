@@ -15,6 +15,7 @@
 #include "pages/Page.h"
 #include "platform/vcl/Prompter.h"
 #include "platform/vcl/ui/PageControl.h"
+#include "platform/vcl/ui/QtScreen.h"
 #include "platform/win/Codepage932.h"
 #include "storage/Files.h"
 #include "storage/IniFile.h"
@@ -126,6 +127,8 @@ void BM_ReplaceAllInTree(benchmark::State& state)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static QApplication* app = new QApplication(argc, argv);
     (void)app;
+    // Windows are placed on the screen the program installs at start.
+    static vcl::TQtScreen screen;
     Answers answers;
     vcl::TPrompterScope scope(answers);
     int replaced = 0;
