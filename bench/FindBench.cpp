@@ -15,6 +15,7 @@
 #include "pages/Page.h"
 #include "platform/vcl/Prompter.h"
 #include "platform/vcl/ui/PageControl.h"
+#include "platform/vcl/Screen.h"
 #include "platform/vcl/ui/QtScreen.h"
 #include "platform/win/Codepage932.h"
 #include "storage/Files.h"
@@ -23,6 +24,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
@@ -109,11 +111,13 @@ public:
         if (auto* replace = dynamic_cast<TfrmReplace*>(&dialog)) {
             replace->SetText(0, kFrequent);
             replace->SetText(1, "議事メモ"_sj);
-            return vcl::mrYesToAll;
+            replace->btnRecurse->click();
+            return replace->result();
         }
         if (auto* confirm = dynamic_cast<TfrmMsgDlgReplace*>(&dialog)) {
             confirm->chkYesToAll->setChecked(true);
-            return vcl::mrYes;
+            confirm->btnYes->click();
+            return confirm->result();
         }
         return vcl::mrCancel;
     }
@@ -129,6 +133,7 @@ void BM_ReplaceAllInTree(benchmark::State& state)
     (void)app;
     // Windows are placed on the screen the program installs at start.
     static vcl::TQtScreen screen;
+    static vcl::TScreenScope screenScope(screen);
     Answers answers;
     vcl::TPrompterScope scope(answers);
     int replaced = 0;
