@@ -1,12 +1,14 @@
 #include "pages/PageControl.h"
 
 #include "dialogs/AttachMove.h"
+#include "dialogs/FindList.h"
 #include "dialogs/PastePos.h"
 #include "editors/EditEx.h"
 #include "editors/EditorExData.h"
 #include "myVCL/AquesTalk.h"
 #include "myVCL/SysUtils.h"
 #include "myVCL/ui/ListView.h"
+#include "pages/FindReplace.h"
 #include "pages/NodeListView.h"
 #include "pages/NoteControl.h"
 #include "pages/NoteSheet.h"
@@ -103,6 +105,7 @@ T_PageControl::T_PageControl(T_IniFile& settings, QWidget* parent)
     };
     buffers_ = std::make_unique<T_NodeBuffers>(*bufferPages_, *pastePos_, *attachMove_);
     editorDefinitions_ = std::make_unique<T_PropList>();
+    BindFindReplace();
 
     listSettings_ = std::make_unique<T_ListInit>();
     richSettings_ = std::make_unique<T_RichInit>();
@@ -763,9 +766,7 @@ void T_PageControl::SetProgressEvent(int kind, std::function<void(T_PageControl*
     }
 }
 
-// The commands come with their families; until then every one is disabled.
-void T_PageControl::ExecuteFindCommand(int) {}
-void T_PageControl::UpdateFindAction(vcl::TAction& action, int) { action.SetEnabled(false); }
+// The rich-text commands come with their family; until then every one is disabled.
 void T_PageControl::ExecuteRichCommand(int) {}
 void T_PageControl::UpdateRichAction(vcl::TAction& action, int) { action.SetEnabled(false); }
 void T_PageControl::EditPlainTextFormats() {}

@@ -38,6 +38,8 @@ namespace orrelin {
 class T_AquesTalk;
 class T_EditEx;
 class T_EditorEx;
+class T_FindReplace;
+struct T_FindItem;
 class T_IniFile;
 class T_NoteSheet;
 class T_PropList;
@@ -46,6 +48,7 @@ class T_TreeNode;
 class T_TreeViewEx;
 class TfraPage;
 class TfrmAttachMove;
+class TfrmFindList;
 class TfrmPastePos;
 struct R_Export;
 
@@ -223,6 +226,11 @@ public:
     // Every page's save dialog for an attachment the desktop's opener could run (see
     // TfraPage::OnChooseSaveAttachment); unbound, only opening it as a file is offered.
     std::function<bool(TfraPage*, const std::string& name, std::string& fileName)> OnChooseSaveAttachment;
+    // The find and replace engine of every page; its start node and progress events are bound
+    // through OnForgetFindNode and OnBindFindProgress (PageFindCommands.cpp).
+    T_FindReplace& FindReplace() { return *findReplace_; }
+    // The search result list, made at its first use; its jumps select the hit in its page.
+    TfrmFindList& FindList();
     // The web-archive text a node tab last handed over for the browser pane.
     const std::string& BrowserText() const { return browserText_; }
 
@@ -238,6 +246,10 @@ private:
     void ListColumnsChanged(TfraPage& page);
     void MoveTreeToShared(TfraPage& page);
     std::vector<TfraPage*> AllPages() const;
+    // PageFindCommands.cpp
+    void BindFindReplace();
+    void ShowFindList(TfraPage& page, const std::string& pattern, TFindOptions options, T_TreeNode* startNode);
+    void JumpToFindItem(const T_FindItem& item);
     // PageControlFiles.cpp
     int RestoreLine(const vcl::TStringList& items);
     void ActivateIndex(int index);
@@ -271,6 +283,8 @@ private:
     int wheelLines_ = 3;
     bool sharingLayout_ = false;
     std::unique_ptr<win::PrivateFolder> tempFolder_;
+    std::unique_ptr<T_FindReplace> findReplace_;
+    std::unique_ptr<TfrmFindList> findList_;
 };
 
 } // namespace orrelin

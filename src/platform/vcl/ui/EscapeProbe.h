@@ -1,0 +1,30 @@
+#pragma once
+// The Esc key during long work on the GUI thread (a find over a tree, a replace-all, filling
+// the result list). While a probe lives, an application event filter records Esc and swallows
+// every other key and mouse input, so the user can interrupt the work but not start anything
+// else under it. Pressed() lets pending events through the filter and answers whether Esc came.
+
+#include <QObject>
+
+namespace vcl {
+
+class TEscapeProbe : public QObject {
+public:
+    TEscapeProbe();
+    ~TEscapeProbe() override;
+    TEscapeProbe(const TEscapeProbe&) = delete;
+    TEscapeProbe& operator=(const TEscapeProbe&) = delete;
+
+    // Processes pending events; true once Esc has been pressed since the probe was made.
+    bool Pressed();
+    // Forgets an Esc already seen.
+    void Reset() { pressed_ = false; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool pressed_ = false;
+};
+
+} // namespace vcl

@@ -1,0 +1,466 @@
+// The find and replace engine on a real page, driven through its dialogs as a user drives them;
+// every result is compared with a reference search written here over the same texts.
+#include "pages/FindReplace.h"
+
+#include "dialogs/Search.h"
+#include "editors/EditEx.h"
+#include "editors/TextEditor.h"
+#include "pages/NoteControl.h"
+#include "pages/NoteSheet.h"
+#include "pages/Page.h"
+#include "platform/vcl/Screen.h"
+#include "platform/vcl/ui/PageControl.h"
+#include "platform/win/Clock.h"
+#include "platform/win/Codepage932.h"
+#include "storage/IniFile.h"
+#include "storage/ui/TreeViewEx.h"
+#include "support/ScriptedPrompter.h"
+#include "support/SettleWidgets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace orrelin;
+using namespace win::literals;
+using enum TFindOption;
+
+namespace {
+
+// One hit: the node's title and the byte position in its text.
+using Hit = std::pair<std::string, int64_t>;
+
+class FindReplaceFixture : public testing::Test {
+protected:
+    // ルート( A( A1 A2 ) B( B1 ) ), plain-text nodes; no title holds "apple".
+    void SetUp() override
+    {
+        settings.Load();
+        tabs.resize(800, 600);
+        sheet = new vcl::TTabSheet;
+        sheet->SetPageControl(&tabs);
+        page = new TfraPage(settings, sheet);
+        (new QVBoxLayout(sheet))->addWidget(page);
+        page->SetTempFolder(temp.path().toStdString());
+        tabs.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tabs));
+        tree().ResetRoot("ルート"_sj);
+        n["root"] = T_TreeViewEx::AsNode(tree().Items().GetFirstNode());
+        n["root"]->DocType = T_TreeNode::kDocTxt;
+        n["root"]->Body = "the root: apple\r\n";
+        Add("A", "root", "x apple\r\nbanana apple\r\n");
+        Add("A1", "A", "no fruit here\r\n");
+        Add("A2", "A", "Apple pie, apple\r\n");
+        Add("B", "root", "おいしいapple\r\n"_sj);
+        Add("B1", "B", "last: apple\r\n");
+        engine.OnStatusEnd = [this](const std::string& text) { statusEnd.push_back(text); };
+        engine.OnMessage = [this](const std::string& text) { messages.push_back(text); };
+        engine.Escape = [] { return false; };
+        Select("root");
+        page->SetState(TfraPage::kStateModified, false);
+    }
+
+    T_TreeNode* Add(const std::string& title, const std::string& parent, const std::string& body)
+    {
+        auto* node = T_TreeViewEx::AsNode(tree().Items().AddChild(n.at(parent), title));
+        node->DocType = T_TreeNode::kDocTxt;
+        node->Body = body;
+        order.push_back(title);
+        return n[title] = node;
+    }
+    T_TreeViewEx& tree() { return *page->Tree(); }
+    T_NoteSheet& active() { return *page->Notes()->GetActiveSheet(); }
+    T_TextEditor& editor() { return *active().GetEditor(); }
+    void Settle() { testsupport::SettleWidgets(clock); }
+    void Select(const std::string& title)
+    {
+        tree().SelectNode(n.at(title));
+        Settle();
+        ASSERT_EQ(active().Node(), n.at(title));
+        editor().SetSelection(0, 0);
+    }
+    std::string Shown() const
+    {
+        T_NoteSheet* s = page->Notes()->GetActiveSheet();
+        return s && s->Node() ? s->Node()->Text() : "-";
+    }
+    // Where the last find left the user: the shown node and the selection in its editor.
+    Hit Where() { return {Shown(), editor().SelStart()}; }
+    std::string Body(const std::string& title)
+    {
+        page->Notes()->StoreAllTexts(false);
+        return n.at(title)->Body;
+    }
+
+    // The reference: every hit of `pattern` (case-sensitive, plain) in document order from
+    // `from` on, the start node's hits after its caret at 0 only (find next searches after the
+    // caret), within `from`'s subtree when `childOnly`.
+    std::vector<Hit> Reference(const std::string& pattern, const std::string& from, bool childOnly)
+    {
+        std::vector<std::string> titles{"root"};
+        titles.insert(titles.end(), order.begin(), order.end());
+        std::vector<Hit> hits;
+        bool started = false;
+        for (const std::string& title : titles) {
+            T_TreeNode* node = n.at(title);
+            if (title == from)
+                started = true;
+            if (!started || (childOnly && node != n.at(from) && !node->HasAsParent(n.at(from))))
+                continue;
+            for (size_t p = node->Body.find(pattern); p != std::string::npos; p = node->Body.find(pattern, p + 1))
+                if (!(title == from && p == 0))
+                    hits.push_back({node->Text(), static_cast<int64_t>(p)});
+        }
+        return hits;
+    }
+
+    // The find dialog answered: the text typed, a target chosen, option boxes clicked and a
+    // button pressed.
+    void AnswerFind(const std::string& text, int target, QPushButton* TfrmSearch::*button = &TfrmSearch::btnNext, std::vector<std::string> clicks = {})
+    {
+        prompter.AnswerDialog<TfrmSearch>([=](TfrmSearch& d) {
+            d.cmbFindStr->lineEdit()->selectAll();
+            QTest::keyClicks(d.cmbFindStr->lineEdit(), win::SjisToQString(text));
+            QTest::mouseClick(d.rdoTarget[target], Qt::LeftButton);
+            for (const std::string& box : clicks) {
+                QCheckBox* b = box == "case" ? d.boxes.chkCase : box == "regex" ? d.boxes.chkRexp : d.boxes.chkFuzzy;
+                QTest::mouseClick(b, Qt::LeftButton);
+            }
+            QTest::mouseClick(d.*button, Qt::LeftButton);
+            return d.result();
+        });
+    }
+
+    win::TFakeClock clock;
+    vcl::TFixedScreen screen{1, {0, 0, 1920, 1040}, {0, 0, 1920, 1080}};
+    vcl::TScreenScope screenScope{screen};
+    testsupport::ScriptedPrompter prompter;
+    vcl::TPrompterScope prompterScope{prompter};
+    QTemporaryDir temp;
+    T_IniFile settings{nullptr, ""};
+    vcl::TPageControl tabs;
+    vcl::TTabSheet* sheet = nullptr;
+    TfraPage* page = nullptr;
+    std::map<std::string, T_TreeNode*> n;
+    std::vector<std::string> order;
+    T_FindReplace engine{settings};
+    std::vector<std::string> statusEnd;
+    std::vector<std::string> messages;
+};
+
+TEST_F(FindReplaceFixture, FindNextVisitsEveryHitOfTheScopeInOrderAndDoesNotWrap)
+{
+    struct Case {
+        const char* what;
+        std::string from;
+        int target;  // the dialog's target: 1 current node, 2 all nodes, 3 under the node
+        bool childOnly;
+        std::string scopeName;
+    };
+    const Case cases[] = {
+        {"current node", "A", 1, false, "現在ノード"_sj},
+        {"all nodes", "root", 2, false, "全ノード"_sj},
+        {"under the node", "A", 3, true, "配下ノード"_sj},
+        {"all nodes from the middle", "A2", 2, false, "全ノード"_sj},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Select(c.from);
+        std::vector<Hit> expected = Reference("apple", c.from, c.childOnly);
+        if (c.target == 1)
+            std::erase_if(expected, [&](const Hit& h) { return h.first != n.at(c.from)->Text(); });
+        ASSERT_GE(expected.size(), 2u);
+        settings.GetFindData()->FindOptions = {};
+        AnswerFind("apple", c.target, &TfrmSearch::btnNext, {"case"});
+        ASSERT_TRUE(engine.ShowFindDialog(*page));
+        std::vector<Hit> found{Where()};
+        EXPECT_EQ(editor().SelText(), "apple");
+        for (size_t i = 1; i < expected.size(); ++i) {
+            ASSERT_TRUE(engine.FindNext(*page, 1, false));
+            found.push_back(Where());
+            EXPECT_EQ(editor().SelText(), "apple");
+        }
+        EXPECT_EQ(found, expected);
+        // One more: the end of the scope, no wrap-around to its start.
+        statusEnd.clear();
+        EXPECT_TRUE(engine.FindNext(*page, 1, false));
+        EXPECT_EQ(Where(), expected.back());
+        ASSERT_EQ(statusEnd.size(), 1u);
+        EXPECT_EQ(statusEnd[0].rfind("検索終了 ("_sj + c.scopeName + ") - \"apple\"", 0), 0u) << statusEnd[0];
+        if (c.childOnly) {
+            EXPECT_NE(statusEnd[0].find(" <A 配下>"_sj), std::string::npos);
+        }
+    }
+}
+
+TEST_F(FindReplaceFixture, FindPreviousWalksBackThroughTheTree)
+{
+    Select("B1");
+    AnswerFind("apple", 2, &TfrmSearch::btnNext, {"case"});
+    ASSERT_TRUE(engine.ShowFindDialog(*page));
+    ASSERT_EQ(Where(), Hit("B1", 6));
+    // Backward from there: every hit before it, nearest first.
+    std::vector<Hit> expected = Reference("apple", "root", false);
+    expected.pop_back();
+    std::vector<Hit> found;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_TRUE(engine.FindNext(*page, -1, false));
+        found.push_back(Where());
+    }
+    std::reverse(expected.begin(), expected.end());
+    // The root's hit is reached as the root's text is searched from its end.
+    EXPECT_EQ(found, expected);
+}
+
+TEST_F(FindReplaceFixture, OptionsAndModesOfTheDialogSteerTheSearch)
+{
+    struct Case {
+        const char* what;
+        std::string pattern;
+        std::vector<std::string> clicks;
+        Hit first;
+        std::string selected;
+    };
+    const Case cases[] = {
+        {"ignoring case finds the capital first", "apple", {}, {"A2", 0}, "Apple"},
+        {"case-sensitive skips it", "apple", {"case"}, {"A2", 11}, "apple"},
+        {"regex", "p[a-z]+,", {"regex", "case"}, {"A2", 6}, "pie,"},
+        {"fuzzy", "pie,", {"fuzzy"}, {"A2", 6}, "pie,"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // From A1, so that a hit at the start of A2 is not the caret's own place.
+        Select("A1");
+        AnswerFind(c.pattern, 2, &TfrmSearch::btnNext, c.clicks);
+        ASSERT_TRUE(engine.ShowFindDialog(*page));
+        EXPECT_EQ(Where(), c.first);
+        EXPECT_EQ(editor().SelText(), c.selected);
+        // Clear the option boxes again for the next case.
+        settings.GetFindData()->FindOptions = {};
+    }
+}
+
+TEST_F(FindReplaceFixture, TitleOnlySelectsTheNextMatchingNodeAndListGoesToTheResultList)
+{
+    Select("root");
+    AnswerFind("B", 0);
+    ASSERT_TRUE(engine.ShowFindDialog(*page));
+    EXPECT_EQ(tree().Selected(), n["B"]);
+    EXPECT_TRUE(settings.GetFindData()->FindOptions.Contains(eFIND_TITLEONLY));
+    EXPECT_FALSE(settings.GetFindData()->FindOptions.Contains(eFIND_TREE));
+
+    std::string listed;
+    TFindOptions listedOptions;
+    engine.OnShowFindList = [&](TfraPage&, const std::string& pattern, TFindOptions options, T_TreeNode*) {
+        listed = pattern;
+        listedOptions = options;
+    };
+    AnswerFind("apple", 2, &TfrmSearch::btnList);
+    ASSERT_TRUE(engine.ShowFindDialog(*page));
+    EXPECT_EQ(listed, "apple");
+    EXPECT_TRUE(listedOptions.Contains(eFIND_LIST));
+    EXPECT_FALSE(listedOptions.Contains(eFIND_SKIPTITLE));
+}
+
+// The replace dialog answered: texts typed, boxes clicked, a button pressed.
+void AnswerReplace(testsupport::ScriptedPrompter& prompter, const std::string& find, const std::string& replace,
+                   QPushButton* TfrmReplace::*button, bool confirm = false, bool selectionOnly = true)
+{
+    prompter.AnswerDialog<TfrmReplace>([=](TfrmReplace& d) {
+        d.cmbFindStr->lineEdit()->selectAll();
+        QTest::keyClicks(d.cmbFindStr->lineEdit(), win::SjisToQString(find));
+        d.cmbReplaceStr->lineEdit()->selectAll();
+        if (replace.empty())
+            QTest::keyClick(d.cmbReplaceStr->lineEdit(), Qt::Key_Delete);
+        else
+            QTest::keyClicks(d.cmbReplaceStr->lineEdit(), win::SjisToQString(replace));
+        if (!d.boxes.chkCase->isChecked())
+            QTest::mouseClick(d.boxes.chkCase, Qt::LeftButton);
+        if (d.chkConfirm->isChecked() != confirm)
+            QTest::mouseClick(d.chkConfirm, Qt::LeftButton);
+        if (d.chkSelectArea->isChecked() && !selectionOnly)
+            QTest::mouseClick(d.chkSelectArea, Qt::LeftButton);
+        QTest::mouseClick(d.*button, Qt::LeftButton);
+        return d.result();
+    });
+}
+
+std::string ReplaceAllRef(std::string text, const std::string& pattern, const std::string& replacement)
+{
+    for (size_t p = text.find(pattern); p != std::string::npos; p = text.find(pattern, p + replacement.size()))
+        text.replace(p, pattern.size(), replacement);
+    return text;
+}
+
+TEST_F(FindReplaceFixture, ReplaceNextReplacesOneHitAtATimeAndNeverTheReplacementAgain)
+{
+    Select("A");
+    const std::string before = n["A"]->Body;
+    // "apple" by "big apple": the replacement holds the pattern.
+    AnswerReplace(prompter, "apple", "big apple", &TfrmReplace::btnNext);
+    ASSERT_TRUE(engine.ShowReplaceDialog(*page));
+    EXPECT_EQ(editor().Text(), "x big apple\r\nbanana apple\r\n");
+    ASSERT_TRUE(engine.FindNext(*page, 1, false));
+    EXPECT_EQ(editor().Text(), ReplaceAllRef(before, "apple", "big apple"));
+    // No hit left after the caret: nothing more changes.
+    ASSERT_TRUE(engine.FindNext(*page, 1, false));
+    EXPECT_EQ(editor().Text(), ReplaceAllRef(before, "apple", "big apple"));
+    EXPECT_TRUE(page->Modified());
+}
+
+TEST_F(FindReplaceFixture, ReplaceAllInTheNodeIsOneUndoStep)
+{
+    Select("A2");
+    const std::string before = n["A2"]->Body;
+    AnswerReplace(prompter, "p", "", &TfrmReplace::btnAll);
+    ASSERT_TRUE(engine.ShowReplaceDialog(*page));
+    EXPECT_EQ(editor().Text(), ReplaceAllRef(before, "p", ""));
+    EXPECT_EQ(statusEnd.back(), "5 個を置換しました。"_sj);
+    ASSERT_TRUE(active().PlainEditor().CanUndo());
+    active().PlainEditor().Undo();
+    EXPECT_EQ(editor().Text(), before);
+}
+
+TEST_F(FindReplaceFixture, PerHitConfirmationAnswersYesNoCancelAndYesToAll)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> answers;
+        std::string expected;
+    };
+    // A's text "x apple\r\nbanana apple\r\n" has the hits of "a" at 3, 10, 12, 14, 17.
+    const Case cases[] = {
+        {"yes no yes no yes", {vcl::mrYes, vcl::mrNo, vcl::mrYes, vcl::mrNo, vcl::mrYes},
+         "x Apple\r\nbanAna Apple\r\n"},
+        {"cancel after one", {vcl::mrYes, vcl::mrCancel}, "x Apple\r\nbanana apple\r\n"},
+        {"yes to all after a no", {vcl::mrNo, vcl::mrYesToAll}, "x apple\r\nbAnAnA Apple\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Select("root");
+        n["A"]->Body = "x apple\r\nbanana apple\r\n";
+        Select("A");
+        AnswerReplace(prompter, "a", "A", &TfrmReplace::btnAll, true);
+        for (int answer : c.answers)
+            prompter.Answer(answer, "置換しますか"_sj);
+        ASSERT_TRUE(engine.ShowReplaceDialog(*page));
+        EXPECT_EQ(editor().Text(), c.expected);
+        EXPECT_EQ(prompter.Pending(), 0);
+    }
+}
+
+TEST_F(FindReplaceFixture, SelectionOnlyReplacesInsideTheSelectionUpToItsLastByte)
+{
+    n["A"]->Body = "aa\r\naa\r\naa\r\n";
+    Select("A");
+    // "a\r\naa": from the second "a" of the first line to the end of the second line.
+    editor().SetSelection(1, 5);
+    ASSERT_TRUE(active().HasMultiLineSelection());
+    prompter.AnswerDialog<TfrmReplace>([](TfrmReplace& d) {
+        EXPECT_TRUE(d.chkSelectArea->isChecked());
+        EXPECT_TRUE(d.chkSelectArea->isEnabled());
+        EXPECT_FALSE(d.btnRecurse->isEnabled());
+        d.cmbFindStr->lineEdit()->setText("a");
+        d.cmbReplaceStr->lineEdit()->setText("b");
+        QTest::mouseClick(d.btnAll, Qt::LeftButton);
+        return d.result();
+    });
+    ASSERT_TRUE(engine.ShowReplaceDialog(*page));
+    EXPECT_EQ(editor().Text(), "ab\r\nbb\r\naa\r\n");
+}
+
+TEST_F(FindReplaceFixture, ReplaceUnderTheNodeAsksPerNodeAndKeepsOrRestoresEachNode)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, bool>> answers;  // per node: the button and the "do not ask again" box
+        std::map<std::string, bool> replaced;       // node: replaced (else as before)
+        int total;                                  // the final count, -1: aborted
+    };
+    // Under A: A (2 hits), A2 (1 hit, case-sensitive); A1 holds none.
+    const Case cases[] = {
+        {"yes to each", {{vcl::mrYes, false}, {vcl::mrYes, false}}, {{"A", true}, {"A2", true}}, 3},
+        {"no for A", {{vcl::mrNo, false}, {vcl::mrYes, false}}, {{"A", false}, {"A2", true}}, 1},
+        {"yes and do not ask again", {{vcl::mrYes, true}}, {{"A", true}, {"A2", true}}, 3},
+        {"cancel at A2", {{vcl::mrYes, false}, {vcl::mrCancel, false}}, {{"A", true}, {"A2", false}}, -1},
+    };
+    const std::map<std::string, std::string> original{{"A", n["A"]->Body}, {"A2", n["A2"]->Body},
+                                                      {"B", n["B"]->Body}, {"A1", n["A1"]->Body}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Select("B");
+        for (const auto& [title, body] : original)
+            n[title]->Body = body;
+        Select("A");
+        page->SetState(TfraPage::kStateModified, false);
+        statusEnd.clear();
+        AnswerReplace(prompter, "apple", "pear", &TfrmReplace::btnRecurse, false, false);
+        for (const auto& [answer, noMore] : c.answers)
+            prompter.AnswerDialog<TfrmMsgDlgReplace>([answer, noMore](TfrmMsgDlgReplace& d) {
+                EXPECT_FALSE(d.chkYesToAll->isChecked());
+                if (noMore)
+                    QTest::mouseClick(d.chkYesToAll, Qt::LeftButton);
+                QPushButton* button = answer == vcl::mrYes ? d.btnYes : answer == vcl::mrNo ? d.btnNo : d.btnCancel;
+                QTest::mouseClick(button, Qt::LeftButton);
+                return d.result();
+            });
+        ASSERT_TRUE(engine.ShowReplaceDialog(*page));
+        for (const auto& [title, replaced] : c.replaced)
+            EXPECT_EQ(Body(title), replaced ? ReplaceAllRef(original.at(title), "apple", "pear") : original.at(title))
+                << title;
+        EXPECT_EQ(Body("B"), original.at("B"));  // outside the subtree
+        if (c.total >= 0) {
+            EXPECT_EQ(statusEnd.back(), std::to_string(c.total) + " 個を置換しました。"_sj);
+        }
+        EXPECT_FALSE(settings.GetReplaceData()->ReplaceOpts.Contains(eFIND_TREE));
+        EXPECT_EQ(prompter.Pending(), 0);
+    }
+}
+
+TEST_F(FindReplaceFixture, EscDuringAReplaceAllLeavesTheNodeUntouched)
+{
+    Select("A");
+    const std::string before = n["A"]->Body;
+    int polls = 0;
+    engine.Escape = [&] { return ++polls == 1; };  // Esc right after the first replacement
+    AnswerReplace(prompter, "apple", "pear", &TfrmReplace::btnAll);
+    ASSERT_TRUE(engine.ShowReplaceDialog(*page));
+    EXPECT_EQ(editor().Text(), before);
+    EXPECT_EQ(Body("A"), before);
+    EXPECT_FALSE(page->Modified());
+}
+
+TEST_F(FindReplaceFixture, ReplaceDialogWithoutAMultiLineSelectionOffersNoSelectionOnly)
+{
+    Select("A");
+    prompter.AnswerDialog<TfrmReplace>([](TfrmReplace& d) {
+        EXPECT_FALSE(d.chkSelectArea->isChecked());
+        EXPECT_FALSE(d.chkSelectArea->isEnabled());
+        EXPECT_TRUE(d.btnRecurse->isEnabled());
+        // An empty find text disables every button that would replace.
+        d.cmbFindStr->lineEdit()->clear();
+        EXPECT_FALSE(d.btnNext->isEnabled());
+        EXPECT_FALSE(d.btnPrev->isEnabled());
+        EXPECT_FALSE(d.btnAll->isEnabled());
+        QTest::mouseClick(d.btnCancel, Qt::LeftButton);
+        return d.result();
+    });
+    EXPECT_FALSE(engine.ShowReplaceDialog(*page));
+    EXPECT_FALSE(engine.ReplaceMode);
+}
+
+} // namespace
