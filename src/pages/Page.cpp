@@ -685,12 +685,4 @@ void TfraPage::NotesModified(T_NoteControl&)
     MarkModified();
 }
 
-void TfraPage::FollowLink(T_NoteControl&, const std::string& link)
-{
-    // Which links the page follows itself is decided with the link handling; until then every
-    // link goes up to the file-tab control.
-    if (OnLink)
-        OnLink(this, link);
-}
-
 } // namespace orrelin

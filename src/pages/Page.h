@@ -40,6 +40,7 @@ class TTimer;
 namespace orrelin {
 
 class T_IniFile;
+class T_LinkActions;
 class T_ListInit;
 class T_NodeListView;
 class T_NoteControl;
@@ -302,6 +303,10 @@ public:
     // that stops them.
     TExportProgressEvent OnImportEvent;
     const T_CancelToken* ExportCancelToken = nullptr;
+
+    // Where links that leave the notebook go (the desktop, the mail locator); bound by the
+    // file-tab control (PageLinks.cpp follows the links). nullptr: such links do nothing.
+    T_LinkActions* LinkActions = nullptr;
 
     // Dialog seams (bound by the main window). The node-title dialog: true on OK; without it,
     // titles are edited in place. The zoom dialog: preset with the zoom text, gives the chosen

@@ -36,9 +36,11 @@ class PrivateFolder;
 namespace orrelin {
 
 class T_AquesTalk;
+class T_DesktopLinkActions;
 class T_EditEx;
 class T_EditorEx;
 class T_IniFile;
+class T_LinkActions;
 class T_NoteSheet;
 class T_PropList;
 class T_TabGroup;
@@ -223,6 +225,18 @@ public:
     // Every page's save dialog for an attachment the desktop's opener could run (see
     // TfraPage::OnChooseSaveAttachment); unbound, only opening it as a file is offered.
     std::function<bool(TfraPage*, const std::string& name, std::string& fileName)> OnChooseSaveAttachment;
+    // Link following (PageControlLinks.cpp) -------------------------------------------------------
+    // Follows an "exec:", "file:", "node:", "open:" or ">>> " link of the active notebook (the
+    // text without angle brackets): programs start with an argument vector, files open through
+    // the desktop's opener, node links raise OnOpenLink, speech links speak.
+    void FollowLink(const std::string& link);
+    // What links that leave the program act on; nullptr: the desktop's own (the default).
+    // Tests give a fake. The control does not own it.
+    void SetLinkActions(T_LinkActions* actions);
+    T_LinkActions& LinkActions();
+    // The mail locator for "becky:" links (the text after the prefix); unbound: nothing.
+    std::function<void(const std::string& text)> OnOpenMail;
+
     // The web-archive text a node tab last handed over for the browser pane.
     const std::string& BrowserText() const { return browserText_; }
 
@@ -271,6 +285,9 @@ private:
     int wheelLines_ = 3;
     bool sharingLayout_ = false;
     std::unique_ptr<win::PrivateFolder> tempFolder_;
+    // Link following: the desktop's actions, and the ones in use (a test's fake or those).
+    std::unique_ptr<T_DesktopLinkActions> desktopLinks_;
+    T_LinkActions* linkActions_ = nullptr;
 };
 
 } // namespace orrelin
