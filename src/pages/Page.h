@@ -266,6 +266,8 @@ public:
     int EditUndoMax() const override;
     void NotesModified(T_NoteControl& sender) override;
     void FollowLink(T_NoteControl& sender, const std::string& link) override;
+    // Made at the first request (PageBrowser.cpp); serves "node:" addresses from this notebook.
+    std::shared_ptr<web::TWebContext> WebContext() override;
 
     // Public state --------------------------------------------------------------------------------
     std::string FileName;  // full path; empty for an untitled page
@@ -479,6 +481,8 @@ private:
     T_FontData richFont_;         // the rich editors' font as the file keeps it
     std::string loadProblem_;     // what broke the last load part-way; empty when nothing did
     std::array<QMenu*, 5> popupMenus_{};
+    // What the browser panes of this notebook are served from.
+    std::shared_ptr<web::TWebContext> webContext_;
 
     // Widgets, owned through their Qt parents.
     QSplitter* splTree_ = nullptr;  // tree panel | page panel; horizontal: tree at the left
