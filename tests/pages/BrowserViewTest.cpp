@@ -3,6 +3,7 @@
 
 #include "FakeNotePage.h"
 #include "editors/EditEx.h"
+#include "editors/RichEditEx.h"
 #include "pages/Browser.h"
 #include "pages/BrowserText.h"
 #include "pages/BrowserView.h"
@@ -343,6 +344,21 @@ TEST_F(BrowserViewTest, AnotherNotebooksContextServesItsOwnNodesOnly)
     mine.NavigateAndWait("node:/Secret", 15000);
     EXPECT_TRUE(text(theirs).contains(QStringLiteral("secret text")));
     EXPECT_FALSE(text(mine).contains(QStringLiteral("secret text")));
+}
+
+TEST_F(BrowserViewTest, ExactlyHtmlWikiAndMhtNodesShowInThePane)
+{
+    struct Case {
+        const char* ext;
+        bool pane;
+    };
+    for (const Case& c : {Case{"html", true}, Case{"wiki", true}, Case{"mht", true}, Case{"HTML", false}, Case{"txt", false}}) {
+        T_TreeNode* node = Add(root, c.ext, c.ext, "<p>x</p>\r\n");
+        control->ShowNodeActive(node);
+        EXPECT_EQ(Active().GetFlag(T_NoteSheet::kFlagBrowserShowing), c.pane) << c.ext;
+        EXPECT_EQ(Active().PlainEditor().isVisible(), !c.pane) << c.ext;
+        EXPECT_FALSE(Active().RichEditor().isVisible()) << c.ext;
+    }
 }
 
 TEST_F(BrowserViewTest, SwitchingTheViewOffShowsTheTextAgain)
