@@ -1,6 +1,7 @@
 #include "app/MainForm.h"
 #include "app/StartupProbe.h"
 #include "myVCL/ui/InstanceWindow.h"
+#include "platform/browser/WebSchemes.h"
 #include "platform/keyring/SecretServiceKeyring.h"
 #include "platform/win/NewInstance.h"
 #include "platform/vcl/ui/QtPrompter.h"
@@ -20,6 +21,9 @@ int main(int argc, char* argv[])
     // Work folders of earlier runs that ended without their shut-down (a crash, a kill, a power
     // cut) go before this run makes its own.
     orrelin::T_WorkFolder::SweepAbandoned();
+    // The browser pane's "qon:" and "node:" schemes are known to the web engine only when they
+    // are registered before the application object exists.
+    web::RegisterSchemes();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orrelin"));
     vcl::TQtPrompter prompter;

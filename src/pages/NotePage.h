@@ -2,10 +2,15 @@
 // What the node tabs need of the page that holds them: a few of its settings, and where the
 // tabs' modified notices and followed links go. The page implements it; tests give a fake.
 
+#include <memory>
 #include <string>
 
 namespace vcl {
 class TCustomImageList;
+}
+
+namespace web {
+class TWebContext;
 }
 
 namespace orrelin {
@@ -27,6 +32,9 @@ public:
     virtual int EditUndoMax() const = 0;
     // The node images of the page's tree; none: the tabs show no node icon.
     virtual const vcl::TCustomImageList* NodeImages() const { return nullptr; }
+    // The notebook's browser context: what its browser panes are served from ("node:" links
+    // reach this notebook's nodes and attachments only). nullptr: each pane serves no node.
+    virtual std::shared_ptr<web::TWebContext> WebContext() { return nullptr; }
 
     // Notices ----------------------------------------------------------------------------------
     // The first change of any node tab since the control's Modified was cleared.

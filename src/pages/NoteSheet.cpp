@@ -6,6 +6,7 @@
 #include "editors/RichInitApply.h"
 #include "editors/TextEditor.h"
 #include "pages/AttachListView.h"
+#include "pages/BrowserView.h"
 #include "pages/DatePanel.h"
 #include "pages/NotePage.h"
 #include "platform/win/Clock.h"
@@ -219,6 +220,7 @@ T_NoteSheet::T_NoteSheet(T_NotePage& page, QWidget* parent) : vcl::TTabSheet(par
 T_NoteSheet::~T_NoteSheet()
 {
     destroying_ = true;
+    browser_.reset();
     // The editors die with the tab; their notices must not reach a half-destroyed tab.
     rich_->OnChange = nullptr;
     rich_->OnSelectionChange = nullptr;
@@ -564,6 +566,9 @@ void T_NoteSheet::SetBrowserView(bool value)
         return;
     browserView_ = value;
     UpdateView(IsPlain());
+    // Switched off, the pane goes.
+    if (!browserView_)
+        browser_.reset();
     if (SysOptions.Contains(TSysOption::eSYS_WEBATTACHHIDE))
         attachContainer_->setVisible(!browserView_ && node_ && !node_->Attachments.empty());
 }
@@ -593,12 +598,14 @@ void T_NoteSheet::UpdateView(bool isText)
     if (!isText) {
         rich_->show();
         plain_->hide();
+        HideBrowser();
         return;
     }
     if (browserView_ && node_ && IsBrowserExtension(node_->Ext) && ShowBrowserView()) {
         rich_->hide();
         return;
     }
+    HideBrowser();
     // Showing the editor may scroll; the selection is put back as it was.
     const int64_t start = plain_->SelStart();
     const int64_t length = plain_->SelLength();

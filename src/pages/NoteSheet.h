@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,8 @@ class TStringList;
 namespace orrelin {
 
 class T_AttachListView;
+class T_Browser;
+class T_BrowserView;
 class T_DatePanelEx;
 class T_EditEx;
 class T_NotePage;
@@ -126,6 +129,8 @@ public:
     // The system icons of the attachment list (not owned).
     vcl::TCustomImageList* LargeImages = nullptr;
     vcl::TCustomImageList* SmallImages = nullptr;
+    // The browser pane; nullptr until the browser view first shows a node, and after it is off.
+    T_Browser* BrowserPane() const;
     // The menu of the browser pane showing a wiki node (not owned).
     QMenu* WikiPopup = nullptr;
     QMenu* AttachPopup() const noexcept { return attachPopup_; }
@@ -246,9 +251,9 @@ private:
     void SetBrowserView(bool value);
     // Shows the editor of the doctype (isText: plain text).
     void UpdateView(bool isText);
-    // The browser view of html, wiki and mht nodes joins here; until it exists such nodes stay
-    // in the plain-text editor. True when the browser took the node.
-    bool ShowBrowserView() { return false; }
+    // The browser view of html, wiki and mht nodes (BrowserView.cpp). True when the browser
+    // took the node.
+    bool ShowBrowserView();
     void LoadRich();
     void LoadPlain();
     void RestoreRowMarks();
@@ -257,11 +262,15 @@ private:
     void DatePanelChange();
     void HideAttachList();
     // The browser pane of the browser view is showing the node; never until the pane exists.
-    bool BrowserShowing() const { return false; }
+    bool BrowserShowing() const;
+    // Stops and hides the browser pane, when there is one.
+    void HideBrowser();
     void NotifyModified();
     void CaretMoved();
 
     T_NotePage& page_;
+    // The browser view; made at the first html, wiki or mht node shown with BrowserView on.
+    std::unique_ptr<T_BrowserView> browser_;
     T_TreeNode* node_ = nullptr;
     QWidget* dateContainer_ = nullptr;
     T_DatePanelEx* datePanel_ = nullptr;

@@ -6,6 +6,7 @@
 #include "pages/NoteSheet.h"
 #include "pages/PageAttach.h"
 #include "pages/TreeImages.h"
+#include "platform/browser/WebContext.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/FileNames.h"
 #include "platform/vcl/Format.h"
@@ -107,6 +108,9 @@ TfraPage::TfraPage(T_IniFile& settings, QWidget* parent) : QWidget(parent), sett
 TfraPage::~TfraPage()
 {
     destroying_ = true;
+    // The browser panes outlive the page's members for a moment; they are served nothing more.
+    if (webContext_)
+        webContext_->OnServe = nullptr;
     // The children go before the page's members, and the tree tells of every node it frees:
     // nothing of that may reach the page any more.
     tree_->OnChange = nullptr;
@@ -683,14 +687,6 @@ int TfraPage::EditUndoMax() const
 void TfraPage::NotesModified(T_NoteControl&)
 {
     MarkModified();
-}
-
-void TfraPage::FollowLink(T_NoteControl&, const std::string& link)
-{
-    // Which links the page follows itself is decided with the link handling; until then every
-    // link goes up to the file-tab control.
-    if (OnLink)
-        OnLink(this, link);
 }
 
 } // namespace orrelin

@@ -40,6 +40,7 @@ class TTimer;
 namespace orrelin {
 
 class T_IniFile;
+class T_LinkActions;
 class T_ListInit;
 class T_NodeListView;
 class T_NoteControl;
@@ -265,6 +266,8 @@ public:
     int EditUndoMax() const override;
     void NotesModified(T_NoteControl& sender) override;
     void FollowLink(T_NoteControl& sender, const std::string& link) override;
+    // Made at the first request (PageBrowser.cpp); serves "node:" addresses from this notebook.
+    std::shared_ptr<web::TWebContext> WebContext() override;
 
     // Public state --------------------------------------------------------------------------------
     std::string FileName;  // full path; empty for an untitled page
@@ -302,6 +305,10 @@ public:
     // that stops them.
     TExportProgressEvent OnImportEvent;
     const T_CancelToken* ExportCancelToken = nullptr;
+
+    // Where links that leave the notebook go (the desktop, the mail locator); bound by the
+    // file-tab control (PageLinks.cpp follows the links). nullptr: such links do nothing.
+    T_LinkActions* LinkActions = nullptr;
 
     // Dialog seams (bound by the main window). The node-title dialog: true on OK; without it,
     // titles are edited in place. The zoom dialog: preset with the zoom text, gives the chosen
@@ -474,6 +481,8 @@ private:
     T_FontData richFont_;         // the rich editors' font as the file keeps it
     std::string loadProblem_;     // what broke the last load part-way; empty when nothing did
     std::array<QMenu*, 5> popupMenus_{};
+    // What the browser panes of this notebook are served from.
+    std::shared_ptr<web::TWebContext> webContext_;
 
     // Widgets, owned through their Qt parents.
     QSplitter* splTree_ = nullptr;  // tree panel | page panel; horizontal: tree at the left

@@ -9,6 +9,7 @@
 #include "myVCL/SysUtils.h"
 #include "myVCL/ui/ListView.h"
 #include "pages/FindReplace.h"
+#include "pages/LinkFollow.h"
 #include "pages/NodeListView.h"
 #include "pages/NoteControl.h"
 #include "pages/NoteSheet.h"
@@ -312,7 +313,10 @@ void T_PageControl::BindPage(TfraPage& page)
     page.OnLink = [this](TfraPage* sender, const std::string& link) {
         if (OnFollowLink)
             OnFollowLink(this, sender, link);
+        else
+            FollowLink(link);
     };
+    page.LinkActions = &LinkActions();
     page.OnPassword = [this, &page](T_NoteFile&, const std::string& hint, std::string& password) {
         RequestPassword(&page, hint, password);
     };

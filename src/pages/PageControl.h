@@ -36,11 +36,13 @@ class PrivateFolder;
 namespace orrelin {
 
 class T_AquesTalk;
+class T_DesktopLinkActions;
 class T_EditEx;
 class T_EditorEx;
 class T_FindReplace;
 struct T_FindItem;
 class T_IniFile;
+class T_LinkActions;
 class T_NoteSheet;
 class T_PropList;
 class T_TabGroup;
@@ -231,6 +233,18 @@ public:
     T_FindReplace& FindReplace() { return *findReplace_; }
     // The search result list, made at its first use; its jumps select the hit in its page.
     TfrmFindList& FindList();
+    // Link following (PageControlLinks.cpp) -------------------------------------------------------
+    // Follows an "exec:", "file:", "node:", "open:" or ">>> " link of the active notebook (the
+    // text without angle brackets): programs start with an argument vector, files open through
+    // the desktop's opener, node links raise OnOpenLink, speech links speak.
+    void FollowLink(const std::string& link);
+    // What links that leave the program act on; nullptr: the desktop's own (the default).
+    // Tests give a fake. The control does not own it.
+    void SetLinkActions(T_LinkActions* actions);
+    T_LinkActions& LinkActions();
+    // The mail locator for "becky:" links (the text after the prefix); unbound: nothing.
+    std::function<void(const std::string& text)> OnOpenMail;
+
     // The web-archive text a node tab last handed over for the browser pane.
     const std::string& BrowserText() const { return browserText_; }
 
@@ -285,6 +299,9 @@ private:
     std::unique_ptr<win::PrivateFolder> tempFolder_;
     std::unique_ptr<T_FindReplace> findReplace_;
     std::unique_ptr<TfrmFindList> findList_;
+    // Link following: the desktop's actions, and the ones in use (a test's fake or those).
+    std::unique_ptr<T_DesktopLinkActions> desktopLinks_;
+    T_LinkActions* linkActions_ = nullptr;
 };
 
 } // namespace orrelin

@@ -545,15 +545,22 @@ TEST_F(NoteSheetTest, ATabWithoutANodeAnswersNothing)
 
 TEST_F(NoteSheetTest, HtmlAndWikiNodesShowInThePlainEditor)
 {
-    control->SetBrowserView(true);
-    for (const char* ext : {"html", "wiki", "mht", "HTML"}) {
-        T_TreeNode* node = AddPlain(ext, "<p>x</p>\r\n");
-        node->Ext = ext;
+    // With the browser view off, and for extensions that are not exactly html, wiki or mht;
+    // the browser view itself is shown by the web tests.
+    struct Case {
+        const char* ext;
+        bool browserView;
+    };
+    for (const Case& c : {Case{"HTML", true}, Case{"Wiki", true}, Case{"html", false}, Case{"wiki", false}, Case{"mht", false}}) {
+        control->SetBrowserView(c.browserView);
+        T_TreeNode* node = AddPlain(c.ext, "<p>x</p>\r\n");
+        node->Ext = c.ext;
         control->ShowNodeActive(node);
         T_NoteSheet& tab = *control->GetActiveSheet();
-        EXPECT_TRUE(tab.PlainEditor().isVisible()) << ext;
-        EXPECT_EQ(tab.PlainEditor().FileName(), std::string(".") + ext);
+        EXPECT_TRUE(tab.PlainEditor().isVisible()) << c.ext;
+        EXPECT_EQ(tab.PlainEditor().FileName(), std::string(".") + c.ext);
         EXPECT_FALSE(tab.GetFlag(T_NoteSheet::kFlagBrowserShowing));
+        EXPECT_EQ(tab.BrowserPane(), nullptr);
     }
 }
 

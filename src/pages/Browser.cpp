@@ -1,0 +1,77 @@
+#include "pages/Browser.h"
+
+#include "platform/browser/WebContext.h"
+#include "platform/win/Codepage932.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QWebEngineContextMenuRequest>
+#include <QWebEnginePage>
+
+namespace orrelin {
+
+T_Browser::T_Browser(std::shared_ptr<web::TWebContext> context, QWidget* parent)
+    : web::TWebView(std::move(context), parent)
+{
+}
+
+T_Browser::~T_Browser()
+{
+    if (!documentUrl_.empty())
+        Context().DropDocument(documentUrl_);
+}
+
+void T_Browser::NavigateBlank()
+{
+    NavigateAndWait("about:blank");
+}
+
+void T_Browser::WriteDocument(const std::string& text)
+{
+    const std::string previous = documentUrl_;
+    documentUrl_ = Context().PutDocument(text, "text/html;charset=Shift_JIS");
+    NavigateAndWait(documentUrl_);
+    if (!previous.empty())
+        Context().DropDocument(previous);
+}
+
+int T_Browser::GetScrollTop() const
+{
+    return static_cast<int>(page()->scrollPosition().y());
+}
+
+void T_Browser::SetScrollTop(int y)
+{
+    page()->runJavaScript(QStringLiteral("window.scrollTo(window.scrollX, %1);").arg(y));
+}
+
+void T_Browser::PageUp()
+{
+    ScrollBy(-1);
+}
+
+void T_Browser::PageDown()
+{
+    ScrollBy(1);
+}
+
+void T_Browser::ScrollBy(int direction)
+{
+    // One page less 20 pixels, so that a line of the old page stays in sight.
+    page()->runJavaScript(
+        QStringLiteral("window.scrollBy({top: %1 * Math.max(window.innerHeight - 20, 16), behavior: 'smooth'});").arg(direction));
+}
+
+void T_Browser::contextMenuEvent(QContextMenuEvent* event)
+{
+    const QWebEngineContextMenuRequest* request = lastContextMenuRequest();
+    if (PopupMenu && request && !request->linkUrl().isEmpty()) {
+        menuLink_ = win::QStringToSjis(request->linkUrl().toString());
+        PopupMenu->popup(event->globalPos());
+        event->accept();
+        return;
+    }
+    web::TWebView::contextMenuEvent(event);
+}
+
+}  // namespace orrelin

@@ -1,0 +1,310 @@
+#include "pages/BrowserView.h"
+
+#include "editors/EditEx.h"
+#include "editors/RichEditEx.h"
+#include "pages/Browser.h"
+#include "pages/BrowserText.h"
+#include "pages/LinkFollow.h"
+#include "pages/NotePage.h"
+#include "pages/NoteSheet.h"
+#include "platform/browser/WebContext.h"
+#include "platform/vcl/FileNames.h"
+#include "platform/win/Codepage932.h"
+#include "platform/win/Files.h"
+#include "platform/win/PrivateFolders.h"
+#include "storage/TreeNode.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <optional>
+
+namespace orrelin {
+
+namespace {
+
+std::optional<std::string>& KeptTemplate()
+{
+    static std::optional<std::string> kept;
+    return kept;
+}
+
+std::string ProgramFolder()
+{
+    if (!T_BrowserConverters::ProgramFolder.empty())
+        return vcl::IncludeTrailingPathDelimiter(T_BrowserConverters::ProgramFolder);
+    return vcl::IncludeTrailingPathDelimiter(win::SjisPath(QFile::encodeName(QCoreApplication::applicationDirPath())));
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+// The hourglass for as long as it lives, put back also when the display fails.
+class T_WaitCursor {
+public:
+    T_WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~T_WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    T_WaitCursor(const T_WaitCursor&) = delete;
+    T_WaitCursor& operator=(const T_WaitCursor&) = delete;
+};
+
+}  // namespace
+
+void T_BrowserConverters::ForgetTemplate()
+{
+    KeptTemplate().reset();
+}
+
+std::string WikiToHtml(const std::string& text, const std::string& notebookFile, const std::string& title)
+{
+    const std::string folder = ProgramFolder();
+    const std::string templateFile = folder + "wiki.template";
+    if (!T_BrowserConverters::WikiToHtml || !win::FileExists(templateFile))
+        return text;
+    std::optional<std::string>& kept = KeptTemplate();
+    if (!kept) {
+        try {
+            kept = win::ReadFileBytes(templateFile);
+        } catch (...) {
+            // An unreadable template shows the wiki text as written, and is tried again later.
+            return text;
+        }
+    }
+    R_WikiRequest request;
+    request.Text = text;
+    request.StyleSheet = folder + "wiki.css";
+    request.BaseFolder = notebookFile.empty() ? folder : vcl::ExtractFilePath(notebookFile);
+    request.ImageAttr = T_BrowserConverters::WikiImgAttr;
+    request.Template = *kept;
+    request.Title = title;
+    return T_BrowserConverters::WikiToHtml(request);
+}
+
+// The private copy of a web archive: the engine shows an archive only from a file.
+struct T_BrowserView::Archive {
+    win::PrivateFolder Folder{win::PrivateFolderBase(), "OrrelinWeb."};
+    int Count = 0;
+};
+
+T_BrowserView::T_BrowserView(T_NoteSheet& sheet, std::shared_ptr<web::TWebContext> context)
+    : sheet_(sheet), context_(context ? std::move(context) : std::make_shared<web::TWebContext>())
+{
+}
+
+T_BrowserView::~T_BrowserView()
+{
+    delete pane_;
+}
+
+void T_BrowserView::MakePane()
+{
+    T_WaitCursor wait;
+    pane_ = new T_Browser(context_, &sheet_);
+    pane_->hide();
+    if (auto* layout = qobject_cast<QVBoxLayout*>(sheet_.layout()))
+        layout->insertWidget(layout->indexOf(&sheet_.PlainEditor()) + 1, pane_, 1);
+    pane_->OnBeforeNavigate = [this](const std::string& url, bool& cancel) { BeforeNavigate(url, cancel); };
+    pane_->OnNewWindow = [this](const std::string& url) { NewWindow(url); };
+    pane_->OnLoadFinished = [this](bool) {
+        if (pane_->isVisible() && sheet_.OnBrowserChange)
+            sheet_.OnBrowserChange(&sheet_);
+    };
+    pane_->OnStatusText = [this](const std::string& text) {
+        if (pane_->isVisible() && sheet_.OnStatusText)
+            sheet_.OnStatusText(&sheet_, text);
+    };
+}
+
+bool T_BrowserView::Showing() const
+{
+    return pane_ && pane_->isVisible();
+}
+
+void T_BrowserView::Hide()
+{
+    if (!pane_)
+        return;
+    pane_->Stop();
+    pane_->hide();
+}
+
+void T_BrowserView::Show()
+{
+    if (!pane_)
+        MakePane();
+    const QWidget* focus = QApplication::focusWidget();
+    const bool hadFocus = focus
+                          && (focus == &sheet_.PlainEditor() || sheet_.PlainEditor().isAncestorOf(focus)
+                              || focus == &sheet_.RichEditor() || sheet_.RichEditor().isAncestorOf(focus)
+                              || pane_->isAncestorOf(focus) || focus == pane_);
+    {
+        T_WaitCursor wait;
+        pane_->PopupMenu = nullptr;
+        pane_->show();
+        sheet_.PlainEditor().hide();
+        sheet_.RichEditor().hide();
+
+        std::string fileName;
+        if (sheet_.OnGetFileName)
+            sheet_.OnGetFileName(&sheet_, fileName);
+        const T_TreeNode* node = sheet_.Node();
+        const std::string text = sheet_.PlainEditor().Lines().Text();
+        const std::string firstLine = sheet_.PlainEditor().Lines().Count() > 0 ? sheet_.PlainEditor().Lines().Get(0) : std::string();
+        if (!node || text.empty()) {
+            pane_->NavigateBlank();
+        } else if (StartsWith(firstLine, ">>> ")) {
+            const std::string target = ExpandFileLink(firstLine, fileName);
+            ownLoad_ = StartsWith(target, "/") ? win::QStringToSjis(QUrl::fromLocalFile(win::SjisToQString(target)).toString())
+                                               : target;
+            pane_->SetFileAccess(false);
+            pane_->SetScripts(true);
+            pane_->Navigate(ownLoad_);
+        } else if (node->Ext == "mht") {
+            if (sheet_.OnMhtText)
+                sheet_.OnMhtText(&sheet_, text);
+            ShowArchive(text);
+        } else {
+            std::string page = text;
+            if (node->Ext == "wiki") {
+                page = WikiToHtml(text, fileName, node->Text());
+                pane_->PopupMenu = sheet_.WikiPopup;
+            }
+            page = RewriteDotSlash(page, fileName);
+            if (StartsWith(page, "<!DOCTYPE"))
+                page = "<!-- Orrelin -->\r\n" + page;
+            pane_->SetFileAccess(false);
+            pane_->SetScripts(true);
+            pane_->WriteDocument(page);
+        }
+        pane_->SetZoom(pane_->ZoomText());
+    }
+    if (hadFocus && pane_->isVisible())
+        pane_->setFocus();
+}
+
+void T_BrowserView::ShowArchive(const std::string& text)
+{
+    if (!archive_)
+        archive_ = std::make_unique<Archive>();
+    // A new name for each showing, so that the engine never shows an old copy from its cache.
+    const std::string old = archive_->Count > 0 ? archive_->Folder.Path() + "/page" + std::to_string(archive_->Count) + ".mht" : std::string();
+    const std::string copy = archive_->Folder.Path() + "/page" + std::to_string(++archive_->Count) + ".mht";
+    win::WriteFileAtomic(copy, text);
+    if (!old.empty())
+        win::RemoveFile(old);
+    ownLoad_ = win::QStringToSjis(QUrl::fromLocalFile(QFile::decodeName(win::NativePath(copy))).toString());
+    // The archive carries everything it shows; its scripts do not run.
+    pane_->SetFileAccess(false);
+    pane_->SetScripts(false);
+    pane_->Navigate(ownLoad_);
+}
+
+void T_BrowserView::SendLink(const std::string& link)
+{
+    if (link.empty())
+        return;
+    // The engine asks about a navigation in the middle of its own work; following the link may
+    // show another page in this very pane, so it waits until the engine's call has returned.
+    QMetaObject::invokeMethod(
+        pane_,
+        [this, link] {
+            if (!sheet_.OnLinkClick)
+                return;
+            const T_BrowserLinkScope fromPage;
+            sheet_.OnLinkClick(&sheet_, link);
+        },
+        Qt::QueuedConnection);
+}
+
+void T_BrowserView::BeforeNavigate(const std::string& url, bool& cancel)
+{
+    if (url == ownLoad_ || url == "about:blank" || context_->HasDocument(url))
+        return;
+    const R_PaneNavigation navigation = PaneNavigation(url, web::TWebContext::kDocumentBase, false);
+    switch (navigation.Kind) {
+    case R_PaneNavigation::Proceed:
+        return;
+    case R_PaneNavigation::Cancel:
+        cancel = true;
+        return;
+    case R_PaneNavigation::Link:
+        cancel = true;
+        SendLink(StartsWith(navigation.Text, "node:") ? ResolveNodeLink(navigation.Text, sheet_.Node()) : navigation.Text);
+        return;
+    case R_PaneNavigation::Outside:
+        cancel = true;
+        SendLink(navigation.Text);
+        return;
+    }
+}
+
+void T_BrowserView::NewWindow(const std::string& url)
+{
+    if (StartsWith(url, "node:")) {
+        if (!sheet_.Locked() && !StartsWith(url, "node:/kestrane/aquest"))
+            sheet_.SetFlag(T_NoteSheet::kFlagLocked, true);
+        const R_PaneNavigation navigation = PaneNavigation(url, {}, false);
+        if (navigation.Kind == R_PaneNavigation::Link)
+            SendLink(ResolveNodeLink(navigation.Text, sheet_.Node()));
+        return;
+    }
+    const bool web = StartsWith(url, "http:") || StartsWith(url, "https:") || StartsWith(url, "ftp:");
+    if (!web) {
+        // Anything else a page wants opened goes the way of a clicked link, asked first.
+        SendLink(url);
+        return;
+    }
+    if (!T_BrowserConverters::NewBrowser.empty()) {
+        // The program's command line is split into arguments; the address is one more.
+        std::vector<std::string> argv = SplitCommandLine(T_BrowserConverters::NewBrowser);
+        if (argv.empty())
+            return;
+        QStringList arguments;
+        for (size_t i = 1; i < argv.size(); ++i)
+            arguments << win::SjisToQString(argv[i]);
+        arguments << win::SjisToQString(url);
+        QProcess::startDetached(win::SjisToQString(argv[0]), arguments);
+        return;
+    }
+    QDesktopServices::openUrl(QUrl(win::SjisToQString(url)));
+}
+
+}  // namespace orrelin
+
+// The node tab's side of the browser view ---------------------------------------------------------
+
+namespace orrelin {
+
+bool T_NoteSheet::ShowBrowserView()
+{
+    if (!browser_)
+        browser_ = std::make_unique<T_BrowserView>(*this, page_.WebContext());
+    browser_->Show();
+    return true;
+}
+
+bool T_NoteSheet::BrowserShowing() const
+{
+    return browser_ && browser_->Showing();
+}
+
+void T_NoteSheet::HideBrowser()
+{
+    if (browser_)
+        browser_->Hide();
+}
+
+T_Browser* T_NoteSheet::BrowserPane() const
+{
+    return browser_ ? browser_->Pane() : nullptr;
+}
+
+}  // namespace orrelin

@@ -1,0 +1,81 @@
+#pragma once
+// The browser view of a node tab: an html, wiki or mht plain-text node shown as a web page in
+// the tab's browser pane. html text is shown as written, wiki text through the wiki converter
+// and its template, a saved web archive from a private copy of its own; clicks on node links
+// and ">>> " links become the tab's link notices, and no page ever opens a window.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace web {
+class TWebContext;
+}
+
+namespace orrelin {
+
+class T_Browser;
+class T_NoteSheet;
+
+// What the wiki converter is given for one page.
+struct R_WikiRequest {
+    std::string Text;        // the wiki text, lines joined by CR LF
+    std::string StyleSheet;  // the program folder's "wiki.css"
+    std::string BaseFolder;  // the notebook's folder with "/", or the program folder
+    std::string ImageAttr;   // the WikiImgAttr setting
+    std::string Template;    // the page template
+    std::string Title;       // the node's title
+};
+
+// The converters that feed the pane, set once by the program (unbound: wiki text is shown as
+// written), and the settings the view reads.
+struct T_BrowserConverters {
+    static inline std::function<std::string(const R_WikiRequest&)> WikiToHtml;
+    static inline std::function<std::string(const std::string& rtf)> RtfToHtml;
+    // The folder of "wiki.template" and "wiki.css" (the program's); empty: the program's own.
+    static inline std::string ProgramFolder;
+    static inline std::string WikiImgAttr;
+    // The NewBrowser setting: the program (a command line) that opens pages asked for in a new
+    // window; empty: the desktop's browser.
+    static inline std::string NewBrowser;
+    // Forgets the template read once (tests).
+    static void ForgetTemplate();
+};
+
+// The wiki text as HTML: unchanged when there is no "wiki.template" in the program folder, it
+// cannot be read, or no converter is bound.
+std::string WikiToHtml(const std::string& text, const std::string& notebookFile, const std::string& title);
+
+class T_BrowserView {
+public:
+    // `context`: the notebook's browser context; nullptr makes one that serves no node.
+    T_BrowserView(T_NoteSheet& sheet, std::shared_ptr<web::TWebContext> context);
+    ~T_BrowserView();
+    T_BrowserView(const T_BrowserView&) = delete;
+    T_BrowserView& operator=(const T_BrowserView&) = delete;
+
+    // Shows the sheet's node (an html, wiki or mht plain-text node) in the pane, which is made
+    // on first use.
+    void Show();
+    // Stops the pane and hides it.
+    void Hide();
+    bool Showing() const;
+    // nullptr until the first Show.
+    T_Browser* Pane() const noexcept { return pane_; }
+
+private:
+    void MakePane();
+    void BeforeNavigate(const std::string& url, bool& cancel);
+    void NewWindow(const std::string& url);
+    void ShowArchive(const std::string& text);
+    void SendLink(const std::string& link);
+
+    T_NoteSheet& sheet_;
+    std::shared_ptr<web::TWebContext> context_;
+    T_Browser* pane_ = nullptr;  // owned by the sheet through its Qt parent
+    struct Archive;
+    std::unique_ptr<Archive> archive_;
+    std::string ownLoad_;  // an address the view itself asked for, passed without asking
+};
+
+}  // namespace orrelin

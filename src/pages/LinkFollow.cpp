@@ -1,0 +1,315 @@
+#include "pages/LinkFollow.h"
+
+#include "platform/vcl/FileNames.h"
+#include "platform/vcl/Format.h"
+#include "platform/vcl/Prompter.h"
+#include "platform/vcl/SysUtils.h"
+#include "platform/win/Codepage932.h"
+#include "platform/win/FileDescriptors.h"
+#include "platform/win/Files.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+#include <QUrl>
+
+using namespace win::literals;
+
+namespace orrelin {
+
+namespace {
+
+bool StartsWith(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+int browserLinkDepth = 0;
+
+}  // namespace
+
+TLinkRoute PageLinkRoute(std::string_view link, bool msdnIsIe)
+{
+    if (StartsWith(link, "becky:"))
+        return TLinkRoute::Mail;
+    for (std::string_view prefix : {"exec:", "file:", "node:", "open:", ">>> "}) {
+        if (StartsWith(link, prefix))
+            return TLinkRoute::PageControl;
+    }
+    // Secure web and file-transfer addresses go where plain web addresses go; looked up as a
+    // node title they would only ever find nothing.
+    for (std::string_view prefix : {"http:", "https:", "ftp:", "mailto:"}) {
+        if (StartsWith(link, prefix))
+            return TLinkRoute::Hyperlink;
+    }
+    if (StartsWith(link, "ms-help:"))
+        return msdnIsIe ? TLinkRoute::Hyperlink : TLinkRoute::Help;
+    return TLinkRoute::NodeTitle;
+}
+
+R_LinkTarget SplitLinkTarget(std::string_view text)
+{
+    const size_t colon = text.find(':');
+    if (colon == std::string_view::npos)
+        return {std::string(), std::string(text)};
+    size_t start = colon + 1;
+    while (start + 1 < text.size() && text[start] == '/')
+        ++start;
+    const std::string_view rest = text.substr(std::min(start, text.size()));
+    const size_t question = rest.find('?');
+    if (question == std::string_view::npos)
+        return {std::string(rest), std::string()};
+    return {vcl::Trim(rest.substr(0, question)), std::string(rest.substr(question + 1))};
+}
+
+std::vector<std::string> SplitCommandLine(std::string_view line)
+{
+    std::vector<std::string> args;
+    size_t i = 0;
+    const size_t n = line.size();
+    while (true) {
+        while (i < n && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
+        if (i >= n)
+            break;
+        std::string arg;
+        bool quoted = false;
+        while (i < n) {
+            const char c = line[i];
+            if (!quoted && (c == ' ' || c == '\t'))
+                break;
+            if (c == '\\') {
+                size_t slashes = 0;
+                while (i < n && line[i] == '\\') {
+                    ++slashes;
+                    ++i;
+                }
+                if (i < n && line[i] == '"') {
+                    arg.append(slashes / 2, '\\');
+                    if (slashes % 2 == 1) {
+                        arg += '"';
+                        ++i;
+                    }
+                } else {
+                    arg.append(slashes, '\\');
+                }
+                continue;
+            }
+            if (c == '"') {
+                // "" inside a group is one literal quote.
+                if (quoted && i + 1 < n && line[i + 1] == '"') {
+                    arg += '"';
+                    i += 2;
+                    continue;
+                }
+                quoted = !quoted;
+                ++i;
+                continue;
+            }
+            // A double-byte character is copied whole: its trail byte may look like "\".
+            const size_t length = win::CharLengthAt(line, i);
+            arg.append(line.substr(i, length));
+            i += length;
+        }
+        args.push_back(std::move(arg));
+    }
+    return args;
+}
+
+std::string LinkPath(std::string_view path, std::string_view folder)
+{
+    std::string slashed;
+    slashed.reserve(path.size());
+    for (size_t i = 0; i < path.size();) {
+        const size_t length = win::CharLengthAt(path, i);
+        if (length == 1 && path[i] == '\\')
+            slashed += '/';
+        else
+            slashed.append(path.substr(i, length));
+        i += length;
+    }
+    if (slashed.empty() || slashed.front() != '/')
+        slashed = vcl::IncludeTrailingPathDelimiter(folder) + slashed;
+    return vcl::ExpandFileName(slashed);
+}
+
+void FollowNodeLink(const std::string& target, const std::string& parameter, T_LinkActions& actions)
+{
+    if (target == "kestrane/aquest" || target == "kestrane/aquest/") {
+        std::string text = parameter;
+        if (const size_t voice = text.find("voice="); voice != std::string::npos)
+            text.erase(voice, 6);
+        actions.Speak(text);
+        return;
+    }
+    actions.OpenNodeSpec(parameter.empty() ? target : target + "?" + parameter);
+}
+
+void FollowLink(std::string_view link, const R_LinkContext& context, T_LinkActions& actions)
+{
+    if (StartsWith(link, ">>> ")) {
+        if (!context.Gt3Enabled)
+            return;
+        std::string title(link.substr(4));
+        while (!title.empty() && title.back() == ' ')
+            title.pop_back();
+        FollowNodeLink(std::string(), title, actions);
+        return;
+    }
+    const R_LinkTarget split = SplitLinkTarget(link);
+    if (StartsWith(link, "node:")) {
+        // "node:/home/u/b.qon?/A/T" names another notebook by its absolute path: the slash that
+        // the split skips is the root of that path here, not a separator.
+        std::string target = split.Target;
+        const bool speech = target == "kestrane/aquest" || target == "kestrane/aquest/";
+        if (!speech && !split.Parameter.empty() && !target.empty() && link.size() > 5 && link[5] == '/')
+            target = "/" + target;
+        FollowNodeLink(target, split.Parameter, actions);
+        return;
+    }
+    const bool exec = StartsWith(link, "exec:");
+    const bool open = StartsWith(link, "open:");
+    const bool file = StartsWith(link, "file:");
+    if (!exec && !open && !file)
+        return;
+
+    // Addresses of other schemes pass unexpanded; they are never run as files.
+    if (StartsWith(split.Target, "ms-help:") || StartsWith(split.Target, "becky:")) {
+        if (context.FromBrowser && !actions.ConfirmRun(split.Target))
+            return;
+        if (StartsWith(split.Target, "becky:"))
+            actions.OpenMail(split.Target.substr(6));
+        else
+            actions.OpenUrl(split.Target);
+        return;
+    }
+    if (split.Target.empty())
+        return;
+    // The slashes the split skips after the prefix stand before a drive letter in links written
+    // elsewhere ("file:///C:/x"); here the first of them is the root of an absolute path.
+    const std::string target = link.size() > 5 && link[5] == '/' ? "/" + split.Target : split.Target;
+    const std::string path = LinkPath(target, context.Folder);
+
+    if (file) {
+        // The file manager shows the file or the folder; nothing is opened or run.
+        if (actions.DirectoryExists(path))
+            actions.OpenPath(path);
+        else if (actions.FileExists(path))
+            actions.ShowInFolder(path);
+        return;
+    }
+    if (!actions.FileExists(path) && !actions.DirectoryExists(path))
+        return;
+    const TRunnableKind kind = actions.DirectoryExists(path) ? TRunnableKind::None : actions.RunnableKindOf(path);
+    // An exec: link in the user's own note runs as written; what a page in the browser pane
+    // asks to run, and a file that opening would run, waits for the user's word.
+    const bool ask = (exec && context.FromBrowser) || (open && kind != TRunnableKind::None);
+    if (ask && !actions.ConfirmRun(path))
+        return;
+    if (kind == TRunnableKind::Program || kind == TRunnableKind::RunBit) {
+        std::vector<std::string> argv{path};
+        if (exec) {
+            for (std::string& arg : SplitCommandLine(split.Parameter))
+                argv.push_back(std::move(arg));
+        }
+        actions.StartProgram(argv, context.Folder);
+        return;
+    }
+    // A document, a folder, or a desktop entry the user agreed to start: the opener takes it.
+    actions.OpenPath(path);
+}
+
+T_BrowserLinkScope::T_BrowserLinkScope()
+{
+    ++browserLinkDepth;
+}
+
+T_BrowserLinkScope::~T_BrowserLinkScope()
+{
+    --browserLinkDepth;
+}
+
+bool T_BrowserLinkScope::Active()
+{
+    return browserLinkDepth > 0;
+}
+
+// Desktop actions -------------------------------------------------------------------------------
+
+void T_DesktopLinkActions::StartProgram(const std::vector<std::string>& argv, const std::string& folder)
+{
+    if (argv.empty())
+        return;
+    QStringList arguments;
+    for (size_t i = 1; i < argv.size(); ++i)
+        arguments << win::SjisToQString(argv[i]);
+    QProcess::startDetached(QFile::decodeName(win::NativePath(argv[0])), arguments,
+                            folder.empty() ? QString() : QFile::decodeName(win::NativePath(folder)));
+}
+
+void T_DesktopLinkActions::OpenPath(const std::string& path)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(win::NativePath(path))));
+}
+
+void T_DesktopLinkActions::OpenUrl(const std::string& url)
+{
+    QDesktopServices::openUrl(QUrl(win::SjisToQString(url)));
+}
+
+void T_DesktopLinkActions::ShowInFolder(const std::string& path)
+{
+    OpenPath(vcl::ExtractFileDir(path));
+}
+
+void T_DesktopLinkActions::OpenNodeSpec(const std::string& spec)
+{
+    if (OnOpenNodeSpec)
+        OnOpenNodeSpec(spec);
+}
+
+void T_DesktopLinkActions::Speak(const std::string& text)
+{
+    if (OnSpeak)
+        OnSpeak(text);
+}
+
+void T_DesktopLinkActions::OpenMail(const std::string& text)
+{
+    if (OnOpenMail)
+        OnOpenMail(text);
+}
+
+bool T_DesktopLinkActions::ConfirmRun(const std::string& path)
+{
+    const std::string text = vcl::Format("%s\r\n\r\nこのリンクはプログラムを実行します。実行しますか？"_sj, {path});
+    return vcl::MessageDlg(text, vcl::mtWarning, vcl::TMsgDlgButtons{vcl::mbYes, vcl::mbNo}) == vcl::mrYes;
+}
+
+bool T_DesktopLinkActions::FileExists(const std::string& path)
+{
+    return win::FileExists(path);
+}
+
+bool T_DesktopLinkActions::DirectoryExists(const std::string& path)
+{
+    return win::DirectoryExists(path);
+}
+
+TRunnableKind T_DesktopLinkActions::RunnableKindOf(const std::string& path)
+{
+    try {
+        const auto file = win::ReadOnlyFile::OpenIfExists(path);
+        if (!file)
+            return TRunnableKind::None;
+        char head[64];
+        const size_t count = file->ReadUpTo(0, sizeof head, head);
+        return RunnableKind(vcl::ExtractFileName(path), std::string_view(head, count), file->Mode());
+    } catch (...) {
+        // A file that cannot be read is taken as runnable: the user decides.
+        return TRunnableKind::RunBit;
+    }
+}
+
+}  // namespace orrelin

@@ -1,0 +1,36 @@
+// What the browser panes of a notebook are served: its nodes and attachments by "node:" path.
+
+#include "pages/BrowserText.h"
+#include "pages/NoteControl.h"
+#include "pages/NoteSheet.h"
+#include "pages/Page.h"
+#include "platform/browser/WebContext.h"
+#include "storage/TreeNode.h"
+#include "storage/ui/TreeViewEx.h"
+
+namespace orrelin {
+
+std::shared_ptr<web::TWebContext> TfraPage::WebContext()
+{
+    if (webContext_)
+        return webContext_;
+    webContext_ = std::make_shared<web::TWebContext>();
+    webContext_->OnServe = [this](const std::string& url) -> std::optional<web::R_WebContent> {
+        if (url.rfind("node:", 0) != 0 || tree_->Items().TopCount() == 0)
+            return std::nullopt;
+        auto* root = static_cast<T_TreeNode*>(tree_->Items().TopItem(0));
+        const T_NoteSheet* sheet = notes_->GetActiveSheet();
+        const std::optional<R_NodeTarget> target = ResolveNodeUrl(std::string_view(url).substr(5), root, sheet ? sheet->Node() : nullptr);
+        if (!target)
+            return std::nullopt;
+        web::R_WebContent content;
+        if (target->Attachment >= 0)
+            AttachmentToStream(target->Node, target->Attachment, content.Data);
+        else
+            content.Data = target->Node->Body;
+        return content;
+    };
+    return webContext_;
+}
+
+}  // namespace orrelin

@@ -1,0 +1,69 @@
+// Following the links that the pages hand up: node links, speech links, programs and files.
+
+#include "editors/heFountain.h"
+#include "myVCL/AquesTalk.h"
+#include "pages/LinkFollow.h"
+#include "pages/Page.h"
+#include "pages/PageControl.h"
+#include "platform/vcl/FileNames.h"
+#include "platform/win/Codepage932.h"
+#include "platform/win/Files.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace win::literals;
+
+namespace orrelin {
+
+void T_PageControl::SetLinkActions(T_LinkActions* actions)
+{
+    linkActions_ = actions;
+    for (TfraPage* page : AllPages())
+        page->LinkActions = &LinkActions();
+}
+
+T_LinkActions& T_PageControl::LinkActions()
+{
+    if (linkActions_)
+        return *linkActions_;
+    if (!desktopLinks_) {
+        desktopLinks_ = std::make_unique<T_DesktopLinkActions>();
+        desktopLinks_->OnOpenNodeSpec = [this](const std::string& spec) {
+            if (OnOpenLink)
+                OnOpenLink(this, spec);
+        };
+        desktopLinks_->OnOpenMail = [this](const std::string& text) {
+            if (OnOpenMail)
+                OnOpenMail(text);
+        };
+        desktopLinks_->OnSpeak = [this](const std::string& text) {
+            T_AquesTalk& speech = Speech();
+            speech.SetActive(true);
+            if (!speech.GetActive())
+                return;
+            if (speech.IsPlaying())
+                speech.Stop();
+            if (speech.Play(text, 100) != 0)
+                speech.Play("さいせー/しっぱい"_sj, 100);
+        };
+    }
+    return *desktopLinks_;
+}
+
+void T_PageControl::FollowLink(const std::string& link)
+{
+    R_LinkContext context;
+    // Relative targets resolve against the active notebook's folder; the process's current
+    // folder is left alone.
+    const TfraPage* page = GetActivePage();
+    if (page && !page->FileName.empty())
+        context.Folder = vcl::ExtractFileDir(page->FileName);
+    else
+        context.Folder = win::SjisPath(QFile::encodeName(QDir::currentPath()));
+    context.Gt3Enabled = NodeLinkGt3Enabled;
+    context.FromBrowser = T_BrowserLinkScope::Active();
+    orrelin::FollowLink(link, context, LinkActions());
+}
+
+}  // namespace orrelin

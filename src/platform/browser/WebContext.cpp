@@ -1,0 +1,125 @@
+#include "platform/browser/WebContext.h"
+
+#include "platform/browser/WebSchemes.h"
+#include "platform/win/Codepage932.h"
+
+#include <QBuffer>
+#include <QMimeDatabase>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlSchemeHandler>
+
+namespace web {
+
+class TSchemeHandler : public QWebEngineUrlSchemeHandler {
+public:
+    TSchemeHandler(TWebContext& context, QObject* parent) : QWebEngineUrlSchemeHandler(parent), context_(context) {}
+
+    void requestStarted(QWebEngineUrlRequestJob* job) override
+    {
+        const std::string url = UrlTextOf(job->requestUrl().toEncoded());
+        std::optional<R_WebContent> content;
+        try {
+            content = context_.Serve(url);
+        } catch (...) {
+            // A node path that cannot be resolved serves nothing, whatever went wrong there.
+            content.reset();
+        }
+        if (!content) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        const std::string mime = content->MimeType.empty() ? GuessMimeType(url, content->Data) : content->MimeType;
+        auto* buffer = new QBuffer(job);
+        buffer->setData(content->Data.data(), static_cast<qsizetype>(content->Data.size()));
+        buffer->open(QIODevice::ReadOnly);
+        job->reply(QByteArray::fromStdString(mime), buffer);
+    }
+
+private:
+    TWebContext& context_;
+};
+
+TWebContext::TWebContext(QObject* parent) : QObject(parent)
+{
+    // A profile without a storage name keeps cookies, cache and history in memory only.
+    profile_ = new QWebEngineProfile(this);
+    handler_ = new TSchemeHandler(*this, this);
+    profile_->installUrlSchemeHandler(kQonScheme, handler_);
+    profile_->installUrlSchemeHandler(kNodeScheme, handler_);
+}
+
+TWebContext::~TWebContext()
+{
+    profile_->removeAllUrlSchemeHandlers();
+}
+
+std::string TWebContext::PutDocument(std::string data, std::string mimeType)
+{
+    std::string url = kDocumentBase + std::to_string(++documentCount_);
+    documents_[url] = R_WebContent{std::move(data), std::move(mimeType)};
+    return url;
+}
+
+void TWebContext::DropDocument(const std::string& url)
+{
+    documents_.erase(url);
+}
+
+bool TWebContext::HasDocument(const std::string& url) const
+{
+    return documents_.count(url) > 0;
+}
+
+std::optional<R_WebContent> TWebContext::Serve(const std::string& url) const
+{
+    if (const auto it = documents_.find(url); it != documents_.end())
+        return it->second;
+    if (OnServe)
+        return OnServe(url);
+    return std::nullopt;
+}
+
+std::string UrlTextOf(const QByteArray& encodedUrl)
+{
+    auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    std::string utf8;
+    utf8.reserve(static_cast<size_t>(encodedUrl.size()));
+    for (qsizetype i = 0; i < encodedUrl.size(); ++i) {
+        const char c = encodedUrl[i];
+        if (c == '%' && i + 2 < encodedUrl.size()) {
+            const int high = hex(encodedUrl[i + 1]);
+            const int low = hex(encodedUrl[i + 2]);
+            if (high >= 8 && low >= 0) {
+                utf8 += static_cast<char>(high * 16 + low);
+                i += 2;
+                continue;
+            }
+        }
+        utf8 += c;
+    }
+    return win::Utf8ToSjis(utf8);
+}
+
+std::string GuessMimeType(const std::string& url, const std::string& data)
+{
+    const std::string::size_type slash = url.find_last_of("/:");
+    const QString name = win::SjisToQString(slash == std::string::npos ? url : url.substr(slash + 1));
+    const QByteArray bytes = QByteArray::fromRawData(data.data(), static_cast<qsizetype>(data.size()));
+    const QMimeDatabase database;
+    QMimeType type = database.mimeTypeForFileNameAndData(name, bytes);
+    std::string mime = type.name().toStdString();
+    if (type.inherits(QStringLiteral("text/plain")) || mime.rfind("text/", 0) == 0)
+        mime += ";charset=Shift_JIS";
+    return mime;
+}
+
+}  // namespace web

@@ -1,0 +1,67 @@
+#pragma once
+// What the pages of one notebook share in the embedded browser: a web profile of their own that
+// keeps nothing on disk, and the handler that serves the "qon" and "node" schemes from that
+// notebook alone. A page shown in one notebook's context never reaches another notebook's
+// nodes, because each context asks only its own owner for content.
+
+#include <QObject>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+class QWebEngineProfile;
+
+namespace web {
+
+// The bytes served for one URL. An empty MIME type lets the handler judge the type from the
+// name and the bytes (text is code page 932).
+struct R_WebContent {
+    std::string Data;
+    std::string MimeType;
+};
+
+class TSchemeHandler;
+
+class TWebContext : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TWebContext(QObject* parent = nullptr);
+    ~TWebContext() override;
+
+    QWebEngineProfile* Profile() const noexcept { return profile_; }
+
+    // A page written for the pane, served at the address returned ("qon://doc/" + a number)
+    // until it is dropped.
+    std::string PutDocument(std::string data, std::string mimeType);
+    void DropDocument(const std::string& url);
+    // The address of a page that PutDocument wrote, still kept.
+    bool HasDocument(const std::string& url) const;
+    static constexpr char kDocumentBase[] = "qon://doc/";
+
+    // The content of a "node:" URL, or a "qon:" URL other than a written page (code page 932, as the page asked for it, with the
+    // escapes of non-ASCII bytes undone). nullopt or unbound: the request fails as not found.
+    std::function<std::optional<R_WebContent>(const std::string& url)> OnServe;
+
+private:
+    friend class TSchemeHandler;
+    std::optional<R_WebContent> Serve(const std::string& url) const;
+
+    std::map<std::string, R_WebContent> documents_;
+    int documentCount_ = 0;
+    QWebEngineProfile* profile_ = nullptr;
+    TSchemeHandler* handler_ = nullptr;
+};
+
+// The URL text a scheme handler hands on: the escapes of bytes 0x80 and above (the engine
+// escapes every non-ASCII character as UTF-8) are undone and the result turned into code page
+// 932; escapes of ASCII bytes ("%20") stay as they arrived.
+std::string UrlTextOf(const QByteArray& encodedUrl);
+
+// The MIME type of content without one: by the last path segment's extension, else by the
+// bytes; text types carry the code page 932 character set.
+std::string GuessMimeType(const std::string& url, const std::string& data);
+
+}  // namespace web

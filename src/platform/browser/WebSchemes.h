@@ -1,0 +1,14 @@
+#pragma once
+// The "qon" and "node" URL schemes of the embedded browser. The web engine takes custom schemes
+// only before the application object exists, so main() calls RegisterSchemes first of all.
+
+namespace web {
+
+inline constexpr char kQonScheme[] = "qon";
+inline constexpr char kNodeScheme[] = "node";
+
+// Makes both schemes known to the web engine; later calls do nothing. Must run before the
+// QApplication is made.
+void RegisterSchemes();
+
+}  // namespace web

@@ -1,0 +1,72 @@
+#pragma once
+// The embedded browser control: a web view whose page belongs to one notebook's context and
+// reports navigations, new-window requests, finished loads and status texts through events, so
+// that the owner decides what a click does. Local files stay out of reach unless the owner opens
+// them for one page (a saved web archive shown from its own private copy).
+
+#include <QWebEngineView>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QWebEnginePage;
+
+namespace web {
+
+class TWebContext;
+
+class TWebView : public QWebEngineView {
+    Q_OBJECT
+
+public:
+    TWebView(std::shared_ptr<TWebContext> context, QWidget* parent = nullptr);
+    ~TWebView() override;
+
+    TWebContext& Context() const noexcept { return *context_; }
+
+    // Starts loading `url` (code page 932).
+    void Navigate(const std::string& url);
+    // Navigate, then wait for the load to finish, processing events, at most `waitMs`; a slower
+    // page goes on loading afterwards. True when it finished in time.
+    bool NavigateAndWait(const std::string& url, int waitMs = 1100);
+    void Stop();
+    // The address shown (code page 932).
+    std::string LocationUrl() const;
+    bool IsBlank() const;
+    // Lets the page read file: addresses (a web archive shown from a local copy needs it); off
+    // for every page by default.
+    void SetFileAccess(bool on);
+    bool FileAccess() const;
+    // Scripts of the shown page; on by default.
+    void SetScripts(bool on);
+    // "100%" or an empty text: no zoom; "150%": one and a half; other texts are ignored.
+    void SetZoomText(const std::string& text);
+    const std::string& ZoomText() const noexcept { return zoomText_; }
+
+    // Every navigation the page would start (a click, a script, a form), before it starts; the
+    // owner sets `cancel` to keep the page where it is. Loads asked for by Navigate pass too.
+    std::function<void(const std::string& url, bool& cancel)> OnBeforeNavigate;
+    // The page asked for a new window for `url`; no window is ever opened.
+    std::function<void(const std::string& url)> OnNewWindow;
+    std::function<void(bool ok)> OnLoadFinished;
+    // The text of the link under the mouse (empty when the mouse leaves it).
+    std::function<void(const std::string& text)> OnStatusText;
+    std::function<void()> OnFocusEnter;
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    class Page;
+    class WindowRequest;
+    friend class Page;
+    friend class WindowRequest;
+    void ApplyZoom();
+
+    std::shared_ptr<TWebContext> context_;
+    Page* page_ = nullptr;
+    std::string zoomText_;
+};
+
+}  // namespace web

@@ -1,0 +1,374 @@
+// html, wiki and web-archive nodes shown in the browser pane of a node tab, links followed
+// between them, and what a shown page can and cannot reach.
+
+#include "FakeNotePage.h"
+#include "editors/EditEx.h"
+#include "editors/RichEditEx.h"
+#include "pages/Browser.h"
+#include "pages/BrowserText.h"
+#include "pages/BrowserView.h"
+#include "pages/NoteControl.h"
+#include "pages/NoteSheet.h"
+#include "platform/browser/WebContext.h"
+#include "platform/win/Codepage932.h"
+#include "platform/win/Files.h"
+#include "storage/TreeNode.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWebEnginePage>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+using namespace orrelin;
+using namespace win::literals;
+
+namespace {
+
+std::string PngBytes()
+{
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toStdString();
+}
+
+// A notebook's page: its tree serves "node:" addresses through a browser context of its own,
+// and a followed "node:" link shows the named node in the active tab.
+class WebNotePage : public testsupport::FakeNotePage {
+public:
+    std::function<T_TreeNode*()> Root;
+    std::function<T_NoteSheet*()> ActiveSheet;
+    std::map<const T_TreeNode*, std::map<std::string, std::string>> attachmentData;
+
+    std::shared_ptr<web::TWebContext> WebContext() override
+    {
+        if (!context_) {
+            context_ = std::make_shared<web::TWebContext>();
+            context_->OnServe = [this](const std::string& url) -> std::optional<web::R_WebContent> {
+                if (url.rfind("node:", 0) != 0)
+                    return std::nullopt;
+                T_NoteSheet* sheet = ActiveSheet();
+                const auto target = ResolveNodeUrl(url.substr(5), Root(), sheet ? sheet->Node() : nullptr);
+                if (!target)
+                    return std::nullopt;
+                if (target->Attachment >= 0)
+                    return web::R_WebContent{attachmentData[target->Node][target->Node->Attachments[target->Attachment].FileName], ""};
+                return web::R_WebContent{target->Node->Body, ""};
+            };
+        }
+        return context_;
+    }
+
+    void FollowLink(T_NoteControl& sender, const std::string& link) override
+    {
+        FakeNotePage::FollowLink(sender, link);
+        if (link.rfind("node:", 0) != 0)
+            return;
+        const auto target = ResolveNodeUrl(link.substr(5), Root(), nullptr);
+        if (target && target->Attachment < 0)
+            sender.ShowNode(target->Node);
+    }
+
+private:
+    std::shared_ptr<web::TWebContext> context_;
+};
+
+// A fake wiki converter: "*" heads a line as a heading, "[[T]]" links the node T, other lines
+// are paragraphs; the template's "$BODY" takes the result.
+std::string FakeWiki(const R_WikiRequest& request)
+{
+    std::string body;
+    size_t start = 0;
+    while (start <= request.Text.size()) {
+        size_t end = request.Text.find("\r\n", start);
+        if (end == std::string::npos)
+            end = request.Text.size();
+        const std::string line = request.Text.substr(start, end - start);
+        if (line.rfind("*", 0) == 0) {
+            body += "<h1>" + line.substr(1) + "</h1>";
+        } else if (line.rfind("[[", 0) == 0 && line.size() > 4) {
+            const std::string name = line.substr(2, line.size() - 4);
+            body += "<a id=\"go\" href=\"node:/" + name + "\">" + name + "</a>";
+        } else if (!line.empty()) {
+            body += "<p>" + line + "</p>";
+        }
+        start = end + 2;
+    }
+    std::string page = request.Template;
+    page.replace(page.find("$BODY"), 5, body);
+    return page;
+}
+
+const std::string kHomeHtml = "<html><body><p>こんにちは Home</p>"
+                              "<a id=\"go\" href=\"node:/ウィキ\">to wiki</a></body></html>"_sj;
+
+const std::string kArchive =
+    "From: <Saved by the test>\r\n"
+    "Subject: Archive\r\n"
+    "MIME-Version: 1.0\r\n"
+    "Content-Type: multipart/related; type=\"text/html\"; boundary=\"----=_Part_0\"\r\n"
+    "\r\n"
+    "------=_Part_0\r\n"
+    "Content-Type: text/html\r\n"
+    "Content-Transfer-Encoding: quoted-printable\r\n"
+    "Content-Location: http://example.invalid/page.html\r\n"
+    "\r\n"
+    "<html><body><p>Archived page text</p><a id=3D\"go\" style=3D\"display:block;height:300px\" href=3D\"node:/Home\">home</a></body></html>\r\n"
+    "------=_Part_0--\r\n";
+
+class BrowserViewTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(programFolder.isValid());
+        win::WriteFileAtomic(win::SjisPath(QFile::encodeName(programFolder.path())) + "/wiki.template",
+                             "<html><head><title>t</title></head><body>$BODY</body></html>");
+        T_BrowserConverters::ProgramFolder = win::SjisPath(QFile::encodeName(programFolder.path()));
+        T_BrowserConverters::WikiToHtml = FakeWiki;
+        T_BrowserConverters::ForgetTemplate();
+
+        nodes.SetNodeFactory(T_TreeNode::Factory(defaults));
+        root = Add(nullptr, "ルート"_sj, "", "");
+        home = Add(root, "Home", "html", kHomeHtml);
+        wiki = Add(root, "ウィキ"_sj, "wiki", "*見出し\r\nwiki paragraph\r\n[[Home]]"_sj);
+        archive = Add(root, "Archive", "mht", kArchive);
+        pics = Add(root, "Pics", "txt", "pictures");
+        pics->AddAttachment("dot.png", 1);
+        page.attachmentData[pics]["dot.png"] = PngBytes();
+        page.Root = [this] { return root; };
+        page.ActiveSheet = [this] { return control->GetActiveSheet(); };
+
+        window.resize(640, 480);
+        new QVBoxLayout(&window);
+        control = std::make_unique<T_NoteControl>(page);
+        control->SetParent(&window);
+        window.layout()->addWidget(control.get());
+        control->SetBrowserView(true);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    void TearDown() override
+    {
+        control.reset();
+        T_BrowserConverters::WikiToHtml = nullptr;
+        T_BrowserConverters::ProgramFolder.clear();
+        T_BrowserConverters::ForgetTemplate();
+    }
+
+    T_TreeNode* Add(T_TreeNode* parent, const std::string& title, const std::string& ext, const std::string& body)
+    {
+        auto* node = static_cast<T_TreeNode*>(nodes.AddChild(parent, title));
+        node->DocType = T_TreeNode::kDocTxt;
+        node->Ext = ext;
+        node->Body = body;
+        return node;
+    }
+
+    T_NoteSheet& Active() { return *control->GetActiveSheet(); }
+    QWebEnginePage* ActivePage()
+    {
+        T_Browser* pane = Active().BrowserPane();
+        return pane ? pane->page() : nullptr;
+    }
+
+    QString PlainText()
+    {
+        QWebEnginePage* shown = ActivePage();
+        if (!shown)
+            return {};
+        QString text;
+        bool done = false;
+        shown->toPlainText([&](const QString& t) {
+            text = t;
+            done = true;
+        });
+        (void)QTest::qWaitFor([&] { return done; }, 5000);
+        return text;
+    }
+    // The page's text once it holds `expected`, or what it held when it never did.
+    QString WaitForText(const QString& expected)
+    {
+        QString text;
+        (void)QTest::qWaitFor(
+            [&] {
+                text = PlainText();
+                return text.contains(expected);
+            },
+            15000);
+        return text;
+    }
+    // The document title once a script of the page has set it (scripts report through it).
+    QString WaitForTitle()
+    {
+        (void)QTest::qWaitFor([&] { return ActivePage() && ActivePage()->title().startsWith(QLatin1String("own=")); }, 15000);
+        return ActivePage() ? ActivePage()->title() : QString();
+    }
+    void ClickGo() { ActivePage()->runJavaScript(QStringLiteral("document.getElementById('go').click();")); }
+
+    QTemporaryDir programFolder;
+    T_NewNodeDefaults defaults;
+    vcl::TTreeNodes nodes;
+    T_TreeNode* root = nullptr;
+    T_TreeNode* home = nullptr;
+    T_TreeNode* wiki = nullptr;
+    T_TreeNode* archive = nullptr;
+    T_TreeNode* pics = nullptr;
+    WebNotePage page;
+    QWidget window;
+    std::unique_ptr<T_NoteControl> control;
+};
+
+TEST_F(BrowserViewTest, HtmlNodeShowsItsPageAndItsLinkLeadsToTheWikiNode)
+{
+    control->ShowNode(home);
+    ASSERT_TRUE(Active().GetFlag(T_NoteSheet::kFlagBrowserShowing));
+    EXPECT_FALSE(Active().PlainEditor().isVisible());
+    EXPECT_TRUE(WaitForText(QString::fromUtf8("こんにちは Home")).contains(QString::fromUtf8("こんにちは Home")));
+
+    ClickGo();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.links.empty(); }, 15000));
+    EXPECT_EQ(page.links.front(), "node:/ウィキ"_sj);
+    EXPECT_EQ(Active().Node(), wiki);
+    const QString text = WaitForText(QStringLiteral("wiki paragraph"));
+    EXPECT_TRUE(text.contains(QString::fromUtf8("見出し"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("[[Home]]"))) << text.toStdString();
+}
+
+TEST_F(BrowserViewTest, WikiNodeLinksBackToTheHtmlNode)
+{
+    control->ShowNode(wiki);
+    WaitForText(QStringLiteral("wiki paragraph"));
+    ClickGo();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.links.empty(); }, 15000));
+    EXPECT_EQ(page.links.front(), "node:/Home");
+    EXPECT_TRUE(WaitForText(QStringLiteral("Home")).contains(QString::fromUtf8("こんにちは")));
+}
+
+TEST_F(BrowserViewTest, WebArchiveNodeShowsFromItsPrivateCopy)
+{
+    control->ShowNode(archive);
+    const QString text = WaitForText(QStringLiteral("Archived page text"));
+    EXPECT_TRUE(text.contains(QStringLiteral("Archived page text"))) << text.toStdString();
+    const QUrl shown = ActivePage()->url();
+    ASSERT_TRUE(shown.isLocalFile()) << shown.toString().toStdString();
+    // The copy lies in a folder of this process that nobody else may enter.
+    struct stat folder {};
+    ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(shown.toLocalFile()).path()).constData(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+    EXPECT_FALSE(Active().BrowserPane()->FileAccess());
+
+    // Scripts of an archive do not run: the user's own click follows the link.
+    QWidget* surface = Active().BrowserPane()->focusProxy();
+    ASSERT_NE(surface, nullptr);
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(40, 150));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.links.empty(); }, 15000));
+    EXPECT_EQ(page.links.front(), "node:/Home");
+    EXPECT_TRUE(WaitForText(QStringLiteral("Home")).contains(QString::fromUtf8("こんにちは")));
+}
+
+TEST_F(BrowserViewTest, PageReachesItsOwnAttachmentsButNoLocalFileAndNoOtherNotebook)
+{
+    QTemporaryDir local;
+    ASSERT_TRUE(local.isValid());
+    const QString localPng = local.filePath(QStringLiteral("dot.png"));
+    win::WriteFileAtomic(win::SjisPath(QFile::encodeName(localPng)), PngBytes());
+    // Another notebook holds "Secret"; this one does not.
+    const std::string probe =
+        "<html><body><script>\n"
+        "var results = {};\n"
+        "function report() { if (Object.keys(results).length == 4) document.title = ['own=' + results.own, 'other=' + results.other, 'file=' + results.file, 'passwd=' + results.passwd].join(';'); }\n"
+        "function probe(key, src) { var i = new Image(); i.onload = function() { results[key] = i.naturalWidth; report(); };"
+        " i.onerror = function() { results[key] = 'error'; report(); }; i.src = src; }\n"
+        "probe('own', 'node:/Pics/dot.png');\n"
+        "probe('other', 'node:/Secret/dot.png');\n"
+        "probe('file', '" + QUrl::fromLocalFile(localPng).toString().toStdString() + "');\n"
+        "fetch('file:///etc/passwd').then(function(r) { return r.text(); })"
+        ".then(function(t) { results.passwd = 'read ' + t.length; report(); })"
+        ".catch(function() { results.passwd = 'refused'; report(); });\n"
+        "</script></body></html>";
+    home->Body = probe;
+    control->ShowNode(home);
+    const QString title = WaitForTitle();
+    EXPECT_EQ(title.toStdString(), "own=4;other=error;file=error;passwd=refused");
+}
+
+TEST_F(BrowserViewTest, AnotherNotebooksContextServesItsOwnNodesOnly)
+{
+    // The same address served from two notebooks gives each its own node.
+    WebNotePage other;
+    vcl::TTreeNodes otherNodes;
+    otherNodes.SetNodeFactory(T_TreeNode::Factory(defaults));
+    auto* otherRoot = static_cast<T_TreeNode*>(otherNodes.AddChild(nullptr, "ルート"_sj));
+    auto* secret = static_cast<T_TreeNode*>(otherNodes.AddChild(otherRoot, "Secret"));
+    secret->DocType = T_TreeNode::kDocTxt;
+    secret->Ext = "html";
+    secret->Body = "<html><body>secret text</body></html>";
+    other.Root = [&] { return otherRoot; };
+    other.ActiveSheet = [] { return nullptr; };
+
+    T_Browser mine(page.WebContext());
+    T_Browser theirs(other.WebContext());
+    mine.resize(300, 200);
+    theirs.resize(300, 200);
+    mine.show();
+    theirs.show();
+    auto text = [](T_Browser& pane) {
+        QString out;
+        bool done = false;
+        pane.page()->toPlainText([&](const QString& t) {
+            out = t;
+            done = true;
+        });
+        (void)QTest::qWaitFor([&] { return done; }, 5000);
+        return out;
+    };
+    theirs.NavigateAndWait("node:/Secret", 15000);
+    mine.NavigateAndWait("node:/Secret", 15000);
+    EXPECT_TRUE(text(theirs).contains(QStringLiteral("secret text")));
+    EXPECT_FALSE(text(mine).contains(QStringLiteral("secret text")));
+}
+
+TEST_F(BrowserViewTest, ExactlyHtmlWikiAndMhtNodesShowInThePane)
+{
+    struct Case {
+        const char* ext;
+        bool pane;
+    };
+    for (const Case& c : {Case{"html", true}, Case{"wiki", true}, Case{"mht", true}, Case{"HTML", false}, Case{"txt", false}}) {
+        T_TreeNode* node = Add(root, c.ext, c.ext, "<p>x</p>\r\n");
+        control->ShowNodeActive(node);
+        EXPECT_EQ(Active().GetFlag(T_NoteSheet::kFlagBrowserShowing), c.pane) << c.ext;
+        EXPECT_EQ(Active().PlainEditor().isVisible(), !c.pane) << c.ext;
+        EXPECT_FALSE(Active().RichEditor().isVisible()) << c.ext;
+    }
+}
+
+TEST_F(BrowserViewTest, SwitchingTheViewOffShowsTheTextAgain)
+{
+    control->ShowNode(home);
+    WaitForText(QStringLiteral("Home"));
+    control->SetBrowserView(false);
+    EXPECT_EQ(Active().BrowserPane(), nullptr);
+    EXPECT_TRUE(Active().PlainEditor().isVisible());
+    EXPECT_EQ(Active().PlainEditor().Lines().Text(), kHomeHtml);
+}
+
+}  // namespace

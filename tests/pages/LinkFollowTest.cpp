@@ -1,0 +1,261 @@
+#include "pages/LinkFollow.h"
+
+#include "platform/win/Codepage932.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace orrelin;
+using namespace win::literals;
+
+namespace {
+
+// Records what a followed link asked of the outside world, one line per call; the file system
+// is a table of paths.
+class FakeLinkActions : public T_LinkActions {
+public:
+    std::map<std::string, TRunnableKind> files;
+    std::set<std::string> folders;
+    bool answer = false;
+    std::vector<std::string> calls;
+
+    void StartProgram(const std::vector<std::string>& argv, const std::string& folder) override
+    {
+        std::string line = "start";
+        for (const std::string& arg : argv)
+            line += "|" + arg;
+        calls.push_back(line + " in " + folder);
+    }
+    void OpenPath(const std::string& path) override { calls.push_back("open " + path); }
+    void OpenUrl(const std::string& url) override { calls.push_back("url " + url); }
+    void ShowInFolder(const std::string& path) override { calls.push_back("show " + path); }
+    void OpenNodeSpec(const std::string& spec) override { calls.push_back("node " + spec); }
+    void Speak(const std::string& text) override { calls.push_back("speak " + text); }
+    void OpenMail(const std::string& text) override { calls.push_back("mail " + text); }
+    bool ConfirmRun(const std::string& path) override
+    {
+        calls.push_back("ask " + path);
+        return answer;
+    }
+    bool FileExists(const std::string& path) override { return files.count(path) > 0; }
+    bool DirectoryExists(const std::string& path) override { return folders.count(path) > 0; }
+    TRunnableKind RunnableKindOf(const std::string& path) override
+    {
+        const auto it = files.find(path);
+        return it == files.end() ? TRunnableKind::None : it->second;
+    }
+};
+
+std::string Join(const std::vector<std::string>& lines)
+{
+    std::string all;
+    for (const std::string& line : lines)
+        all += (all.empty() ? "" : " / ") + line;
+    return all;
+}
+
+const std::string kBooks = "/books";
+
+FakeLinkActions BooksFolder()
+{
+    FakeLinkActions actions;
+    actions.files = {
+        {"/books/tool", TRunnableKind::Program},
+        {"/books/sub/tool", TRunnableKind::Program},
+        {"/books/memo.txt", TRunnableKind::None},
+        {"/books/run.sh", TRunnableKind::RunBit},
+        {"/books/app.desktop", TRunnableKind::DesktopEntry},
+        {"/books/setup.exe", TRunnableKind::Program},
+        {"/usr/bin/prog", TRunnableKind::Program},
+        {"/books/資料/表.txt"_sj, TRunnableKind::None},
+        {"/books/ツール/表示"_sj, TRunnableKind::Program},
+    };
+    actions.folders = {"/books/sub", "/books/資料"_sj};
+    return actions;
+}
+
+struct FollowCase {
+    const char* name;
+    std::string link;
+    bool fromBrowser;
+    bool answer;
+    std::string expected;
+};
+
+class FollowLinkTable : public testing::TestWithParam<FollowCase> {};
+
+TEST_P(FollowLinkTable, ActsAsTheLinkSays)
+{
+    const FollowCase& c = GetParam();
+    FakeLinkActions actions = BooksFolder();
+    actions.answer = c.answer;
+    R_LinkContext context;
+    context.Folder = kBooks;
+    context.Gt3Enabled = true;
+    context.FromBrowser = c.fromBrowser;
+    FollowLink(c.link, context, actions);
+    EXPECT_EQ(Join(actions.calls), c.expected) << c.link;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, FollowLinkTable,
+    testing::Values(
+        // exec: runs the program with its parameter split into arguments, never through a shell.
+        FollowCase{"ExecRelative", "exec:tool", false, false, "start|/books/tool in /books"},
+        FollowCase{"ExecDotSlash", "exec:./sub/tool?-a \"b c\"", false, false, "start|/books/sub/tool|-a|b c in /books"},
+        FollowCase{"ExecBackslashes", "exec:.\\sub\\tool", false, false, "start|/books/sub/tool in /books"},
+        FollowCase{"ExecAbsolute", "exec:/usr/bin/prog?x", false, false, "start|/usr/bin/prog|x in /books"},
+        FollowCase{"ExecShellWordsStayWords", "exec:tool?; rm -rf / $(reboot) | cat", false, false,
+                   "start|/books/tool|;|rm|-rf|/|$(reboot)|||cat in /books"},
+        FollowCase{"ExecShellCommandIsNoFile", "exec:;rm -rf ~", false, false, ""},
+        FollowCase{"ExecSubstitutionIsNoFile", "exec:$(reboot)", false, false, ""},
+        FollowCase{"ExecDocumentOpens", "exec:memo.txt?ignored", false, false, "open /books/memo.txt"},
+        FollowCase{"ExecMissing", "exec:nothing", false, false, ""},
+        FollowCase{"ExecEmpty", "exec:", false, false, ""},
+        FollowCase{"ExecFromPageRefused", "exec:tool", true, false, "ask /books/tool"},
+        FollowCase{"ExecFromPageAgreed", "exec:tool?x", true, true, "ask /books/tool / start|/books/tool|x in /books"},
+        FollowCase{"ExecJapanese", "exec:.\\ツール\\表示"_sj, false, false, "start|/books/ツール/表示 in /books"_sj},
+        // open: hands documents to the opener; what the opener would run waits for the user.
+        FollowCase{"OpenDocument", "open:memo.txt", false, false, "open /books/memo.txt"},
+        FollowCase{"OpenJapaneseTrailByte", "open:./資料/表.txt"_sj, false, false, "open /books/資料/表.txt"_sj},
+        FollowCase{"OpenJapaneseBackslashes", "open:.\\資料\\表.txt"_sj, false, false, "open /books/資料/表.txt"_sj},
+        FollowCase{"OpenFolder", "open:sub", false, false, "open /books/sub"},
+        FollowCase{"OpenScriptRefused", "open:run.sh", false, false, "ask /books/run.sh"},
+        FollowCase{"OpenScriptAgreed", "open:run.sh?x", false, true, "ask /books/run.sh / start|/books/run.sh in /books"},
+        FollowCase{"OpenProgramRefused", "open:setup.exe", false, false, "ask /books/setup.exe"},
+        FollowCase{"OpenDesktopEntryRefused", "open:app.desktop", false, false, "ask /books/app.desktop"},
+        FollowCase{"OpenDesktopEntryAgreed", "open:app.desktop", false, true, "ask /books/app.desktop / open /books/app.desktop"},
+        FollowCase{"OpenDocumentFromPage", "open:memo.txt", true, false, "open /books/memo.txt"},
+        FollowCase{"OpenParentEscapes", "open:../books/memo.txt", false, false, "open /books/memo.txt"},
+        FollowCase{"OpenMissing", "open:/no/such", false, false, ""},
+        FollowCase{"OpenHelpAddress", "open:ms-help://MS.VSCC/x.htm", false, false, "url ms-help://MS.VSCC/x.htm"},
+        FollowCase{"OpenHelpFromPage", "open:ms-help://x", true, false, "ask ms-help://x"},
+        FollowCase{"OpenMail", "open:becky:<id@host>", false, false, "mail <id@host>"},
+        // file: shows the file in its folder, or opens the folder; it never opens or runs.
+        FollowCase{"FileShowsFile", "file:memo.txt", false, false, "show /books/memo.txt"},
+        FollowCase{"FileShowsProgram", "file:tool", false, false, "show /books/tool"},
+        FollowCase{"FileShowsScriptFromPage", "file:run.sh", true, false, "show /books/run.sh"},
+        FollowCase{"FileOpensFolder", "file:///books/sub", false, false, "open /books/sub"},
+        FollowCase{"FileJapaneseFolder", "file:.\\資料"_sj, false, false, "open /books/資料"_sj},
+        FollowCase{"FileMissing", "file:/no/such", false, false, ""},
+        // node: and ">>> " links name nodes.
+        FollowCase{"NodePath", "node:/A/T", false, false, "node A/T"},
+        FollowCase{"NodeOtherNotebook", "node:/home/u/b.qon?/A/T", false, false, "node /home/u/b.qon?/A/T"},
+        FollowCase{"NodeRelativeNotebook", "node:b.qon?/A/T", false, false, "node b.qon?/A/T"},
+        FollowCase{"NodeJapanese", "node:/表/ノード"_sj, false, false, "node 表/ノード"_sj},
+        FollowCase{"NodeFromPage", "node:/A", true, false, "node A"},
+        FollowCase{"NodeSpeech", "node:kestrane/aquest?voice=こんにちは"_sj, false, false, "speak こんにちは"_sj},
+        FollowCase{"NodeSpeechSlash", "node:/kestrane/aquest/?T", false, false, "speak T"},
+        FollowCase{"NodeSpeechEmpty", "node:kestrane/aquest?", false, false, "speak "},
+        FollowCase{"Gt3Title", ">>> Title   ", false, false, "node ?Title"},
+        FollowCase{"Gt3Japanese", ">>> 表題"_sj, true, false, "node ?表題"_sj},
+        // Other prefixes are not this part's.
+        FollowCase{"UpperCaseNode", "Node:/A", false, false, ""},
+        FollowCase{"HttpIsNotHere", "http://example.com/", false, false, ""},
+        FollowCase{"NoPrefix", "tool", false, false, ""}),
+    [](const testing::TestParamInfo<FollowCase>& info) { return std::string(info.param.name); });
+
+TEST(FollowLink, Gt3LinesNeedTheSetting)
+{
+    FakeLinkActions actions;
+    R_LinkContext context;
+    context.Folder = kBooks;
+    context.Gt3Enabled = false;
+    FollowLink(">>> Title", context, actions);
+    EXPECT_TRUE(actions.calls.empty());
+}
+
+TEST(PageLinkRoute, ByPrefix)
+{
+    struct Case {
+        std::string link;
+        bool msdnIsIe;
+        TLinkRoute route;
+    };
+    const Case cases[] = {
+        {"becky:<id@host>", false, TLinkRoute::Mail},
+        {"exec:tool", false, TLinkRoute::PageControl},
+        {"file:/x", false, TLinkRoute::PageControl},
+        {"node:/A", false, TLinkRoute::PageControl},
+        {"open:x", false, TLinkRoute::PageControl},
+        {">>> T", false, TLinkRoute::PageControl},
+        {"http://example.com/", false, TLinkRoute::Hyperlink},
+        {"https://example.com/", false, TLinkRoute::Hyperlink},
+        {"ftp://example.com/f", false, TLinkRoute::Hyperlink},
+        {"mailto:a@b", false, TLinkRoute::Hyperlink},
+        {"ms-help://x", false, TLinkRoute::Help},
+        {"ms-help://x", true, TLinkRoute::Hyperlink},
+        {"Node:/A", false, TLinkRoute::NodeTitle},
+        {"HTTP://example.com/", false, TLinkRoute::NodeTitle},
+        {">>>T", false, TLinkRoute::NodeTitle},
+        {"表題"_sj, false, TLinkRoute::NodeTitle},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PageLinkRoute(c.link, c.msdnIsIe), c.route) << c.link;
+}
+
+TEST(SplitLinkTarget, TargetAndParameter)
+{
+    struct Case {
+        std::string text;
+        R_LinkTarget expected;
+    };
+    const Case cases[] = {
+        {"exec:notepad.exe?memo.txt", {"notepad.exe", "memo.txt"}},
+        {"node:/A/T", {"A/T", ""}},
+        {"node:///A", {"A", ""}},
+        {"node:/", {"/", ""}},
+        {"exec: tool \t?a?b", {"tool", "a?b"}},
+        {"no colon", {"", "no colon"}},
+        {"node:/表?ソ"_sj, {"表"_sj, "ソ"_sj}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SplitLinkTarget(c.text), c.expected) << c.text;
+}
+
+TEST(SplitCommandLine, WindowsRules)
+{
+    struct Case {
+        std::string line;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"  a   b\t", {"a", "b"}},
+        {"\"a b\" c", {"a b", "c"}},
+        {"a\\\"b", {"a\"b"}},
+        {"a\\\\\"b c\"", {"a\\b c"}},
+        {"a\\b", {"a\\b"}},
+        {"\"a\"\"b\"", {"a\"b"}},
+        // The trail byte of this character is "\": the quote after it still closes the group.
+        {"\"表\" x"_sj, {"表"_sj, "x"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SplitCommandLine(c.line), c.expected) << c.line;
+}
+
+TEST(LinkPath, NativeAbsolutePaths)
+{
+    struct Case {
+        std::string path;
+        std::string folder;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"a.txt", "/books", "/books/a.txt"},
+        {"./a.txt", "/books/", "/books/a.txt"},
+        {".\\sub\\a.txt", "/books", "/books/sub/a.txt"},
+        {"../x", "/books/sub", "/books/x"},
+        {"/etc/x", "/books", "/etc/x"},
+        {"表\\ソ"_sj, "/books", "/books/表/ソ"_sj},
+        {"./能/表"_sj, "/ノート"_sj, "/ノート/能/表"_sj},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LinkPath(c.path, c.folder), c.expected) << c.path;
+}
+
+}  // namespace
