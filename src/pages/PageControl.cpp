@@ -766,8 +766,7 @@ void T_PageControl::SetProgressEvent(int kind, std::function<void(T_PageControl*
 // The commands come with their families; until then every one is disabled.
 void T_PageControl::ExecuteFindCommand(int) {}
 void T_PageControl::UpdateFindAction(vcl::TAction& action, int) { action.SetEnabled(false); }
-void T_PageControl::ExecuteRichCommand(int) {}
-void T_PageControl::UpdateRichAction(vcl::TAction& action, int) { action.SetEnabled(false); }
+// ExecuteRichCommand and UpdateRichAction: PageRichCommands.cpp.
 void T_PageControl::EditPlainTextFormats() {}
 
 } // namespace orrelin
