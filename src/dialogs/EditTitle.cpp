@@ -29,7 +29,7 @@ constexpr int kMinWidth = 370;
 constexpr int kHeight = 182;
 } // namespace
 
-TfrmEditTitle::TfrmEditTitle(QWidget* mainForm) : T_ModalForm(mainForm, "ノード名編集"_sj, mainForm)
+TfrmEditTitle::TfrmEditTitle(QWidget* owner) : T_ModalForm(owner, "ノード名編集"_sj, nullptr)
 {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     lblTitle = new QLabel(win::SjisToQString("ノード名(&N)："_sj), this);

@@ -23,7 +23,8 @@ class TfrmEditTitle : public T_ModalForm {
 public:
     enum : int { kNodeText = 0, kSelection = 1, kDateTime = 2, kFirstLine = 3 };
 
-    explicit TfrmEditTitle(QWidget* mainForm = nullptr);
+    // Centred over the window of `owner` each time it shows.
+    explicit TfrmEditTitle(QWidget* owner = nullptr);
 
     // 0: the title (selected); 1: the format history as comma text, its first item chosen.
     void SetValue(int index, const std::string& value);

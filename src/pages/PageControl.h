@@ -46,8 +46,10 @@ class T_TreeNode;
 class T_TreeViewEx;
 class TfraPage;
 class TfrmAttachMove;
+class TfrmEditTitle;
 class TfrmPastePos;
 struct R_Export;
+struct R_TitleEdit;
 
 // The program's temporary folder carries this hash of the program's path without extension
 // (code page 932 bytes): h := (h xor (2h + b)) and 0xFFFF over the bytes, from 0.
@@ -238,6 +240,8 @@ private:
     void ListColumnsChanged(TfraPage& page);
     void MoveTreeToShared(TfraPage& page);
     std::vector<TfraPage*> AllPages() const;
+    // The node-title dialog, one for the program run (PageTitleDialog.cpp): true on OK.
+    bool RunTitleDialog(R_TitleEdit& edit);
     // PageControlFiles.cpp
     int RestoreLine(const vcl::TStringList& items);
     void ActivateIndex(int index);
@@ -247,6 +251,7 @@ private:
     std::string attachEditAction_, attachEditFileSuffix_, attachOpenAction_, attachOpenFileSuffix_;
     std::unique_ptr<TfrmPastePos> pastePos_;
     std::unique_ptr<TfrmAttachMove> attachMove_;
+    std::unique_ptr<TfrmEditTitle> editTitle_;
     std::unique_ptr<BufferPages> bufferPages_;
     std::unique_ptr<T_NodeBuffers> buffers_;
     QAction* listColumnAction_ = nullptr;

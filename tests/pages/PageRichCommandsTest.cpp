@@ -7,21 +7,26 @@
 #include "dialogs/EditExt.h"
 #include "dialogs/FontDialog.h"
 #include "dialogs/TabSet.h"
+#include "dialogs/Zoom.h"
 #include "editors/EditEx.h"
 #include "editors/RichEditEx.h"
 #include "myVCL/Types.h"
 #include "pages/PageRichCommands.h"
 #include "platform/richedit/RichEditDefs.h"
 #include "platform/vcl/ui/Actions.h"
+#include "platform/vcl/ui/UpDown.h"
 #include "support/ScriptedPrompter.h"
 #include "../dialogs/ShowDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 using namespace orrelin;
@@ -350,4 +355,22 @@ TEST_F(PageRichCommandsTest, TextExtensionChangesSelectedPlainNodesOnly)
     control->ExecuteRichCommand(kRichExt);
     EXPECT_EQ(a->Ext, ext);
     EXPECT_EQ(commandsDone, 2);
+}
+
+TEST_F(PageRichCommandsTest, ZoomDialogOfTheNodeTabMenuGivesTheChoiceOrNothingOnCancel)
+{
+    TfraPage& page = OpenBook();
+    ASSERT_TRUE(page.OnEditZoom);
+    for (const bool close : {true, false}) {
+        prompter.AnswerDialog<TfrmZoom>([close](TfrmZoom& d) {
+            testsupport::ShowActive(d);
+            EXPECT_TRUE(d.rdoCust->isChecked());
+            EXPECT_EQ(d.edtZoom->text(), "120");
+            QTest::mouseClick(d.udZoom->btnUp, Qt::LeftButton);
+            QTest::keyClick(&d, close ? Qt::Key_Return : Qt::Key_Escape);
+            return d.result();
+        });
+        const std::optional<std::string> zoom = page.OnEditZoom(&page, "120%");
+        EXPECT_EQ(zoom, close ? std::optional<std::string>("130%") : std::nullopt);
+    }
 }
