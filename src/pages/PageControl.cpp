@@ -1,8 +1,10 @@
 #include "pages/PageControl.h"
 
 #include "dialogs/AttachMove.h"
+#include "dialogs/EditTitle.h"
 #include "dialogs/FindList.h"
 #include "dialogs/PastePos.h"
+#include "dialogs/Zoom.h"
 #include "editors/EditEx.h"
 #include "editors/EditorExData.h"
 #include "myVCL/AquesTalk.h"
@@ -336,6 +338,16 @@ void T_PageControl::BindPage(TfraPage& page)
     list->OnColumnsChanged = [this, &page](T_ListView*) { ListColumnsChanged(page); };
     list->OnColumnResized = [this, &page](T_ListView*) { ListColumnsChanged(page); };
     buffers_->BindPage(page);
+    // The zoom dialog of the node-tab menu. The browser pane is to follow each choice while the
+    // dialog is open (its OnChange) once the pane exists.
+    page.OnEditZoom = [this](TfraPage*, const std::string& zoom) -> std::optional<std::string> {
+        TfrmZoom dialog(ParentForm());
+        dialog.SetZoom(zoom);
+        if (vcl::RunModal(dialog) != vcl::mrOk)
+            return std::nullopt;
+        return dialog.GetZoom();
+    };
+    page.OnEditTitle = [this](TfraPage*, R_TitleEdit& edit) { return RunTitleDialog(edit); };
 }
 
 void T_PageControl::DeletePage(int index)
@@ -770,9 +782,7 @@ void T_PageControl::SetProgressEvent(int kind, std::function<void(T_PageControl*
     }
 }
 
-// The rich-text commands come with their family; until then every one is disabled.
-void T_PageControl::ExecuteRichCommand(int) {}
-void T_PageControl::UpdateRichAction(vcl::TAction& action, int) { action.SetEnabled(false); }
+// ExecuteRichCommand and UpdateRichAction: PageRichCommands.cpp.
 void T_PageControl::EditPlainTextFormats() {}
 
 } // namespace orrelin

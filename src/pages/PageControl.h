@@ -51,8 +51,10 @@ class T_TreeViewEx;
 class TfraPage;
 class TfrmAttachMove;
 class TfrmFindList;
+class TfrmEditTitle;
 class TfrmPastePos;
 struct R_Export;
+struct R_TitleEdit;
 
 // The program's temporary folder carries this hash of the program's path without extension
 // (code page 932 bytes): h := (h xor (2h + b)) and 0xFFFF over the bytes, from 0.
@@ -264,6 +266,8 @@ private:
     void BindFindReplace();
     void ShowFindList(TfraPage& page, const std::string& pattern, TFindOptions options, T_TreeNode* startNode);
     void JumpToFindItem(const T_FindItem& item);
+    // The node-title dialog, one for the program run (PageTitleDialog.cpp): true on OK.
+    bool RunTitleDialog(R_TitleEdit& edit);
     // PageControlFiles.cpp
     int RestoreLine(const vcl::TStringList& items);
     void ActivateIndex(int index);
@@ -273,6 +277,7 @@ private:
     std::string attachEditAction_, attachEditFileSuffix_, attachOpenAction_, attachOpenFileSuffix_;
     std::unique_ptr<TfrmPastePos> pastePos_;
     std::unique_ptr<TfrmAttachMove> attachMove_;
+    std::unique_ptr<TfrmEditTitle> editTitle_;
     std::unique_ptr<BufferPages> bufferPages_;
     std::unique_ptr<T_NodeBuffers> buffers_;
     QAction* listColumnAction_ = nullptr;

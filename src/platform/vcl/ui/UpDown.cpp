@@ -77,7 +77,7 @@ void TUpDown::SetPosition(int value)
         associate_->setText(QString::number(position_));
 }
 
-void TUpDown::Step(int delta) { SetPosition(Position() + delta); }
+void TUpDown::Step(int delta) { SetPosition(Position() + delta * Increment); }
 
 bool TUpDown::eventFilter(QObject* watched, QEvent* event)
 {

@@ -37,6 +37,8 @@ public:
 
     // One step up (+1) or down (-1) from the current position, as a click on an arrow does.
     void Step(int delta);
+    // How far one step moves the position.
+    int Increment = 1;
 
     // After a click on an arrow, the position already changed.
     std::function<void(TUpDown*)> OnClick;

@@ -1,0 +1,49 @@
+#pragma once
+// The font dialog of the rich editor's font command: the toolkit's font dialog with one more box,
+// "デフォルト(&D)", by which the chosen font also becomes the default font of the rich editors.
+// The character set and colour are not edited here; they pass through as given.
+
+#include "platform/vcl/Graphics.h"
+#include "platform/vcl/Prompter.h"
+
+#include <QFontDialog>
+
+#include <cstdint>
+#include <string>
+
+class QCheckBox;
+
+namespace orrelin {
+
+struct R_FontChoice {
+    std::string Name;  // code page 932
+    int Size = 9;      // points
+    bool Bold = false;
+    bool Italic = false;
+    bool Underline = false;
+    bool StrikeOut = false;
+    uint8_t Charset = 128;
+    vcl::TColor Color = 0;
+    bool operator==(const R_FontChoice&) const = default;
+};
+
+class T_FontDialog : public QFontDialog, public vcl::TModalDialog {
+public:
+    explicit T_FontDialog(QWidget* owner = nullptr);
+
+    R_FontChoice Font() const;
+    void SetFont(const R_FontChoice& font);
+    // Shows the dialog through the prompter; true on OK.
+    bool Execute();
+
+    int ShowModal() override;
+    std::string Caption() const override;
+
+    QCheckBox* chkDefault;
+
+private:
+    uint8_t charset_ = 128;
+    vcl::TColor color_ = 0;
+};
+
+} // namespace orrelin

@@ -1,0 +1,135 @@
+#include "dialogs/EditTitle.h"
+
+#include "platform/win/Clock.h"
+#include "platform/win/Codepage932.h"
+#include "ShowDialog.h"
+#include "support/ScriptedPrompter.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace orrelin;
+using namespace win::literals;
+using testsupport::ClickButton;
+using testsupport::ShowActive;
+
+namespace {
+
+std::string S(const QString& text) { return win::QStringToSjis(text); }
+
+struct Seen {
+    int choice = -1;
+    std::string title;
+    bool selectionOn = false;
+    bool firstLineOn = false;
+};
+
+// Opens the dialog through the prompter, notes what it shows, and closes it with `key`.
+Seen Open(TfrmEditTitle& dialog, Qt::Key key = Qt::Key_Return)
+{
+    Seen seen;
+    testsupport::ScriptedPrompter prompter;
+    prompter.AnswerDialog<TfrmEditTitle>([&seen, key](TfrmEditTitle& d) {
+        ShowActive(d);
+        seen.choice = d.Choice();
+        seen.title = S(d.edtTitle->text());
+        seen.selectionOn = d.rdoInsert[TfrmEditTitle::kSelection]->isEnabled();
+        seen.firstLineOn = d.rdoInsert[TfrmEditTitle::kFirstLine]->isEnabled();
+        EXPECT_EQ(d.edtTitle->selectedText(), d.edtTitle->text());
+        QTest::keyClick(&d, key);
+        return d.result();
+    });
+    dialog.Execute();
+    return seen;
+}
+
+} // namespace
+
+TEST(EditTitleDialog, SelectionIsPreferredAndTheRememberedChoiceComesBack)
+{
+    TfrmEditTitle dialog;
+    dialog.NodeText = "node"_sj;
+    dialog.FirstLine = "first line";
+    dialog.Tag = TfrmEditTitle::kFirstLine;
+
+    dialog.SelText = "selected";
+    Seen seen = Open(dialog);
+    EXPECT_EQ(seen.choice, TfrmEditTitle::kSelection);
+    EXPECT_EQ(seen.title, "selected");
+    EXPECT_EQ(dialog.Tag, TfrmEditTitle::kFirstLine) << "the selection is never remembered";
+
+    dialog.SelText.clear();
+    seen = Open(dialog);
+    EXPECT_FALSE(seen.selectionOn);
+    EXPECT_EQ(seen.choice, TfrmEditTitle::kFirstLine);
+    EXPECT_EQ(seen.title, "first line");
+
+    // Without lines the first-line source is off and the remembered choice falls back to 0.
+    dialog.FirstLine.clear();
+    seen = Open(dialog);
+    EXPECT_FALSE(seen.firstLineOn);
+    EXPECT_EQ(seen.choice, TfrmEditTitle::kNodeText);
+    EXPECT_EQ(seen.title, "node"_sj);
+}
+
+TEST(EditTitleDialog, ChoosingASourcePresetsTheTitleAndOkRemembersIt)
+{
+    const win::TFakeClock clock(QDateTime(QDate(2026, 4, 1), QTime(9, 5, 7)));
+    TfrmEditTitle dialog;
+    dialog.NodeText = "node";
+    dialog.FirstLine = "line";
+    testsupport::ScriptedPrompter prompter;
+    prompter.AnswerDialog<TfrmEditTitle>([](TfrmEditTitle& d) {
+        ShowActive(d);
+        d.cmbTitleFormat->setEditText("yyyy-mm-dd hh:nn:ss");
+        ClickButton(d.rdoInsert[TfrmEditTitle::kDateTime]);
+        EXPECT_EQ(S(d.edtTitle->text()), "2026-04-01 09:05:07");
+        ClickButton(d.rdoInsert[TfrmEditTitle::kFirstLine]);
+        EXPECT_EQ(S(d.edtTitle->text()), "line");
+        ClickButton(d.rdoInsert[TfrmEditTitle::kDateTime]);
+        QTest::keyClick(&d, Qt::Key_Return);
+        return d.result();
+    });
+    dialog.SetValue(1, "yyyy/mm/dd,hh:nn");
+    EXPECT_EQ(dialog.Execute(), vcl::mrOk);
+    EXPECT_EQ(dialog.GetValue(0), "2026-04-01 09:05:07");
+    EXPECT_EQ(dialog.Tag, TfrmEditTitle::kDateTime);
+    // The format used moves to the top of the history.
+    EXPECT_EQ(dialog.GetValue(1), "\"yyyy-mm-dd hh:nn:ss\",yyyy/mm/dd,hh:nn");
+}
+
+TEST(EditTitleDialog, CancelUnticksContinuousCreationAndKeepsTheChoice)
+{
+    TfrmEditTitle dialog;
+    dialog.NodeText = "node";
+    dialog.Tag = TfrmEditTitle::kNodeText;
+    dialog.chkContinue->setChecked(true);
+    testsupport::ScriptedPrompter prompter;
+    prompter.AnswerDialog<TfrmEditTitle>([](TfrmEditTitle& d) {
+        ShowActive(d);
+        ClickButton(d.rdoInsert[TfrmEditTitle::kDateTime]);
+        QTest::keyClick(&d, Qt::Key_Escape);
+        return d.result();
+    });
+    EXPECT_EQ(dialog.Execute(), vcl::mrCancel);
+    EXPECT_FALSE(dialog.chkContinue->isChecked());
+    EXPECT_EQ(dialog.Tag, TfrmEditTitle::kNodeText);
+}
+
+TEST(EditTitleDialog, OnlyWiderNeverTallerOrNarrower)
+{
+    TfrmEditTitle dialog;
+    EXPECT_EQ(dialog.minimumWidth(), 370);
+    EXPECT_EQ(dialog.minimumHeight(), dialog.maximumHeight());
+    EXPECT_GT(dialog.maximumWidth(), 370);
+    EXPECT_EQ(S(dialog.windowTitle()), "ノード名編集"_sj);
+}
