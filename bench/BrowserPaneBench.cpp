@@ -1,14 +1,13 @@
 // A 1 MB rich-text node shown in the browser pane until its load finishes: the HTML written for
 // the pane, served through the notebook's scheme and laid out by the engine. The goal is under
-// 500 ms. The node's HTML comes from the bound RTF converter; without one, from a stand-in that
-// makes one paragraph per line of the node's text.
+// 500 ms. The node's HTML comes from the program's RTF converter.
 
-#include "myVCL/Rtf2text.h"
 #include "pages/Browser.h"
 #include "pages/BrowserView.h"
 #include "platform/browser/WebContext.h"
 #include "platform/browser/WebSchemes.h"
 #include "platform/win/Codepage932.h"
+#include "storage/Rtf2Htm.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -57,33 +56,9 @@ std::string MakeRtf(size_t bytes)
     return rtf + "}";
 }
 
-std::string StandInHtml(const std::string& rtf)
-{
-    const std::string text = orrelin::RtfToText(rtf);
-    std::string html = "<html><head><meta charset=\"Shift_JIS\"></head><body><p>";
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '<')
-            html += "&lt;";
-        else if (c == '>')
-            html += "&gt;";
-        else if (c == '&')
-            html += "&amp;";
-        else if (c == '\r')
-            continue;
-        else if (c == '\n')
-            html += "</p>\r\n<p>";
-        else
-            html += c;
-    }
-    return html + "</p></body></html>";
-}
-
 std::string ToHtml(const std::string& rtf)
 {
-    if (orrelin::T_BrowserConverters::RtfToHtml)
-        return orrelin::T_BrowserConverters::RtfToHtml(rtf);
-    return StandInHtml(rtf);
+    return orrelin::T_Rtf2Htm().Convert(rtf);
 }
 
 const std::string& Rtf()
@@ -149,7 +124,6 @@ void BM_PaneShowRichNode(benchmark::State& state)
     Pane view;
     for (auto _ : state)
         ShowAndWait(*view.pane, ToHtml(Rtf()), view.loads);
-    state.counters["converter"] = orrelin::T_BrowserConverters::RtfToHtml ? 1 : 0;
 }
 BENCHMARK(BM_PaneShowRichNode)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -243,6 +243,7 @@ void TfrmOrrelin::FormCreate(const QStringList& arguments)
     // 42. The input method is the desktop's.
     // 43.
     WriteWikiFiles();
+    BindLinkServices();
     // 44. The macro popup comes with the macro folder.
     UpdateAllStatus();
 }

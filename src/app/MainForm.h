@@ -37,6 +37,10 @@ class QMenu;
 class QStatusBar;
 class QToolBar;
 
+namespace win {
+class TMailBlockWriter;
+}
+
 namespace vcl {
 class TActionMainMenuBar;
 class TToolBar;
@@ -83,6 +87,8 @@ public:
     vcl::TActionMainMenuBar* MenuBar() const { return ammBar_; }
     T_PageControl* Pages() const { return pages_; }
     T_IniFile& Settings() const { return *settings_; }
+    // Where "becky:" links leave their request: the user's block (nullptr), or a test's own.
+    void SetMailBlock(win::TMailBlockWriter* block) { mailBlock_ = block; }
     QStatusBar* StatusBar() const { return sbrStatus_; }
     vcl::TCustomImageList& MenuImages() { return imlMenu_; }
 
@@ -344,6 +350,7 @@ private:
     bool fontBarEnabled_ = false;
 
     std::unique_ptr<T_IniFile> settings_;
+    win::TMailBlockWriter* mailBlock_ = nullptr;
     bool settingsLoaded_ = false;
     T_FavoTreeEx favoTree_;
     T_PageControl* pages_ = nullptr;
@@ -358,6 +365,9 @@ private:
     void CreateOpenLists();
     void SelectLastNodes(int firstPage);
     void WriteWikiFiles();
+    // The browser pane's converters and settings, and the mail locator of "becky:" links
+    // (MainLinks.cpp).
+    void BindLinkServices();
     vcl::TActionClient mnuFileMruHolder_;
     vcl::TActionClient mnuDirMruHolder_;
     vcl::TMenuItem pmnDirHolder_;
