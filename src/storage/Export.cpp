@@ -6,6 +6,7 @@
 #include "platform/win/Exception.h"
 #include "platform/win/Files.h"
 #include "storage/Files.h"
+#include "storage/MeDoc.h"
 
 #include <utility>
 
@@ -176,8 +177,10 @@ std::string DecodeImportText(std::string_view bytes, uint8_t& code)
     case 4:
     case 5: {
         std::string le(bytes);
-        // Only the byte-order mark tells big-endian text apart.
-        if (le.size() >= 2 && static_cast<unsigned char>(le[0]) == 0xFE && static_cast<unsigned char>(le[1]) == 0xFF) {
+        // A byte-order mark decides; without one the code chosen does (5: big-endian).
+        const bool markLe = le.size() >= 2 && static_cast<unsigned char>(le[0]) == 0xFF && static_cast<unsigned char>(le[1]) == 0xFE;
+        const bool markBe = le.size() >= 2 && static_cast<unsigned char>(le[0]) == 0xFE && static_cast<unsigned char>(le[1]) == 0xFF;
+        if (markBe || (code == 5 && !markLe)) {
             for (size_t i = 0; i + 1 < le.size(); i += 2)
                 std::swap(le[i], le[i + 1]);
         }
@@ -272,12 +275,45 @@ bool T_Export::ExportLines(T_TreeNode* start, std::vector<std::string>& lines)
     return true;
 }
 
+bool T_Export::PalmDocLines(T_TreeNode* start, std::vector<std::string>& lines)
+{
+    Options.TitleRet = false;
+    Options.NestMark = ".";
+    Options.NodeMark.clear();
+    if (start) {
+        // A start node without text of its own is no chapter: its children are the top level.
+        if (HasNonBlank(PlainBody(*start))) {
+            if (!ExportLines(start, lines))
+                return false;
+        } else {
+            for (vcl::TTreeNode* child = start->GetFirstChild(); child; child = child->GetNextSibling()) {
+                if (!ExportLines(static_cast<T_TreeNode*>(child), lines))
+                    return false;
+            }
+        }
+    }
+    // The index counts lines of the text, and a body is one item of several lines.
+    std::vector<std::string> textLines;
+    textLines.reserve(lines.size() * 2);
+    for (std::string& item : lines) {
+        if (item.find_first_of("\r\n") == std::string::npos) {
+            textLines.push_back(std::move(item));
+        } else {
+            for (std::string& line : SplitTextLines(item))
+                textLines.push_back(std::move(line));
+        }
+    }
+    T_MeDoc::WritePdbIndex(textLines, '.', "");
+    lines = std::move(textLines);
+    return true;
+}
+
 bool T_Export::Export(const R_Export& options, T_TreeNode* start)
 {
     Options = options;
     Counter = 0;
     Total = 0;
-    if (Options.Format != 0)
+    if (Options.Format > 1)
         throw vcl::Exception("この形式の書き出しはまだできません。"_sj);
     if (start) {
         if (start == start->Owner()->GetFirstNode()) {
@@ -288,14 +324,24 @@ bool T_Export::Export(const R_Export& options, T_TreeNode* start)
         }
     }
     std::vector<std::string> lines;
-    if (!ExportLines(start, lines))
+    if (Options.Format == 1) {
+        if (!PalmDocLines(start, lines))
+            return false;
+    } else if (!ExportLines(start, lines)) {
         return false;
+    }
     std::string text;
     for (const std::string& line : lines) {
         text += line;
         text += "\r\n";
     }
-    const std::string bytes = EncodeExportText(text, Options.SaveFileCode, Options.LineBreak == 1);
+    std::string bytes;
+    if (Options.Format == 1) {
+        const size_t slash = Options.FileName.find_last_of('/');
+        bytes = T_MeDoc::SaveToPdb(slash == std::string::npos ? Options.FileName : Options.FileName.substr(slash + 1), text);
+    } else {
+        bytes = EncodeExportText(text, Options.SaveFileCode, Options.LineBreak == 1);
+    }
     win::FileReplacement file(Options.FileName);
     file.Sink().ExpectSize(bytes.size());
     file.Sink().Write(bytes);
@@ -401,7 +447,21 @@ bool T_Export::Import(const R_Export& options, vcl::TTreeNodes& tree)
     Counter = 0;
     Total = 0;
     const std::string bytes = win::ReadFileBytes(Options.FileName);
-    if (bytes.starts_with("{\\rtf1\\ansi") || (bytes.size() >= 68 && bytes.compare(60, 8, "TEXtREAd") == 0))
+    if (T_MeDoc::IsPalmDoc(bytes)) {
+        Options.NodeMark.clear();
+        Options.NestMark = ".";
+        std::vector<std::string> lines = SplitTextLines(T_MeDoc::LoadFromPdb(bytes));
+        T_MeDoc::ReadPdbIndex(lines, '.', "");
+        // The index knows one level; below a root of the file's own every heading goes one down.
+        if (lines.size() >= 2 && lines.front() == ".ルート"_sj) {
+            for (size_t i = 1; i < lines.size(); ++i) {
+                if (lines[i].starts_with('.'))
+                    lines[i].insert(0, 1, '.');
+            }
+        }
+        return ImportLines(std::move(lines), tree);
+    }
+    if (bytes.size() > 11 && bytes.starts_with("{\\rtf1\\ansi"))
         throw vcl::Exception("この形式のファイルはまだ取り込めません。"_sj);
     const std::string text = DecodeImportText(bytes, Options.OpenFileCode);
     return ImportLines(SplitTextLines(text), tree);
