@@ -52,19 +52,31 @@ std::string ShieldHeadingLikeLines(std::string_view body, char nest)
 {
     std::string out;
     out.reserve(body.size() + 8);
-    bool lineStart = true;
-    for (size_t i = 0; i < body.size(); ++i) {
-        if (lineStart && body[i] == nest)
+    size_t copied = 0;
+    for (size_t at = body.find(nest); at != std::string_view::npos; at = body.find(nest, at + 1)) {
+        if (at == 0 || (at >= 2 && body[at - 1] == '\n' && body[at - 2] == '\r')) {
+            out.append(body.substr(copied, at - copied));
             out += ' ';
-        out += body[i];
-        lineStart = body[i] == '\n' && i > 0 && body[i - 1] == '\r';
+            copied = at;
+        }
     }
+    out.append(body.substr(copied));
     return out;
 }
 
 std::string PlainBody(const T_TreeNode& node)
 {
     return node.DocType == T_TreeNode::kDocRtf ? RtfToText(node.Body) : node.Body;
+}
+
+// The body without trailing blanks and line ends, heading-like lines shielded when asked.
+std::string ExportBody(const T_TreeNode& node, bool shield, char nest)
+{
+    if (node.DocType == T_TreeNode::kDocRtf) {
+        const std::string text = RtfToText(node.Body);
+        return TrimRight(shield ? ShieldHeadingLikeLines(text, nest) : text);
+    }
+    return TrimRight(shield ? ShieldHeadingLikeLines(node.Body, nest) : std::string_view(node.Body));
 }
 
 std::u16string SwapBytePairs(std::string_view bytes)
@@ -266,8 +278,7 @@ bool T_Export::ExportLines(T_TreeNode* start, std::vector<std::string>& lines)
         } else {
             lines.push_back(marks + node->Text());
         }
-        const std::string body = PlainBody(*node);
-        lines.push_back(TrimRight(shield ? ShieldHeadingLikeLines(body, nest) : body));
+        lines.push_back(ExportBody(*node, shield, nest));
         lines.emplace_back();
         ++Counter;
         Progress();
@@ -330,15 +341,22 @@ bool T_Export::Export(const R_Export& options, T_TreeNode* start)
     } else if (!ExportLines(start, lines)) {
         return false;
     }
+    size_t length = 0;
+    for (const std::string& line : lines)
+        length += line.size() + 2;
     std::string text;
+    text.reserve(length);
     for (const std::string& line : lines) {
         text += line;
         text += "\r\n";
     }
+    lines = {};
     std::string bytes;
     if (Options.Format == 1) {
         const size_t slash = Options.FileName.find_last_of('/');
         bytes = T_MeDoc::SaveToPdb(slash == std::string::npos ? Options.FileName : Options.FileName.substr(slash + 1), text);
+    } else if (Options.SaveFileCode <= 1 && Options.LineBreak != 1) {
+        bytes = std::move(text);  // Shift_JIS with CR LF: the text as it stands
     } else {
         bytes = EncodeExportText(text, Options.SaveFileCode, Options.LineBreak == 1);
     }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 namespace orrelin {
 
@@ -75,26 +76,68 @@ std::string CrLf(std::string_view text)
     return out;
 }
 
-// Finds, for the compressor, the first earlier place of a run of bytes in one block. The
-// candidates of two bytes or more are walked along chains of equal byte pairs, so that the
-// search does not compare every place of the window.
+// Positions of one block that share their first `Width` bytes (for four, a hash of them), each
+// linked to the next such position, in ascending order.
+template <size_t Width>
+class ByteChain {
+public:
+    static uint16_t Key(const char* at)
+    {
+        const auto b = [at](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(at[i])); };
+        if constexpr (Width == 2)
+            return static_cast<uint16_t>(b(0) << 8 | b(1));
+        else
+            return static_cast<uint16_t>(((b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3)) * 2654435761u) >> 16);
+    }
+
+    ByteChain() { cursor_.fill(kNone); }
+
+    void Prepare(std::string_view block)
+    {
+        // Only the keys of the last block are set: putting them back is cheaper than clearing
+        // the whole table.
+        for (size_t p = 0; p < count_; ++p)
+            cursor_[keys_[p]] = kNone;
+        count_ = block.size() >= Width ? block.size() - Width + 1 : 0;
+        for (size_t p = count_; p-- > 0;) {
+            const uint16_t key = Key(block.data() + p);
+            keys_[p] = key;
+            next_[p] = cursor_[key];
+            cursor_[key] = static_cast<uint16_t>(p);
+        }
+    }
+
+    // The first position of the chain of `key` at or after `from`; the chain's cursor keeps the
+    // first position at or after `windowStart`, which only grows within a block.
+    uint16_t First(uint16_t key, size_t from, size_t windowStart)
+    {
+        uint16_t& cursor = cursor_[key];
+        while (cursor < windowStart)
+            cursor = next_[cursor];
+        uint16_t p = cursor;
+        while (p < from)
+            p = next_[p];
+        return p;
+    }
+    uint16_t Next(uint16_t p) const { return next_[p]; }
+
+private:
+    std::array<uint16_t, T_MeDoc::kRecordSize> next_{};
+    std::array<uint16_t, T_MeDoc::kRecordSize> keys_{};
+    std::array<uint16_t, 65536> cursor_{};
+    size_t count_ = 0;
+};
+
+// Finds, for the compressor, the first earlier place of a run of bytes in one block. Runs of two
+// bytes or more are looked up along the chain of their first two or four bytes, so that
+// the search compares only places that begin alike.
 class BlockMatcher {
 public:
     void Prepare(std::string_view block)
     {
         block_ = block;
-        ++generation_;
-        if (generation_ == 0) {
-            stamp_.fill(0);
-            generation_ = 1;
-        }
-        next_.assign(block.size(), kNone);
-        for (size_t p = block.size() < 2 ? 0 : block.size() - 1; p-- > 0;) {
-            const uint16_t key = Key(p);
-            next_[p] = stamp_[key] == generation_ ? last_[key] : kNone;
-            last_[key] = static_cast<uint16_t>(p);
-            stamp_[key] = generation_;
-        }
+        pairs_.Prepare(block);
+        quads_.Prepare(block);
     }
 
     // The first position p in [from, at] at which the `length` bytes at `at` occur (`at` at worst).
@@ -106,34 +149,39 @@ public:
             const void* hit = std::memchr(block_.data() + from, block_[at], at - from + 1);
             return static_cast<size_t>(static_cast<const char*>(hit) - block_.data());
         }
-        const uint16_t key = Key(at);
-        uint16_t& cursor = last_[key];  // the first pair of the chain inside the window
-        while (cursor < windowStart)
-            cursor = next_[cursor];
-        size_t p = from + 1 < block_.size() && Key(from) == key ? from : cursor;
-        while (p < from)
-            p = next_[p];
-        for (; p < at; p = next_[p]) {
-            if (std::memcmp(block_.data() + p, block_.data() + at, length) == 0)
+        if (length < 4)
+            return Walk(pairs_, at, length, from, windowStart);
+        return Walk(quads_, at, length, from, windowStart);
+    }
+
+private:
+    template <class Chain>
+    size_t Walk(Chain& chain, size_t at, size_t length, size_t from, size_t windowStart)
+    {
+        const char* run = block_.data() + at;
+        for (uint16_t p = chain.First(Chain::Key(run), from, windowStart); p < at; p = chain.Next(p)) {
+            // Equal keys may still differ (hashes); the last byte tells most misses apart at once.
+            const char* candidate = block_.data() + p;
+            if (candidate[length - 1] == run[length - 1] && std::memcmp(candidate, run, length) == 0)
                 return p;
         }
         return at;
     }
 
-private:
-    uint16_t Key(size_t p) const { return static_cast<uint16_t>(Byte(block_, p) << 8 | Byte(block_, p + 1)); }
-
     std::string_view block_;
-    std::vector<uint16_t> next_;
-    std::array<uint16_t, 65536> last_{};
-    std::array<uint32_t, 65536> stamp_{};
-    uint32_t generation_ = 0;
+    ByteChain<2> pairs_;
+    ByteChain<4> quads_;
+
+public:
+    std::string codes;  // the first pass's output, kept for its capacity
 };
 
 // The first pass's output: literals, blank-and-character bytes and back-references.
 class CodeWriter {
 public:
-    std::string out;
+    explicit CodeWriter(std::string& buffer) : out(buffer) { out.clear(); }
+
+    std::string& out;
 
     void Literal(uint8_t c)
     {
@@ -197,7 +245,12 @@ std::string MergeLiteralRuns(std::string_view codes)
     return out;
 }
 
-thread_local BlockMatcher t_matcher;
+// The chains take about a megabyte: one set per thread, on the heap.
+BlockMatcher& Matcher()
+{
+    thread_local const std::unique_ptr<BlockMatcher> matcher = std::make_unique<BlockMatcher>();
+    return *matcher;
+}
 
 } // namespace
 
@@ -208,10 +261,10 @@ bool T_MeDoc::IsPalmDoc(std::string_view file)
 
 std::string T_MeDoc::CompressRecord(std::string_view block)
 {
-    BlockMatcher& matcher = t_matcher;
+    BlockMatcher& matcher = Matcher();
     matcher.Prepare(block);
-    CodeWriter codes;
-    codes.out.reserve(block.size() + block.size() / 8);
+    CodeWriter codes(matcher.codes);
+    codes.out.reserve(2 * kRecordSize);
     const size_t n = block.size();
     size_t i = 0;
     size_t j = 1;
