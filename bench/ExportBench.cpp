@@ -1,5 +1,5 @@
-// Export of the whole 10,000-node, 50 MB notebook to hierarchical text, import of that text back,
-// and the record compression of e-book files, both ways.
+// Export of the whole 10,000-node, 50 MB notebook to hierarchical text and to rich text, import
+// of that text back, and the record compression of e-book files, both ways.
 //   bench_export --benchmark_filter=Text
 //
 // Counters: bytes_per_second is the text written, read, compressed or decompressed.
@@ -10,6 +10,8 @@
 #include "storage/Export.h"
 #include "storage/Files.h"
 #include "storage/MeDoc.h"
+#include "storage/RichExport.h"
+#include "storage/RichExportWriter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -92,6 +94,21 @@ void ImportText(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * book.text.size()));
 }
 BENCHMARK(ImportText)->Unit(benchmark::kMillisecond);
+
+void ExportRtf(benchmark::State& state)
+{
+    Notebook& book = Book();
+    const T_RichFormat format;
+    size_t bytes = 0;
+    for (auto _ : state) {
+        T_RichExportWriter writer(format);
+        std::string rtf;
+        benchmark::DoNotOptimize(writer.Write(book.tree.root, rtf));
+        bytes = rtf.size();
+    }
+    state.counters["rtf_MB"] = static_cast<double>(bytes) / 1e6;
+}
+BENCHMARK(ExportRtf)->Unit(benchmark::kMillisecond);
 
 void PalmDocCompress(benchmark::State& state)
 {

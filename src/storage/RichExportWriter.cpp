@@ -88,18 +88,18 @@ public:
             core.SetParaFormat(para);
         }
     }
-    // One line end after the last line that holds text, none more.
+    // One line end after the last line that holds text, none more. Only the end of the text is
+    // looked at: the editor may hold a thousand lines.
     void EndWithOneBreak()
     {
-        const std::string text = core.GetText();
-        size_t keep = text.size();
-        while (keep >= 2 && text.compare(keep - 2, 2, "\r\n") == 0 && (keep < 4 || text.compare(keep - 4, 2, "\r\n") == 0))
-            keep -= 2;
-        if (keep < text.size()) {
-            core.SetSel(static_cast<int>(keep), End());
+        int end = End();
+        while (end >= 4 && core.GetTextRange(end - 4, end) == "\r\n\r\n")
+            end -= 2;
+        if (end < End()) {
+            core.SetSel(end, End());
             core.ReplaceSel("");
         }
-        if (End() > 0 && !core.GetText().ends_with("\r\n")) {
+        if (End() > 0 && (End() < 2 || core.GetTextRange(End() - 2, End()) != "\r\n")) {
             CaretToEnd();
             core.ReplaceSel("\r\n");
         }
