@@ -2,6 +2,8 @@
 // with its code strip, the work inside the progress dialog, the new tab of an import.
 #include "app/MainForm.h"
 
+#include "app/MainDialogs.h"
+
 #include "pages/Page.h"
 #include "pages/PageControl.h"
 #include "pages/PageControlFixture.h"
@@ -122,6 +124,23 @@ TEST_F(MainExportTest, ExportThenImportGivesTheTreeBackInANewTab)
     for (vcl::TTreeNode* n = imported->Tree()->Items().GetFirstNode(); n; n = n->GetNext())
         titles += std::to_string(n->Level()) + n->Text() + ";";
     EXPECT_EQ(titles, "0ルート;1第一章;2節;1second;"_sj);
+}
+
+// The main window's plain save dialog: Qt's own dialog without the code strip, in the folder of
+// the proposed file, asking before it overwrites.
+TEST_F(MainExportTest, PlainSaveDialogStartsAtTheProposedFile)
+{
+    orrelin::TSaveFileDialog dialog(nullptr, "名前を付けて保存"_sj, Path("sub.txt"));
+    prompter.AnswerDialog<orrelin::TSaveFileDialog>([&](orrelin::TSaveFileDialog& d) {
+        EXPECT_EQ(d.Dialog().directory().absolutePath(), dir.path());
+        EXPECT_EQ(win::QStringToSjis(d.Dialog().windowTitle()), "名前を付けて保存"_sj);
+        EXPECT_FALSE(d.Dialog().testOption(QFileDialog::DontConfirmOverwrite));
+        EXPECT_FALSE(d.Strip().isVisibleTo(&d.Dialog()));
+        d.Dialog().selectFile(QStringLiteral("other.txt"));
+        return vcl::mrOk;
+    });
+    ASSERT_TRUE(dialog.Execute());
+    EXPECT_EQ(dialog.FileName, Path("other.txt"));
 }
 
 } // namespace
