@@ -156,9 +156,9 @@ void TfrmOrrelin::SaveAttachmentAs(TfraPage& page)
 bool TfrmOrrelin::ChooseSaveFile(const std::string& title, const std::string& fileName, std::string& chosen)
 {
     TSaveFileDialog dialog(this, title, fileName);
-    if (vcl::RunModal(dialog) != vcl::mrOk || dialog.FileName().empty())
+    if (!dialog.Execute() || dialog.FileName.empty())
         return false;
-    chosen = dialog.FileName();
+    chosen = dialog.FileName;
     return true;
 }
 

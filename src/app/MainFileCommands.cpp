@@ -21,8 +21,7 @@ vcl::TAction& AsAction(vcl::TObject* sender) { return *static_cast<vcl::TAction*
 // export, saving a node as HTML, and the notebook properties.
 bool IsLaterCommand(const std::string& name)
 {
-    return name == "acFileExport" || name == "acFileImport" || name == "acFileRichExport" ||
-           name == "acFileRtf2Htm" || name == "acFileProp";
+    return name == "acFileRichExport" || name == "acFileRtf2Htm" || name == "acFileProp";
 }
 
 } // namespace
@@ -92,6 +91,10 @@ void TfrmOrrelin::RunFileCommand(const std::string& name)
         SavePage(active, true);
     } else if (name == "acFileSaveAll") {
         SaveAllPages();
+    } else if (name == "acFileExport") {
+        ExportText();
+    } else if (name == "acFileImport") {
+        ImportText();
     }
 }
 

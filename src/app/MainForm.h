@@ -58,6 +58,9 @@ class T_ToolButtonEx;
 class T_TreeNode;
 class TfraPage;
 class TfrmDropSelect;
+class TfrmExport;
+class TfrmExportProgress;
+class TfrmImport;
 struct TTemplateHost;
 
 class TfrmOrrelin : public QMainWindow, public T_SettingsHost {
@@ -190,6 +193,15 @@ private:
     bool SaveAllPages();
     // The Save dialog for `page`: the chosen name, empty on Cancel.
     std::string AskSaveFileName(const TfraPage& page);
+    // Text export and import (MainExport.cpp): the option dialogs, then the work in front of the
+    // progress dialog. The forms live from their first use on.
+    void ExportText();
+    void ImportText();
+    TfrmExportProgress& ExportProgress();
+    // Owned by the window as their Qt parent.
+    TfrmExport* frmExport_ = nullptr;
+    TfrmImport* frmImport_ = nullptr;
+    TfrmExportProgress* frmExportProgress_ = nullptr;
     vcl::TTimer tmrAutoSave_{0, [this] { tmrAutoSaveTimer(); }};
     bool saving_ = false;
 

@@ -11,6 +11,7 @@
 #include "myVCL/Types.h"
 #include "myVCL/ui/Pages.h"
 #include "pages/NodeBuffers.h"
+#include "storage/Export.h"
 
 #include <array>
 #include <cstdint>
@@ -167,6 +168,9 @@ public:
     void NewFile();
     // Raises what the import raises, after closing the new tab.
     void ImportToNewPage(const R_Export& options);
+    // Progress and cancel of ImportToNewPage, for a progress dialog in front of it.
+    TExportProgressEvent OnImportProgress;
+    const T_CancelToken* ImportCancelToken = nullptr;
     // One session line per tab with a file, in tab order; the old lines stay when there is none.
     void SaveSession(vcl::TStringList& lines) const;
     void RestoreSession(const vcl::TStringList& lines);

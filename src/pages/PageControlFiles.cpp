@@ -163,7 +163,10 @@ void T_PageControl::ImportToNewPage(const R_Export& options)
     page->OnImportEvent = [this](int counter, int total) {
         if (OnStatusText)
             OnStatusText(this, vcl::Format("%d / %d", {counter, total}));
+        if (OnImportProgress)
+            OnImportProgress(counter, total);
     };
+    page->ExportCancelToken = ImportCancelToken;
     try {
         page->ImportFile(options);
         page->SetState(TfraPage::kStateListVisible, sysOptions_.Contains(TSysOption::eSYS_VISIBLELIST));

@@ -6,6 +6,7 @@
 #include "platform/win/Exception.h"
 #include "platform/win/Files.h"
 #include "storage/Files.h"
+#include "storage/MeDoc.h"
 
 #include <utility>
 
@@ -51,19 +52,31 @@ std::string ShieldHeadingLikeLines(std::string_view body, char nest)
 {
     std::string out;
     out.reserve(body.size() + 8);
-    bool lineStart = true;
-    for (size_t i = 0; i < body.size(); ++i) {
-        if (lineStart && body[i] == nest)
+    size_t copied = 0;
+    for (size_t at = body.find(nest); at != std::string_view::npos; at = body.find(nest, at + 1)) {
+        if (at == 0 || (at >= 2 && body[at - 1] == '\n' && body[at - 2] == '\r')) {
+            out.append(body.substr(copied, at - copied));
             out += ' ';
-        out += body[i];
-        lineStart = body[i] == '\n' && i > 0 && body[i - 1] == '\r';
+            copied = at;
+        }
     }
+    out.append(body.substr(copied));
     return out;
 }
 
 std::string PlainBody(const T_TreeNode& node)
 {
     return node.DocType == T_TreeNode::kDocRtf ? RtfToText(node.Body) : node.Body;
+}
+
+// The body without trailing blanks and line ends, heading-like lines shielded when asked.
+std::string ExportBody(const T_TreeNode& node, bool shield, char nest)
+{
+    if (node.DocType == T_TreeNode::kDocRtf) {
+        const std::string text = RtfToText(node.Body);
+        return TrimRight(shield ? ShieldHeadingLikeLines(text, nest) : text);
+    }
+    return TrimRight(shield ? ShieldHeadingLikeLines(node.Body, nest) : std::string_view(node.Body));
 }
 
 std::u16string SwapBytePairs(std::string_view bytes)
@@ -176,8 +189,10 @@ std::string DecodeImportText(std::string_view bytes, uint8_t& code)
     case 4:
     case 5: {
         std::string le(bytes);
-        // Only the byte-order mark tells big-endian text apart.
-        if (le.size() >= 2 && static_cast<unsigned char>(le[0]) == 0xFE && static_cast<unsigned char>(le[1]) == 0xFF) {
+        // A byte-order mark decides; without one the code chosen does (5: big-endian).
+        const bool markLe = le.size() >= 2 && static_cast<unsigned char>(le[0]) == 0xFF && static_cast<unsigned char>(le[1]) == 0xFE;
+        const bool markBe = le.size() >= 2 && static_cast<unsigned char>(le[0]) == 0xFE && static_cast<unsigned char>(le[1]) == 0xFF;
+        if (markBe || (code == 5 && !markLe)) {
             for (size_t i = 0; i + 1 < le.size(); i += 2)
                 std::swap(le[i], le[i + 1]);
         }
@@ -263,12 +278,44 @@ bool T_Export::ExportLines(T_TreeNode* start, std::vector<std::string>& lines)
         } else {
             lines.push_back(marks + node->Text());
         }
-        const std::string body = PlainBody(*node);
-        lines.push_back(TrimRight(shield ? ShieldHeadingLikeLines(body, nest) : body));
+        lines.push_back(ExportBody(*node, shield, nest));
         lines.emplace_back();
         ++Counter;
         Progress();
     }
+    return true;
+}
+
+bool T_Export::PalmDocLines(T_TreeNode* start, std::vector<std::string>& lines)
+{
+    Options.TitleRet = false;
+    Options.NestMark = ".";
+    Options.NodeMark.clear();
+    if (start) {
+        // A start node without text of its own is no chapter: its children are the top level.
+        if (HasNonBlank(PlainBody(*start))) {
+            if (!ExportLines(start, lines))
+                return false;
+        } else {
+            for (vcl::TTreeNode* child = start->GetFirstChild(); child; child = child->GetNextSibling()) {
+                if (!ExportLines(static_cast<T_TreeNode*>(child), lines))
+                    return false;
+            }
+        }
+    }
+    // The index counts lines of the text, and a body is one item of several lines.
+    std::vector<std::string> textLines;
+    textLines.reserve(lines.size() * 2);
+    for (std::string& item : lines) {
+        if (item.find_first_of("\r\n") == std::string::npos) {
+            textLines.push_back(std::move(item));
+        } else {
+            for (std::string& line : SplitTextLines(item))
+                textLines.push_back(std::move(line));
+        }
+    }
+    T_MeDoc::WritePdbIndex(textLines, '.', "");
+    lines = std::move(textLines);
     return true;
 }
 
@@ -277,7 +324,7 @@ bool T_Export::Export(const R_Export& options, T_TreeNode* start)
     Options = options;
     Counter = 0;
     Total = 0;
-    if (Options.Format != 0)
+    if (Options.Format > 1)
         throw vcl::Exception("この形式の書き出しはまだできません。"_sj);
     if (start) {
         if (start == start->Owner()->GetFirstNode()) {
@@ -288,14 +335,31 @@ bool T_Export::Export(const R_Export& options, T_TreeNode* start)
         }
     }
     std::vector<std::string> lines;
-    if (!ExportLines(start, lines))
+    if (Options.Format == 1) {
+        if (!PalmDocLines(start, lines))
+            return false;
+    } else if (!ExportLines(start, lines)) {
         return false;
+    }
+    size_t length = 0;
+    for (const std::string& line : lines)
+        length += line.size() + 2;
     std::string text;
+    text.reserve(length);
     for (const std::string& line : lines) {
         text += line;
         text += "\r\n";
     }
-    const std::string bytes = EncodeExportText(text, Options.SaveFileCode, Options.LineBreak == 1);
+    lines = {};
+    std::string bytes;
+    if (Options.Format == 1) {
+        const size_t slash = Options.FileName.find_last_of('/');
+        bytes = T_MeDoc::SaveToPdb(slash == std::string::npos ? Options.FileName : Options.FileName.substr(slash + 1), text);
+    } else if (Options.SaveFileCode <= 1 && Options.LineBreak != 1) {
+        bytes = std::move(text);  // Shift_JIS with CR LF: the text as it stands
+    } else {
+        bytes = EncodeExportText(text, Options.SaveFileCode, Options.LineBreak == 1);
+    }
     win::FileReplacement file(Options.FileName);
     file.Sink().ExpectSize(bytes.size());
     file.Sink().Write(bytes);
@@ -401,7 +465,21 @@ bool T_Export::Import(const R_Export& options, vcl::TTreeNodes& tree)
     Counter = 0;
     Total = 0;
     const std::string bytes = win::ReadFileBytes(Options.FileName);
-    if (bytes.starts_with("{\\rtf1\\ansi") || (bytes.size() >= 68 && bytes.compare(60, 8, "TEXtREAd") == 0))
+    if (T_MeDoc::IsPalmDoc(bytes)) {
+        Options.NodeMark.clear();
+        Options.NestMark = ".";
+        std::vector<std::string> lines = SplitTextLines(T_MeDoc::LoadFromPdb(bytes));
+        T_MeDoc::ReadPdbIndex(lines, '.', "");
+        // The index knows one level; below a root of the file's own every heading goes one down.
+        if (lines.size() >= 2 && lines.front() == ".ルート"_sj) {
+            for (size_t i = 1; i < lines.size(); ++i) {
+                if (lines[i].starts_with('.'))
+                    lines[i].insert(0, 1, '.');
+            }
+        }
+        return ImportLines(std::move(lines), tree);
+    }
+    if (bytes.size() > 11 && bytes.starts_with("{\\rtf1\\ansi"))
         throw vcl::Exception("この形式のファイルはまだ取り込めません。"_sj);
     const std::string text = DecodeImportText(bytes, Options.OpenFileCode);
     return ImportLines(SplitTextLines(text), tree);

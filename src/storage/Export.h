@@ -42,8 +42,8 @@ public:
     const T_CancelToken* CancelToken = nullptr;
 
     // Writes `start` and its subtree (every node of the container when `start` is its first node)
-    // to `options.FileName`. Only hierarchical text (Format 0) is written here; the other formats
-    // raise vcl::Exception. The file is replaced whole when everything is ready, so a cancelled or
+    // to `options.FileName` as hierarchical text (Format 0) or as an e-book (Format 1); the rich
+    // format raises vcl::Exception. The file is replaced whole when everything is ready, so a cancelled or
     // failed run leaves the old file (or none) under that name. False when cancelled.
     bool Export(const R_Export& options, T_TreeNode* start);
 
@@ -57,6 +57,8 @@ public:
     bool ImportLines(std::vector<std::string> lines, vcl::TTreeNodes& tree);
 
 private:
+    // The lines of an e-book: the index, then titles and bodies.
+    bool PalmDocLines(T_TreeNode* start, std::vector<std::string>& lines);
     bool CancelRequested() const { return CancelToken && CancelToken->Cancelled(); }
     void Progress() const
     {

@@ -495,18 +495,18 @@ TEST_F(MainSaveTest, FileActionsFollowTheNotebooksState)
     Settings().AlwaysCanSave = false;
     const Case cases[] = {
         {"nothing open", [] {}, "1100000000000"},
-        {"one clean notebook", [&] { first = &Open("a.qon", Book::Clean); }, "1111000010000"},
-        {"modified", [&] { first->SetState(TfraPage::kStateModified, true); }, "1111001111000"},
-        {"a second, active", [&] { Open("b.qon", Book::Clean); }, "1111100011000"},
-        {"the first active again", [&] { form.Pages()->SetActivePageIndex(0); }, "1111111111000"},
-        {"save-prohibited", [&] { first->SaveProhibited = true; }, "1111111010000"},
+        {"one clean notebook", [&] { first = &Open("a.qon", Book::Clean); }, "1111000010110"},
+        {"modified", [&] { first->SetState(TfraPage::kStateModified, true); }, "1111001111110"},
+        {"a second, active", [&] { Open("b.qon", Book::Clean); }, "1111100011110"},
+        {"the first active again", [&] { form.Pages()->SetActivePageIndex(0); }, "1111111111110"},
+        {"save-prohibited", [&] { first->SaveProhibited = true; }, "1111111010110"},
         {"always savable",
          [&] {
              first->SaveProhibited = false;
              first->SetState(TfraPage::kStateModified, false);
              Settings().AlwaysCanSave = true;
          },
-         "1111110111000"},
+         "1111110111110"},
         {"tab changes locked", [&] { form.Pages()->SetAllowChange(false); }, "1100000000000"},
     };
     for (const Case& c : cases) {

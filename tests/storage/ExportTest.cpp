@@ -3,7 +3,9 @@
 #include "platform/win/Codepage932.h"
 #include "platform/win/Exception.h"
 #include "platform/win/Files.h"
+#include "myVCL/Jconv.h"
 #include "storage/Files.h"
+#include "storage/MeDoc.h"
 #include "support/FileBytes.h"
 
 #include <gtest/gtest.h>
@@ -183,7 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
         ImportCase{"Empty", "", "ルート|\n"_sj},
         ImportCase{"FirstHeadingOtherThanRootGetsARoot", ".t\nbody\n..c", "ルート|\n  t|body/\n    c|\n"_sj},
         ImportCase{"TextBeforeFirstHeadingIsRootBody", "intro\r\n.a\r\nx", "ルート|intro/\n  a|x/\n"_sj},
-        // A heading far too deep goes one level down; the marks beyond stay in the title.
+        // A heading far too deep goes one level down; the marks beyond that depth stay in the
+        // title: four marks under a parent of two give a child of depth three titled ".b".
         ImportCase{"TooDeepKeepsSurplusMarksInTitle", ".ルート\r\n..a\r\n....b\r\n...c"_sj,
                    "ルート|\n  a|\n    .b|\n    c|\n"_sj},
         ImportCase{"ShallowerGoesBackUp", ".ルート\n..a\n...b\n..c\n"_sj, "ルート|\n  a|\n    b|\n  c|\n"_sj},
@@ -228,12 +231,83 @@ TEST_P(DecodeText, ReadsTheFileCode)
 
 INSTANTIATE_TEST_SUITE_P(
     Export, DecodeText,
-    ::testing::Values(CodeCase{"Utf16BeWithoutMarkIsLittleEndian", std::string("\0a\0b", 4), 5, win::WideToSjis(u"\u6100\u6200"), 5},
+    ::testing::Values(CodeCase{"Utf16BeWithoutMarkIsBigEndian", std::string("\0a\0b", 4), 5, "ab", 5},
+                      CodeCase{"Utf16LeMarkWinsOverBigEndianChoice", std::string("\xFF\xFE" "a\0b\0", 6), 5, "ab", 5},
                       CodeCase{"Utf16BeWithMark", std::string("\xFE\xFF\0a\0b", 6), 5, "ab", 5},
                       CodeCase{"Utf16LeDetected", std::string("\xFF\xFE" "a\0b\0", 6), 0, "ab", 4},
                       CodeCase{"InvalidUtf8IsShiftJis", "\x82\xA0\xFF", 6, "\x82\xA0\xFF", 1},
                       CodeCase{"Utf8WithMark", "\xEF\xBB\xBF\xE3\x81\x82", 6, "あ"_sj, 6},
                       CodeCase{"PlainAsciiDetectedAsShiftJis", "abc", 0, "abc", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+std::string Utf16(std::string_view sjis, bool big, bool mark)
+{
+    std::string out;
+    if (mark)
+        out = big ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t unit : win::SjisToWide(sjis)) {
+        const char hi = static_cast<char>(unit >> 8);
+        const char lo = static_cast<char>(unit & 0xFF);
+        out += big ? hi : lo;
+        out += big ? lo : hi;
+    }
+    return out;
+}
+
+struct FileCodeCase {
+    const char* name;
+    uint8_t code;  // as the file dialogs' code lists number them
+    bool mark;     // with a byte-order mark
+    bool detected; // the automatic choice finds the code by itself
+};
+
+class FileCodes : public ::testing::TestWithParam<FileCodeCase> {};
+
+// A file of each code and kind of line end, as other programs write it, reads as the same lines
+// when its code is chosen (and when it is detected, where the bytes tell); the text written in
+// each code and line end reads back the same.
+TEST_P(FileCodes, EveryLineEndRoundTrips)
+{
+    const std::vector<std::string> lines = {"日本語の行"_sj, "ascii line", "", "漢字、かな、カナ。"_sj, "end"};
+    const FileCodeCase& c = GetParam();
+    for (const char* lineEnd : {"\r\n", "\n", "\r"}) {
+        std::string text;
+        for (const std::string& line : lines)
+            text += line + lineEnd;
+        std::string bytes;
+        switch (c.code) {
+        case 1: bytes = text; break;
+        case 2: bytes = SjisToJis(text); break;
+        case 3: bytes = SjisToEuc(text, false); break;
+        case 4: bytes = Utf16(text, false, c.mark); break;
+        case 5: bytes = Utf16(text, true, c.mark); break;
+        case 6: bytes = (c.mark ? "\xEF\xBB\xBF" : "") + win::SjisToUtf8(text); break;
+        }
+        uint8_t code = c.code;
+        EXPECT_EQ(SplitTextLines(DecodeImportText(bytes, code)), lines) << c.name << " " << static_cast<int>(lineEnd[0]);
+        EXPECT_EQ(code, c.code);
+        if (c.detected) {
+            code = 0;
+            EXPECT_EQ(SplitTextLines(DecodeImportText(bytes, code)), lines) << c.name << " detected";
+            EXPECT_EQ(code, c.code);
+        }
+    }
+    std::string crlf;
+    for (const std::string& line : lines)
+        crlf += line + "\r\n";
+    for (bool lfOnly : {false, true}) {
+        uint8_t code = c.code;
+        EXPECT_EQ(SplitTextLines(DecodeImportText(EncodeExportText(crlf, c.code, lfOnly), code)), lines) << lfOnly;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Export, FileCodes,
+    ::testing::Values(FileCodeCase{"ShiftJis", 1, false, true}, FileCodeCase{"Jis", 2, false, true},
+                      FileCodeCase{"EucJp", 3, false, false}, FileCodeCase{"Utf16LeMark", 4, true, true},
+                      FileCodeCase{"Utf16Le", 4, false, false}, FileCodeCase{"Utf16BeMark", 5, true, true},
+                      FileCodeCase{"Utf16Be", 5, false, false}, FileCodeCase{"Utf8Mark", 6, true, true},
+                      FileCodeCase{"Utf8", 6, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ExportCodes, UnknownCodesRaiseTheirMessages)
@@ -322,6 +396,52 @@ TEST_F(ExportFiles, CancelledImportKeepsTheNodesMadeSoFar)
     EXPECT_FALSE(file.ImportNodes(options, tree.nodes));
     EXPECT_EQ(tree.Outline(), "ルート|\n  a|\n"_sj);
     EXPECT_EQ(file.Version, kNoteFileVersion);
+}
+
+// An e-book keeps the root, its chapters with their bodies in order, and Japanese text; the
+// index knows one level below the root, so deeper chapters come back beside their parents.
+TEST_F(ExportFiles, PalmDocRoundTrip)
+{
+    Tree tree;
+    T_TreeNode* root = tree.Add(nullptr, "ルート"_sj, "前書き"_sj);
+    T_TreeNode* one = tree.Add(root, "第一章"_sj, "一行目\r\n.点で始まる行\r\n\r\n三行目"_sj);
+    tree.Add(one, "節"_sj, "節の本文"_sj);
+    tree.Add(root, "第二章"_sj, "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 x;}}\\f0 rich\\par}", T_TreeNode::kDocRtf);
+    std::string big;
+    for (int i = 0; i < 800; ++i)
+        big += "長い本文の行 "_sj + std::to_string(i) + "\r\n";
+    tree.Add(root, "長い章"_sj, big);
+
+    R_Export options;
+    options.Format = 1;
+    options.NodeMark = "#";  // the e-book sets its own marks
+    options.FileName = Path("book.pdb");
+    T_Export out;
+    ASSERT_TRUE(out.Export(options, root));
+    const std::string file = win::ReadFileBytes(options.FileName);
+    ASSERT_TRUE(T_MeDoc::IsPalmDoc(file));
+    EXPECT_EQ(file.substr(0, 9), "book.pdb ");
+
+    Tree back(T_TreeNode::kDocTxt);
+    T_Export in;
+    ASSERT_TRUE(in.Import(options, back.nodes));
+    std::string bigBody;
+    for (int i = 0; i < 800; ++i)
+        bigBody += "長い本文の行 "_sj + std::to_string(i) + "/";
+    EXPECT_EQ(back.Outline(), "ルート|前書き/\n"
+                              "  第一章|一行目/ .点で始まる行//三行目/\n"
+                              "  節|節の本文/\n"
+                              "  第二章|rich/\n"
+                              "  長い章|"_sj + bigBody + "\n");
+
+    // A root without text is left out: its children are the chapters.
+    root->Body = "  ";
+    ASSERT_TRUE(out.Export(options, root));
+    Tree again(T_TreeNode::kDocTxt);
+    ASSERT_TRUE(in.Import(options, again.nodes));
+    EXPECT_EQ(again.nodes.Count(), 5);
+    EXPECT_EQ(again.First()->Text(), "ルート"_sj);
+    EXPECT_EQ(again.First()->GetFirstChild()->Text(), "第一章"_sj);
 }
 
 TEST_F(ExportFiles, FilesOfOtherFormatsAreRefused)

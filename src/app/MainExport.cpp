@@ -1,0 +1,76 @@
+// Text export and import of the main window: the option dialogs, then the work inside the
+// progress dialog, which shows the counts and stops the work on Cancel or Esc.
+#include "app/MainForm.h"
+
+#include "pages/Page.h"
+#include "pages/PageControl.h"
+#include "platform/vcl/Prompter.h"
+#include "storage/IniFile.h"
+#include "storage/ui/TreeViewEx.h"
+#include "storage/ui/Export.h"
+#include "storage/ui/ExportProgress.h"
+#include "storage/ui/Import.h"
+
+namespace orrelin {
+
+TfrmExportProgress& TfrmOrrelin::ExportProgress()
+{
+    if (!frmExportProgress_)
+        frmExportProgress_ = new TfrmExportProgress(this);
+    return *frmExportProgress_;
+}
+
+void TfrmOrrelin::ExportText()
+{
+    TfraPage* page = ActivePage();
+    if (!page)
+        return;
+    if (!frmExport_)
+        frmExport_ = new TfrmExport(this);
+    const vcl::TTreeNode* node = page->Tree()->CurrentNode();
+    if (frmExport_->Execute(settings_->ExportData, node ? node->Text() : std::string(), page->FileName) != vcl::mrOk)
+        return;
+    const R_Export options = settings_->ExportData;
+    struct Unbind {
+        TfraPage& page;
+        ~Unbind()
+        {
+            page.OnImportEvent = nullptr;
+            page.ExportCancelToken = nullptr;
+        }
+    } unbind{*page};
+    const int result = ExportProgress().ExecuteExport([&](TfrmExportProgress& progress) {
+        page->OnImportEvent = progress.ProgressEvent();
+        page->ExportCancelToken = &progress.CancelToken();
+        return page->ExportNodes(options);
+    });
+    if (result == vcl::mrOk && options.Format == 1 && options.AutoExec && page->OnShellOpen)
+        page->OnShellOpen(options.FileName, "open");
+}
+
+void TfrmOrrelin::ImportText()
+{
+    if (!pages_)
+        return;
+    if (!frmImport_)
+        frmImport_ = new TfrmImport(this);
+    if (frmImport_->Execute(settings_->ExportData) != vcl::mrOk)
+        return;
+    const R_Export options = settings_->ExportData;
+    struct Unbind {
+        T_PageControl& pages;
+        ~Unbind()
+        {
+            pages.OnImportProgress = nullptr;
+            pages.ImportCancelToken = nullptr;
+        }
+    } unbind{*pages_};
+    ExportProgress().ExecuteImport([&](TfrmExportProgress& progress) {
+        pages_->OnImportProgress = progress.ProgressEvent();
+        pages_->ImportCancelToken = &progress.CancelToken();
+        pages_->ImportToNewPage(options);
+        return true;
+    });
+}
+
+} // namespace orrelin

@@ -1,0 +1,226 @@
+#include "storage/ui/Export.h"
+#include "storage/ui/FileDlg.h"
+#include "storage/ui/Import.h"
+
+#include "platform/vcl/Screen.h"
+#include "platform/win/Codepage932.h"
+#include "support/ScriptedPrompter.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace orrelin {
+namespace {
+
+using namespace win::literals;
+
+TEST(SafeFileNameTest, ReplacesWhatCannotStandInAFileName)
+{
+    EXPECT_EQ(SafeFileName("a/b:c"), "a_b_c");
+    EXPECT_EQ(SafeFileName("\"*,/:;<>?\\|x"), "___________x");
+    // The trail byte of 表 is a backslash; it stays.
+    EXPECT_EQ(SafeFileName("表/"_sj), "表_"_sj);
+    EXPECT_EQ(SafeFileName(""), "");
+}
+
+// A click on the button's indicator, where a user clicks a radio button or a check box.
+void Click(QAbstractButton* button)
+{
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+}
+
+class ExportDialogs : public ::testing::Test {
+protected:
+    std::string Path(const char* name) const { return win::QStringToSjis(QDir(dir_.path()).filePath(name)); }
+
+    QTemporaryDir dir_;
+    vcl::TFixedScreen screen_{1, {0, 0, 1280, 1000}, {0, 0, 1280, 1024}};
+    vcl::TScreenScope screenScope_{screen_};
+    testsupport::ScriptedPrompter prompter;
+    vcl::TPrompterScope scope{prompter};
+};
+
+// The user picks the output in the save dialog; the code shown for an unset code is Shift-JIS,
+// and what the dialogs hold goes back into the settings.
+TEST_F(ExportDialogs, ExportStoresTheChoicesOfBothDialogs)
+{
+    R_Export store;
+    store.FileName = Path("old.txt");
+    store.SaveFileCode = 0;
+    store.TitleRet = false;
+    TfrmExport form;
+    std::string proposed;
+    prompter.AnswerDialog<TfrmExport>([&](TfrmExport& d) {
+        d.show();
+        EXPECT_TRUE(d.grpFormat[0]->isChecked());
+        EXPECT_TRUE(d.grpNode[1]->isChecked());
+        EXPECT_TRUE(d.chkTitleRet->isChecked());
+        Click(d.grpNode[0]);
+        Click(d.chkTitleRet);
+        d.edtNodeMark->setFocus();
+        QTest::keyClicks(d.edtNodeMark, "//");
+        prompter.AnswerDialog<T_SaveDialog>([&](T_SaveDialog& s) {
+            EXPECT_EQ(s.CodeBox().currentText(), "Shift-JIS");
+            EXPECT_EQ(s.ReturnBox().count(), 2);
+            EXPECT_EQ(s.Dialog().directory().absolutePath(), dir_.path());
+            proposed = s.FileName;
+            s.ReturnBox().setCurrentIndex(1);
+            s.Dialog().selectFile(QStringLiteral("out.txt"));
+            return vcl::mrOk;
+        });
+        QTest::mouseClick(d.btnConv, Qt::LeftButton);
+        d.hide();
+        return d.result() == QDialog::Accepted ? vcl::mrOk : vcl::mrCancel;
+    });
+    EXPECT_EQ(form.Execute(store, "node", "/notes/book.qon"), vcl::mrOk);
+    EXPECT_EQ(proposed, "_notes_book");
+    EXPECT_EQ(store.FileName, Path("out.txt"));
+    EXPECT_EQ(store.SaveFileCode, 1);
+    EXPECT_EQ(store.LineBreak, 1);
+    EXPECT_EQ(store.NodeMark, "//");
+    EXPECT_TRUE(store.TitleRet);
+    EXPECT_TRUE(store.FromRoot);
+    EXPECT_EQ(store.Format, 0);
+    EXPECT_EQ(prompter.Pending(), 0);
+}
+
+// The proposed names: the node's title (made safe) from the current node, the notebook's name
+// without its extension from the root, nothing for an unnamed notebook.
+TEST_F(ExportDialogs, ProposedFileNames)
+{
+    struct Case {
+        bool fromRoot;
+        const char* title;
+        const char* notebook;
+        const char* proposed;
+    };
+    TfrmExport form;
+    for (const Case c : {Case{false, "a/b:c", "/n/book.qon", "a_b_c"}, Case{true, "t", "", ""},
+                         Case{true, "t", "/n/book.qon", "_n_book"}}) {
+        R_Export store;
+        store.Format = 1;
+        std::string proposed = "unset";
+        prompter.AnswerDialog<TfrmExport>([&](TfrmExport& d) {
+            d.grpNode[c.fromRoot ? 0 : 1]->setChecked(true);
+            prompter.AnswerDialog<T_SaveDialog>([&](T_SaveDialog& s) {
+                proposed = s.FileName;
+                EXPECT_FALSE(s.Strip().isVisibleTo(&s.Dialog()));
+                EXPECT_EQ(s.Dialog().defaultSuffix(), "pdb");
+                return vcl::mrCancel;
+            });
+            d.btnConv->click();
+            // The file dialog was cancelled: the form stays open.
+            EXPECT_EQ(d.result(), 0);
+            return vcl::mrCancel;
+        });
+        form.Execute(store, c.title, c.notebook);
+        EXPECT_EQ(proposed, c.proposed) << c.title;
+    }
+}
+
+TEST_F(ExportDialogs, KindDecidesWhichControlsCanBeUsed)
+{
+    struct Case {
+        int format;
+        bool marks;
+        bool titleRet;
+        bool autoExec;
+        bool nodeFont;
+    };
+    TfrmExport form;
+    R_Export store;
+    prompter.AnswerDialog<TfrmExport>([&](TfrmExport& d) {
+        d.show();
+        for (const Case c : {Case{1, false, false, true, false}, Case{2, true, true, false, true},
+                             Case{0, true, true, false, false}}) {
+            Click(d.grpFormat[c.format]);
+            EXPECT_EQ(d.edtNodeMark->isEnabled(), c.marks) << c.format;
+            EXPECT_EQ(d.edtNestMark->isEnabled(), c.marks) << c.format;
+            EXPECT_EQ(d.Label1->isEnabled(), c.marks) << c.format;
+            EXPECT_EQ(d.chkTitleRet->isEnabled(), c.titleRet) << c.format;
+            EXPECT_EQ(d.chkAutoExec->isEnabled(), c.autoExec) << c.format;
+            EXPECT_EQ(d.btnNodeFont->isEnabled(), c.nodeFont) << c.format;
+            EXPECT_EQ(d.lblNodeFont->isEnabled(), c.nodeFont) << c.format;
+        }
+        Click(d.grpFormat[1]);
+        d.hide();
+        return vcl::mrCancel;
+    });
+    store.NestMark = "*";
+    const R_Export before = store;
+    EXPECT_EQ(form.Execute(store, "", ""), vcl::mrCancel);
+    // Cancelled: the settings stay as they were.
+    EXPECT_EQ(store.Format, before.Format);
+    EXPECT_EQ(store.NestMark, "*");
+}
+
+TEST_F(ExportDialogs, NodeFontComesFromTheFontDialog)
+{
+    TfrmExport form;
+    R_Export store;
+    store.Format = 2;
+    store.NodeFont.FontSize = "big";
+    prompter.AnswerDialog<TfrmExport>([&](TfrmExport& d) {
+        prompter.AnswerDialog<TNodeFontDialog>([](TNodeFontDialog& f) {
+            EXPECT_EQ(f.Dialog().currentFont().pointSize(), 9);
+            f.Dialog().setCurrentFont(QFont(QStringLiteral("Sans"), 14));
+            return vcl::mrOk;
+        });
+        d.btnNodeFont->click();
+        EXPECT_TRUE(d.lblNodeFont->text().endsWith(QStringLiteral(" 14pt")));
+        return vcl::mrOk;
+    });
+    form.Execute(store, "", "");
+    EXPECT_EQ(store.NodeFont.FontSize, "14");
+}
+
+TEST_F(ExportDialogs, ImportNeedsANestingMarkAndStoresTheFileAndCode)
+{
+    R_Export store;
+    store.NestMark = "";
+    store.OpenFileCode = 3;
+    store.FileName = Path("in.txt");
+    TfrmImport form;
+    prompter.AnswerDialog<TfrmImport>([&](TfrmImport& d) {
+        d.show();
+        EXPECT_FALSE(d.btnOk->isEnabled());
+        d.edtNestMark->setFocus();
+        QTest::keyClicks(d.edtNestMark, "#");
+        EXPECT_TRUE(d.btnOk->isEnabled());
+        QTest::keyClick(d.edtNestMark, Qt::Key_Backspace);
+        EXPECT_FALSE(d.btnOk->isEnabled());
+        QTest::keyClicks(d.edtNestMark, "*x");
+        EXPECT_EQ(d.edtNestMark->text(), "*");
+        Click(d.grpNode[2]);
+        prompter.AnswerDialog<T_OpenDialog>([&](T_OpenDialog& o) {
+            EXPECT_EQ(o.CodeBox().currentIndex(), 3);
+            EXPECT_EQ(win::QStringToSjis(o.CodeBox().itemText(0)), "自動判定"_sj);
+            EXPECT_FALSE(o.ReturnBox().isVisibleTo(&o.Dialog()));
+            EXPECT_EQ(o.Dialog().nameFilters().size(), 4);
+            o.CodeBox().setCurrentIndex(6);
+            o.Dialog().selectFile(win::SjisToQString(o.FileName));
+            return vcl::mrOk;
+        });
+        QTest::mouseClick(d.btnOk, Qt::LeftButton);
+        d.hide();
+        return d.result() == QDialog::Accepted ? vcl::mrOk : vcl::mrCancel;
+    });
+    ASSERT_EQ(form.Execute(store), vcl::mrOk);
+    EXPECT_EQ(store.NestMark, "*");
+    EXPECT_EQ(store.OpenFileCode, 6);
+    EXPECT_EQ(store.FileName, Path("in.txt"));
+    EXPECT_EQ(store.NodeType, TNodeType::eNODE_RTF);
+}
+
+} // namespace
+} // namespace orrelin
