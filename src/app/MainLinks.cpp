@@ -8,7 +8,7 @@
 #include "pages/LinkFollow.h"
 #include "pages/PageControl.h"
 #include "platform/vcl/Prompter.h"
-#include "platform/vcl/SysUtils.h"
+#include "platform/vcl/FileNames.h"
 #include "platform/vcl/ui/WaitCursor.h"
 #include "storage/IniFile.h"
 #include "storage/Rtf2Htm.h"
