@@ -10,6 +10,8 @@
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
 #include <QFontMetrics>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -26,6 +28,7 @@ namespace richedit {
 namespace {
 
 constexpr size_t kNone = static_cast<size_t>(-1);
+constexpr QChar kBulletChar(0x2022);
 constexpr int kRebuildBytes = 64 * 1024;
 
 bool IsFixedPitch(const TCharAttrs& a) noexcept { return (a.pitchAndFamily & 0x03) == 1 || (a.pitchAndFamily & 0xF0) == 0x30; }
@@ -92,11 +95,16 @@ const QTextCharFormat& TRichEdit::ViewCharFormat(int format)
     return viewFormats_[id];
 }
 
+double TRichEdit::TwipsToPixels(long long twips) const
+{
+    const double dpi = logicalDpiX() > 0 ? logicalDpiX() : 96;
+    return static_cast<double>(twips) * dpi / 1440.0;
+}
+
 QTextBlockFormat TRichEdit::ViewBlockFormat(int format) const
 {
     const TParaAttrs& a = core_.Document().ParaAttrs(format);
-    const double dpi = logicalDpiX() > 0 ? logicalDpiX() : 96;
-    const auto px = [dpi](long long twips) { return static_cast<double>(twips) * dpi / 1440.0; };
+    const auto px = [this](long long twips) { return TwipsToPixels(twips); };
     QTextBlockFormat block;
     block.setLeftMargin(px(static_cast<long long>(a.startIndent) + a.offset));
     block.setTextIndent(px(-static_cast<long long>(a.offset)));
@@ -125,17 +133,88 @@ void TRichEdit::ApplyBlockFormat(QTextCursor& cursor, size_t paragraph)
     ApplyBullets(cursor, a);
 }
 
+// A bulleted paragraph shows its bullet at the start indent and the text of every line, the
+// first one too, at the offset; where the offset leaves no room for the bullet and a blank, the
+// text starts behind them. The block stays in a list of its own, but the view draws the bullet
+// itself (PaintBullets): Qt's marker would stand just left of the first line's text, and its
+// list indent would move the text.
 void TRichEdit::ApplyBullets(QTextCursor& cursor, const TParaAttrs& a)
 {
     QTextList* list = cursor.block().textList();
-    if (a.numbering == PFN_BULLET && list == nullptr) {
+    if (a.numbering != PFN_BULLET) {
+        if (list != nullptr)
+            list->remove(cursor.block());
+        return;
+    }
+    if (list == nullptr) {
         QTextListFormat bullets;
-        bullets.setStyle(QTextListFormat::ListDisc);
+        bullets.setStyle(QTextListFormat::ListStyleUndefined);
         bullets.setIndent(0);
         cursor.createList(bullets);
-    } else if (a.numbering != PFN_BULLET && list != nullptr) {
-        list->remove(cursor.block());
     }
+    const QFontMetricsF metrics(BulletFont(cursor.block()), this);
+    const double room = metrics.horizontalAdvance(kBulletChar) + metrics.horizontalAdvance(QLatin1Char(' '));
+    QTextBlockFormat text;
+    text.setLeftMargin(TwipsToPixels(a.startIndent) + std::max(TwipsToPixels(a.offset), room));
+    text.setTextIndent(0);
+    cursor.mergeBlockFormat(text);
+}
+
+QFont TRichEdit::BulletFont(const QTextBlock& block) const
+{
+    return block.charFormat().font().resolve(document()->defaultFont());
+}
+
+QRectF TRichEdit::BulletRect(size_t paragraph) const
+{
+    const TRichText& doc = core_.Document();
+    if (paragraph >= doc.ParagraphCount() || doc.ParaAttrs(doc.Paragraph(paragraph).format).numbering != PFN_BULLET)
+        return {};
+    if (!ViewHolds(doc.ParagraphCharStart(paragraph)))
+        const_cast<TRichEdit*>(this)->CompleteView();
+    const QTextBlock block = document()->findBlockByNumber(static_cast<int>(paragraph));
+    if (!block.isValid())
+        return {};
+    document()->documentLayout()->blockBoundingRect(block);
+    const QTextLayout* layout = block.layout();
+    if (layout == nullptr || layout->lineCount() == 0)
+        return {};
+    const QTextLine first = layout->lineAt(0);
+    const QFontMetricsF metrics(BulletFont(block), this);
+    const TParaAttrs& a = doc.ParaAttrs(doc.Paragraph(paragraph).format);
+    const double x = layout->position().x() + TwipsToPixels(a.startIndent) - horizontalScrollBar()->value();
+    const double baseline = layout->position().y() + first.y() + first.ascent() - verticalScrollBar()->value();
+    return QRectF(x, baseline - metrics.ascent(), metrics.horizontalAdvance(kBulletChar), metrics.height());
+}
+
+void TRichEdit::PaintBullets(QPainter& painter, const QRect& area)
+{
+    const TRichText& doc = core_.Document();
+    const int top = area.top() + verticalScrollBar()->value();
+    for (QTextBlock block = cursorForPosition(QPoint(0, area.top())).block(); block.isValid(); block = block.next()) {
+        const QRectF bounds = document()->documentLayout()->blockBoundingRect(block);
+        if (bounds.top() > top + area.height())
+            break;
+        const auto paragraph = static_cast<size_t>(block.blockNumber());
+        if (block.textList() == nullptr || paragraph >= doc.ParagraphCount())
+            continue;
+        const QRectF cell = BulletRect(paragraph);
+        if (cell.isEmpty())
+            continue;
+        const QFont font = BulletFont(block);
+        const QTextCharFormat first = block.begin().atEnd() ? block.charFormat() : block.begin().fragment().charFormat();
+        painter.setFont(font);
+        painter.setPen(first.hasProperty(QTextFormat::ForegroundBrush) ? first.foreground().color()
+                                                                        : palette().color(QPalette::Text));
+        painter.drawText(QPointF(cell.left(), cell.top() + QFontMetricsF(font, this).ascent()), QString(kBulletChar));
+    }
+}
+
+void TRichEdit::paintEvent(QPaintEvent* e)
+{
+    QTextEdit::paintEvent(e);
+    QPainter painter(viewport());
+    PaintBullets(painter, e->rect());
 }
 
 // A whole new document in one pass: each block is inserted with its format, instead of being

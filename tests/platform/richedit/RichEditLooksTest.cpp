@@ -1,0 +1,136 @@
+// How the rich-edit control shows its text, read from the geometry of the view: where bulleted
+// paragraphs put their bullet and their lines.
+#include "platform/richedit/ui/RichEdit.h"
+
+#include "platform/win/Codepage932.h"
+
+#include <QApplication>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace richedit;
+using namespace win::literals;
+
+namespace {
+
+struct Looks : ::testing::Test {
+    TRichEdit edit;
+
+    void SetUp() override
+    {
+        edit.resize(320, 400);
+        edit.SetWordWrap(true);
+        edit.show();
+    }
+
+    double Px(int twips) const { return twips * edit.logicalDpiX() / 1440.0; }
+
+    // The left edge of the caret in front of the character at byte `pos`.
+    int CaretX(int pos) const { return edit.PosFromChar(pos).x(); }
+};
+
+// Code page 932 text as RTF writes it: bytes above 0x7F as \'hh.
+std::string RtfText(const std::string& sjis)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    bool trail = false;  // the second byte of a double-byte character may be any byte
+    for (const char c : sjis) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80 && !trail) {
+            out += c;
+        } else {
+            out += "\\'";
+            out += digits[b >> 4];
+            out += digits[b & 15];
+        }
+        trail = !trail && win::IsDBCSLeadByte(c);
+    }
+    return out;
+}
+
+// A paragraph long enough to wrap in the view.
+std::string LongJapanese()
+{
+    std::string text;
+    for (int i = 0; i < 6; ++i)
+        text += "箇条書きの本文が折り返す"_sj;
+    return text;
+}
+
+// A bulleted paragraph shows its bullet at the start indent, and the text of the first line and
+// of every wrapped line at the offset. A paragraph before it, with no indent, shows where the
+// text area starts.
+TEST_F(Looks, BulletStandsAtTheStartIndentAndEveryLineAtTheOffset)
+{
+    struct Case {
+        const char* name;
+        int leftIndent;       // \li, twips
+        int firstIndent;      // \fi, twips
+        double textTwips;     // where the lines are expected, from the text area's edge
+        double bulletTwips;   // where the bullet is expected
+    };
+    const Case cases[] = {
+        {"hanging indent", 360, -360, 360, 0},
+        {"indented and hanging", 1080, -360, 1080, 720},
+        {"wide hanging indent", 720, -720, 720, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string body = LongJapanese();
+        const std::string rtf = "{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128 G;}}\\f0\\fs18 plain\\par"
+                                "\\pard\\fi" + std::to_string(c.firstIndent) + "\\li" + std::to_string(c.leftIndent)
+                                + "{\\pntext *\\tab}{\\*\\pn\\pnlvlblt\\pnindent0{\\pntxtb\\bullet}}"
+                                + RtfText(body) + "\\par\\pard tail}";
+        edit.StreamIn(SF_RTF, rtf);
+        QApplication::processEvents();
+        ASSERT_EQ(edit.Text(), "plain\r\n" + body + "\r\ntail");
+
+        const int edge = CaretX(0);
+        const int start = 7;  // the bulleted paragraph
+        const QTextLayout* layout = edit.document()->findBlockByNumber(1).layout();
+        ASSERT_GE(layout->lineCount(), 2) << "the paragraph does not wrap";
+        const int wrapped = edit.Core().Document().CharToByte(edit.document()->findBlockByNumber(1).position()
+                                                              + layout->lineAt(1).textStart());
+        EXPECT_NEAR(CaretX(start) - edge, Px(c.textTwips), 1.0) << "first line";
+        EXPECT_NEAR(CaretX(wrapped) - edge, Px(c.textTwips), 1.0) << "wrapped line";
+
+        const QRectF bullet = edit.BulletRect(1);
+        ASSERT_FALSE(bullet.isEmpty());
+        EXPECT_NEAR(bullet.left() - edge, Px(c.bulletTwips), 1.0);
+        EXPECT_LE(bullet.right(), CaretX(start)) << "the bullet runs into the text";
+        // On the first line: within the line's height, not above or below it.
+        const QPoint top = edit.PosFromChar(start);
+        EXPECT_GE(bullet.top(), top.y() - 1.0);
+        EXPECT_LE(bullet.bottom(), top.y() + layout->lineAt(0).height() + 1.0);
+
+        EXPECT_TRUE(edit.BulletRect(0).isEmpty()) << "a paragraph without a bullet";
+        EXPECT_TRUE(edit.BulletRect(2).isEmpty()) << "a paragraph without a bullet";
+    }
+}
+
+// With no offset to stand in, the bullet keeps its place at the start indent and the text of
+// every line starts behind it and a blank.
+TEST_F(Looks, BulletWithoutOffsetPushesTheTextBehindIt)
+{
+    const std::string body = LongJapanese();
+    edit.StreamIn(SF_RTF, "{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128 G;}}\\f0\\fs18 plain\\par"
+                          "\\pard\\li720{\\*\\pn\\pnlvlblt{\\pntxtb\\bullet}}" + RtfText(body) + "}");
+    QApplication::processEvents();
+    const int edge = CaretX(0);
+    const QRectF bullet = edit.BulletRect(1);
+    ASSERT_FALSE(bullet.isEmpty());
+    EXPECT_NEAR(bullet.left() - edge, Px(720), 1.0);
+    const QTextLayout* layout = edit.document()->findBlockByNumber(1).layout();
+    ASSERT_GE(layout->lineCount(), 2);
+    const int wrapped = edit.Core().Document().CharToByte(edit.document()->findBlockByNumber(1).position()
+                                                          + layout->lineAt(1).textStart());
+    EXPECT_GT(CaretX(7), bullet.right());
+    EXPECT_EQ(CaretX(wrapped), CaretX(7));
+}
+
+} // namespace
