@@ -133,4 +133,36 @@ TEST_F(Looks, BulletWithoutOffsetPushesTheTextBehindIt)
     EXPECT_EQ(CaretX(wrapped), CaretX(7));
 }
 
+// A bullet is drawn in the format of its paragraph's first character: after a large heading it
+// is as small as its own line, and a large first character makes it large.
+TEST_F(Looks, BulletTakesTheFormatOfItsParagraphsFirstCharacter)
+{
+    struct Case {
+        const char* name;
+        std::string rtf;
+    };
+    const std::string head = "{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128 G;}}\\f0";
+    const std::string bullet = "\\pard\\fi-360\\li360{\\*\\pn\\pnlvlblt{\\pntxtb\\bullet}}";
+    const Case cases[] = {
+        {"after a heading", head + "\\fs48\\b " + RtfText("見出し"_sj) + "\\par" + bullet + "\\fs18\\b0 "
+                                + RtfText("本文です"_sj) + "}"},
+        {"large first character", head + "\\fs18 " + RtfText("本文"_sj) + "\\par" + bullet + "\\fs40 "
+                                      + RtfText("大"_sj) + "\\fs18 " + RtfText("きな字"_sj) + "}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        edit.StreamIn(SF_RTF, c.rtf);
+        QApplication::processEvents();
+        const QRectF bullet = edit.BulletRect(1);
+        ASSERT_FALSE(bullet.isEmpty());
+        const QTextBlock block = edit.document()->findBlockByNumber(1);
+        const QTextLine line = block.layout()->lineAt(0);
+        const double top = block.layout()->position().y() + line.y();
+        EXPECT_GE(bullet.top(), top - 0.5) << "reaches above its line";
+        EXPECT_LE(bullet.bottom(), top + line.height() + 0.5) << "reaches below its line";
+        EXPECT_GE(bullet.height(), 0.6 * line.height()) << "smaller than its line";
+        EXPECT_LE(bullet.right(), CaretX(edit.Core().Document().ParagraphStart(1)));
+    }
+}
+
 } // namespace

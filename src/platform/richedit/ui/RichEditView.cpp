@@ -160,9 +160,13 @@ void TRichEdit::ApplyBullets(QTextCursor& cursor, const TParaAttrs& a)
     cursor.mergeBlockFormat(text);
 }
 
+// The bullet takes the format of its paragraph's first character (of the paragraph mark when
+// the paragraph is empty). The block's own character format will not do: a block made behind
+// text carries over that text's format, a heading's for the first bullet after one.
 QFont TRichEdit::BulletFont(const QTextBlock& block) const
 {
-    return block.charFormat().font().resolve(document()->defaultFont());
+    const QTextCharFormat format = block.begin().atEnd() ? block.charFormat() : block.begin().fragment().charFormat();
+    return format.font().resolve(document()->defaultFont());
 }
 
 QRectF TRichEdit::BulletRect(size_t paragraph) const
@@ -518,6 +522,15 @@ void TRichEdit::CharFormatChanged(int from, int to)
             cursor.setBlockCharFormat(ViewCharFormat(doc.Paragraph(para).MarkFormat()));
         }
     });
+    // A bullet changes with its paragraph's first character, and so may the room it takes.
+    const size_t last = doc.ParagraphAt(to);
+    for (size_t para = doc.ParagraphAt(from); para <= last; ++para) {
+        const TParaAttrs& a = doc.ParaAttrs(doc.Paragraph(para).format);
+        if (a.numbering != PFN_BULLET)
+            continue;
+        QTextCursor at(document()->findBlockByNumber(static_cast<int>(para)));
+        ApplyBullets(at, a);
+    }
     cursor.endEditBlock();
     mirroring_ = false;
 }
