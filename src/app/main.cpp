@@ -3,6 +3,7 @@
 #include "myVCL/ui/InstanceWindow.h"
 #include "platform/keyring/SecretServiceKeyring.h"
 #include "platform/win/NewInstance.h"
+#include "platform/vcl/FontFaces.h"
 #include "platform/vcl/ui/QtPrompter.h"
 #include "platform/vcl/ui/QtScreen.h"
 #include "storage/Files.h"
@@ -22,6 +23,8 @@ int main(int argc, char* argv[])
     orrelin::T_WorkFolder::SweepAbandoned();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orrelin"));
+    // Windows face names from settings and notebooks resolve to installed Japanese faces.
+    vcl::InstallFontFaces();
     vcl::TQtPrompter prompter;
     const vcl::TPrompterScope prompterScope(prompter);
     vcl::TQtScreen screen;

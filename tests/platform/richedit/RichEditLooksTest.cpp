@@ -2,9 +2,12 @@
 // paragraphs put their bullet and their lines.
 #include "platform/richedit/ui/RichEdit.h"
 
+#include "platform/vcl/FontFaces.h"
 #include "platform/win/Codepage932.h"
 
 #include <QApplication>
+#include <QFontInfo>
+#include <QTextCursor>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -163,6 +166,29 @@ TEST_F(Looks, BulletTakesTheFormatOfItsParagraphsFirstCharacter)
         EXPECT_GE(bullet.height(), 0.6 * line.height()) << "smaller than its line";
         EXPECT_LE(bullet.right(), CaretX(edit.Core().Document().ParagraphStart(1)));
     }
+}
+
+// Text in the control's Japanese face shows in an installed face of fixed pitch, as the Windows
+// face: a half-width katakana as wide as a Latin letter, a kanji twice as wide.
+TEST_F(Looks, TheJapaneseFaceShowsInFixedPitch)
+{
+    const std::string text = "ｱｲabc日本"_sj;
+    edit.StreamIn(SF_RTF, "{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fmodern\\fprq1\\fcharset128 "
+                              + RtfText("ＭＳ ゴシック"_sj) + ";}}\\f0\\fs20 " + RtfText(text) + "}");
+    QApplication::processEvents();
+    ASSERT_EQ(edit.Text(), text);
+    const QString family = vcl::ResolveFontFamily(QStringLiteral("ＭＳ ゴシック"));
+    QTextCursor cursor(edit.document());
+    cursor.setPosition(1);
+    EXPECT_EQ(QFontInfo(cursor.charFormat().font()).family().toStdString(), family.toStdString());
+    EXPECT_EQ(QFontInfo(edit.DefaultQFont()).family().toStdString(), family.toStdString());
+
+    // Characters: ｱ 0, ｲ 1, a 2, b 3, c 4, 日 5, 本 6.
+    const QTextLine line = edit.document()->firstBlock().layout()->lineAt(0);
+    const auto width = [&line](int character) { return line.cursorToX(character + 1) - line.cursorToX(character); };
+    EXPECT_GT(width(2), 0);
+    EXPECT_NEAR(width(0), width(2), 0.01);
+    EXPECT_NEAR(width(5), 2 * width(2), 0.01);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/richedit/ui/RichEdit.h"
 
 #include "platform/richedit/CodePages.h"
+#include "platform/vcl/FontFaces.h"
 #include "platform/win/Codepage932.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -58,11 +59,7 @@ void KeepShapesAtTheTop(QTextDocument& fresh)
 QFont TRichEdit::DefaultQFont() const
 {
     const TCharAttrs& a = core_.DefaultAttrs();
-    QFont font(win::SjisToQString(a.face));
-    font.setPointSizeF(a.height / 20.0);
-    if (IsFixedPitch(a))
-        font.setStyleHint(QFont::Monospace);
-    return font;
+    return vcl::WindowsFont(a.face, a.height / 20.0, IsFixedPitch(a));
 }
 
 const QTextCharFormat& TRichEdit::ViewCharFormat(int format)
@@ -76,11 +73,7 @@ const QTextCharFormat& TRichEdit::ViewCharFormat(int format)
         return viewFormats_[id];
     const TCharAttrs& a = core_.Document().CharAttrs(format);
     QTextCharFormat f;
-    QStringList families;
-    if (!a.face.empty())
-        families << win::SjisToQString(a.face);
-    if (IsFixedPitch(a))
-        families << QStringLiteral("monospace");
+    const QStringList families = vcl::FontFamilies(a.face, IsFixedPitch(a));
     if (!families.isEmpty())
         f.setFontFamilies(families);
     f.setFontPointSize(a.height / 20.0);
