@@ -191,4 +191,29 @@ TEST_F(Looks, TheJapaneseFaceShowsInFixedPitch)
     EXPECT_NEAR(width(5), 2 * width(2), 0.01);
 }
 
+// The text keeps a few pixels from the frame, with no margins set and inside margins that are:
+// the first character's cell starts inside them, and a wrapped line ends before the right one.
+TEST_F(Looks, TextKeepsAFewPixelsFromTheFrame)
+{
+    struct Case {
+        int left, top, right, bottom;
+    };
+    for (const Case& c : {Case{0, 0, 0, 0}, Case{10, 6, 20, 4}}) {
+        SCOPED_TRACE(c.left);
+        edit.SetRectMargins(c.left, c.top, c.right, c.bottom);
+        edit.SetText(LongJapanese());
+        QApplication::processEvents();
+        const QPoint first = edit.PosFromChar(0);
+        EXPECT_GE(first.x() - c.left, 2);
+        EXPECT_LE(first.x() - c.left, 6);
+        EXPECT_GE(first.y() - c.top, 2);
+        EXPECT_LE(first.y() - c.top, 6);
+        const QTextLayout* layout = edit.document()->firstBlock().layout();
+        ASSERT_GE(layout->lineCount(), 2);
+        const QTextLine line = layout->lineAt(0);
+        const double right = layout->position().x() + line.x() + line.naturalTextWidth();
+        EXPECT_LE(right, edit.viewport()->width() - c.right - 2);
+    }
+}
+
 } // namespace

@@ -29,6 +29,7 @@ class QPainter;
 class QTextBlock;
 class QTextBlockFormat;
 class QTextCursor;
+class QTextDocument;
 
 namespace richedit {
 
@@ -160,7 +161,8 @@ public:
     // The modifier keys of the key message being handled (else those held now).
     Qt::KeyboardModifiers KeyShiftState() const;
 
-    // The formatting rectangle: margins inside the control, in pixels.
+    // The formatting rectangle: margins inside the control, in pixels, within the few pixels the
+    // control keeps between its frame and the text anyway.
     void SetRectMargins(int left, int top, int right, int bottom);
     // WM_SETREDRAW: while off, the control is not repainted.
     void SetRedraw(bool value);
@@ -235,6 +237,7 @@ private:
     QFont BulletFont(const QTextBlock& block) const;
     double TwipsToPixels(long long twips) const;
     void PaintBullets(QPainter& painter, const QRect& area);
+    void ApplyRectMargins(QTextDocument& view) const;
     void BuildDocument(QTextCursor& cursor, size_t paragraphs);
     void InsertParagraphs(QTextCursor& cursor, int from, int to);
     void ViewSelectionMoved();

@@ -416,12 +416,7 @@ void TRichEdit::ShowDocument(size_t paragraphs)
     fresh->setDefaultFont(old->defaultFont());
     fresh->setDefaultTextOption(old->defaultTextOption());
     fresh->setDocumentMargin(old->documentMargin());
-    QTextFrameFormat frame = fresh->rootFrame()->frameFormat();
-    frame.setLeftMargin(rectMargins_[0]);
-    frame.setTopMargin(rectMargins_[1]);
-    frame.setRightMargin(rectMargins_[2]);
-    frame.setBottomMargin(rectMargins_[3]);
-    fresh->rootFrame()->setFrameFormat(frame);
+    ApplyRectMargins(*fresh);
     // Wrapped at the window's width, the text gets no width until the view gives it that one: the
     // layout the view makes for the document would otherwise lay out the start of the text once
     // unwrapped before the view sets the width and lays it out again. (Unwrapped, the view takes
@@ -600,12 +595,20 @@ void TRichEdit::SetRectMargins(int left, int top, int right, int bottom)
     rectMargins_[1] = top;
     rectMargins_[2] = right;
     rectMargins_[3] = bottom;
-    QTextFrameFormat frame = document()->rootFrame()->frameFormat();
-    frame.setLeftMargin(left);
-    frame.setTopMargin(top);
-    frame.setRightMargin(right);
-    frame.setBottomMargin(bottom);
-    document()->rootFrame()->setFrameFormat(frame);
+    ApplyRectMargins(*document());
+}
+
+// The text keeps a few pixels from the frame, as the control's own formatting rectangle does,
+// and the margins set lie inside that.
+void TRichEdit::ApplyRectMargins(QTextDocument& view) const
+{
+    constexpr int kInset = 3;
+    QTextFrameFormat frame = view.rootFrame()->frameFormat();
+    frame.setLeftMargin(kInset + rectMargins_[0]);
+    frame.setTopMargin(kInset + rectMargins_[1]);
+    frame.setRightMargin(kInset + rectMargins_[2]);
+    frame.setBottomMargin(kInset + rectMargins_[3]);
+    view.rootFrame()->setFrameFormat(frame);
 }
 
 namespace {
