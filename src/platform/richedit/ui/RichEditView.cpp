@@ -44,6 +44,13 @@ QString ViewText(const std::string& text, int from, int to, bool bullets)
     return shown;
 }
 
+// The format a bullet is drawn in: that of its paragraph's first character, or of the paragraph
+// mark when the paragraph is empty.
+QTextCharFormat BulletFormat(const QTextBlock& block)
+{
+    return block.begin().atEnd() ? block.charFormat() : block.begin().fragment().charFormat();
+}
+
 // A block's layout drops its shaped glyphs once laid out, so painting it shapes the text again
 // and so does placing each edit mark in it. The blocks at the top of a new document, which the
 // view shows first, keep them; the rest are shaped as they come into view.
@@ -158,8 +165,7 @@ void TRichEdit::ApplyBullets(QTextCursor& cursor, const TParaAttrs& a)
 // text carries over that text's format, a heading's for the first bullet after one.
 QFont TRichEdit::BulletFont(const QTextBlock& block) const
 {
-    const QTextCharFormat format = block.begin().atEnd() ? block.charFormat() : block.begin().fragment().charFormat();
-    return format.font().resolve(document()->defaultFont());
+    return BulletFormat(block).font().resolve(document()->defaultFont());
 }
 
 QRectF TRichEdit::BulletRect(size_t paragraph) const
@@ -199,10 +205,10 @@ void TRichEdit::PaintBullets(QPainter& painter, const QRect& area)
         if (cell.isEmpty())
             continue;
         const QFont font = BulletFont(block);
-        const QTextCharFormat first = block.begin().atEnd() ? block.charFormat() : block.begin().fragment().charFormat();
+        const QTextCharFormat format = BulletFormat(block);
         painter.setFont(font);
-        painter.setPen(first.hasProperty(QTextFormat::ForegroundBrush) ? first.foreground().color()
-                                                                        : palette().color(QPalette::Text));
+        painter.setPen(format.hasProperty(QTextFormat::ForegroundBrush) ? format.foreground().color()
+                                                                         : palette().color(QPalette::Text));
         painter.drawText(QPointF(cell.left(), cell.top() + QFontMetricsF(font, this).ascent()), QString(kBulletChar));
     }
 }
