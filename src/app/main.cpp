@@ -4,6 +4,7 @@
 #include "platform/browser/WebSchemes.h"
 #include "platform/keyring/SecretServiceKeyring.h"
 #include "platform/win/NewInstance.h"
+#include "platform/vcl/FontFaces.h"
 #include "platform/vcl/ui/QtPrompter.h"
 #include "platform/vcl/ui/QtScreen.h"
 #include "storage/Files.h"
@@ -26,6 +27,8 @@ int main(int argc, char* argv[])
     web::RegisterSchemes();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orrelin"));
+    // Windows face names from settings and notebooks resolve to installed Japanese faces.
+    vcl::InstallFontFaces();
     vcl::TQtPrompter prompter;
     const vcl::TPrompterScope prompterScope(prompter);
     vcl::TQtScreen screen;

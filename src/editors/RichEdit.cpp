@@ -8,8 +8,12 @@
 #include <QPaintEvent>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <QScrollBar>
+#include <QTextCursor>
 
 #include <algorithm>
+#include <cmath>
 
 namespace orrelin {
 
@@ -160,26 +164,59 @@ bool T_RichEdit::ShowsLastBlock() const
     return cursorForPosition(QPoint(0, viewport()->height() - 1)).block() == document()->lastBlock();
 }
 
+T_MarkCell T_RichEdit::MarkCell(int position) const
+{
+    T_MarkCell cell;
+    const QPoint p = PosFromChar(position);
+    cell.x = p.x();
+    const int charPos = Core().Document().ByteToChar(position);
+    QTextCursor cursor(document());
+    cursor.setPosition(std::clamp(charPos, 0, document()->characterCount() - 1));
+    const QTextBlock block = cursor.block();
+    // A cursor's format is that of the character before it: step over the character itself,
+    // unless the mark stands behind the line's last one.
+    if (!cursor.atBlockEnd())
+        cursor.movePosition(QTextCursor::NextCharacter);
+    cell.font = cursor.charFormat().font().resolve(document()->defaultFont());
+    cell.font.setUnderline(false);
+    cell.font.setStrikeOut(false);
+    const QTextLayout* layout = block.layout();
+    const QTextLine line = layout != nullptr ? layout->lineForTextPosition(charPos - block.position()) : QTextLine();
+    if (!line.isValid()) {
+        cell.baseline = p.y() + QFontMetrics(cell.font, viewport()).ascent();
+        return cell;
+    }
+    const QPointF origin = layout->position() - QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    cell.baseline = static_cast<int>(std::lround(origin.y() + line.y() + line.ascent()));
+    return cell;
+}
+
 void T_RichEdit::DrawMark(int mark, int position)
 {
     if (canvas_ == nullptr)
         return;
     const T_EditMark& item = editMarks_.GetItem(mark);
     const QColor colour = vcl::ToQColor(item.Color());
-    const QPoint p = PosFromChar(position);
-    const int h = MarkHeight();
+    const T_MarkCell cell = MarkCell(position);
+    const QFontMetrics metrics(cell.font, viewport());
+    canvas_->save();
     if (mark == 1) {
-        // A downward arrow in the middle of a character cell.
+        // A downward arrow in the middle of the character's cell, from near the top of its
+        // letters down to the baseline; its head grows with the font.
         canvas_->setPen(QPen(colour, 1, Qt::SolidLine));
-        const int x = p.x() + QFontMetrics(markFont_, viewport()).horizontalAdvance(QLatin1Char('W')) / 2;
-        canvas_->drawLine(x, p.y() + 2, x, p.y() + h);
-        canvas_->drawLine(x, p.y() + h, x - 3, p.y() + h - 3);
-        canvas_->drawLine(x, p.y() + h, x + 3, p.y() + h - 3);
-        return;
+        const int x = cell.x + metrics.horizontalAdvance(QLatin1Char('W')) / 2;
+        const int top = cell.baseline - metrics.ascent() + 2;
+        const int bottom = cell.baseline - 1;
+        const int head = std::max(3, metrics.ascent() / 4);
+        canvas_->drawLine(x, top, x, bottom);
+        canvas_->drawLine(x, bottom, x - head, bottom - head);
+        canvas_->drawLine(x, bottom, x + head, bottom - head);
+    } else {
+        canvas_->setPen(colour);
+        canvas_->setFont(cell.font);
+        canvas_->drawText(QPoint(cell.x, cell.baseline), win::SjisToQString(item.Mark()));
     }
-    canvas_->setPen(colour);
-    const QFontMetrics metrics(markFont_, viewport());
-    canvas_->drawText(QPoint(p.x(), p.y() + 2 + metrics.ascent()), win::SjisToQString(item.Mark()));
+    canvas_->restore();
 }
 
 void T_RichEdit::UpdateMarkFont()

@@ -92,6 +92,14 @@ struct T_MarkPlace {
     bool operator==(const T_MarkPlace&) const = default;
 };
 
+// The cell a mark is drawn in: the left edge of the character at its position, the baseline of
+// that character's line (viewport coordinates) and the font of the character it stands beside.
+struct T_MarkCell {
+    int x = 0;
+    int baseline = 0;
+    QFont font;
+};
+
 class T_RichEdit : public T_UndoRichEdit {
     Q_OBJECT
 
@@ -123,6 +131,10 @@ protected:
 
     // The painter on the viewport while DrawEditMarks runs, else null.
     QPainter* MarkCanvas() const noexcept { return canvas_; }
+    // Where the mark at byte `position` goes: a tab or full-width space is drawn in its own
+    // font, a line break and the end of the text in that of the character before them (the
+    // paragraph mark's on an empty line).
+    T_MarkCell MarkCell(int position) const;
 
 private:
     // The height of a line of the mark font (of "A").

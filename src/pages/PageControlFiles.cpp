@@ -12,6 +12,7 @@
 #include "pages/TreeImages.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/FileNames.h"
+#include "platform/vcl/FontFaces.h"
 #include "platform/vcl/Format.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/ImgList.h"
@@ -416,7 +417,7 @@ void T_PageControl::ApplyViewSettings()
     }
 
     QFont font = this->font();
-    font.setFamilies({win::SjisToQString(treeSettings_->FontName)});
+    font.setFamilies(vcl::FontFamilies(treeSettings_->FontName));
     if (treeSettings_->FontSize > 0)
         font.setPointSize(treeSettings_->FontSize);
     setFont(font);

@@ -2,6 +2,7 @@
 #include "editors/RichInitApply.h"
 
 #include "editors/RichEditEx.h"
+#include "platform/vcl/FontFaces.h"
 #include "platform/win/Codepage932.h"
 
 #include <QApplication>
@@ -37,7 +38,9 @@ TEST(RichInitApply, ANodeEditorTakesFontCaretColumnImeColoursAndMarks)
 
     ApplyToRich(Settings(), editor);
 
-    EXPECT_EQ(editor.DefaultQFont().family(), QStringLiteral("ＭＳ 明朝"));
+    // The control keeps the face it was given and shows it in the face installed for it.
+    EXPECT_EQ(editor.Core().DefaultAttrs().face, "ＭＳ 明朝"_sj);
+    EXPECT_EQ(editor.DefaultQFont().family(), vcl::ResolveFontFamily(QStringLiteral("ＭＳ 明朝")));
     EXPECT_EQ(editor.DefaultQFont().pointSize(), 14);
     EXPECT_FALSE(editor.TabAwareColumn);
     EXPECT_EQ(editor.GetImeColors()[1].crBackground, static_cast<richedit::COLORREF>(vcl::clYellow));
@@ -60,7 +63,8 @@ TEST(RichInitApply, OtherEditorsOrPlainFontsTakeOnlyTheFont)
 {
     richedit::TRichEdit plain;
     ApplyToRich(Settings(), plain);
-    EXPECT_EQ(plain.DefaultQFont().family(), QStringLiteral("ＭＳ 明朝"));
+    EXPECT_EQ(plain.Core().DefaultAttrs().face, "ＭＳ 明朝"_sj);
+    EXPECT_EQ(plain.DefaultQFont().family(), vcl::ResolveFontFamily(QStringLiteral("ＭＳ 明朝")));
     EXPECT_EQ(plain.DefaultQFont().pointSize(), 14);
 
     T_RichEditEx editor;

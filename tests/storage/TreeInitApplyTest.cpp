@@ -1,6 +1,7 @@
 // The node tree's view settings applied to a tree.
 #include "storage/ui/TreeInitApply.h"
 
+#include "platform/vcl/FontFaces.h"
 #include "platform/win/Codepage932.h"
 #include "storage/ui/TreeViewEx.h"
 
@@ -26,7 +27,8 @@ TEST(TreeInitApply, ANodeTreeTakesFontAndSelectionAndInsertMarkColours)
     T_TreeViewEx tree;
     tree.Items().AddChild(nullptr, "root");
     ApplyToTree(Settings(), tree);
-    EXPECT_EQ(tree.font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
+    // The face the settings name, shown in the face installed for it.
+    EXPECT_EQ(tree.font().family(), vcl::ResolveFontFamily(QStringLiteral("ＭＳ Ｐゴシック")));
     EXPECT_EQ(tree.font().pointSize(), 13);
     EXPECT_EQ(tree.InactiveSelectionColor, vcl::clYellow);
     EXPECT_EQ(tree.InsertMarkColor(), vcl::clRed);
@@ -47,7 +49,7 @@ TEST(TreeInitApply, OtherTreesOrPlainFontsTakeOnlyTheFont)
     font.FontSize = 0;  // no size: the tree keeps its own
     const int size = tree.font().pointSize();
     ApplyToTree(font, tree);
-    EXPECT_EQ(tree.font().family(), QStringLiteral("MS UI Gothic"));
+    EXPECT_EQ(tree.font().family(), vcl::ResolveFontFamily(QStringLiteral("MS UI Gothic")));
     EXPECT_EQ(tree.font().pointSize(), size);
     EXPECT_EQ(tree.InactiveSelectionColor, vcl::clBtnFace);
 }

@@ -1,6 +1,7 @@
 #include "myVCL/ui/ListView.h"
 
 #include "myVCL/ui/ColumnMenu.h"
+#include "platform/vcl/FontFaces.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Codepage932.h"
 
@@ -583,7 +584,7 @@ void ApplyToList(const T_FontData& settings, vcl::TListView& list)
         [&] {
             list.SetFontCharset(settings.FontCharset);
             QFont font = list.font();
-            font.setFamily(win::SjisToQString(settings.FontName));
+            font.setFamilies(vcl::FontFamilies(settings.FontName));
             if (settings.FontSize > 0)
                 font.setPointSize(settings.FontSize);
             list.setFont(font);

@@ -1,5 +1,6 @@
 #include "myVCL/ui/Pages.h"
 
+#include "platform/vcl/FontFaces.h"
 #include "platform/vcl/ui/Panel.h"
 #include "platform/win/Exception.h"
 
@@ -42,7 +43,7 @@ void T_AccessPageList::Move(int curIndex, int newIndex)
 T_CustomPageControl::T_CustomPageControl(QWidget* parent)
 {
     QFont f = font();
-    f.setFamily(QStringLiteral("MS UI Gothic"));
+    f.setFamilies({vcl::ResolveFontFamily(QStringLiteral("MS UI Gothic"))});
     setFont(f);
     setFocusPolicy(Qt::NoFocus);
     if (parent)

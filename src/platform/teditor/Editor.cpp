@@ -1,5 +1,6 @@
 #include "platform/teditor/Editor.h"
 
+#include "platform/vcl/FontFaces.h"
 #include "platform/vcl/SysUtils.h"
 
 #include "platform/teditor/CharMetrics.h"
@@ -8,7 +9,6 @@
 #include "platform/win/Codepage932.h"
 
 #include <QChildEvent>
-#include <QFontDatabase>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -75,19 +75,10 @@ long ToEngineColor(vcl::TColor color)
 }
 
 
-// A family the engine can draw the code page's characters with in fixed pitch: the requested
-// one when the system has it as a fixed-pitch family, else a Japanese monospaced font.
+// A family the engine can draw the code page's characters with in fixed pitch.
 QString ResolveFamily(const std::string& name)
 {
-    const QString requested = win::SjisToQString(name);
-    const QStringList families = QFontDatabase::families();
-    if (families.contains(requested) && QFontDatabase::isFixedPitch(requested))
-        return requested;
-    for (const char* candidate : {"Noto Sans Mono CJK JP", "IPAGothic", "VL Gothic", "Monospace"}) {
-        if (families.contains(QString::fromLatin1(candidate)))
-            return QString::fromLatin1(candidate);
-    }
-    return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    return vcl::ResolveFixedPitchFamily(win::SjisToQString(name));
 }
 
 // Text with every character code page 932 cannot hold replaced by "?".

@@ -1,5 +1,6 @@
 #include "storage/ui/TreeInitApply.h"
 
+#include "platform/vcl/FontFaces.h"
 #include "platform/win/Codepage932.h"
 #include "storage/ui/TreeViewEx.h"
 
@@ -15,7 +16,7 @@ void ApplyToTree(const T_FontData& settings, vcl::TTreeView& tree)
     else
         tree.Items().BeginUpdate();
     QFont font = tree.font();
-    font.setFamilies({win::SjisToQString(settings.FontName)});
+    font.setFamilies(vcl::FontFamilies(settings.FontName));
     if (settings.FontSize > 0)
         font.setPointSize(settings.FontSize);
     tree.setFont(font);

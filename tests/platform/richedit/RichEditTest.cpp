@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextFrame>
 #include <QTextLayout>
 #include <QTextList>
 
@@ -837,11 +838,15 @@ TEST_F(Editor, ParagraphFormatsReachTheView)
     const QTextBlock first = edit.document()->firstBlock();
     EXPECT_EQ(first.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
     EXPECT_NE(first.textList(), nullptr);
-    EXPECT_NEAR(first.blockFormat().leftMargin(), edit.logicalDpiX(), 0.5);
+    // The bullet stands at the start indent, the text behind it.
+    const double frameLeft = edit.document()->rootFrame()->frameFormat().leftMargin();
+    EXPECT_NEAR(edit.BulletRect(0).left() - frameLeft, edit.logicalDpiX(), 0.5);
+    EXPECT_GT(first.blockFormat().leftMargin(), edit.logicalDpiX());
     EXPECT_EQ(first.next().textList(), nullptr);
     pf.wNumbering = 0;
     edit.SetParaFormat(pf);
     EXPECT_EQ(edit.document()->firstBlock().textList(), nullptr);
+    EXPECT_NEAR(edit.document()->firstBlock().blockFormat().leftMargin(), edit.logicalDpiX(), 0.5);
 }
 
 // A loaded text is shown with each paragraph in its own format: a format never carries over to
@@ -882,7 +887,14 @@ TEST_F(Editor, ALoadedTextShowsEachParagraphInItsFormat)
             SCOPED_TRACE(p.name);
             const QTextBlockFormat format = block.blockFormat();
             EXPECT_EQ(format.alignment() & Qt::AlignHorizontal_Mask, p.alignment);
-            EXPECT_NEAR(format.leftMargin(), p.leftInches * edit.logicalDpiX(), 0.5);
+            if (p.bullet) {
+                // The start indent is where the bullet stands.
+                const double frameLeft = edit.document()->rootFrame()->frameFormat().leftMargin();
+                EXPECT_NEAR(edit.BulletRect(static_cast<size_t>(block.blockNumber())).left() - frameLeft,
+                            p.leftInches * edit.logicalDpiX(), 0.5);
+            } else {
+                EXPECT_NEAR(format.leftMargin(), p.leftInches * edit.logicalDpiX(), 0.5);
+            }
             EXPECT_EQ(block.textList() != nullptr, p.bullet);
             EXPECT_EQ(format.tabPositions().size(), p.tabs);
             if (p.emptyMarkPoints > 0) {

@@ -13,6 +13,7 @@
 #include "platform/richedit/RichEditCore.h"
 #include "platform/richedit/RichEditDefs.h"
 
+#include <QRectF>
 #include <QTextCharFormat>
 #include <QTextEdit>
 #include <QTimer>
@@ -24,9 +25,11 @@
 
 class QDropEvent;
 class QMimeData;
+class QPainter;
 class QTextBlock;
 class QTextBlockFormat;
 class QTextCursor;
+class QTextDocument;
 
 namespace richedit {
 
@@ -129,6 +132,11 @@ public:
     QPoint PosFromChar(int pos) const;
     int CharFromPos(const QPoint& point) const;
 
+    // The bullet of a bulleted paragraph as the view shows it: its cell (the bullet's advance
+    // wide, its font's height high, on the first line's baseline) in viewport coordinates, at
+    // the paragraph's start indent. Empty when the paragraph has no bullet.
+    QRectF BulletRect(size_t paragraph) const;
+
     bool ReadOnly() const noexcept { return core_.ReadOnly(); }
     void SetReadOnly(bool value) { Perform(EM_SETREADONLY, value ? 1 : 0); }
     bool Modified() const noexcept { return core_.Modified(); }
@@ -153,7 +161,8 @@ public:
     // The modifier keys of the key message being handled (else those held now).
     Qt::KeyboardModifiers KeyShiftState() const;
 
-    // The formatting rectangle: margins inside the control, in pixels.
+    // The formatting rectangle: margins inside the control, in pixels, within the few pixels the
+    // control keeps between its frame and the text anyway.
     void SetRectMargins(int left, int top, int right, int bottom);
     // WM_SETREDRAW: while off, the control is not repainted.
     void SetRedraw(bool value);
@@ -176,6 +185,7 @@ protected:
 
     bool event(QEvent* e) override;
     bool viewportEvent(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
@@ -223,6 +233,11 @@ private:
     QTextBlockFormat ViewBlockFormat(int format) const;
     void ApplyBlockFormat(QTextCursor& cursor, size_t paragraph);
     void ApplyBullets(QTextCursor& cursor, const TParaAttrs& attrs);
+    // The font the bullet of `block` is drawn in.
+    QFont BulletFont(const QTextBlock& block) const;
+    double TwipsToPixels(long long twips) const;
+    void PaintBullets(QPainter& painter, const QRect& area);
+    void ApplyRectMargins(QTextDocument& view) const;
     void BuildDocument(QTextCursor& cursor, size_t paragraphs);
     void InsertParagraphs(QTextCursor& cursor, int from, int to);
     void ViewSelectionMoved();

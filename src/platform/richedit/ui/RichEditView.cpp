@@ -5,11 +5,14 @@
 #include "platform/richedit/ui/RichEdit.h"
 
 #include "platform/richedit/CodePages.h"
+#include "platform/vcl/FontFaces.h"
 #include "platform/win/Codepage932.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
 #include <QFontMetrics>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -26,6 +29,7 @@ namespace richedit {
 namespace {
 
 constexpr size_t kNone = static_cast<size_t>(-1);
+constexpr QChar kBulletChar(0x2022);
 constexpr int kRebuildBytes = 64 * 1024;
 
 bool IsFixedPitch(const TCharAttrs& a) noexcept { return (a.pitchAndFamily & 0x03) == 1 || (a.pitchAndFamily & 0xF0) == 0x30; }
@@ -38,6 +42,13 @@ QString ViewText(const std::string& text, int from, int to, bool bullets)
     if (bullets)
         shown.replace(QChar(u'?'), QChar(0x2022));
     return shown;
+}
+
+// The format a bullet is drawn in: that of its paragraph's first character, or of the paragraph
+// mark when the paragraph is empty.
+QTextCharFormat BulletFormat(const QTextBlock& block)
+{
+    return block.begin().atEnd() ? block.charFormat() : block.begin().fragment().charFormat();
 }
 
 // A block's layout drops its shaped glyphs once laid out, so painting it shapes the text again
@@ -55,11 +66,7 @@ void KeepShapesAtTheTop(QTextDocument& fresh)
 QFont TRichEdit::DefaultQFont() const
 {
     const TCharAttrs& a = core_.DefaultAttrs();
-    QFont font(win::SjisToQString(a.face));
-    font.setPointSizeF(a.height / 20.0);
-    if (IsFixedPitch(a))
-        font.setStyleHint(QFont::Monospace);
-    return font;
+    return vcl::WindowsFont(a.face, a.height / 20.0, IsFixedPitch(a));
 }
 
 const QTextCharFormat& TRichEdit::ViewCharFormat(int format)
@@ -73,11 +80,7 @@ const QTextCharFormat& TRichEdit::ViewCharFormat(int format)
         return viewFormats_[id];
     const TCharAttrs& a = core_.Document().CharAttrs(format);
     QTextCharFormat f;
-    QStringList families;
-    if (!a.face.empty())
-        families << win::SjisToQString(a.face);
-    if (IsFixedPitch(a))
-        families << QStringLiteral("monospace");
+    const QStringList families = vcl::FontFamilies(a.face, IsFixedPitch(a));
     if (!families.isEmpty())
         f.setFontFamilies(families);
     f.setFontPointSize(a.height / 20.0);
@@ -92,11 +95,16 @@ const QTextCharFormat& TRichEdit::ViewCharFormat(int format)
     return viewFormats_[id];
 }
 
+double TRichEdit::TwipsToPixels(long long twips) const
+{
+    const double dpi = logicalDpiX() > 0 ? logicalDpiX() : 96;
+    return static_cast<double>(twips) * dpi / 1440.0;
+}
+
 QTextBlockFormat TRichEdit::ViewBlockFormat(int format) const
 {
     const TParaAttrs& a = core_.Document().ParaAttrs(format);
-    const double dpi = logicalDpiX() > 0 ? logicalDpiX() : 96;
-    const auto px = [dpi](long long twips) { return static_cast<double>(twips) * dpi / 1440.0; };
+    const auto px = [this](long long twips) { return TwipsToPixels(twips); };
     QTextBlockFormat block;
     block.setLeftMargin(px(static_cast<long long>(a.startIndent) + a.offset));
     block.setTextIndent(px(-static_cast<long long>(a.offset)));
@@ -125,17 +133,91 @@ void TRichEdit::ApplyBlockFormat(QTextCursor& cursor, size_t paragraph)
     ApplyBullets(cursor, a);
 }
 
+// A bulleted paragraph shows its bullet at the start indent and the text of every line, the
+// first one too, at the offset; where the offset leaves no room for the bullet and a blank, the
+// text starts behind them. The block stays in a list of its own, but the view draws the bullet
+// itself (PaintBullets): Qt's marker would stand just left of the first line's text, and its
+// list indent would move the text.
 void TRichEdit::ApplyBullets(QTextCursor& cursor, const TParaAttrs& a)
 {
     QTextList* list = cursor.block().textList();
-    if (a.numbering == PFN_BULLET && list == nullptr) {
+    if (a.numbering != PFN_BULLET) {
+        if (list != nullptr)
+            list->remove(cursor.block());
+        return;
+    }
+    if (list == nullptr) {
         QTextListFormat bullets;
-        bullets.setStyle(QTextListFormat::ListDisc);
+        bullets.setStyle(QTextListFormat::ListStyleUndefined);
         bullets.setIndent(0);
         cursor.createList(bullets);
-    } else if (a.numbering != PFN_BULLET && list != nullptr) {
-        list->remove(cursor.block());
     }
+    const QFontMetricsF metrics(BulletFont(cursor.block()), this);
+    const double room = metrics.horizontalAdvance(kBulletChar) + metrics.horizontalAdvance(QLatin1Char(' '));
+    QTextBlockFormat text;
+    text.setLeftMargin(TwipsToPixels(a.startIndent) + std::max(TwipsToPixels(a.offset), room));
+    text.setTextIndent(0);
+    cursor.mergeBlockFormat(text);
+}
+
+// The bullet takes the format of its paragraph's first character (of the paragraph mark when
+// the paragraph is empty). The block's own character format will not do: a block made behind
+// text carries over that text's format, a heading's for the first bullet after one.
+QFont TRichEdit::BulletFont(const QTextBlock& block) const
+{
+    return BulletFormat(block).font().resolve(document()->defaultFont());
+}
+
+QRectF TRichEdit::BulletRect(size_t paragraph) const
+{
+    const TRichText& doc = core_.Document();
+    if (paragraph >= doc.ParagraphCount() || doc.ParaAttrs(doc.Paragraph(paragraph).format).numbering != PFN_BULLET)
+        return {};
+    if (!ViewHolds(doc.ParagraphCharStart(paragraph)))
+        const_cast<TRichEdit*>(this)->CompleteView();
+    const QTextBlock block = document()->findBlockByNumber(static_cast<int>(paragraph));
+    if (!block.isValid())
+        return {};
+    document()->documentLayout()->blockBoundingRect(block);
+    const QTextLayout* layout = block.layout();
+    if (layout == nullptr || layout->lineCount() == 0)
+        return {};
+    const QTextLine first = layout->lineAt(0);
+    const QFontMetricsF metrics(BulletFont(block), this);
+    const TParaAttrs& a = doc.ParaAttrs(doc.Paragraph(paragraph).format);
+    const double x = layout->position().x() + TwipsToPixels(a.startIndent) - horizontalScrollBar()->value();
+    const double baseline = layout->position().y() + first.y() + first.ascent() - verticalScrollBar()->value();
+    return QRectF(x, baseline - metrics.ascent(), metrics.horizontalAdvance(kBulletChar), metrics.height());
+}
+
+void TRichEdit::PaintBullets(QPainter& painter, const QRect& area)
+{
+    const TRichText& doc = core_.Document();
+    const int top = area.top() + verticalScrollBar()->value();
+    for (QTextBlock block = cursorForPosition(QPoint(0, area.top())).block(); block.isValid(); block = block.next()) {
+        const QRectF bounds = document()->documentLayout()->blockBoundingRect(block);
+        if (bounds.top() > top + area.height())
+            break;
+        const auto paragraph = static_cast<size_t>(block.blockNumber());
+        if (block.textList() == nullptr || paragraph >= doc.ParagraphCount())
+            continue;
+        const QRectF cell = BulletRect(paragraph);
+        if (cell.isEmpty())
+            continue;
+        const QFont font = BulletFont(block);
+        const QTextCharFormat format = BulletFormat(block);
+        painter.setFont(font);
+        painter.setPen(format.hasProperty(QTextFormat::ForegroundBrush) ? format.foreground().color()
+                                                                         : palette().color(QPalette::Text));
+        painter.drawText(QPointF(cell.left(), cell.top() + QFontMetricsF(font, this).ascent()), QString(kBulletChar));
+    }
+}
+
+void TRichEdit::paintEvent(QPaintEvent* e)
+{
+    QTextEdit::paintEvent(e);
+    QPainter painter(viewport());
+    PaintBullets(painter, e->rect());
 }
 
 // A whole new document in one pass: each block is inserted with its format, instead of being
@@ -340,12 +422,7 @@ void TRichEdit::ShowDocument(size_t paragraphs)
     fresh->setDefaultFont(old->defaultFont());
     fresh->setDefaultTextOption(old->defaultTextOption());
     fresh->setDocumentMargin(old->documentMargin());
-    QTextFrameFormat frame = fresh->rootFrame()->frameFormat();
-    frame.setLeftMargin(rectMargins_[0]);
-    frame.setTopMargin(rectMargins_[1]);
-    frame.setRightMargin(rectMargins_[2]);
-    frame.setBottomMargin(rectMargins_[3]);
-    fresh->rootFrame()->setFrameFormat(frame);
+    ApplyRectMargins(*fresh);
     // Wrapped at the window's width, the text gets no width until the view gives it that one: the
     // layout the view makes for the document would otherwise lay out the start of the text once
     // unwrapped before the view sets the width and lays it out again. (Unwrapped, the view takes
@@ -439,6 +516,15 @@ void TRichEdit::CharFormatChanged(int from, int to)
             cursor.setBlockCharFormat(ViewCharFormat(doc.Paragraph(para).MarkFormat()));
         }
     });
+    // A bullet changes with its paragraph's first character, and so may the room it takes.
+    const size_t last = doc.ParagraphAt(to);
+    for (size_t para = doc.ParagraphAt(from); para <= last; ++para) {
+        const TParaAttrs& a = doc.ParaAttrs(doc.Paragraph(para).format);
+        if (a.numbering != PFN_BULLET)
+            continue;
+        QTextCursor at(document()->findBlockByNumber(static_cast<int>(para)));
+        ApplyBullets(at, a);
+    }
     cursor.endEditBlock();
     mirroring_ = false;
 }
@@ -515,12 +601,20 @@ void TRichEdit::SetRectMargins(int left, int top, int right, int bottom)
     rectMargins_[1] = top;
     rectMargins_[2] = right;
     rectMargins_[3] = bottom;
-    QTextFrameFormat frame = document()->rootFrame()->frameFormat();
-    frame.setLeftMargin(left);
-    frame.setTopMargin(top);
-    frame.setRightMargin(right);
-    frame.setBottomMargin(bottom);
-    document()->rootFrame()->setFrameFormat(frame);
+    ApplyRectMargins(*document());
+}
+
+// The text keeps a few pixels from the frame, as the control's own formatting rectangle does,
+// and the margins set lie inside that.
+void TRichEdit::ApplyRectMargins(QTextDocument& view) const
+{
+    constexpr int kInset = 3;
+    QTextFrameFormat frame = view.rootFrame()->frameFormat();
+    frame.setLeftMargin(kInset + rectMargins_[0]);
+    frame.setTopMargin(kInset + rectMargins_[1]);
+    frame.setRightMargin(kInset + rectMargins_[2]);
+    frame.setBottomMargin(kInset + rectMargins_[3]);
+    view.rootFrame()->setFrameFormat(frame);
 }
 
 namespace {
