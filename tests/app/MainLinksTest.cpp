@@ -5,7 +5,9 @@
 #include "pages/BrowserView.h"
 #include "pages/LinkFollow.h"
 #include "pages/PageControl.h"
+#include "platform/vcl/Screen.h"
 #include "platform/win/Codepage932.h"
+#include "platform/win/Files.h"
 #include "platform/win/MailBlock.h"
 #include "storage/IniFile.h"
 #include "support/FileBytes.h"
@@ -30,6 +32,8 @@ protected:
     MainLinksTest() : form(dir.filePath("Orrelin.ini").toStdString()) {}
     void SetUp() override { form.FormCreate(); }
 
+    vcl::TFixedScreen screen{1, {0, 0, 1024, 740}, {0, 0, 1024, 768}};
+    vcl::TScreenScope screenScope{screen};
     QTemporaryDir dir;
     TfrmOrrelin form;
 };

@@ -230,7 +230,7 @@ TEST_F(PageLetterCommandsTest, ToPlainTextAsksForTheExtensionAndKeepsTheHistory)
         for (int i = 0; i < d.cmbExt->count(); ++i)
             offered << d.cmbExt->itemText(i);
         d.cmbExt->lineEdit()->selectAll();
-        QTest::keyClicks(d.cmbExt->lineEdit(), ".HTML");
+        QTest::keyClicks(d.cmbExt->lineEdit(), ".CPP");
         QTest::keyClick(d.cmbExt->lineEdit(), Qt::Key_Return);
         return d.result();
     });
@@ -239,9 +239,9 @@ TEST_F(PageLetterCommandsTest, ToPlainTextAsksForTheExtensionAndKeepsTheHistory)
     EXPECT_EQ(preset, "txt");
     EXPECT_EQ(offered, (QStringList{"md", "TXT"}));
     EXPECT_EQ(sheet.Node()->DocType, T_TreeNode::kDocTxt);
-    EXPECT_EQ(sheet.Node()->Ext, "html");
-    EXPECT_EQ(sheet.PlainEditor().FileName(), ".html");
-    EXPECT_EQ(settings.ExtHist, "html,md,txt");
+    EXPECT_EQ(sheet.Node()->Ext, "cpp");
+    EXPECT_EQ(sheet.PlainEditor().FileName(), ".cpp");
+    EXPECT_EQ(settings.ExtHist, "cpp,md,txt");
     EXPECT_EQ(sheet.GetEditor()->Text(), "line one\r\nline two\r\n");
     EXPECT_TRUE(HasFocus(sheet.PlainEditor()));
     EXPECT_EQ(commandsDone, 1);
