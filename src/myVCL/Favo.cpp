@@ -17,11 +17,6 @@ using namespace win::literals;
 
 namespace {
 
-bool IsElementNamed(const TDomNode& node, std::u16string_view name)
-{
-    return node.GetNodeType() == ELEMENT_NODE && node.NodeName() == name;
-}
-
 char16_t AsciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c; }
 
 bool SameNameIgnoringAsciiCase(std::u16string_view a, std::u16string_view b)

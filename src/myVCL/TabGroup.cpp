@@ -18,18 +18,6 @@ namespace {
 int Bool01(bool b) { return b ? 1 : 0; }
 
 // The attributes of an element as name=value lines, unescaped once.
-vcl::TStringList Attributes(const TDomNode& node)
-{
-    vcl::TStringList lines;
-    lines.SetText(GetAttributeLines(node));
-    return lines;
-}
-
-bool IsElementNamed(const TDomNode& node, std::u16string_view name)
-{
-    return node.GetNodeType() == ELEMENT_NODE && node.NodeName() == name;
-}
-
 } // namespace
 
 std::string T_TabItem::GetXml() const
@@ -125,14 +113,14 @@ void T_TabGroupList::LoadFromText(std::string_view text)
     ForEachChild(*root, [&](const TDomNode& groupNode) {
         if (!IsElementNamed(groupNode, u"TabGroup") || !groupNode.HasChildNodes())
             return;
-        const vcl::TStringList groupAttributes = Attributes(groupNode);
+        const vcl::TStringList groupAttributes = GetAttributes(groupNode);
         T_TabGroup* group = Add();
         group->ActivePage = vcl::StrToIntDef(groupAttributes.Values("ActivePage"), 0);
         group->Title = groupAttributes.Values("Title");
         ForEachChild(groupNode, [&](const TDomNode& itemNode) {
             if (!IsElementNamed(itemNode, u"TabItem"))
                 return;
-            const vcl::TStringList a = Attributes(itemNode);
+            const vcl::TStringList a = GetAttributes(itemNode);
             T_TabItem* item = group->Add();
             item->FileName = a.Values("FileName");
             item->ReadOnly = a.Values("ReadOnly") == "1";

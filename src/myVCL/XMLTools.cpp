@@ -114,6 +114,18 @@ std::string GetAttributeLines(const TDomNode& node)
     return XmlUnescape(lines);
 }
 
+vcl::TStringList GetAttributes(const TDomNode& node)
+{
+    vcl::TStringList lines;
+    lines.SetText(GetAttributeLines(node));
+    return lines;
+}
+
+bool IsElementNamed(const TDomNode& node, std::u16string_view name)
+{
+    return node.GetNodeType() == ELEMENT_NODE && node.NodeName() == name;
+}
+
 TDomNode* FindChildElement(const TDomNode& node, std::string_view name)
 {
     const TDomNodeList* children = node.GetChildNodes();

@@ -9,6 +9,7 @@
 // as "&lt;" would come back as "<".
 
 #include "myVCL/skDom.h"
+#include "platform/vcl/Classes.h"
 
 #include <string>
 #include <string_view>
@@ -36,6 +37,10 @@ std::string GetNodeText(const TDomNode& node);
 // already unescaped (see above). Empty for a node without attributes. A value holding a line
 // break is cut there by a name=value lookup.
 std::string GetAttributeLines(const TDomNode& node);
+// The same lines as a string list, for name=value lookups (Values).
+vcl::TStringList GetAttributes(const TDomNode& node);
+// True for an element of that name.
+bool IsElementNamed(const TDomNode& node, std::u16string_view name);
 // Calls `visit(const TDomNode&)` for each child of `node` in order (none for a node that holds
 // no children).
 template <typename Visit>

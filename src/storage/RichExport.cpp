@@ -52,18 +52,6 @@ std::string Roman(unsigned first, int n)
     return {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
 }
 
-vcl::TStringList Attributes(const TDomNode& node)
-{
-    vcl::TStringList lines;
-    lines.SetText(GetAttributeLines(node));
-    return lines;
-}
-
-bool IsElementNamed(const TDomNode& node, std::u16string_view name)
-{
-    return node.GetNodeType() == ELEMENT_NODE && node.NodeName() == name;
-}
-
 } // namespace
 
 const char* FormatNumName(uint8_t style) { return kFormatNumNames[style < kFormatNumCount ? style : 0]; }
@@ -152,7 +140,7 @@ void T_RichFormatList::LoadFromText(std::string_view text)
     ForEachChild(*root, [&](const TDomNode& formatNode) {
         if (!IsElementNamed(formatNode, u"RichFormat"))
             return;
-        const vcl::TStringList a = Attributes(formatNode);
+        const vcl::TStringList a = GetAttributes(formatNode);
         T_RichFormat* format = Add();
         format->Font.FontCharset = static_cast<uint8_t>(vcl::StrToIntDef(a.Values("FontCharset"), 128));
         if (!a.Values("FontName").empty())
@@ -169,7 +157,7 @@ void T_RichFormatList::LoadFromText(std::string_view text)
             // More levels than a format has: the file is not one of ours.
             if (level >= format->Items.size())
                 throw vcl::Exception("ファイル内容が異常です。"_sj);
-            const vcl::TStringList ia = Attributes(itemNode);
+            const vcl::TStringList ia = GetAttributes(itemNode);
             T_FormatItem& item = format->Items[level++];
             item.FormatNum = eNUM_HAN1;
             for (uint8_t style = 0; style < kFormatNumCount; ++style) {
