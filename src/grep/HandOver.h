@@ -1,5 +1,5 @@
 #pragma once
-// Opening a hit in the notebook program: the open-file specification of a hit and the start of
+// Opening a hit in the notebook program: the "file?node,start,length" text of a hit and the start of
 // the notebook program with it as its one argument. The program is started with an argument
 // vector, never through a shell, so no name in a path can break the argument apart; the started
 // program hands the argument to its running instance.

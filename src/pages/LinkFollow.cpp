@@ -143,7 +143,7 @@ void FollowNodeLink(const std::string& target, const std::string& parameter, T_L
         actions.Speak(text);
         return;
     }
-    actions.OpenNodeSpec(parameter.empty() ? target : target + "?" + parameter);
+    actions.OpenNodeLink(parameter.empty() ? target : target + "?" + parameter);
 }
 
 void FollowLink(std::string_view link, const R_LinkContext& context, T_LinkActions& actions)
@@ -263,10 +263,10 @@ void T_DesktopLinkActions::ShowInFolder(const std::string& path)
     OpenPath(vcl::ExtractFileDir(path));
 }
 
-void T_DesktopLinkActions::OpenNodeSpec(const std::string& spec)
+void T_DesktopLinkActions::OpenNodeLink(const std::string& target)
 {
-    if (OnOpenNodeSpec)
-        OnOpenNodeSpec(spec);
+    if (OnOpenNodeLink)
+        OnOpenNodeLink(target);
 }
 
 void T_DesktopLinkActions::Speak(const std::string& text)

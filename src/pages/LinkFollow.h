@@ -55,8 +55,8 @@ public:
     virtual void OpenUrl(const std::string& url) = 0;
     // The file manager shows the folder of `path` (with the file picked where it can).
     virtual void ShowInFolder(const std::string& path) = 0;
-    // The node named by an open-file spec ("file?path" or "?title").
-    virtual void OpenNodeSpec(const std::string& spec) = 0;
+    // The node named by a file and node text ("file?path" or "?title").
+    virtual void OpenNodeLink(const std::string& target) = 0;
     // Speaks `text`; an empty text only stops a running speech.
     virtual void Speak(const std::string& text) = 0;
     // The mail locator, with the text after "becky:".
@@ -106,7 +106,7 @@ public:
     void OpenPath(const std::string& path) override;
     void OpenUrl(const std::string& url) override;
     void ShowInFolder(const std::string& path) override;
-    void OpenNodeSpec(const std::string& spec) override;
+    void OpenNodeLink(const std::string& target) override;
     void Speak(const std::string& text) override;
     void OpenMail(const std::string& text) override;
     bool ConfirmRun(const std::string& path) override;
@@ -114,7 +114,7 @@ public:
     bool DirectoryExists(const std::string& path) override;
     TRunnableKind RunnableKindOf(const std::string& path) override;
 
-    std::function<void(const std::string& spec)> OnOpenNodeSpec;
+    std::function<void(const std::string& target)> OnOpenNodeLink;
     std::function<void(const std::string& text)> OnSpeak;
     std::function<void(const std::string& text)> OnOpenMail;
 };

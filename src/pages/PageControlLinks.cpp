@@ -29,9 +29,9 @@ T_LinkActions& T_PageControl::LinkActions()
         return *linkActions_;
     if (!desktopLinks_) {
         desktopLinks_ = std::make_unique<T_DesktopLinkActions>();
-        desktopLinks_->OnOpenNodeSpec = [this](const std::string& spec) {
+        desktopLinks_->OnOpenNodeLink = [this](const std::string& target) {
             if (OnOpenLink)
-                OnOpenLink(this, spec);
+                OnOpenLink(this, target);
         };
         desktopLinks_->OnOpenMail = [this](const std::string& text) {
             if (OnOpenMail)

@@ -33,7 +33,7 @@ public:
     void OpenPath(const std::string& path) override { calls.push_back("open " + path); }
     void OpenUrl(const std::string& url) override { calls.push_back("url " + url); }
     void ShowInFolder(const std::string& path) override { calls.push_back("show " + path); }
-    void OpenNodeSpec(const std::string& spec) override { calls.push_back("node " + spec); }
+    void OpenNodeLink(const std::string& target) override { calls.push_back("node " + target); }
     void Speak(const std::string& text) override { calls.push_back("speak " + text); }
     void OpenMail(const std::string& text) override { calls.push_back("mail " + text); }
     bool ConfirmRun(const std::string& path) override
