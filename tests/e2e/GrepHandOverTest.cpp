@@ -1,9 +1,10 @@
 // The hand-over from the grep tool to the notebook program: the grep tool finds a hit in a
-// notebook and starts the real Orrelin binary with the hit's open-file specification as its one
+// notebook and starts the real Orrelin binary with the hit's "file?node,start,length" text as its one
 // argument; that start hands it to the running instance, which opens the notebook at the node
 // with exactly the hit's bytes selected.
 #include "E2eSupport.h"
 #include "Notebooks.h"
+#include "RunningWindow.h"
 
 #include "app/MainForm.h"
 #include "editors/TextEditor.h"
@@ -54,21 +55,9 @@ TEST(GrepHandOver, TheRunningNotebookProgramSelectsTheHitOfTheGrepTool)
     const QString book = home.Notes(QStringLiteral("book.qon"));
     e2e::WriteNotebook(book);
 
-    vcl::TQtScreen screen;
-    const vcl::TScreenScope screenScope(screen);
-    testsupport::ScriptedPrompter prompter;
-    orrelin::TfrmOrrelin window(win::QStringToSjis(home.Path("config") + QStringLiteral("/host.ini")));
-    window.FormCreate();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    win::TInstanceGuard guard(home.GuardSettings());
-    ASSERT_EQ(guard.CheckRunningInstance({}), win::TInstanceGuard::TStart::First);
-    win::TInstanceReceiver receiver(home.GuardSettings().stamp);
-    orrelin::BindInstanceWindow(receiver, window);
-    receiver.OnOpenParams = [&window](std::vector<std::string> targets) {
-        for (const std::string& target : targets)
-            window.OpenFileSpec(target, false, false);
-    };
-    ASSERT_TRUE(guard.RegisterInstanceWindow(receiver));
+    e2e::RunningWindow running(home);
+    ASSERT_NO_FATAL_FAILURE(running.Start());
+    orrelin::TfrmOrrelin& window = running.window;
 
     orrelin::grep::T_GrepRequest request;
     request.Find.FindStr = "本文"_sj;

@@ -3,6 +3,7 @@
 // processes started at once only one becomes the running instance.
 #include "E2eSupport.h"
 #include "Notebooks.h"
+#include "RunningWindow.h"
 
 #include "app/MainForm.h"
 #include "editors/TextEditor.h"
@@ -53,22 +54,9 @@ TEST_F(InstanceProcesses, SecondStartHandsItsSpecificationToTheRunningWindow)
     const QString book = home.Notes(QStringLiteral("book.qon"));
     e2e::WriteNotebook(book);
 
-    vcl::TQtScreen screen;
-    const vcl::TScreenScope screenScope(screen);
-    testsupport::ScriptedPrompter prompter;
-    orrelin::TfrmOrrelin window(win::QStringToSjis(home.Path("config") + QStringLiteral("/host.ini")));
-    window.FormCreate();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-
-    win::TInstanceGuard guard(home.GuardSettings());
-    ASSERT_EQ(guard.CheckRunningInstance({}), win::TInstanceGuard::TStart::First);
-    win::TInstanceReceiver receiver(home.GuardSettings().stamp);
-    orrelin::BindInstanceWindow(receiver, window);
-    receiver.OnOpenParams = [&window](std::vector<std::string> targets) {
-        for (const std::string& target : targets)
-            window.OpenFileSpec(target, false, false);
-    };
-    ASSERT_TRUE(guard.RegisterInstanceWindow(receiver));
+    e2e::RunningWindow running(home);
+    ASSERT_NO_FATAL_FAILURE(running.Start());
+    orrelin::TfrmOrrelin& window = running.window;
 
     OrrelinRun second(home, {book + QStringLiteral("?節B,6,4")});
     ASSERT_TRUE(second.Started());

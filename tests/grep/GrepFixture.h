@@ -18,7 +18,7 @@ namespace grepfixture {
 
 using namespace win::literals;
 
-struct NodeSpec {
+struct NodePlan {
     int level;          // 1 for a top-level node
     std::string title;  // code page 932
     bool plain;         // a plain-text node; otherwise rich text
@@ -57,7 +57,7 @@ inline std::string RtfOf(std::string_view text)
 }
 
 // The notebook's bytes, and in `model` the nodes in file order (the root first).
-inline std::string NotebookBytes(const std::vector<NodeSpec>& nodes, const std::string& password,
+inline std::string NotebookBytes(const std::vector<NodePlan>& nodes, const std::string& password,
                                  std::vector<ModelNode>* model = nullptr)
 {
     orrelin::T_NewNodeDefaults defaults;
@@ -68,19 +68,19 @@ inline std::string NotebookBytes(const std::vector<NodeSpec>& nodes, const std::
         model->push_back({"ルート"_sj, "", "", false});
     std::vector<orrelin::T_TreeNode*> parents{root};
     std::vector<std::string> names;
-    for (const NodeSpec& spec : nodes) {
-        parents.resize(static_cast<size_t>(spec.level));
-        names.resize(static_cast<size_t>(spec.level - 1));
-        auto* node = static_cast<orrelin::T_TreeNode*>(tree.AddChild(parents.back(), spec.title));
-        node->DocType = spec.plain ? orrelin::T_TreeNode::kDocTxt : orrelin::T_TreeNode::kDocRtf;
-        node->Body = spec.plain ? spec.text : RtfOf(spec.text);
+    for (const NodePlan& plan : nodes) {
+        parents.resize(static_cast<size_t>(plan.level));
+        names.resize(static_cast<size_t>(plan.level - 1));
+        auto* node = static_cast<orrelin::T_TreeNode*>(tree.AddChild(parents.back(), plan.title));
+        node->DocType = plan.plain ? orrelin::T_TreeNode::kDocTxt : orrelin::T_TreeNode::kDocRtf;
+        node->Body = plan.plain ? plan.text : RtfOf(plan.text);
         std::string path;
         for (const std::string& name : names)
             path += "\\" + name;
         if (model)
-            model->push_back({spec.title, path, spec.text, spec.plain});
+            model->push_back({plan.title, path, plan.text, plan.plain});
         parents.push_back(node);
-        names.push_back(spec.title);
+        names.push_back(plan.title);
     }
     orrelin::T_NoteFile file;
     if (!password.empty())

@@ -22,7 +22,7 @@ namespace {
 using namespace win::literals;
 using enum TGrepFindOption;
 using grepfixture::ModelNode;
-using grepfixture::NodeSpec;
+using grepfixture::NodePlan;
 namespace fs = std::filesystem;
 
 // Words the texts are made of; the searches look for some of them.
@@ -46,7 +46,7 @@ std::string MakeText(unsigned seed, int words)
     return text;
 }
 
-std::vector<NodeSpec> MakeNodes(unsigned seed)
+std::vector<NodePlan> MakeNodes(unsigned seed)
 {
     return {
         {1, "りんごの木"_sj, true, MakeText(seed, 40)},

@@ -12,7 +12,7 @@ namespace orrelin::grep {
 namespace {
 
 using namespace win::literals;
-using grepfixture::NodeSpec;
+using grepfixture::NodePlan;
 using TOutcome = T_QonFile::TOutcome;
 
 std::string Record(std::string_view bytes)
@@ -61,7 +61,7 @@ Reading Read(std::string_view bytes, R_FileData& settings, std::vector<std::stri
     return r;
 }
 
-const std::vector<NodeSpec> kTree = {
+const std::vector<NodePlan> kTree = {
     {1, "a", true, "first"},
     {2, "b", false, "日本語のテキスト"_sj},
     {3, "深い"_sj, true, "deep\r\ntext"},
