@@ -6,9 +6,6 @@
 #include "platform/win/Files.h"
 #include "platform/win/MailBlock.h"
 
-#include <QFile>
-#include <QProcess>
-
 #include <dirent.h>
 #include <memory>
 #include <set>
@@ -32,11 +29,6 @@ bool IsIndexFileName(std::string_view name)
             return false;
     }
     return true;
-}
-
-bool StartDetached(const std::string& program)
-{
-    return QProcess::startDetached(QFile::decodeName(win::NativePath(program)), {});
 }
 
 std::string WithSlash(std::string folder)
@@ -86,8 +78,6 @@ win::TMailBlockWriter& ProcessMailBlock()
     static win::TMailBlockWriter block;
     return block;
 }
-
-T_Becky::T_Becky(R_MailClient client) : T_Becky(std::move(client), ProcessMailBlock(), StartDetached) {}
 
 T_Becky::T_Becky(R_MailClient client, win::TMailBlockWriter& block, TStartProgram startProgram)
     : client_(std::move(client)), block_(block), startProgram_(std::move(startProgram))

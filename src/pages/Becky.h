@@ -32,7 +32,7 @@ public:
     // Starts a program (code page 932 path) with no arguments; false when it cannot start.
     using TStartProgram = std::function<bool(const std::string& program)>;
 
-    explicit T_Becky(R_MailClient client);
+    // `startProgram` starts the client as links start programs (with an argument vector).
     T_Becky(R_MailClient client, win::TMailBlockWriter& block, TStartProgram startProgram);
 
     // The data folder to search; when empty, the client's data folder of the settings.

@@ -94,6 +94,13 @@ protected:
     }
     void TearDown() override { ::shm_unlink(blockName.c_str()); }
 
+    // A locator that writes and starts nothing of its own.
+    T_Becky Locator(std::string dataDir) const
+    {
+        return T_Becky(R_MailClient{std::move(dataDir), ""}, orrelin::ProcessMailBlock(),
+                       [](const std::string&) { return false; });
+    }
+
     std::string Data() const { return win::SjisPath(QByteArray::fromStdString(root.string())); }
 };
 
@@ -111,26 +118,26 @@ TEST_F(BeckyLocate, FindsTheMailAndAnswersItsFolderTheClientsWay)
         {"", ""},
         {"<in@box", "1234abcd.mb\\Inbox\\?10"},  // given with "<" it is searched unchanged
     };
-    T_Becky becky(R_MailClient{Data(), ""});
+    T_Becky becky = Locator(Data());
     for (const Case& c : cases)
         EXPECT_EQ(becky.Locate(c.id), c.expected) << c.id;
 }
 
 TEST_F(BeckyLocate, TheDataFolderComesFromTheObjectOrTheSettings)
 {
-    T_Becky unset(R_MailClient{"", ""});
+    T_Becky unset = Locator("");
     EXPECT_EQ(unset.Locate("in@box"), "");
     unset.DataFolder = Data() + "/";
     EXPECT_EQ(unset.Locate("in@box"), "1234abcd.mb\\Inbox\\?10");
 
-    T_Becky missing(R_MailClient{Data() + "/gone", ""});
+    T_Becky missing = Locator(Data() + "/gone");
     EXPECT_EQ(missing.Locate("in@box"), "");
 }
 
 TEST_F(BeckyLocate, ALinkLoopInTheDataFolderEndsTheWalk)
 {
     fs::create_directory_symlink(root, root / "empty" / "loop");
-    T_Becky becky(R_MailClient{Data(), ""});
+    T_Becky becky = Locator(Data());
     EXPECT_EQ(becky.Locate("nowhere@x"), "");
     EXPECT_FALSE(becky.Locate("deep@x").empty());
 }
@@ -141,7 +148,7 @@ TEST_F(BeckyLocate, AnUnreadableIndexFileRaisesTheFileError)
         GTEST_SKIP() << "root reads every file";
     const fs::path idx = root / "1234abcd.mb" / "Inbox" / "Folder.idx";
     fs::permissions(idx, fs::perms::none);
-    T_Becky becky(R_MailClient{Data(), ""});
+    T_Becky becky = Locator(Data());
     EXPECT_THROW(T_Becky::FindInIndexFile(win::SjisPath(QByteArray::fromStdString(idx.string())), "<in@box>"),
                  vcl::Exception);
     fs::permissions(idx, fs::perms::owner_read | fs::perms::owner_write);
