@@ -12,6 +12,7 @@
 #include "platform/vcl/ui/QtScreen.h"
 #include "storage/ui/TreeViewEx.h"
 #include "support/ScriptedPrompter.h"
+#include "support/RtfText.h"
 
 #include <QDir>
 #include <QImage>
@@ -30,29 +31,10 @@
 
 namespace {
 
+using testsupport::RtfText;
+
 using e2e::WaitUntil;
 using win::literals::operator""_sj;
-
-// Code page 932 text as RTF writes it: the bytes of double-byte characters and bytes above 0x7F
-// as \'hh.
-std::string RtfText(const std::string& sjis)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    bool trail = false;
-    for (const char c : sjis) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x80 && !trail) {
-            out += c;
-        } else {
-            out += "\\'";
-            out += digits[b >> 4];
-            out += digits[b & 15];
-        }
-        trail = !trail && win::IsDBCSLeadByte(c);
-    }
-    return out;
-}
 
 // A heading, two bulleted paragraphs (the first long enough to wrap), and a line with a tab and
 // a full-width space.

@@ -3,6 +3,7 @@
 #include "editors/RichEdit.h"
 
 #include "platform/win/Codepage932.h"
+#include "support/RtfText.h"
 
 #include <QApplication>
 #include <QImage>
@@ -16,6 +17,8 @@
 
 namespace orrelin {
 namespace {
+
+using testsupport::RtfText;
 
 using namespace richedit;
 using namespace win::literals;
@@ -49,26 +52,6 @@ Box BoxOf(const QImage& image, const QRect& area, const std::function<bool(QColo
 
 bool Red(QColor c) { return c.red() > 150 && c.green() < 110 && c.blue() < 110; }
 bool Dark(QColor c) { return c.red() < 110 && c.green() < 110 && c.blue() < 110; }
-
-// Code page 932 text as RTF writes it: bytes above 0x7F as \'hh.
-std::string RtfText(const std::string& sjis)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    bool trail = false;  // the second byte of a double-byte character may be any byte
-    for (const char c : sjis) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x80 && !trail) {
-            out += c;
-        } else {
-            out += "\\'";
-            out += digits[b >> 4];
-            out += digits[b & 15];
-        }
-        trail = !trail && win::IsDBCSLeadByte(c);
-    }
-    return out;
-}
 
 struct MarksLook : ::testing::Test {
     T_RichEdit edit;

@@ -4,6 +4,7 @@
 
 #include "platform/vcl/FontFaces.h"
 #include "platform/win/Codepage932.h"
+#include "support/RtfText.h"
 
 #include <QApplication>
 #include <QFontInfo>
@@ -20,6 +21,8 @@ using namespace win::literals;
 
 namespace {
 
+using testsupport::RtfText;
+
 struct Looks : ::testing::Test {
     TRichEdit edit;
 
@@ -35,26 +38,6 @@ struct Looks : ::testing::Test {
     // The left edge of the caret in front of the character at byte `pos`.
     int CaretX(int pos) const { return edit.PosFromChar(pos).x(); }
 };
-
-// Code page 932 text as RTF writes it: bytes above 0x7F as \'hh.
-std::string RtfText(const std::string& sjis)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    bool trail = false;  // the second byte of a double-byte character may be any byte
-    for (const char c : sjis) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x80 && !trail) {
-            out += c;
-        } else {
-            out += "\\'";
-            out += digits[b >> 4];
-            out += digits[b & 15];
-        }
-        trail = !trail && win::IsDBCSLeadByte(c);
-    }
-    return out;
-}
 
 // A paragraph long enough to wrap in the view.
 std::string LongJapanese()
