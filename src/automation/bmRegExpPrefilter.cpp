@@ -361,11 +361,16 @@ T_Info LeafInfo(const TRENode& leaf)
             continue;
         const unsigned trailLow = lead == (leaf.Low >> 8) ? (leaf.Low & 0xFF) : 0;
         const unsigned trailHigh = lead == (leaf.High >> 8) ? (leaf.High & 0xFF) : 0xFF;
-        for (unsigned trail = trailLow; trail <= trailHigh; ++trail) {
-            doubles = true;
-            if (++count <= kMaxLeafChars)
-                chars.push_back({static_cast<char>(lead), static_cast<char>(trail)});
-        }
+        if (trailLow > trailHigh)
+            continue;
+        doubles = true;
+        count += trailHigh - trailLow + 1;
+        // Past the limit only the lengths matter: a wide class ("." or a negated one) would
+        // otherwise walk every double-byte character for each of its leaves.
+        if (count > kMaxLeafChars)
+            break;
+        for (unsigned trail = trailLow; trail <= trailHigh; ++trail)
+            chars.push_back({static_cast<char>(lead), static_cast<char>(trail)});
     }
     info.minLen = singles ? 1 : doubles ? 2 : 0;
     info.maxLen = doubles ? 2 : singles ? 1 : 0;
