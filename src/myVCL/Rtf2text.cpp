@@ -2,9 +2,11 @@
 
 #include "platform/win/Codepage932.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace orrelin {
 
@@ -126,9 +128,21 @@ std::string RtfToText(std::string_view rtf)
     if (firstGroup == std::string_view::npos)
         return {};
 
-    // Sized without filling: every byte up to `out` is written before it is kept.
-    std::unique_ptr<char[]> buffer(new char[rtf.size()]);
-    char* const first = buffer.get();
+    // The output is never longer than the input. A find over a tree converts thousands of bodies
+    // one after the other: bodies up to a size share one buffer kept between calls, larger ones
+    // get a buffer of their own.
+    constexpr size_t kKeptBuffer = size_t{1} << 20;
+    thread_local std::vector<char> kept;
+    std::unique_ptr<char[]> own;
+    char* first = nullptr;
+    if (rtf.size() <= kKeptBuffer) {
+        if (kept.size() < rtf.size())
+            kept.resize(std::max(rtf.size(), std::min(kept.size() * 2, kKeptBuffer)));
+        first = kept.data();
+    } else {
+        own.reset(new char[rtf.size()]);
+        first = own.get();
+    }
     char* out = first;
     const char* p = rtf.data() + firstGroup;
     const char* const end = rtf.data() + rtf.size();
