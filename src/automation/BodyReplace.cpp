@@ -3,6 +3,7 @@
 #include "platform/richedit/RichEditCore.h"
 #include "platform/richedit/RtfWriter.h"
 #include "platform/win/Clock.h"
+#include "storage/Export.h"
 #include "storage/TreeNode.h"
 
 #include <vector>
@@ -58,28 +59,18 @@ R_ReplaceRun ReplaceInRichBody(std::string_view rtf, std::string_view pattern, s
 
 std::string NormalizeTextBody(std::string_view body, bool cutLineEnds)
 {
-    std::vector<std::string_view> lines;
-    size_t start = 0;
-    for (size_t i = 0; i < body.size(); ++i) {
-        if (body[i] != '\r' && body[i] != '\n')
-            continue;
-        lines.push_back(body.substr(start, i - start));
-        if (body[i] == '\r' && i + 1 < body.size() && body[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < body.size())
-        lines.push_back(body.substr(start));
+    std::vector<std::string> lines = SplitTextLines(body);
     if (cutLineEnds) {
-        for (std::string_view& line : lines) {
+        for (std::string& line : lines) {
             while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
-                line.remove_suffix(1);
+                line.pop_back();
         }
         while (!lines.empty() && lines.back().empty())
             lines.pop_back();
     }
     std::string text;
-    for (const std::string_view line : lines) {
+    text.reserve(body.size() + 2);
+    for (const std::string& line : lines) {
         text += line;
         text += "\r\n";
     }
