@@ -1,8 +1,9 @@
 // Find and replace over the large synthetic notebook (10,000 nodes, about 50 MB):
 //   FindAllToList     every hit of a frequent word collected as the result list collects it
 //   FindNextToLast    one find next from the first node to the only hit, in the last node
-//   ReplaceAllInTree  a replace-all of a frequent word under the root, on a shown page, each
-//                     found node opened in the node tab and replaced in its editor
+//   ReplaceAllInTree  a replace-all of a frequent word under the root, on a shown page: the first
+//                     node shown and asked about, then "do not ask again", so the rest is
+//                     replaced in the stored bodies
 // Run with QT_QPA_PLATFORM=offscreen (the replace needs a page).
 
 #include "NotebookGenerator.h"

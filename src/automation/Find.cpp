@@ -55,8 +55,12 @@ int64_t FindPlainInText(std::string_view text, std::string_view pattern, int dir
                         TFindOptions options, int64_t start, int64_t& len)
 {
     T_Grep& grep = FindGrep();
-    grep.SetPattern(pattern);
-    grep.SetCaseSensitive(options.Contains(eFIND_CASE));
+    // Callers search text after text with one pattern: the matcher is prepared once for it.
+    const bool caseSensitive = options.Contains(eFIND_CASE);
+    if (grep.Pattern() != pattern || grep.CaseSensitive() != caseSensitive) {
+        grep.SetCaseSensitive(caseSensitive);
+        grep.SetPattern(pattern);
+    }
     grep.WholeWord = options.Contains(eFIND_WORD);
     const int64_t hit = direction < 0 ? (start <= 0 ? -1 : grep.FindBackward(text, start - 1))
                                       : grep.FindForward(text, start + 1);

@@ -5,6 +5,9 @@
 #include "platform/win/Codepage932.h"
 #include "storage/TreeNode.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace orrelin {
 
 using namespace win::literals;
@@ -20,36 +23,44 @@ int T_FindItemList::IndexOfNode(const T_TreeNode* node) const
 
 namespace {
 
-// Lines and columns of hits in one text, found in one pass as the hits come in ascending order.
+// Lines and columns of hits in one text, found in one pass as the hits come in ascending order:
+// the text is read line by line, each line break found once.
 class T_LineCounter {
 public:
-    explicit T_LineCounter(std::string_view text) : text_(text) {}
+    explicit T_LineCounter(std::string_view text) : text_(text), lineEnd_(LineEndFrom(0)) {}
 
     void Locate(int64_t offset, T_FindItem& item)
     {
         const size_t end = std::min(static_cast<size_t>(std::max<int64_t>(offset, 0)), text_.size());
-        for (; pos_ < end; ++pos_) {
-            const char c = text_[pos_];
-            if (c == '\r' || c == '\n') {
-                if (c == '\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n')
-                    ++pos_;
-                ++line_;
-                lineStart_ = pos_ + 1;
-            }
+        // Every line break that starts before the offset ends a line (a CR LF as one).
+        while (lineEnd_ < end) {
+            size_t next = lineEnd_ + 1;
+            if (text_[lineEnd_] == '\r' && next < text_.size() && text_[next] == '\n')
+                ++next;
+            ++line_;
+            lineStart_ = next;
+            lineEnd_ = LineEndFrom(next);
         }
-        const size_t start = std::min(lineStart_, text_.size());
         item.Line = line_;
-        item.Column = static_cast<int>(end > start ? end - start : 0);
-        size_t lineEnd = start;
-        while (lineEnd < text_.size() && text_[lineEnd] != '\r' && text_[lineEnd] != '\n')
-            ++lineEnd;
-        item.LineText.assign(text_.substr(start, lineEnd - start));
+        item.Column = static_cast<int>(end > lineStart_ ? end - lineStart_ : 0);
+        item.LineText.assign(text_.substr(lineStart_, lineEnd_ - lineStart_));
     }
 
 private:
+    // The first CR or LF from `from` on, or the text's end.
+    size_t LineEndFrom(size_t from) const
+    {
+        const char* const begin = text_.data() + from;
+        const size_t rest = text_.size() - from;
+        const void* lf = std::memchr(begin, '\n', rest);
+        const size_t lfAt = lf ? static_cast<size_t>(static_cast<const char*>(lf) - begin) : rest;
+        const void* cr = std::memchr(begin, '\r', lfAt);
+        return from + (cr ? static_cast<size_t>(static_cast<const char*>(cr) - begin) : lfAt);
+    }
+
     std::string_view text_;
-    size_t pos_ = 0;
     size_t lineStart_ = 0;
+    size_t lineEnd_;
     int line_ = 0;
 };
 

@@ -177,7 +177,7 @@ void TfrmFindList::ListAll(const std::string& pattern, TFindOptions options, T_T
         probe_ = Escape;
     } else {
         probe = std::make_unique<vcl::TEscapeProbe>();
-        probe_ = [p = probe.get()] { return p->Pressed(); };
+        probe_ = [p = probe.get()] { return p->Poll(); };
     }
     T_FindItemList found;
     const bool complete = ListAllHits(startNode, pattern, options, [this] { return CheckEscape(); }, found);

@@ -4,7 +4,7 @@
 #include "editors/LinkFinder.h"
 #include "platform/richedit/RichText.h"
 #include "platform/richedit/RtfReader.h"
-#include "platform/vcl/Classes.h"
+#include "platform/richedit/RtfWriter.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Files.h"
@@ -283,14 +283,7 @@ void T_RichEditEx::TrimTrailingLines()
 {
     const UpdateGuard guard(*this);
     const TRichText& doc = Core().Document();
-    int keep = 0;
-    for (size_t p = doc.ParagraphCount(); p-- > 0;) {
-        const std::string& text = doc.Paragraph(p).text;
-        if (!vcl::TrimRight(text).empty()) {
-            keep = doc.ParagraphStart(p) + static_cast<int>(text.size());
-            break;
-        }
-    }
+    const int keep = TrailingBlankStart(doc);
     if (keep >= doc.Length())
         return;
     const int anchor = Core().Anchor();
@@ -306,19 +299,7 @@ std::string T_RichEditEx::GetRtfText()
 {
     if (TrimTrailing)
         TrimTrailingLines();
-    vcl::TStringList lines;
-    lines.SetText(StreamOut(SF_RTF));
-    std::string out;
-    for (int i = 0; i < lines.Count(); ++i) {
-        std::string_view line = lines[i];
-        if (TrimTrailing) {
-            while (!line.empty() && static_cast<unsigned char>(line.back()) <= 0x20)
-                line.remove_suffix(1);
-        }
-        out += line;
-        out += "\r\n";
-    }
-    return out;
+    return RtfBodyLines(StreamOut(SF_RTF), TrimTrailing);
 }
 
 void T_RichEditEx::SetRtfText(std::string_view text)

@@ -2,8 +2,11 @@
 
 #include "platform/win/Codepage932.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace orrelin {
 
@@ -69,17 +72,21 @@ constexpr std::array<uint8_t, 256> kCharClasses = MakeCharClasses();
 
 inline uint8_t ClassOf(char c) noexcept { return kCharClasses[static_cast<unsigned char>(c)]; }
 
-// Any character that is no hexadecimal digit counts as 0.
-constexpr unsigned HexValue(char c) noexcept
+// The value of each hexadecimal digit; any other character counts as 0.
+constexpr std::array<uint8_t, 256> MakeHexValues()
 {
-    if (c >= '0' && c <= '9')
-        return static_cast<unsigned>(c - '0');
-    if (c >= 'a' && c <= 'f')
-        return static_cast<unsigned>(c - 'a' + 10);
-    if (c >= 'A' && c <= 'F')
-        return static_cast<unsigned>(c - 'A' + 10);
-    return 0;
+    std::array<uint8_t, 256> values{};
+    for (int c = '0'; c <= '9'; ++c)
+        values[c] = static_cast<uint8_t>(c - '0');
+    for (int c = 'a'; c <= 'f'; ++c)
+        values[c] = static_cast<uint8_t>(c - 'a' + 10);
+    for (int c = 'A'; c <= 'F'; ++c)
+        values[c] = static_cast<uint8_t>(c - 'A' + 10);
+    return values;
 }
+constexpr std::array<uint8_t, 256> kHexValues = MakeHexValues();
+
+inline unsigned HexValue(char c) noexcept { return kHexValues[static_cast<unsigned char>(c)]; }
 
 // A lead byte directly followed by a trail byte is one character: its trail byte may be a
 // backslash or a brace and must not be read as RTF syntax.
@@ -121,8 +128,22 @@ std::string RtfToText(std::string_view rtf)
     if (firstGroup == std::string_view::npos)
         return {};
 
-    std::string result(rtf.size(), '\0');
-    char* out = result.data();
+    // The output is never longer than the input. A find over a tree converts thousands of bodies
+    // one after the other: bodies up to a size share one buffer kept between calls, larger ones
+    // get a buffer of their own.
+    constexpr size_t kKeptBuffer = size_t{1} << 20;
+    thread_local std::vector<char> kept;
+    std::unique_ptr<char[]> own;
+    char* first = nullptr;
+    if (rtf.size() <= kKeptBuffer) {
+        if (kept.size() < rtf.size())
+            kept.resize(std::max(rtf.size(), std::min(kept.size() * 2, kKeptBuffer)));
+        first = kept.data();
+    } else {
+        own.reset(new char[rtf.size()]);
+        first = own.get();
+    }
+    char* out = first;
     const char* p = rtf.data() + firstGroup;
     const char* const end = rtf.data() + rtf.size();
     // Just after the last "{" that opens a group: a destination named there owns that group.
@@ -208,8 +229,7 @@ std::string RtfToText(std::string_view rtf)
         if (p < end && *p == ' ')
             ++p;
     }
-    result.resize(static_cast<size_t>(out - result.data()));
-    return result;
+    return std::string(first, static_cast<size_t>(out - first));
 }
 
 } // namespace orrelin

@@ -1,7 +1,9 @@
 #include "pages/FindReplace.h"
 
+#include "automation/BodyReplace.h"
 #include "automation/Find.h"
 #include "dialogs/Search.h"
+#include "editors/RichEditEx.h"
 #include "editors/TextEditor.h"
 #include "myVCL/SysUtils.h"
 #include "myVCL/ui/SysUtils.h"
@@ -19,6 +21,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 
 namespace orrelin {
@@ -98,22 +101,31 @@ private:
     int count_ = 0;
 };
 
-// The Esc probe for the length of one operation.
+// The Esc probe for the length of one operation. Operations nest (a replace-all under the node
+// runs a replace step per node): an inner scope keeps the probe of the outer one and leaves it
+// in place when it ends.
 class T_FindReplace::EscapeScope {
 public:
-    explicit EscapeScope(T_FindReplace& owner) : owner_(owner)
+    explicit EscapeScope(T_FindReplace& owner) : owner_(owner), outer_(owner.escapeProbe_)
     {
+        if (outer_)
+            return;
         if (owner_.Escape) {
             owner_.escapeProbe_ = owner_.Escape;
         } else {
             probe_ = std::make_unique<vcl::TEscapeProbe>();
-            owner_.escapeProbe_ = [probe = probe_.get()] { return probe->Pressed(); };
+            owner_.escapeProbe_ = [probe = probe_.get()] { return probe->Poll(); };
         }
     }
-    ~EscapeScope() { owner_.escapeProbe_ = nullptr; }
+    ~EscapeScope()
+    {
+        if (!outer_)
+            owner_.escapeProbe_ = nullptr;
+    }
 
 private:
     T_FindReplace& owner_;
+    const bool outer_;
     std::unique_ptr<vcl::TEscapeProbe> probe_;
 };
 
@@ -460,8 +472,15 @@ void T_FindReplace::ReplaceAllInTree()
     Page->Notes()->StoreAllTexts(false);
     EscapeScope escape(*this);
     const std::string aborted = "置換中止 - "_sj + Quoted(FindText);
+    const bool askEachHit = settings_.GetReplaceData()->ReplaceOptsEx.Contains(TReplaceOption::eREPLACE_CONFIRM);
     for (;;) {
         Status(OnStatusBegin, "検索中 - "_sj + Quoted(FindText) + " : 中止=ESC"_sj);
+        // Once nothing is asked any more, nothing needs showing: the rest goes without opening
+        // each node in the tab.
+        if (skipPage && !askEachNode && !askEachHit) {
+            ReplaceRestOfTree(aborted);
+            return;
+        }
         const TWalkResult result = FindInTree(FindText, 3, skipPage, ReplaceOptions());
         skipPage = true;
         if (result == TWalkResult::Aborted) {
@@ -503,6 +522,106 @@ void T_FindReplace::ReplaceAllInTree()
                 askEachNode = false;
         }
     }
+}
+
+// The nodes after the selected one, up to the end of the replace's scope, each replaced whole:
+// a node open in a node tab in its editor (one undo step), any other in its stored body. A node
+// whose tab would show the browser instead of an editor is left alone, as the shown-page replace
+// leaves it. Esc is polled before every node, so a stop comes between nodes.
+void T_FindReplace::ReplaceRestOfTree(const std::string& aborted)
+{
+    using Clock = std::chrono::steady_clock;
+    const TFindOptions options = ReplaceOptions();
+    T_TreeViewEx& tree = *Page->Tree();
+    T_NoteControl& notes = *Page->Notes();
+    const T_TreeNode* start = StartNode && tree.ValidNode(StartNode) ? StartNode : nullptr;
+    const bool underStart = options.Contains(eFIND_CHILD) && start;
+    T_NoteSheet* active = ActiveSheet();
+    const bool browserView = active && active->BrowserView();
+    const R_BodyStore store = BodyStore();
+    bool changed = false;
+    auto progressAt = Clock::now();
+    const auto finish = [&](const std::string& text) {
+        if (changed)
+            Page->SetState(TfraPage::kStateModified, true);
+        Status(OnStatusEnd, text);
+    };
+    for (T_TreeNode* node = StepNode(T_TreeViewEx::AsNode(tree.Selected()), 1); node; node = StepNode(node, 1)) {
+        if (underStart && !node->HasAsParent(start))
+            break;
+        if (EscapeHeld()) {
+            finish(aborted);
+            return;
+        }
+        if (browserView && node->DocType == T_TreeNode::kDocTxt && IsBrowserExtension(node->Ext))
+            continue;
+        int count = 0;
+        const int tab = notes.IndexOfNode(node);
+        if (tab >= 0) {
+            count = ReplaceAllInSheet(*notes.GetSheet(tab));
+        } else if (TextContains(NodePlainText(*node), FindText, options)) {
+            std::string body;
+            count = ReplaceAllInBody(*node, FindText, ReplaceText, options, store, body).Count;
+            if (count > 0)
+                StoreNodeBody(*node, std::move(body));
+        }
+        if (count == 0)
+            continue;
+        changed = true;
+        TotalCount += count;
+        if (Clock::now() - progressAt >= std::chrono::milliseconds(100)) {
+            progressAt = Clock::now();
+            Status(OnMessage, std::to_string(TotalCount) + " 個を置換"_sj);
+        }
+    }
+    finish(std::to_string(TotalCount) + " 個を置換しました。"_sj);
+}
+
+int T_FindReplace::ReplaceAllInSheet(T_NoteSheet& sheet)
+{
+    T_TextEditor* editor = sheet.GetEditor();
+    if (!editor || sheet.GetFlag(T_NoteSheet::kFlagBrowserShowing))
+        return 0;
+    // The editor's own changes follow the loop's copy hit by hit.
+    class T_Sink : public T_ReplaceSink {
+    public:
+        explicit T_Sink(T_TextEditor& editor) : editor_(editor) {}
+        void Replace(int64_t position, int64_t length, std::string_view replacement) override
+        {
+            editor_.SetSelection(position, length);
+            editor_.ReplaceSel(replacement);
+        }
+
+    private:
+        T_TextEditor& editor_;
+    } sink(*editor);
+    std::string text = editor->Text();
+    R_ReplaceRun run;
+    // One step of the editor's undo.
+    editor->BeginUpdate();
+    try {
+        run = ReplaceInText(text, FindText, ReplaceText, ReplaceOptions(), 3, -1, false, nullptr, sink);
+    } catch (...) {
+        editor->EndUpdate();
+        throw;
+    }
+    editor->EndUpdate();
+    if (run.Count > 0)
+        sheet.SetModified(true);
+    return run.Count;
+}
+
+R_BodyStore T_FindReplace::BodyStore() const
+{
+    R_BodyStore store;
+    store.CutLineEnds = Page->SysOptions().Contains(TSysOption::eSYS_AUTOCUT_LINEEND);
+    T_NoteControl& notes = *Page->Notes();
+    T_NoteSheet* sheet = notes.GetActiveSheet();
+    if (!sheet && notes.PageCount() > 0)
+        sheet = notes.GetSheet(0);
+    if (sheet)
+        store.RichDefault = sheet->RichEditor().Core().DefaultAttrs();
+    return store;
 }
 
 } // namespace orrelin

@@ -5,6 +5,7 @@
 // (replacing in a text, the tree walk) lives in automation/FindReplaceText.h; this class drives
 // the page, its node tabs and its tree.
 
+#include "automation/BodyReplace.h"
 #include "automation/FindReplaceText.h"
 #include "myVCL/Types.h"
 
@@ -78,6 +79,9 @@ private:
     int ReplaceInPage(int direction);
     bool ReplaceAllInNode();
     void ReplaceAllInTree();
+    void ReplaceRestOfTree(const std::string& aborted);
+    int ReplaceAllInSheet(T_NoteSheet& sheet);
+    R_BodyStore BodyStore() const;
     void ShowFindList();
     std::string InitialFindText() const;
     void RestoreNode(bool wasModified);

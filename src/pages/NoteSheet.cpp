@@ -68,36 +68,6 @@ int NoteTabImage(bool locked, bool plainText, bool readOnly, bool attachmentEdit
     return index;
 }
 
-std::string NormalizeTextBody(std::string_view body, bool cutLineEnds)
-{
-    std::vector<std::string_view> lines;
-    size_t start = 0;
-    for (size_t i = 0; i < body.size(); ++i) {
-        if (body[i] != '\r' && body[i] != '\n')
-            continue;
-        lines.push_back(body.substr(start, i - start));
-        if (body[i] == '\r' && i + 1 < body.size() && body[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < body.size())
-        lines.push_back(body.substr(start));
-    if (cutLineEnds) {
-        for (std::string_view& line : lines) {
-            while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
-                line.remove_suffix(1);
-        }
-        while (!lines.empty() && lines.back().empty())
-            lines.pop_back();
-    }
-    std::string text;
-    for (const std::string_view line : lines) {
-        text += line;
-        text += "\r\n";
-    }
-    return text;
-}
-
 R_TextCount CountTextOf(std::string_view text)
 {
     R_TextCount count;
@@ -144,10 +114,6 @@ private:
     T_RichEditEx& editor_;
 };
 
-std::string Today()
-{
-    return win::GetLocalTime().toString(QStringLiteral("yyyy/MM/dd")).toStdString();
-}
 
 } // namespace
 
@@ -849,7 +815,7 @@ void T_NoteSheet::StoreText(bool leaving)
     if (!modified_)
         return;
 
-    const std::string today = Today();
+    const std::string today = TodayNodeDate();
     std::string& changed = node_->NodeDate.Dates[R_NodeDate::kUpdated];
     const auto store = [&](std::string text) {
         if (today != changed) {

@@ -5,6 +5,7 @@
 // the edited text back into the node, answers accessors by index, and reports what happens in it
 // through its events, which the node-tab control relays to the page.
 
+#include "automation/BodyReplace.h"
 #include "myVCL/LetterConvText.h"
 #include "myVCL/Types.h"
 #include "platform/vcl/Geometry.h"
@@ -50,10 +51,6 @@ std::string NoteCaption(std::string_view title, int maxWidth, bool ellipsis);
 // a plain-text node, 4 more when read-only; else 8 more while an attachment handed out for
 // editing locks the tab.
 int NoteTabImage(bool locked, bool plainText, bool readOnly, bool attachmentEdited);
-
-// A plain-text body as the node keeps it: every line ended by CR LF (CR, LF and CR LF each end a
-// line). With `cutLineEnds` trailing blanks go from every line and empty lines from the end.
-std::string NormalizeTextBody(std::string_view body, bool cutLineEnds);
 
 // What CountTextOf counts: characters (UTF-16 code units), bytes, lines and rows of 20
 // characters, line breaks left out.

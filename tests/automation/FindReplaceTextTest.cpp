@@ -1,5 +1,7 @@
 #include "automation/FindReplaceText.h"
 
+#include "automation/FindItems.h"
+
 #include "platform/vcl/Prompter.h"
 #include "platform/vcl/TreeNodes.h"
 #include "platform/win/Codepage932.h"
@@ -351,6 +353,39 @@ TEST(TextPosToLineCol, CountsLinesOnTheTextAsItIs)
         EXPECT_EQ(lc.Line, c.line);
         EXPECT_EQ(lc.Column, c.column);
         EXPECT_EQ(lc.LineText, c.lineText);
+    }
+}
+
+TEST_F(TreeWalk, ListedHitsCarryTheLineDataOfTheirOffset)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string pattern;
+        TFindOptions options;
+    };
+    const Case cases[] = {
+        {"CR LF, several hits on one line", "xa a\r\naa\r\n\r\na", "a", {}},
+        {"LF only and CR only", "a\nba\rb\r\n\na", "a", {}},
+        {"a hit at each line's start and end", "ab\r\nba\nab", "a", {}},
+        {"line breaks themselves, CR LF and alone", "a\r\nb\nc\rd", "[\r\n]", {eFIND_REXP}},
+        {"Japanese", "会議の議事録\r\n議事録と議事録"_sj, "議事録"_sj, {}},
+        {"no line break at all", "aaa", "a", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        B1->Body = c.text;
+        T_FindItemList items;
+        ASSERT_TRUE(ListAllHits(B1, c.pattern, c.options, {}, items));
+        ASSERT_GT(items.Count(), 0);
+        for (int i = 0; i < items.Count(); ++i) {
+            const T_FindItem& item = items.GetItem(i);
+            SCOPED_TRACE(item.Offset);
+            const R_LineCol expected = TextPosToLineCol(c.text, item.Offset);
+            EXPECT_EQ(item.Line, expected.Line);
+            EXPECT_EQ(item.Column, expected.Column);
+            EXPECT_EQ(item.LineText, expected.LineText);
+        }
     }
 }
 

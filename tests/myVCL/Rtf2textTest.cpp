@@ -164,3 +164,20 @@ TEST(RtfToText, RichEditDocument)
         "}\r\n";
     EXPECT_EQ(RtfToText(rtf), "Riched20 10.0.19041"s + "日本語"_sj + " bold\r\n\tx\r\n");
 }
+
+TEST(RtfToText, BodiesOfEverySizeInARowKeepNothingOfTheOneBefore)
+{
+    // A find converts body after body; a large one, a small one and one past a megabyte follow
+    // each other here, each escaped byte written as the rich editor writes it.
+    const auto body = [](size_t chars, char fill) {
+        std::string rtf = "{\\rtf1{";
+        for (size_t i = 0; i < chars; ++i)
+            rtf += "\\'8" + std::string(1, fill);
+        return rtf + "}}";
+    };
+    for (const auto& [chars, fill] : {std::pair<size_t, char>{200000, '1'}, {3, '2'}, {0, '3'}, {400000, '4'}, {5, '5'}}) {
+        const std::string text = RtfToText(body(chars, fill));
+        ASSERT_EQ(text.size(), chars);
+        EXPECT_EQ(text, std::string(chars, static_cast<char>(0x80 + (fill - '0'))));
+    }
+}

@@ -3,7 +3,10 @@
 #include "pages/FindReplace.h"
 
 #include "dialogs/Search.h"
+#include "automation/BodyReplace.h"
 #include "editors/EditEx.h"
+#include "editors/RichEditEx.h"
+#include "myVCL/Rtf2text.h"
 #include "editors/TextEditor.h"
 #include "pages/NoteControl.h"
 #include "pages/NoteSheet.h"
@@ -14,6 +17,7 @@
 #include "platform/win/Codepage932.h"
 #include "storage/IniFile.h"
 #include "storage/ui/TreeViewEx.h"
+#include "support/RtfText.h"
 #include "support/ScriptedPrompter.h"
 #include "support/SettleWidgets.h"
 
@@ -30,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -280,14 +285,19 @@ TEST_F(FindReplaceFixture, TitleOnlySelectsTheNextMatchingNodeAndListGoesToTheRe
 void AnswerReplace(testsupport::ScriptedPrompter& prompter, const std::string& find, const std::string& replace,
                    QPushButton* TfrmReplace::*button, bool confirm = false, bool selectionOnly = true)
 {
-    prompter.AnswerDialog<TfrmReplace>([=](TfrmReplace& d) {
-        d.cmbFindStr->lineEdit()->selectAll();
-        QTest::keyClicks(d.cmbFindStr->lineEdit(), win::SjisToQString(find));
-        d.cmbReplaceStr->lineEdit()->selectAll();
-        if (replace.empty())
-            QTest::keyClick(d.cmbReplaceStr->lineEdit(), Qt::Key_Delete);
+    // Typed where the keyboard can type it; Japanese text comes as the input method commits it.
+    const auto type = [](QLineEdit* edit, const std::string& text) {
+        edit->selectAll();
+        if (text.empty())
+            QTest::keyClick(edit, Qt::Key_Delete);
+        else if (std::all_of(text.begin(), text.end(), [](char c) { return c > 0x20 && c < 0x7F; }))
+            QTest::keyClicks(edit, win::SjisToQString(text));
         else
-            QTest::keyClicks(d.cmbReplaceStr->lineEdit(), win::SjisToQString(replace));
+            edit->insert(win::SjisToQString(text));
+    };
+    prompter.AnswerDialog<TfrmReplace>([=](TfrmReplace& d) {
+        type(d.cmbFindStr->lineEdit(), find);
+        type(d.cmbReplaceStr->lineEdit(), replace);
         if (!d.boxes.chkCase->isChecked())
             QTest::mouseClick(d.boxes.chkCase, Qt::LeftButton);
         if (d.chkConfirm->isChecked() != confirm)
@@ -461,6 +471,172 @@ TEST_F(FindReplaceFixture, ReplaceDialogWithoutAMultiLineSelectionOffersNoSelect
     });
     EXPECT_FALSE(engine.ShowReplaceDialog(*page));
     EXPECT_FALSE(engine.ReplaceMode);
+}
+
+// The replace under the node once no node is asked about, over a small notebook under N:
+// plain and rich nodes, Japanese text, a hit across a bold run, a node without a hit, and N5
+// open in a tab of its own (locked) besides the one that shows N.
+class TreeReplaceFixture : public FindReplaceFixture {
+protected:
+    static std::string Rtf(const std::string& content)
+    {
+        return "{\\rtf1\\ansi\\ansicpg932\\deff0{\\fonttbl{\\f0\\fnil\\fcharset128 MS Gothic;}}\r\n"
+               "\\viewkind4\\uc1\\pard\\lang1041\\f0\\fs18 " +
+               content + "\\par\r\n}\r\n";
+    }
+    void SetUp() override
+    {
+        FindReplaceFixture::SetUp();
+        using testsupport::RtfText;
+        Add("N", "root", "前の議事録\r\n"_sj);
+        AddRich("N1", "N", Rtf(RtfText("会議の議事"_sj) + "{\\b " + RtfText("録"_sj) + "}" + RtfText("と議事録"_sj)));
+        Add("N2", "N", "議事録\r\n議事録議事録\r\n"_sj);
+        AddRich("N3", "N2", Rtf(RtfText("予定のみ"_sj)));
+        AddRich("N4", "N2", Rtf(RtfText("ﾃｽﾄ議事録"_sj) + "\\par " + "{\\i " + RtfText("議事録ﾃｽﾄ"_sj) + "}"));
+        AddRich("N5", "N", Rtf(RtfText("議事録、また議事録"_sj)));
+        Add("N6", "N", "最後の議事録\r\n"_sj);
+        for (const char* title : kUnder)
+            original[title] = n.at(title)->Body;
+    }
+    T_TreeNode* AddRich(const std::string& title, const std::string& parent, const std::string& body)
+    {
+        T_TreeNode* node = Add(title, parent, body);
+        node->DocType = T_TreeNode::kDocRtf;
+        return node;
+    }
+    // Puts the bodies back, opens N5 in a locked tab and shows N in another, caret at its start.
+    void Reset()
+    {
+        Select("B");
+        page->Notes()->CloseOtherSheets();
+        active().SetFlag(T_NoteSheet::kFlagLocked, false);
+        for (const auto& [title, body] : original)
+            n.at(title)->Body = body;
+        Select("N5");
+        active().SetFlag(T_NoteSheet::kFlagLocked, true);
+        Select("N");
+        ASSERT_NE(page->Notes()->IndexOfNode(n.at("N5")), page->Notes()->GetActiveSheetIndex());
+        page->SetState(TfraPage::kStateModified, false);
+        statusEnd.clear();
+    }
+    // The replace under the node, the first node answered Yes with "do not ask again".
+    void ReplaceUnderN(const std::string& pattern, const std::string& replacement)
+    {
+        AnswerReplace(prompter, pattern, replacement, &TfrmReplace::btnRecurse, false, false);
+        prompter.AnswerDialog<TfrmMsgDlgReplace>([this](TfrmMsgDlgReplace& d) {
+            if (onAsked)
+                onAsked();
+            QTest::mouseClick(d.chkYesToAll, Qt::LeftButton);
+            QTest::mouseClick(d.btnYes, Qt::LeftButton);
+            return d.result();
+        });
+        ASSERT_TRUE(engine.ShowReplaceDialog(*page));
+        EXPECT_EQ(prompter.Pending(), 0);
+    }
+    std::string Text(const std::string& title) { return RtfToText(Body(title)); }
+    static std::string Reference(std::string text, const std::string& pattern, const std::string& replacement,
+                                 int& count)
+    {
+        for (size_t p = text.find(pattern); p != std::string::npos; p = text.find(pattern, p + replacement.size())) {
+            text.replace(p, pattern.size(), replacement);
+            ++count;
+        }
+        return text;
+    }
+
+    static constexpr const char* kUnder[] = {"N", "N1", "N2", "N3", "N4", "N5", "N6"};
+    std::map<std::string, std::string> original;
+    std::function<void()> onAsked;
+};
+
+TEST_F(TreeReplaceFixture, ReplaceUnderTheNodeWithoutAskingReplacesEveryNodeAsTheReferenceDoes)
+{
+    struct Case {
+        const char* what;
+        std::string pattern;
+        std::string replacement;
+    };
+    const Case cases[] = {
+        {"a Japanese word", "議事録"_sj, "メモ"_sj},
+        {"an empty replacement", "議事録"_sj, ""},
+        {"a replacement that holds the pattern", "議事録"_sj, "議事録の写し"_sj},
+        {"a hit across formatting runs", "議事録と"_sj, "X"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        ReplaceUnderN(c.pattern, c.replacement);
+        int total = 0;
+        for (const char* title : kUnder)
+            EXPECT_EQ(Text(title), Reference(RtfToText(original.at(title)), c.pattern, c.replacement, total)) << title;
+        ASSERT_FALSE(statusEnd.empty());
+        EXPECT_EQ(statusEnd.back(), std::to_string(total) + " 個を置換しました。"_sj);
+        EXPECT_EQ(Body("B"), "おいしいapple\r\n"_sj) << "outside the subtree";
+        EXPECT_TRUE(page->Modified());
+        // Rich bodies stay rich.
+        EXPECT_TRUE(Body("N4").starts_with("{\\rtf1"));
+    }
+}
+
+TEST_F(TreeReplaceFixture, StoredBodyReplaceGivesWhatTheEditorGives)
+{
+    const std::string pattern = "議事録"_sj;
+    const std::string replacement = "議事メモ"_sj;
+    for (const char* title : {"N1", "N2", "N4", "N6"}) {
+        SCOPED_TRACE(title);
+        Reset();
+        R_BodyStore store;
+        store.RichDefault = active().RichEditor().Core().DefaultAttrs();
+        store.CutLineEnds = page->SysOptions().Contains(TSysOption::eSYS_AUTOCUT_LINEEND);
+        std::string stored;
+        const int storedCount =
+            ReplaceAllInBody(*n.at(title), pattern, replacement, {eFIND_CASE}, store, stored).Count;
+        // The same replace through the node's editor: all in the node.
+        Select(title);
+        AnswerReplace(prompter, pattern, replacement, &TfrmReplace::btnAll);
+        ASSERT_TRUE(engine.ShowReplaceDialog(*page));
+        EXPECT_EQ(statusEnd.back(), std::to_string(storedCount) + " 個を置換しました。"_sj);
+        EXPECT_EQ(Body(title), stored);
+    }
+}
+
+TEST_F(TreeReplaceFixture, EscBetweenNodesLeavesEveryNodeWhole)
+{
+    Reset();
+    // Esc comes at the third node after the question.
+    int polls = -1;
+    onAsked = [&] { polls = 0; };
+    engine.Escape = [&] { return polls >= 0 && ++polls == 3; };
+    ReplaceUnderN("議事録"_sj, "メモ"_sj);
+    ASSERT_FALSE(statusEnd.empty());
+    EXPECT_EQ(statusEnd.back(), "置換中止 - \"議事録\""_sj);
+    int replaced = 0;
+    int untouched = 0;
+    for (const char* title : kUnder) {
+        int count = 0;
+        const std::string before = RtfToText(original.at(title));
+        const std::string after = Reference(before, "議事録"_sj, "メモ"_sj, count);
+        if (count == 0)
+            continue;
+        const std::string text = Text(title);
+        EXPECT_TRUE(text == before || text == after) << title << ": " << text;
+        (text == after ? replaced : untouched) += 1;
+    }
+    EXPECT_GE(replaced, 2);
+    EXPECT_GE(untouched, 1);
+}
+
+TEST_F(TreeReplaceFixture, ANodeOpenInATabIsReplacedInItsEditorAsOneUndoStep)
+{
+    Reset();
+    ReplaceUnderN("議事録"_sj, "メモ"_sj);
+    T_NoteSheet& tab = *page->Notes()->GetSheet(page->Notes()->IndexOfNode(n.at("N5")));
+    const std::string before = RtfToText(original.at("N5"));
+    int count = 0;
+    EXPECT_EQ(tab.GetText(), Reference(before, "議事録"_sj, "メモ"_sj, count));
+    EXPECT_EQ(count, 2);
+    tab.RichEditor().Undo();
+    EXPECT_EQ(tab.GetText(), before);
 }
 
 } // namespace

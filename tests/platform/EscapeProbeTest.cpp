@@ -1,6 +1,7 @@
 #include "platform/vcl/ui/EscapeProbe.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -51,6 +52,26 @@ TEST(EscapeProbe, MouseClicksUnderTheWorkDoNothing)
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_FALSE(probe.Pressed());
     EXPECT_EQ(clicks, 0);
+}
+
+TEST(EscapeProbe, PollingInATightLoopSeesEscAndKeepsIt)
+{
+    QLineEdit edit;
+    edit.show();
+    (void)QTest::qWaitForWindowExposed(&edit);
+    vcl::TEscapeProbe probe;
+    EXPECT_FALSE(probe.Poll());
+    PostKey(edit, Qt::Key_Escape);
+    // A loop that polls after every small step learns of the key within a few milliseconds.
+    bool seen = false;
+    for (QElapsedTimer timer; !seen && (!timer.isValid() || timer.elapsed() < 5000);) {
+        if (!timer.isValid())
+            timer.start();
+        seen = probe.Poll();
+    }
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(probe.Poll());
+    EXPECT_TRUE(probe.Pressed());
 }
 
 } // namespace

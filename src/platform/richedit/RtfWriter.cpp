@@ -1,6 +1,7 @@
 #include "platform/richedit/RtfWriter.h"
 
 #include "platform/richedit/CodePages.h"
+#include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
 
 #include <map>
@@ -325,6 +326,40 @@ std::string EscapeRtfText(std::string_view sjis)
     if (needSpace)
         out += ' ';  // whatever the caller appends stays apart from a closing \tab
     return out;
+}
+
+std::string RtfBodyLines(std::string_view rtf, bool cutLineEnds)
+{
+    std::string out;
+    out.reserve(rtf.size() + 2);
+    size_t i = 0;
+    while (i < rtf.size()) {
+        const size_t start = i;
+        while (i < rtf.size() && rtf[i] != '\r' && rtf[i] != '\n')
+            ++i;
+        std::string_view line = rtf.substr(start, i - start);
+        if (cutLineEnds) {
+            while (!line.empty() && static_cast<unsigned char>(line.back()) <= 0x20)
+                line.remove_suffix(1);
+        }
+        out += line;
+        out += "\r\n";
+        if (i < rtf.size() && rtf[i] == '\r')
+            ++i;
+        if (i < rtf.size() && rtf[i] == '\n')
+            ++i;
+    }
+    return out;
+}
+
+int TrailingBlankStart(const TRichText& doc)
+{
+    for (size_t p = doc.ParagraphCount(); p-- > 0;) {
+        const std::string& text = doc.Paragraph(p).text;
+        if (!vcl::TrimRight(text).empty())
+            return doc.ParagraphStart(p) + static_cast<int>(text.size());
+    }
+    return 0;
 }
 
 } // namespace richedit

@@ -25,4 +25,12 @@ std::string WriteRtf(const TRichText& doc, int from, int to);
 // space after it before a plain character and at the end), a backslash or a brace as \\, \{, \}.
 std::string EscapeRtfText(std::string_view sjis);
 
+// RTF as a node body keeps it: every line of `rtf` ended by CR LF; with `cutLineEnds` each line
+// also loses the blanks and control bytes at its end.
+std::string RtfBodyLines(std::string_view rtf, bool cutLineEnds);
+
+// Where the blank lines at the end of `doc` begin: the end of the text of its last paragraph
+// that holds more than blanks, 0 when none does. Equal to doc.Length() when nothing is blank.
+int TrailingBlankStart(const TRichText& doc);
+
 } // namespace richedit

@@ -24,6 +24,18 @@ bool TEscapeProbe::Pressed()
     return pressed_;
 }
 
+bool TEscapeProbe::Poll()
+{
+    constexpr auto kInterval = std::chrono::milliseconds(15);
+    if (pressed_)
+        return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastPoll_ < kInterval)
+        return false;
+    lastPoll_ = now;
+    return Pressed();
+}
+
 bool TEscapeProbe::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {

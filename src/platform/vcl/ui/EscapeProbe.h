@@ -6,6 +6,8 @@
 
 #include <QObject>
 
+#include <chrono>
+
 namespace vcl {
 
 class TEscapeProbe : public QObject {
@@ -17,6 +19,10 @@ public:
 
     // Processes pending events; true once Esc has been pressed since the probe was made.
     bool Pressed();
+    // As Pressed, for loops that poll after every small step: events are let through only when
+    // some milliseconds have passed since they last were, so that the work does not spend its
+    // time in the event loop. An Esc already seen is answered at once.
+    bool Poll();
     // Forgets an Esc already seen.
     void Reset() { pressed_ = false; }
 
@@ -25,6 +31,7 @@ protected:
 
 private:
     bool pressed_ = false;
+    std::chrono::steady_clock::time_point lastPoll_{};
 };
 
 } // namespace vcl
