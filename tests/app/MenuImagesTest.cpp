@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
 // Opaque pixels of an icon drawn at 16 x 16.
@@ -39,6 +44,43 @@ TEST(MenuImages, EveryAddressedIndexShowsAPicture)
     // The encryption action's image is one of them.
     const orrelin::T_MainActions actions;
     EXPECT_GT(OpaquePixels(list.Icon(actions["acToolCrypt"].ImageIndex())), 15);
+}
+
+// Each image an action names holds a picture, and different images are different pictures, so
+// that no two commands look alike unless they share an image on purpose.
+TEST(MenuImages, ActionsNameDistinctPictures)
+{
+    vcl::TCustomImageList list;
+    orrelin::FillMenuImages(list);
+    std::map<int, std::string> firstUser;
+    for (const orrelin::R_ActionDef& def : orrelin::MainActionTable())
+        if (def.ImageIndex >= 0)
+            firstUser.emplace(def.ImageIndex, def.Name);
+    ASSERT_FALSE(firstUser.empty());
+    std::vector<std::pair<std::string, QImage>> seen;
+    for (const auto& [index, name] : firstUser) {
+        EXPECT_LT(index, list.Count()) << name;
+        const QImage image = list.Icon(index).pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_GT(OpaquePixels(list.Icon(index)), 15) << name << " names image " << index << ", which is empty";
+        for (const auto& [other, otherImage] : seen)
+            EXPECT_TRUE(image != otherImage) << name << " (image " << index << ") looks like " << other;
+        seen.emplace_back(name, image);
+    }
+}
+
+// The list extraction by icon shows the same pictures as the icon menus.
+TEST(MenuImages, ListExtractionShowsTheNodeIcons)
+{
+    vcl::TCustomImageList list;
+    orrelin::FillMenuImages(list);
+    const orrelin::T_MainActions actions;
+    for (int n = 0; n < 8; ++n) {
+        const std::string name = "acListExIcon" + std::to_string(n + 1);
+        const int icon = orrelin::kNodeIconOrder[n];
+        EXPECT_TRUE(list.Icon(actions[name].ImageIndex()).pixmap(16, 16).toImage() ==
+                    list.Icon(orrelin::kNodeIconImageBase + icon).pixmap(16, 16).toImage())
+            << name;
+    }
 }
 
 } // namespace
