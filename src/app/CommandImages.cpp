@@ -771,6 +771,310 @@ void MacExNow(QPainter& p)
     Ink(p, QPointF(8, 8), QPointF(11, 9.5), kRed, 1.2);
 }
 
+// --- second row of commands: variants built from the pictures above ---
+
+void FileSaveAs(QPainter& p)
+{
+    Disk(p, QRectF(0.5, 0.5, 12, 12));
+    Pencil(p, QPointF(8, 15), 8);
+}
+
+void FileCloseAll(QPainter& p)
+{
+    Paper(p, QRectF(0.5, 0.5, 8, 10), false);
+    Paper(p, QRectF(3.5, 3.5, 8, 10));
+    CrossBadge(p, QPointF(11.5, 11.5));
+}
+
+void EditSelectWord(QPainter& p)
+{
+    Ink(p, QPointF(1, 8), QPointF(3, 8), kInk, 1.2);
+    p.fillRect(QRectF(4.5, 4.5, 7, 7), QColor(60, 120, 220));
+    Ink(p, QPointF(6, 8), QPointF(10, 8), Qt::white, 1.2);
+    Ink(p, QPointF(13, 8), QPointF(15, 8), kInk, 1.2);
+}
+
+void EditInputSupport(QPainter& p)
+{
+    Ink(p, QPointF(2.5, 1), QPointF(2.5, 6), kInk, 1.2);
+    p.setPen(QPen(kOutline, 1));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(2.5, 6.5, 12, 9));
+    p.fillRect(QRectF(3, 7, 11, 2.5), QColor(60, 120, 220));
+    Ink(p, QPointF(4.5, 12.5), QPointF(11, 12.5), kInk, 1);
+}
+
+void EditPasteFmt(QPainter& p)
+{
+    Clipboard(p);
+    Paper(p, QRectF(5.5, 5.5, 9, 10), false);
+    Letters(p, QRectF(6.5, 6, 8, 9), QStringLiteral("A"), PixelFont(9, true), kRed);
+}
+
+void EditAutoMakeNode(QPainter& p)
+{
+    Clipboard(p);
+    NodeBox(p, QRectF(6.5, 8.5, 7, 5), QColor(200, 240, 200));
+    PlusBadge(p, QPointF(12, 12));
+}
+
+void EditCopyStruct(QPainter& p)
+{
+    SmallTree(p);
+    Paper(p, QRectF(10.5, 0.5, 5, 6), false);
+}
+
+void EditClearNodes(QPainter& p)
+{
+    SmallTree(p);
+    CrossBadge(p, QPointF(12, 4));
+}
+
+void MacExCountLetter(QPainter& p)
+{
+    Letters(p, QRectF(0, 0, 16, 16), QStringLiteral("12"), PixelFont(10, true), kBlue);
+    Ink(p, QPointF(1.5, 14), QPointF(14.5, 14), kInk, 1);
+}
+
+void NodeCopyTitle(QPainter& p)
+{
+    NodeBox(p, QRectF(0.5, 0.5, 8, 6));
+    Paper(p, QRectF(6.5, 5.5, 8, 10));
+}
+
+void NodeCopyPath(QPainter& p)
+{
+    NodeBox(p, QRectF(0.5, 0.5, 4, 3));
+    NodeBox(p, QRectF(3.5, 4.5, 4, 3));
+    Paper(p, QRectF(7.5, 5.5, 8, 10));
+}
+
+void NodeSaveKeepNode(QPainter& p)
+{
+    SmallTree(p);
+    Disk(p, QRectF(9.5, 0.5, 6, 6));
+}
+
+void NodeLoadKeepNode(QPainter& p)
+{
+    SmallTree(p);
+    QPainterPath arc;
+    arc.arcMoveTo(QRectF(9, 0.5, 6, 6), 180);
+    arc.arcTo(QRectF(9, 0.5, 6, 6), 180, -270);
+    Ink(p, arc, kGreen, 1.4);
+}
+
+// One level of children opened or closed under a parent.
+void ChildLevel(QPainter& p, bool expand)
+{
+    NodeBox(p, QRectF(1.5, 1.5, 5, 4));
+    p.setPen(QPen(kOutline, 1));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(8.5, 1.5, 6, 6));
+    p.setPen(QPen(kInk, 1));
+    p.drawLine(QPointF(10, 4.5), QPointF(13, 4.5));
+    if (expand) {
+        p.drawLine(QPointF(11.5, 3), QPointF(11.5, 6));
+        Ink(p, QPointF(3.5, 5.5), QPointF(3.5, 12.5), kOutline);
+        Ink(p, QPointF(3.5, 12.5), QPointF(6, 12.5), kOutline);
+        NodeBox(p, QRectF(6.5, 10.5, 5, 4));
+    } else {
+        Arrow(p, QPointF(4, 15), QPointF(4, 7.5), kBlue, 1.4);
+    }
+}
+
+void NodeExpandChild(QPainter& p) { ChildLevel(p, true); }
+void NodeCollapseChild(QPainter& p) { ChildLevel(p, false); }
+
+void FindToken(QPainter& p)
+{
+    p.fillRect(QRectF(0.5, 1.5, 9, 5), QColor(60, 120, 220));
+    Ink(p, QPointF(2, 4), QPointF(8, 4), Qt::white, 1.2);
+    Magnifier(p, QPointF(7.5, 9.5), 3.5);
+}
+
+// Text lines with a red mark at the left: the editor's line marks.
+void EditorMark(QPainter& p)
+{
+    TextRows(p, Qt::AlignLeft, {8, 9, 7, 9}, 6, 15);
+    RedMark(p, QPointF(3, 6));
+}
+
+void MarkSetEdit(QPainter& p) { EditorMark(p); }
+
+void MarkNextEdit(QPainter& p)
+{
+    TextRows(p, Qt::AlignLeft, {8, 9, 7, 9}, 6, 15);
+    RedMark(p, QPointF(3, 12));
+    Arrow(p, QPointF(3, 0.5), QPointF(3, 8), kGreen, 1.4);
+}
+
+void MarkPrevEdit(QPainter& p)
+{
+    TextRows(p, Qt::AlignLeft, {8, 9, 7, 9}, 6, 15);
+    RedMark(p, QPointF(3, 4));
+    Arrow(p, QPointF(3, 15.5), QPointF(3, 8), kGreen, 1.4);
+}
+
+void MarkClearEdit(QPainter& p)
+{
+    EditorMark(p);
+    CrossBadge(p, QPointF(12, 12));
+}
+
+void MarkAttach(QPainter& p)
+{
+    EditAttach(p);
+    RedMark(p, QPointF(12, 4));
+}
+
+void ViewStatusBar(QPainter& p)
+{
+    Window(p);
+    p.fillRect(QRectF(1, 11, 14, 3), QColor(190, 190, 190));
+    Ink(p, QPointF(2.5, 12.5), QPointF(6, 12.5), kInk, 1);
+}
+
+// A tab with the way to the next or previous one.
+void TabStep(QPainter& p, bool editorTab, bool next)
+{
+    p.setPen(QPen(kOutline, 1));
+    p.setBrush(editorTab ? Qt::white : QColor(220, 230, 245));
+    p.drawPolygon(QPolygonF({QPointF(3.5, 14.5), QPointF(3.5, 3.5), QPointF(12.5, 3.5), QPointF(12.5, 14.5)}));
+    if (editorTab)
+        TextRows(p, Qt::AlignLeft, {0, 5, 4}, 5, 11);
+    else
+        p.fillRect(QRectF(4, 4, 8, 2.5), kBlue);
+    Arrow(p, next ? QPointF(5, 10) : QPointF(11, 10), next ? QPointF(15.5, 10) : QPointF(0.5, 10), kGreen, 1.8);
+}
+
+void ViewNextFile(QPainter& p) { TabStep(p, false, true); }
+void ViewPrevFile(QPainter& p) { TabStep(p, false, false); }
+void ViewNextEditTab(QPainter& p) { TabStep(p, true, true); }
+void ViewPrevEditTab(QPainter& p) { TabStep(p, true, false); }
+
+void ViewClose(QPainter& p)
+{
+    p.setPen(QPen(kOutline, 1));
+    p.setBrush(Qt::white);
+    p.drawPolygon(QPolygonF({QPointF(0.5, 12.5), QPointF(0.5, 3.5), QPointF(11.5, 3.5), QPointF(11.5, 12.5)}));
+    CrossBadge(p, QPointF(11.5, 11.5));
+}
+
+void ViewPopupImg(QPainter& p)
+{
+    p.setPen(QPen(kOutline, 1));
+    p.setBrush(QColor(190, 225, 250));
+    p.drawRect(QRectF(0.5, 2.5, 15, 11));
+    p.setPen(Qt::NoPen);
+    p.setBrush(kGreen);
+    p.drawPolygon(QPolygonF({QPointF(1, 13), QPointF(6, 6), QPointF(10, 11), QPointF(12, 9), QPointF(15, 13)}));
+    p.setBrush(kGold);
+    p.drawEllipse(QPointF(11.5, 5.5), 1.6, 1.6);
+}
+
+void ViewCust(QPainter& p)
+{
+    p.setPen(QPen(kOutline, 1));
+    p.setBrush(QColor(230, 230, 230));
+    p.drawRect(QRectF(0.5, 1.5, 15, 5));
+    for (int x = 2; x <= 11; x += 3)
+        p.fillRect(QRectF(x, 3, 2, 2), kBlue);
+    Pencil(p, QPointF(5, 15), 10);
+}
+
+// Three colour swatches in a row.
+void Swatches(QPainter& p, qreal y)
+{
+    const QColor colours[] = {kRed, kGreen, kBlue};
+    for (int i = 0; i < 3; ++i) {
+        p.setPen(QPen(kOutline, 1));
+        p.setBrush(colours[i]);
+        p.drawRect(QRectF(0.5 + i * 4, y, 3, 3));
+    }
+}
+
+void RichColorFmt(QPainter& p)
+{
+    TextRows(p, Qt::AlignLeft, {10, 7}, 1, 12);
+    Swatches(p, 9.5);
+    Pencil(p, QPointF(10, 15), 7);
+}
+
+void RichEditorFmt(QPainter& p)
+{
+    Paper(p, QRectF(0.5, 0.5, 10, 13));
+    Swatches(p, 12.5);
+    Pencil(p, QPointF(10, 10), 7);
+}
+
+void KeyLoad(QPainter& p)
+{
+    Folder(p, true);
+    p.save();
+    p.translate(6, 9);
+    p.scale(0.6, 0.6);
+    ToolKeyBind(p);
+    p.restore();
+}
+
+void KeySave(QPainter& p)
+{
+    Disk(p, QRectF(0.5, 0.5, 10, 10));
+    p.save();
+    p.translate(6, 9);
+    p.scale(0.6, 0.6);
+    ToolKeyBind(p);
+    p.restore();
+}
+
+void HelpUser(QPainter& p)
+{
+    p.setPen(QPen(QColor(20, 60, 140), 1));
+    p.setBrush(QColor(90, 140, 220));
+    p.drawRect(QRectF(2.5, 0.5, 11, 14));
+    p.fillRect(QRectF(3, 13, 10.5, 1.5), Qt::white);
+    Letters(p, QRectF(3, 1, 10, 11), QStringLiteral("?"), PixelFont(10, true), Qt::white);
+}
+
+void AttachEdit(QPainter& p)
+{
+    EditAttach(p);
+    Pencil(p, QPointF(8, 15), 8);
+}
+
+void AttachMove(QPainter& p)
+{
+    EditAttach(p);
+    Arrow(p, QPointF(7, 9), QPointF(15.5, 9), kGreen, 1.8);
+}
+
+void FavoJoin(QPainter& p)
+{
+    Paper(p, QRectF(4.5, 3.5, 10, 12));
+    Star(p, QPointF(5.5, 5.5), 5);
+}
+
+void ToolPasteWindow(QPainter& p)
+{
+    Window(p);
+    p.save();
+    p.translate(5, 5);
+    p.scale(0.65, 0.65);
+    Clipboard(p);
+    p.restore();
+}
+
+void ToolRelation(QPainter& p)
+{
+    Paper(p, QRectF(0.5, 0.5, 8, 10), false);
+    p.save();
+    p.translate(5, 5);
+    p.scale(0.7, 0.7);
+    ToolOption(p);
+    p.restore();
+}
+
 const std::pair<int, Painter> kPictures[] = {
     {img::FileNew, FileNew},
     {img::FileOpen, FileOpen},
@@ -864,6 +1168,45 @@ const std::pair<int, Painter> kPictures[] = {
     {img::HelpAbout, HelpAbout},
     {img::MacExCalendar, MacExCalendar},
     {img::MacExNow, MacExNow},
+    {img::FileSaveAs, FileSaveAs},
+    {img::FileCloseAll, FileCloseAll},
+    {img::EditSelectWord, EditSelectWord},
+    {img::EditInputSupport, EditInputSupport},
+    {img::EditPasteFmt, EditPasteFmt},
+    {img::EditAutoMakeNode, EditAutoMakeNode},
+    {img::EditCopyStruct, EditCopyStruct},
+    {img::EditClearNodes, EditClearNodes},
+    {img::MacExCountLetter, MacExCountLetter},
+    {img::NodeCopyTitle, NodeCopyTitle},
+    {img::NodeCopyPath, NodeCopyPath},
+    {img::NodeSaveKeepNode, NodeSaveKeepNode},
+    {img::NodeLoadKeepNode, NodeLoadKeepNode},
+    {img::NodeExpandChild, NodeExpandChild},
+    {img::NodeCollapseChild, NodeCollapseChild},
+    {img::FindToken, FindToken},
+    {img::MarkSetEdit, MarkSetEdit},
+    {img::MarkNextEdit, MarkNextEdit},
+    {img::MarkPrevEdit, MarkPrevEdit},
+    {img::MarkClearEdit, MarkClearEdit},
+    {img::MarkAttach, MarkAttach},
+    {img::ViewStatusBar, ViewStatusBar},
+    {img::ViewNextFile, ViewNextFile},
+    {img::ViewPrevFile, ViewPrevFile},
+    {img::ViewNextEditTab, ViewNextEditTab},
+    {img::ViewPrevEditTab, ViewPrevEditTab},
+    {img::ViewClose, ViewClose},
+    {img::ViewPopupImg, ViewPopupImg},
+    {img::ViewCust, ViewCust},
+    {img::RichColorFmt, RichColorFmt},
+    {img::RichEditorFmt, RichEditorFmt},
+    {img::KeyLoad, KeyLoad},
+    {img::KeySave, KeySave},
+    {img::HelpUser, HelpUser},
+    {img::AttachEdit, AttachEdit},
+    {img::AttachMove, AttachMove},
+    {img::FavoJoin, FavoJoin},
+    {img::ToolPasteWindow, ToolPasteWindow},
+    {img::ToolRelation, ToolRelation},
 };
 
 } // namespace

@@ -208,28 +208,31 @@ void Clipboard(QPainter& p)
     p.restore();
 }
 
-void PlusBadge(QPainter& p, QPointF centre)
+namespace {
+
+// A round badge with two white strokes on it.
+void Badge(QPainter& p, QPointF centre, const QColor& fill, const QColor& edge, QPointF a, QPointF b)
 {
     p.save();
-    p.setPen(QPen(QColor(10, 90, 30), 1));
-    p.setBrush(kGreen);
+    p.setPen(QPen(edge, 1));
+    p.setBrush(fill);
     p.drawEllipse(centre, 3.6, 3.6);
     p.setPen(QPen(Qt::white, 1.4));
-    p.drawLine(centre - QPointF(2, 0), centre + QPointF(2, 0));
-    p.drawLine(centre - QPointF(0, 2), centre + QPointF(0, 2));
+    p.drawLine(centre - a, centre + a);
+    p.drawLine(centre - b, centre + b);
     p.restore();
+}
+
+} // namespace
+
+void PlusBadge(QPainter& p, QPointF centre)
+{
+    Badge(p, centre, kGreen, QColor(10, 90, 30), QPointF(2, 0), QPointF(0, 2));
 }
 
 void CrossBadge(QPainter& p, QPointF centre)
 {
-    p.save();
-    p.setPen(QPen(QColor(120, 10, 10), 1));
-    p.setBrush(kRed);
-    p.drawEllipse(centre, 3.6, 3.6);
-    p.setPen(QPen(Qt::white, 1.4));
-    p.drawLine(centre - QPointF(1.6, 1.6), centre + QPointF(1.6, 1.6));
-    p.drawLine(centre + QPointF(-1.6, 1.6), centre + QPointF(1.6, -1.6));
-    p.restore();
+    Badge(p, centre, kRed, QColor(120, 10, 10), QPointF(1.6, 1.6), QPointF(-1.6, 1.6));
 }
 
 void NoSign(QPainter& p, QPointF centre, qreal radius)
