@@ -23,13 +23,14 @@ void SmallPaper(QPainter& p) { Paper(p, QRectF(2.5, 1.5, 9, 12)); }
 // Text lines of a paragraph: widths from the left, right or centre.
 void TextRows(QPainter& p, Qt::Alignment align, std::initializer_list<qreal> widths, qreal left = 2, qreal right = 14)
 {
-    qreal y = 3;
+    // Whole pixels, so that the rows stay crisp.
+    qreal y = 3.5;
     for (qreal w : widths) {
         qreal x = left;
         if (align & Qt::AlignRight)
             x = right - w;
         else if (align & Qt::AlignHCenter)
-            x = (left + right - w) / 2;
+            x = std::round((left + right - w) / 2);
         Ink(p, QPointF(x, y), QPointF(x + w, y), kInk, 1.2);
         y += 3;
     }
@@ -737,9 +738,9 @@ void KeyRec(QPainter& p)
 
 void KeyStop(QPainter& p)
 {
-    p.setPen(QPen(QColor(20, 20, 20), 1));
-    p.setBrush(QColor(90, 90, 100));
-    p.drawRect(QRectF(3.5, 3.5, 9, 9));
+    QPainterPath square;
+    square.addRect(QRectF(3, 3, 10, 10));
+    Fill(p, square, QColor(80, 90, 110));
 }
 
 void KeyPlay(QPainter& p)

@@ -3,10 +3,13 @@
 #include "app/MenuImages.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <utility>
@@ -66,6 +69,43 @@ TEST(MenuImages, ActionsNameDistinctPictures)
             EXPECT_TRUE(image != otherImage) << name << " (image " << index << ") looks like " << other;
         seen.emplace_back(name, image);
     }
+}
+
+// Pixels of the picture laid over `background` that stand out from it: one colour channel apart
+// by more than a third of its range.
+int PixelsStandingOut(const QIcon& icon, const QColor& background)
+{
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(background);
+    {
+        QPainter p(&image);
+        icon.paint(&p, QRect(0, 0, 16, 16));
+    }
+    const QRgb ground = background.rgb();
+    int n = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            const int apart = std::max({std::abs(qRed(pixel) - qRed(ground)), std::abs(qGreen(pixel) - qGreen(ground)),
+                                        std::abs(qBlue(pixel) - qBlue(ground))});
+            n += apart > 85 ? 1 : 0;
+        }
+    return n;
+}
+
+// Every picture a command shows reads on a light and on a dark window colour alike.
+TEST(MenuImages, CommandPicturesReadOnLightAndDarkWindows)
+{
+    vcl::TCustomImageList list;
+    orrelin::FillMenuImages(list);
+    std::map<int, std::string> firstUser;
+    for (const orrelin::R_ActionDef& def : orrelin::MainActionTable())
+        if (def.ImageIndex >= 0)
+            firstUser.emplace(def.ImageIndex, def.Name);
+    for (const auto& [index, name] : firstUser)
+        for (const QColor& background : {QColor(240, 240, 240), QColor(40, 40, 44)})
+            EXPECT_GT(PixelsStandingOut(list.Icon(index), background), 12)
+                << name << " (image " << index << ") fades into " << background.name().toStdString();
 }
 
 // The list extraction by icon shows the same pictures as the icon menus.
