@@ -160,7 +160,10 @@ enum : int {
 };
 } // namespace img
 
-// Puts the command pictures into `list` (which already has room for every index).
+// Puts the command pictures into `list` (which already has room for every index): those of the
+// commands on files, text, finding and formats, and those on the tree, the views and the tools.
 void AddCommandImages(vcl::TCustomImageList& list);
+void AddTextCommandImages(vcl::TCustomImageList& list);
+void AddTreeViewCommandImages(vcl::TCustomImageList& list);
 
 } // namespace orrelin

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace orrelin::glyph {
 
@@ -246,6 +247,42 @@ void NoSign(QPainter& p, QPointF centre, qreal radius)
     const QPointF d(radius * 0.7071, radius * 0.7071);
     p.drawLine(centre - d, centre + d);
     p.restore();
+}
+
+void TextRows(QPainter& p, Qt::Alignment align, std::initializer_list<qreal> widths, qreal left, qreal right)
+{
+    // Whole pixels, so that the rows stay crisp.
+    qreal y = 3.5;
+    for (qreal w : widths) {
+        qreal x = left;
+        if (align & Qt::AlignRight)
+            x = right - w;
+        else if (align & Qt::AlignHCenter)
+            x = std::round((left + right - w) / 2);
+        Ink(p, QPointF(x, y), QPointF(x + w, y), kInk, 1.2);
+        y += 3;
+    }
+}
+
+void SmallTree(QPainter& p)
+{
+    Ink(p, QPointF(3.5, 5), QPointF(3.5, 12.5), kOutline);
+    Ink(p, QPointF(3.5, 8.5), QPointF(6, 8.5), kOutline);
+    Ink(p, QPointF(3.5, 12.5), QPointF(6, 12.5), kOutline);
+    NodeBox(p, QRectF(1.5, 1.5, 5, 4));
+    NodeBox(p, QRectF(6.5, 6.5, 5, 4));
+    NodeBox(p, QRectF(6.5, 10.5, 5, 4));
+}
+
+void Paperclip(QPainter& p)
+{
+    QPainterPath clip(QPointF(6, 11));
+    clip.lineTo(6, 4);
+    clip.cubicTo(QPointF(6, 1), QPointF(10.5, 1), QPointF(10.5, 4));
+    clip.lineTo(10.5, 12.5);
+    clip.cubicTo(QPointF(10.5, 16), QPointF(3.5, 16), QPointF(3.5, 12.5));
+    clip.lineTo(3.5, 6);
+    Ink(p, clip, QColor(90, 100, 120), 1.4);
 }
 
 } // namespace orrelin::glyph

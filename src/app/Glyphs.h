@@ -11,6 +11,7 @@
 #include <QRectF>
 
 #include <functional>
+#include <initializer_list>
 
 namespace orrelin::glyph {
 
@@ -49,6 +50,12 @@ void NodeBox(QPainter& p, const QRectF& rect, const QColor& fill = kNodeFill);
 void Magnifier(QPainter& p, QPointF centre, qreal radius);
 void Pencil(QPainter& p, QPointF tip, qreal length);
 void Clipboard(QPainter& p);
+void Paperclip(QPainter& p);
+// Text lines of a paragraph, 3 pixels apart from the top: widths set from the left, right or
+// centre between `left` and `right`.
+void TextRows(QPainter& p, Qt::Alignment align, std::initializer_list<qreal> widths, qreal left = 2, qreal right = 14);
+// A small tree: a parent box and two children below it.
+void SmallTree(QPainter& p);
 
 // Small marks in a corner: a plus, a cross, a "no" sign over the whole picture.
 void PlusBadge(QPainter& p, QPointF centre);
