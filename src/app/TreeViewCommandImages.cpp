@@ -16,6 +16,16 @@ using namespace glyph;
 
 using Painter = void (*)(QPainter&);
 
+// Another picture drawn smaller, its top left corner at `at`.
+void Shrunk(QPainter& p, QPointF at, qreal scale, Painter paint)
+{
+    p.save();
+    p.translate(at);
+    p.scale(scale, scale);
+    paint(p);
+    p.restore();
+}
+
 // Pictures of nodes.
 
 void NodeAdd(QPainter& p)
@@ -499,21 +509,13 @@ void ToolTitleDialog(QPainter& p)
 void ToolPasteWindow(QPainter& p)
 {
     Window(p);
-    p.save();
-    p.translate(5, 5);
-    p.scale(0.65, 0.65);
-    Clipboard(p);
-    p.restore();
+    Shrunk(p, QPointF(5, 5), 0.65, Clipboard);
 }
 
 void ToolRelation(QPainter& p)
 {
     Paper(p, QRectF(0.5, 0.5, 8, 10), false);
-    p.save();
-    p.translate(5, 5);
-    p.scale(0.7, 0.7);
-    ToolOption(p);
-    p.restore();
+    Shrunk(p, QPointF(5, 5), 0.7, ToolOption);
 }
 
 void KeyRec(QPainter& p)
@@ -540,21 +542,13 @@ void KeyPlay(QPainter& p)
 void KeyLoad(QPainter& p)
 {
     Folder(p, true);
-    p.save();
-    p.translate(6, 9);
-    p.scale(0.6, 0.6);
-    ToolKeyBind(p);
-    p.restore();
+    Shrunk(p, QPointF(6, 9), 0.6, ToolKeyBind);
 }
 
 void KeySave(QPainter& p)
 {
     Disk(p, QRectF(0.5, 0.5, 10, 10));
-    p.save();
-    p.translate(6, 9);
-    p.scale(0.6, 0.6);
-    ToolKeyBind(p);
-    p.restore();
+    Shrunk(p, QPointF(6, 9), 0.6, ToolKeyBind);
 }
 
 void RoundSign(QPainter& p, const QString& text)

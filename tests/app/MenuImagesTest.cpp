@@ -49,16 +49,23 @@ TEST(MenuImages, EveryAddressedIndexShowsAPicture)
     EXPECT_GT(OpaquePixels(list.Icon(actions["acToolCrypt"].ImageIndex())), 15);
 }
 
+// Every image the actions name, with the first action that names it.
+std::map<int, std::string> ImagesOfActions()
+{
+    std::map<int, std::string> firstUser;
+    for (const orrelin::R_ActionDef& def : orrelin::MainActionTable())
+        if (def.ImageIndex >= 0)
+            firstUser.emplace(def.ImageIndex, def.Name);
+    return firstUser;
+}
+
 // Each image an action names holds a picture, and different images are different pictures, so
 // that no two commands look alike unless they share an image on purpose.
 TEST(MenuImages, ActionsNameDistinctPictures)
 {
     vcl::TCustomImageList list;
     orrelin::FillMenuImages(list);
-    std::map<int, std::string> firstUser;
-    for (const orrelin::R_ActionDef& def : orrelin::MainActionTable())
-        if (def.ImageIndex >= 0)
-            firstUser.emplace(def.ImageIndex, def.Name);
+    const std::map<int, std::string> firstUser = ImagesOfActions();
     ASSERT_FALSE(firstUser.empty());
     std::vector<std::pair<std::string, QImage>> seen;
     for (const auto& [index, name] : firstUser) {
@@ -98,10 +105,7 @@ TEST(MenuImages, CommandPicturesReadOnLightAndDarkWindows)
 {
     vcl::TCustomImageList list;
     orrelin::FillMenuImages(list);
-    std::map<int, std::string> firstUser;
-    for (const orrelin::R_ActionDef& def : orrelin::MainActionTable())
-        if (def.ImageIndex >= 0)
-            firstUser.emplace(def.ImageIndex, def.Name);
+    const std::map<int, std::string> firstUser = ImagesOfActions();
     for (const auto& [index, name] : firstUser)
         for (const QColor& background : {QColor(240, 240, 240), QColor(40, 40, 44)})
             EXPECT_GT(PixelsStandingOut(list.Icon(index), background), 12)
