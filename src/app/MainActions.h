@@ -80,6 +80,8 @@ inline constexpr int kNodeIconOrder[10] = {2, 3, 4, 5, 6, 7, 8, 11, 9, 10};
 // icon list at kUserNodeIconImageBase.
 inline constexpr int kNodeIconImageBase = 125;
 inline constexpr int kUserNodeIconImageBase = 140;
+// The list extraction by icon shows icon i as menu image kListIconImageBase + i.
+inline constexpr int kListIconImageBase = 9;
 // The icon index the node-icon action applies for its image index.
 int NodeIconOfImageIndex(int imageIndex);
 

@@ -121,6 +121,8 @@ void TfrmOrrelin::CreateBands()
         bar->setObjectName(QString::fromLatin1(design.Name));
         bar->SetCaption((*actions_)[design.ShowAction].Caption());
         bar->SetImages(&imlMenu_);
+        // The pictures are drawn at 16 pixels; larger buttons would only pad them.
+        bar->setIconSize(QSize(16, 16));
         toolButtons_->SetLayout(*bar, design.Layout);
         addToolBar(Qt::TopToolBarArea, bar);
         AddBand(design.Name, bar, bar);
