@@ -79,6 +79,35 @@ TEST_F(LogPipeCliTest, AReaderThatGoesAwayEndsTheConnectionOnly)
     EXPECT_FALSE(client.Write("later"));
 }
 
+// A viewer that stops reading must not stop the program: once the pipe is full the write fails
+// at once and the trace ends, for a FIFO and for a socket alike.
+TEST_F(LogPipeCliTest, AReaderThatStopsReadingEndsTheTraceWithoutBlocking)
+{
+    const std::string fifo = PathOf("log");
+    const int reader = MakeFifoReader(fifo);
+    const std::string socketPath = PathOf("log.sock");
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    socketPath.copy(address.sun_path, socketPath.size());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+
+    for (const std::string& path : {fifo, socketPath}) {
+        T_LogPipeCli client;
+        client.PipeName = path;
+        ASSERT_TRUE(client.Connect()) << path;
+        const std::string line(4096, 'x');
+        int written = 0;
+        while (client.Write(line) && written < 100000)
+            ++written;
+        EXPECT_FALSE(client.Connected()) << path;
+        EXPECT_GT(written, 0) << path;
+    }
+    ::close(reader);
+    ::close(listener);
+}
+
 TEST_F(LogPipeCliTest, ASocketReaderThatGoesAwayEndsTheConnectionOnly)
 {
     const std::string path = PathOf("log.sock");
