@@ -10,9 +10,7 @@
 #include "platform/vcl/ui/Actions.h"
 #include "platform/win/Clock.h"
 #include "platform/win/GlobalHotKey.h"
-#include "storage/Files.h"
 #include "storage/IniFile.h"
-#include "storage/TreeNode.h"
 #include "storage/ui/TreeViewEx.h"
 #include "support/FileBytes.h"
 #include "support/ScriptedPrompter.h"
@@ -34,7 +32,6 @@
 
 namespace {
 
-using orrelin::T_TreeNode;
 using orrelin::TfraPage;
 using orrelin::TfrmOrrelin;
 
@@ -79,22 +76,17 @@ protected:
         form().setUpdatesEnabled(false);
     }
     TfrmOrrelin& form() { return *window; }
-    TfraPage& OpenBook()
+    // A new notebook with one node below its root.
+    TfraPage& NewBook()
     {
-        orrelin::T_NewNodeDefaults defaults;
-        vcl::TTreeNodes nodes;
-        nodes.SetNodeFactory(T_TreeNode::Factory(defaults));
-        auto* root = static_cast<T_TreeNode*>(nodes.AddChild(nullptr, "root"));
-        root->Body = "{\\rtf1 root\\par}";
-        root->KeepIndex = -1;
-        auto* a = static_cast<T_TreeNode*>(nodes.AddChild(root, "a"));
-        a->KeepIndex = -1;
-        a->DocType = T_TreeNode::kDocTxt;
-        orrelin::T_NoteFile().SaveToFile(Path("book.qon"), {}, "", "", root);
-        form().OpenFileSpec(Path("book.qon"), false, false);
+        form().Pages()->NewFile();
         Settle();
-        EXPECT_NE(form().ActivePage(), nullptr);
-        return *form().ActivePage();
+        TfraPage* page = form().ActivePage();
+        EXPECT_NE(page, nullptr);
+        vcl::TTreeNodes& nodes = page->Tree()->Items();
+        page->Tree()->SelectNode(nodes.AddChild(nodes.GetFirstNode(), "a"));
+        Settle();
+        return *page;
     }
 
     win::TFakeClock clock;
@@ -141,9 +133,7 @@ TEST_F(MainClipTest, APressClipsIntoTheActiveNotebookOnlyWhileAnotherWindowIsInF
 {
     Create("");
     form().WMHotKey(1);  // no notebook open: nothing
-    TfraPage& page = OpenBook();
-    page.Tree()->SelectNode(page.Tree()->Items().GetFirstNode()->GetFirstChild());
-    Settle();
+    TfraPage& page = NewBook();
     QGuiApplication::clipboard()->setText(QStringLiteral("clipped"));
 
     QWidget other;
@@ -173,13 +163,6 @@ TEST_F(MainClipTest, TheSchemeTraceReachesTheViewerOnlyWithTheSettingOn)
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(reader, 0);
-    auto read = [reader] {
-        std::string text;
-        char buffer[512];
-        for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;)
-            text.append(buffer, static_cast<size_t>(n));
-        return text;
-    };
 
     for (const bool on : {false, true}) {
         SCOPED_TRACE(on ? "on" : "off");
@@ -187,7 +170,7 @@ TEST_F(MainClipTest, TheSchemeTraceReachesTheViewerOnlyWithTheSettingOn)
         orrelin::T_QonProtocolFactory& factory = form().Pages()->ProtocolFactory();
         EXPECT_EQ(factory.LogPipe().Connected(), on);
         factory.LogRequest("node:/a", 3);
-        const std::string text = read();
+        const std::string text = testsupport::ReadAvailable(reader);
         if (on)
             EXPECT_NE(text.find("[0001] T_QonProtocol.Start : URL=[node:/a]\n"), std::string::npos) << text;
         else

@@ -4,6 +4,7 @@
 #include "pages/LogPipeCli.h"
 
 #include "platform/win/Exception.h"
+#include "support/FileBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -35,15 +36,6 @@ protected:
         return fd;
     }
 
-    static std::string ReadAll(int fd)
-    {
-        std::string text;
-        char buffer[256];
-        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
-            text.append(buffer, static_cast<size_t>(n));
-        return text;
-    }
-
     QTemporaryDir folder;
 };
 
@@ -61,7 +53,7 @@ TEST_F(LogPipeCliTest, WritesTheTextAsItIsIntoAFifo)
     EXPECT_TRUE(client.Connect()) << "already connected";
     EXPECT_TRUE(client.Write("Create\r\n"));
     EXPECT_TRUE(client.Write("Start qon:x"));
-    EXPECT_EQ(ReadAll(reader), "Create\r\nStart qon:x");
+    EXPECT_EQ(testsupport::ReadAvailable(reader), "Create\r\nStart qon:x");
     ::close(reader);
 }
 

@@ -2,6 +2,7 @@
 // instance numbers counting on, and nothing at all while the factory's pipe is not connected.
 
 #include "pages/QonProtocolLog.h"
+#include "support/FileBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -29,14 +30,7 @@ protected:
     }
     void TearDown() override { ::close(reader); }
 
-    std::string Read() const
-    {
-        std::string text;
-        char buffer[512];
-        for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;)
-            text.append(buffer, static_cast<size_t>(n));
-        return text;
-    }
+    std::string Read() const { return testsupport::ReadAvailable(reader); }
 
     QTemporaryDir folder;
     std::string path;
