@@ -5,11 +5,13 @@
 #include "myVCL/ui/ToolButtonEx.h"
 #include "pages/Page.h"
 #include "pages/PageControl.h"
+#include "pages/QonProtocolLog.h"
 #include "platform/vcl/DateTime.h"
 #include "platform/vcl/Prompter.h"
 #include "platform/vcl/ui/ActionBars.h"
 #include "platform/vcl/ui/ToolBar.h"
 #include "platform/win/Codepage932.h"
+#include "platform/win/GlobalHotKey.h"
 #include "storage/IniFile.h"
 
 #include <QApplication>
@@ -98,6 +100,8 @@ TfrmOrrelin::TfrmOrrelin(std::string settingsFileName, QWidget* parent)
 
 TfrmOrrelin::~TfrmOrrelin()
 {
+    // Grabbed keys are let go with their display connection.
+    hotKeys_.reset();
     // The page control's pages read the store while they go.
     delete pages_;
     pages_ = nullptr;
@@ -203,7 +207,10 @@ void TfrmOrrelin::FormCreate(const QStringList& arguments)
     settings_->Load();
     settingsLoaded_ = true;
     UpdateStatus(-2);
-    // 20. The browser pane's selection colour and 21. the diagnostic pipe come with the browser pane.
+    // 20. The browser pane's selection colour comes with the browser pane.
+    // 21.
+    if (settings_->QonFactoryDebug)
+        pages_->ProtocolFactory().LogPipe().Connect();
     // 22.
     ApplyPageControlSettings();
     // 23.
@@ -226,7 +233,11 @@ void TfrmOrrelin::FormCreate(const QStringList& arguments)
     }
     // 34. Renumbering by category comes with key binding and customisation.
     // 35. The colour formats, 36. the editor definitions and 37. the notepad dock come with them.
-    // 38. The clipping hot key is registered with the clipping of notes from the clipboard.
+    // 38.
+    if (!hotKeys_)
+        SetGlobalHotKeys(win::CreateGlobalHotKey(QGuiApplication::platformName().toStdString()));
+    if (settings_->AutoClipHotKey != 0)
+        RegisterClipHotKey(settings_->AutoClipHotKey);
     // 39.
     ApplyTrayOptions();
     // FormShow: the auto-save timer runs from the AutoSave setting.

@@ -38,6 +38,7 @@ class QStatusBar;
 class QToolBar;
 
 namespace win {
+class TGlobalHotKey;
 class TMailBlockWriter;
 }
 
@@ -234,6 +235,22 @@ public:
     // Made on the first drop that asks; nullptr until then.
     TfrmDropSelect* DropSelectDialog() const { return dropSelect_; }
 
+    // The clipping hot key (MainClip.cpp) -------------------------------------------------------
+    // Registers `value` (a shortcut as AutoClipHotKey keeps it) as system-wide hot key 1. Where
+    // the desktop has no system-wide keys (Wayland, offscreen) or another program holds the key,
+    // nothing is registered and the key stays the window's own shortcut.
+    void RegisterClipHotKey(uint16_t value);
+    // A system-wide hot key was pressed: hot key 1 clips the clipboard into the active notebook,
+    // unless the window itself is in front.
+    void WMHotKey(int id);
+    // After the key bindings changed: when acEditAutoClip's shortcut is no longer AutoClipHotKey,
+    // the setting takes it and hot key 1 is registered anew (none for no shortcut).
+    void SyncClipHotKey();
+    // The system-wide keys the window uses; set before FormCreate to replace the desktop's
+    // (tests). The window owns them.
+    void SetGlobalHotKeys(std::unique_ptr<win::TGlobalHotKey> keys);
+    win::TGlobalHotKey* GlobalHotKeys() const { return hotKeys_.get(); }
+
     // Favourites, templates, attachments and tab groups (MainFavoCommands.cpp,
     // MainAttachCommands.cpp) ---------------------------------------------------------------------
     // An entry of a favourites menu was chosen: its hint holds the file, opened for writing.
@@ -402,6 +419,7 @@ private:
     void DropAttach(TfraPage& page, const std::vector<std::string>& files);
     void DropLink(TfraPage& page, T_NoteSheet& sheet, const std::vector<std::string>& files);
 
+    std::unique_ptr<win::TGlobalHotKey> hotKeys_;
     TfrmDropSelect* dropSelect_ = nullptr;  // a child of the window
     T_TaskTray* taskTray_ = nullptr;
     QMenu* pmnTray_ = nullptr;

@@ -16,6 +16,7 @@
 #include "platform/vcl/ui/WaitCursor.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Files.h"
+#include "platform/win/GlobalHotKey.h"
 #include "platform/win/PrivateFolders.h"
 #include "storage/IniFile.h"
 #include "storage/ui/TreeViewEx.h"
@@ -424,7 +425,8 @@ void TfrmOrrelin::FormCloseQuery(bool& canClose)
             win::DeleteOwnFolder(pages_->GetTempFolder(false));
     } catch (...) {
     }
-    // The clipping hot key is released with the window messages that register it.
+    if (hotKeys_)
+        hotKeys_->Unregister(1);
     canClose = true;
 }
 

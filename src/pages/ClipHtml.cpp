@@ -228,4 +228,34 @@ std::string ClipHtmlText(const R_ClipHtml& clip)
     return text;
 }
 
+std::optional<R_ClipNode> PlanClipNode(std::string_view text, const R_ClipHtml& html, const R_ClipSettings& settings)
+{
+    vcl::TStringList lines;
+    lines.SetText(text);
+    while (lines.Count() > 0 && vcl::Trim(lines[0]).empty())
+        lines.Delete(0);
+    if (lines.Count() == 0)
+        return std::nullopt;
+    R_ClipNode node;
+    node.Title = lines[0];
+    std::replace(node.Title.begin(), node.Title.end(), '\t', ' ');
+    node.Title = vcl::TrimRight(node.Title);
+    if (!html.Html.empty() && settings.AsHtml) {
+        node.Html = true;
+        node.Body = ClipHtmlText(html);
+        return node;
+    }
+    std::string clipped;
+    for (int i = 0; i < lines.Count(); ++i) {
+        if (i > 0)
+            clipped += "\r\n";
+        clipped += lines[i];
+    }
+    if (!html.Url.empty() && !settings.Template.empty())
+        node.Body = ExpandClipTemplate(settings.Template, html.Title, html.Url, clipped, settings.Date, settings.Time);
+    else
+        node.Body = std::move(clipped);
+    return node;
+}
+
 } // namespace orrelin

@@ -3,6 +3,7 @@
 // and source address, and the HTML's relative links made absolute against that address, so that
 // the clipped page still finds its pictures and links when it is shown from a notebook.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,22 @@ std::string ClipHtmlText(const R_ClipHtml& clip);
 // case. What is put in is never read again as a placeholder.
 std::string ExpandClipTemplate(std::string_view commaTemplate, const std::string& title, const std::string& url,
                                const std::string& text, const std::string& date, const std::string& time);
+
+// What a clip makes of the clipboard: the new node's title, its body, and whether it is an
+// "html" node. nullopt when the plain text holds nothing but blank lines.
+struct R_ClipNode {
+    std::string Title;
+    std::string Body;
+    bool Html = false;
+};
+struct R_ClipSettings {
+    bool AsHtml = false;        // AutoClipIsHtml
+    std::string Template;       // ClipEditFormat
+    std::string Date, Time;     // now, as "yyyy/mm/dd" and "hh:nn"
+};
+// `text` is the clipboard's plain text, `html` its parsed HTML (empty when it holds none).
+// Leading blank lines are left out; the first line left titles the node.
+std::optional<R_ClipNode> PlanClipNode(std::string_view text, const R_ClipHtml& html, const R_ClipSettings& settings);
 
 // The address up to and including its last "/" ("/" added after a bare host).
 std::string UrlBaseFolder(std::string_view url);

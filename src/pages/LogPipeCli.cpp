@@ -84,13 +84,12 @@ bool T_LogPipeCli::TryOpen()
     if (::lstat(path.constData(), &st) != 0 || !OwnedByUser(st))
         return false;
     if (S_ISFIFO(st.st_mode)) {
-        // Without a reader a FIFO does not open for writing at all, rather than blocking.
+        // Without a reader a FIFO does not open for writing at all, rather than blocking. It
+        // stays non-blocking: a viewer that stops reading ends the trace instead of stopping
+        // the program once the FIFO is full.
         win::FileDescriptor fd(::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW));
         struct stat opened {};
         if (!fd.Valid() || ::fstat(fd.Get(), &opened) != 0 || !S_ISFIFO(opened.st_mode) || !OwnedByUser(opened))
-            return false;
-        const int flags = ::fcntl(fd.Get(), F_GETFL);
-        if (flags < 0 || ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
             return false;
         handle_ = std::move(fd);
         socket_ = false;
@@ -119,7 +118,7 @@ bool T_LogPipeCli::Write(std::string_view text)
     ssize_t written;
     if (socket_) {
         do {
-            written = ::send(handle_.Get(), text.data(), text.size(), MSG_NOSIGNAL);
+            written = ::send(handle_.Get(), text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         } while (written < 0 && errno == EINTR);
     } else {
         written = WriteWithoutSigpipe(handle_.Get(), text);

@@ -109,8 +109,10 @@ TfraPage::~TfraPage()
 {
     destroying_ = true;
     // The browser panes outlive the page's members for a moment; they are served nothing more.
-    if (webContext_)
+    if (webContext_) {
         webContext_->OnServe = nullptr;
+        webContext_->OnServed = nullptr;
+    }
     // The children go before the page's members, and the tree tells of every node it frees:
     // nothing of that may reach the page any more.
     tree_->OnChange = nullptr;

@@ -46,6 +46,7 @@ class T_NodeListView;
 class T_NoteControl;
 class T_NoteSheet;
 class T_FolderNotification;
+class T_QonProtocolFactory;
 class T_TreeNode;
 class T_TreeViewEx;
 struct T_PageAttachState;
@@ -238,6 +239,14 @@ public:
     void JoinNodeCommand();
     void ClearTextsCommand();
 
+    // Clipping (PageClip.cpp) -------------------------------------------------------------------
+    // A new node from the clipboard: a child of the root when the root is current, else the
+    // current node's next sibling, titled by the first line of the clipboard's text. Its body is
+    // that text (in the ClipEditFormat template when the clip names its page), or with
+    // AutoClipIsHtml the clipboard's HTML as an "html" node. Nothing happens without a current
+    // node or without text; a read-only notebook is refused with a message.
+    void ClipToNode();
+
     // Views kept in step (PageEvents.cpp) -------------------------------------------------------
     void ShowNode(T_TreeNode* node, bool lock);
     void OpenLocked();
@@ -268,6 +277,9 @@ public:
     void FollowLink(T_NoteControl& sender, const std::string& link) override;
     // Made at the first request (PageBrowser.cpp); serves "node:" addresses from this notebook.
     std::shared_ptr<web::TWebContext> WebContext() override;
+    // Where the requests of this notebook's browser panes are traced (bound by the file-tab
+    // control); nullptr: nowhere.
+    T_QonProtocolFactory* ProtocolFactory = nullptr;
 
     // Public state --------------------------------------------------------------------------------
     std::string FileName;  // full path; empty for an untitled page

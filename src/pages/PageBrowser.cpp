@@ -4,6 +4,7 @@
 #include "pages/NoteControl.h"
 #include "pages/NoteSheet.h"
 #include "pages/Page.h"
+#include "pages/QonProtocolLog.h"
 #include "platform/browser/WebContext.h"
 #include "storage/TreeNode.h"
 #include "storage/ui/TreeViewEx.h"
@@ -29,6 +30,10 @@ std::shared_ptr<web::TWebContext> TfraPage::WebContext()
         else
             content.Data = target->Node->Body;
         return content;
+    };
+    webContext_->OnServed = [this](const std::string& url, const std::optional<web::R_WebContent>& content) {
+        if (ProtocolFactory)
+            ProtocolFactory->LogRequest(url, content ? std::optional<size_t>(content->Data.size()) : std::nullopt);
     };
     return webContext_;
 }

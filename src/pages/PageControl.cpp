@@ -16,6 +16,7 @@
 #include "pages/NoteControl.h"
 #include "pages/NoteSheet.h"
 #include "pages/Page.h"
+#include "pages/QonProtocolLog.h"
 #include "pages/TreeImages.h"
 #include "platform/vcl/DateTime.h"
 #include "platform/vcl/ImgList.h"
@@ -89,7 +90,7 @@ private:
 };
 
 T_PageControl::T_PageControl(T_IniFile& settings, QWidget* parent)
-    : T_CustomPageControl(parent), settings_(settings)
+    : T_CustomPageControl(parent), settings_(settings), protocolFactory_(std::make_unique<T_QonProtocolFactory>())
 {
     ActivateRecent = false;
     AutoHide = true;
@@ -288,6 +289,7 @@ void T_PageControl::FitHiddenPage(TfraPage& page)
 
 void T_PageControl::BindPage(TfraPage& page)
 {
+    page.ProtocolFactory = protocolFactory_.get();
     page.OnBrowserChange = [this](TfraPage*) {
         if (OnBrowserChange)
             OnBrowserChange(this);

@@ -46,6 +46,7 @@ class T_IniFile;
 class T_LinkActions;
 class T_NoteSheet;
 class T_PropList;
+class T_QonProtocolFactory;
 class T_TabGroup;
 class T_TreeNode;
 class T_TreeViewEx;
@@ -251,6 +252,10 @@ public:
     // The mail locator for "becky:" links (the text after the prefix); unbound: nothing.
     std::function<void(const std::string& text)> OnOpenMail;
 
+    // The trace of the "qon" and "node" schemes; its pipe is connected by the main window when
+    // the QonFactoryDebug setting is on.
+    T_QonProtocolFactory& ProtocolFactory() { return *protocolFactory_; }
+
     // The web-archive text a node tab last handed over for the browser pane.
     const std::string& BrowserText() const { return browserText_; }
 
@@ -310,6 +315,7 @@ private:
     std::unique_ptr<TfrmFindList> findList_;
     // Link following: the desktop's actions, and the ones in use (a test's fake or those).
     std::unique_ptr<T_DesktopLinkActions> desktopLinks_;
+    std::unique_ptr<T_QonProtocolFactory> protocolFactory_;
     T_LinkActions* linkActions_ = nullptr;
 };
 

@@ -53,22 +53,6 @@ T_NoteSheet& SheetOf(T_NoteControl& notes, T_TreeNode* node)
     return *sheet;
 }
 
-// The tree's kind of new nodes for a scope.
-class DefaultDocType {
-public:
-    DefaultDocType(T_TreeViewEx& tree, uint8_t docType) : tree_(tree), saved_(tree.DefaultDocType())
-    {
-        tree_.SetDefaultDocType(docType);
-    }
-    ~DefaultDocType() { tree_.SetDefaultDocType(saved_); }
-    DefaultDocType(const DefaultDocType&) = delete;
-    DefaultDocType& operator=(const DefaultDocType&) = delete;
-
-private:
-    T_TreeViewEx& tree_;
-    uint8_t saved_;
-};
-
 std::string FirstLine(std::string_view text)
 {
     return std::string(text.substr(0, text.find_first_of("\r\n")));
@@ -102,7 +86,7 @@ T_TreeNode* TfraPage::SplitNode(bool asChild)
 
     T_TreeNode* node = nullptr;
     {
-        DefaultDocType kind(*tree_, current->DocType);
+        T_DefaultDocType kind(*tree_, current->DocType);
         const std::string title = tail.empty() ? std::string() : T_TreeViewEx::CleanTitle(FirstLine(tail));
         vcl::TTreeNodes& items = tree_->Items();
         // The root has no siblings: it splits into a child whatever is asked.
@@ -163,7 +147,7 @@ void TfraPage::JoinNode(bool withChild)
 
 void TfraPage::AddNodesFromText(const std::string& text, uint8_t docType)
 {
-    DefaultDocType kind(*tree_, docType);
+    T_DefaultDocType kind(*tree_, docType);
     const std::vector<R_OutlineItem> items = ReadOutline(text);
     T_TreeNode* top = T_TreeViewEx::AsNode(tree_->Selected());
     if (items.empty() || !top)

@@ -113,3 +113,40 @@ TEST(ClipHtml, TemplateOfATextClip)
     for (const auto& c : cases)
         EXPECT_EQ(ExpandClipTemplate(c.format, c.title, "http://h/", "clip", "2026/12/13", "16:05"), c.body) << c.what;
 }
+
+TEST(ClipHtml, NodeOfAClip)
+{
+    const R_ClipHtml page{"T", "http://h/p", "<p>x</p>"};
+    const R_ClipHtml bare{"", "", "<p>x</p>"};
+    const R_ClipHtml none{};
+    const struct {
+        const char* what;
+        const char* text;
+        const R_ClipHtml* html;
+        bool asHtml;
+        const char* title;  // nullptr: no node
+        const char* body;
+        bool isHtml;
+    } cases[] = {
+        {"blank lines before the text are left out", "\r\n \t\n\rone\ttwo \r\n\r\nthree\n", &none, false, "one two",
+         "one\ttwo \r\n\r\nthree", false},
+        {"lone LF and CR end lines too", "a\nb\rc", &none, false, "a", "a\r\nb\r\nc", false},
+        {"only blank lines", " \r\n\t", &page, true, nullptr, "", false},
+        {"HTML taken as HTML", "a", &page, true, "a", "<p>x</p>\r\n<!-- SourceURL:http://h/p -->", true},
+        {"HTML taken as text, page named", "a", &page, false, "a", "[T]a", false},
+        {"HTML as text, no page named: no template", "a", &bare, false, "a", "a", false},
+        {"no HTML, HTML wanted", "a", &none, true, "a", "a", false},
+    };
+    R_ClipSettings settings;
+    settings.Template = "[%H]%B";
+    for (const auto& c : cases) {
+        settings.AsHtml = c.asHtml;
+        const std::optional<R_ClipNode> node = PlanClipNode(c.text, *c.html, settings);
+        ASSERT_EQ(node.has_value(), c.title != nullptr) << c.what;
+        if (!node)
+            continue;
+        EXPECT_EQ(node->Title, c.title) << c.what;
+        EXPECT_EQ(node->Body, c.body) << c.what;
+        EXPECT_EQ(node->Html, c.isHtml) << c.what;
+    }
+}

@@ -4,6 +4,7 @@
 #include "pages/LogPipeCli.h"
 
 #include "platform/win/Exception.h"
+#include "support/FileBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -35,15 +36,6 @@ protected:
         return fd;
     }
 
-    static std::string ReadAll(int fd)
-    {
-        std::string text;
-        char buffer[256];
-        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
-            text.append(buffer, static_cast<size_t>(n));
-        return text;
-    }
-
     QTemporaryDir folder;
 };
 
@@ -61,7 +53,7 @@ TEST_F(LogPipeCliTest, WritesTheTextAsItIsIntoAFifo)
     EXPECT_TRUE(client.Connect()) << "already connected";
     EXPECT_TRUE(client.Write("Create\r\n"));
     EXPECT_TRUE(client.Write("Start qon:x"));
-    EXPECT_EQ(ReadAll(reader), "Create\r\nStart qon:x");
+    EXPECT_EQ(testsupport::ReadAvailable(reader), "Create\r\nStart qon:x");
     ::close(reader);
 }
 
@@ -77,6 +69,35 @@ TEST_F(LogPipeCliTest, AReaderThatGoesAwayEndsTheConnectionOnly)
     EXPECT_FALSE(client.Write("after the viewer left"));
     EXPECT_FALSE(client.Connected());
     EXPECT_FALSE(client.Write("later"));
+}
+
+// A viewer that stops reading must not stop the program: once the pipe is full the write fails
+// at once and the trace ends, for a FIFO and for a socket alike.
+TEST_F(LogPipeCliTest, AReaderThatStopsReadingEndsTheTraceWithoutBlocking)
+{
+    const std::string fifo = PathOf("log");
+    const int reader = MakeFifoReader(fifo);
+    const std::string socketPath = PathOf("log.sock");
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    socketPath.copy(address.sun_path, socketPath.size());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+
+    for (const std::string& path : {fifo, socketPath}) {
+        T_LogPipeCli client;
+        client.PipeName = path;
+        ASSERT_TRUE(client.Connect()) << path;
+        const std::string line(4096, 'x');
+        int written = 0;
+        while (client.Write(line) && written < 100000)
+            ++written;
+        EXPECT_FALSE(client.Connected()) << path;
+        EXPECT_GT(written, 0) << path;
+    }
+    ::close(reader);
+    ::close(listener);
 }
 
 TEST_F(LogPipeCliTest, ASocketReaderThatGoesAwayEndsTheConnectionOnly)

@@ -25,6 +25,8 @@ public:
             // A node path that cannot be resolved serves nothing, whatever went wrong there.
             content.reset();
         }
+        if (context_.OnServed)
+            context_.OnServed(url, content);
         if (!content) {
             job->fail(QWebEngineUrlRequestJob::UrlNotFound);
             return;

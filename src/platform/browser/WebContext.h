@@ -44,6 +44,9 @@ public:
     // The content of a "node:" URL, or a "qon:" URL other than a written page (code page 932, as the page asked for it, with the
     // escapes of non-ASCII bytes undone). nullopt or unbound: the request fails as not found.
     std::function<std::optional<R_WebContent>(const std::string& url)> OnServe;
+    // Every request once it is answered: its URL and what it was served (nullopt: it failed as
+    // not found). For a diagnostic trace; unbound: nothing.
+    std::function<void(const std::string& url, const std::optional<R_WebContent>& content)> OnServed;
 
 private:
     friend class TSchemeHandler;

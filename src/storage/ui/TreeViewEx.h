@@ -168,4 +168,20 @@ private:
     T_TreeViewEx& tree_;
 };
 
+// The tree's kind of new nodes set for as long as it lives, exceptions included.
+class T_DefaultDocType {
+public:
+    T_DefaultDocType(T_TreeViewEx& tree, uint8_t docType) : tree_(tree), saved_(tree.DefaultDocType())
+    {
+        tree_.SetDefaultDocType(docType);
+    }
+    ~T_DefaultDocType() { tree_.SetDefaultDocType(saved_); }
+    T_DefaultDocType(const T_DefaultDocType&) = delete;
+    T_DefaultDocType& operator=(const T_DefaultDocType&) = delete;
+
+private:
+    T_TreeViewEx& tree_;
+    uint8_t saved_;
+};
+
 } // namespace orrelin
