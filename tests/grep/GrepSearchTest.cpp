@@ -419,5 +419,40 @@ TEST_F(GrepSearchTest, ACancelledRunEndsAndKeepsItsHits)
     EXPECT_TRUE(before.Hits().empty());
 }
 
+TEST(HitLinesTest, SeveralLinesShowTheHitInItsLineAndTheLinesAfterIt)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string found;  // the hit: its first occurrence in the text
+        int count;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"one line: the found text", "x\r\nan apple\r\ny", "apple", 1, "apple"},
+        {"the hit's line from its start, then the next lines", "x\r\nan apple\r\ny\r\nz\r\nw", "apple", 3,
+         "an apple\ny\nz"},
+        {"a long line shows eight characters before the hit", "0123456789abcdef apple", "apple", 3, "9abcdef apple"},
+        {"double-byte characters count as one each", "あいうえおかきくけこapple"_sj, "apple", 3,
+         "うえおかきくけこapple"_sj},
+        {"a hit in the last lines shows what there is", "a\r\nb apple", "apple", 3, "b apple"},
+        {"a hit at the start of the text", "apple\r\n\r\nc", "apple", 3, "apple\n\nc"},
+        {"line feeds alone and tabs", "x\n\tapple\nnext\n", "apple", 3, " apple\nnext\n"},
+    };
+    for (const Case& c : cases) {
+        T_FindItem hit;
+        hit.NodeText = std::make_shared<const std::string>(c.text);
+        hit.SelStart = static_cast<int64_t>(c.text.find(c.found));
+        hit.SelLength = static_cast<int64_t>(c.found.size());
+        hit.FoundText = c.found;
+        EXPECT_EQ(HitLines(hit, c.count), c.shown) << c.what;
+    }
+    T_FindItem name;
+    name.NameHit = true;
+    name.FoundText = NodeNameHitText();
+    name.NodeText = std::make_shared<const std::string>("apple\r\npie");
+    EXPECT_EQ(HitLines(name, 3), NodeNameHitText()) << "a name hit shows the found text alone";
+}
+
 } // namespace
 } // namespace orrelin::grep
