@@ -104,8 +104,9 @@ void T_GrepSearch::SearchOne(TWorker& worker, TSlot& slot)
     const bool onePerFile = options.Contains(eFIND_FILE);
     const std::string shortName = vcl::ExtractFileName(slot.fileName);
     std::shared_ptr<const std::string> nodeText;
+    std::string_view text;  // the node's text, in the node or, once it has a hit, shared
 
-    auto addHit = [&](const R_NodeItem& node, int64_t pos, int64_t len, bool nameHit) {
+    auto addHit = [&](R_NodeItem& node, int64_t pos, int64_t len, bool nameHit) {
         T_FindItem hit;
         hit.FileName = slot.fileName;
         hit.ShortFileName = shortName;
@@ -117,10 +118,13 @@ void T_GrepSearch::SearchOne(TWorker& worker, TSlot& slot)
             hit.FoundText = NodeNameHitText();
         } else {
             hit.SelLength = len;
-            hit.FoundText = node.Text.substr(static_cast<size_t>(pos), static_cast<size_t>(len));
+            hit.FoundText = text.substr(static_cast<size_t>(pos), static_cast<size_t>(len));
         }
-        if (!nodeText)
-            nodeText = std::make_shared<const std::string>(node.Text);
+        if (!nodeText) {
+            // The reader hands over a new text with the next node: this one is taken, not copied.
+            nodeText = std::make_shared<const std::string>(std::move(node.Text));
+            text = *nodeText;
+        }
         hit.NodeText = nodeText;
         slot.hits.push_back(std::move(hit));
     };
@@ -131,6 +135,7 @@ void T_GrepSearch::SearchOne(TWorker& worker, TSlot& slot)
             return;
         }
         nodeText.reset();
+        text = node.Text;
         int64_t len = 0;
         const int64_t nameAt = worker.terms.FindTerms(node.Title, -1, len);
         if (nameAt >= 0) {
@@ -146,7 +151,7 @@ void T_GrepSearch::SearchOne(TWorker& worker, TSlot& slot)
             return;
         int64_t from = -1;
         for (;;) {
-            const int64_t at = worker.terms.FindTerms(node.Text, from, len);
+            const int64_t at = worker.terms.FindTerms(text, from, len);
             if (at < 0)
                 return;
             addHit(node, at, len, false);

@@ -3,7 +3,9 @@
 #include "platform/win/Codepage932.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace orrelin {
 
@@ -69,17 +71,58 @@ constexpr std::array<uint8_t, 256> kCharClasses = MakeCharClasses();
 
 inline uint8_t ClassOf(char c) noexcept { return kCharClasses[static_cast<unsigned char>(c)]; }
 
-// Any character that is no hexadecimal digit counts as 0.
-constexpr unsigned HexValue(char c) noexcept
+// The value of each byte as a hexadecimal digit; any byte that is no digit counts as 0.
+constexpr std::array<uint8_t, 256> MakeHexValues()
 {
-    if (c >= '0' && c <= '9')
-        return static_cast<unsigned>(c - '0');
-    if (c >= 'a' && c <= 'f')
-        return static_cast<unsigned>(c - 'a' + 10);
-    if (c >= 'A' && c <= 'F')
-        return static_cast<unsigned>(c - 'A' + 10);
-    return 0;
+    std::array<uint8_t, 256> values{};
+    for (int c = '0'; c <= '9'; ++c)
+        values[c] = static_cast<uint8_t>(c - '0');
+    for (int c = 'a'; c <= 'f'; ++c)
+        values[c] = static_cast<uint8_t>(c - 'a' + 10);
+    for (int c = 'A'; c <= 'F'; ++c)
+        values[c] = static_cast<uint8_t>(c - 'A' + 10);
+    return values;
 }
+constexpr std::array<uint8_t, 256> kHexValues = MakeHexValues();
+
+inline char EscapedByte(const char* p) noexcept
+{
+    return static_cast<char>(kHexValues[static_cast<unsigned char>(p[2])] << 4 |
+                             kHexValues[static_cast<unsigned char>(p[3])]);
+}
+
+// The byte two hexadecimal digits give, by the two bytes as one little-endian 16-bit value: an
+// escaped byte costs one look-up.
+constexpr std::array<uint8_t, 65536> MakeHexPairs()
+{
+    std::array<uint8_t, 65536> pairs{};
+    for (int v = 0; v < 65536; ++v)
+        pairs[v] = static_cast<uint8_t>(kHexValues[v & 0xFF] << 4 | kHexValues[v >> 8]);
+    return pairs;
+}
+constexpr std::array<uint8_t, 65536> kHexPairs = MakeHexPairs();
+
+static_assert(std::endian::native == std::endian::little, "escapes are read as little-endian words");
+
+inline uint32_t Load32(const char* p) noexcept
+{
+    uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Bytes copied to the text as they stand, one at a time: neither a backslash, a brace, a
+// control character nor a lead byte.
+constexpr std::array<bool, 256> MakeLiteralBytes()
+{
+    std::array<bool, 256> literal{};
+    for (int c = 0; c < 256; ++c)
+        literal[c] = kCharClasses[c] != kDropped && c != '\\' && !win::IsDBCSLeadByte(static_cast<unsigned char>(c));
+    return literal;
+}
+constexpr std::array<bool, 256> kLiteralBytes = MakeLiteralBytes();
+
+inline bool IsLiteral(char c) noexcept { return kLiteralBytes[static_cast<unsigned char>(c)]; }
 
 // A lead byte directly followed by a trail byte is one character: its trail byte may be a
 // backslash or a brace and must not be read as RTF syntax.
@@ -113,22 +156,39 @@ const char* SkipGroup(const char* p, const char* end) noexcept
 
 std::string RtfToText(std::string_view rtf)
 {
+    std::string result(rtf.size(), '\0');
+    result.resize(RtfToText(rtf, result.data()));
+    return result;
+}
+
+size_t RtfToText(std::string_view rtf, char* const text)
+{
     constexpr std::string_view kSignature = "{\\rtf";
-    if (!rtf.starts_with(kSignature))
-        return std::string(rtf);
+    if (!rtf.starts_with(kSignature)) {
+        if (!rtf.empty())
+            std::memcpy(text, rtf.data(), rtf.size());
+        return rtf.size();
+    }
 
     const size_t firstGroup = rtf.find('{', kSignature.size());
     if (firstGroup == std::string_view::npos)
-        return {};
+        return 0;
 
-    std::string result(rtf.size(), '\0');
-    char* out = result.data();
+    char* out = text;
     const char* p = rtf.data() + firstGroup;
     const char* const end = rtf.data() + rtf.size();
     // Just after the last "{" that opens a group: a destination named there owns that group.
     const char* groupStart = nullptr;
 
     while (p < end) {
+        // Runs of plain bytes and of escaped bytes make up nearly all of a body's text.
+        while (p < end && IsLiteral(*p))
+            *out++ = *p++;
+        // "\\'" and two digits, read as one 32-bit value.
+        for (uint32_t v; end - p >= 4 && ((v = Load32(p)) & 0xFFFF) == ('\\' | '\'' << 8); p += 4)
+            *out++ = static_cast<char>(kHexPairs[v >> 16]);
+        if (p == end)
+            break;
         const char c = *p;
         if (c != '\\') {
             if (ClassOf(c) == kDropped) {
@@ -154,7 +214,7 @@ std::string RtfToText(std::string_view rtf)
             // An escaped byte cut by the end of the text ends the conversion.
             if (end - p < 4)
                 break;
-            *out++ = static_cast<char>(HexValue(p[2]) * 16 + HexValue(p[3]));
+            *out++ = EscapedByte(p);
             p += 4;
             continue;
         }
@@ -208,8 +268,7 @@ std::string RtfToText(std::string_view rtf)
         if (p < end && *p == ' ')
             ++p;
     }
-    result.resize(static_cast<size_t>(out - result.data()));
-    return result;
+    return static_cast<size_t>(out - text);
 }
 
 } // namespace orrelin

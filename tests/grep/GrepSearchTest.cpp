@@ -66,6 +66,7 @@ struct ModelFile {
 struct Expected {
     std::string file, path, title, found;
     int64_t pos, len;
+    std::string text;  // the whole node text the hit keeps for its preview
     friend bool operator==(const Expected&, const Expected&) = default;
 };
 
@@ -139,7 +140,7 @@ std::vector<Expected> Reference(const std::vector<ModelFile>& files, const std::
         for (const ModelNode& node : file.nodes) {
             const auto nameHits = ReferenceHits(node.title, term, options);
             if (!nameHits.empty()) {
-                out.push_back({file.path, node.path, node.title, NodeNameHitText(), nameHits[0].first, 0});
+                out.push_back({file.path, node.path, node.title, NodeNameHitText(), nameHits[0].first, 0, node.text});
                 if (options.Contains(eFIND_FILE))
                     break;
                 if (options.Contains(eFIND_NODE))
@@ -150,7 +151,7 @@ std::vector<Expected> Reference(const std::vector<ModelFile>& files, const std::
             bool stopFile = false;
             for (const auto& [pos, len] : ReferenceHits(node.text, term, options)) {
                 out.push_back({file.path, node.path, node.title, node.text.substr(static_cast<size_t>(pos), static_cast<size_t>(len)),
-                               pos, len});
+                               pos, len, node.text});
                 if (options.Contains(eFIND_FILE))
                     stopFile = true;
                 if (options.Contains(eFIND_FILE) || options.Contains(eFIND_NODE))
@@ -167,7 +168,8 @@ std::vector<Expected> Found(const std::vector<T_FindItem>& hits)
 {
     std::vector<Expected> out;
     for (const T_FindItem& hit : hits) {
-        out.push_back({hit.FileName, hit.NodePath, hit.NodeTitle, hit.FoundText, hit.SelStart, hit.SelLength});
+        out.push_back({hit.FileName, hit.NodePath, hit.NodeTitle, hit.FoundText, hit.SelStart, hit.SelLength,
+                       hit.NodeText ? *hit.NodeText : std::string("(none)")});
         EXPECT_EQ(hit.ShortFileName, fs::path(hit.FileName).filename().string());
         if (!hit.NameHit) {
             EXPECT_EQ(hit.NodeText->substr(static_cast<size_t>(hit.SelStart), static_cast<size_t>(hit.SelLength)),
