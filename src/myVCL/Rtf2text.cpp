@@ -111,6 +111,13 @@ inline uint32_t Load32(const char* p) noexcept
     return v;
 }
 
+inline uint64_t Load64(const char* p) noexcept
+{
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
 // Bytes copied to the text as they stand, one at a time: neither a backslash, a brace, a
 // control character nor a lead byte.
 constexpr std::array<bool, 256> MakeLiteralBytes()
@@ -184,8 +191,14 @@ size_t RtfToText(std::string_view rtf, char* const text)
         // Runs of plain bytes and of escaped bytes make up nearly all of a body's text.
         while (p < end && IsLiteral(*p))
             *out++ = *p++;
-        // "\\'" and two digits, read as one 32-bit value.
-        for (uint32_t v; end - p >= 4 && ((v = Load32(p)) & 0xFFFF) == ('\\' | '\'' << 8); p += 4)
+        // "\\'" and two digits, read as one 32-bit value; two of them as one 64-bit value.
+        constexpr uint64_t kEscapeMark = '\\' | '\'' << 8;
+        for (uint64_t v; end - p >= 8 && ((v = Load64(p)) & 0x0000FFFF0000FFFF) == (kEscapeMark | kEscapeMark << 32);
+             p += 8) {
+            *out++ = static_cast<char>(kHexPairs[v >> 16 & 0xFFFF]);
+            *out++ = static_cast<char>(kHexPairs[v >> 48]);
+        }
+        for (uint32_t v; end - p >= 4 && ((v = Load32(p)) & 0xFFFF) == kEscapeMark; p += 4)
             *out++ = static_cast<char>(kHexPairs[v >> 16]);
         if (p == end)
             break;
