@@ -340,6 +340,23 @@ TEST_F(GrepGuiTest, ThePreviewStaysWithinTheFrameAndTheFocusedRowInSight)
     EXPECT_TRUE(within()) << "after dragging: preview " << page.richView->height() << ", frame " << page.height();
 }
 
+TEST_F(GrepGuiTest, AStoredPreviewHeightIsTakenWhenTheWindowFirstShows)
+{
+    testsupport::ScriptedPrompter prompter;
+    AnswerSearch(prompter, "apple");
+    AnswerRun(prompter);
+    auto settings = Settings();
+    settings->WriteInteger("Main", "ViewHeight", 120);
+    settings->WriteString("Main", "MainBounds", "100,100,740,600");
+    TfrmGrepMain window(std::move(settings));
+    window.StartFirstSearch();
+    Settle(prompter);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(window.Page()->richView->height(), 120, 1);
+    EXPECT_EQ(window.Page()->ViewHeight(), window.Page()->richView->height());
+}
+
 // A window that never showed keeps the preview height it was given for the next start.
 TEST_F(GrepGuiTest, AToolEndedAtItsFirstDialogKeepsThePreviewHeight)
 {

@@ -119,8 +119,7 @@ private:
     int lines_ = 1;
 };
 
-// Rows as tall as the lines the list shows per hit; each cell single-line or, in the found-text
-// column, one line per shown line, vertically centred.
+// Rows as tall as the lines the list shows per hit.
 class THitDelegate : public QStyledItemDelegate {
 public:
     THitDelegate(const THitModel& model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
@@ -333,16 +332,25 @@ void TfraPage::SetViewHeight(int height)
     if (height < kViewMinHeight)
         return;
     viewHeight_ = height;
+    if (!isVisible()) {
+        // The splitter shares out its height anew when it first shows.
+        viewHeightPending_ = true;
+        return;
+    }
     const int total = std::max(splView->height() - splView->handleWidth(), height);
     splView->setSizes({total - height, height});
-    if (isVisible())
-        KeepViewInFrame();
+    KeepViewInFrame();
 }
 
 int TfraPage::ViewLimit() const { return height() - kListMinHeight; }
 
 void TfraPage::KeepViewInFrame()
 {
+    if (viewHeightPending_ && isVisible()) {
+        viewHeightPending_ = false;
+        const int total = splView->height() - splView->handleWidth();
+        splView->setSizes({std::max(total - viewHeight_, 0), viewHeight_});
+    }
     const int limit = std::max(ViewLimit(), 0);
     if (richView->height() > limit) {
         const int total = splView->height() - splView->handleWidth();
@@ -356,6 +364,12 @@ void TfraPage::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     // After the splitter has laid out its panes in the new size.
+    QMetaObject::invokeMethod(this, [this] { KeepViewInFrame(); }, Qt::QueuedConnection);
+}
+
+void TfraPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
     QMetaObject::invokeMethod(this, [this] { KeepViewInFrame(); }, Qt::QueuedConnection);
 }
 

@@ -64,6 +64,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     int ViewLimit() const;
@@ -77,6 +78,7 @@ private:
     THitModel* model_;
     std::unique_ptr<TfrmGrep> dialog_;
     int viewHeight_ = 0;
+    bool viewHeightPending_ = false;  // to be applied once the frame shows
 };
 
 } // namespace orrelin::grep
