@@ -100,7 +100,8 @@ constexpr std::array<uint8_t, 65536> MakeHexPairs()
         pairs[v] = static_cast<uint8_t>(kHexValues[v & 0xFF] << 4 | kHexValues[v >> 8]);
     return pairs;
 }
-constexpr std::array<uint8_t, 65536> kHexPairs = MakeHexPairs();
+// Filled when the program starts: too many steps for some compilers' constant evaluation.
+const std::array<uint8_t, 65536> kHexPairs = MakeHexPairs();
 
 static_assert(std::endian::native == std::endian::little, "escapes are read as little-endian words");
 
