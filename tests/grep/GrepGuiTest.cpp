@@ -88,6 +88,21 @@ protected:
             return d.result();
         });
     }
+    // The main window, 640 by 500 with `viewHeight` stored for the preview, after a first search
+    // for `term`.
+    std::unique_ptr<TfrmGrepMain> WindowAfterSearch(const std::string& term, int viewHeight)
+    {
+        testsupport::ScriptedPrompter prompter;
+        AnswerSearch(prompter, term);
+        AnswerRun(prompter);
+        auto settings = Settings();
+        settings->WriteInteger("Main", "ViewHeight", viewHeight);
+        settings->WriteString("Main", "MainBounds", "100,100,740,600");
+        auto window = std::make_unique<TfrmGrepMain>(std::move(settings));
+        window->StartFirstSearch();
+        Settle(prompter);
+        return window;
+    }
     static void AnswerRun(testsupport::ScriptedPrompter& prompter)
     {
         prompter.AnswerDialog<TfrmProgress>([](TfrmProgress& d) { return d.ShowModal(); });
@@ -298,15 +313,8 @@ TEST_F(GrepGuiTest, ThePreviewStaysWithinTheFrameAndTheFocusedRowInSight)
         text += "line " + std::to_string(i) + " plum\r\n";
     std::ofstream(root_ + "/notes/b.qon", std::ios::binary)
         << grepfixture::NotebookBytes({{1, "fruit", true, text}}, "");
-    testsupport::ScriptedPrompter prompter;
-    AnswerSearch(prompter, "plum");
-    AnswerRun(prompter);
-    auto settings = Settings();
-    settings->WriteInteger("Main", "ViewHeight", 900);
-    settings->WriteString("Main", "MainBounds", "100,100,740,600");
-    TfrmGrepMain window(std::move(settings));
-    window.StartFirstSearch();
-    Settle(prompter);
+    const auto shown = WindowAfterSearch("plum", 900);
+    TfrmGrepMain& window = *shown;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     TfraPage& page = *window.Page();
     ASSERT_EQ(page.Hits().size(), 60u);
@@ -342,19 +350,11 @@ TEST_F(GrepGuiTest, ThePreviewStaysWithinTheFrameAndTheFocusedRowInSight)
 
 TEST_F(GrepGuiTest, AStoredPreviewHeightIsTakenWhenTheWindowFirstShows)
 {
-    testsupport::ScriptedPrompter prompter;
-    AnswerSearch(prompter, "apple");
-    AnswerRun(prompter);
-    auto settings = Settings();
-    settings->WriteInteger("Main", "ViewHeight", 120);
-    settings->WriteString("Main", "MainBounds", "100,100,740,600");
-    TfrmGrepMain window(std::move(settings));
-    window.StartFirstSearch();
-    Settle(prompter);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto window = WindowAfterSearch("apple", 120);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     QCoreApplication::processEvents();
-    EXPECT_NEAR(window.Page()->richView->height(), 120, 1);
-    EXPECT_EQ(window.Page()->ViewHeight(), window.Page()->richView->height());
+    EXPECT_NEAR(window->Page()->richView->height(), 120, 1);
+    EXPECT_EQ(window->Page()->ViewHeight(), window->Page()->richView->height());
 }
 
 // A window that never showed keeps the preview height it was given for the next start.
