@@ -20,6 +20,42 @@ const std::string& NodeNameHitText()
     return text;
 }
 
+std::string HitLines(const T_FindItem& hit, int count)
+{
+    if (count <= 1 || hit.NameHit || !hit.NodeText)
+        return hit.FoundText;
+    // Characters of the hit's line shown before the hit, so that it reads in its context.
+    constexpr int kLeadChars = 8;
+    const std::string_view text = *hit.NodeText;
+    const size_t at = static_cast<size_t>(std::clamp<int64_t>(hit.SelStart, 0, static_cast<int64_t>(text.size())));
+    const size_t lineStart = [&] {
+        const size_t brk = text.find_last_of("\r\n", at == 0 ? std::string_view::npos : at - 1);
+        return at == 0 || brk == std::string_view::npos ? size_t{0} : brk + 1;
+    }();
+    // The character starts of the line up to the hit, read from the line's first byte.
+    std::vector<size_t> starts;
+    for (size_t p = lineStart; p < at; p += win::IsDBCSLeadByte(text[p]) && p + 1 < text.size() ? 2 : 1)
+        starts.push_back(p);
+    size_t from = starts.size() > kLeadChars ? starts[starts.size() - kLeadChars] : lineStart;
+    if (from > at)  // the hit begins inside a double-byte character: no context then
+        from = at;
+
+    std::string out;
+    for (int line = 0; line < count && from <= text.size(); ++line) {
+        size_t end = text.find_first_of("\r\n", from);
+        if (end == std::string_view::npos)
+            end = text.size();
+        if (line > 0)
+            out += '\n';
+        for (size_t p = from; p < end; ++p)
+            out += text[p] == '\t' ? ' ' : text[p];
+        if (end == text.size())
+            break;
+        from = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    return out;
+}
+
 std::string RegExpErrorMessage(const std::string& engineMessage, size_t position)
 {
     return engineMessage + " ("_sj + std::to_string(position) + "文字目)"_sj;
@@ -68,8 +104,9 @@ void T_GrepSearch::SearchOne(TWorker& worker, TSlot& slot)
     const bool onePerFile = options.Contains(eFIND_FILE);
     const std::string shortName = vcl::ExtractFileName(slot.fileName);
     std::shared_ptr<const std::string> nodeText;
+    std::string_view text;  // the node's text, in the node or, once it has a hit, shared
 
-    auto addHit = [&](const R_NodeItem& node, int64_t pos, int64_t len, bool nameHit) {
+    auto addHit = [&](R_NodeItem& node, int64_t pos, int64_t len, bool nameHit) {
         T_FindItem hit;
         hit.FileName = slot.fileName;
         hit.ShortFileName = shortName;
@@ -81,10 +118,13 @@ void T_GrepSearch::SearchOne(TWorker& worker, TSlot& slot)
             hit.FoundText = NodeNameHitText();
         } else {
             hit.SelLength = len;
-            hit.FoundText = node.Text.substr(static_cast<size_t>(pos), static_cast<size_t>(len));
+            hit.FoundText = text.substr(static_cast<size_t>(pos), static_cast<size_t>(len));
         }
-        if (!nodeText)
-            nodeText = std::make_shared<const std::string>(node.Text);
+        if (!nodeText) {
+            // The reader hands over a new text with the next node: this one is taken, not copied.
+            nodeText = std::make_shared<const std::string>(std::move(node.Text));
+            text = *nodeText;
+        }
         hit.NodeText = nodeText;
         slot.hits.push_back(std::move(hit));
     };
@@ -95,6 +135,7 @@ void T_GrepSearch::SearchOne(TWorker& worker, TSlot& slot)
             return;
         }
         nodeText.reset();
+        text = node.Text;
         int64_t len = 0;
         const int64_t nameAt = worker.terms.FindTerms(node.Title, -1, len);
         if (nameAt >= 0) {
@@ -110,7 +151,7 @@ void T_GrepSearch::SearchOne(TWorker& worker, TSlot& slot)
             return;
         int64_t from = -1;
         for (;;) {
-            const int64_t at = worker.terms.FindTerms(node.Text, from, len);
+            const int64_t at = worker.terms.FindTerms(text, from, len);
             if (at < 0)
                 return;
             addHit(node, at, len, false);

@@ -37,6 +37,12 @@ struct T_FindItem {
 // The text shown for a hit in the node name.
 const std::string& NodeNameHitText();
 
+// What a result list that shows `count` lines per hit shows of it: for one line the found text;
+// for more, the line of the node text that holds the hit, from a few characters before the hit
+// on, and the lines after it, up to `count` lines joined by LF (tabs as blanks). A name hit
+// shows its found text alone.
+std::string HitLines(const T_FindItem& hit, int count);
+
 // A file or folder that was not searched, and why.
 struct T_SkippedFile {
     std::string FileName;

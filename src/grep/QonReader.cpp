@@ -57,12 +57,13 @@ private:
     {
         files::HeaderLines lines;
         std::string headerText;
+        // One node item for the whole file: its strings keep their memory from node to node.
+        R_NodeItem node;
         for (;;) {
             headerText.assign(records_.Next());
             if (headerText.empty())
                 return true;
             lines.Parse(headerText);
-            R_NodeItem node;
             node.Title = lines.Value("text");
             if (cipher_)
                 node.Title = cipher_->Decrypt(node.Title);
@@ -78,15 +79,29 @@ private:
             const bool rich = type == TDocType::eDOC_RTF;
             if (cipher_) {
                 std::string text = cipher_->Decrypt(body);
-                node.Text = rich ? RtfToText(text) : std::move(text);
+                if (rich)
+                    SetText(node, text);
+                else
+                    node.Text = std::move(text);
+            } else if (rich) {
+                SetText(node, body);
             } else {
-                node.Text = rich ? RtfToText(body) : std::string(body);
+                node.Text.assign(body);
             }
             bool stop = false;
             owner_.OnNode(owner_, node, stop);
             if (stop)
                 return false;
         }
+    }
+
+    // The plain text of a rich body, converted through the owner's buffer.
+    void SetText(R_NodeItem& node, std::string_view rtf)
+    {
+        std::string& scratch = owner_.textBuffer_;
+        if (scratch.size() < rtf.size())
+            scratch.resize(rtf.size());
+        node.Text.assign(scratch.data(), RtfToText(rtf, scratch.data()));
     }
 
     // Keeps `title` as the name of level `depth` and sets the path of its ancestors. A level
@@ -166,7 +181,7 @@ bool T_QonFile::SearchFile(const std::string& fileName, R_FileData& settings)
             outcome_ = TOutcome::Missing;
             return true;
         }
-        files::RecordReader records(*file);
+        files::RecordReader records(*file, readBuffer_);
         Reader reader(*this, records);
         return reader.Run();
     } catch (const std::exception& e) {

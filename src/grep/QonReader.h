@@ -19,7 +19,8 @@ namespace orrelin::grep {
 
 class T_QonFile;
 
-// One node to search; setting `stop` ends the reading of this file and of the whole search.
+// One node to search; the handler may take its strings (the next node brings its own). Setting
+// `stop` ends the reading of this file and of the whole search.
 using TNodeEvent = std::function<void(T_QonFile& sender, R_NodeItem& node, bool& stop)>;
 // Asks for the password of `fileName`: `password` comes back empty to skip the file, `skipAll`
 // true to skip every further enciphered file.
@@ -62,6 +63,9 @@ private:
 
     TOutcome outcome_ = TOutcome::Read;
     std::string message_;
+    // Kept from file to file, so that reading many files allocates them once.
+    std::string readBuffer_;
+    std::string textBuffer_;
 };
 
 } // namespace orrelin::grep

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -72,7 +74,7 @@ constexpr std::array<uint8_t, 256> kCharClasses = MakeCharClasses();
 
 inline uint8_t ClassOf(char c) noexcept { return kCharClasses[static_cast<unsigned char>(c)]; }
 
-// The value of each hexadecimal digit; any other character counts as 0.
+// The value of each byte as a hexadecimal digit; any byte that is no digit counts as 0.
 constexpr std::array<uint8_t, 256> MakeHexValues()
 {
     std::array<uint8_t, 256> values{};
@@ -86,7 +88,52 @@ constexpr std::array<uint8_t, 256> MakeHexValues()
 }
 constexpr std::array<uint8_t, 256> kHexValues = MakeHexValues();
 
-inline unsigned HexValue(char c) noexcept { return kHexValues[static_cast<unsigned char>(c)]; }
+inline char EscapedByte(const char* p) noexcept
+{
+    return static_cast<char>(kHexValues[static_cast<unsigned char>(p[2])] << 4 |
+                             kHexValues[static_cast<unsigned char>(p[3])]);
+}
+
+// The byte two hexadecimal digits give, by the two bytes as one little-endian 16-bit value: an
+// escaped byte costs one look-up.
+constexpr std::array<uint8_t, 65536> MakeHexPairs()
+{
+    std::array<uint8_t, 65536> pairs{};
+    for (int v = 0; v < 65536; ++v)
+        pairs[v] = static_cast<uint8_t>(kHexValues[v & 0xFF] << 4 | kHexValues[v >> 8]);
+    return pairs;
+}
+// Filled when the program starts: too many steps for some compilers' constant evaluation.
+const std::array<uint8_t, 65536> kHexPairs = MakeHexPairs();
+
+static_assert(std::endian::native == std::endian::little, "escapes are read as little-endian words");
+
+inline uint32_t Load32(const char* p) noexcept
+{
+    uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline uint64_t Load64(const char* p) noexcept
+{
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Bytes copied to the text as they stand, one at a time: neither a backslash, a brace, a
+// control character nor a lead byte.
+constexpr std::array<bool, 256> MakeLiteralBytes()
+{
+    std::array<bool, 256> literal{};
+    for (int c = 0; c < 256; ++c)
+        literal[c] = kCharClasses[c] != kDropped && c != '\\' && !win::IsDBCSLeadByte(static_cast<unsigned char>(c));
+    return literal;
+}
+constexpr std::array<bool, 256> kLiteralBytes = MakeLiteralBytes();
+
+inline bool IsLiteral(char c) noexcept { return kLiteralBytes[static_cast<unsigned char>(c)]; }
 
 // A lead byte directly followed by a trail byte is one character: its trail byte may be a
 // backslash or a brace and must not be read as RTF syntax.
@@ -120,36 +167,58 @@ const char* SkipGroup(const char* p, const char* end) noexcept
 
 std::string RtfToText(std::string_view rtf)
 {
-    constexpr std::string_view kSignature = "{\\rtf";
-    if (!rtf.starts_with(kSignature))
-        return std::string(rtf);
-
-    const size_t firstGroup = rtf.find('{', kSignature.size());
-    if (firstGroup == std::string_view::npos)
-        return {};
-
     // The output is never longer than the input. A find over a tree converts thousands of bodies
-    // one after the other: bodies up to a size share one buffer kept between calls, larger ones
-    // get a buffer of their own.
+    // one after the other: bodies up to a size share one buffer kept between calls, so no
+    // body-sized string is zero-filled and then cut; larger ones get a buffer of their own.
     constexpr size_t kKeptBuffer = size_t{1} << 20;
     thread_local std::vector<char> kept;
     std::unique_ptr<char[]> own;
-    char* first = nullptr;
+    char* buffer = nullptr;
     if (rtf.size() <= kKeptBuffer) {
         if (kept.size() < rtf.size())
             kept.resize(std::max(rtf.size(), std::min(kept.size() * 2, kKeptBuffer)));
-        first = kept.data();
+        buffer = kept.data();
     } else {
         own.reset(new char[rtf.size()]);
-        first = own.get();
+        buffer = own.get();
     }
-    char* out = first;
+    return std::string(buffer, RtfToText(rtf, buffer));
+}
+
+size_t RtfToText(std::string_view rtf, char* const text)
+{
+    constexpr std::string_view kSignature = "{\\rtf";
+    if (!rtf.starts_with(kSignature)) {
+        if (!rtf.empty())
+            std::memcpy(text, rtf.data(), rtf.size());
+        return rtf.size();
+    }
+
+    const size_t firstGroup = rtf.find('{', kSignature.size());
+    if (firstGroup == std::string_view::npos)
+        return 0;
+
+    char* out = text;
     const char* p = rtf.data() + firstGroup;
     const char* const end = rtf.data() + rtf.size();
     // Just after the last "{" that opens a group: a destination named there owns that group.
     const char* groupStart = nullptr;
 
     while (p < end) {
+        // Runs of plain bytes and of escaped bytes make up nearly all of a body's text.
+        while (p < end && IsLiteral(*p))
+            *out++ = *p++;
+        // "\\'" and two digits, read as one 32-bit value; two of them as one 64-bit value.
+        constexpr uint64_t kEscapeMark = '\\' | '\'' << 8;
+        for (uint64_t v; end - p >= 8 && ((v = Load64(p)) & 0x0000FFFF0000FFFF) == (kEscapeMark | kEscapeMark << 32);
+             p += 8) {
+            *out++ = static_cast<char>(kHexPairs[v >> 16 & 0xFFFF]);
+            *out++ = static_cast<char>(kHexPairs[v >> 48]);
+        }
+        for (uint32_t v; end - p >= 4 && ((v = Load32(p)) & 0xFFFF) == kEscapeMark; p += 4)
+            *out++ = static_cast<char>(kHexPairs[v >> 16]);
+        if (p == end)
+            break;
         const char c = *p;
         if (c != '\\') {
             if (ClassOf(c) == kDropped) {
@@ -175,7 +244,7 @@ std::string RtfToText(std::string_view rtf)
             // An escaped byte cut by the end of the text ends the conversion.
             if (end - p < 4)
                 break;
-            *out++ = static_cast<char>(HexValue(p[2]) * 16 + HexValue(p[3]));
+            *out++ = EscapedByte(p);
             p += 4;
             continue;
         }
@@ -229,7 +298,7 @@ std::string RtfToText(std::string_view rtf)
         if (p < end && *p == ' ')
             ++p;
     }
-    return std::string(first, static_cast<size_t>(out - first));
+    return static_cast<size_t>(out - text);
 }
 
 } // namespace orrelin

@@ -13,5 +13,8 @@ namespace orrelin {
 // bytes their value; every other control word, the braces and control characters vanish.
 // The result is never longer than the input and nothing past the input's end is read.
 std::string RtfToText(std::string_view rtf);
+// The same into `text`, which has room for rtf.size() bytes; the number of bytes written. For a
+// caller that converts many bodies through one buffer of its own.
+size_t RtfToText(std::string_view rtf, char* text);
 
 } // namespace orrelin

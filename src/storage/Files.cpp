@@ -151,17 +151,19 @@ bool files::RecordReader::Fill(size_t count)
         return false;
     // What is left of the window moves to the front, and the rest of the window is read behind
     // it. A record larger than the window widens it for the rest of the load.
-    const size_t size = std::max({window_, count, buffer_.size()});
-    if (buffer_.size() < size) {
+    std::string& buffer = *buffer_;
+    const size_t size = std::max({window_, count, buffer.size()});
+    if (buffer.size() < size) {
         std::string grown(size, '\0');
-        std::memcpy(grown.data(), bytes_.data() + pos_, held);
-        buffer_.swap(grown);
-    } else {
-        std::memmove(buffer_.data(), bytes_.data() + pos_, held);
+        if (held > 0)
+            std::memcpy(grown.data(), bytes_.data() + pos_, held);
+        buffer.swap(grown);
+    } else if (held > 0) {
+        std::memmove(buffer.data(), bytes_.data() + pos_, held);
     }
-    const size_t read = file_->ReadUpTo(fileOffset_, size - held, buffer_.data() + held);
+    const size_t read = file_->ReadUpTo(fileOffset_, size - held, buffer.data() + held);
     fileOffset_ += static_cast<int64_t>(read);
-    bytes_ = std::string_view(buffer_.data(), held + read);
+    bytes_ = std::string_view(buffer.data(), held + read);
     pos_ = 0;
     return bytes_.size() >= count;
 }

@@ -99,6 +99,14 @@ public:
     explicit RecordReader(std::string_view bytes) : bytes_(bytes) {}
     // `window`: the bytes read at a time; a larger record widens it for as long as it needs.
     explicit RecordReader(const win::ReadOnlyFile& file, size_t window = kWindow) : file_(&file), window_(window) {}
+    // The same through `buffer`, whose memory stays the caller's for the next file: a reader of
+    // many files then allocates its window once.
+    RecordReader(const win::ReadOnlyFile& file, std::string& buffer, size_t window = kWindow)
+        : file_(&file), window_(window), buffer_(&buffer)
+    {
+    }
+    RecordReader(const RecordReader&) = delete;
+    RecordReader& operator=(const RecordReader&) = delete;
 
     // Steps over `magic` when the bytes start with it; false (nothing taken) when they do not.
     bool Skip(std::string_view magic);
@@ -114,7 +122,8 @@ private:
     size_t pos_ = 0;
     const win::ReadOnlyFile* file_ = nullptr;
     size_t window_ = kWindow;
-    std::string buffer_;
+    std::string ownBuffer_;
+    std::string* buffer_ = &ownBuffer_;
     int64_t fileOffset_ = 0;  // where the next read of the file starts
 };
 

@@ -48,7 +48,11 @@ bool WaitUntil(F done, int ms = kPatienceMs)
 // is written into the build tree.
 class PrivateHome {
 public:
-    PrivateHome()
+#ifdef ORRELIN_PROGRAM
+    PrivateHome() : PrivateHome(ORRELIN_PROGRAM) {}
+#endif
+    // `source`: the program to start from this home, linked into its folder under its own name.
+    explicit PrivateHome(const char* source)
         : root_(QDir::tempPath() + QStringLiteral("/orrelin-e2e-XXXXXX")),
           bin_(QDir::tempPath() + QStringLiteral("/orrelin-e2e-bin-XXXXXX"))
     {
@@ -59,10 +63,9 @@ public:
                 !QFile::setPermissions(Path(name), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
                 return;
         }
-        const QString program = bin_.filePath(QStringLiteral("Orrelin"));
+        const QString program = bin_.filePath(QFileInfo(QFile::decodeName(source)).fileName());
         // A link keeps the program's own file (and so its stamp); another file system needs a copy.
-        if (::link(ORRELIN_PROGRAM, QFile::encodeName(program).constData()) != 0 &&
-            !QFile::copy(QStringLiteral(ORRELIN_PROGRAM), program))
+        if (::link(source, QFile::encodeName(program).constData()) != 0 && !QFile::copy(QFile::decodeName(source), program))
             return;
         program_ = QFileInfo(program).canonicalFilePath();
         ok_ = QFile::setPermissions(bin_.path(), QFile::ReadOwner | QFile::ExeOwner);
@@ -76,6 +79,8 @@ public:
     PrivateHome& operator=(const PrivateHome&) = delete;
 
     bool Ok() const { return ok_; }
+    // The window system of the programs started from this home.
+    QString platform = QStringLiteral("xcb");
     QString Path(const char* name) const { return root_.filePath(QString::fromLatin1(name)); }
     QString Notes(const QString& name) const { return Path("notes") + QLatin1Char('/') + name; }
     // The absolute path of the program as the system reports it to the program itself.
@@ -89,7 +94,7 @@ public:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Path("runtime"));
         env.insert(QStringLiteral("XDG_DATA_HOME"), Path("data"));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), Path("cache"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
         return env;
     }
 
@@ -148,7 +153,7 @@ inline bool Listening(const QByteArray& socketPath)
     return connected;
 }
 
-// One run of the Orrelin binary of a private home. Its output is collected while the test
+// One run of the program of a private home. Its output is collected while the test
 // waits; a run still going at the end is killed.
 class OrrelinRun {
 public:

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTest>
 #include <QTextEdit>
 #include <QTreeView>
@@ -86,6 +87,21 @@ protected:
             QTest::mouseClick(d.btnOk, Qt::LeftButton);
             return d.result();
         });
+    }
+    // The main window, 640 by 500 with `viewHeight` stored for the preview, after a first search
+    // for `term`.
+    std::unique_ptr<TfrmGrepMain> WindowAfterSearch(const std::string& term, int viewHeight)
+    {
+        testsupport::ScriptedPrompter prompter;
+        AnswerSearch(prompter, term);
+        AnswerRun(prompter);
+        auto settings = Settings();
+        settings->WriteInteger("Main", "ViewHeight", viewHeight);
+        settings->WriteString("Main", "MainBounds", "100,100,740,600");
+        auto window = std::make_unique<TfrmGrepMain>(std::move(settings));
+        window->StartFirstSearch();
+        Settle(prompter);
+        return window;
     }
     static void AnswerRun(testsupport::ScriptedPrompter& prompter)
     {
@@ -225,6 +241,142 @@ TEST_F(GrepGuiTest, OptionsDisableWhatTheyExclude)
     EXPECT_FALSE(dialog.chkNode->isEnabled());
     Click(dialog.chkSkipPassword);
     EXPECT_FALSE(dialog.edtPassword->isEnabled());
+}
+
+// Rows hold as many lines as the setting asks, both when it is chosen from the menu and when it
+// comes from the settings file; the selection stays.
+TEST_F(GrepGuiTest, TheLineCountSetsTheRowsHeightAndTheFoundTextLines)
+{
+    std::ofstream(root_ + "/notes/b.qon", std::ios::binary)
+        << grepfixture::NotebookBytes({{1, "fruit", true, "intro\r\n\tone pear here\r\nsecond\r\nthird\r\nfourth"}}, "");
+    const QString oneLine = QStringLiteral("pear");
+    const QString threeLines = QStringLiteral(" one pear here\nsecond\nthird");
+
+    auto rowHeight = [](TfraPage& page) { return page.lvwList->visualRect(page.lvwList->model()->index(0, 0)).height(); };
+    auto found = [](TfraPage& page) { return page.lvwList->model()->index(0, 2).data().toString(); };
+    int singleHeight = 0;
+    {
+        testsupport::ScriptedPrompter prompter;
+        AnswerSearch(prompter, "pear");
+        AnswerRun(prompter);
+        auto settings = Settings();
+        T_GrepIniFile& stored = *settings;
+        TfrmGrepMain window(std::move(settings));
+        window.StartFirstSearch();
+        Settle(prompter);
+        TfraPage& page = *window.Page();
+        ASSERT_EQ(page.Hits().size(), 1u);
+        const int lineSpacing = page.lvwList->fontMetrics().lineSpacing();
+        EXPECT_TRUE(window.acViewLines1->isChecked());
+        EXPECT_EQ(found(page), oneLine);
+        singleHeight = rowHeight(page);
+        EXPECT_LT(singleHeight, 2 * lineSpacing);
+
+        page.lvwList->setCurrentIndex(page.lvwList->model()->index(0, 0));
+        window.acViewLines3->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(stored.ViewLineCount, 3);
+        EXPECT_EQ(found(page), threeLines);
+        EXPECT_GE(rowHeight(page), 3 * lineSpacing);
+        EXPECT_EQ(page.SelectedIndex(), 0) << "the selection stays";
+
+        window.acViewLines1->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(stored.ViewLineCount, 1);
+        EXPECT_EQ(found(page), oneLine);
+        EXPECT_EQ(rowHeight(page), singleHeight);
+
+        window.acViewLines3->trigger();
+        window.close();
+    }
+    // The next start takes the count from the settings file.
+    testsupport::ScriptedPrompter prompter;
+    AnswerSearch(prompter, "pear");
+    AnswerRun(prompter);
+    TfrmGrepMain window(Settings());
+    EXPECT_TRUE(window.acViewLines3->isChecked());
+    window.StartFirstSearch();
+    Settle(prompter);
+    TfraPage& page = *window.Page();
+    ASSERT_EQ(page.Hits().size(), 1u);
+    EXPECT_EQ(found(page), threeLines);
+    EXPECT_GE(rowHeight(page), 3 * page.lvwList->fontMetrics().lineSpacing());
+}
+
+// The preview never takes more of the frame than its height less the list's least height,
+// whether the frame shrinks, a stored height asks for more, or the splitter is dragged; a height
+// below the preview's least height is not taken, and the focused row stays in sight.
+TEST_F(GrepGuiTest, ThePreviewStaysWithinTheFrameAndTheFocusedRowInSight)
+{
+    std::string text;
+    for (int i = 0; i < 60; ++i)
+        text += "line " + std::to_string(i) + " plum\r\n";
+    std::ofstream(root_ + "/notes/b.qon", std::ios::binary)
+        << grepfixture::NotebookBytes({{1, "fruit", true, text}}, "");
+    const auto shown = WindowAfterSearch("plum", 900);
+    TfrmGrepMain& window = *shown;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    TfraPage& page = *window.Page();
+    ASSERT_EQ(page.Hits().size(), 60u);
+    auto within = [&page] {
+        QCoreApplication::processEvents();
+        return page.richView->height() <= page.height() - TfraPage::kListMinHeight;
+    };
+    EXPECT_TRUE(within()) << "a stored height taller than the frame: preview " << page.richView->height()
+                          << ", frame " << page.height();
+
+    page.SetViewHeight(150);
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(page.richView->height(), 150, 1);
+    EXPECT_EQ(page.ViewHeight(), page.richView->height());
+    page.SetViewHeight(TfraPage::kViewMinHeight - 1);
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(page.richView->height(), 150, 1) << "a height below the least is not taken";
+
+    page.SetViewHeight(300);
+    page.lvwList->setFocus();
+    page.lvwList->setCurrentIndex(page.lvwList->model()->index(59, 0));
+    window.resize(window.width(), window.height() - 200);
+    EXPECT_TRUE(within()) << "after shrinking: preview " << page.richView->height() << ", frame " << page.height();
+    const QRect row = page.lvwList->visualRect(page.lvwList->currentIndex());
+    EXPECT_TRUE(page.lvwList->viewport()->rect().contains(row)) << "the focused row is out of sight";
+
+    // Dragging the splitter up to the top.
+    const QList<int> sizes = page.splView->sizes();
+    page.splView->setSizes({0, sizes[0] + sizes[1]});
+    emit page.splView->splitterMoved(0, 1);
+    EXPECT_TRUE(within()) << "after dragging: preview " << page.richView->height() << ", frame " << page.height();
+}
+
+TEST_F(GrepGuiTest, AStoredPreviewHeightIsTakenWhenTheWindowFirstShows)
+{
+    const auto window = WindowAfterSearch("apple", 120);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(window->Page()->richView->height(), 120, 1);
+    EXPECT_EQ(window->Page()->ViewHeight(), window->Page()->richView->height());
+}
+
+// A window that never showed keeps the preview height it was given for the next start.
+TEST_F(GrepGuiTest, AToolEndedAtItsFirstDialogKeepsThePreviewHeight)
+{
+    auto settings = Settings();
+    settings->WriteInteger("Main", "ViewHeight", 140);
+    {
+        testsupport::ScriptedPrompter prompter;
+        prompter.AnswerDialog<TfrmGrep>([](TfrmGrep& d) {
+            QTest::mouseClick(d.btnCancel, Qt::LeftButton);
+            return d.result();
+        });
+        TfrmGrepMain window(std::move(settings));
+        window.OnFirstSearchCancelled = [] {};
+        window.StartFirstSearch();
+        Settle(prompter);
+        EXPECT_FALSE(window.isVisible());
+    }
+    T_GrepIniFile reread(root_ + "/OrrelinGrep.test.ini");
+    reread.Load();
+    EXPECT_EQ(reread.ViewHeight, 140);
 }
 
 TEST(GrepHistoryTest, AnEntryUsedAgainMovesUpAndTheListKeepsNine)

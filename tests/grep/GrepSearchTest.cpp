@@ -66,6 +66,7 @@ struct ModelFile {
 struct Expected {
     std::string file, path, title, found;
     int64_t pos, len;
+    std::string text;  // the whole node text the hit keeps for its preview
     friend bool operator==(const Expected&, const Expected&) = default;
 };
 
@@ -139,7 +140,7 @@ std::vector<Expected> Reference(const std::vector<ModelFile>& files, const std::
         for (const ModelNode& node : file.nodes) {
             const auto nameHits = ReferenceHits(node.title, term, options);
             if (!nameHits.empty()) {
-                out.push_back({file.path, node.path, node.title, NodeNameHitText(), nameHits[0].first, 0});
+                out.push_back({file.path, node.path, node.title, NodeNameHitText(), nameHits[0].first, 0, node.text});
                 if (options.Contains(eFIND_FILE))
                     break;
                 if (options.Contains(eFIND_NODE))
@@ -150,7 +151,7 @@ std::vector<Expected> Reference(const std::vector<ModelFile>& files, const std::
             bool stopFile = false;
             for (const auto& [pos, len] : ReferenceHits(node.text, term, options)) {
                 out.push_back({file.path, node.path, node.title, node.text.substr(static_cast<size_t>(pos), static_cast<size_t>(len)),
-                               pos, len});
+                               pos, len, node.text});
                 if (options.Contains(eFIND_FILE))
                     stopFile = true;
                 if (options.Contains(eFIND_FILE) || options.Contains(eFIND_NODE))
@@ -167,7 +168,8 @@ std::vector<Expected> Found(const std::vector<T_FindItem>& hits)
 {
     std::vector<Expected> out;
     for (const T_FindItem& hit : hits) {
-        out.push_back({hit.FileName, hit.NodePath, hit.NodeTitle, hit.FoundText, hit.SelStart, hit.SelLength});
+        out.push_back({hit.FileName, hit.NodePath, hit.NodeTitle, hit.FoundText, hit.SelStart, hit.SelLength,
+                       hit.NodeText ? *hit.NodeText : std::string("(none)")});
         EXPECT_EQ(hit.ShortFileName, fs::path(hit.FileName).filename().string());
         if (!hit.NameHit) {
             EXPECT_EQ(hit.NodeText->substr(static_cast<size_t>(hit.SelStart), static_cast<size_t>(hit.SelLength)),
@@ -417,6 +419,41 @@ TEST_F(GrepSearchTest, ACancelledRunEndsAndKeepsItsHits)
     before.Cancel();
     EXPECT_FALSE(before.Run());
     EXPECT_TRUE(before.Hits().empty());
+}
+
+TEST(HitLinesTest, SeveralLinesShowTheHitInItsLineAndTheLinesAfterIt)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string found;  // the hit: its first occurrence in the text
+        int count;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"one line: the found text", "x\r\nan apple\r\ny", "apple", 1, "apple"},
+        {"the hit's line from its start, then the next lines", "x\r\nan apple\r\ny\r\nz\r\nw", "apple", 3,
+         "an apple\ny\nz"},
+        {"a long line shows eight characters before the hit", "0123456789abcdef apple", "apple", 3, "9abcdef apple"},
+        {"double-byte characters count as one each", "あいうえおかきくけこapple"_sj, "apple", 3,
+         "うえおかきくけこapple"_sj},
+        {"a hit in the last lines shows what there is", "a\r\nb apple", "apple", 3, "b apple"},
+        {"a hit at the start of the text", "apple\r\n\r\nc", "apple", 3, "apple\n\nc"},
+        {"line feeds alone and tabs", "x\n\tapple\nnext\n", "apple", 3, " apple\nnext\n"},
+    };
+    for (const Case& c : cases) {
+        T_FindItem hit;
+        hit.NodeText = std::make_shared<const std::string>(c.text);
+        hit.SelStart = static_cast<int64_t>(c.text.find(c.found));
+        hit.SelLength = static_cast<int64_t>(c.found.size());
+        hit.FoundText = c.found;
+        EXPECT_EQ(HitLines(hit, c.count), c.shown) << c.what;
+    }
+    T_FindItem name;
+    name.NameHit = true;
+    name.FoundText = NodeNameHitText();
+    name.NodeText = std::make_shared<const std::string>("apple\r\npie");
+    EXPECT_EQ(HitLines(name, 3), NodeNameHitText()) << "a name hit shows the found text alone";
 }
 
 } // namespace

@@ -1,12 +1,15 @@
 #include "grep/ui/GrepMain.h"
 
 #include "grep/ui/GrepPage.h"
+#include "myVCL/ui/InstanceWindow.h"
 #include "myVCL/SysUtils.h"
 #include "platform/vcl/Prompter.h"
 #include "platform/win/Codepage932.h"
+#include "platform/win/NewInstance.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QCoreApplication>
@@ -14,6 +17,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMetaObject>
+#include <QPointer>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QTreeView>
@@ -106,8 +110,8 @@ TfrmGrepMain::TfrmGrepMain(std::unique_ptr<T_GrepIniFile> settings, QWidget* par
             [this](bool on) { ToggleOption(TGrepSysOption::eSYS_FULLPATH, on); });
     connect(acSetFullNode, &QAction::toggled, this,
             [this](bool on) { ToggleOption(TGrepSysOption::eSYS_FULLNODE, on); });
-    connect(acViewLines1, &QAction::triggered, this, [this] { settings_->ViewLineCount = 1; });
-    connect(acViewLines3, &QAction::triggered, this, [this] { settings_->ViewLineCount = 3; });
+    connect(acViewLines1, &QAction::triggered, this, [this] { SetViewLineCount(1); });
+    connect(acViewLines3, &QAction::triggered, this, [this] { SetViewLineCount(3); });
     connect(acHelpAbout, &QAction::triggered, this, [] {
         vcl::MessageDlg(win::QStringToSjis(AppTitle()), vcl::mtInformation, {vcl::mbOK});
     });
@@ -123,6 +127,7 @@ TfrmGrepMain::TfrmGrepMain(std::unique_ptr<T_GrepIniFile> settings, QWidget* par
     PlaceWindow();
     page_->SetColumnWidths(settings_->ColWidths);
     page_->SetViewHeight(settings_->ViewHeight);
+    page_->SetViewLineCount(settings_->ViewLineCount);
     ApplyStayOnTop();
     UpdateActions();
 }
@@ -159,6 +164,33 @@ void TfrmGrepMain::ToggleOption(TGrepSysOption option, bool on)
     else
         settings_->SysOpts.Exclude(option);
     page_->Refresh();
+}
+
+void TfrmGrepMain::SetViewLineCount(int lines)
+{
+    settings_->ViewLineCount = lines;
+    page_->SetViewLineCount(lines);
+}
+
+void TfrmGrepMain::BringForward()
+{
+    // The search dialog or the run's window while one is up; the main window shows only once a
+    // search dialog has been closed with OK.
+    if (QWidget* modal = QApplication::activeModalWidget())
+        BringWindowForward(*modal);
+    else if (isVisible())
+        BringWindowForward(*this);
+}
+
+void BindGrepInstance(win::TInstanceReceiver& receiver, TfrmGrepMain& window)
+{
+    BindInstanceWindow(receiver, window);
+    receiver.OnBringForward = [target = QPointer<TfrmGrepMain>(&window)] {
+        if (target)
+            target->BringForward();
+    };
+    // A later start hands over no file to open: it only brings the tool forward.
+    receiver.OnOpenParams = [](std::vector<std::string>) {};
 }
 
 void TfrmGrepMain::UpdateActions() { acFindOrrelin->setEnabled(page_->SelectedIndex() >= 0); }

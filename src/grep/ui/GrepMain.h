@@ -13,6 +13,10 @@
 class QAction;
 class QLabel;
 
+namespace win {
+class TInstanceReceiver;
+}
+
 namespace orrelin::grep {
 
 class TfraPage;
@@ -29,6 +33,11 @@ public:
     void FindGrep();
     // Opens the selected hit; with auto-close the window closes after a successful start.
     void FindOrrelin();
+    // 1 or 3 lines of text per hit row, stored with the settings.
+    void SetViewLineCount(int lines);
+    // A later start of the tool: the window in use comes to the front (the search dialog or the
+    // run's window while one is up); a main window not yet shown stays hidden.
+    void BringForward();
 
     // Ends the program when the first search dialog is cancelled; tests replace it.
     std::function<void()> OnFirstSearchCancelled;
@@ -62,5 +71,8 @@ private:
     std::unique_ptr<T_GrepIniFile> settings_;
     TfraPage* page_;
 };
+
+// Makes `window` the receiver's: hand-overs of later starts bring it forward and open nothing.
+void BindGrepInstance(win::TInstanceReceiver& receiver, TfrmGrepMain& window);
 
 } // namespace orrelin::grep

@@ -17,7 +17,9 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTreeView>
@@ -73,8 +75,21 @@ public:
             return win::SjisToQString(o.Contains(TGrepSysOption::eSYS_FULLNODE) ? hit.NodePath + "\\" + hit.NodeTitle
                                                                               : hit.NodeTitle);
         default:
+            if (lines_ > 1)
+                return PreviewText(HitLines(hit, lines_));
             return PreviewText(hit.FoundText).replace(QLatin1Char('\n'), QLatin1Char(' '));
         }
+    }
+
+    int LineCount() const { return lines_; }
+    // Rows change their content and height: the view lays them out again, keeping the selection.
+    void SetLineCount(int lines)
+    {
+        if (lines == lines_)
+            return;
+        emit layoutAboutToBeChanged();
+        lines_ = lines;
+        emit layoutChanged();
     }
 
     // The list shows as many rows as there are hits now.
@@ -101,6 +116,26 @@ private:
     const std::vector<T_FindItem>& hits_;
     const T_GrepIniFile& settings_;
     int shown_ = 0;
+    int lines_ = 1;
+};
+
+// Rows as tall as the lines the list shows per hit.
+class THitDelegate : public QStyledItemDelegate {
+public:
+    THitDelegate(const THitModel& model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        const int lines = model_.LineCount();
+        if (lines > 1)
+            size.setHeight(std::max(size.height(), option.fontMetrics.lineSpacing() * lines + 2 * kRowPadding));
+        return size;
+    }
+
+private:
+    static constexpr int kRowPadding = 2;
+    const THitModel& model_;
 };
 
 TfraPage::TfraPage(T_GrepIniFile& settings, QWidget* parent) : QWidget(parent), settings_(settings)
@@ -111,6 +146,7 @@ TfraPage::TfraPage(T_GrepIniFile& settings, QWidget* parent) : QWidget(parent), 
     lvwList = new QTreeView(splView);
     model_ = new THitModel(hits_, settings_, this);
     lvwList->setModel(model_);
+    lvwList->setItemDelegate(new THitDelegate(*model_, lvwList));
     lvwList->setRootIsDecorated(false);
     lvwList->setUniformRowHeights(true);
     lvwList->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -129,6 +165,7 @@ TfraPage::TfraPage(T_GrepIniFile& settings, QWidget* parent) : QWidget(parent), 
     splView->addWidget(richView);
     splView->setStretchFactor(0, 1);
     layout->addWidget(splView);
+    connect(splView, &QSplitter::splitterMoved, this, [this] { KeepViewInFrame(); });
     connect(lvwList->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { ShowSelected(); });
     connect(lvwList, &QTreeView::doubleClicked, this, [this] {
         if (SelectedIndex() >= 0 && OnOpen)
@@ -288,15 +325,55 @@ void TfraPage::SetColumnWidths(const std::string& text)
     }
 }
 
-int TfraPage::ViewHeight() const { return richView->height(); }
+int TfraPage::ViewHeight() const { return isVisible() ? richView->height() : viewHeight_; }
 
 void TfraPage::SetViewHeight(int height)
 {
-    if (height < 20)
+    if (height < kViewMinHeight)
         return;
-    const int total = std::max(splView->height(), height + 60);
+    viewHeight_ = height;
+    if (!isVisible()) {
+        // The splitter shares out its height anew when it first shows.
+        viewHeightPending_ = true;
+        return;
+    }
+    const int total = std::max(splView->height() - splView->handleWidth(), height);
     splView->setSizes({total - height, height});
+    KeepViewInFrame();
 }
+
+int TfraPage::ViewLimit() const { return height() - kListMinHeight; }
+
+void TfraPage::KeepViewInFrame()
+{
+    if (viewHeightPending_ && isVisible()) {
+        viewHeightPending_ = false;
+        const int total = splView->height() - splView->handleWidth();
+        splView->setSizes({std::max(total - viewHeight_, 0), viewHeight_});
+    }
+    const int limit = std::max(ViewLimit(), 0);
+    if (richView->height() > limit) {
+        const int total = splView->height() - splView->handleWidth();
+        splView->setSizes({std::max(total - limit, 0), limit});
+    }
+    if (lvwList->currentIndex().isValid())
+        lvwList->scrollTo(lvwList->currentIndex());
+}
+
+void TfraPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // After the splitter has laid out its panes in the new size.
+    QMetaObject::invokeMethod(this, [this] { KeepViewInFrame(); }, Qt::QueuedConnection);
+}
+
+void TfraPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    QMetaObject::invokeMethod(this, [this] { KeepViewInFrame(); }, Qt::QueuedConnection);
+}
+
+void TfraPage::SetViewLineCount(int lines) { model_->SetLineCount(lines == 3 ? 3 : 1); }
 
 void TfraPage::Refresh() { model_->Repaint(); }
 

@@ -41,8 +41,15 @@ public:
 
     std::string ColumnWidthsText() const;
     void SetColumnWidths(const std::string& text);
+    // The preview's height; before the frame first shows, the height it was given.
     int ViewHeight() const;
+    // A height below the preview's least height is not taken; the preview stays within the frame
+    // (at most its height less the list's least height).
     void SetViewHeight(int height);
+    // 1 or 3 lines of text per hit row.
+    void SetViewLineCount(int lines);
+    static constexpr int kViewMinHeight = 30;
+    static constexpr int kListMinHeight = 60;
     // Repaints the list after a display option changed.
     void Refresh();
     // How many reading threads a run takes (0: as many as the machine offers).
@@ -56,8 +63,12 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    int ViewLimit() const;
+    void KeepViewInFrame();
     void ShowSelected();
     void ReportSkipped();
 
@@ -66,6 +77,8 @@ private:
     std::vector<T_SkippedFile> skipped_;
     THitModel* model_;
     std::unique_ptr<TfrmGrep> dialog_;
+    int viewHeight_ = 0;
+    bool viewHeightPending_ = false;  // to be applied once the frame shows
 };
 
 } // namespace orrelin::grep

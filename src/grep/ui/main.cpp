@@ -1,6 +1,5 @@
 #include "grep/GrepSettings.h"
 #include "grep/ui/GrepMain.h"
-#include "myVCL/ui/InstanceWindow.h"
 #include "platform/keyring/SecretServiceKeyring.h"
 #include "platform/vcl/ui/QtPrompter.h"
 #include "platform/vcl/ui/QtScreen.h"
@@ -29,9 +28,7 @@ int main(int argc, char* argv[])
     {
         orrelin::grep::TfrmGrepMain window(std::make_unique<orrelin::grep::T_GrepIniFile>());
         win::TInstanceReceiver instance(win::ExecutableStamp());
-        orrelin::BindInstanceWindow(instance, window);
-        // Hand-overs carry nothing the tool opens; they only bring it to the front.
-        instance.OnOpenParams = [](std::vector<std::string>) {};
+        orrelin::grep::BindGrepInstance(instance, window);
         win::RegisterInstanceWindow(instance);
         window.StartFirstSearch();
         result = QApplication::exec();
