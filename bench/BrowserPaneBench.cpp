@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QWebEnginePage>
 
 #include <benchmark/benchmark.h>
 
@@ -43,12 +44,14 @@ QApplication& App()
     static int argc = 1;
     static char name[] = "bench_browser";
     static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QApplication> app = [] {
+    // Never destroyed: the web engine cannot be shut down from the static destructors that run
+    // after the benchmark's main has returned; the process ends with it.
+    static QApplication* app = [] {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
         web::RegisterSchemes();
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-        return std::make_unique<QApplication>(argc, argv);
+        return new QApplication(argc, argv);
     }();
     return *app;
 }
@@ -67,8 +70,12 @@ struct Pane {
     {
         const int before = loads;
         view->WriteDocument(html);
-        while (loads == before)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        // A load slower than the pane's own wait: the loop sleeps until it is done.
+        QEventLoop loop;
+        const auto done = QObject::connect(view->page(), &QWebEnginePage::loadFinished, &loop, &QEventLoop::quit);
+        if (loads == before)
+            loop.exec();
+        QObject::disconnect(done);
     }
     std::unique_ptr<orrelin::T_Browser> view;
     int loads = 0;
@@ -77,18 +84,18 @@ struct Pane {
 // The notebook's web context, made once.
 const std::shared_ptr<web::TWebContext>& Notebook()
 {
-    static const std::shared_ptr<web::TWebContext> context = [] {
+    static const auto* context = [] {
         App();
-        return std::make_shared<web::TWebContext>();
+        return new std::shared_ptr<web::TWebContext>(std::make_shared<web::TWebContext>());
     }();
-    return context;
+    return *context;
 }
 
 // A pane of the notebook that has shown a page: the engine is up.
 Pane& WarmPane()
 {
-    static std::unique_ptr<Pane> pane = [] {
-        auto made = std::make_unique<Pane>(Notebook());
+    static Pane* pane = [] {
+        auto* made = new Pane(Notebook());
         made->ShowAndWait("<html><body><p>warm</p></body></html>");
         return made;
     }();
