@@ -2,6 +2,7 @@
 // 1 MB of RTF as the rich editor writes it: Japanese paragraphs with bold, coloured and resized
 // words, tabs, and now and then a centred or indented paragraph.
 
+#include "BrowserBench.h"
 #include "NotebookGenerator.h"
 #include "storage/Rtf2Htm.h"
 
@@ -14,7 +15,7 @@
 
 #include <string>
 
-namespace {
+namespace orrelin::bench {
 
 std::string RichNode(size_t rtfBytes)
 {
@@ -58,6 +59,12 @@ std::string RichNode(size_t rtfBytes)
     doc.FinishLast(paras[0], formats[0]);
     return WriteRtf(doc);
 }
+
+}  // namespace orrelin::bench
+
+namespace {
+
+using orrelin::bench::RichNode;
 
 void BM_Rtf2Htm_1MB(benchmark::State& state)
 {

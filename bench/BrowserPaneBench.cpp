@@ -1,17 +1,24 @@
-// A 1 MB rich-text node shown in the browser pane until its load finishes: the HTML written for
-// the pane, served through the notebook's scheme and laid out by the engine. The goal is under
-// 500 ms. The node's HTML comes from the program's RTF converter.
+// A 1 MB rich-text node shown in the browser pane until its load finishes: the node's RTF
+// converted to HTML, written for the pane, served through the notebook's scheme and laid out by
+// the engine. The goal is under 500 ms.
+//
+// The web engine starts once per program run (its browser process and the renderer process of
+// the notebook's pages) and a notebook's web context is made once and kept. BM_PaneEngineStart
+// measures that start by itself, once, before anything else in the program has used the engine;
+// the other benchmarks show the node in a pane of a notebook whose engine is up, as every
+// showing after the first one of a program run does. Run them in the order given (no filter
+// that keeps the others but drops the start) to see both figures.
+
+#include "BrowserBench.h"
 
 #include "pages/Browser.h"
-#include "pages/BrowserView.h"
 #include "platform/browser/WebContext.h"
 #include "platform/browser/WebSchemes.h"
-#include "platform/win/Codepage932.h"
 #include "storage/Rtf2Htm.h"
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QTimer>
+#include <QWebEnginePage>
 
 #include <benchmark/benchmark.h>
 
@@ -21,39 +28,10 @@
 
 namespace {
 
-using namespace win::literals;
-
-// RTF of at least `bytes` bytes: paragraphs of Japanese sentences (as the rich editor writes
-// them, double-byte characters escaped) with bold and coloured runs.
-std::string MakeRtf(size_t bytes)
+const std::string& Rtf()
 {
-    auto escaped = [](const std::string& sjis) {
-        static const char hex[] = "0123456789abcdef";
-        std::string out;
-        for (unsigned char c : sjis) {
-            if (c < 0x80) {
-                out += static_cast<char>(c);
-            } else {
-                out += "\\'";
-                out += hex[c >> 4];
-                out += hex[c & 15];
-            }
-        }
-        return out;
-    };
-    const std::string sentences[] = {
-        escaped("今日は会議の議事録を整理して、来週の予定を確認しました。"_sj),
-        escaped("ノートの検索は全文を対象に行われます。"_sj),
-        "Plain ASCII text with \\{braces\\} and a \\\\ backslash.",
-    };
-    std::string rtf = "{\\rtf1\\ansi\\ansicpg932\\deff0{\\fonttbl{\\f0\\fnil\\fcharset128 Gothic;}}"
-                      "{\\colortbl ;\\red255\\green0\\blue0;}\\f0\\fs20 ";
-    for (size_t i = 0; rtf.size() < bytes; ++i) {
-        rtf += sentences[i % 3];
-        rtf += i % 4 == 0 ? "{\\b " + sentences[(i + 1) % 3] + "}" : "{\\cf1 " + sentences[(i + 2) % 3] + "}";
-        rtf += "\\par\r\n";
-    }
-    return rtf + "}";
+    static const std::string rtf = orrelin::bench::RichNode(1 << 20);
+    return rtf;
 }
 
 std::string ToHtml(const std::string& rtf)
@@ -61,70 +39,117 @@ std::string ToHtml(const std::string& rtf)
     return orrelin::T_Rtf2Htm().Convert(rtf);
 }
 
-const std::string& Rtf()
-{
-    static const std::string rtf = MakeRtf(1 << 20);
-    return rtf;
-}
-
 QApplication& App()
 {
     static int argc = 1;
     static char name[] = "bench_browser";
     static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QApplication> app = [] {
+    // Never destroyed: the web engine cannot be shut down from the static destructors that run
+    // after the benchmark's main has returned; the process ends with it.
+    static QApplication* app = [] {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
         web::RegisterSchemes();
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-        return std::make_unique<QApplication>(argc, argv);
+        return new QApplication(argc, argv);
     }();
     return *app;
 }
 
-// Writes `html` into the pane and runs the event loop until the engine reports the load done.
-void ShowAndWait(orrelin::T_Browser& pane, const std::string& html, int& loads)
-{
-    const int before = loads;
-    pane.WriteDocument(html);
-    QEventLoop loop;
-    while (loads == before)
-        loop.processEvents(QEventLoop::WaitForMoreEvents, 50);
-}
-
+// A node tab's pane in a notebook's web context, as the program makes it.
 struct Pane {
-    Pane()
+    explicit Pane(std::shared_ptr<web::TWebContext> context)
+        : view(std::make_unique<orrelin::T_Browser>(std::move(context)))
     {
-        App();
-        pane = std::make_unique<orrelin::T_Browser>(std::make_shared<web::TWebContext>());
-        pane->resize(1000, 700);
-        pane->OnLoadFinished = [this](bool) { ++loads; };
-        pane->show();
-        pane->NavigateAndWait("about:blank", 10000);
+        view->resize(1000, 700);
+        view->OnLoadFinished = [this](bool) { ++loads; };
+        view->show();
     }
-    std::unique_ptr<orrelin::T_Browser> pane;
+    // Writes `html` into the pane and runs the event loop until the engine reports the load done.
+    void ShowAndWait(const std::string& html)
+    {
+        const int before = loads;
+        view->WriteDocument(html);
+        // A load slower than the pane's own wait: the loop sleeps until it is done.
+        QEventLoop loop;
+        const auto done = QObject::connect(view->page(), &QWebEnginePage::loadFinished, &loop, &QEventLoop::quit);
+        if (loads == before)
+            loop.exec();
+        QObject::disconnect(done);
+    }
+    std::unique_ptr<orrelin::T_Browser> view;
     int loads = 0;
 };
 
-// The node's HTML, written into the pane until its load finishes.
+// The notebook's web context, made once.
+const std::shared_ptr<web::TWebContext>& Notebook()
+{
+    static const auto* context = [] {
+        App();
+        return new std::shared_ptr<web::TWebContext>(std::make_shared<web::TWebContext>());
+    }();
+    return *context;
+}
+
+// A pane of the notebook that has shown a page: the engine is up.
+Pane& WarmPane()
+{
+    static Pane* pane = [] {
+        auto* made = new Pane(Notebook());
+        made->ShowAndWait("<html><body><p>warm</p></body></html>");
+        return made;
+    }();
+    return *pane;
+}
+
+// The first page of the program run: the engine's start, a notebook's context, a pane, and a
+// small page shown. One iteration: the engine starts only once in a process.
+void BM_PaneEngineStart(benchmark::State& state)
+{
+    App();
+    for (auto _ : state) {
+        Pane pane(std::make_shared<web::TWebContext>());
+        pane.ShowAndWait("<html><body><p>first</p></body></html>");
+    }
+}
+BENCHMARK(BM_PaneEngineStart)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The node's RTF converted and shown until its load finishes: the case of the goal.
+void BM_PaneShowRichNode(benchmark::State& state)
+{
+    Pane& pane = WarmPane();
+    size_t html = 0;
+    for (auto _ : state) {
+        const std::string page = ToHtml(Rtf());
+        html = page.size();
+        pane.ShowAndWait(page);
+    }
+    state.counters["rtf_bytes"] = static_cast<double>(Rtf().size());
+    state.counters["html_bytes"] = static_cast<double>(html);
+}
+BENCHMARK(BM_PaneShowRichNode)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The node's HTML alone shown until its load finishes: serving and laying out the page.
 void BM_PaneShowRichNodeHtml(benchmark::State& state)
 {
-    Pane view;
+    Pane& pane = WarmPane();
     const std::string html = ToHtml(Rtf());
     for (auto _ : state)
-        ShowAndWait(*view.pane, html, view.loads);
-    state.counters["rtf_bytes"] = static_cast<double>(Rtf().size());
-    state.counters["html_bytes"] = static_cast<double>(html.size());
+        pane.ShowAndWait(html);
 }
 BENCHMARK(BM_PaneShowRichNodeHtml)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same with the conversion of the node's RTF to HTML in front of it.
-void BM_PaneShowRichNode(benchmark::State& state)
+// A node tab's first browser display in a notebook whose engine is up: a new pane on the
+// notebook's context showing the node.
+void BM_PaneNewPaneShowRichNode(benchmark::State& state)
 {
-    Pane view;
-    for (auto _ : state)
-        ShowAndWait(*view.pane, ToHtml(Rtf()), view.loads);
+    WarmPane();
+    const std::string html = ToHtml(Rtf());
+    for (auto _ : state) {
+        Pane pane(Notebook());
+        pane.ShowAndWait(html);
+    }
 }
-BENCHMARK(BM_PaneShowRichNode)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PaneNewPaneShowRichNode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

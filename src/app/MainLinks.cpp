@@ -4,6 +4,7 @@
 #include "app/MainForm.h"
 
 #include "pages/Becky.h"
+#include "pages/Browser.h"
 #include "pages/BrowserView.h"
 #include "pages/LinkFollow.h"
 #include "pages/PageControl.h"
@@ -32,6 +33,7 @@ void TfrmOrrelin::BindLinkServices()
     T_BrowserConverters::ProgramFolder = vcl::ExtractFileDir(settings_->FileName());
     T_BrowserConverters::WikiImgAttr = settings_->WikiImgAttr;
     T_BrowserConverters::NewBrowser = settings_->NewBrowser;
+    T_Browser::HighlightColor = settings_->BrowserSelectColor;
 
     pages_->OnOpenMail = [this](const std::string& messageId) {
         // The client starts as every program of a link does: with an argument vector.

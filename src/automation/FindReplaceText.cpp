@@ -132,6 +132,33 @@ int64_t SearchOriginFor(std::string_view text, int64_t next)
     return previous;
 }
 
+std::vector<std::string> HitTexts(std::string_view text, std::string_view pattern, TFindOptions options, bool all)
+{
+    std::vector<std::string> texts;
+    int64_t origin = -1;
+    for (;;) {
+        int64_t length = 0;
+        const int64_t hit = FindInText(text, pattern, 1, options, origin, length);
+        if (hit < 0)
+            break;
+        if (length > 0) {
+            std::string found(text.substr(static_cast<size_t>(hit), static_cast<size_t>(length)));
+            if (std::find(texts.begin(), texts.end(), found) == texts.end())
+                texts.push_back(std::move(found));
+        }
+        if (!all)
+            break;
+        // The next search begins right after the hit: its origin is the hit's last character
+        // (an empty hit moves on by one character).
+        origin = hit;
+        for (int64_t p = hit; p < hit + length;) {
+            origin = p;
+            p += static_cast<int64_t>(win::CharLengthAt(text, static_cast<size_t>(p)));
+        }
+    }
+    return texts;
+}
+
 std::string NodePlainText(const T_TreeNode& node)
 {
     return node.DocType == T_TreeNode::kDocRtf ? RtfToText(node.Body) : node.Body;

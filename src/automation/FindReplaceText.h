@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orrelin {
 
@@ -62,6 +63,11 @@ R_ReplaceRun ReplaceInText(std::string& text, std::string_view pattern, std::str
 // The FindInText position from which a forward search begins exactly at `next`, a character
 // start: the start of the character that ends there, or -1 at the text's start.
 int64_t SearchOriginFor(std::string_view text, int64_t next);
+
+// The distinct texts that the hits of `pattern` in `text` match, searched forward from the start,
+// in the order of their first hit (compared exactly); only the first hit's text unless `all`.
+// The browser pane marks them in the page it shows.
+std::vector<std::string> HitTexts(std::string_view text, std::string_view pattern, TFindOptions options, bool all);
 
 // The text of a node as the searches see it: a rich-text body as plain text, a plain body as it is.
 std::string NodePlainText(const T_TreeNode& node);

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QWebEngineContextMenuRequest>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 
 namespace orrelin {
 
@@ -42,7 +43,12 @@ int T_Browser::GetScrollTop() const
 
 void T_Browser::SetScrollTop(int y)
 {
-    page()->runJavaScript(QStringLiteral("window.scrollTo(window.scrollX, %1);").arg(y));
+    // Set, back to the top, and set again: a page still settling its layout takes the place on
+    // the second setting. Nothing is waited for.
+    page()->runJavaScript(QStringLiteral("(function (y) { var e = document.scrollingElement || document.body;"
+                                         " if (e) { e.scrollTop = y; e.scrollTop = 0; e.scrollTop = y; } })(%1);")
+                              .arg(y),
+                          QWebEngineScript::ApplicationWorld);
 }
 
 void T_Browser::PageUp()
@@ -59,7 +65,8 @@ void T_Browser::ScrollBy(int direction)
 {
     // One page less 20 pixels, so that a line of the old page stays in sight.
     page()->runJavaScript(
-        QStringLiteral("window.scrollBy({top: %1 * Math.max(window.innerHeight - 20, 16), behavior: 'smooth'});").arg(direction));
+        QStringLiteral("window.scrollBy({top: %1 * Math.max(window.innerHeight - 20, 16), behavior: 'smooth'});").arg(direction),
+        QWebEngineScript::ApplicationWorld);
 }
 
 void T_Browser::contextMenuEvent(QContextMenuEvent* event)

@@ -4,6 +4,7 @@
 // as raw content), zoom, scroll position, page scrolling and the link menu.
 
 #include "platform/browser/WebView.h"
+#include "platform/vcl/Graphics.h"
 
 #include <memory>
 #include <string>
@@ -28,8 +29,22 @@ public:
     const std::string& DocumentUrl() const noexcept { return documentUrl_; }
     // "100%" clears the zoom text; any other text becomes it.
     void SetZoom(const std::string& text) { SetZoomText(text); }
+    // The page's vertical scroll position in page pixels; 0 without a page.
     int GetScrollTop() const;
     void SetScrollTop(int y);
+    // Searches the page's text for `text` (exactly as given). Without `all` the first hit is
+    // selected; with it every hit gets the HighlightColor background and the first is selected
+    // and scrolled to the top. `bookmark` names the first hit, empty when there was none; true
+    // when there was one.
+    bool HighlightText(const std::string& text, bool all, std::string& bookmark);
+    // Gives the selected text `colour` as background (clWindow and clNone take the background
+    // away) and clears the selection; false, changing nothing, when nothing is selected.
+    bool HighlightSelection(vcl::TColor colour);
+    // The shown page as HTML (its root element), code page 932.
+    std::string DocumentHtml();
+    // The background of the hits HighlightText marks: an HTML colour name or "#rrggbb"; the
+    // program sets it from the BrowserSelectColor setting.
+    static inline std::string HighlightColor = "YELLOW";
     // Scrolls by about one page.
     void PageUp();
     void PageDown();

@@ -9,6 +9,7 @@
 #include "pages/NoteSheet.h"
 #include "platform/browser/WebContext.h"
 #include "platform/vcl/FileNames.h"
+#include "platform/vcl/ui/WaitCursor.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Files.h"
 #include "platform/win/PrivateFolders.h"
@@ -24,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <optional>
+#include <utility>
 
 namespace orrelin {
 
@@ -46,15 +48,6 @@ bool StartsWith(std::string_view text, std::string_view prefix)
 {
     return text.substr(0, prefix.size()) == prefix;
 }
-
-// The hourglass for as long as it lives, put back also when the display fails.
-class T_WaitCursor {
-public:
-    T_WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~T_WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    T_WaitCursor(const T_WaitCursor&) = delete;
-    T_WaitCursor& operator=(const T_WaitCursor&) = delete;
-};
 
 }  // namespace
 
@@ -106,14 +99,19 @@ T_BrowserView::~T_BrowserView()
 
 void T_BrowserView::MakePane()
 {
-    T_WaitCursor wait;
+    const vcl::TWaitCursor wait;
     pane_ = new T_Browser(context_, &sheet_);
     pane_->hide();
     if (auto* layout = qobject_cast<QVBoxLayout*>(sheet_.layout()))
         layout->insertWidget(layout->indexOf(&sheet_.PlainEditor()) + 1, pane_, 1);
     pane_->OnBeforeNavigate = [this](const std::string& url, bool& cancel) { BeforeNavigate(url, cancel); };
     pane_->OnNewWindow = [this](const std::string& url) { NewWindow(url); };
-    pane_->OnLoadFinished = [this](bool) {
+    pane_->OnLoadFinished = [this](bool ok) {
+        // The node's saved place, once its page is there to be scrolled.
+        if (ok && pendingTop_ > 0) {
+            pane_->SetScrollTop(pendingTop_);
+            pendingTop_ = 0;
+        }
         if (pane_->isVisible() && sheet_.OnBrowserChange)
             sheet_.OnBrowserChange(&sheet_);
     };
@@ -145,8 +143,12 @@ void T_BrowserView::Show()
                           && (focus == &sheet_.PlainEditor() || sheet_.PlainEditor().isAncestorOf(focus)
                               || focus == &sheet_.RichEditor() || sheet_.RichEditor().isAncestorOf(focus)
                               || pane_->isAncestorOf(focus) || focus == pane_);
+    // The node's saved place is taken when its page has loaded (OnLoadFinished).
+    pendingTop_ = 0;
+    if (T_TreeNode* node = sheet_.Node(); node && node->CaretData.BrowserTop > 0)
+        pendingTop_ = std::exchange(node->CaretData.BrowserTop, 0);
     {
-        T_WaitCursor wait;
+        const vcl::TWaitCursor wait;
         pane_->PopupMenu = nullptr;
         pane_->show();
         sheet_.PlainEditor().hide();
@@ -305,6 +307,13 @@ void T_NoteSheet::HideBrowser()
 T_Browser* T_NoteSheet::BrowserPane() const
 {
     return browser_ ? browser_->Pane() : nullptr;
+}
+
+void T_NoteSheet::StoreBrowserTop()
+{
+    const T_Browser* pane = BrowserPane();
+    if (pane && !pane->isHidden() && node_)
+        node_->CaretData.BrowserTop = pane->GetScrollTop();
 }
 
 }  // namespace orrelin

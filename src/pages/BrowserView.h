@@ -76,6 +76,7 @@ private:
     struct Archive;
     std::unique_ptr<Archive> archive_;
     std::string ownLoad_;  // an address the view itself asked for, passed without asking
+    int pendingTop_ = 0;   // the scroll position for the page still loading
 };
 
 }  // namespace orrelin

@@ -7,6 +7,7 @@
 #include "editors/TextEditor.h"
 #include "myVCL/SysUtils.h"
 #include "myVCL/ui/SysUtils.h"
+#include "pages/Browser.h"
 #include "pages/NoteControl.h"
 #include "pages/NoteSheet.h"
 #include "pages/Page.h"
@@ -256,7 +257,7 @@ TWalkResult T_FindReplace::FindInTree(const std::string& pattern, int direction,
     const TWalkResult result =
         FindNodeInTree(selected, direction, start, pattern, options, [this] { return EscapeHeld(); }, hit);
     if (result == TWalkResult::Found)
-        ShowNodeHit(hit);
+        ShowNodeHit(hit, pattern, options);
     return result;
 }
 
@@ -286,11 +287,29 @@ bool T_FindReplace::FindInPage(const std::string& pattern, int direction, TFindO
         sheet->SetSelection(hit, length);
         if (Page->SysOptions().Contains(TSysOption::eSYS_CENTERROW))
             sheet->ScrollToCaret();
+        return true;
     }
+    if (sheet->GetFlag(T_NoteSheet::kFlagBrowserShowing))
+        return HighlightHits(*sheet, pattern, options);
     return true;
 }
 
-void T_FindReplace::ShowNodeHit(const R_TreeHit& hit)
+bool T_FindReplace::HighlightHits(T_NoteSheet& sheet, const std::string& pattern, TFindOptions options)
+{
+    T_Browser* pane = sheet.BrowserPane();
+    if (!pane)
+        return false;
+    const bool all = settings_.BrowserSelectAll;
+    bool selected = false;
+    for (const std::string& text : HitTexts(sheet.GetText(), pattern, options, all)) {
+        std::string bookmark;
+        if (pane->HighlightText(text, all, bookmark))
+            selected = true;
+    }
+    return selected;
+}
+
+void T_FindReplace::ShowNodeHit(const R_TreeHit& hit, const std::string& pattern, TFindOptions options)
 {
     if (hit.InTitle) {
         TestNodeTitle(hit.Node);
@@ -315,6 +334,9 @@ void T_FindReplace::ShowNodeHit(const R_TreeHit& hit)
         control->setFocus();
         if (Page->SysOptions().Contains(TSysOption::eSYS_CENTERROW))
             sheet->ScrollToCaret();
+    } else if (sheet->GetFlag(T_NoteSheet::kFlagBrowserShowing)) {
+        sheet->BrowserPane()->setFocus();
+        HighlightHits(*sheet, pattern, options);
     }
 }
 

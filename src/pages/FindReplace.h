@@ -75,7 +75,10 @@ private:
     TWalkResult FindInTree(const std::string& pattern, int direction, bool skipPage, TFindOptions options);
     bool FindInPage(const std::string& pattern, int direction, TFindOptions options);
     bool TestNodeTitle(T_TreeNode* node);
-    void ShowNodeHit(const R_TreeHit& hit);
+    void ShowNodeHit(const R_TreeHit& hit, const std::string& pattern, TFindOptions options);
+    // Marks the hits of the tab's text in the page its browser pane shows; true when the pane
+    // selected one.
+    bool HighlightHits(T_NoteSheet& sheet, const std::string& pattern, TFindOptions options);
     int ReplaceInPage(int direction);
     bool ReplaceAllInNode();
     void ReplaceAllInTree();

@@ -27,6 +27,30 @@ bool StartsWith(std::string_view text, std::string_view prefix)
 
 int browserLinkDepth = 0;
 
+// Opens an existing file or folder: a program or a script with its run bit starts (with the
+// arguments of `parameter` for an exec: link), anything else goes to the desktop's opener. An
+// exec: link in the user's own note runs as written; what a page in the browser pane asks to
+// run, and a file that opening would run, waits for the user's word.
+void OpenOrRun(const std::string& path, bool exec, const std::string& parameter, bool fromBrowser,
+               const std::string& folder, T_LinkActions& actions)
+{
+    if (!actions.FileExists(path) && !actions.DirectoryExists(path))
+        return;
+    const TRunnableKind kind = actions.DirectoryExists(path) ? TRunnableKind::None : actions.RunnableKindOf(path);
+    const bool ask = exec ? fromBrowser : kind != TRunnableKind::None;
+    if (ask && !actions.ConfirmRun(path))
+        return;
+    if (kind == TRunnableKind::Program || kind == TRunnableKind::RunBit) {
+        std::vector<std::string> argv{path};
+        for (std::string& arg : SplitCommandLine(parameter))
+            argv.push_back(std::move(arg));
+        actions.StartProgram(argv, folder);
+        return;
+    }
+    // A document, a folder, or a desktop entry the user agreed to start: the opener takes it.
+    actions.OpenPath(path);
+}
+
 }  // namespace
 
 TLinkRoute PageLinkRoute(std::string_view link, bool msdnIsIe)
@@ -199,25 +223,31 @@ void FollowLink(std::string_view link, const R_LinkContext& context, T_LinkActio
             actions.ShowInFolder(path);
         return;
     }
-    if (!actions.FileExists(path) && !actions.DirectoryExists(path))
-        return;
-    const TRunnableKind kind = actions.DirectoryExists(path) ? TRunnableKind::None : actions.RunnableKindOf(path);
-    // An exec: link in the user's own note runs as written; what a page in the browser pane
-    // asks to run, and a file that opening would run, waits for the user's word.
-    const bool ask = (exec && context.FromBrowser) || (open && kind != TRunnableKind::None);
-    if (ask && !actions.ConfirmRun(path))
-        return;
-    if (kind == TRunnableKind::Program || kind == TRunnableKind::RunBit) {
-        std::vector<std::string> argv{path};
-        if (exec) {
-            for (std::string& arg : SplitCommandLine(split.Parameter))
-                argv.push_back(std::move(arg));
-        }
-        actions.StartProgram(argv, context.Folder);
+    OpenOrRun(path, exec, exec ? split.Parameter : std::string(), context.FromBrowser, context.Folder, actions);
+}
+
+void OpenLinkAddress(std::string_view address, T_LinkActions& actions)
+{
+    if (StartsWith(address, "http")) {
+        actions.OpenUrl(std::string(address));
         return;
     }
-    // A document, a folder, or a desktop entry the user agreed to start: the opener takes it.
-    actions.OpenPath(path);
+    const QUrl url(win::SjisToQString(std::string(address)));
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("file")) {
+        if (!url.isLocalFile() || !url.host().isEmpty())
+            return;
+        const std::string path = win::SjisPath(QFile::encodeName(url.toLocalFile()));
+        OpenOrRun(path, false, {}, true, vcl::ExtractFileDir(path), actions);
+        return;
+    }
+    // The program's own addresses and scripts have no program of their own to open them.
+    for (const char* own : {"node", "qon", "about", "javascript", "data", "blob", "mhtml"}) {
+        if (scheme == QLatin1String(own))
+            return;
+    }
+    if (!scheme.isEmpty())
+        actions.OpenUrl(std::string(address));
 }
 
 T_BrowserLinkScope::T_BrowserLinkScope()

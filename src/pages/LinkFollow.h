@@ -82,6 +82,12 @@ struct R_LinkContext {
 // brackets); other texts do nothing. Nothing is reported when the program or file does not start.
 void FollowLink(std::string_view link, const R_LinkContext& context, T_LinkActions& actions);
 
+// The address of a link in a page of the browser pane opened with its program (the pane's link
+// menu): "http..." addresses go to the desktop's browser; a local file opens as an "open:" link
+// does (what the opener would run waits for the user's word); the program's own schemes (node:,
+// qon:, about:), scripts and data open nothing; any other address goes to its scheme's handler.
+void OpenLinkAddress(std::string_view address, T_LinkActions& actions);
+
 // "node:" links: the speech link "kestrane/aquest" speaks the parameter, every other target
 // opens target + "?" + parameter (the target alone without parameter).
 void FollowNodeLink(const std::string& target, const std::string& parameter, T_LinkActions& actions);

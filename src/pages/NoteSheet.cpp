@@ -530,6 +530,9 @@ void T_NoteSheet::SetBrowserView(bool value)
 {
     if (browserView_ == value)
         return;
+    // The page's place is kept before the pane goes, for when the view is switched on again.
+    if (!value)
+        StoreBrowserTop();
     browserView_ = value;
     UpdateView(IsPlain());
     // Switched off, the pane goes.
@@ -616,6 +619,8 @@ void T_NoteSheet::SetNode(T_TreeNode* node)
     {
         T_SheetUpdate update(*this);
         rich_->SetColor(static_cast<int32_t>(node_->EditColor));
+        if (!SysOptions.Contains(TSysOption::eSYS_SAVECARETATTR))
+            node_->CaretData.BrowserTop = 0;
         if (IsRich())
             LoadRich();
         else
@@ -805,6 +810,8 @@ void T_NoteSheet::StoreText(bool leaving)
         node_->CaretData.TabState = static_cast<int32_t>(plain_->SelLength());
         node_->CaretData.SelStart = static_cast<int32_t>(plain_->SelStart());
         node_->CaretData.TopRow = plain_->TopRow();
+        if (SysOptions.Contains(TSysOption::eSYS_SAVECARETATTR) && browserView_)
+            StoreBrowserTop();
         if (!plain_->RowMarks().empty() || !node_->LineMarks.empty()) {
             std::vector<int32_t> marks;
             for (const T_RowMark& mark : plain_->RowMarks())

@@ -260,6 +260,8 @@ private:
     void HideAttachList();
     // The browser pane of the browser view is showing the node; never until the pane exists.
     bool BrowserShowing() const;
+    // The node keeps the scroll position of the page its pane shows (BrowserView.cpp).
+    void StoreBrowserTop();
     // Stops and hides the browser pane, when there is one.
     void HideBrowser();
     void NotifyModified();

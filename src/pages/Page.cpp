@@ -193,10 +193,13 @@ void TfraPage::BuildMenus()
         pmnProgress_->addAction(QStringLiteral("%1%").arg(percent, 3))->setData(percent);
 
     pmnWiki_ = new QMenu(this);
-    pmnWiki_->addAction(win::SjisToQString("関連付けで開く(&O)"_sj))->setObjectName(QStringLiteral("pmnWikiOpen"));
+    QAction* wikiOpen = pmnWiki_->addAction(win::SjisToQString("関連付けで開く(&O)"_sj));
+    wikiOpen->setObjectName(QStringLiteral("pmnWikiOpen"));
+    connect(wikiOpen, &QAction::triggered, this, [this] { pmnWikiOpenClick(); });
     pmnWiki_->addSeparator();
-    pmnWiki_->addAction(win::SjisToQString("ショートカットのコピー(&T)"_sj))
-        ->setObjectName(QStringLiteral("pmnWikiShortcut"));
+    QAction* wikiShortcut = pmnWiki_->addAction(win::SjisToQString("ショートカットのコピー(&T)"_sj));
+    wikiShortcut->setObjectName(QStringLiteral("pmnWikiShortcut"));
+    connect(wikiShortcut, &QAction::triggered, this, [this] { pmnWikiShortcutClick(); });
 }
 
 void TfraPage::BuildLayout()

@@ -61,6 +61,15 @@ struct R_TitleEdit {
     bool Continue = false;  // out: make the next sibling and edit its title too
 };
 
+// What the zoom dialog of the node-tab menu is given: the remembered zoom (the BrowserZoom
+// setting), the zoom of the active tab's browser pane, and the notice of each choice made while
+// the dialog is open, so that the pane follows at once.
+struct R_ZoomEdit {
+    std::string Setting;
+    std::string PaneZoom;
+    std::function<void(const std::string& zoom)> OnChange;
+};
+
 struct R_FileProp {
     uint8_t IconMenuVisible = 0xFF;        // bit i: icon menu item i+1 is shown
     std::array<std::string, 8> IconNames;  // captions of the icon menu items
@@ -323,10 +332,10 @@ public:
     T_LinkActions* LinkActions = nullptr;
 
     // Dialog seams (bound by the main window). The node-title dialog: true on OK; without it,
-    // titles are edited in place. The zoom dialog: preset with the zoom text, gives the chosen
-    // one or nullopt on Cancel; without it the zoom item does nothing.
+    // titles are edited in place. The zoom dialog: preset with the setting, then the pane's zoom,
+    // gives the chosen zoom or nullopt on Cancel; without it the zoom item does nothing.
     std::function<bool(TfraPage*, R_TitleEdit& edit)> OnEditTitle;
-    std::function<std::optional<std::string>(TfraPage*, const std::string& zoom)> OnEditZoom;
+    std::function<std::optional<std::string>(TfraPage*, const R_ZoomEdit& edit)> OnEditZoom;
     // The paste-position dialog's choice "select the inserted node": a node dropped into
     // another then keeps the selection. Unbound: off.
     std::function<bool()> GetSelectInserted;
@@ -411,6 +420,7 @@ private:
     void pmnNotesPopup();
     void FillTabMenu();
     void pmnNotesZoomClick();
+    void ZoomChanged(const std::string& zoom);
     bool InTabControl() const;
     QWidget* VisibleEditor() const;
 
@@ -514,6 +524,10 @@ private:
     QMenu* pmnDate_ = nullptr;
     QMenu* pmnProgress_ = nullptr;
     QMenu* pmnWiki_ = nullptr;
+    // PageBrowser.cpp: the link menu of the browser panes.
+    void pmnWikiOpenClick();
+    void pmnWikiShortcutClick();
+    std::string BrowserMenuLink() const;
 };
 
 // Holds the page's modification lock for as long as it lives, exceptions included.

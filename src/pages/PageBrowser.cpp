@@ -1,13 +1,20 @@
-// What the browser panes of a notebook are served: its nodes and attachments by "node:" path.
+// What the browser panes of a notebook are served (its nodes and attachments by "node:" path),
+// and the link menu of the panes.
 
+#include "pages/Browser.h"
 #include "pages/BrowserText.h"
+#include "pages/LinkFollow.h"
 #include "pages/NoteControl.h"
 #include "pages/NoteSheet.h"
 #include "pages/Page.h"
 #include "pages/QonProtocolLog.h"
 #include "platform/browser/WebContext.h"
 #include "storage/TreeNode.h"
+#include "platform/win/Codepage932.h"
 #include "storage/ui/TreeViewEx.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
 
 namespace orrelin {
 
@@ -36,6 +43,28 @@ std::shared_ptr<web::TWebContext> TfraPage::WebContext()
             ProtocolFactory->LogRequest(url, content ? std::optional<size_t>(content->Data.size()) : std::nullopt);
     };
     return webContext_;
+}
+
+// The address of the link the active tab's pane showed its menu for; empty without one.
+std::string TfraPage::BrowserMenuLink() const
+{
+    const T_NoteSheet* sheet = notes_->GetActiveSheet();
+    const T_Browser* pane = sheet ? sheet->BrowserPane() : nullptr;
+    return pane ? pane->MenuLink() : std::string();
+}
+
+void TfraPage::pmnWikiOpenClick()
+{
+    const std::string link = BrowserMenuLink();
+    if (!link.empty() && LinkActions)
+        OpenLinkAddress(link, *LinkActions);
+}
+
+void TfraPage::pmnWikiShortcutClick()
+{
+    const std::string link = BrowserMenuLink();
+    if (!link.empty())
+        QGuiApplication::clipboard()->setText(win::SjisToQString(link));
 }
 
 }  // namespace orrelin

@@ -340,11 +340,16 @@ void T_PageControl::BindPage(TfraPage& page)
     list->OnColumnsChanged = [this, &page](T_ListView*) { ListColumnsChanged(page); };
     list->OnColumnResized = [this, &page](T_ListView*) { ListColumnsChanged(page); };
     buffers_->BindPage(page);
-    // The zoom dialog of the node-tab menu. The browser pane is to follow each choice while the
-    // dialog is open (its OnChange) once the pane exists.
-    page.OnEditZoom = [this](TfraPage*, const std::string& zoom) -> std::optional<std::string> {
+    // The zoom dialog of the node-tab menu: the remembered zoom presets the custom value, the
+    // pane's own zoom the choice; the pane follows each choice while the dialog is open.
+    page.OnEditZoom = [this](TfraPage*, const R_ZoomEdit& edit) -> std::optional<std::string> {
         TfrmZoom dialog(ParentForm());
-        dialog.SetZoom(zoom);
+        dialog.SetZoom(edit.Setting);
+        dialog.SetZoom(edit.PaneZoom);
+        dialog.OnChange = [&edit](TfrmZoom* sender) {
+            if (edit.OnChange)
+                edit.OnChange(sender->GetZoom());
+        };
         if (vcl::RunModal(dialog) != vcl::mrOk)
             return std::nullopt;
         return dialog.GetZoom();

@@ -1,10 +1,12 @@
 #include "pages/Page.h"
 
+#include "pages/Browser.h"
 #include "pages/NodeListView.h"
 #include "pages/NoteControl.h"
 #include "pages/NoteSheet.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/ui/PageControl.h"
+#include "platform/vcl/ui/WaitCursor.h"
 #include "platform/win/Codepage932.h"
 #include "storage/IniFile.h"
 #include "storage/ui/TreeViewEx.h"
@@ -301,12 +303,37 @@ void TfraPage::pmnNotesZoomClick()
     if (!OnEditZoom)
         return;
     QPointer<TfraPage> self(this);
-    const std::optional<std::string> zoom = OnEditZoom(this, settings_.BrowserZoom);
-    if (!self || !zoom)
+    const T_NoteSheet* sheet = notes_->GetActiveSheet();
+    const T_Browser* pane = sheet ? sheet->BrowserPane() : nullptr;
+    R_ZoomEdit edit;
+    edit.Setting = settings_.BrowserZoom;
+    edit.PaneZoom = pane ? pane->ZoomText() : std::string();
+    edit.OnChange = [this, self](const std::string& zoom) {
+        if (self)
+            ZoomChanged(zoom);
+    };
+    const std::string before = edit.PaneZoom;
+    const std::optional<std::string> zoom = OnEditZoom(this, edit);
+    if (!self)
         return;
+    if (!zoom) {
+        // Cancel puts back the zoom the pane had before the dialog.
+        ZoomChanged(before.empty() ? "100%" : before);
+        return;
+    }
     // Choosing 100% leaves the remembered zoom as it was.
     if (*zoom != "100%")
         settings_.BrowserZoom = *zoom;
+    ZoomChanged(*zoom);
+}
+
+void TfraPage::ZoomChanged(const std::string& zoom)
+{
+    T_NoteSheet* sheet = notes_->GetActiveSheet();
+    if (T_Browser* pane = sheet ? sheet->BrowserPane() : nullptr) {
+        const vcl::TWaitCursor wait;
+        pane->SetZoom(zoom);
+    }
     if (OnBrowserChange)
         OnBrowserChange(this);
 }

@@ -7,6 +7,7 @@
 #include "editors/EditEx.h"
 #include "editors/RichEditEx.h"
 #include "myVCL/Types.h"
+#include "pages/Browser.h"
 #include "pages/NoteControl.h"
 #include "pages/NoteSheet.h"
 #include "pages/Page.h"
@@ -160,6 +161,19 @@ T_RichEditEx* FocusedRichEditor(const T_PageControl& control)
     return nullptr;
 }
 
+// The active node tab's browser pane when it holds the focus.
+T_Browser* FocusedBrowser(const T_PageControl& control)
+{
+    const TfraPage* page = control.GetActivePage();
+    const T_NoteSheet* sheet = page ? page->Notes()->GetActiveSheet() : nullptr;
+    T_Browser* pane = sheet && sheet->GetFlag(T_NoteSheet::kFlagBrowserShowing) ? sheet->BrowserPane() : nullptr;
+    const QWidget* form = control.ParentForm() ? control.ParentForm() : control.window();
+    const QWidget* focus = form ? form->focusWidget() : nullptr;
+    if (!pane || !focus || (focus != pane && !pane->isAncestorOf(focus)))
+        return nullptr;
+    return pane;
+}
+
 void ChangeTextExtension(T_PageControl& control, TfraPage& page)
 {
     T_TreeViewEx& tree = *page.Tree();
@@ -221,8 +235,16 @@ void T_PageControl::ExecuteRichCommand(int ordinal)
     TfraPage* page = GetActivePage();
     if (!page)
         return;
-    // The browser pane (background colour of its selection) joins here once the pane exists;
-    // until then the commands act only on the rich editor.
+    // In the browser pane only the background colour acts: on the page's selection, and the
+    // page with its new colour becomes the node's text.
+    if (T_Browser* pane = FocusedBrowser(*this)) {
+        T_NoteSheet* sheet = page->Notes()->GetActiveSheet();
+        if (ordinal == kRichEditColor && pane->HighlightSelection(RichSettings().ActiveEditColor)) {
+            sheet->PlainEditor().Lines().SetText(pane->DocumentHtml());
+            page->SetState(TfraPage::kStateModified, true);
+        }
+        return;
+    }
     if (ordinal == kRichExt) {
         ChangeTextExtension(*this, *page);
         return;
@@ -333,9 +355,14 @@ void T_PageControl::UpdateRichAction(vcl::TAction& action, int ordinal)
 {
     R_RichFacts facts;
     facts.PageOpen = GetActivePage() != nullptr;
-    // The browser pane reports itself here (TRichFocus::Browser) once it exists.
     T_RichEditEx* editor = FocusedRichEditor(*this);
-    if (editor) {
+    if (FocusedBrowser(*this)) {
+        const T_NoteSheet* sheet = GetActivePage()->Notes()->GetActiveSheet();
+        facts.Focus = TRichFocus::Browser;
+        facts.NodeTabActive = sheet->Node() != nullptr;
+        facts.NodeReadOnly = sheet->GetFlag(T_NoteSheet::kFlagReadOnly);
+        facts.NodeExt = sheet->Node() ? sheet->Node()->Ext : std::string();
+    } else if (editor) {
         facts.Focus = TRichFocus::Rich;
         facts.EditorReadOnly = editor->GetOption(5);
         facts.SelectionProtected = editor->GetCharFormat().dwEffects & CFE_PROTECTED;

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
 
 using namespace win::literals;
 
@@ -103,6 +106,69 @@ void SpansToBlocks(std::string& html, std::string_view prefix)
             pos = close + kClose.size();
         }
     }
+}
+
+// A browser's parser ignores a "</span>" that follows a "<p>" opened inside that span, so the
+// span would never end: every later paragraph would nest one level deeper and keep its format.
+// At each "<p>" the spans open in the current block are closed before it and opened again after
+// it, so that every span ends where the converter closes it.
+void NestParagraphs(std::string& html)
+{
+    constexpr std::string_view kParagraph = "<p>";
+    constexpr std::string_view kClose = "</span>";
+    // Calls `paragraph` (position of the "<p>", its end, the spans open in its block) for each
+    // "<p>" inside spans.
+    const auto scan = [&html](const auto& paragraph) {
+        std::vector<std::vector<std::string_view>> blocks(1);  // open span tags, per open block
+        for (size_t at = html.find('<'); at != std::string::npos; at = html.find('<', at + 1)) {
+            const size_t end = html.find('>', at);
+            if (end == std::string::npos)
+                break;
+            const std::string_view tag = std::string_view(html).substr(at, end + 1 - at);
+            std::vector<std::string_view>& spans = blocks.back();
+            if (tag.starts_with("<span"))
+                spans.push_back(tag);
+            else if (tag.starts_with("</span") && !spans.empty())
+                spans.pop_back();
+            else if (tag.starts_with("<div"))
+                blocks.emplace_back();
+            else if (tag.starts_with("</div") && blocks.size() > 1)
+                blocks.pop_back();
+            else if (tag == kParagraph && !spans.empty())
+                paragraph(at, end + 1, spans);
+            at = end;
+        }
+    };
+    // The size first: the page can be large, and growing it step by step costs more than the
+    // counting.
+    size_t extra = 0;
+    scan([&extra, kClose](size_t, size_t, const std::vector<std::string_view>& spans) {
+        extra += spans.size() * kClose.size();
+        for (const std::string_view open : spans)
+            extra += open.size();
+    });
+    if (extra == 0)
+        return;
+    std::string out;
+    out.reserve(html.size() + extra);
+    size_t done = 0;
+    scan([&](size_t at, size_t end, const std::vector<std::string_view>& spans) {
+        out.append(html, done, at - done);
+        // The line break before the paragraph stays outside the spans.
+        const bool breakBefore = out.ends_with("\r\n");
+        if (breakBefore)
+            out.resize(out.size() - 2);
+        for (size_t i = 0; i < spans.size(); ++i)
+            out += kClose;
+        if (breakBefore)
+            out += "\r\n";
+        out += kParagraph;
+        for (const std::string_view open : spans)
+            out += open;
+        done = end;
+    });
+    out.append(html, done, std::string::npos);
+    html = std::move(out);
 }
 
 } // namespace
@@ -698,6 +764,7 @@ std::string T_Rtf2Htm::Body() const
     ReplaceAll(body, "<br>", "<br>\r\n");
     SpansToBlocks(body, "li");
     SpansToBlocks(body, "ri");
+    NestParagraphs(body);
     return body;
 }
 

@@ -45,6 +45,7 @@ struct R_CaretData {
     int32_t TabState = 0;  // kept by the node tabs
     int32_t SelStart = 0;
     int32_t TopRow = 0;
+    int32_t BrowserTop = 0;  // the browser pane's vertical scroll position, kept for this run only
 
     friend bool operator==(const R_CaretData&, const R_CaretData&) = default;
 };

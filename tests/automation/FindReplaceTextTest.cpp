@@ -329,6 +329,32 @@ TEST_F(TreeWalk, TitleOnlyWalkTestsTitlesAlone)
     EXPECT_EQ(hit.Node, A2);
 }
 
+TEST(HitTexts, DistinctMatchedTextsInTheOrderOfTheirFirstHit)
+{
+    struct Case {
+        const char* what;
+        std::string text, pattern;
+        TFindOptions options;
+        bool all;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"each case variant once", "Foo foo FOO foo", "foo", {}, true, {"Foo", "foo", "FOO"}},
+        {"first hit only", "Foo foo FOO", "foo", {}, false, {"Foo"}},
+        {"case-sensitive", "Foo foo", "foo", {eFIND_CASE}, true, {"foo"}},
+        {"regex hits differ", "a1 b22 a1 c333", "[0-9]+", {eFIND_CASE, eFIND_REXP}, true, {"1", "22", "333"}},
+        {"overlapping candidates are not hits", "aaaa", "aa", {eFIND_CASE}, true, {"aa"}},
+        {"no hit", "abc", "x", {}, true, {}},
+        {"a trail byte is no start", "表示"_sj, "\\", {eFIND_CASE}, true, {}},
+        {"Japanese", "会議の議事録、会議室"_sj, "会議"_sj, {eFIND_CASE}, true, {"会議"_sj}},
+        {"empty matches give no text and end", "ab", "x*", {eFIND_CASE, eFIND_REXP}, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(HitTexts(c.text, c.pattern, c.options, c.all), c.expected);
+    }
+}
+
 TEST(TextPosToLineCol, CountsLinesOnTheTextAsItIs)
 {
     struct Case {

@@ -221,6 +221,12 @@ protected:
         (void)QTest::qWaitFor([&] { return ActivePage() && ActivePage()->title().startsWith(QLatin1String("own=")); }, 15000);
         return ActivePage() ? ActivePage()->title() : QString();
     }
+    // Scrolls the shown page and waits until the pane reports the place.
+    bool ScrollTo(int y)
+    {
+        Active().BrowserPane()->SetScrollTop(y);
+        return QTest::qWaitFor([&] { return Active().BrowserPane()->GetScrollTop() == y; }, 10000);
+    }
     void ClickGo() { ActivePage()->runJavaScript(QStringLiteral("document.getElementById('go').click();")); }
 
     QTemporaryDir programFolder;
@@ -359,6 +365,56 @@ TEST_F(BrowserViewTest, ExactlyHtmlWikiAndMhtNodesShowInThePane)
         EXPECT_EQ(Active().PlainEditor().isVisible(), !c.pane) << c.ext;
         EXPECT_FALSE(Active().RichEditor().isVisible()) << c.ext;
     }
+}
+
+TEST_F(BrowserViewTest, ThePagesPlaceStaysWithTheNodeWhenTheOptionSaysSo)
+{
+    const std::string tallPage = "<html><body><div style=\"height:4000px\">top</div><p>end</p></body></html>";
+    struct Case {
+        const char* what;
+        bool saveCaret;
+        int kept;      // the node's saved place after leaving it
+        int restored;  // the page's place when the node is shown again
+    };
+    for (const Case& c : {Case{"kept", true, 700, 700}, Case{"not kept", false, 0, 0}}) {
+        SCOPED_TRACE(c.what);
+        T_TreeNode* tall = Add(root, "Tall", "html", tallPage);
+        TSysOptions options = control->SysOptions();
+        if (c.saveCaret)
+            options.Include(TSysOption::eSYS_SAVECARETATTR);
+        else
+            options.Exclude(TSysOption::eSYS_SAVECARETATTR);
+        control->SetSysOptions(options);
+
+        control->ShowNode(tall);
+        WaitForText(QStringLiteral("end"));
+        ASSERT_TRUE(ScrollTo(700));
+        control->ShowNode(home);
+        WaitForText(QStringLiteral("Home"));
+        EXPECT_EQ(tall->CaretData.BrowserTop, c.kept);
+
+        control->ShowNode(tall);
+        WaitForText(QStringLiteral("end"));
+        if (c.restored > 0)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return Active().BrowserPane()->GetScrollTop() == c.restored; }, 10000));
+        else
+            QTest::qWait(300);
+        EXPECT_EQ(Active().BrowserPane()->GetScrollTop(), c.restored);
+        EXPECT_EQ(tall->CaretData.BrowserTop, 0);
+    }
+}
+
+TEST_F(BrowserViewTest, SwitchingTheViewOffAndOnKeepsThePagesPlace)
+{
+    home->Body = "<html><body><div style=\"height:4000px\">top</div><p>end</p></body></html>";
+    control->ShowNode(home);
+    WaitForText(QStringLiteral("end"));
+    ASSERT_TRUE(ScrollTo(500));
+    control->SetBrowserView(false);
+    EXPECT_EQ(home->CaretData.BrowserTop, 500);
+    control->SetBrowserView(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Active().BrowserPane()->GetScrollTop() == 500; }, 10000));
+    EXPECT_EQ(home->CaretData.BrowserTop, 0);
 }
 
 TEST_F(BrowserViewTest, SwitchingTheViewOffShowsTheTextAgain)

@@ -159,6 +159,43 @@ INSTANTIATE_TEST_SUITE_P(
         FollowCase{"NoPrefix", "tool", false, false, ""}),
     [](const testing::TestParamInfo<FollowCase>& info) { return std::string(info.param.name); });
 
+TEST(OpenLinkAddress, WebAddressesGoOutLocalFilesOpenAsAskedAndOwnSchemesStay)
+{
+    struct Case {
+        const char* what;
+        std::string address;
+        bool answer;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"web", "http://example.invalid/a?b=1", false, "url http://example.invalid/a?b=1"},
+        {"secure web", "https://example.invalid/", false, "url https://example.invalid/"},
+        {"mail", "mailto:a@example.invalid", false, "url mailto:a@example.invalid"},
+        {"document", "file:///books/memo.txt", false, "open /books/memo.txt"},
+        {"folder", "file:///books/sub", false, "open /books/sub"},
+        {"escaped Japanese path", "file:///books/%E8%B3%87%E6%96%99/%E8%A1%A8.txt", false, "open /books/資料/表.txt"_sj},
+        {"program refused", "file:///books/tool", false, "ask /books/tool"},
+        {"program agreed", "file:///books/tool", true, "ask /books/tool / start|/books/tool in /books"},
+        {"script refused", "file:///books/run.sh", false, "ask /books/run.sh"},
+        {"desktop entry agreed", "file:///books/app.desktop", true, "ask /books/app.desktop / open /books/app.desktop"},
+        {"missing file", "file:///books/none.txt", false, ""},
+        {"file on another host", "file://host/books/memo.txt", false, ""},
+        {"node", "node:/Home", false, ""},
+        {"written page", "qon://doc/3", false, ""},
+        {"script", "javascript:alert(1)", false, ""},
+        {"data", "data:text/html,<b>x</b>", false, ""},
+        {"blank", "about:blank", false, ""},
+        {"no scheme", "memo.txt", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeLinkActions actions = BooksFolder();
+        actions.answer = c.answer;
+        OpenLinkAddress(c.address, actions);
+        EXPECT_EQ(Join(actions.calls), c.expected);
+    }
+}
+
 TEST(FollowLink, Gt3LinesNeedTheSetting)
 {
     FakeLinkActions actions;

@@ -357,20 +357,39 @@ TEST_F(PageRichCommandsTest, TextExtensionChangesSelectedPlainNodesOnly)
     EXPECT_EQ(commandsDone, 2);
 }
 
-TEST_F(PageRichCommandsTest, ZoomDialogOfTheNodeTabMenuGivesTheChoiceOrNothingOnCancel)
+TEST_F(PageRichCommandsTest, ZoomDialogIsPresetWithTheSettingAndThePaneAndReportsEachChoice)
 {
     TfraPage& page = OpenBook();
     ASSERT_TRUE(page.OnEditZoom);
-    for (const bool close : {true, false}) {
-        prompter.AnswerDialog<TfrmZoom>([close](TfrmZoom& d) {
+    struct Case {
+        const char* what;
+        std::string paneZoom;
+        bool close;
+        bool customShown;
+        QString shown;
+        std::vector<std::string> changes;
+        std::optional<std::string> result;
+    };
+    // The setting presets the custom value; the pane's zoom decides the choice.
+    const Case cases[] = {
+        {"pane at 100%", "", true, false, "120", {"120%", "130%"}, "130%"},
+        {"pane zoomed", "150%", true, true, "150", {"150%", "160%"}, "160%"},
+        {"cancelled", "", false, false, "120", {"120%", "130%"}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompter.AnswerDialog<TfrmZoom>([&c](TfrmZoom& d) {
             testsupport::ShowActive(d);
-            EXPECT_TRUE(d.rdoCust->isChecked());
-            EXPECT_EQ(d.edtZoom->text(), "120");
+            EXPECT_EQ(d.rdoCust->isChecked(), c.customShown);
+            EXPECT_EQ(d.edtZoom->text(), c.shown);
+            QTest::mouseClick(d.rdoCust, Qt::LeftButton);
             QTest::mouseClick(d.udZoom->btnUp, Qt::LeftButton);
-            QTest::keyClick(&d, close ? Qt::Key_Return : Qt::Key_Escape);
+            QTest::keyClick(&d, c.close ? Qt::Key_Return : Qt::Key_Escape);
             return d.result();
         });
-        const std::optional<std::string> zoom = page.OnEditZoom(&page, "120%");
-        EXPECT_EQ(zoom, close ? std::optional<std::string>("130%") : std::nullopt);
+        std::vector<std::string> changes;
+        R_ZoomEdit edit{"120%", c.paneZoom, [&changes](const std::string& zoom) { changes.push_back(zoom); }};
+        EXPECT_EQ(page.OnEditZoom(&page, edit), c.result);
+        EXPECT_EQ(changes, c.changes);
     }
 }

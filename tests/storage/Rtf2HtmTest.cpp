@@ -204,7 +204,7 @@ TEST(Rtf2Htm, ParagraphsAndBlocks)
 {
     ExpectBodies({
         {"two paragraphs", kFontTable + "\\pard\\plain\\f0\\fs18 abc\\par\r\ndef}",
-         "<span class=\"f0\">abc\r\n<p>def</span>"},
+         "<span class=\"f0\">abc</span>\r\n<p><span class=\"f0\">def</span>"},
         {"empty paragraph between", "{\\rtf1 a\\par\\par b}", "a\r\n<p><br>\r\nb\r\n"},
         {"leading empty paragraph", "{\\rtf1\\par b}", "\r\n<p>b\r\n"},
         {"trailing paragraph mark dropped", "{\\rtf1 a\\par}", "a\r\n"},
@@ -218,9 +218,46 @@ TEST(Rtf2Htm, ParagraphsAndBlocks)
         {"empty paragraph in a new format", "{\\rtf1 a\\par\\f1\\fs20\\par b}",
          "a\r\n<p><span class=\"f1\"><br>\r\nb</span>"},
         {"empty paragraph in a new format after a block", "{\\rtf1\\pard\\qc a\\par\\pard\\f1\\fs20\\b\\par b}",
-         "<div class=\"center\">a</div><span class=\"f1\"><span class=\"fs10\"><br>\r\n\r\n<p>b</span></span>"},
+         "<div class=\"center\">a</div><span class=\"f1\"><span class=\"fs10\"><br>\r\n</span></span>\r\n"
+         "<p><span class=\"f1\"><span class=\"fs10\">b</span></span>"},
         {"bullet", "{\\rtf1\\pard{\\*\\pn\\pnlvlblt{\\pntxtb\\bullet}}\\plain item}", "&bull;item\r\n"},
     });
+}
+
+// A browser ignores a "</span>" after a "<p>" opened inside the span: the span would swallow
+// every later paragraph and its format with it. No paragraph opens inside a span.
+TEST(Rtf2Htm, ParagraphsNeverOpenInsideASpan)
+{
+    const std::string cases[] = {
+        kFontTable + "\\pard\\plain\\f0\\fs18 abc\\par def\\par ghi}",
+        "{\\rtf1 \\b a\\i b\\par c\\b0 d\\par e\\i0 f\\par g}",
+        "{\\rtf1\\pard\\qc\\b a\\par b\\par\\pard\\li200 c\\par d\\b0 e}",
+        "{\\rtf1{\\colortbl ;\\red255\\green0\\blue0;}\\cf1\\fs24 a\\par\\par b\\cf0\\par c}",
+    };
+    for (const std::string& rtf : cases) {
+        const std::string body = Body(rtf);
+        std::vector<int> depth{0};  // open spans per open block
+        size_t paragraphs = 0;
+        for (size_t at = body.find('<'); at != std::string::npos; at = body.find('<', at + 1)) {
+            const std::string tag = body.substr(at, body.find('>', at) + 1 - at);
+            if (tag.starts_with("<span"))
+                ++depth.back();
+            else if (tag.starts_with("</span"))
+                --depth.back();
+            else if (tag.starts_with("<div"))
+                depth.push_back(0);
+            else if (tag.starts_with("</div"))
+                depth.pop_back();
+            else if (tag == "<p>") {
+                ++paragraphs;
+                EXPECT_EQ(depth.back(), 0) << body;
+            }
+            ASSERT_FALSE(depth.empty()) << body;
+            ASSERT_GE(depth.back(), 0) << body;
+        }
+        EXPECT_GT(paragraphs, 0u) << body;
+        EXPECT_EQ(depth, std::vector<int>{0}) << body;
+    }
 }
 
 TEST(Rtf2Htm, Tabs)
@@ -234,7 +271,7 @@ TEST(Rtf2Htm, Tabs)
         {"tab at the start of the second line", "{\\rtf1 a\\par\r\n\\tab b}",
          "a\r\n<p><span style=\"width:36pt\"></span>b\r\n"},
         {"tab after an opening at a paragraph end", "{\\rtf1 a\\i\\tab b\\par c}",
-         "a<span class=\"italic\">\tb\r\n<p>c</span>"},
+         "a<span class=\"italic\">\tb</span>\r\n<p><span class=\"italic\">c</span>"},
         {"count beyond the tab stops", "{\\rtf1\\tab99 x}", "<span style=\"width:1152pt\"></span>x\r\n"},
         {"count of none", "{\\rtf1 a\\tab0 b}", "ab\r\n"},
         // A literal "\tab" typed before a tab is text, not the start of a run.

@@ -6,10 +6,14 @@
 #include <QChildEvent>
 #include <QEventLoop>
 #include <QFocusEvent>
+#include <QPointer>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
 #include <QWebEngineSettings>
+
+#include <optional>
 
 namespace web {
 
@@ -133,6 +137,26 @@ bool TWebView::NavigateAndWait(const std::string& url, int waitMs)
         loop.exec();
     disconnect(done);
     return finished;
+}
+
+QVariant TWebView::RunScript(const QString& script, int waitMs)
+{
+    // The answer may come after the view is gone; it then lands in a result nobody reads.
+    auto result = std::make_shared<std::optional<QVariant>>();
+    QEventLoop loop;
+    QPointer<QEventLoop> waiting(&loop);
+    // The program's own world: it runs while the page's scripts are off, and the page's scripts
+    // cannot replace what it calls.
+    page_->runJavaScript(script, QWebEngineScript::ApplicationWorld, [result, waiting](const QVariant& value) {
+        *result = value;
+        if (waiting)
+            waiting->quit();
+    });
+    if (!*result) {
+        QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return result->value_or(QVariant());
 }
 
 void TWebView::Stop()

@@ -4,6 +4,7 @@
 // that the owner decides what a click does. Local files stay out of reach unless the owner opens
 // them for one page (a saved web archive shown from its own private copy).
 
+#include <QVariant>
 #include <QWebEngineView>
 
 #include <functional>
@@ -43,6 +44,10 @@ public:
     // "100%" or an empty text: no zoom; "150%": one and a half; other texts are ignored.
     void SetZoomText(const std::string& text);
     const std::string& ZoomText() const noexcept { return zoomText_; }
+    // Runs `script` in the shown page (in a world of its own, also where the page's scripts are
+    // off) and waits for its result, processing events, at most
+    // `waitMs`; an invalid value when the page gave none in time.
+    QVariant RunScript(const QString& script, int waitMs = 2000);
 
     // Every navigation the page would start (a click, a script, a form), before it starts; the
     // owner sets `cancel` to keep the page where it is. Loads asked for by Navigate pass too.

@@ -1,0 +1,150 @@
+// The browser pane's own operations on the page it shows: marking found text and the selection,
+// reading the page back, and the zoom it keeps across pages.
+
+#include "pages/Browser.h"
+#include "platform/browser/WebContext.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/win/Codepage932.h"
+
+#include <QTest>
+#include <QWebEnginePage>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+using namespace orrelin;
+using namespace win::literals;
+
+namespace {
+
+// "beta" crosses an element, "alpha" is there twice, and the script's text is no page text.
+const std::string kPage = "<html><body><p id=\"p\">alpha <b>be</b>ta alpha</p><p>会議の議事録</p>"
+                          "<script>var alpha = 1;</script></body></html>"_sj;
+
+class BrowserPaneTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        pane = std::make_unique<T_Browser>(std::make_shared<web::TWebContext>());
+        pane->resize(400, 300);
+        pane->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(pane.get()));
+        Write(kPage);
+    }
+
+    void Write(const std::string& html)
+    {
+        pane->WriteDocument(html);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Eval("document.readyState") == "complete"; }, 15000));
+    }
+    QString Eval(const char* script) { return pane->RunScript(QString::fromUtf8(script), 10000).toString(); }
+    // The texts of the elements with a background of their own, joined by "|".
+    QString Coloured()
+    {
+        return Eval("Array.prototype.filter.call(document.body.querySelectorAll('*'), function (e) {"
+                    " return e.style.backgroundColor; }).map(function (e) { return e.textContent; }).join('|')");
+    }
+    QString Selected() { return Eval("window.getSelection().toString()"); }
+    // Selects the characters [from, to) of the first paragraph's text.
+    void Select(int from, int to)
+    {
+        pane->RunScript(QStringLiteral(
+            "(function (from, to) { var p = document.getElementById('p'), r = document.createRange();"
+            " var w = document.createTreeWalker(p, NodeFilter.SHOW_TEXT), n, at = 0;"
+            " while ((n = w.nextNode())) { var end = at + n.length;"
+            "   if (from >= at && from <= end && !r.__s) { r.setStart(n, from - at); r.__s = 1; }"
+            "   if (to >= at && to <= end) { r.setEnd(n, to - at); break; } at = end; }"
+            " var s = window.getSelection(); s.removeAllRanges(); s.addRange(r); })(%1, %2)")
+                              .arg(from)
+                              .arg(to));
+    }
+
+    std::unique_ptr<T_Browser> pane;
+};
+
+TEST_F(BrowserPaneTest, HighlightTextSelectsOrColoursEveryHit)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        bool all;
+        bool found;
+        QString coloured;
+        QString selected;
+    };
+    const Case cases[] = {
+        {"first hit selected only", "alpha", false, true, "", "alpha"},
+        {"every hit coloured, the first selected", "alpha", true, true, "alpha|alpha", "alpha"},
+        {"a hit across an element", "beta", true, true, "be|ta", "beta"},
+        {"Japanese text", "議事"_sj, true, true, QString::fromUtf8("議事"), QString::fromUtf8("議事")},
+        {"not there", "delta", true, false, "", ""},
+        {"script text is no page text", "var alpha", true, false, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write(kPage);
+        const QString before = Eval("document.body.innerHTML");
+        std::string bookmark = "stale";
+        EXPECT_EQ(pane->HighlightText(c.text, c.all, bookmark), c.found);
+        EXPECT_EQ(bookmark.empty(), !c.found);
+        EXPECT_EQ(Coloured(), c.coloured);
+        EXPECT_EQ(Selected(), c.selected);
+        if (!c.found)
+            EXPECT_EQ(Eval("document.body.innerHTML"), before);
+    }
+}
+
+TEST_F(BrowserPaneTest, HighlightTextTakesTheProgramsColour)
+{
+    T_Browser::HighlightColor = "#00ff00";
+    std::string bookmark;
+    EXPECT_TRUE(pane->HighlightText("alpha", true, bookmark));
+    T_Browser::HighlightColor = "YELLOW";
+    EXPECT_EQ(Eval("document.querySelector('span').style.backgroundColor"), "rgb(0, 255, 0)");
+}
+
+TEST_F(BrowserPaneTest, HighlightSelectionColoursTheSelectedTextAndTheWindowColourTakesItAway)
+{
+    const QString before = Eval("document.body.innerHTML");
+    EXPECT_FALSE(pane->HighlightSelection(vcl::clRed));
+    EXPECT_EQ(Eval("document.body.innerHTML"), before);
+
+    Select(2, 10);  // "pha beta"
+    EXPECT_TRUE(pane->HighlightSelection(vcl::clRed));
+    EXPECT_EQ(Coloured(), "pha |be|ta");
+    EXPECT_EQ(Selected(), "");
+    EXPECT_EQ(Eval("document.querySelector('span').style.backgroundColor"), "rgb(255, 0, 0)");
+    EXPECT_EQ(Eval("document.getElementById('p').textContent"), "alpha beta alpha");
+
+    // Part of the coloured text loses its colour; the rest keeps it.
+    Select(6, 10);  // "beta"
+    EXPECT_TRUE(pane->HighlightSelection(vcl::clWindow));
+    EXPECT_EQ(Coloured(), "pha ");
+    EXPECT_EQ(Eval("document.getElementById('p').textContent"), "alpha beta alpha");
+
+    // The page read back carries the colour.
+    const std::string html = pane->DocumentHtml();
+    EXPECT_EQ(html.rfind("<html>", 0), 0u) << html;
+    EXPECT_NE(html.find("background-color: rgb(255, 0, 0)"), std::string::npos) << html;
+    EXPECT_NE(html.find("会議の議事録"_sj), std::string::npos) << html;
+}
+
+TEST_F(BrowserPaneTest, ZoomIsKeptAcrossPagesUntilOneHundredPercentClearsIt)
+{
+    pane->SetZoom("150%");
+    EXPECT_EQ(pane->ZoomText(), "150%");
+    EXPECT_DOUBLE_EQ(pane->page()->zoomFactor(), 1.5);
+    Write("<html><body><p>next page</p></body></html>");
+    EXPECT_EQ(pane->ZoomText(), "150%");
+    EXPECT_DOUBLE_EQ(pane->page()->zoomFactor(), 1.5);
+
+    pane->SetZoom("100%");
+    EXPECT_EQ(pane->ZoomText(), "");
+    EXPECT_DOUBLE_EQ(pane->page()->zoomFactor(), 1.0);
+    Write(kPage);
+    EXPECT_DOUBLE_EQ(pane->page()->zoomFactor(), 1.0);
+}
+
+}  // namespace
