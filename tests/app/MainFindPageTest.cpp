@@ -1,7 +1,7 @@
 // The node search through the main window's action registry, offscreen: the dialog answered as
 // a user answers it, its matches in the notebook's node list, a row selecting the words it
 // found, Esc stopping it; and the fuzzy options opened from each dialog that offers them.
-#include "app/MainForm.h"
+#include "app/MainWindowFixture.h"
 
 #include "dialogs/FindPageEx.h"
 #include "dialogs/Fuzzy.h"
@@ -11,24 +11,19 @@
 #include "pages/NoteControl.h"
 #include "pages/NoteSheet.h"
 #include "pages/Page.h"
-#include "pages/PageControl.h"
-#include "platform/vcl/Screen.h"
 #include "platform/win/Codepage932.h"
 #include "storage/Files.h"
 #include "storage/IniFile.h"
 #include "storage/TreeNode.h"
 #include "storage/ui/TreeViewEx.h"
 #include "support/RtfText.h"
-#include "support/ScriptedPrompter.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -48,17 +43,8 @@ struct NodePlan {
     bool rich;
 };
 
-class MainFindPageTest : public testing::Test {
+class MainFindPageTest : public testsupport::MainWindowTest {
 protected:
-    MainFindPageTest() : form(Path("Orrelin.ini")) {}
-
-    void SetUp() override
-    {
-        form.FormCreate();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    }
-
-    std::string Path(const std::string& name) const { return dir.filePath(QString::fromStdString(name)).toStdString(); }
     // A notebook of a rich root and the nodes of the plan below it, in order.
     TfraPage& Open(const std::vector<NodePlan>& plan)
     {
@@ -78,28 +64,7 @@ protected:
         }
         T_NoteFile file;
         file.SaveToFile(Path("book.qon"), {}, "", "", root);
-        EXPECT_EQ(form.Pages()->OpenFile(Path("book.qon"), false, false), 1);
-        Settle();
-        return *form.ActivePage();
-    }
-    void Settle()
-    {
-        for (int i = 0; i < 5; ++i) {
-            QApplication::processEvents();
-            QTest::qWait(10);
-        }
-    }
-    vcl::TAction& Action(const char* name) { return form.Actions()[name]; }
-    bool Enabled(const char* name)
-    {
-        vcl::TAction& action = Action(name);
-        action.Update();
-        return action.Enabled();
-    }
-    void Execute(const char* name)
-    {
-        vcl::TAction& action = Action(name);
-        action.OnExecute(&action);
+        return OpenNotebook(Path("book.qon"));
     }
     // The node search answered: the words typed, the scope chosen, then the find button.
     void AnswerSearch(const std::string& words, int scope = 0, const std::function<void()>& before = {})
@@ -120,12 +85,6 @@ protected:
             titles.push_back(node->Text());
         return titles;
     }
-
-    vcl::TFixedScreen screen{1, {0, 0, 1024, 740}, {0, 0, 1024, 768}};
-    vcl::TScreenScope screenScope{screen};
-    testsupport::ScriptedPrompter prompter;
-    QTemporaryDir dir;
-    TfrmOrrelin form;
 };
 
 const std::vector<NodePlan> kFruit = {

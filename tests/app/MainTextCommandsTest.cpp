@@ -1,7 +1,7 @@
 // The main window's letter-conversion, rich-to-plain, mark and node actions offscreen: each is
 // enabled by its update handler as the notebook and the focus stand, and runs its command on the
 // active notebook.
-#include "app/MainForm.h"
+#include "app/MainWindowFixture.h"
 
 #include "dialogs/EditExt.h"
 #include "dialogs/LetterConvDialog.h"
@@ -37,17 +37,8 @@ namespace {
 using namespace orrelin;
 using win::literals::operator""_sj;
 
-class MainTextCommandsTest : public testing::Test {
+class MainTextCommandsTest : public testsupport::MainWindowTest {
 protected:
-    MainTextCommandsTest() : form(Path("Orrelin.ini")) {}
-
-    void SetUp() override
-    {
-        form.FormCreate();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    }
-
-    std::string Path(const std::string& name) const { return dir.filePath(QString::fromStdString(name)).toStdString(); }
     // root( A( A1 ) B ), the nodes plain text.
     TfraPage& OpenBook()
     {
@@ -68,16 +59,7 @@ protected:
         add(root, "B");
         T_NoteFile file;
         file.SaveToFile(Path("book.qon"), {}, "", "", root);
-        EXPECT_EQ(form.Pages()->OpenFile(Path("book.qon"), false, false), 1);
-        Settle();
-        return *form.ActivePage();
-    }
-    void Settle()
-    {
-        for (int i = 0; i < 5; ++i) {
-            QApplication::processEvents();
-            QTest::qWait(10);
-        }
+        return OpenNotebook(Path("book.qon"));
     }
     T_TreeNode* Find(TfraPage& page, const std::string& title)
     {
@@ -92,23 +74,6 @@ protected:
         Settle();
         return *page.Notes()->GetActiveSheet();
     }
-    bool Enabled(const char* name)
-    {
-        vcl::TAction& action = form.Actions()[name];
-        action.Update();
-        return action.Enabled();
-    }
-    void Execute(const char* name)
-    {
-        vcl::TAction& action = form.Actions()[name];
-        action.OnExecute(&action);
-    }
-
-    vcl::TFixedScreen screen{1, {0, 0, 1024, 740}, {0, 0, 1024, 768}};
-    vcl::TScreenScope screenScope{screen};
-    testsupport::ScriptedPrompter prompter;
-    QTemporaryDir dir;
-    TfrmOrrelin form;
 };
 
 TEST_F(MainTextCommandsTest, LetterConversionAndRichToPlainFollowTheirUpdates)
