@@ -68,20 +68,10 @@ protected:
     // A notebook "name" of a root and the plain-text nodes A and B.
     std::string WriteBook(const std::string& name)
     {
-        T_NewNodeDefaults defaults;
-        vcl::TTreeNodes nodes;
-        nodes.SetNodeFactory(T_TreeNode::Factory(defaults));
-        auto* root = static_cast<T_TreeNode*>(nodes.AddChild(nullptr, "root"));
-        root->Body = "{\\rtf1 root\\par}";
-        root->KeepIndex = -1;
-        for (const char* title : {"A", "B"}) {
-            auto* node = static_cast<T_TreeNode*>(nodes.AddChild(root, title));
-            node->DocType = T_TreeNode::kDocTxt;
-            node->Body = std::string(title) + "\r\n";
-            node->KeepIndex = -1;
-        }
-        T_NoteFile file;
-        file.SaveToFile(Path(name), {}, "", "", root);
+        testsupport::TestNotebook book;
+        for (const char* title : {"A", "B"})
+            book.Add(book.root, title, T_TreeNode::kDocTxt, std::string(title) + "\r\n");
+        book.SaveTo(Path(name));
         return Path(name);
     }
     TfraPage& Open(const std::string& name) { return OpenNotebook(WriteBook(name)); }

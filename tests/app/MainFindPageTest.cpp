@@ -48,22 +48,16 @@ protected:
     // A notebook of a rich root and the nodes of the plan below it, in order.
     TfraPage& Open(const std::vector<NodePlan>& plan)
     {
-        T_NewNodeDefaults defaults;
-        vcl::TTreeNodes nodes;
-        nodes.SetNodeFactory(T_TreeNode::Factory(defaults));
-        auto* root = static_cast<T_TreeNode*>(nodes.AddChild(nullptr, "root"));
-        root->Body = "{\\rtf1 root\\par}";
-        root->KeepIndex = -1;
+        testsupport::TestNotebook book;
         for (const NodePlan& p : plan) {
-            auto* node = static_cast<T_TreeNode*>(nodes.AddChild(root, p.title));
-            node->DocType = p.rich ? T_TreeNode::kDocRtf : T_TreeNode::kDocTxt;
-            node->Body = p.rich ? "{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128 Gothic;}}\\f0 "
-                                   + testsupport::RtfText(p.body) + "\\par}"
-                                 : p.body;
-            node->KeepIndex = -1;
+            if (p.rich)
+                book.Add(book.root, p.title, T_TreeNode::kDocRtf,
+                         "{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128 Gothic;}}\\f0 " + testsupport::RtfText(p.body)
+                             + "\\par}");
+            else
+                book.Add(book.root, p.title, T_TreeNode::kDocTxt, p.body);
         }
-        T_NoteFile file;
-        file.SaveToFile(Path("book.qon"), {}, "", "", root);
+        book.SaveTo(Path("book.qon"));
         return OpenNotebook(Path("book.qon"));
     }
     // The node search answered: the words typed, the scope chosen, then the find button.

@@ -42,23 +42,13 @@ protected:
     // root( A( A1 ) B ), the nodes plain text.
     TfraPage& OpenBook()
     {
-        T_NewNodeDefaults defaults;
-        vcl::TTreeNodes nodes;
-        nodes.SetNodeFactory(T_TreeNode::Factory(defaults));
-        auto* root = static_cast<T_TreeNode*>(nodes.AddChild(nullptr, "root"));
-        root->Body = "{\\rtf1 root\\par}";
-        root->KeepIndex = -1;
+        testsupport::TestNotebook book;
         auto add = [&](vcl::TTreeNode* parent, const char* title) {
-            auto* node = static_cast<T_TreeNode*>(nodes.AddChild(parent, title));
-            node->DocType = T_TreeNode::kDocTxt;
-            node->Body = std::string(title) + "\r\n";
-            node->KeepIndex = -1;
-            return node;
+            return book.Add(parent, title, T_TreeNode::kDocTxt, std::string(title) + "\r\n");
         };
-        add(add(root, "A"), "A1");
-        add(root, "B");
-        T_NoteFile file;
-        file.SaveToFile(Path("book.qon"), {}, "", "", root);
+        add(add(book.root, "A"), "A1");
+        add(book.root, "B");
+        book.SaveTo(Path("book.qon"));
         return OpenNotebook(Path("book.qon"));
     }
     T_TreeNode* Find(TfraPage& page, const std::string& title)

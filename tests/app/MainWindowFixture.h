@@ -7,7 +7,10 @@
 
 #include "pages/PageControl.h"
 #include "platform/vcl/Screen.h"
+#include "platform/vcl/TreeNodes.h"
 #include "platform/vcl/ui/Actions.h"
+#include "storage/Files.h"
+#include "storage/TreeNode.h"
 #include "support/ScriptedPrompter.h"
 
 #include <QApplication>
@@ -16,9 +19,42 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 
 namespace testsupport {
+
+// A notebook written for a test: a rich root "root", and the nodes the test adds below it.
+class TestNotebook {
+public:
+    TestNotebook()
+    {
+        nodes_.SetNodeFactory(orrelin::T_TreeNode::Factory(defaults_));
+        root = static_cast<orrelin::T_TreeNode*>(nodes_.AddChild(nullptr, "root"));
+        root->Body = "{\\rtf1 root\\par}";
+        root->KeepIndex = -1;
+    }
+    orrelin::T_TreeNode* Add(vcl::TTreeNode* parent, const std::string& title, uint8_t docType, std::string body)
+    {
+        auto* node = static_cast<orrelin::T_TreeNode*>(nodes_.AddChild(parent, title));
+        node->DocType = docType;
+        node->Body = std::move(body);
+        node->KeepIndex = -1;
+        return node;
+    }
+    void SaveTo(const std::string& path) const
+    {
+        orrelin::T_NoteFile file;
+        file.SaveToFile(path, {}, "", "", root);
+    }
+
+    orrelin::T_TreeNode* root = nullptr;
+
+private:
+    orrelin::T_NewNodeDefaults defaults_;
+    vcl::TTreeNodes nodes_;
+};
 
 class MainWindowTest : public testing::Test {
 protected:
