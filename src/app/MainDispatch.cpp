@@ -163,8 +163,9 @@ void TfrmOrrelin::acFindExecute(vcl::TObject* sender)
         options.Include(TFindOption::eFIND_TREE).Include(TFindOption::eFIND_CHILD);
     } else if (name == "acFindGrep") {
         StartGrepTool(settings_->ReadString("Debug", "OrrelinGrep", ""));
+    } else if (name == "acFindPage") {
+        FindPage();
     }
-    // acFindPage starts the node search, which comes with it.
 }
 
 void TfrmOrrelin::acFindUpdate(vcl::TObject* sender)
@@ -192,9 +193,8 @@ void TfrmOrrelin::acFindUpdate(vcl::TObject* sender)
         action.SetEnabled(action.Checked());
     } else if (name == "acFindGrep") {
         action.SetEnabled(true);
-    } else {
-        // acFindPage: off until the node search exists.
-        action.SetEnabled(false);
+    } else if (name == "acFindPage") {
+        action.SetEnabled(ActivePage() != nullptr);
     }
 }
 

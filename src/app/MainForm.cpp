@@ -2,6 +2,7 @@
 #include "app/MenuImages.h"
 
 #include "app/ActionUpdater.h"
+#include "automation/Find.h"
 #include "myVCL/ui/ToolButtonEx.h"
 #include "pages/Page.h"
 #include "pages/PageControl.h"
@@ -105,6 +106,7 @@ TfrmOrrelin::~TfrmOrrelin()
     // The page control's pages read the store while they go.
     delete pages_;
     pages_ = nullptr;
+    SetFindFuzzySettings(nullptr);
 }
 
 void TfrmOrrelin::CreateBands()
@@ -206,6 +208,8 @@ void TfrmOrrelin::FormCreate(const QStringList& arguments)
     // 19.
     settings_->Load();
     settingsLoaded_ = true;
+    // Every fuzzy search reads the options and user dictionaries the fuzzy dialog keeps here.
+    SetFindFuzzySettings(settings_->GetFuzzyData());
     UpdateStatus(-2);
     // 20. The browser pane's selection colour comes with the browser pane.
     // 21.

@@ -61,6 +61,7 @@ class TfraPage;
 class TfrmDropSelect;
 class TfrmExport;
 class TfrmExportProgress;
+class TfrmFindPageEx;
 class TfrmImport;
 struct TTemplateHost;
 
@@ -267,6 +268,13 @@ public:
     // The save dialog of the window's commands: false on Cancel, else the file in `chosen`.
     bool ChooseSaveFile(const std::string& title, const std::string& fileName, std::string& chosen);
 
+    // The node search (MainFindPage.cpp) ---------------------------------------------------------
+    // The node search over the active notebook; its matches fill the notebook's node list. Esc
+    // stops it while it runs.
+    void FindPage();
+    // Made on the first node search and kept with its criteria; nullptr until then.
+    TfrmFindPageEx* FindPageDialog() const { return frmFindPageEx_; }
+
     // T_SettingsHost (MainSettingsHost.cpp) ------------------------------------------------------
     vcl::TRect BoundsRect() const override;
     void SetBoundsRect(const vcl::TRect& bounds) override;
@@ -420,6 +428,8 @@ private:
     void DropLink(TfraPage& page, T_NoteSheet& sheet, const std::vector<std::string>& files);
 
     std::unique_ptr<win::TGlobalHotKey> hotKeys_;
+    TfrmFindPageEx& FindPageForm();
+    TfrmFindPageEx* frmFindPageEx_ = nullptr;  // a child of the window
     TfrmDropSelect* dropSelect_ = nullptr;  // a child of the window
     T_TaskTray* taskTray_ = nullptr;
     QMenu* pmnTray_ = nullptr;

@@ -2,6 +2,7 @@
 #include "app/MainForm.h"
 
 #include "app/SaveNotebookDialog.h"
+#include "dialogs/FindPageEx.h"
 #include "dialogs/PastePos.h"
 #include "myVCL/LastNodeList.h"
 #include "pages/NoteControl.h"
@@ -385,8 +386,10 @@ void TfrmOrrelin::FormCloseQuery(bool& canClose)
     // A store that was never loaded holds only defaults: writing it would wipe the user's file.
     if (settingsLoaded_) {
         try {
-            // The notepad's dock state, the node-title dialog, the node search, the result list,
-            // the font bar and the colour popups store their states with them.
+            // The notepad's dock state, the node-title dialog, the result list, the font bar and
+            // the colour popups store their states with them.
+            if (frmFindPageEx_)
+                frmFindPageEx_->GetData(settings_->FindPageData);
             if (pages_) {
                 const TfrmPastePos& pastePos = pages_->PastePosDialog();
                 if (pastePos.GetSelectInserted())

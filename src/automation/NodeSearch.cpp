@@ -103,7 +103,8 @@ std::vector<R_NodeMatch> ScopeNodes(TNodeScope scope, T_TreeNode* first, std::ve
     return nodes;
 }
 
-bool FilterByText(const R_NodeCriteria& c, std::vector<R_NodeMatch>& nodes, const T_EscapeProbe& escape)
+bool FilterByText(const R_NodeCriteria& c, std::vector<R_NodeMatch>& nodes, const T_EscapeProbe& escape,
+                  const T_NodeSearchProgress& progress)
 {
     if (c.Words.empty())
         return true;
@@ -113,9 +114,13 @@ bool FilterByText(const R_NodeCriteria& c, std::vector<R_NodeMatch>& nodes, cons
             options.Include(o);
     const std::vector<std::string> words = SplitWords(c.Words);
     std::vector<R_NodeMatch> kept;
+    const int total = static_cast<int>(nodes.size());
+    int done = 0;
     for (R_NodeMatch& m : nodes) {
         if (escape && escape())
             return false;
+        if (progress)
+            progress(done++, total);
         const std::string text = NodePlainText(*m.Node) + '\x01' + m.Node->Text();
         std::string hit;
         m.HitPosition = MatchWords(text, words, c.OrMode, c.Not, options, hit);
@@ -178,14 +183,14 @@ void Filter(bool on, std::vector<R_NodeMatch>& nodes, Test test)
 } // namespace
 
 bool SearchNodes(const R_NodeCriteria& criteria, TNodeScope scope, T_TreeNode* firstNode, T_TreeNode* selected,
-                 std::vector<R_NodeMatch>& nodes, const T_EscapeProbe& escape)
+                 std::vector<R_NodeMatch>& nodes, const T_EscapeProbe& escape, const T_NodeSearchProgress& progress)
 {
     if (!criteria.AnyOn())
         return true;
     std::vector<R_NodeMatch> result =
         ScopeNodes(scope, scope == TNodeScope::UnderSelected ? selected : firstNode, nodes);
     nodes.clear();
-    if (criteria.WordsOn && !result.empty() && !FilterByText(criteria, result, escape))
+    if (criteria.WordsOn && !result.empty() && !FilterByText(criteria, result, escape, progress))
         return false;
     Filter(criteria.IconOn, result, [&](const T_TreeNode& n) { return PassesIcon(criteria, n); });
     Filter(criteria.DateOn, result, [&](const T_TreeNode& n) { return PassesDate(criteria, n); });

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,12 +68,17 @@ int64_t MatchWords(std::string_view text, const std::vector<std::string>& words,
 // "yyyy/mm/dd" moved by `days`; a text that is no date comes back as it is.
 std::string AddDays(const std::string& date, int days);
 
+// Reports how far the words filter has come: `done` of `total` nodes searched.
+using T_NodeSearchProgress = std::function<void(int done, int total)>;
+
 // Runs the criteria over the scope: from the root (the first top-level node and its subtree),
 // under `selected`, or over `nodes` as given (narrowing). With no criterion on, `nodes` stays as it
 // was and the result is true. Otherwise `nodes` gets the matches in tree order; each scope node's
 // ListIndex is its place in the scope. False when the probe stopped the words filter (`nodes`
-// then empty).
+// then empty). The words filter, the one that reads every text, polls the probe and reports its
+// progress once per node.
 bool SearchNodes(const R_NodeCriteria& criteria, TNodeScope scope, T_TreeNode* firstNode, T_TreeNode* selected,
-                 std::vector<R_NodeMatch>& nodes, const T_EscapeProbe& escape);
+                 std::vector<R_NodeMatch>& nodes, const T_EscapeProbe& escape,
+                 const T_NodeSearchProgress& progress = {});
 
 } // namespace orrelin

@@ -2,6 +2,7 @@
 
 #include "myVCL/ui/SysUtils.h"
 #include "platform/vcl/Classes.h"
+#include "platform/vcl/ImgList.h"
 #include "platform/win/Codepage932.h"
 
 #include <QCheckBox>
@@ -231,10 +232,15 @@ void TfrmFindPageEx::GetData(R_FindPageData& data) const
     data.ProgressComplete = chkProgressComplete->isChecked();
 }
 
-void TfrmFindPageEx::SetIcons(const std::vector<std::string>& names)
+void TfrmFindPageEx::SetIcons(const std::vector<std::string>& names, const vcl::TCustomImageList* images)
 {
     for (int i = 0; i < 8 && i < static_cast<int>(names.size()); ++i)
         lvwIcon->item(i)->setText(Q(names[static_cast<size_t>(i)]));
+    if (!images)
+        return;
+    static constexpr int kItemImages[10] = {2, 3, 4, 5, 6, 7, 8, 11, 1, 0};
+    for (int i = 0; i < 10; ++i)
+        lvwIcon->item(i)->setIcon(images->Icon(kItemImages[i]));
 }
 
 void TfrmFindPageEx::SetPageOn(int index, bool on)
@@ -325,9 +331,9 @@ TNodeScope TfrmFindPageEx::Scope() const
 }
 
 bool TfrmFindPageEx::Search(std::vector<R_NodeMatch>& nodes, T_TreeNode* firstNode, T_TreeNode* selected,
-                            const T_EscapeProbe& escape)
+                            const T_EscapeProbe& escape, const T_NodeSearchProgress& progress)
 {
-    return SearchNodes(Criteria(), Scope(), firstNode, selected, nodes, escape);
+    return SearchNodes(Criteria(), Scope(), firstNode, selected, nodes, escape, progress);
 }
 
 } // namespace orrelin

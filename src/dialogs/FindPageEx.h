@@ -20,6 +20,10 @@ class QRadioButton;
 class QSpinBox;
 class QTabWidget;
 
+namespace vcl {
+class TCustomImageList;
+}
+
 namespace orrelin {
 
 class TfrmFindPageEx : public T_ModalForm {
@@ -28,8 +32,10 @@ public:
 
     void SetData(const R_FindPageData& data);
     void GetData(R_FindPageData& data) const;
-    // The eight icon names of the notebook, for items 0 to 7 of the icon list.
-    void SetIcons(const std::vector<std::string>& names);
+    // The eight icon names of the notebook, for items 0 to 7 of the icon list; with `images`
+    // (the notebook's node icons) items 0 to 7 show icons 2 to 8 and 11, the check item image 1
+    // and the mark item image 0.
+    void SetIcons(const std::vector<std::string>& names, const vcl::TCustomImageList* images = nullptr);
     bool IsPageOn(int index) const { return pageOn_.at(static_cast<size_t>(index)); }
     void SetPageOn(int index, bool on);
     void Prepare() override;
@@ -39,7 +45,7 @@ public:
     TNodeScope Scope() const;
     // Runs the criteria over the scope (see SearchNodes); false when Esc stopped it.
     bool Search(std::vector<R_NodeMatch>& nodes, T_TreeNode* firstNode, T_TreeNode* selected,
-                const T_EscapeProbe& escape = {});
+                const T_EscapeProbe& escape = {}, const T_NodeSearchProgress& progress = {});
 
     QTabWidget* pages;
     QRadioButton* rdoScope[3];  // from the root, under the node, narrow down

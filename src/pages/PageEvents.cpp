@@ -1,5 +1,6 @@
 #include "pages/Page.h"
 
+#include "automation/FindReplaceText.h"
 #include "pages/Browser.h"
 #include "pages/NodeListView.h"
 #include "pages/NoteControl.h"
@@ -209,8 +210,28 @@ void TfraPage::ListSelectItem(const vcl::TListItem* item)
 void TfraPage::JumpToListHit(const vcl::TListItem* item)
 {
     T_TreeNode* node = list_->NodeAt(item->Index);
-    if (node && tree_->ValidNode(node))
-        tree_->SelectNode(node);
+    if (!node || !tree_->ValidNode(node))
+        return;
+    tree_->SelectNode(node);
+    // A row of a node search selects the words found, while they still stand where they were
+    // found (a hit in the title lies past the text and selects nothing).
+    if (list_->Mode() != kListGiven || !list_->hasFocus() || node->HitText.empty() || node->HitPosition < 0)
+        return;
+    const std::string text = NodePlainText(*node);
+    const auto position = static_cast<size_t>(node->HitPosition);
+    if (position >= text.size() || text.compare(position, node->HitText.size(), node->HitText) != 0)
+        return;
+    T_NoteSheet* sheet = notes_->GetActiveSheet();
+    if (!sheet || sheet->Node() != node) {
+        notes_->ShowNodeActive(node);
+        sheet = notes_->GetActiveSheet();
+    }
+    if (!sheet || sheet->Node() != node)
+        return;
+    // The node's text may break its lines with LF or CR alone; the editor holds CR LF.
+    const int64_t start = EditorPosOf(text, node->HitPosition);
+    sheet->SetSelection(start, EditorPosOf(text, node->HitPosition + static_cast<int64_t>(node->HitText.size())) - start);
+    sheet->ScrollToCaret();
 }
 
 void TfraPage::ListKeyPress(char& key)

@@ -3,6 +3,7 @@
 
 #include "automation/FindItems.h"
 #include "dialogs/FindList.h"
+#include "dialogs/Fuzzy.h"
 #include "editors/TextEditor.h"
 #include "myVCL/SysUtils.h"
 #include "pages/FindReplace.h"
@@ -31,6 +32,7 @@ constexpr int kFindHistoryCount = 9;
 void T_PageControl::BindFindReplace()
 {
     findReplace_ = std::make_unique<T_FindReplace>(settings_);
+    findReplace_->OnFuzzySettings = [this](QWidget* owner) { ShowFuzzyDialog(owner, *settings_.GetFuzzyData()); };
     findReplace_->OnShowFindList = [this](TfraPage& page, const std::string& pattern, TFindOptions options,
                                           T_TreeNode* startNode) { ShowFindList(page, pattern, options, startNode); };
     OnForgetFindNode = [this](T_TreeNode* node) {

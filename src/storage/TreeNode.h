@@ -86,6 +86,10 @@ public:
     bool ReadOnly = false;
     int32_t ListIndex = 0;    // working values of the node list, not stored
     int32_t SortKey = 0;
+    // Working values of the node search, not stored: where its words were found in the node's
+    // plain text (-1 none) and the text found there; the node list selects it on a jump.
+    int64_t HitPosition = -1;
+    std::string HitText;
     std::string Body;         // RTF when DocType is 0, plain text when 1
 
     int IconNumber() const { return ImageIndex() % kIconCount; }

@@ -2,7 +2,7 @@
 // folder: edit commands reached through the actions' keys, the favourites saved after their
 // dialogs, the attachment rename rules, and the tab groups.
 #include "app/MainAttachCommands.h"
-#include "app/MainForm.h"
+#include "app/MainWindowFixture.h"
 
 #include "dialogs/FavoAdd.h"
 #include "dialogs/FavoEdit.h"
@@ -63,49 +63,18 @@ TEST(AttachmentRenameTest, RefusesNamesNoFileMayCarry)
         EXPECT_EQ(CheckAttachmentRename(c.name, "memo.txt", others), c.expected) << '"' << c.name << '"';
 }
 
-class MainCommandsTest : public testing::Test {
+class MainCommandsTest : public testsupport::MainWindowTest {
 protected:
-    MainCommandsTest() : form(Path("Orrelin.ini")) {}
-
-    void SetUp() override
-    {
-        form.FormCreate();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    }
-
-    std::string Path(const std::string& name) const { return dir.filePath(QString::fromStdString(name)).toStdString(); }
     // A notebook "name" of a root and the plain-text nodes A and B.
     std::string WriteBook(const std::string& name)
     {
-        T_NewNodeDefaults defaults;
-        vcl::TTreeNodes nodes;
-        nodes.SetNodeFactory(T_TreeNode::Factory(defaults));
-        auto* root = static_cast<T_TreeNode*>(nodes.AddChild(nullptr, "root"));
-        root->Body = "{\\rtf1 root\\par}";
-        root->KeepIndex = -1;
-        for (const char* title : {"A", "B"}) {
-            auto* node = static_cast<T_TreeNode*>(nodes.AddChild(root, title));
-            node->DocType = T_TreeNode::kDocTxt;
-            node->Body = std::string(title) + "\r\n";
-            node->KeepIndex = -1;
-        }
-        T_NoteFile file;
-        file.SaveToFile(Path(name), {}, "", "", root);
+        testsupport::TestNotebook book;
+        for (const char* title : {"A", "B"})
+            book.Add(book.root, title, T_TreeNode::kDocTxt, std::string(title) + "\r\n");
+        book.SaveTo(Path(name));
         return Path(name);
     }
-    void Settle()
-    {
-        for (int i = 0; i < 5; ++i) {
-            QApplication::processEvents();
-            QTest::qWait(10);
-        }
-    }
-    TfraPage& Open(const std::string& name)
-    {
-        EXPECT_EQ(form.Pages()->OpenFile(WriteBook(name), false, false), 1);
-        Settle();
-        return *form.ActivePage();
-    }
+    TfraPage& Open(const std::string& name) { return OpenNotebook(WriteBook(name)); }
     std::vector<std::string> OpenNames()
     {
         std::vector<std::string> names;
@@ -115,29 +84,11 @@ protected:
         }
         return names;
     }
-    vcl::TAction& Action(const char* name) { return form.Actions()[name]; }
-    bool Enabled(const char* name)
-    {
-        vcl::TAction& action = Action(name);
-        action.Update();
-        return action.Enabled();
-    }
-    void Execute(const char* name)
-    {
-        vcl::TAction& action = Action(name);
-        action.OnExecute(&action);
-    }
     static std::string FileText(const std::string& path)
     {
         QFile file(QString::fromStdString(path));
         return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
     }
-
-    vcl::TFixedScreen screen{1, {0, 0, 1024, 740}, {0, 0, 1024, 768}};
-    vcl::TScreenScope screenScope{screen};
-    testsupport::ScriptedPrompter prompter;
-    QTemporaryDir dir;
-    TfrmOrrelin form;
 };
 
 TEST_F(MainCommandsTest, EditKeysReachTheFocusedTree)

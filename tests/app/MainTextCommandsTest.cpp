@@ -1,7 +1,7 @@
 // The main window's letter-conversion, rich-to-plain, mark and node actions offscreen: each is
 // enabled by its update handler as the notebook and the focus stand, and runs its command on the
 // active notebook.
-#include "app/MainForm.h"
+#include "app/MainWindowFixture.h"
 
 #include "dialogs/EditExt.h"
 #include "dialogs/LetterConvDialog.h"
@@ -37,47 +37,19 @@ namespace {
 using namespace orrelin;
 using win::literals::operator""_sj;
 
-class MainTextCommandsTest : public testing::Test {
+class MainTextCommandsTest : public testsupport::MainWindowTest {
 protected:
-    MainTextCommandsTest() : form(Path("Orrelin.ini")) {}
-
-    void SetUp() override
-    {
-        form.FormCreate();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    }
-
-    std::string Path(const std::string& name) const { return dir.filePath(QString::fromStdString(name)).toStdString(); }
     // root( A( A1 ) B ), the nodes plain text.
     TfraPage& OpenBook()
     {
-        T_NewNodeDefaults defaults;
-        vcl::TTreeNodes nodes;
-        nodes.SetNodeFactory(T_TreeNode::Factory(defaults));
-        auto* root = static_cast<T_TreeNode*>(nodes.AddChild(nullptr, "root"));
-        root->Body = "{\\rtf1 root\\par}";
-        root->KeepIndex = -1;
+        testsupport::TestNotebook book;
         auto add = [&](vcl::TTreeNode* parent, const char* title) {
-            auto* node = static_cast<T_TreeNode*>(nodes.AddChild(parent, title));
-            node->DocType = T_TreeNode::kDocTxt;
-            node->Body = std::string(title) + "\r\n";
-            node->KeepIndex = -1;
-            return node;
+            return book.Add(parent, title, T_TreeNode::kDocTxt, std::string(title) + "\r\n");
         };
-        add(add(root, "A"), "A1");
-        add(root, "B");
-        T_NoteFile file;
-        file.SaveToFile(Path("book.qon"), {}, "", "", root);
-        EXPECT_EQ(form.Pages()->OpenFile(Path("book.qon"), false, false), 1);
-        Settle();
-        return *form.ActivePage();
-    }
-    void Settle()
-    {
-        for (int i = 0; i < 5; ++i) {
-            QApplication::processEvents();
-            QTest::qWait(10);
-        }
+        add(add(book.root, "A"), "A1");
+        add(book.root, "B");
+        book.SaveTo(Path("book.qon"));
+        return OpenNotebook(Path("book.qon"));
     }
     T_TreeNode* Find(TfraPage& page, const std::string& title)
     {
@@ -92,23 +64,6 @@ protected:
         Settle();
         return *page.Notes()->GetActiveSheet();
     }
-    bool Enabled(const char* name)
-    {
-        vcl::TAction& action = form.Actions()[name];
-        action.Update();
-        return action.Enabled();
-    }
-    void Execute(const char* name)
-    {
-        vcl::TAction& action = form.Actions()[name];
-        action.OnExecute(&action);
-    }
-
-    vcl::TFixedScreen screen{1, {0, 0, 1024, 740}, {0, 0, 1024, 768}};
-    vcl::TScreenScope screenScope{screen};
-    testsupport::ScriptedPrompter prompter;
-    QTemporaryDir dir;
-    TfrmOrrelin form;
 };
 
 TEST_F(MainTextCommandsTest, LetterConversionAndRichToPlainFollowTheirUpdates)

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace orrelin;
@@ -194,6 +195,27 @@ TEST_F(NodeSearchFixture, NothingSwitchedOnLeavesTheNodesAndEscAborts)
     int polls = 0;
     EXPECT_FALSE(SearchNodes(Words("apple"), TNodeScope::FromRoot, root, nullptr, found, [&] { return ++polls == 5; }));
     EXPECT_TRUE(found.empty());
+}
+
+TEST_F(NodeSearchFixture, TheWordsFilterReportsEveryNodeOfTheScope)
+{
+    // The root and its 24 nodes, each reported before it is searched.
+    std::vector<std::pair<int, int>> reports;
+    std::vector<R_NodeMatch> found;
+    ASSERT_TRUE(SearchNodes(Words("apple"), TNodeScope::FromRoot, root, nullptr, found, {},
+                            [&](int done, int total) { reports.emplace_back(done, total); }));
+    ASSERT_EQ(reports.size(), 25u);
+    for (size_t i = 0; i < reports.size(); ++i)
+        EXPECT_EQ(reports[i], std::make_pair(static_cast<int>(i), 25));
+    // Without words nothing reads the texts, and nothing is reported.
+    reports.clear();
+    R_NodeCriteria icons = Words("");
+    icons.WordsOn = false;
+    icons.IconOn = true;
+    icons.IconItems[0] = true;
+    ASSERT_TRUE(SearchNodes(icons, TNodeScope::FromRoot, root, nullptr, found, {},
+                            [&](int done, int total) { reports.emplace_back(done, total); }));
+    EXPECT_TRUE(reports.empty());
 }
 
 } // namespace

@@ -1,0 +1,104 @@
+#pragma once
+// The main window offscreen with its settings in a temporary folder, the prompter that answers
+// its questions, and the few steps the window's command tests share: opening a notebook written
+// there, letting the window settle, and reaching an action of the registry.
+
+#include "app/MainForm.h"
+
+#include "pages/PageControl.h"
+#include "platform/vcl/Screen.h"
+#include "platform/vcl/TreeNodes.h"
+#include "platform/vcl/ui/Actions.h"
+#include "storage/Files.h"
+#include "storage/TreeNode.h"
+#include "support/ScriptedPrompter.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+namespace testsupport {
+
+// A notebook written for a test: a rich root "root", and the nodes the test adds below it.
+class TestNotebook {
+public:
+    TestNotebook()
+    {
+        nodes_.SetNodeFactory(orrelin::T_TreeNode::Factory(defaults_));
+        root = static_cast<orrelin::T_TreeNode*>(nodes_.AddChild(nullptr, "root"));
+        root->Body = "{\\rtf1 root\\par}";
+        root->KeepIndex = -1;
+    }
+    orrelin::T_TreeNode* Add(vcl::TTreeNode* parent, const std::string& title, uint8_t docType, std::string body)
+    {
+        auto* node = static_cast<orrelin::T_TreeNode*>(nodes_.AddChild(parent, title));
+        node->DocType = docType;
+        node->Body = std::move(body);
+        node->KeepIndex = -1;
+        return node;
+    }
+    void SaveTo(const std::string& path) const
+    {
+        orrelin::T_NoteFile file;
+        file.SaveToFile(path, {}, "", "", root);
+    }
+
+    orrelin::T_TreeNode* root = nullptr;
+
+private:
+    orrelin::T_NewNodeDefaults defaults_;
+    vcl::TTreeNodes nodes_;
+};
+
+class MainWindowTest : public testing::Test {
+protected:
+    MainWindowTest() : form(Path("Orrelin.ini")) {}
+
+    void SetUp() override
+    {
+        form.FormCreate();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    }
+
+    std::string Path(const std::string& name) const { return dir.filePath(QString::fromStdString(name)).toStdString(); }
+    void Settle()
+    {
+        for (int i = 0; i < 5; ++i) {
+            QApplication::processEvents();
+            QTest::qWait(10);
+        }
+    }
+    // Opens the notebook file `path` as the active page.
+    orrelin::TfraPage& OpenNotebook(const std::string& path)
+    {
+        EXPECT_EQ(form.Pages()->OpenFile(path, false, false), 1);
+        Settle();
+        return *form.ActivePage();
+    }
+    vcl::TAction& Action(const char* name) { return form.Actions()[name]; }
+    bool Enabled(const char* name)
+    {
+        vcl::TAction& action = Action(name);
+        action.Update();
+        return action.Enabled();
+    }
+    void Execute(const char* name)
+    {
+        vcl::TAction& action = Action(name);
+        action.OnExecute(&action);
+    }
+
+    vcl::TFixedScreen screen{1, {0, 0, 1024, 740}, {0, 0, 1024, 768}};
+    vcl::TScreenScope screenScope{screen};
+    ScriptedPrompter prompter;
+    QTemporaryDir dir;
+    orrelin::TfrmOrrelin form;
+};
+
+} // namespace testsupport
