@@ -98,24 +98,22 @@ void T_HiddenRichEdit::PutAsideWhenLong()
 {
     if (core_.GetLineCount() <= kLinesPerPiece)
         return;
-    pieces_.push_back(core_.Document());
-    core_.SetText("");
+    // Every line but the last goes: the last may still grow, and a piece of whole lines is
+    // written as it stands.
+    pieces_.push_back(core_.TakeFront(core_.Document().ParagraphCount() - 1));
 }
 
 std::string T_HiddenRichEdit::Finish()
 {
-    if (pieces_.empty())
-        return core_.StreamOut(richedit::SF_RTF);
-    // Each piece is appended as the editor would take it in at its end.
-    richedit::TRichText whole(core_.DefaultAttrs(), richedit::TParaAttrs{});
-    pieces_.push_back(core_.Document());
-    core_.SetText("");
-    for (const richedit::TRichText& piece : pieces_) {
-        const int end = whole.Length();
-        whole.Replace(end, end, piece, true);
-    }
+    std::vector<richedit::TRtfSegment> segments;
+    segments.reserve(pieces_.size() + 1);
+    for (const richedit::TRichText& piece : pieces_)
+        segments.push_back({&piece, 0, piece.ParagraphCount() - 1});
+    const richedit::TRichText& doc = core_.Document();
+    segments.push_back({&doc, 0, doc.ParagraphCount() - 1});
+    std::string rtf = richedit::WriteRtf(segments);
     pieces_.clear();
-    return richedit::WriteRtf(whole);
+    return rtf;
 }
 
 } // namespace orrelin

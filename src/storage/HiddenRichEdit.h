@@ -1,9 +1,8 @@
 #pragma once
 // The hidden rich editor an RTF export grows its document in. Whenever it holds more than a
-// thousand lines its content is put aside as a piece and the editor starts empty again, so that
-// edits at the end stay cheap; Finish joins the pieces in order and writes the whole document as
-// RTF once. The pieces are kept as documents, not as RTF text: a piece is never written out and
-// read back in.
+// thousand lines, all its lines but the last are put aside as a piece, so that edits at the end
+// stay cheap; Finish writes the pieces and the rest as one RTF document, each line once. The
+// pieces are kept as documents, not as RTF text: nothing is written out and read back in.
 
 #include "platform/richedit/RichEditCore.h"
 #include "platform/richedit/RichText.h"
@@ -42,9 +41,10 @@ public:
     // line that holds text. Only the end of the text is looked at.
     void TrimEnd(bool keepBreak);
 
-    // Puts the content aside when the editor holds more than a thousand lines.
+    // Puts the lines but the last aside when the editor holds more than a thousand.
     void PutAsideWhenLong();
-    // The whole document, the pieces put aside and then the content, as RTF.
+    // The whole document, the pieces put aside and then the content, as RTF; the editor is left
+    // as it is, the pieces are gone.
     std::string Finish();
 
 private:
