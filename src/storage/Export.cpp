@@ -339,12 +339,10 @@ std::string EncodeExportText(std::string_view text, uint8_t code, bool lfOnly)
     }
 }
 
-bool T_Export::ExportLines(T_TreeNode* start, std::vector<std::string>& lines)
+bool T_Export::EachNode(T_TreeNode* start, const std::function<void(T_TreeNode&, int)>& visit)
 {
     if (!start)
         return true;
-    const char nest = Options.NestMark.empty() ? 0 : Options.NestMark.front();
-    const bool shield = Options.NodeMark.empty() && nest != 0;
     const bool wholeTree = start == start->Owner()->GetFirstNode();
     const int startLevel = start->Level();
     for (vcl::TTreeNode* n = start; n; n = n->GetNext()) {
@@ -352,20 +350,28 @@ bool T_Export::ExportLines(T_TreeNode* start, std::vector<std::string>& lines)
             break;
         if (CancelRequested())
             return false;
-        auto* node = static_cast<T_TreeNode*>(n);
-        const std::string marks = HeadingMarks(node->Level() - startLevel + 1);
-        if (Options.TitleRet) {
-            lines.push_back(marks);
-            lines.push_back(node->Text());
-        } else {
-            lines.push_back(marks + node->Text());
-        }
-        lines.push_back(ExportBody(*node, shield, nest));
-        lines.emplace_back();
+        visit(*static_cast<T_TreeNode*>(n), n->Level() - startLevel + 1);
         ++Counter;
         Progress();
     }
     return true;
+}
+
+bool T_Export::ExportLines(T_TreeNode* start, std::vector<std::string>& lines)
+{
+    const char nest = Options.NestMark.empty() ? 0 : Options.NestMark.front();
+    const bool shield = Options.NodeMark.empty() && nest != 0;
+    return EachNode(start, [&](T_TreeNode& node, int depth) {
+        const std::string marks = HeadingMarks(depth);
+        if (Options.TitleRet) {
+            lines.push_back(marks);
+            lines.push_back(node.Text());
+        } else {
+            lines.push_back(marks + node.Text());
+        }
+        lines.push_back(ExportBody(node, shield, nest));
+        lines.emplace_back();
+    });
 }
 
 std::string T_Export::HeadingMarks(int depth) const
@@ -380,42 +386,33 @@ bool T_Export::ExportRtf(T_TreeNode* start, std::string& rtf)
 {
     const T_FontData font = RichFont ? *RichFont : T_FontData{};
     T_HiddenRichEdit doc(font.FontName, font.FontSize, font.FontCharset);
-    if (start) {
-        const char nest = Options.NestMark.empty() ? 0 : Options.NestMark.front();
-        const bool shield = Options.NodeMark.empty() && nest != 0;
-        const richedit::CHARFORMAT heading = HeadingFormat(Options.NodeFont);
-        const bool wholeTree = start == start->Owner()->GetFirstNode();
-        const int startLevel = start->Level();
-        for (vcl::TTreeNode* n = start; n; n = n->GetNext()) {
-            if (!wholeTree && n != start && !n->HasAsParent(start))
-                break;
-            if (CancelRequested())
-                return false;
-            auto* node = static_cast<T_TreeNode*>(n);
-            std::string text = n == start ? std::string() : std::string("\r\n");
-            text += HeadingMarks(node->Level() - startLevel + 1);
-            if (Options.TitleRet)
-                text += "\r\n";
-            text += node->Text();
+    const char nest = Options.NestMark.empty() ? 0 : Options.NestMark.front();
+    const bool shield = Options.NodeMark.empty() && nest != 0;
+    const richedit::CHARFORMAT heading = HeadingFormat(Options.NodeFont);
+    const bool done = EachNode(start, [&](T_TreeNode& node, int depth) {
+        std::string text = &node == start ? std::string() : std::string("\r\n");
+        text += HeadingMarks(depth);
+        if (Options.TitleRet)
             text += "\r\n";
-            doc.CaretToEnd();
-            doc.SetInsertionFormat(heading);
-            doc.InsertText(text);
-            const int body = doc.End();
-            if (node->DocType == T_TreeNode::kDocRtf) {
-                doc.InsertRtf(node->Body);
-            } else {
-                doc.ResetCharFormat();
-                doc.InsertText(Trim(node->Body));
-            }
-            if (shield)
-                doc.ShieldLines(body, nest);
-            doc.TrimEnd(false);
-            doc.PutAsideWhenLong();
-            ++Counter;
-            Progress();
+        text += node.Text();
+        text += "\r\n";
+        doc.CaretToEnd();
+        doc.SetInsertionFormat(heading);
+        doc.InsertText(text);
+        const int body = doc.End();
+        if (node.DocType == T_TreeNode::kDocRtf) {
+            doc.InsertRtf(node.Body);
+        } else {
+            doc.ResetCharFormat();
+            doc.InsertText(Trim(node.Body));
         }
-    }
+        if (shield)
+            doc.ShieldLines(body, nest);
+        doc.TrimEnd(false);
+        doc.PutAsideWhenLong();
+    });
+    if (!done)
+        return false;
     Counter = Total;
     Progress();
     if (OnProgress)

@@ -69,6 +69,10 @@ private:
     // or all of its plain text for plain nodes. False when cancelled.
     bool RtfLines(std::string_view rtf, std::vector<std::string>& lines);
     std::string HeadingMarks(int depth) const;
+    // Calls `visit` for `start` and its subtree (every node of the tree when `start` is its first
+    // node) in pre-order with the node's depth below the start (1 for the start), counting and
+    // telling progress after each; false when cancelled.
+    bool EachNode(T_TreeNode* start, const std::function<void(T_TreeNode&, int)>& visit);
     bool CancelRequested() const { return CancelToken && CancelToken->Cancelled(); }
     void Progress() const
     {
