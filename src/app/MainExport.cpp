@@ -10,6 +10,8 @@
 #include "storage/ui/Export.h"
 #include "storage/ui/ExportProgress.h"
 #include "storage/ui/Import.h"
+#include "storage/ui/RichExport.h"
+#include "pages/NoteControl.h"
 
 namespace orrelin {
 
@@ -71,6 +73,28 @@ void TfrmOrrelin::ImportText()
         pages_->ImportToNewPage(options);
         return true;
     });
+}
+
+void TfrmOrrelin::RichExport()
+{
+    TfraPage* page = ActivePage();
+    if (!page)
+        return;
+    repaint();
+    page->Notes()->StoreAllTexts(false);
+    TfrmRichExport dialog(this);
+    dialog.OutputFileName = settings_->RichExportFileName;
+    dialog.ProgressDialog = [this]() -> TfrmExportProgress& { return ExportProgress(); };
+    // The file last chosen is kept whatever the dialog ends with.
+    struct KeepFileName {
+        TfrmRichExport& dialog;
+        std::string& setting;
+        ~KeepFileName() { setting = dialog.OutputFileName; }
+    } keep{dialog, settings_->RichExportFileName};
+    vcl::TTreeNode* start = page->Tree()->CurrentNode();
+    if (!start)
+        start = page->Tree()->Items().GetFirstNode();
+    dialog.Execute(settings_->CompanionFileName(".rxf"), T_TreeViewEx::AsNode(start));
 }
 
 } // namespace orrelin

@@ -17,11 +17,11 @@ namespace {
 
 vcl::TAction& AsAction(vcl::TObject* sender) { return *static_cast<vcl::TAction*>(sender); }
 
-// The commands that wait for dialogs not built yet: text export and import, the whole-tree rich
-// export, saving a node as HTML, and the notebook properties.
+// The commands that wait for dialogs not built yet: saving a node as HTML and the notebook
+// properties.
 bool IsLaterCommand(const std::string& name)
 {
-    return name == "acFileRichExport" || name == "acFileRtf2Htm" || name == "acFileProp";
+    return name == "acFileRtf2Htm" || name == "acFileProp";
 }
 
 } // namespace
@@ -95,6 +95,8 @@ void TfrmOrrelin::RunFileCommand(const std::string& name)
         ExportText();
     } else if (name == "acFileImport") {
         ImportText();
+    } else if (name == "acFileRichExport") {
+        RichExport();
     }
 }
 

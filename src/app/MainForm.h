@@ -199,6 +199,9 @@ private:
     // progress dialog. The forms live from their first use on.
     void ExportText();
     void ImportText();
+    // The whole-tree rich export: its dialog, made for each use, with the formats beside the
+    // settings file.
+    void RichExport();
     TfrmExportProgress& ExportProgress();
     // Owned by the window as their Qt parent.
     TfrmExport* frmExport_ = nullptr;

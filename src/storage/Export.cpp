@@ -4,9 +4,16 @@
 #include "myVCL/Rtf2text.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Exception.h"
+#include "platform/richedit/RichEditCore.h"
+#include "platform/richedit/RtfReader.h"
+#include "platform/richedit/RtfWriter.h"
+#include "platform/vcl/Graphics.h"
 #include "platform/win/Files.h"
 #include "storage/Files.h"
+#include "storage/HiddenRichEdit.h"
 #include "storage/MeDoc.h"
+
+#include <cstdlib>
 
 #include <utility>
 
@@ -142,8 +149,40 @@ struct OpenNode {
     std::vector<std::string> body;
 };
 
-void FlushBody(OpenNode& open)
+bool IsRtfItem(std::string_view line) { return line.starts_with("{\\rtf"); }
+
+// The body of a node read from RTF: its item of RTF, after the plain lines that went to the body
+// (a title too long for a heading).
+std::string RichBody(const std::vector<std::string>& lines)
 {
+    std::string plain;
+    std::string rtf;
+    for (const std::string& line : lines) {
+        if (IsRtfItem(line)) {
+            rtf = line;
+        } else {
+            if (!plain.empty())
+                plain += "\r\n";
+            plain += line;
+        }
+    }
+    if (plain.empty())
+        return rtf;
+    richedit::TRichEditCore core;
+    core.SetText(plain + "\r\n");
+    core.SetSel(core.GetTextLength(), core.GetTextLength());
+    core.StreamIn(richedit::SF_RTF | richedit::SFF_SELECTION, rtf);
+    return core.StreamOut(richedit::SF_RTF);
+}
+
+void FlushBody(OpenNode& open, bool rich)
+{
+    if (rich) {
+        if (!open.body.empty())
+            open.node->Body = RichBody(open.body);
+        open.body.clear();
+        return;
+    }
     std::string body;
     for (size_t i = 0; i < open.body.size(); ++i) {
         if (i > 0)
@@ -154,6 +193,51 @@ void FlushBody(OpenNode& open)
     if (HasNonBlank(body))
         open.node->Body = body + "\r\n";
     open.body.clear();
+}
+
+// A font size given as text; 9 when it is no number.
+int PointsOf(const std::string& text)
+{
+    char* end = nullptr;
+    const long size = std::strtol(text.c_str(), &end, 10);
+    return text.empty() || *end != '\0' || size <= 0 ? 9 : static_cast<int>(size);
+}
+
+// The character format of headings: the node font's face, character set, size, colour and styles.
+richedit::CHARFORMAT HeadingFormat(const R_FontDataEx& font)
+{
+    richedit::CHARFORMAT format;
+    format.dwMask = richedit::CFM_ALL;
+    format.szFaceName = font.FontName;
+    format.bCharSet = static_cast<uint8_t>(font.Charset);
+    format.yHeight = PointsOf(font.FontSize) * 20;
+    // The window-text colour is what the automatic colour shows.
+    if (font.FontColor == vcl::clWindowText || font.FontColor == vcl::clDefault || font.FontColor == vcl::clNone)
+        format.dwEffects |= richedit::CFE_AUTOCOLOR;
+    else
+        format.crTextColor = static_cast<richedit::COLORREF>(vcl::ColorToRGB(font.FontColor) & 0xFFFFFF);
+    const std::pair<TFontStyle, uint32_t> styles[] = {{TFontStyle::fsBold, richedit::CFE_BOLD},
+                                                      {TFontStyle::fsItalic, richedit::CFE_ITALIC},
+                                                      {TFontStyle::fsUnderline, richedit::CFE_UNDERLINE},
+                                                      {TFontStyle::fsStrikeOut, richedit::CFE_STRIKEOUT}};
+    for (const auto& [style, effect] : styles) {
+        if (font.FontStyles.Contains(style))
+            format.dwEffects |= effect;
+    }
+    return format;
+}
+
+// The nodes from `start` through its subtree; every node of the tree when `start` is its first.
+int SubtreeCount(T_TreeNode* start)
+{
+    if (!start)
+        return 0;
+    if (start == start->Owner()->GetFirstNode())
+        return start->Owner()->Count();
+    int total = 0;
+    for (vcl::TTreeNode* n = start; n && (n == start || n->HasAsParent(start)); n = n->GetNext())
+        ++total;
+    return total;
 }
 
 } // namespace
@@ -255,12 +339,10 @@ std::string EncodeExportText(std::string_view text, uint8_t code, bool lfOnly)
     }
 }
 
-bool T_Export::ExportLines(T_TreeNode* start, std::vector<std::string>& lines)
+bool T_Export::EachNode(T_TreeNode* start, const std::function<void(T_TreeNode&, int)>& visit)
 {
     if (!start)
         return true;
-    const char nest = Options.NestMark.empty() ? 0 : Options.NestMark.front();
-    const bool shield = Options.NodeMark.empty() && nest != 0;
     const bool wholeTree = start == start->Owner()->GetFirstNode();
     const int startLevel = start->Level();
     for (vcl::TTreeNode* n = start; n; n = n->GetNext()) {
@@ -268,21 +350,76 @@ bool T_Export::ExportLines(T_TreeNode* start, std::vector<std::string>& lines)
             break;
         if (CancelRequested())
             return false;
-        auto* node = static_cast<T_TreeNode*>(n);
-        std::string marks = Options.NodeMark;
-        if (nest)
-            marks.append(static_cast<size_t>(node->Level() - startLevel + 1), nest);
-        if (Options.TitleRet) {
-            lines.push_back(marks);
-            lines.push_back(node->Text());
-        } else {
-            lines.push_back(marks + node->Text());
-        }
-        lines.push_back(ExportBody(*node, shield, nest));
-        lines.emplace_back();
+        visit(*static_cast<T_TreeNode*>(n), n->Level() - startLevel + 1);
         ++Counter;
         Progress();
     }
+    return true;
+}
+
+bool T_Export::ExportLines(T_TreeNode* start, std::vector<std::string>& lines)
+{
+    const char nest = Options.NestMark.empty() ? 0 : Options.NestMark.front();
+    const bool shield = Options.NodeMark.empty() && nest != 0;
+    return EachNode(start, [&](T_TreeNode& node, int depth) {
+        const std::string marks = HeadingMarks(depth);
+        if (Options.TitleRet) {
+            lines.push_back(marks);
+            lines.push_back(node.Text());
+        } else {
+            lines.push_back(marks + node.Text());
+        }
+        lines.push_back(ExportBody(node, shield, nest));
+        lines.emplace_back();
+    });
+}
+
+std::string T_Export::HeadingMarks(int depth) const
+{
+    std::string marks = Options.NodeMark;
+    if (!Options.NestMark.empty())
+        marks.append(static_cast<size_t>(depth), Options.NestMark.front());
+    return marks;
+}
+
+bool T_Export::ExportRtf(T_TreeNode* start, std::string& rtf)
+{
+    const T_FontData font = RichFont ? *RichFont : T_FontData{};
+    T_HiddenRichEdit doc(font.FontName, font.FontSize, font.FontCharset);
+    const char nest = Options.NestMark.empty() ? 0 : Options.NestMark.front();
+    const bool shield = Options.NodeMark.empty() && nest != 0;
+    const richedit::CHARFORMAT heading = HeadingFormat(Options.NodeFont);
+    const bool done = EachNode(start, [&](T_TreeNode& node, int depth) {
+        std::string text = &node == start ? std::string() : std::string("\r\n");
+        text += HeadingMarks(depth);
+        if (Options.TitleRet)
+            text += "\r\n";
+        text += node.Text();
+        text += "\r\n";
+        doc.CaretToEnd();
+        doc.SetInsertionFormat(heading);
+        doc.InsertText(text);
+        const int body = doc.End();
+        if (node.DocType == T_TreeNode::kDocRtf) {
+            doc.InsertRtf(node.Body);
+        } else {
+            doc.ResetCharFormat();
+            doc.InsertText(Trim(node.Body));
+        }
+        if (shield)
+            doc.ShieldLines(body, nest);
+        doc.TrimEnd(false);
+        doc.PutAsideWhenLong();
+    });
+    if (!done)
+        return false;
+    Counter = Total;
+    Progress();
+    if (OnProgress)
+        OnProgress(-1, Total);
+    rtf = doc.Finish();
+    if (OnProgress)
+        OnProgress(-2, Total);
     return true;
 }
 
@@ -323,16 +460,16 @@ bool T_Export::Export(const R_Export& options, T_TreeNode* start)
 {
     Options = options;
     Counter = 0;
-    Total = 0;
-    if (Options.Format > 1)
-        throw vcl::Exception("この形式の書き出しはまだできません。"_sj);
-    if (start) {
-        if (start == start->Owner()->GetFirstNode()) {
-            Total = start->Owner()->Count();
-        } else {
-            for (vcl::TTreeNode* n = start; n && (n == start || n->HasAsParent(start)); n = n->GetNext())
-                ++Total;
-        }
+    Total = SubtreeCount(start);
+    if (Options.Format == 2) {
+        std::string rtf;
+        if (!ExportRtf(start, rtf))
+            return false;
+        win::FileReplacement file(Options.FileName);
+        file.Sink().ExpectSize(rtf.size());
+        file.Sink().Write(rtf);
+        file.Commit();
+        return true;
     }
     std::vector<std::string> lines;
     if (Options.Format == 1) {
@@ -426,18 +563,22 @@ bool T_Export::ImportLines(std::vector<std::string> lines, vcl::TTreeNodes& tree
             if (first) {
                 if (title != kRoot) {
                     syntheticRoot = static_cast<T_TreeNode*>(tree.AddChild(nullptr, kRoot));
+                    if (richBodies_)
+                        syntheticRoot->DocType = T_TreeNode::kDocRtf;
                     open.push_back({syntheticRoot, depth - 1, {}});
                     parent = syntheticRoot;
                 }
                 first = false;
             } else {
                 while (!open.empty() && open.back().depth >= nodeDepth && open.back().node != syntheticRoot) {
-                    FlushBody(open.back());
+                    FlushBody(open.back(), richBodies_);
                     open.pop_back();
                 }
                 parent = open.empty() ? nullptr : open.back().node;
             }
             auto* node = static_cast<T_TreeNode*>(tree.AddChild(parent, titleToBody ? std::string() : title));
+            if (richBodies_)
+                node->DocType = T_TreeNode::kDocRtf;
             open.push_back({node, nodeDepth, {}});
             if (titleToBody)
                 open.back().body.push_back(std::move(title));
@@ -446,16 +587,70 @@ bool T_Export::ImportLines(std::vector<std::string> lines, vcl::TTreeNodes& tree
         }
         if (CancelRequested()) {
             while (!open.empty()) {
-                FlushBody(open.back());
+                FlushBody(open.back(), richBodies_);
                 open.pop_back();
             }
             return false;
         }
     }
     while (!open.empty()) {
-        FlushBody(open.back());
+        FlushBody(open.back(), richBodies_);
         open.pop_back();
     }
+    return true;
+}
+
+bool T_Export::RtfLines(std::string_view rtf, std::vector<std::string>& lines)
+{
+    const T_FontData font = RichFont ? *RichFont : T_FontData{};
+    richedit::TCharAttrs base = richedit::DefaultCharAttrs();
+    base.face = font.FontName;
+    base.height = font.FontSize * 20;
+    base.charset = font.FontCharset;
+    const richedit::TRichText doc = richedit::ReadRtf(rtf, base);
+    if (Options.NodeType == TNodeType::eNODE_TXT) {
+        lines = SplitTextLines(doc.Text());
+        return true;
+    }
+    Options.NodeType = TNodeType::eNODE_RTF;
+    richBodies_ = true;
+
+    const HeadingShape shape{Options.NodeMark, Options.NestMark.empty() ? '\0' : Options.NestMark.front()};
+    // The RTF of [from, to) without blanks at either end; nothing when only blanks are there.
+    const auto addBody = [&](int from, int to) {
+        const std::string text = doc.Text(from, to);
+        size_t begin = 0;
+        size_t end = text.size();
+        while (begin < end && IsBlank(text[begin]))
+            ++begin;
+        while (end > begin && IsBlank(text[end - 1]))
+            --end;
+        if (begin < end)
+            lines.push_back(richedit::WriteRtf(doc, from + static_cast<int>(begin), from + static_cast<int>(end)));
+    };
+    int bodyStart = 0;
+    bool titleSeen = false;
+    const size_t count = doc.ParagraphCount();
+    for (size_t i = 0; i < count; ++i) {
+        if (CancelRequested())
+            return false;
+        const std::string& line = doc.Paragraph(i).text;
+        const int depth = shape.Depth(line);
+        if (depth < 0)
+            continue;
+        if (i > 0)
+            addBody(bodyStart, doc.ParagraphStart(i));
+        lines.push_back(line);
+        const bool titled = HasNonBlank(shape.After(line, depth));
+        // Marks alone before any titled heading: the next line is the title, as in a text file.
+        if (!titled && !titleSeen && i + 1 < count && Trim(doc.Paragraph(i + 1).text).size() <= kMaxTitle) {
+            ++i;
+            lines.push_back(doc.Paragraph(i).text);
+        }
+        titleSeen = titleSeen || titled;
+        bodyStart = i + 1 < count ? doc.ParagraphStart(i + 1) : doc.Length();
+    }
+    addBody(bodyStart, doc.Length());
     return true;
 }
 
@@ -479,8 +674,13 @@ bool T_Export::Import(const R_Export& options, vcl::TTreeNodes& tree)
         }
         return ImportLines(std::move(lines), tree);
     }
-    if (bytes.size() > 11 && bytes.starts_with("{\\rtf1\\ansi"))
-        throw vcl::Exception("この形式のファイルはまだ取り込めません。"_sj);
+    richBodies_ = false;
+    if (bytes.size() > 11 && bytes.starts_with("{\\rtf1\\ansi")) {
+        std::vector<std::string> lines;
+        if (!RtfLines(bytes, lines))
+            return false;
+        return ImportLines(std::move(lines), tree);
+    }
     const std::string text = DecodeImportText(bytes, Options.OpenFileCode);
     return ImportLines(SplitTextLines(text), tree);
 }

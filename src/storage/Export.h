@@ -42,29 +42,45 @@ public:
     const T_CancelToken* CancelToken = nullptr;
 
     // Writes `start` and its subtree (every node of the container when `start` is its first node)
-    // to `options.FileName` as hierarchical text (Format 0) or as an e-book (Format 1); the rich
-    // format raises vcl::Exception. The file is replaced whole when everything is ready, so a cancelled or
-    // failed run leaves the old file (or none) under that name. False when cancelled.
+    // to `options.FileName` as hierarchical text (Format 0), as an e-book (Format 1) or as
+    // hierarchical RTF (Format 2). The file is replaced whole when everything is ready, so a
+    // cancelled or failed run leaves the old file (or none) under that name. False when cancelled.
     bool Export(const R_Export& options, T_TreeNode* start);
 
-    // Adds the nodes read from `options.FileName` to `tree` as new top-level nodes (the container
-    // makes T_TreeNode items). False when cancelled; the nodes made so far stay.
+    // Adds the nodes read from `options.FileName` (hierarchical text, an e-book, or RTF whose
+    // lines hold the headings) to `tree` as new top-level nodes (the container makes T_TreeNode
+    // items). Nodes read from RTF are rich text, their bodies the RTF between the headings,
+    // unless `options.NodeType` asks for plain text. False when cancelled; the nodes made so far
+    // stay.
     bool Import(const R_Export& options, vcl::TTreeNodes& tree);
 
     // The two halves without files: the lines (code page 932) of the subtree, false when
     // cancelled; and the nodes built from the lines of a text already in code page 932.
     bool ExportLines(T_TreeNode* start, std::vector<std::string>& lines);
     bool ImportLines(std::vector<std::string> lines, vcl::TTreeNodes& tree);
+    // The hierarchical RTF of the subtree: each heading in the node font, then the body; false
+    // when cancelled.
+    bool ExportRtf(T_TreeNode* start, std::string& rtf);
 
 private:
     // The lines of an e-book: the index, then titles and bodies.
     bool PalmDocLines(T_TreeNode* start, std::vector<std::string>& lines);
+    // The lines of an RTF file: heading lines as plain text and each body as one item of RTF,
+    // or all of its plain text for plain nodes. False when cancelled.
+    bool RtfLines(std::string_view rtf, std::vector<std::string>& lines);
+    std::string HeadingMarks(int depth) const;
+    // Calls `visit` for `start` and its subtree (every node of the tree when `start` is its first
+    // node) in pre-order with the node's depth below the start (1 for the start), counting and
+    // telling progress after each; false when cancelled.
+    bool EachNode(T_TreeNode* start, const std::function<void(T_TreeNode&, int)>& visit);
     bool CancelRequested() const { return CancelToken && CancelToken->Cancelled(); }
     void Progress() const
     {
         if (OnProgress)
             OnProgress(Counter, Total);
     }
+
+    bool richBodies_ = false;  // the import's body items are RTF
 };
 
 // The file's bytes as code page 932 by `code` (0 detects and stores the code found in `code`);

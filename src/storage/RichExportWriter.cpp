@@ -1,18 +1,13 @@
 #include "storage/RichExportWriter.h"
 
-#include "platform/richedit/RichEditCore.h"
+#include "storage/HiddenRichEdit.h"
 #include "platform/win/Files.h"
 
 #include <cstdlib>
-#include <vector>
 
 namespace orrelin {
 
 namespace {
-
-// Above this many lines the editor's content is put aside as a piece of RTF, so that the editor
-// stays small; the pieces are joined once at the end.
-constexpr int kLinesPerPiece = 1000;
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
@@ -27,6 +22,13 @@ std::string_view Trim(std::string_view text)
 
 int LevelOf(const vcl::TTreeNode* node) { return node->Level() < T_RichFormat::kLevels ? node->Level() : T_RichFormat::kLevels - 1; }
 
+// Twips of `units` half-width characters of a font of `points`.
+int Twips(int points, int units)
+{
+    const int pixels = (points * 96 + 36) / 72;
+    return units * std::abs(pixels) * 3 * 20 / 8;
+}
+
 // Position among the siblings, from 1.
 int NumberOf(const vcl::TTreeNode* node)
 {
@@ -38,107 +40,7 @@ int NumberOf(const vcl::TTreeNode* node)
 
 } // namespace
 
-// The hidden rich editor the document grows in, and the pieces put aside.
-class T_RichExportWriter::Document {
-public:
-    explicit Document(const R_FontInfo& font) : font_(font)
-    {
-        richedit::CHARFORMAT format;
-        format.dwMask = richedit::CFM_FACE | richedit::CFM_SIZE | richedit::CFM_CHARSET;
-        format.szFaceName = font.FontName;
-        format.yHeight = font.FontSize * 20;
-        format.bCharSet = font.FontCharset;
-        core.SetCharFormat(richedit::SCF_DEFAULT, format);
-    }
-
-    int End() const { return core.GetTextLength(); }
-    void CaretToEnd() { core.SetSel(End(), End()); }
-    void InsertRtf(std::string_view rtf) { core.StreamIn(richedit::SF_RTF | richedit::SFF_SELECTION, rtf); }
-    void InsertText(std::string_view text) { core.ReplaceSel(text); }
-    // Replaces the first `token` at or after `from`; false when there is none.
-    bool ReplaceFirst(int from, std::string_view token, std::string_view value)
-    {
-        const std::string text = core.GetTextRange(from, End());
-        const size_t at = text.find(token);
-        if (at == std::string::npos)
-            return false;
-        core.SetSel(from + static_cast<int>(at), from + static_cast<int>(at + token.size()));
-        core.ReplaceSel(value);
-        return true;
-    }
-    // The insertion format back to the document's plain default.
-    void ResetCharFormat()
-    {
-        richedit::CHARFORMAT format;
-        format.dwMask = richedit::CFM_ALL;
-        format.dwEffects = richedit::CFE_AUTOCOLOR;
-        format.szFaceName = font_.FontName;
-        format.yHeight = font_.FontSize * 20;
-        format.bCharSet = font_.FontCharset;
-        core.SetCharFormat(richedit::SCF_SELECTION, format);
-    }
-    void SetFirstIndent(int from, int to, int twips, bool add)
-    {
-        for (int line = core.LineFromChar(from), last = core.LineFromChar(to); line <= last; ++line) {
-            const int start = core.LineIndex(line);
-            core.SetSel(start, start);
-            richedit::PARAFORMAT para = core.GetParaFormat();
-            para.dwMask = richedit::PFM_STARTINDENT;
-            para.dxStartIndent = add ? para.dxStartIndent + twips : twips;
-            core.SetParaFormat(para);
-        }
-    }
-    // One line end after the last line that holds text, none more. Only the end of the text is
-    // looked at: the editor may hold a thousand lines.
-    void EndWithOneBreak()
-    {
-        int end = End();
-        while (end >= 4 && core.GetTextRange(end - 4, end) == "\r\n\r\n")
-            end -= 2;
-        if (end < End()) {
-            core.SetSel(end, End());
-            core.ReplaceSel("");
-        }
-        if (End() > 0 && (End() < 2 || core.GetTextRange(End() - 2, End()) != "\r\n")) {
-            CaretToEnd();
-            core.ReplaceSel("\r\n");
-        }
-    }
-    void PutAsideWhenLong()
-    {
-        if (core.GetLineCount() <= kLinesPerPiece)
-            return;
-        pieces_.push_back(core.StreamOut(richedit::SF_RTF));
-        core.SetText("");
-    }
-    std::string Finish()
-    {
-        if (!pieces_.empty()) {
-            pieces_.push_back(core.StreamOut(richedit::SF_RTF));
-            core.SetText("");
-            for (const std::string& piece : pieces_) {
-                CaretToEnd();
-                InsertRtf(piece);
-            }
-            pieces_.clear();
-        }
-        return core.StreamOut(richedit::SF_RTF);
-    }
-    // Twips of `units` half-width characters of the document font.
-    int Twips(int units) const
-    {
-        const int pixels = (font_.FontSize * 96 + 36) / 72;
-        return units * std::abs(pixels) * 3 * 20 / 8;
-    }
-
-    richedit::TRichEditCore core;
-
-private:
-    R_FontInfo font_;
-    std::vector<std::string> pieces_;
-};
-
-bool T_RichExportWriter::WriteNode(Document& doc, T_TreeNode* node)
+bool T_RichExportWriter::WriteNode(T_HiddenRichEdit& doc, T_TreeNode* node)
 {
     if (CancelToken && CancelToken->Cancelled())
         return false;
@@ -153,7 +55,7 @@ bool T_RichExportWriter::WriteNode(Document& doc, T_TreeNode* node)
             doc.CaretToEnd();
             const int p = doc.End();
             doc.InsertRtf(item.Title);
-            const std::string plain = doc.core.GetTextRange(p, doc.End());
+            const std::string plain = doc.TextRange(p, doc.End());
             doc.ReplaceFirst(p, "%N", FormatLevelNumber(item.FormatNum, NumberOf(node)));
             doc.ReplaceFirst(p, "%U", node->HasChildren() ? format_.UserDefYes : format_.UserDefNo);
             for (int k = 0; k < level; ++k) {
@@ -167,8 +69,8 @@ bool T_RichExportWriter::WriteNode(Document& doc, T_TreeNode* node)
             }
             doc.ReplaceFirst(p, "%T", node->Text());
             // A title is a paragraph of its own, also when its template has no line end.
-            doc.EndWithOneBreak();
-            doc.SetFirstIndent(p, doc.End(), doc.Twips(titleIndent), false);
+            doc.TrimEnd(true);
+            doc.SetFirstIndent(p, doc.End(), Twips(format_.Font.FontSize, titleIndent), false);
         }
 
         doc.CaretToEnd();
@@ -182,10 +84,10 @@ bool T_RichExportWriter::WriteNode(Document& doc, T_TreeNode* node)
         }
         const int bodyIndent = item.TextIndent + titleIndent;
         if (bodyIndent > 0 && doc.End() > s)
-            doc.SetFirstIndent(s, doc.End(), doc.Twips(bodyIndent), true);
+            doc.SetFirstIndent(s, doc.End(), Twips(format_.Font.FontSize, bodyIndent), true);
         doc.CaretToEnd();
         doc.ResetCharFormat();
-        doc.EndWithOneBreak();
+        doc.TrimEnd(true);
         doc.PutAsideWhenLong();
     }
     ++Counter;
@@ -207,7 +109,7 @@ bool T_RichExportWriter::Write(T_TreeNode* start, std::string& rtf)
     const bool wholeTree = start == start->Owner()->GetFirstNode();
     for (vcl::TTreeNode* n = start; n && (wholeTree || n == start || n->HasAsParent(start)); n = n->GetNext())
         ++Total;
-    Document doc(format_.Font);
+    T_HiddenRichEdit doc(format_.Font.FontName, format_.Font.FontSize, format_.Font.FontCharset);
     for (vcl::TTreeNode* n = start; n; n = wholeTree ? n->GetNextSibling() : nullptr) {
         if (!WriteNode(doc, static_cast<T_TreeNode*>(n)))
             return false;

@@ -11,6 +11,8 @@
 
 namespace orrelin {
 
+class T_HiddenRichEdit;
+
 class T_RichExportWriter {
 public:
     explicit T_RichExportWriter(const T_RichFormat& format) : format_(format) {}
@@ -27,8 +29,7 @@ public:
     bool WriteFile(T_TreeNode* start, const std::string& fileName);
 
 private:
-    class Document;
-    bool WriteNode(Document& doc, T_TreeNode* node);
+    bool WriteNode(T_HiddenRichEdit& doc, T_TreeNode* node);
 
     const T_RichFormat& format_;
 };

@@ -14,6 +14,8 @@
 #include "storage/ui/Export.h"
 #include "storage/ui/FileDlg.h"
 #include "storage/ui/Import.h"
+#include "storage/ui/RichExport.h"
+#include "myVCL/Rtf2text.h"
 #include "storage/ui/TreeViewEx.h"
 #include "support/ScriptedPrompter.h"
 
@@ -124,6 +126,38 @@ TEST_F(MainExportTest, ExportThenImportGivesTheTreeBackInANewTab)
     for (vcl::TTreeNode* n = imported->Tree()->Items().GetFirstNode(); n; n = n->GetNext())
         titles += std::to_string(n->Level()) + n->Text() + ";";
     EXPECT_EQ(titles, "0ルート;1第一章;2節;1second;"_sj);
+}
+
+// The whole-tree rich export: the dialog starts at the remembered output file, writes the tree
+// with the formats beside the settings file, and the file chosen is remembered.
+TEST_F(MainExportTest, RichExportWritesTheTreeAndRemembersTheFile)
+{
+    Create();
+    vcl::TAction& action = form->Actions()["acFileRichExport"];
+    action.Update();
+    EXPECT_FALSE(action.Enabled());  // no notebook
+    form->OpenFileSpec(WriteBook("book.qon"), false, false);
+    ASSERT_NE(form->ActivePage(), nullptr);
+    form->Settings().RichExportFileName = Path("old.rtf");
+
+    prompter.AnswerDialog<orrelin::TfrmRichExport>([&](orrelin::TfrmRichExport& d) {
+        EXPECT_EQ(d.OutputFileName, Path("old.rtf"));
+        EXPECT_EQ(d.Formats.FileName, form->Settings().CompanionFileName(".rxf"));
+        prompter.AnswerDialog<orrelin::T_SaveDialog>([&](orrelin::T_SaveDialog& s) {
+            EXPECT_EQ(s.Dialog().directory().absolutePath(), dir.path());
+            s.Dialog().selectFile(QStringLiteral("tree.rtf"));
+            return vcl::mrOk;
+        });
+        d.btnSave->click();
+        d.btnCancel->click();
+        return vcl::mrOk;
+    });
+    ASSERT_TRUE(Run("acFileRichExport"));
+    EXPECT_EQ(prompter.Pending(), 0);
+    EXPECT_EQ(form->Settings().RichExportFileName, Path("tree.rtf"));
+    const std::string text = orrelin::RtfToText(win::ReadFileBytes(Path("tree.rtf")));
+    EXPECT_NE(text.find("1. 第一章\r\n第一章\r\n1-1. 節\r\n本文\r\n.dot\r\n2. second\r\nsecond\r\n"_sj), std::string::npos)
+        << text;
 }
 
 // The main window's plain save dialog: Qt's own dialog without the code strip, in the folder of

@@ -4,6 +4,7 @@
 #include "platform/win/Exception.h"
 #include "platform/win/Files.h"
 #include "myVCL/Jconv.h"
+#include "myVCL/Rtf2text.h"
 #include "storage/Files.h"
 #include "storage/MeDoc.h"
 #include "support/FileBytes.h"
@@ -444,15 +445,201 @@ TEST_F(ExportFiles, PalmDocRoundTrip)
     EXPECT_EQ(again.First()->GetFirstChild()->Text(), "第一章"_sj);
 }
 
-TEST_F(ExportFiles, FilesOfOtherFormatsAreRefused)
+// A tree of some hundred nodes on three levels with Japanese titles and bodies, plain and rich,
+// whose output runs to well over a thousand lines.
+struct GeneratedTree : Tree {
+    std::vector<T_TreeNode*> order;  // pre-order
+
+    GeneratedTree()
+    {
+        T_TreeNode* root = Make(nullptr, "ルート"_sj, "根の本文"_sj, T_TreeNode::kDocTxt);
+        for (int i = 1; i <= 12; ++i) {
+            T_TreeNode* chapter = Make(root, "第"_sj + std::to_string(i) + "章"_sj,
+                                       "章の本文 "_sj + std::to_string(i) + "\r\n.点で始まる行\r\n\r\n末尾  \r\n\r\n"_sj,
+                                       T_TreeNode::kDocTxt);
+            for (int k = 1; k <= 12; ++k) {
+                const std::string n = std::to_string(i) + "-" + std::to_string(k);
+                T_TreeNode* section =
+                    Make(chapter, "節"_sj + n, "{\\rtf1\\ansi\\ansicpg932\\deff0{\\fonttbl{\\f0\\fcharset128 x;}}\\f0 "
+                                           "\\'96\\'7b\\'95\\'b6 " + n + "\\par {\\b \\'91\\'be\\'8e\\'9a}\\par\\par}",
+                         T_TreeNode::kDocRtf);  // "本文 n", "太字" in bold
+                if (k % 4 == 0)
+                    Make(section, "項"_sj + n, k % 8 == 0 ? std::string() : "項の本文"_sj, T_TreeNode::kDocTxt);
+            }
+        }
+    }
+
+    T_TreeNode* Make(T_TreeNode* parent, const std::string& title, const std::string& body, uint8_t docType)
+    {
+        T_TreeNode* node = Add(parent, title, body, docType);
+        order.push_back(node);
+        return node;
+    }
+
+    static std::string OutlineLine(const T_TreeNode& node)
+    {
+        std::string body = node.DocType == T_TreeNode::kDocRtf ? RtfToText(node.Body) : node.Body;
+        for (size_t at = body.find("\r\n"); at != std::string::npos; at = body.find("\r\n", at))
+            body.replace(at, 2, "/");
+        return std::string(static_cast<size_t>(node.Level()) * 2, ' ') + node.Text() + "|" + body + "\n";
+    }
+};
+
+// What an imported node should hold: the title, and the body's text as it was written, trimmed,
+// heading-like lines behind a blank.
+std::string ExpectedOutlineLine(const T_TreeNode& node, bool shielded, bool plainBodies)
+{
+    std::string body = node.DocType == T_TreeNode::kDocRtf ? RtfToText(node.Body) : node.Body;
+    while (!body.empty() && static_cast<unsigned char>(body.back()) <= ' ')
+        body.pop_back();
+    size_t begin = 0;
+    if (node.DocType == T_TreeNode::kDocTxt) {
+        while (begin < body.size() && static_cast<unsigned char>(body[begin]) <= ' ')
+            ++begin;
+    }
+    body.erase(0, begin);
+    if (shielded) {
+        std::string out;
+        for (const std::string& line : SplitTextLines(body)) {
+            if (!out.empty())
+                out += "\r\n";
+            out += line.starts_with('.') ? " " + line : line;
+        }
+        body = out;
+    }
+    if (plainBodies && !body.empty())
+        body += "\r\n";
+    for (size_t at = body.find("\r\n"); at != std::string::npos; at = body.find("\r\n", at))
+        body.replace(at, 2, "/");
+    return std::string(static_cast<size_t>(node.Level()) * 2, ' ') + node.Text() + "|" + body + "\n";
+}
+
+struct RtfCase {
+    const char* name;
+    R_Export options;
+};
+
+R_Export RtfOptions(const std::string& nodeMark, const char* nest, bool titleRet, TNodeType nodeType)
+{
+    R_Export o = Options(nodeMark.c_str(), nest, titleRet, 0);
+    o.Format = 2;
+    o.NodeType = nodeType;
+    return o;
+}
+
+class RtfRoundTrip : public ExportFiles, public ::testing::WithParamInterface<RtfCase> {};
+
+// The whole tree as hierarchical RTF: its text holds every heading and body in order, and read
+// back it gives the same nodes, rich unless plain nodes were asked for.
+TEST_P(RtfRoundTrip, WholeTreeComesBackAsItWas)
+{
+    GeneratedTree tree;
+    R_Export options = GetParam().options;
+    options.FileName = Path("tree.rtf");
+    T_Export out;
+    ASSERT_TRUE(out.Export(options, tree.First()));
+    EXPECT_EQ(out.Counter, static_cast<int>(tree.order.size()));
+
+    const std::string text = RtfToText(win::ReadFileBytes(options.FileName));
+    const bool shielded = options.NodeMark.empty();
+    size_t at = 0;
+    for (const T_TreeNode* node : tree.order) {
+        const std::string heading = options.NodeMark + std::string(static_cast<size_t>(node->Level() + 1), options.NestMark[0]) +
+                                    (options.TitleRet ? "\r\n" : "") + node->Text() + "\r\n";
+        at = text.find(heading, at);
+        ASSERT_NE(at, std::string::npos) << node->Text();
+        at += heading.size();
+        const std::string line = ExpectedOutlineLine(*node, shielded, false);
+        std::string body = line.substr(line.find('|') + 1);
+        body.pop_back();
+        for (size_t slash = body.find('/'); slash != std::string::npos; slash = body.find('/', slash))
+            body.replace(slash, 1, "\r\n");
+        ASSERT_EQ(text.compare(at, body.size(), body), 0) << node->Text();
+        at += body.size();
+    }
+    EXPECT_EQ(at, text.size());
+
+    const bool plain = options.NodeType == TNodeType::eNODE_TXT;
+    Tree back(T_TreeNode::kDocTxt);
+    T_Export in;
+    ASSERT_TRUE(in.Import(options, back.nodes));
+    std::string expected;
+    for (const T_TreeNode* node : tree.order)
+        expected += ExpectedOutlineLine(*node, shielded, plain);
+    std::string got;
+    bool allRich = true;
+    for (vcl::TTreeNode* n = back.nodes.GetFirstNode(); n; n = n->GetNext()) {
+        got += GeneratedTree::OutlineLine(*static_cast<T_TreeNode*>(n));
+        allRich = allRich && static_cast<T_TreeNode*>(n)->DocType == T_TreeNode::kDocRtf;
+    }
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(allRich, !plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(Export, RtfRoundTrip,
+                         ::testing::Values(RtfCase{"Defaults", RtfOptions("", ".", false, TNodeType::eNODE_AUTO)},
+                                           RtfCase{"TitleOnNextLine", RtfOptions("", ".", true, TNodeType::eNODE_RTF)},
+                                           RtfCase{"NodeMark", RtfOptions("■"_sj, "*", false, TNodeType::eNODE_AUTO)},
+                                           RtfCase{"PlainNodes", RtfOptions("", ".", false, TNodeType::eNODE_TXT)}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Headings in the node font, bodies in their own formats; the heading's colour and styles stay
+// with the heading.
+TEST_F(ExportFiles, RtfHeadingsTakeTheNodeFont)
+{
+    Tree tree;
+    T_TreeNode* root = tree.Add(nullptr, "ルート"_sj, "plain");
+    R_Export options;
+    options.Format = 2;
+    options.FileName = Path("font.rtf");
+    options.NodeFont = R_FontDataEx{128, 0x0000FF, "ＭＳ 明朝"_sj, "x", {TFontStyle::fsBold}};
+    T_Export run;
+    ASSERT_TRUE(run.Export(options, root));
+    const std::string rtf = win::ReadFileBytes(options.FileName);
+    EXPECT_NE(rtf.find("{\\colortbl ;\\red255\\green0\\blue0;}"), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("\\fs18\\cf1\\b"), std::string::npos) << rtf;  // size not a number: 9 points
+    EXPECT_NE(rtf.find("\\cf0\\b0 plain"), std::string::npos) << rtf;
+}
+
+// Text before the first heading is the root's body; a heading without body gets none; with no
+// root heading of its own a root is made.
+TEST_F(ExportFiles, RtfImportSplitsAtHeadingLines)
 {
     R_Export options;
     options.FileName = Path("in.rtf");
-    win::WriteFileAtomic(options.FileName, "{\\rtf1\\ansi x}");
-    Tree tree;
+    win::WriteFileAtomic(options.FileName, "{\\rtf1\\ansi\\ansicpg932\\deff0{\\fonttbl{\\f0 x;}}\\f0 intro\\par .a\\par "
+                                           "{\\b bold}\\par  \\par ..b\\par\\par .c\\par tail}");
+    Tree tree(T_TreeNode::kDocTxt);
     T_Export run;
-    EXPECT_THROW(run.Import(options, tree.nodes), vcl::Exception);
-    EXPECT_EQ(tree.nodes.Count(), 0);
+    ASSERT_TRUE(run.Import(options, tree.nodes));
+    std::string got;
+    for (vcl::TTreeNode* n = tree.nodes.GetFirstNode(); n; n = n->GetNext())
+        got += GeneratedTree::OutlineLine(*static_cast<T_TreeNode*>(n));
+    EXPECT_EQ(got, "ルート|intro\n  a|bold\n    b|\n  c|tail\n"_sj);
+    const auto* a = static_cast<T_TreeNode*>(tree.First()->GetFirstChild());
+    EXPECT_NE(a->Body.find("\\b bold"), std::string::npos) << a->Body;
+    EXPECT_EQ(a->GetFirstChild()->Text(), "b");
+    EXPECT_TRUE(static_cast<T_TreeNode*>(a->GetFirstChild())->Body.empty());
+}
+
+// A cancelled RTF export writes nothing, as the other kinds.
+TEST_F(ExportFiles, CancelledRtfExportKeepsTheOldFile)
+{
+    GeneratedTree tree;
+    R_Export options;
+    options.Format = 2;
+    options.FileName = Path("old.rtf");
+    win::WriteFileAtomic(options.FileName, "old");
+    T_CancelToken token;
+    T_Export run;
+    run.CancelToken = &token;
+    run.OnProgress = [&](int counter, int) {
+        if (counter == 100)
+            token.Cancel();
+    };
+    EXPECT_FALSE(run.Export(options, tree.First()));
+    EXPECT_EQ(win::ReadFileBytes(options.FileName), "old");
+    EXPECT_EQ(Entries(), QStringList{"old.rtf"});
 }
 
 } // namespace

@@ -331,6 +331,23 @@ void TRichEditCore::StreamIn(uint32_t format, std::string_view data)
     SelectionMoved();
 }
 
+TRichText TRichEditCore::TakeFront(size_t count)
+{
+    unit_.reset();
+    TRichText front = doc_.TakeFront(count);
+    undoBufferFull_ = true;
+    ++editCount_;
+    anchor_ = caret_ = doc_.Length();
+    pendingFormat_.reset();
+    if (observer_) {
+        observer_->DocumentReset();
+        observer_->SelectionChanged();
+    }
+    Changed();
+    SelectionMoved();
+    return front;
+}
+
 std::string TRichEditCore::StreamOut(uint32_t format) const
 {
     CHARRANGE r{0, doc_.Length()};

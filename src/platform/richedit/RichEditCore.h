@@ -106,6 +106,11 @@ public:
     void StreamIn(uint32_t format, std::string_view data);
     std::string StreamOut(uint32_t format) const;
 
+    // The first `count` lines (all but the last at most) moved out as a document of their own, for
+    // a hidden control that puts the beginning of a long text aside; the caret goes to the end
+    // and the undo unit is dropped, as after a stream-in of the whole content.
+    TRichText TakeFront(size_t count);
+
     // Lines (paragraphs).
     int GetLineCount() const { return static_cast<int>(doc_.ParagraphCount()); }
     int LineIndex(int line) const;     // -1: the caret's line; -1 when there is no such line

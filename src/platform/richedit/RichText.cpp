@@ -4,6 +4,7 @@
 #include "platform/vcl/SysUtils.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace richedit {
@@ -464,6 +465,22 @@ TPiece TRichText::PlainPiece(std::string_view text, int charFormat, int paraForm
         piece.paragraphs.push_back(std::move(p));
     }
     return piece;
+}
+
+TRichText TRichText::TakeFront(size_t count)
+{
+    count = std::min(count, paragraphs_.size() - 1);
+    TRichText front;
+    front.charFormats_ = charFormats_;
+    front.paraFormats_ = paraFormats_;
+    front.paragraphs_.assign(std::make_move_iterator(paragraphs_.begin()),
+                             std::make_move_iterator(paragraphs_.begin() + static_cast<std::ptrdiff_t>(count)));
+    if (front.paragraphs_.empty())
+        front.paragraphs_.emplace_back();
+    paragraphs_.erase(paragraphs_.begin(), paragraphs_.begin() + static_cast<std::ptrdiff_t>(count));
+    front.Invalidate(0);
+    Invalidate(0);
+    return front;
 }
 
 TPiece TRichText::PieceFrom(const TRichText& other)

@@ -175,6 +175,9 @@ public:
     // touches, each with its paragraph format, an empty part keeping the format at its place
     // (the paragraph mark at a paragraph's end).
     TPiece Slice(int from, int to) const;
+    // Moves the first `count` paragraphs (all but the last at most) out into a document of their
+    // own with the same formats; this one keeps the rest.
+    TRichText TakeFront(size_t count);
     // Gives paragraph `i` the paragraph format numbered `id`.
     void SetParagraphFormat(size_t i, int id) { paragraphs_.at(i).format = id; }
 

@@ -16,9 +16,8 @@ constexpr uint32_t kStyleEffects[] = {CFE_BOLD, CFE_ITALIC, CFE_UNDERLINE, CFE_S
 
 void AppendEscaped(std::string& out, unsigned char b)
 {
-    out += "\\'";
-    out += kHex[b >> 4];
-    out += kHex[b & 0x0F];
+    const char escaped[4] = {'\\', '\'', kHex[b >> 4], kHex[b & 0x0F]};
+    out.append(escaped, 4);
 }
 
 // One character of code page 932 as RTF text. `needSpace` tells that the output ends in a control
@@ -35,8 +34,11 @@ void AppendRtfChar(std::string& out, std::string_view ch, bool& needSpace)
         needSpace = false;
     };
     if (ch.size() == 2) {
-        escaped(ch[0]);
-        escaped(ch[1]);
+        const auto lead = static_cast<unsigned char>(ch[0]);
+        const auto trail = static_cast<unsigned char>(ch[1]);
+        const char pair[8] = {'\\', '\'', kHex[lead >> 4], kHex[lead & 0x0F], '\\', '\'', kHex[trail >> 4], kHex[trail & 0x0F]};
+        out.append(pair, 8);
+        needSpace = false;
         return;
     }
     const char c = ch[0];
@@ -60,18 +62,30 @@ void AppendRtfChar(std::string& out, std::string_view ch, bool& needSpace)
 
 class Writer {
 public:
-    Writer(const TRichText& doc, int from, int to) : doc_(doc), from_(from), to_(to)
-    {
-        fontOf_.assign(doc.CharFormatCount(), -1);
-        colorOf_.assign(doc.CharFormatCount(), -1);
-    }
+    struct Range {
+        const TRichText* doc;
+        int from;
+        int to;
+    };
+
+    explicit Writer(std::vector<Range> ranges) : ranges_(std::move(ranges)) {}
 
     std::string Run()
     {
-        doc_.ForEachRun(from_, to_, [this](size_t, int, int, int format) { Register(format); });
-        out_.reserve(static_cast<size_t>(to_ > from_ ? to_ - from_ : 0) * 2 + 256);
+        size_t length = 0;
+        for (const Range& range : ranges_) {
+            Use(*range.doc);
+            range.doc->ForEachRun(range.from, range.to, [this](size_t, int, int, int format) { Register(format); });
+            length += static_cast<size_t>(range.to > range.from ? range.to - range.from : 0);
+        }
+        // Double-byte text takes four bytes a byte; the rest less.
+        out_.reserve(length * 4 + 256);
         Header();
-        doc_.ForEachRun(from_, to_, [this](size_t para, int pf, int pt, int format) { Part(para, pf, pt, format); });
+        for (const Range& range : ranges_) {
+            Use(*range.doc);
+            range.doc->ForEachRun(range.from, range.to,
+                                  [this](size_t para, int pf, int pt, int format) { Part(para, pf, pt, format); });
+        }
         out_ += '}';
         return std::move(out_);
     }
@@ -84,24 +98,38 @@ private:
         uint32_t effects = 0;
     };
 
+    // The document whose runs follow; its format numbers map to the tables through its own maps.
+    void Use(const TRichText& doc)
+    {
+        if (&doc == current_)
+            return;
+        current_ = &doc;
+        paragraph_ = kNone;
+        Maps& maps = maps_[&doc];
+        maps.fontOf.resize(doc.CharFormatCount(), -1);
+        maps.colorOf.resize(doc.CharFormatCount(), -1);
+        fontOf_ = &maps.fontOf;
+        colorOf_ = &maps.colorOf;
+    }
+
     void Register(int format)
     {
         const size_t id = static_cast<size_t>(format);
-        if (fontOf_[id] >= 0)
+        if ((*fontOf_)[id] >= 0)
             return;
-        const TCharAttrs& attrs = doc_.CharAttrs(format);
+        const TCharAttrs& attrs = current_->CharAttrs(format);
         const auto key = std::make_tuple(attrs.face, static_cast<int>(attrs.charset), static_cast<int>(attrs.pitchAndFamily));
         const auto [it, inserted] = fonts_.try_emplace(key, static_cast<int>(fontOrder_.size()));
         if (inserted)
             fontOrder_.push_back(&attrs);
-        fontOf_[id] = it->second;
+        (*fontOf_)[id] = it->second;
         if (attrs.effects & CFE_AUTOCOLOR) {
-            colorOf_[id] = 0;
+            (*colorOf_)[id] = 0;
         } else {
             const auto [c, added] = colors_.try_emplace(attrs.color, static_cast<int>(colorOrder_.size()) + 1);
             if (added)
                 colorOrder_.push_back(attrs.color);
-            colorOf_[id] = c->second;
+            (*colorOf_)[id] = c->second;
         }
     }
 
@@ -153,20 +181,20 @@ private:
     void Part(size_t para, int pf, int pt, int format)
     {
         if (para != paragraph_) {
-            if (paragraph_ != kNone) {
+            if (started_) {
                 out_ += "\\par\r\n";
                 needSpace_ = false;
             }
+            started_ = true;
             paragraph_ = para;
-            const int paraFormat = doc_.Paragraph(para).format;
-            if (!paraWritten_ || doc_.ParaAttrs(paraFormat) != doc_.ParaAttrs(paraFormatWritten_))
-                ParagraphFormat(doc_.ParaAttrs(paraFormat));
-            paraWritten_ = true;
-            paraFormatWritten_ = paraFormat;
+            const TParaAttrs& attrs = current_->ParaAttrs(current_->Paragraph(para).format);
+            if (!paraWritten_ || attrs != *paraWritten_)
+                ParagraphFormat(attrs);
+            paraWritten_ = &attrs;
         }
         CharFormat(format);
-        const std::string& text = doc_.Paragraph(para).text;
-        const TCharAttrs& attrs = doc_.CharAttrs(format);
+        const std::string& text = current_->Paragraph(para).text;
+        const TCharAttrs& attrs = current_->CharAttrs(format);
         const bool bullets = (attrs.effects & kBulletGlyph) != 0;
         // A font whose character set is not code page 932 would read escaped bytes in another
         // code page: such text goes as \u with its code page 932 bytes as the fallback.
@@ -178,6 +206,35 @@ private:
                 out_ += "\\bullet";
                 needSpace_ = true;
                 ++i;
+            } else if (!unicode && IsPlainChar(b)) {
+                // A stretch of characters that stand as they are, in one go.
+                int j = i + 1;
+                while (j < pt && IsPlainChar(static_cast<unsigned char>(text[static_cast<size_t>(j)])) &&
+                       !(bullets && text[static_cast<size_t>(j)] == '?'))
+                    ++j;
+                if (needSpace_)
+                    out_ += ' ';
+                needSpace_ = false;
+                out_.append(text, static_cast<size_t>(i), static_cast<size_t>(j - i));
+                i = j;
+            } else if (!unicode && win::IsDBCSLeadByte(b) && i + 1 < pt) {
+                // Double-byte characters in a row, escaped through a buffer.
+                char buffer[512];
+                size_t n = 0;
+                int j = i;
+                while (j + 1 < pt && n + 8 <= sizeof buffer && win::IsDBCSLeadByte(static_cast<unsigned char>(text[static_cast<size_t>(j)]))) {
+                    for (int k = 0; k < 2; ++k) {
+                        const auto byte = static_cast<unsigned char>(text[static_cast<size_t>(j + k)]);
+                        buffer[n++] = '\\';
+                        buffer[n++] = '\'';
+                        buffer[n++] = kHex[byte >> 4];
+                        buffer[n++] = kHex[byte & 0x0F];
+                    }
+                    j += 2;
+                }
+                out_.append(buffer, n);
+                needSpace_ = false;
+                i = j;
             } else {
                 const int n = win::IsDBCSLeadByte(b) && i + 1 < pt ? 2 : 1;
                 const std::string_view ch = std::string_view(text).substr(static_cast<size_t>(i), static_cast<size_t>(n));
@@ -189,6 +246,8 @@ private:
             }
         }
     }
+
+    static bool IsPlainChar(unsigned char b) noexcept { return b >= 0x20 && b < 0x80 && b != '\\' && b != '{' && b != '}'; }
 
     static bool HoldsCodePage932(uint8_t charset) noexcept
     {
@@ -239,10 +298,10 @@ private:
 
     void CharFormat(int format)
     {
-        const TCharAttrs& attrs = doc_.CharAttrs(format);
-        const int font = fontOf_[static_cast<size_t>(format)];
+        const TCharAttrs& attrs = current_->CharAttrs(format);
+        const int font = (*fontOf_)[static_cast<size_t>(format)];
         const int halfPoints = (attrs.height + 5) / 10;
-        const int color = colorOf_[static_cast<size_t>(format)];
+        const int color = (*colorOf_)[static_cast<size_t>(format)];
         if (font != written_.font)
             Word("f", font);
         if (halfPoints != written_.halfPoints)
@@ -284,14 +343,19 @@ private:
 
     static constexpr size_t kNone = static_cast<size_t>(-1);
 
-    const TRichText& doc_;
-    const int from_;
-    const int to_;
+    struct Maps {
+        std::vector<int> fontOf;
+        std::vector<int> colorOf;
+    };
+
+    const std::vector<Range> ranges_;
     std::string out_;
     bool needSpace_ = false;
 
-    std::vector<int> fontOf_;
-    std::vector<int> colorOf_;
+    const TRichText* current_ = nullptr;
+    std::map<const TRichText*, Maps> maps_;
+    std::vector<int>* fontOf_ = nullptr;
+    std::vector<int>* colorOf_ = nullptr;
     std::map<std::tuple<std::string, int, int>, int> fonts_;
     std::vector<const TCharAttrs*> fontOrder_;
     std::map<COLORREF, int> colors_;
@@ -299,8 +363,8 @@ private:
 
     int uc_ = 1;
     size_t paragraph_ = kNone;
-    bool paraWritten_ = false;
-    int paraFormatWritten_ = 0;
+    bool started_ = false;
+    const TParaAttrs* paraWritten_ = nullptr;
     Written written_;
 };
 
@@ -310,7 +374,18 @@ std::string WriteRtf(const TRichText& doc) { return WriteRtf(doc, 0, doc.Length(
 
 std::string WriteRtf(const TRichText& doc, int from, int to)
 {
-    return Writer(doc, from, to).Run();
+    return Writer({{&doc, from, to}}).Run();
+}
+
+std::string WriteRtf(const std::vector<TRtfSegment>& segments)
+{
+    std::vector<Writer::Range> ranges;
+    ranges.reserve(segments.size());
+    for (const TRtfSegment& s : segments) {
+        const int from = s.doc->ParagraphStart(s.first);
+        ranges.push_back({s.doc, from, s.doc->ParagraphStart(s.last) + static_cast<int>(s.doc->Paragraph(s.last).text.size())});
+    }
+    return Writer(std::move(ranges)).Run();
 }
 
 std::string EscapeRtfText(std::string_view sjis)

@@ -13,11 +13,22 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace richedit {
 
 std::string WriteRtf(const TRichText& doc);
 std::string WriteRtf(const TRichText& doc, int from, int to);
+
+// Whole paragraphs [first, last] of a document.
+struct TRtfSegment {
+    const TRichText* doc = nullptr;
+    size_t first = 0;
+    size_t last = 0;
+};
+// The paragraphs of several documents, in order, written as the one document they make
+// together: the same bytes as WriteRtf of a document holding all of them.
+std::string WriteRtf(const std::vector<TRtfSegment>& segments);
 
 // Code page 932 text (no line breaks: a caller that writes paragraphs puts \par between them)
 // as RTF text for a font of that code page, escaped as WriteRtf escapes it: bytes below 0x20
