@@ -1,3 +1,4 @@
+#include "dialogs/Fuzzy.h"
 #include "grep/HandOver.h"
 #include "grep/ui/GrepDialog.h"
 #include "grep/ui/GrepMain.h"
@@ -241,6 +242,31 @@ TEST_F(GrepGuiTest, OptionsDisableWhatTheyExclude)
     EXPECT_FALSE(dialog.chkNode->isEnabled());
     Click(dialog.chkSkipPassword);
     EXPECT_FALSE(dialog.edtPassword->isEnabled());
+}
+
+// The fuzzy settings button opens the notebook program's fuzzy options on the grep tool's own
+// settings, and only while fuzzy search is on.
+TEST_F(GrepGuiTest, TheFuzzyButtonEditsTheToolsFuzzySettings)
+{
+    auto settings = Settings();
+    TfrmGrep dialog(*settings);
+    dialog.Prepare();
+    dialog.show();
+    ASSERT_TRUE(dialog.btnFuzzy->isVisible());
+    EXPECT_FALSE(dialog.btnFuzzy->isEnabled());
+    Click(dialog.chkFuzzy);
+    ASSERT_TRUE(dialog.btnFuzzy->isEnabled());
+
+    testsupport::ScriptedPrompter prompter;
+    prompter.AnswerDialog<TfrmFuzzy>([&dialog](TfrmFuzzy& d) {
+        EXPECT_EQ(d.parentWidget(), &dialog);
+        d.chkHiraKana->click();
+        d.btnOk->click();
+        return d.result();
+    });
+    dialog.btnFuzzy->click();
+    EXPECT_EQ(prompter.Pending(), 0);
+    EXPECT_EQ(settings->FuzzyData.Fuzzys, TFuzzyOptions{TFuzzyOption::eFUZZY_HIRAKANA});
 }
 
 // Rows hold as many lines as the setting asks, both when it is chosen from the menu and when it

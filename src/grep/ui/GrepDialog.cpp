@@ -1,5 +1,6 @@
 #include "grep/ui/GrepDialog.h"
 
+#include "dialogs/Fuzzy.h"
 #include "grep/GrepSettings.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/FileNames.h"
@@ -120,9 +121,6 @@ TfrmGrep::TfrmGrep(T_GrepIniFile& settings, QWidget* parent) : QDialog(parent), 
     options->addWidget(chkSkipPassword, 4, 0);
     options->addWidget(chkPage, 4, 1);
     layout->addLayout(options);
-    // The fuzzy options belong to the notebook program's dialog; the grep tool keeps their
-    // settings but offers no dialog of its own for them.
-    btnFuzzy->setVisible(false);
 
     auto* grpDocType = new QGroupBox(Q("検索ノード(&D)"), this);
     auto* docRow = new QHBoxLayout(grpDocType);
@@ -154,6 +152,8 @@ TfrmGrep::TfrmGrep(T_GrepIniFile& settings, QWidget* parent) : QDialog(parent), 
 
     connect(btnOk, &QPushButton::clicked, this, [this] { OkClicked(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    // The notebook program's fuzzy options dialog, on the grep tool's own fuzzy settings.
+    connect(btnFuzzy, &QPushButton::clicked, this, [this] { ShowFuzzyDialog(this, settings_.FuzzyData); });
     for (QCheckBox* box : {chkWord, chkCase, chkRegexp, chkFuzzy, chkTitle, chkNode, chkFile, chkSubDir,
                            chkSkipPassword, chkPage})
         connect(box, &QCheckBox::toggled, this, [this] { UpdateStates(); });
