@@ -319,25 +319,22 @@ void TRichEditCore::StreamIn(uint32_t format, std::string_view data)
     }
     unit_.reset();
     doc_ = rtf ? ReadRtf(data, default_) : TRichText::FromPlainText(data, default_, TParaAttrs{});
-    undoBufferFull_ = true;
-    ++editCount_;
-    anchor_ = caret_ = 0;
-    pendingFormat_.reset();
-    if (observer_) {
-        observer_->DocumentReset();
-        observer_->SelectionChanged();
-    }
-    Changed();
-    SelectionMoved();
+    DocumentReplaced(0);
 }
 
 TRichText TRichEditCore::TakeFront(size_t count)
 {
     unit_.reset();
     TRichText front = doc_.TakeFront(count);
+    DocumentReplaced(doc_.Length());
+    return front;
+}
+
+void TRichEditCore::DocumentReplaced(int caret)
+{
     undoBufferFull_ = true;
     ++editCount_;
-    anchor_ = caret_ = doc_.Length();
+    anchor_ = caret_ = caret;
     pendingFormat_.reset();
     if (observer_) {
         observer_->DocumentReset();
@@ -345,7 +342,6 @@ TRichText TRichEditCore::TakeFront(size_t count)
     }
     Changed();
     SelectionMoved();
-    return front;
 }
 
 std::string TRichEditCore::StreamOut(uint32_t format) const

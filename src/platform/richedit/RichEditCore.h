@@ -191,6 +191,9 @@ private:
     void ReplaceDocument(TRichText doc);
     void SelectionMoved();
     void Changed();
+    // After the whole document was replaced or its front taken: no undo, the caret at `caret`,
+    // the observer told of a new document.
+    void DocumentReplaced(int caret);
     void ParagraphRange(size_t& first, size_t& last) const;
 
     TRichText doc_;
