@@ -5,7 +5,7 @@
 
 #include "app/MainDialogs.h"
 #include "app/MainForm.h"
-#include "dialogs/InputLine.h"
+#include "myVCL/ui/InputQueryEx.h"
 #include "myVCL/ui/SysUtils.h"
 #include "pages/AttachListView.h"
 #include "pages/NoteSheet.h"
@@ -118,9 +118,13 @@ void TfrmOrrelin::RenameAttachment(TfraPage& page)
         if (static_cast<int>(i) != index)
             others.push_back(attachments[i].FileName);
 
-    TfrmInputLine prompt(this, "名前の変更"_sj, "添付ファイル名(&N)："_sj, oldName, 40);
+    TfrmInputQueryEx prompt(this);
+    prompt.SetCaption("名前の変更"_sj);
+    prompt.SetValue(0, "添付ファイル名(&N)："_sj);
+    prompt.SetValue(1, oldName);
+    prompt.SetInputWidth(40);
     while (vcl::RunModal(prompt) == vcl::mrOk) {
-        const std::string name = vcl::Trim(prompt.Text());
+        const std::string name = vcl::Trim(prompt.GetValue(1));
         switch (CheckAttachmentRename(name, oldName, others)) {
         case TAttachRename::Unchanged:
             return;

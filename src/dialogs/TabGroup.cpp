@@ -1,7 +1,7 @@
 #include "dialogs/TabGroup.h"
 
-#include "dialogs/InputLine.h"
 #include "dialogs/TabGroupEdit.h"
+#include "myVCL/ui/InputQueryEx.h"
 #include "myVCL/ui/SysUtils.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
@@ -117,10 +117,13 @@ void TfrmTabGroup::btnAddClick()
 {
     if (!openFiles_ || openFiles_->Count() == 0)
         return;
-    TfrmInputLine prompt(this, "タブグループ登録"_sj, "グループ名(&N)："_sj, {}, 32);
+    TfrmInputQueryEx prompt(this);
+    prompt.SetCaption("タブグループ登録"_sj);
+    prompt.SetValue(0, "グループ名(&N)："_sj);
+    prompt.SetInputWidth(32);
     if (vcl::RunModal(prompt) != vcl::mrOk)
         return;
-    const std::string title = vcl::TrimRight(prompt.Text());
+    const std::string title = vcl::TrimRight(prompt.GetValue(1));
     if (title.empty())
         return;
     T_TabGroup* group = list_.Add();

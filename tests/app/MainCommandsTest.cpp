@@ -6,8 +6,8 @@
 
 #include "dialogs/FavoAdd.h"
 #include "dialogs/FavoEdit.h"
-#include "dialogs/InputLine.h"
 #include "dialogs/TabGroup.h"
+#include "myVCL/ui/InputQueryEx.h"
 #include "pages/AttachListView.h"
 #include "pages/NoteControl.h"
 #include "pages/NoteSheet.h"
@@ -22,6 +22,7 @@
 #include "support/ScriptedPrompter.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -210,10 +211,10 @@ TEST_F(MainCommandsTest, RenamingAnAttachmentAsksAgainUntilTheNameWillDo)
     EXPECT_TRUE(Enabled("acAttachSaveAs"));
 
     auto type = [this](const char* expectedStart, const char* text) {
-        prompter.AnswerDialog<TfrmInputLine>([=](TfrmInputLine& d) {
+        prompter.AnswerDialog<TfrmInputQueryEx>([=](TfrmInputQueryEx& d) {
             EXPECT_EQ(d.Caption(), "名前の変更"_sj);
-            EXPECT_EQ(win::QStringToSjis(d.edtInput->text()), expectedStart);
-            d.edtInput->setText(QString::fromUtf8(text));
+            EXPECT_EQ(win::QStringToSjis(d.cmbInput->currentText()), expectedStart);
+            d.cmbInput->setEditText(QString::fromUtf8(text));
             d.btnOk->click();
             return d.result();
         });
@@ -273,8 +274,8 @@ TEST_F(MainCommandsTest, TheTabGroupEditorSavesTheGroupsOnOk)
     EXPECT_FALSE(QFile::exists(QString::fromStdString(groups)));
 
     prompter.AnswerDialog<TfrmTabGroup>([this](TfrmTabGroup& d) {
-        prompter.AnswerDialog<TfrmInputLine>([](TfrmInputLine& input) {
-            input.edtInput->setText("daily");
+        prompter.AnswerDialog<TfrmInputQueryEx>([](TfrmInputQueryEx& input) {
+            input.cmbInput->setEditText("daily");
             input.btnOk->click();
             return input.result();
         });

@@ -1,6 +1,6 @@
-#include "dialogs/InputLine.h"
 #include "dialogs/TabGroup.h"
 #include "dialogs/TabGroupEdit.h"
+#include "myVCL/ui/InputQueryEx.h"
 
 #include "platform/win/Codepage932.h"
 #include "platform/win/Exception.h"
@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -138,12 +139,12 @@ TEST(TabGroupManager, EditsACopyOfTheListAndCopiesItBackOnOk)
         {"nothing", [](TfrmTabGroup&, auto&) {}, true, before, "one* two three"},
         {"add the open files as a group",
          [](TfrmTabGroup& d, testsupport::ScriptedPrompter& p) {
-             p.AnswerDialog<TfrmInputLine>([](TfrmInputLine& q) {
+             p.AnswerDialog<TfrmInputQueryEx>([](TfrmInputQueryEx& q) {
                  ShowActive(q);
-                 EXPECT_EQ(S(q.lblInput->text()), "グループ名(&N)："_sj);
-                 EXPECT_EQ(q.edtInput->text(), "");
-                 QTest::keyClicks(q.edtInput, "desk  ");
-                 QTest::keyClick(q.edtInput, Qt::Key_Return);
+                 EXPECT_EQ(S(q.lblTitle->text()), "グループ名(&N)："_sj);
+                 EXPECT_EQ(q.cmbInput->currentText(), "");
+                 QTest::keyClicks(q.cmbInput->lineEdit(), "desk  ");
+                 QTest::keyClick(q.cmbInput->lineEdit(), Qt::Key_Return);
                  return q.result();
              });
              QTest::mouseClick(d.btnAdd, Qt::LeftButton);
@@ -151,8 +152,8 @@ TEST(TabGroupManager, EditsACopyOfTheListAndCopiesItBackOnOk)
          true, before + " | desk(1): /n/open.qon+r /n/other.qon", "one two three desk*"},
         {"a blank name adds nothing",
          [](TfrmTabGroup& d, testsupport::ScriptedPrompter& p) {
-             p.AnswerDialog<TfrmInputLine>([](TfrmInputLine& q) {
-                 q.edtInput->setText("   ");
+             p.AnswerDialog<TfrmInputQueryEx>([](TfrmInputQueryEx& q) {
+                 q.cmbInput->setEditText("   ");
                  return vcl::mrOk;
              });
              QTest::mouseClick(d.btnAdd, Qt::LeftButton);

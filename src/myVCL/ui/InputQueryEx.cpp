@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace orrelin {
 
 using namespace win::literals;
@@ -57,6 +59,13 @@ TfrmInputQueryEx::TfrmInputQueryEx(QWidget* owner)
 }
 
 void TfrmInputQueryEx::SetCaption(const std::string& caption) { setWindowTitle(win::SjisToQString(caption)); }
+
+void TfrmInputQueryEx::SetInputWidth(int chars)
+{
+    const int width = cmbInput->fontMetrics().horizontalAdvance(QString(chars, QLatin1Char('W')));
+    cmbInput->setMinimumWidth(std::max(cmbInput->minimumWidth(), width));
+    adjustSize();
+}
 
 void TfrmInputQueryEx::SetValue(int index, const std::string& value)
 {

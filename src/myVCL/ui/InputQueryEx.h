@@ -24,6 +24,8 @@ public:
     void SetValue(int index, const std::string& value);
     std::string GetValue(int index) const;
     void SetCaption(const std::string& caption);
+    // Makes the input box wide enough for `chars` "W" characters.
+    void SetInputWidth(int chars);
 
     // False: OK stays disabled while the text without blanks at either end is empty.
     bool AllowEmpty = false;
