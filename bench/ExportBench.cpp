@@ -110,6 +110,7 @@ void ExportRtf(benchmark::State& state)
 }
 BENCHMARK(ExportRtf)->Unit(benchmark::kMillisecond);
 
+// One record after another on one core.
 void PalmDocCompress(benchmark::State& state)
 {
     const std::string& text = Book().text;
@@ -122,6 +123,16 @@ void PalmDocCompress(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(PalmDocCompress)->Unit(benchmark::kMillisecond);
+
+// The whole e-book file as the export writes it: records compressed on every core.
+void PalmDocSave(benchmark::State& state)
+{
+    const std::string& text = Book().text;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(T_MeDoc::SaveToPdb("bench", text).size());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(PalmDocSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void PalmDocDecompress(benchmark::State& state)
 {

@@ -3,12 +3,17 @@
 #include "platform/win/Codepage932.h"
 #include "platform/win/Exception.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace orrelin {
 
@@ -254,6 +259,36 @@ BlockMatcher& Matcher()
 
 } // namespace
 
+std::vector<std::string> T_MeDoc::CompressRecords(std::string_view text, size_t records)
+{
+    // Records are compressed apart from one another (each thread has its own matcher), so a
+    // large book takes every core; small ones stay on the calling thread.
+    std::vector<std::string> compressed(records);
+    const size_t threads = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, (records + 15) / 16});
+    std::atomic<size_t> next{0};
+    std::mutex failureLock;
+    std::exception_ptr failure;
+    const auto work = [&] {
+        try {
+            for (size_t k = next++; k < records; k = next++)
+                compressed[k] = CompressRecord(text.substr(k * kRecordSize, kRecordSize));
+        } catch (...) {
+            const std::lock_guard lock(failureLock);
+            if (!failure)
+                failure = std::current_exception();
+            next = records;
+        }
+    };
+    std::vector<std::jthread> helpers;
+    for (size_t t = 1; t < threads; ++t)
+        helpers.emplace_back(work);
+    work();
+    helpers.clear();  // joins
+    if (failure)
+        std::rethrow_exception(failure);
+    return compressed;
+}
+
 bool T_MeDoc::IsPalmDoc(std::string_view file)
 {
     return file.size() >= kHeaderSize && file.substr(60, 4) == "TEXt" && file.substr(64, 4) == "REAd";
@@ -350,10 +385,7 @@ std::string T_MeDoc::SaveToPdb(std::string_view name, std::string_view text)
     out.append(8, '\0');  // unique-ID seed, next record list
     Put16(out, static_cast<uint32_t>(records + 1));
 
-    std::vector<std::string> compressed;
-    compressed.reserve(records);
-    for (size_t k = 0; k < records; ++k)
-        compressed.push_back(CompressRecord(std::string_view(lf).substr(k * kRecordSize, kRecordSize)));
+    const std::vector<std::string> compressed = CompressRecords(lf, records);
 
     uint32_t offset = static_cast<uint32_t>(80 + 8 * (records + 1));
     for (size_t k = 0; k <= records; ++k) {

@@ -27,6 +27,8 @@ public:
 
     // The whole file for `text` (line breaks become LF) under the database name `name`.
     static std::string SaveToPdb(std::string_view name, std::string_view text);
+    // The first `records` records of `text` (LF line breaks), each compressed on its own.
+    static std::vector<std::string> CompressRecords(std::string_view text, size_t records);
 
     // The database name and the text (line breaks CR LF) of a file.
     static void LoadFromPdb(std::string_view file, std::string& name, std::string& text);

@@ -81,6 +81,24 @@ TEST(MeDocCompress, BlocksRoundTrip)
     EXPECT_LT(T_MeDoc::CompressRecord(blocks[3]).size(), 2048u);
 }
 
+// A book of many records is compressed on several threads: every record comes out as it does on
+// its own, in its place.
+TEST(MeDocCompress, ManyRecordsComeOutAsEachOnItsOwn)
+{
+    std::mt19937 random(11);
+    const std::string japanese = "議事録の下書き、メモ。"_sj;
+    std::string text;
+    while (text.size() < 300 * T_MeDoc::kRecordSize + 123)
+        text += random() % 4 == 0 ? std::string("notebook ") : japanese + "\n";
+    const size_t records = (text.size() + T_MeDoc::kRecordSize - 1) / T_MeDoc::kRecordSize;
+    const std::vector<std::string> compressed = T_MeDoc::CompressRecords(text, records);
+    ASSERT_EQ(compressed.size(), records);
+    for (size_t k = 0; k < records; ++k)
+        ASSERT_EQ(compressed[k], T_MeDoc::CompressRecord(std::string_view(text).substr(k * T_MeDoc::kRecordSize,
+                                                                                       T_MeDoc::kRecordSize)))
+            << "record " << k;
+}
+
 // What the header and the record list of a written file hold.
 TEST(MeDocFile, HeaderAndRecordsAreLaidOutAsReadersExpect)
 {
