@@ -1,5 +1,6 @@
 #include "platform/win/Codepage932.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <iconv.h>
@@ -243,17 +244,55 @@ std::string WideToSjis(std::u16string_view wide)
 std::string SjisToUtf8(std::string_view sjis)
 {
     const Tables& t = T();
-    std::string out(sjis.size() * 3, '\0');  // a half-width kana byte takes three
-    char* d = out.data();
+    // Room for the worst case (a half-width kana byte takes three) is reserved but not written:
+    // the text goes through a small buffer, so that only the memory used is ever touched, which
+    // matters for a text of megabytes.
+    std::string out;
+    out.reserve(sjis.size() * 3);
+    constexpr size_t kChunk = 16384;
+    char buffer[kChunk];
     const auto* p = reinterpret_cast<const unsigned char*>(sjis.data());
     const auto* end = p + sjis.size();
     while (p < end) {
-        p = CopyAscii(p, end, d);
-        if (p < end)
-            WriteUtf8(d, DecodeOne(t, p, end));
+        char* d = buffer;
+        char* const limit = buffer + kChunk - 3;  // one more character always fits
+        while (p < end && d < limit) {
+            p = CopyAscii(p, p + std::min<std::ptrdiff_t>(end - p, limit - d), d);
+            if (p < end)
+                WriteUtf8(d, DecodeOne(t, p, end));
+        }
+        out.append(buffer, static_cast<size_t>(d - buffer));
     }
-    out.resize(static_cast<size_t>(d - out.data()));
     return out;
+}
+
+// Each character's trip is that of the whole text: the UTF-8 of one unit is well formed and
+// stands alone (DecodeOne gives no surrogates), and Utf8ToSjis encodes it back with WriteSjis.
+bool SjisRoundTripsUtf8(std::string_view sjis)
+{
+    const Tables& t = T();
+    const auto* p = reinterpret_cast<const unsigned char*>(sjis.data());
+    const auto* end = p + sjis.size();
+    while (p < end) {
+        while (end - p >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            if (word & 0x8080808080808080ull)
+                break;
+            p += 8;
+        }
+        if (p >= end)
+            break;
+        const unsigned char* start = p;
+        const char16_t unit = DecodeOne(t, p, end);
+        char back[2];
+        char* d = back;
+        WriteSjis(d, unit, t);
+        const auto length = static_cast<size_t>(p - start);
+        if (static_cast<size_t>(d - back) != length || std::memcmp(back, start, length) != 0)
+            return false;
+    }
+    return true;
 }
 
 std::string Utf8ToSjis(std::string_view utf8)

@@ -89,6 +89,10 @@ std::string WideToSjis(std::u16string_view wide);
 std::string SjisToUtf8(std::string_view sjis);
 // Malformed UTF-8 gives one "?" per maximal ill-formed subsequence.
 std::string Utf8ToSjis(std::string_view utf8);
+// True when the text comes back byte for byte from a trip through UTF-8, that is when
+// Utf8ToSjis(SjisToUtf8(sjis)) == sjis, found without building either text. Broken and
+// undefined codes, and duplicate codes of which the code page keeps the other, do not.
+bool SjisRoundTripsUtf8(std::string_view sjis);
 
 QString SjisToQString(std::string_view sjis);
 std::string QStringToSjis(const QString& text);
