@@ -137,9 +137,21 @@ TEST(Codepage932, LongTextConvertsAsItsPieces)
     }
     EXPECT_EQ(win::SjisToUtf8(sjis), utf8);
     EXPECT_EQ(win::Utf8ToSjis(utf8), sjis);
+    EXPECT_EQ(win::SjisUtf8Length(sjis), utf8.size());
+    // In chunks, each of whole characters.
+    std::string chunked;
+    int chunks = 0;
+    win::SjisToUtf8Chunks(sjis, [&](std::string_view chunk) {
+        ++chunks;
+        ASSERT_FALSE(chunk.empty());
+        EXPECT_NE(static_cast<unsigned char>(chunk.front()) & 0xC0, 0x80) << "chunk " << chunks << " starts inside a character";
+        chunked += chunk;
+    });
+    EXPECT_GT(chunks, 1);
+    EXPECT_EQ(chunked, utf8);
 }
 
-// The check that spares building the two texts agrees with building them.
+// The checks that spare building the two texts agree with building them.
 TEST(Codepage932, RoundTripThroughUtf8)
 {
     struct Case { std::string sjis; bool roundTrips; };
@@ -159,6 +171,7 @@ TEST(Codepage932, RoundTripThroughUtf8)
     for (const Case& c : cases) {
         EXPECT_EQ(win::SjisRoundTripsUtf8(c.sjis), c.roundTrips) << c.sjis;
         EXPECT_EQ(win::SjisRoundTripsUtf8(c.sjis), win::Utf8ToSjis(win::SjisToUtf8(c.sjis)) == c.sjis) << c.sjis;
+        EXPECT_EQ(win::SjisUtf8Length(c.sjis), win::SjisToUtf8(c.sjis).size()) << c.sjis;
     }
 }
 

@@ -474,11 +474,9 @@ void TEditor::SetText(std::string_view text)
         adjusted = vcl::AdjustLineBreaks(text);
         text = adjusted;
     }
-    const std::string utf8 = win::SjisToUtf8(text);
-    adjusted = std::string();
     const bool readOnly = Send(SCI_GETREADONLY) != 0;
     Send(SCI_SETREADONLY, 0);
-    ReplaceWholeText(utf8);
+    ReplaceWholeText(text);
     Send(SCI_SETREADONLY, readOnly);
     Send(SCI_EMPTYUNDOBUFFER);
     Send(SCI_SETSAVEPOINT);
@@ -512,9 +510,10 @@ private:
     long undo_;
 };
 
-// Listeners hear of it as of a deletion of the old text and an insertion of the new one, as they
-// would of the same edits made by hand.
-void TEditor::ReplaceWholeText(std::string_view utf8)
+// The new text goes to the engine in chunks as it is converted, into room made for it at once:
+// a text of megabytes is not built in UTF-8 first. Listeners hear of a deletion of the old text
+// and an insertion of the new one, as they would of the same edits made by hand.
+void TEditor::ReplaceWholeText(std::string_view sjis)
 {
     if (Send(SCI_GETLENGTH) > 0) {
         if (OnBeforeDelete)
@@ -525,11 +524,13 @@ void TEditor::ReplaceWholeText(std::string_view utf8)
         }
         WholeTextChanged();
     }
-    if (!utf8.empty()) {
+    if (!sjis.empty()) {
         {
             const BulkChange bulk(*this);
-            Send(SCI_SETTARGETRANGE, 0, 0);
-            SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(utf8.size()), utf8.data());
+            Send(SCI_ALLOCATE, static_cast<unsigned long>(win::SjisUtf8Length(sjis) + 1));
+            win::SjisToUtf8Chunks(sjis, [this](std::string_view utf8) {
+                SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()), utf8.data());
+            });
         }
         WholeTextChanged();
     }

@@ -278,8 +278,8 @@ private:
     // Colours everything again (the scheme, its colours or the break rule changed).
     void Restyle();
     void ReplaceEngineText(long start, long end, std::string_view utf8);
-    // The engine's whole text replaced at once, and what follows from it.
-    void ReplaceWholeText(std::string_view utf8);
+    // The engine's whole text replaced at once by a code page 932 text, and what follows from it.
+    void ReplaceWholeText(std::string_view sjis);
     void WholeTextChanged();
     void ReplaceRange(int64_t start, int64_t end, std::string_view sjis);
     int TextStart() const;
