@@ -484,30 +484,23 @@ void TEditor::SetText(std::string_view text)
     ColourVisible();
 }
 
-// While a whole text is replaced the engine keeps no undo steps (the buffer is emptied after)
-// and sends no change notices: the layout and the lexer take the new text in one pass instead
-// of as a change of lines, and the engine's Qt side does not copy the text into a string of its
-// own for each notice.
+// While a whole text is replaced the engine sends no change notices: the layout and the lexer
+// take the new text in one pass instead of as a change of lines, and the engine's Qt side does
+// not copy the text into a string of its own for each notice. (Undo collection stays on: turning
+// it off would drop an undo group a caller holds open around the change.)
 class TEditor::BulkChange {
 public:
-    explicit BulkChange(TEditor& editor)
-        : editor_(editor), mask_(editor.Send(SCI_GETMODEVENTMASK)), undo_(editor.Send(SCI_GETUNDOCOLLECTION))
+    explicit BulkChange(TEditor& editor) : editor_(editor), mask_(editor.Send(SCI_GETMODEVENTMASK))
     {
         editor_.Send(SCI_SETMODEVENTMASK, 0);
-        editor_.Send(SCI_SETUNDOCOLLECTION, 0);
     }
-    ~BulkChange()
-    {
-        editor_.Send(SCI_SETUNDOCOLLECTION, undo_);
-        editor_.Send(SCI_SETMODEVENTMASK, mask_);
-    }
+    ~BulkChange() { editor_.Send(SCI_SETMODEVENTMASK, mask_); }
     BulkChange(const BulkChange&) = delete;
     BulkChange& operator=(const BulkChange&) = delete;
 
 private:
     TEditor& editor_;
     long mask_;
-    long undo_;
 };
 
 // The new text goes to the engine in chunks as it is converted, into room made for it at once:
