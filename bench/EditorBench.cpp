@@ -1,6 +1,7 @@
 // The plain-text editor with a 10 MB Japanese text file: opening it (read, detect, decode, hand
-// to the engine, lay out the rows) and scrolling to its end, each including the paint that
-// shows the result.
+// to the engine, lay out the rows; bare and in the notebook's colouring editor), typing in it and
+// scrolling to its end, each including the paint that shows the result.
+#include "editors/EditorEx.h"
 #include "editors/EditorExFile.h"
 #include "platform/teditor/Editor.h"
 #include "platform/win/Codepage932.h"
@@ -55,10 +56,11 @@ const std::string& JapaneseFile()
     return path;
 }
 
-std::unique_ptr<ted::TEditor> NewEditor()
+template <typename Editor = ted::TEditor>
+std::unique_ptr<Editor> NewEditor()
 {
     App();
-    auto editor = std::make_unique<ted::TEditor>();
+    auto editor = std::make_unique<Editor>();
     editor->resize(1000, 700);
     editor->show();
     QApplication::processEvents();
@@ -79,6 +81,21 @@ void BM_OpenJapaneseFile(benchmark::State& state)
     state.counters["MB"] = static_cast<double>(editor->TextLength()) / (1 << 20);
 }
 BENCHMARK(BM_OpenJapaneseFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same in the notebook's editor, which colours plain text by its view (numbers among
+// others) and so wraps rows where a colour starts or ends as well.
+void BM_OpenJapaneseFileColoured(benchmark::State& state)
+{
+    const std::string& file = JapaneseFile();
+    auto editor = NewEditor<orrelin::T_EditorEx>();
+    for (auto _ : state) {
+        editor->LoadFromFile(file, orrelin::kFileCodeDetect);
+        editor->viewport()->repaint();
+        benchmark::DoNotOptimize(editor->RowCount());
+    }
+    state.counters["rows"] = editor->RowCount();
+}
+BENCHMARK(BM_OpenJapaneseFileColoured)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ScrollToEnd(benchmark::State& state)
 {

@@ -69,7 +69,7 @@ size_t Count(std::string_view text, char c) { return static_cast<size_t>(std::co
 
 // Bytes the editor cannot show as they are (broken or undefined double-byte codes) would change
 // on the way through it.
-bool SurvivesEditor(std::string_view sjis) { return win::Utf8ToSjis(win::SjisToUtf8(sjis)) == sjis; }
+bool SurvivesEditor(std::string_view sjis) { return win::SjisRoundTripsUtf8(sjis); }
 
 bool Representable(char16_t unit) { return win::EncodeSjisChar(unit) >= 0; }
 
@@ -190,7 +190,8 @@ T_DecodedText DecodeText(std::string_view bytes, uint8_t code)
     default:
         throw vcl::Exception("未サポートコード"_sj);
     }
-    out.Text = vcl::AdjustLineBreaks(out.Text);
+    if (!vcl::LineBreaksAdjusted(out.Text))
+        out.Text = vcl::AdjustLineBreaks(out.Text);
     if (!out.Lossy && !SurvivesEditor(out.Text))
         out.Lossy = true;
     return out;

@@ -122,6 +122,59 @@ TEST(Codepage932, BrokenInputNeverSwallowsABlankOrQuote)
         EXPECT_EQ(win::SjisToWide(c.sjis), c.wide);
 }
 
+// A long text converts as its pieces do, however its characters fall on the converter's inner
+// buffer: runs of ASCII, of three-byte half-width kana and of kanji, each longer than the buffer.
+TEST(Codepage932, LongTextConvertsAsItsPieces)
+{
+    const std::string pieces[] = {std::string(20000, 'a'), std::string(9000, '\xb1'), "漢字"_sj, "x", "\r\n",
+                                  "ｶﾅ"_sj, std::string(7, 'b')};
+    std::string sjis;
+    std::string utf8;
+    for (int round = 0; round < 400; ++round) {
+        const std::string& piece = pieces[(round * 3 + round / 7) % std::size(pieces)];
+        sjis += piece;
+        utf8 += win::SjisToUtf8(piece);
+    }
+    EXPECT_EQ(win::SjisToUtf8(sjis), utf8);
+    EXPECT_EQ(win::Utf8ToSjis(utf8), sjis);
+    EXPECT_EQ(win::SjisUtf8Length(sjis), utf8.size());
+    // In chunks, each of whole characters.
+    std::string chunked;
+    int chunks = 0;
+    win::SjisToUtf8Chunks(sjis, [&](std::string_view chunk) {
+        ++chunks;
+        ASSERT_FALSE(chunk.empty());
+        EXPECT_NE(static_cast<unsigned char>(chunk.front()) & 0xC0, 0x80) << "chunk " << chunks << " starts inside a character";
+        chunked += chunk;
+    });
+    EXPECT_GT(chunks, 1);
+    EXPECT_EQ(chunked, utf8);
+}
+
+// The checks that spare building the two texts agree with building them.
+TEST(Codepage932, RoundTripThroughUtf8)
+{
+    struct Case { std::string sjis; bool roundTrips; };
+    const Case cases[] = {
+        {"", true},
+        {"plain ASCII text that runs past eight bytes\r\n", true},
+        {"日本語のテキスト、ｶﾀｶﾅ。"_sj, true},
+        {std::string("a\0b", 3), true},
+        {"\x80\xa0\xfd\xfe\xff", true},   // single bytes Windows defines
+        {"abc\x81", false},                  // lead byte at the end
+        {"\x81\"", false},                  // lead byte before a non-trail byte
+        {"abcdefghij\x85\x40", false},       // undefined pair after an ASCII run
+        {"\x87\x90", false},                // ≒ of the NEC row comes back from JIS row 2
+        {"\xed\x40", false},                // an NEC-selected IBM code comes back as the IBM one
+        {"\xfa\x40", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(win::SjisRoundTripsUtf8(c.sjis), c.roundTrips) << c.sjis;
+        EXPECT_EQ(win::SjisRoundTripsUtf8(c.sjis), win::Utf8ToSjis(win::SjisToUtf8(c.sjis)) == c.sjis) << c.sjis;
+        EXPECT_EQ(win::SjisUtf8Length(c.sjis), win::SjisToUtf8(c.sjis).size()) << c.sjis;
+    }
+}
+
 TEST(Codepage932, Utf8SequenceLengthTakesWellFormedSequencesOnly)
 {
     const struct {

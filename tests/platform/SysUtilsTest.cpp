@@ -91,8 +91,12 @@ TEST(SysUtils, AdjustLineBreaks)
 {
     const struct { const char* in; const char* out; } cases[] = {
         {"a\nb", "a\r\nb"}, {"a\rb", "a\r\nb"}, {"a\r\nb", "a\r\nb"}, {"\n\r", "\r\n\r\n"},
-        {"a\r\r\nb\n", "a\r\n\r\nb\r\n"}, {"", ""},
+        {"a\r\r\nb\n", "a\r\n\r\nb\r\n"}, {"", ""}, {"\r\n\r\n", "\r\n\r\n"}, {"\n", "\r\n"},
+        {"\r", "\r\n"}, {"ab\r", "ab\r\n"}, {"\nab", "\r\nab"}, {"a\r\n\nb", "a\r\n\r\nb"}, {"abc", "abc"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(vcl::AdjustLineBreaks(c.in), c.out) << c.in;
+        // The check that lets a caller skip the copy agrees with it.
+        EXPECT_EQ(vcl::LineBreaksAdjusted(c.in), std::string_view(c.in) == c.out) << c.in;
+    }
 }

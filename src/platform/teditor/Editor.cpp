@@ -469,17 +469,76 @@ std::string TEditor::Text() const
 
 void TEditor::SetText(std::string_view text)
 {
-    const std::string utf8 = win::SjisToUtf8(vcl::AdjustLineBreaks(text));
+    std::string adjusted;
+    if (!vcl::LineBreaksAdjusted(text)) {
+        adjusted = vcl::AdjustLineBreaks(text);
+        text = adjusted;
+    }
     const bool readOnly = Send(SCI_GETREADONLY) != 0;
     Send(SCI_SETREADONLY, 0);
-    Send(SCI_CLEARALL);
-    Send(SCI_SETTARGETRANGE, 0, 0);
-    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(utf8.size()), utf8.empty() ? "" : utf8.data());
+    ReplaceWholeText(text);
     Send(SCI_SETREADONLY, readOnly);
     Send(SCI_EMPTYUNDOBUFFER);
     Send(SCI_SETSAVEPOINT);
     Send(SCI_GOTOPOS, 0);
     ColourVisible();
+}
+
+// While a whole text is replaced the engine sends no change notices: the layout and the lexer
+// take the new text in one pass instead of as a change of lines, and the engine's Qt side does
+// not copy the text into a string of its own for each notice. (Undo collection stays on: turning
+// it off would drop an undo group a caller holds open around the change.)
+class TEditor::BulkChange {
+public:
+    explicit BulkChange(TEditor& editor) : editor_(editor), mask_(editor.Send(SCI_GETMODEVENTMASK))
+    {
+        editor_.Send(SCI_SETMODEVENTMASK, 0);
+    }
+    ~BulkChange() { editor_.Send(SCI_SETMODEVENTMASK, mask_); }
+    BulkChange(const BulkChange&) = delete;
+    BulkChange& operator=(const BulkChange&) = delete;
+
+private:
+    TEditor& editor_;
+    long mask_;
+};
+
+// The new text goes to the engine in chunks as it is converted, into room made for it at once:
+// a text of megabytes is not built in UTF-8 first. Listeners hear of a deletion of the old text
+// and an insertion of the new one, as they would of the same edits made by hand.
+void TEditor::ReplaceWholeText(std::string_view sjis)
+{
+    if (Send(SCI_GETLENGTH) > 0) {
+        if (OnBeforeDelete)
+            OnBeforeDelete(0, TextLength());
+        {
+            const BulkChange bulk(*this);
+            Send(SCI_CLEARALL);
+        }
+        WholeTextChanged();
+    }
+    if (!sjis.empty()) {
+        {
+            const BulkChange bulk(*this);
+            Send(SCI_ALLOCATE, static_cast<unsigned long>(win::SjisUtf8Length(sjis) + 1));
+            win::SjisToUtf8Chunks(sjis, [this](std::string_view utf8) {
+                SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()), utf8.data());
+            });
+        }
+        WholeTextChanged();
+    }
+}
+
+void TEditor::WholeTextChanged()
+{
+    const int before = layout_.LineCount();
+    // The lexer first: the layout reads the styles of the lines it wraps.
+    lexer_->TextReplaced();
+    RebuildLayout();
+    if (layout_.LineCount() != before && OnLinesChanged)
+        OnLinesChanged(before, layout_.LineCount());
+    if (OnChange)
+        OnChange();
 }
 
 void TEditor::ColourVisible()

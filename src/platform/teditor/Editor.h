@@ -253,6 +253,7 @@ private:
     friend class TEditorLexer;
     class LineSource;
     class RowSourceImpl;
+    class BulkChange;
 
     long Send(unsigned msg, unsigned long w = 0, long l = 0) const;
     std::string_view LineUtf8(int line) const;
@@ -277,6 +278,9 @@ private:
     // Colours everything again (the scheme, its colours or the break rule changed).
     void Restyle();
     void ReplaceEngineText(long start, long end, std::string_view utf8);
+    // The engine's whole text replaced at once by a code page 932 text, and what follows from it.
+    void ReplaceWholeText(std::string_view sjis);
+    void WholeTextChanged();
     void ReplaceRange(int64_t start, int64_t end, std::string_view sjis);
     int TextStart() const;
     QRect TextArea() const;

@@ -62,6 +62,11 @@ int TEditorLexer::LineCount() const
     return static_cast<int>(editor_.Send(QsciScintillaBase::SCI_GETLINECOUNT));
 }
 
+void TEditorLexer::TextReplaced()
+{
+    states_.assign(std::max(LineCount(), 1), TRowAttributeData{});
+    valid_ = 1;
+}
 
 void TEditorLexer::Restyle()
 {

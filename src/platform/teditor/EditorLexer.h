@@ -31,6 +31,8 @@ public:
     void LinesReplaced(int first, int oldCount, int newCount);
     // The scheme or its colours changed: forget styles and states, colour again.
     void Restyle();
+    // The whole text was replaced: the states at the line starts are computed again.
+    void TextReplaced();
     // The scheme's state at the start of a line.
     TRowAttributeData StateAt(int line);
     // Colours the text up to `position` now, outside the engine's painting.

@@ -99,24 +99,13 @@ void TTextLayout::Positions(std::string_view text, std::vector<double>& x) const
     x[text.size()] = at;
 }
 
-// The engine's wrapping, replayed character by character, with the breaks the lexer adds chosen
-// on the way (see the header).
-void TTextLayout::Wrap(std::string_view text, std::string_view styles, std::vector<RowStart>& rows)
+// The line's characters with their positions, as the wrapping rule walks them; returns the
+// line's width.
+double TTextLayout::Measure(std::string_view text, std::vector<Char>& chars, int32_t& sjis)
 {
-    const double width = geometry_.WrapWidth;
-    struct Char {
-        int32_t byte;
-        int32_t sjis;
-        double left;
-        double right;
-        char32_t code;
-        bool blank;
-        bool multi;
-    };
-    thread_local std::vector<Char> chars;
     chars.clear();
     double at = 0;
-    int32_t sjis = 0;
+    sjis = 0;
     for (size_t i = 0; i < text.size();) {
         char32_t c = 0;
         const int n = DecodeUtf8(text, i, c);
@@ -126,13 +115,22 @@ void TTextLayout::Wrap(std::string_view text, std::string_view styles, std::vect
         at = right;
         i += n;
     }
+    return at;
+}
+
+// The engine's wrapping, replayed character by character over the measured characters of a
+// line of `length` UTF-8 bytes, with the breaks the lexer adds chosen on the way (see the header).
+void TTextLayout::Wrap(const std::vector<Char>& chars, int32_t length, int32_t sjis, std::string_view styles,
+                       std::vector<RowStart>& rows) const
+{
+    const double width = geometry_.WrapWidth;
     const int count = static_cast<int>(chars.size());
+    const double end = count > 0 ? chars.back().right : 0;
     auto startOf = [&](int k, bool added) {
-        return k < count ? RowStart{chars[k].byte, chars[k].sjis, added}
-                         : RowStart{static_cast<int32_t>(text.size()), sjis, added};
+        return k < count ? RowStart{chars[k].byte, chars[k].sjis, added} : RowStart{length, sjis, added};
     };
-    auto leftOf = [&](int k) { return k < count ? chars[k].left : at; };
-    const bool styled = styles.size() == text.size();
+    auto leftOf = [&](int k) { return k < count ? chars[k].left : end; };
+    const bool styled = styles.size() == static_cast<size_t>(length);
     // Breaks the engine takes by itself: after a blank, and where a scheme's colour changes.
     auto given = [&](int k) {
         return (chars[k - 1].blank && !chars[k].blank) ||
@@ -182,11 +180,10 @@ void TTextLayout::Wrap(std::string_view text, std::string_view styles, std::vect
 
 TTextLayout::LineInfo TTextLayout::LayoutLine(const TLineSource& source, int line, std::vector<RowStart>& rows)
 {
-    std::string_view text = source.LineUtf8(line);
-    const int eol = source.EolLength(line);
+    const std::string_view text = source.LineUtf8(line);
     LineInfo info;
     info.utf8 = static_cast<int32_t>(text.size());
-    info.eol = static_cast<uint8_t>(eol);
+    info.eol = static_cast<uint8_t>(source.EolLength(line));
     const size_t before = rows.size();
     rows.push_back(RowStart{});
 
@@ -199,28 +196,25 @@ TTextLayout::LineInfo TTextLayout::LayoutLine(const TLineSource& source, int lin
     }
     info.ascii = ascii;
     const bool wrapping = geometry_.WrapWidth > 0 && !text.empty();
-    // While wrapping, the pass over the characters also finds the line's width: a line that
-    // ends before the wrap width is one row, without replaying the wrapping rule over it (Wrap
-    // adds the same advances in the same order, so it would find no break either).
-    double width = 0;
-    if (ascii && !wrapping) {
-        info.sjis = info.utf8;
-    } else {
-        int32_t sjis = 0;
-        for (size_t i = 0; i < text.size();) {
-            char32_t c = 0;
-            i += DecodeUtf8(text, i, c);
-            sjis += SjisLength(c);
-            if (wrapping)
-                width = c == '\t' ? NextTabStop(width, geometry_.TabWidth) : width + widths_.Advance(c);
+    if (!wrapping) {
+        if (ascii) {
+            info.sjis = info.utf8;
+        } else {
+            int32_t sjis = 0;
+            for (size_t i = 0; i < text.size();) {
+                char32_t c = 0;
+                i += DecodeUtf8(text, i, c);
+                sjis += SjisLength(c);
+            }
+            info.sjis = sjis;
         }
-        info.sjis = sjis;
-    }
-
-    if (wrapping && width >= geometry_.WrapWidth) {
-        scratchStyles_.assign(source.LineStyles(line));
-        text = source.LineUtf8(line);
-        Wrap(text, scratchStyles_, rows);
+    } else {
+        // One pass measures the characters; a line that ends before the wrap width is one row,
+        // without replaying the wrapping rule over it (it would find no break either). The text
+        // is not read after the styles: reading them may move the engine's text.
+        const double width = Measure(text, scratchChars_, info.sjis);
+        if (width >= geometry_.WrapWidth)
+            Wrap(scratchChars_, info.utf8, info.sjis, source.LineStyles(line), rows);
     }
     info.rows = static_cast<int32_t>(rows.size() - before);
     return info;

@@ -145,9 +145,22 @@ private:
         bool ascii = true;
     };
 
+    // A character of a line being wrapped.
+    struct Char {
+        int32_t byte;   // UTF-8 offset in the line
+        int32_t sjis;   // code page 932 offset in the line
+        double left;    // x of its left and right edges in line coordinates
+        double right;
+        char32_t code;
+        bool blank;
+        bool multi;     // more than one UTF-8 byte
+    };
+
     // Lays out one line: its info and its row starts appended to `rows`.
     LineInfo LayoutLine(const TLineSource& source, int line, std::vector<RowStart>& rows);
-    void Wrap(std::string_view text, std::string_view styles, std::vector<RowStart>& rows);
+    double Measure(std::string_view text, std::vector<Char>& chars, int32_t& sjis);
+    void Wrap(const std::vector<Char>& chars, int32_t length, int32_t sjis, std::string_view styles,
+              std::vector<RowStart>& rows) const;
     void EnsureRowIndex(int line) const;
     void EnsureSjisIndex(int line) const;
     void Invalidate(int line);
@@ -157,8 +170,7 @@ private:
     TLineBreakRule breakRule_;
     std::vector<LineInfo> lines_;
     std::vector<RowStart> rowStarts_;
-    std::vector<double> scratchX_;
-    std::string scratchStyles_;
+    std::vector<Char> scratchChars_;
     // Prefix indexes, valid for lines below the *Valid_ marks.
     mutable std::vector<int32_t> firstRow_;
     mutable std::vector<int64_t> sjisStart_;

@@ -187,6 +187,20 @@ std::string AdjustLineBreaks(std::string_view s)
     return out;
 }
 
+bool LineBreaksAdjusted(std::string_view s) noexcept
+{
+    // Every LF follows a CR and every CR comes before an LF.
+    for (size_t i = s.find('\n'); i != std::string_view::npos; i = s.find('\n', i + 1)) {
+        if (i == 0 || s[i - 1] != '\r')
+            return false;
+    }
+    for (size_t i = s.find('\r'); i != std::string_view::npos; i = s.find('\r', i + 1)) {
+        if (i + 1 == s.size() || s[i + 1] != '\n')
+            return false;
+    }
+    return true;
+}
+
 std::string IntToStr(int64_t value) { return std::to_string(value); }
 
 std::optional<int64_t> TryStrToInt64(std::string_view s)

@@ -48,6 +48,8 @@ bool AnsiSameText(std::string_view a, std::string_view b);
 
 // CR LF, a lone CR and a lone LF all become CR LF.
 std::string AdjustLineBreaks(std::string_view s);
+// True when every line break of `s` is already CR LF, so that AdjustLineBreaks would copy it as it is.
+bool LineBreaksAdjusted(std::string_view s) noexcept;
 
 std::string IntToStr(int64_t value);
 // Decimal, or hexadecimal after "$", "0x" or "0X"; an optional sign; leading blanks allowed.

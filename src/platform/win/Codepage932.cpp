@@ -1,5 +1,6 @@
 #include "platform/win/Codepage932.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <iconv.h>
@@ -240,20 +241,125 @@ std::string WideToSjis(std::u16string_view wide)
     return out;
 }
 
-std::string SjisToUtf8(std::string_view sjis)
+void SjisToUtf8Chunks(std::string_view sjis, const std::function<void(std::string_view)>& sink)
 {
     const Tables& t = T();
-    std::string out(sjis.size() * 3, '\0');  // a half-width kana byte takes three
-    char* d = out.data();
+    constexpr size_t kChunk = 16384;
+    char buffer[kChunk];
     const auto* p = reinterpret_cast<const unsigned char*>(sjis.data());
     const auto* end = p + sjis.size();
     while (p < end) {
-        p = CopyAscii(p, end, d);
-        if (p < end)
-            WriteUtf8(d, DecodeOne(t, p, end));
+        char* d = buffer;
+        char* const limit = buffer + kChunk - 3;  // one more character always fits
+        while (p < end && d < limit) {
+            p = CopyAscii(p, p + std::min<std::ptrdiff_t>(end - p, limit - d), d);
+            if (p < end)
+                WriteUtf8(d, DecodeOne(t, p, end));
+        }
+        sink(std::string_view(buffer, static_cast<size_t>(d - buffer)));
     }
-    out.resize(static_cast<size_t>(d - out.data()));
+}
+
+std::string SjisToUtf8(std::string_view sjis)
+{
+    // Room for the worst case (a half-width kana byte takes three) is reserved but not written:
+    // the text comes in chunks, so that only the memory used is ever touched, which matters for
+    // a text of megabytes.
+    std::string out;
+    out.reserve(sjis.size() * 3);
+    SjisToUtf8Chunks(sjis, [&out](std::string_view chunk) { out.append(chunk); });
     return out;
+}
+
+size_t SjisUtf8Length(std::string_view sjis)
+{
+    const Tables& t = T();
+    const auto* p = reinterpret_cast<const unsigned char*>(sjis.data());
+    const auto* end = p + sjis.size();
+    size_t length = 0;
+    while (p < end) {
+        if (*p < 0x80) {
+            ++p;
+            ++length;
+            continue;
+        }
+        const char16_t unit = DecodeOne(t, p, end);
+        length += unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
+    }
+    return length;
+}
+
+namespace {
+
+// Whether each single byte and each double-byte code comes back from a trip through UTF-8. A
+// character's trip is that of any text holding it: the UTF-8 of one unit is well formed and
+// stands alone (DecodeOne gives no surrogates), and Utf8ToSjis encodes it back with WriteSjis.
+struct TripTables {
+    std::array<bool, 256> single{};
+    std::array<std::array<bool, 256>, kLeadCount> pair{};
+
+    explicit TripTables(const Tables& t)
+    {
+        const auto trips = [&t](const unsigned char* code, size_t length) {
+            const unsigned char* p = code;
+            const char16_t unit = DecodeOne(t, p, code + length);
+            char back[2];
+            char* d = back;
+            WriteSjis(d, unit, t);
+            return static_cast<size_t>(p - code) == length && static_cast<size_t>(d - back) == length &&
+                   std::memcmp(back, code, length) == 0;
+        };
+        for (unsigned b = 0; b < 256; ++b) {
+            const auto byte = static_cast<unsigned char>(b);
+            if (!IsDBCSLeadByte(byte))
+                single[b] = trips(&byte, 1);
+        }
+        for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+            if (!IsDBCSLeadByte(static_cast<unsigned char>(lead)))
+                continue;
+            for (unsigned trail = 0; trail < 256; ++trail) {
+                const unsigned char code[2] = {static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)};
+                pair[LeadIndex(code[0])][trail] = IsDBCSTrailByte(code[1]) && trips(code, 2);
+            }
+        }
+    }
+};
+
+const TripTables& Trips()
+{
+    static const auto trips = std::make_unique<const TripTables>(T());
+    return *trips;
+}
+
+} // namespace
+
+bool SjisRoundTripsUtf8(std::string_view sjis)
+{
+    const TripTables& trips = Trips();
+    const auto* p = reinterpret_cast<const unsigned char*>(sjis.data());
+    const auto* end = p + sjis.size();
+    while (p < end) {
+        while (end - p >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            if (word & 0x8080808080808080ull)
+                break;
+            p += 8;
+        }
+        if (p >= end)
+            break;
+        const unsigned char b = *p;
+        if (!IsDBCSLeadByte(b)) {
+            if (!trips.single[b])
+                return false;
+            ++p;
+        } else if (end - p >= 2 && trips.pair[LeadIndex(b)][p[1]]) {
+            p += 2;
+        } else {
+            return false;  // a broken lead byte, or a code that does not come back
+        }
+    }
+    return true;
 }
 
 std::string Utf8ToSjis(std::string_view utf8)

@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -87,8 +89,17 @@ std::u16string SjisToWide(std::string_view sjis);
 std::string WideToSjis(std::u16string_view wide);
 
 std::string SjisToUtf8(std::string_view sjis);
+// SjisToUtf8 in pieces, for a large text that goes on elsewhere: `sink` is handed the UTF-8 text
+// in consecutive chunks of whole characters, a few kilobytes each, valid during the call.
+void SjisToUtf8Chunks(std::string_view sjis, const std::function<void(std::string_view)>& sink);
+// The length of SjisToUtf8(sjis), found without building it.
+size_t SjisUtf8Length(std::string_view sjis);
 // Malformed UTF-8 gives one "?" per maximal ill-formed subsequence.
 std::string Utf8ToSjis(std::string_view utf8);
+// True when the text comes back byte for byte from a trip through UTF-8, that is when
+// Utf8ToSjis(SjisToUtf8(sjis)) == sjis, found without building either text. Broken and
+// undefined codes, and duplicate codes of which the code page keeps the other, do not.
+bool SjisRoundTripsUtf8(std::string_view sjis);
 
 QString SjisToQString(std::string_view sjis);
 std::string QStringToSjis(const QString& text);

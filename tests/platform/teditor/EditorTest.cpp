@@ -417,6 +417,62 @@ TEST_F(EditorTest, ChangeEventsReportLinesAndDeletions)
     EXPECT_EQ(changes, 1);
 }
 
+// A new text is laid out in one pass, but listeners hear of it as of the old text deleted and the
+// new one inserted; it leaves nothing to undo, and edits after it are reported and undone again.
+TEST_F(EditorTest, SetTextReportsADeletionAndAnInsertion)
+{
+    struct Case {
+        const char* before;
+        const char* after;
+        std::vector<std::pair<int64_t, int64_t>> deleted;
+        std::vector<std::pair<int, int>> lineCounts;
+        int changes;
+    };
+    const Case cases[] = {
+        {"a\r\nb\r\nc", "x\r\ny", {{0, 7}}, {{3, 1}, {1, 2}}, 2},
+        {"", "x\r\ny", {}, {{1, 2}}, 1},
+        {"abc", "", {{0, 3}}, {}, 1},
+        {"abc", "xyz", {{0, 3}}, {}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.before) + " -> " + c.after);
+        editor->OnChange = nullptr;
+        editor->OnBeforeDelete = nullptr;
+        editor->OnLinesChanged = nullptr;
+        editor->SetText(c.before);
+        int changes = 0;
+        std::vector<std::pair<int64_t, int64_t>> deleted;
+        std::vector<std::pair<int, int>> lineCounts;
+        editor->OnChange = [&] { ++changes; };
+        editor->OnBeforeDelete = [&](int64_t start, int64_t length) { deleted.emplace_back(start, length); };
+        editor->OnLinesChanged = [&](int before, int after) {
+            lineCounts.emplace_back(before, after);
+            EXPECT_EQ(editor->LineCount(), after) << "the rows are in step when listeners hear";
+        };
+        editor->SetText(c.after);
+        EXPECT_EQ(editor->Text(), c.after);
+        EXPECT_EQ(deleted, c.deleted);
+        EXPECT_EQ(lineCounts, c.lineCounts);
+        EXPECT_EQ(changes, c.changes);
+        EXPECT_FALSE(editor->CanUndo());
+
+        changes = 0;
+        editor->SetSelStart(editor->TextLength());
+        editor->SetSelText("!\r\n");
+        EXPECT_EQ(changes, 1);
+        EXPECT_EQ(editor->LineCount(), editor->SendScintilla(S::SCI_GETLINECOUNT));
+        ASSERT_TRUE(editor->CanUndo());
+        editor->Undo();
+        EXPECT_EQ(editor->Text(), c.after);
+
+        // Inside an update that groups the changes for undo.
+        editor->Lines().BeginUpdate();
+        editor->SetText(c.before);
+        editor->Lines().EndUpdate();
+        EXPECT_EQ(editor->Text(), c.before);
+    }
+}
+
 TEST_F(EditorTest, ExpandTabAndWordSelection)
 {
     editor->SetTabSpaceCount(4);
