@@ -114,8 +114,8 @@ void SpansToBlocks(std::string& html, std::string_view prefix)
 // it, so that every span ends where the converter closes it.
 void NestParagraphs(std::string& html)
 {
-    constexpr std::string_view kParagraph = "<p>";
-    constexpr std::string_view kClose = "</span>";
+    static constexpr std::string_view kParagraph = "<p>";
+    static constexpr std::string_view kClose = "</span>";
     // Calls `paragraph` (position of the "<p>", its end, the spans open in its block) for each
     // "<p>" inside spans.
     const auto scan = [&html](const auto& paragraph) {
@@ -142,7 +142,7 @@ void NestParagraphs(std::string& html)
     // The size first: the page can be large, and growing it step by step costs more than the
     // counting.
     size_t extra = 0;
-    scan([&extra, kClose](size_t, size_t, const std::vector<std::string_view>& spans) {
+    scan([&extra](size_t, size_t, const std::vector<std::string_view>& spans) {
         extra += spans.size() * kClose.size();
         for (const std::string_view open : spans)
             extra += open.size();
