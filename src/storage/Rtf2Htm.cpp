@@ -620,7 +620,7 @@ void T_Rtf2Htm::WordWithNumber(std::string_view name, int32_t n)
             TabSpan(std::min(n, kTabStops) - 1);
             lineStart_ = false;
         } else {
-            pending_.append(static_cast<size_t>(n), '\t');
+            pending_.append(static_cast<size_t>(std::min(n, kTabStops)), '\t');
         }
     }
 }

@@ -274,6 +274,7 @@ TEST(Rtf2Htm, Tabs)
          "a<span class=\"italic\">\tb</span>\r\n<p><span class=\"italic\">c</span>"},
         {"count beyond the tab stops", "{\\rtf1\\tab99 x}", "<span style=\"width:1152pt\"></span>x\r\n"},
         {"count of none", "{\\rtf1 a\\tab0 b}", "ab\r\n"},
+        {"count beyond the tab stops after text", "{\\rtf1 x\\tab666666666 y}", "x" + std::string(32, '\t') + "y\r\n"},
         // A literal "\tab" typed before a tab is text, not the start of a run.
         {"escaped backslash before a tab", "{\\rtf1 a\\\\tab\\tab b}", "a\\tab\tb\r\n"},
     });
