@@ -216,9 +216,10 @@ void T_EditorEx::LinesChanged(int oldCount, int newCount)
         int ref = deletedLine_;
         bool addAtRef = false;
         if (ref < 0) {
+            // Asks only for the rows up to the caret's: a new text is laid out as it is shown.
             const int caretRow = Row();
-            ref = caretRow < RowCount() ? RowToLine(caretRow) : newCount - 1;
-            addAtRef = Col() == 0 && caretRow != RowCount() - 1;
+            ref = HasRow(caretRow) ? RowToLine(caretRow) : newCount - 1;
+            addAtRef = Col() == 0 && (!HasRow(caretRow) || HasRow(caretRow + 1));
         }
         const bool changed = ShiftRowMarks(rowMarks_, delta, newCount, ref, addAtRef, deletedLine_, deletedCount_);
         ShiftRowMarks(spareRowMarks_, delta, newCount, ref, addAtRef, deletedLine_, deletedCount_);

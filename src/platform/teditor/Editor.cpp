@@ -162,6 +162,10 @@ TEditor::TEditor(QWidget* parent)
 
     lexer_ = std::make_unique<TEditorLexer>(*this);
     ruler_ = new TRulerStrip(*this);
+    layoutTimer_ = new QTimer(this);
+    layoutTimer_->setSingleShot(true);
+    layoutTimer_->setInterval(0);
+    connect(layoutTimer_, &QTimer::timeout, this, &TEditor::LayOutIdle);
 
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this, &TEditor::OnModified);
     connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, &TEditor::OnUpdateUi);
@@ -382,7 +386,22 @@ void TEditor::UpdateGeometry(bool force)
 
 void TEditor::RebuildLayout()
 {
-    layout_.Rebuild(*lineSource_, static_cast<int>(Send(SCI_GETLINECOUNT)));
+    layout_.Reset(*lineSource_, static_cast<int>(Send(SCI_GETLINECOUNT)));
+    if (!layout_.Complete())
+        layoutTimer_->start();
+}
+
+// One slice of the rows nobody has asked for yet, short enough that input waits no longer than
+// it would for a paint. A hidden editor waits until it shows.
+void TEditor::LayOutIdle()
+{
+    constexpr std::chrono::microseconds kSlice{4000};
+    if (!isVisible()) {
+        idleHeld_ = true;
+        return;
+    }
+    if (!layout_.LayOutMore(kSlice))
+        layoutTimer_->start();
 }
 
 void TEditor::Restyle()
@@ -437,6 +456,8 @@ void TEditor::showEvent(QShowEvent* event)
         if (auto* timer = qobject_cast<QTimer*>(child))
             timer->start(0);
     }
+    if (!layout_.Complete())
+        layoutTimer_->start();
 }
 
 void TEditor::resizeEvent(QResizeEvent* event)
@@ -718,7 +739,7 @@ const TRowSource& TEditor::Rows() const noexcept { return *rowSource_; }
 
 std::string TEditor::RowText(int row) const
 {
-    if (row < 0 || row >= RowCount())
+    if (!layout_.HasRow(row))
         return {};
     const int line = layout_.RowLine(row);
     const auto start = layout_.RowStartInLine(row);
@@ -727,14 +748,14 @@ std::string TEditor::RowText(int row) const
 
 uint8_t TEditor::RowAttribute(int row) const
 {
-    if (row < 0 || row >= RowCount())
+    if (!layout_.HasRow(row))
         return 0;
     return layout_.RowAttribute(row);
 }
 
 int64_t TEditor::RowStart(int row) const
 {
-    row = std::clamp(row, 0, RowCount() - 1);
+    row = layout_.ClampRow(row);
     const int line = layout_.RowLine(row);
     return layout_.LineSjisStart(line) + layout_.RowStartInLine(row).sjis;
 }
@@ -749,7 +770,7 @@ int TEditor::RowOfPos(int64_t position) const
 
 int TEditor::CharToCol(int row, int byteIndex) const
 {
-    if (row < 0 || row >= RowCount())
+    if (!layout_.HasRow(row))
         return 0;
     const int line = layout_.RowLine(row);
     const std::string_view text = lineSource_->LineUtf8(line);
@@ -763,7 +784,7 @@ int TEditor::CharToCol(int row, int byteIndex) const
 
 int TEditor::ColToChar(int row, int col) const
 {
-    if (row < 0 || row >= RowCount())
+    if (!layout_.HasRow(row))
         return 0;
     const int line = layout_.RowLine(row);
     const std::string_view text = lineSource_->LineUtf8(line);
@@ -793,7 +814,7 @@ int TEditor::Col() const
 
 void TEditor::SetRowCol(int row, int col)
 {
-    row = std::clamp(row, 0, RowCount() - 1);
+    row = layout_.ClampRow(row);
     SetSelStart(RowStart(row) + ColToChar(row, std::max(col, 0)));
 }
 
@@ -807,7 +828,7 @@ int TEditor::TopRow() const
 
 void TEditor::SetTopRow(int row)
 {
-    row = std::clamp(row, 0, std::max(RowCount() - 1, 0));
+    row = layout_.ClampRow(row);
     const int line = layout_.RowLine(row);
     const int sub = row - layout_.LineFirstRow(line);
     const long first = Send(SCI_VISIBLEFROMDOCLINE, line);

@@ -28,6 +28,7 @@
 #include <vector>
 
 class QPainter;
+class QTimer;
 
 namespace ted {
 
@@ -144,7 +145,9 @@ public:
     long EngineFromPos(int64_t position) const;
 
     // Rows --------------------------------------------------------------------------------------
-    int RowCount() const noexcept { return layout_.RowCount(); }
+    int RowCount() const { return layout_.RowCount(); }
+    // Whether the row exists; unlike RowCount, lays out only the lines up to it.
+    bool HasRow(int row) const { return layout_.HasRow(row); }
     std::string RowText(int row) const;
     uint8_t RowAttribute(int row) const;  // 1: wrapped, the line goes on in the next row
     int RowToLine(int row) const { return layout_.RowLine(row); }
@@ -274,7 +277,10 @@ private:
     // position is set, before the window is painted, rather than inside the paint, which would
     // then be followed by a second one.
     void ColourVisible();
+    // Takes the engine's new text into the row layout: the rows in view are laid out when they are
+    // asked for, the rest while the program is idle (LayOutIdle).
     void RebuildLayout();
+    void LayOutIdle();
     // Colours everything again (the scheme, its colours or the break rule changed).
     void Restyle();
     void ReplaceEngineText(long start, long end, std::string_view utf8);
@@ -310,6 +316,7 @@ private:
     bool selectionNoticePosted_ = false;  // a selection notice waits for the paint to end
     QObject* engine_ = nullptr;       // the engine's own object, parent of its idle timer
     bool idleHeld_ = false;           // idle work was due while the editor was hidden
+    QTimer* layoutTimer_ = nullptr;   // lays out the rows not asked for yet, in slices
     QFont engineFont_;
 };
 

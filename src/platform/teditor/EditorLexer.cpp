@@ -229,12 +229,14 @@ void TEditorLexer::StyleNeeded(int position)
         const long lineStart = editor_.Send(S::SCI_POSITIONFROMLINE, line);
         const long lineEnd = line + 1 < lineCount ? editor_.Send(S::SCI_POSITIONFROMLINE, line + 1)
                                                   : editor_.Send(S::SCI_GETLENGTH);
+        // The breaks first: asking the layout for them may lay out lines, which reads the text
+        // and may move it.
+        AddedBreaks(line, breaks);
         const std::string_view utf8 = editor_.LineUtf8(line);
 
         if (static_cast<int>(states_.size()) <= line)
             states_.resize(line + 1);
         TRowAttributeData state = colorizer ? states_[line] : TRowAttributeData{};
-        AddedBreaks(line, breaks);
         StyleLine(utf8, state, breaks, styles);
         styles.resize(lineEnd - lineStart, 0);  // the line break
         editor_.SendScintilla(S::SCI_SETSTYLINGEX, static_cast<unsigned long>(styles.size()), styles.data());

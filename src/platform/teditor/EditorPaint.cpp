@@ -70,7 +70,7 @@ void TEditor::PaintLeftbar(QPainter& painter, const QRect& area)
     const QFont& font = engineFont_;
     for (int i = 0; i < rows; ++i) {
         const int row = top + i;
-        if (row >= RowCount())
+        if (!HasRow(row))
             break;
         const QRect rowRect(0, i * height, width, height);
         if (!rowRect.intersects(area))
@@ -118,7 +118,7 @@ void TEditor::PaintMarks(QPainter& painter, const QRect& area)
 
     for (int i = 0; i < rows; ++i) {
         const int row = top + i;
-        if (row >= RowCount())
+        if (!HasRow(row))
             break;
         const int y = i * height;
         if (y > area.bottom() || y + height < area.top())

@@ -101,7 +101,7 @@ void TTextLayout::Positions(std::string_view text, std::vector<double>& x) const
 
 // The line's characters with their positions, as the wrapping rule walks them; returns the
 // line's width.
-double TTextLayout::Measure(std::string_view text, std::vector<Char>& chars, int32_t& sjis)
+double TTextLayout::Measure(std::string_view text, std::vector<Char>& chars, int32_t& sjis) const
 {
     chars.clear();
     double at = 0;
@@ -178,58 +178,92 @@ void TTextLayout::Wrap(const std::vector<Char>& chars, int32_t length, int32_t s
     }
 }
 
-TTextLayout::LineInfo TTextLayout::LayoutLine(const TLineSource& source, int line, std::vector<RowStart>& rows)
+TTextLayout::LineInfo TTextLayout::LineLengths(std::string_view text, int eol)
+{
+    LineInfo info;
+    info.utf8 = static_cast<int32_t>(text.size());
+    info.eol = static_cast<uint8_t>(eol);
+    size_t i = 0;
+    while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80)
+        ++i;
+    info.ascii = i == text.size();
+    int32_t sjis = static_cast<int32_t>(i);
+    while (i < text.size()) {
+        char32_t c = 0;
+        i += DecodeUtf8(text, i, c);
+        sjis += SjisLength(c);
+    }
+    info.sjis = sjis;
+    return info;
+}
+
+TTextLayout::LineInfo TTextLayout::LayoutLine(const TLineSource& source, int line, std::vector<RowStart>& rows) const
 {
     const std::string_view text = source.LineUtf8(line);
+    const size_t before = rows.size();
+    rows.push_back(RowStart{});
+    if (geometry_.WrapWidth <= 0 || text.empty())
+        return LineLengths(text, source.EolLength(line));
+
     LineInfo info;
     info.utf8 = static_cast<int32_t>(text.size());
     info.eol = static_cast<uint8_t>(source.EolLength(line));
-    const size_t before = rows.size();
-    rows.push_back(RowStart{});
-
-    bool ascii = true;
-    for (char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    }
-    info.ascii = ascii;
-    const bool wrapping = geometry_.WrapWidth > 0 && !text.empty();
-    if (!wrapping) {
-        if (ascii) {
-            info.sjis = info.utf8;
-        } else {
-            int32_t sjis = 0;
-            for (size_t i = 0; i < text.size();) {
-                char32_t c = 0;
-                i += DecodeUtf8(text, i, c);
-                sjis += SjisLength(c);
-            }
-            info.sjis = sjis;
-        }
-    } else {
-        // One pass measures the characters; a line that ends before the wrap width is one row,
-        // without replaying the wrapping rule over it (it would find no break either). The text
-        // is not read after the styles: reading them may move the engine's text.
-        const double width = Measure(text, scratchChars_, info.sjis);
-        if (width >= geometry_.WrapWidth)
-            Wrap(scratchChars_, info.utf8, info.sjis, source.LineStyles(line), rows);
-    }
+    info.ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    // One pass measures the characters; a line that ends before the wrap width is one row,
+    // without replaying the wrapping rule over it (it would find no break either). The text is
+    // not read after the styles: reading them may move the engine's text.
+    const double width = Measure(text, scratchChars_, info.sjis);
+    if (width >= geometry_.WrapWidth)
+        Wrap(scratchChars_, info.utf8, info.sjis, source.LineStyles(line), rows);
     info.rows = static_cast<int32_t>(rows.size() - before);
     return info;
 }
 
 void TTextLayout::Rebuild(const TLineSource& source, int lineCount)
 {
-    lines_.clear();
-    rowStarts_.clear();
+    Reset(source, lineCount);
+    LayOutThrough(LineCount() - 1);
+}
+
+void TTextLayout::Reset(const TLineSource& source, int lineCount)
+{
     lineCount = std::max(lineCount, 1);
+    lines_.clear();
     lines_.reserve(lineCount);
-    rowStarts_.reserve(lineCount);
     for (int line = 0; line < lineCount; ++line)
-        lines_.push_back(LayoutLine(source, line, rowStarts_));
+        lines_.push_back(LineLengths(source.LineUtf8(line), source.EolLength(line)));
+    rowStarts_.clear();
+    laidOut_ = 0;
+    source_ = &source;
     Invalidate(0);
+}
+
+void TTextLayout::LayOutNext() const
+{
+    const int line = laidOut_;
+    lines_[line] = LayoutLine(*source_, line, rowStarts_);
+    if (++laidOut_ == LineCount())
+        source_ = nullptr;
+}
+
+void TTextLayout::LayOutThrough(int line) const
+{
+    line = std::min(line, LineCount() - 1);
+    while (laidOut_ <= line)
+        LayOutNext();
+}
+
+bool TTextLayout::LayOutMore(std::chrono::microseconds budget)
+{
+    const auto deadline = std::chrono::steady_clock::now() + budget;
+    while (!Complete()) {
+        const int stop = std::min(laidOut_ + 32, LineCount());
+        while (laidOut_ < stop)
+            LayOutNext();
+        if (std::chrono::steady_clock::now() >= deadline)
+            break;
+    }
+    return Complete();
 }
 
 void TTextLayout::ReplaceLines(const TLineSource& source, int first, int oldCount, int newCount)
@@ -242,6 +276,26 @@ void TTextLayout::ReplaceLines(const TLineSource& source, int first, int oldCoun
         ++oldCount;
         ++newCount;
     }
+    if (first + oldCount > laidOut_) {
+        // The change reaches lines not laid out yet: the rows from `first` on are dropped and laid
+        // out again when asked for.
+        if (first < laidOut_) {
+            rowStarts_.resize(LineFirstRow(first));
+            laidOut_ = first;
+        }
+        std::vector<LineInfo> newLines;
+        newLines.reserve(newCount);
+        for (int line = first; line < first + newCount; ++line)
+            newLines.push_back(LineLengths(source.LineUtf8(line), source.EolLength(line)));
+        lines_.erase(lines_.begin() + first, lines_.begin() + first + oldCount);
+        lines_.insert(lines_.begin() + first, newLines.begin(), newLines.end());
+        if (lines_.empty())
+            lines_.push_back(LineInfo{});
+        source_ = Complete() ? nullptr : &source;
+        Invalidate(first);
+        return;
+    }
+
     const int rowBegin = LineFirstRow(first);
     const int rowEnd = LineFirstRow(first + oldCount);
 
@@ -268,9 +322,11 @@ void TTextLayout::ReplaceLines(const TLineSource& source, int first, int oldCoun
         lines_.insert(lines_.begin() + first + oldCount, newLines.begin() + oldCount, newLines.end());
     else if (newCount < oldCount)
         lines_.erase(lines_.begin() + first + newCount, lines_.begin() + first + oldCount);
+    laidOut_ += newCount - oldCount;
     if (lines_.empty()) {
         lines_.push_back(LineInfo{});
         rowStarts_.push_back(RowStart{});
+        laidOut_ = 1;
     }
     // Line starts in code page 932 move with any change; first rows only when a line's row count
     // changed.
@@ -287,19 +343,16 @@ void TTextLayout::Invalidate(int line)
 
 void TTextLayout::EnsureRowIndex(int line) const
 {
+    LayOutThrough(line - 1);
     const int count = LineCount();
     if (static_cast<int>(firstRow_.size()) != count + 1) {
         firstRow_.resize(count + 1);
         firstRowValid_ = std::min(firstRowValid_, count);
     }
-    if (firstRowValid_ > line)
-        return;
-    int i = firstRowValid_;
-    if (i == 0)
-        firstRow_[0] = 0;
-    for (; i < count; ++i)
+    firstRow_[0] = 0;
+    for (int i = firstRowValid_; i < line; ++i)
         firstRow_[i + 1] = firstRow_[i] + lines_[i].rows;
-    firstRowValid_ = count + 1;
+    firstRowValid_ = std::max(firstRowValid_, line);
 }
 
 void TTextLayout::EnsureSjisIndex(int line) const
@@ -309,14 +362,37 @@ void TTextLayout::EnsureSjisIndex(int line) const
         sjisStart_.resize(count + 1);
         sjisStartValid_ = std::min(sjisStartValid_, count);
     }
-    if (sjisStartValid_ > line)
-        return;
-    int i = sjisStartValid_;
-    if (i == 0)
-        sjisStart_[0] = 0;
-    for (; i < count; ++i)
+    sjisStart_[0] = 0;
+    for (int i = sjisStartValid_; i < line; ++i)
         sjisStart_[i + 1] = sjisStart_[i] + lines_[i].sjis + lines_[i].eol;
-    sjisStartValid_ = count + 1;
+    sjisStartValid_ = std::max(sjisStartValid_, line);
+}
+
+int TTextLayout::RowCount() const
+{
+    LayOutThrough(LineCount() - 1);
+    return static_cast<int>(rowStarts_.size());
+}
+
+bool TTextLayout::HasRow(int row) const
+{
+    if (row < 0)
+        return false;
+    while (static_cast<int>(rowStarts_.size()) <= row && !Complete())
+        LayOutNext();
+    return row < static_cast<int>(rowStarts_.size());
+}
+
+int TTextLayout::ClampRow(int row) const
+{
+    row = std::max(row, 0);
+    return HasRow(row) ? row : static_cast<int>(rowStarts_.size()) - 1;
+}
+
+int TTextLayout::LineRowCount(int line) const
+{
+    LayOutThrough(line);
+    return lines_[line].rows;
 }
 
 int TTextLayout::LineFirstRow(int line) const
@@ -328,10 +404,17 @@ int TTextLayout::LineFirstRow(int line) const
 
 int TTextLayout::RowLine(int row) const
 {
-    EnsureRowIndex(LineCount());
-    row = std::clamp(row, 0, RowCount() - 1);
-    const auto it = std::upper_bound(firstRow_.begin(), firstRow_.end() - 1, row);
-    return static_cast<int>(it - firstRow_.begin()) - 1;
+    row = ClampRow(row);
+    EnsureRowIndex(laidOut_);
+    const auto begin = firstRow_.begin();
+    const auto it = std::upper_bound(begin, begin + laidOut_, row);
+    return static_cast<int>(it - begin) - 1;
+}
+
+TTextLayout::RowStart TTextLayout::RowStartInLine(int row) const
+{
+    HasRow(row);
+    return rowStarts_[row];
 }
 
 int TTextLayout::RowUtf8Length(int row) const
@@ -378,7 +461,7 @@ int TTextLayout::LineOfSjis(int64_t position) const
 int TTextLayout::RowOfColumn(int line, int utf8Column) const
 {
     const int first = LineFirstRow(line);
-    const int rows = lines_[line].rows;
+    const int rows = LineRowCount(line);
     const auto begin = rowStarts_.begin() + first;
     const auto it = std::upper_bound(begin + 1, begin + rows, utf8Column,
                                      [](int column, const RowStart& r) { return column < r.utf8; });
@@ -391,7 +474,8 @@ int TTextLayout::Utf8ToSjisColumn(const TLineSource& source, int line, int utf8C
     utf8Column = std::clamp(utf8Column, 0, info.utf8);
     if (info.ascii)
         return utf8Column;
-    const RowStart from = rowStarts_[RowOfColumn(line, utf8Column)];
+    // The rows of a line laid out shorten the walk; a line not laid out is walked from its start.
+    const RowStart from = line < laidOut_ ? rowStarts_[RowOfColumn(line, utf8Column)] : RowStart{};
     const std::string_view text = source.LineUtf8(line);
     int sjis = from.sjis;
     for (size_t i = from.utf8; i < text.size();) {
@@ -411,11 +495,14 @@ int TTextLayout::SjisToUtf8Column(const TLineSource& source, int line, int sjisC
     sjisColumn = std::clamp(sjisColumn, 0, info.sjis);
     if (info.ascii)
         return sjisColumn;
-    const int first = LineFirstRow(line);
-    const auto begin = rowStarts_.begin() + first;
-    const auto it = std::upper_bound(begin + 1, begin + info.rows, sjisColumn,
-                                     [](int column, const RowStart& r) { return column < r.sjis; });
-    const RowStart from = *(it - 1);
+    RowStart from;
+    if (line < laidOut_) {
+        const int first = LineFirstRow(line);
+        const auto begin = rowStarts_.begin() + first;
+        const auto it = std::upper_bound(begin + 1, begin + info.rows, sjisColumn,
+                                         [](int column, const RowStart& r) { return column < r.sjis; });
+        from = *(it - 1);
+    }
     const std::string_view text = source.LineUtf8(line);
     int sjis = from.sjis;
     size_t i = from.utf8;

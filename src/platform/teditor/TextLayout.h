@@ -22,6 +22,7 @@
 
 #include "platform/teditor/LineBreakRule.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -90,27 +91,40 @@ public:
     const TWrapGeometry& Geometry() const noexcept { return geometry_; }
     void SetBreakRule(const TLineBreakRule& rule) { breakRule_ = rule; }
 
-    // Recomputes every line of `source` (lineCount lines).
+    // Recomputes every line of `source` (lineCount lines) at once.
     void Rebuild(const TLineSource& source, int lineCount);
+    // Takes a new text of lineCount lines: the lengths of every line at once, the rows of a line
+    // only when something asks for them (rows are laid out from the first line on) or when
+    // LayOutMore is called. A text of megabytes shows after laying out the rows in view only.
+    // `source` is read until the layout is complete and must outlive that.
+    void Reset(const TLineSource& source, int lineCount);
+    // Lays out pending lines for about `budget`; returns Complete().
+    bool LayOutMore(std::chrono::microseconds budget);
+    bool Complete() const noexcept { return laidOut_ == LineCount(); }
     // Lines first .. first+oldCount-1 were replaced by newCount lines, now found in `source`.
     // The line before `first` is laid out again too, for its line break.
     void ReplaceLines(const TLineSource& source, int first, int oldCount, int newCount);
 
     int LineCount() const noexcept { return static_cast<int>(lines_.size()); }
-    int RowCount() const noexcept { return static_cast<int>(rowStarts_.size()); }
+    // Every row of the text (lays out all pending lines).
+    int RowCount() const;
+    // Whether the row exists (lays out lines only until it does).
+    bool HasRow(int row) const;
+    // The row clamped to the rows there are.
+    int ClampRow(int row) const;
 
     int LineUtf8Length(int line) const { return lines_[line].utf8; }
     int LineSjisLength(int line) const { return lines_[line].sjis; }
     int LineEolLength(int line) const { return lines_[line].eol; }
     bool LineIsAscii(int line) const { return lines_[line].ascii; }
-    int LineRowCount(int line) const { return lines_[line].rows; }
+    int LineRowCount(int line) const;
 
     // First row of a line; RowCount() for line == LineCount().
     int LineFirstRow(int line) const;
     // The line a row belongs to (row clamped to the rows there are).
     int RowLine(int row) const;
     // The row's start within its line.
-    RowStart RowStartInLine(int row) const { return rowStarts_[row]; }
+    RowStart RowStartInLine(int row) const;
     // Length of a row in UTF-8 / code page 932 bytes (without the line break).
     int RowUtf8Length(int row) const;
     int RowSjisLength(int row) const;
@@ -156,11 +170,16 @@ private:
         bool multi;     // more than one UTF-8 byte
     };
 
+    // The lengths of a line, without its rows.
+    static LineInfo LineLengths(std::string_view text, int eol);
     // Lays out one line: its info and its row starts appended to `rows`.
-    LineInfo LayoutLine(const TLineSource& source, int line, std::vector<RowStart>& rows);
-    double Measure(std::string_view text, std::vector<Char>& chars, int32_t& sjis);
+    LineInfo LayoutLine(const TLineSource& source, int line, std::vector<RowStart>& rows) const;
+    double Measure(std::string_view text, std::vector<Char>& chars, int32_t& sjis) const;
     void Wrap(const std::vector<Char>& chars, int32_t length, int32_t sjis, std::string_view styles,
               std::vector<RowStart>& rows) const;
+    // Lays out the pending lines up to and including `line`.
+    void LayOutThrough(int line) const;
+    void LayOutNext() const;
     void EnsureRowIndex(int line) const;
     void EnsureSjisIndex(int line) const;
     void Invalidate(int line);
@@ -168,10 +187,15 @@ private:
     mutable TWidthCache widths_;  // a cache: measuring does not change the layout
     TWrapGeometry geometry_;
     TLineBreakRule breakRule_;
-    std::vector<LineInfo> lines_;
-    std::vector<RowStart> rowStarts_;
-    std::vector<Char> scratchChars_;
-    // Prefix indexes, valid for lines below the *Valid_ marks.
+    // The lengths of every line are known; their rows only for lines below laidOut_, whose row
+    // starts rowStarts_ holds. Laying out on demand does not change what the layout answers,
+    // so the pending work is mutable.
+    mutable std::vector<LineInfo> lines_;
+    mutable std::vector<RowStart> rowStarts_;
+    mutable int laidOut_ = 1;
+    mutable const TLineSource* source_ = nullptr;
+    mutable std::vector<Char> scratchChars_;
+    // Prefix indexes: firstRow_[0 .. firstRowValid_] and sjisStart_[0 .. sjisStartValid_] hold.
     mutable std::vector<int32_t> firstRow_;
     mutable std::vector<int64_t> sjisStart_;
     mutable int firstRowValid_ = 0;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -179,6 +180,74 @@ TEST(Layout, IncrementalEditsMatchARebuild)
         for (int l = 0; l < fresh.LineCount(); ++l)
             ASSERT_EQ(layout.LineSjisStart(l), fresh.LineSjisStart(l));
     }
+}
+
+// A text taken with Reset is laid out only as far as it is asked about, and answers as a text
+// laid out at once would, also when edits reach lines not laid out yet.
+TEST(Layout, LayoutOnDemandMatchesARebuild)
+{
+    CellMetrics metrics;
+    std::mt19937 random(11);
+    const std::vector<std::string> pieces = {"", "ab cd", U8("日本語のテキストを折り返す"), U8("ｱｲｳ x"), "\tz",
+                                             U8("全角　空白と句読点。")};
+    std::vector<std::string> items;
+    for (int i = 0; i < 300; ++i)
+        items.push_back(pieces[random() % pieces.size()] + pieces[random() % pieces.size()]);
+    Lines lines(items);
+    TTextLayout layout;
+    layout.SetMetrics(&metrics);
+    layout.SetGeometry({75, 40});
+    layout.Reset(lines, lines.Count());
+
+    // The first row needs the first line only.
+    EXPECT_EQ(layout.RowLine(0), 0);
+    EXPECT_FALSE(layout.Complete());
+    EXPECT_EQ(layout.TotalSjisLength() > 0, true);  // lengths need no rows
+    EXPECT_FALSE(layout.Complete());
+
+    auto fresh = [&] {
+        auto eager = std::make_unique<TTextLayout>();
+        eager->SetMetrics(&metrics);
+        eager->SetGeometry({75, 40});
+        eager->Rebuild(lines, lines.Count());
+        return eager;
+    };
+    for (int step = 0; step < 300; ++step) {
+        if (step % 50 == 0)
+            layout.Reset(lines, lines.Count());
+        const auto expected = fresh();
+        const int rows = expected->RowCount();
+        // A few questions in random order; each lays out only what it needs.
+        for (int q = 0; q < 3; ++q) {
+            const int row = static_cast<int>(random() % (rows + 2));
+            const int line = static_cast<int>(random() % lines.Count());
+            ASSERT_EQ(layout.HasRow(row), expected->HasRow(row));
+            ASSERT_EQ(layout.RowLine(row), expected->RowLine(row));
+            if (row < rows) {
+                ASSERT_EQ(layout.RowStartInLine(row).sjis, expected->RowStartInLine(row).sjis);
+                ASSERT_EQ(layout.RowAttribute(row), expected->RowAttribute(row));
+            }
+            ASSERT_EQ(layout.LineFirstRow(line), expected->LineFirstRow(line));
+            const int column = static_cast<int>(random() % (layout.LineUtf8Length(line) + 1));
+            ASSERT_EQ(layout.Utf8ToSjisColumn(lines, line, column), expected->Utf8ToSjisColumn(lines, line, column));
+            ASSERT_EQ(layout.SjisToUtf8Column(lines, line, column), expected->SjisToUtf8Column(lines, line, column));
+            ASSERT_EQ(layout.LineSjisStart(line), expected->LineSjisStart(line));
+        }
+        // An edit anywhere: before, across or after the lines laid out so far.
+        auto& text = lines.Items();
+        const int first = static_cast<int>(random() % text.size());
+        const int oldCount = static_cast<int>(random() % std::min<size_t>(4, text.size() - first + 1));
+        const int newCount = static_cast<int>(random() % 4) + (text.size() == static_cast<size_t>(oldCount) ? 1 : 0);
+        text.erase(text.begin() + first, text.begin() + first + oldCount);
+        for (int k = 0; k < newCount; ++k)
+            text.insert(text.begin() + first, pieces[random() % pieces.size()]);
+        layout.ReplaceLines(lines, first, oldCount, newCount);
+    }
+    const auto expected = fresh();
+    EXPECT_TRUE(layout.LayOutMore(std::chrono::seconds(10)));
+    ASSERT_EQ(layout.RowCount(), expected->RowCount());
+    for (int r = 0; r < expected->RowCount(); ++r)
+        ASSERT_EQ(layout.RowStartInLine(r).utf8, expected->RowStartInLine(r).utf8);
 }
 
 // The layout steps through a line as the engine does: a well-formed character whole, each byte
