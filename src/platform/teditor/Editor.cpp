@@ -12,6 +12,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -183,6 +184,8 @@ TEditor::TEditor(QWidget* parent)
             SendScintilla(SCI_REPLACESEL, 0UL, indent.c_str());
     });
     viewport()->installEventFilter(this);
+    verticalScrollBar()->installEventFilter(this);
+    horizontalScrollBar()->installEventFilter(this);
     // Every child the engine makes is watched: its idle timer is one of them.
     engine_ = EngineObject(*this);
     engine_->installEventFilter(this);
@@ -384,6 +387,11 @@ void TEditor::UpdateGeometry(bool force)
     }
 }
 
+TEditor::BarState TEditor::StateOf(const QScrollBar& bar)
+{
+    return {bar.minimum(), bar.maximum(), bar.pageStep(), bar.value()};
+}
+
 void TEditor::RebuildLayout()
 {
     layout_.Reset(*lineSource_, static_cast<int>(Send(SCI_GETLINECOUNT)));
@@ -419,6 +427,12 @@ bool TEditor::eventFilter(QObject* watched, QEvent* event)
 {
     if (HoldIdleWork(watched, event))
         return true;
+    if (event->type() == QEvent::Paint) {
+        if (watched == verticalScrollBar())
+            paintedBars_[0] = StateOf(*verticalScrollBar());
+        else if (watched == horizontalScrollBar())
+            paintedBars_[1] = StateOf(*horizontalScrollBar());
+    }
     if (watched == viewport() && event->type() == QEvent::Resize && metrics_) {
         UpdateGeometry();
         ruler_->Refresh();  // a scroll bar came or went beside the text

@@ -28,6 +28,7 @@
 #include <vector>
 
 class QPainter;
+class QScrollBar;
 class QTimer;
 
 namespace ted {
@@ -281,6 +282,12 @@ private:
     // asked for, the rest while the program is idle (LayOutIdle).
     void RebuildLayout();
     void LayOutIdle();
+    // The values a scroll bar shows: one that changed since its last paint is dirty.
+    struct BarState {
+        int minimum = 0, maximum = -1, pageStep = 0, value = 0;
+        bool operator==(const BarState&) const = default;
+    };
+    static BarState StateOf(const QScrollBar& bar);
     // Colours everything again (the scheme, its colours or the break rule changed).
     void Restyle();
     void ReplaceEngineText(long start, long end, std::string_view utf8);
@@ -317,6 +324,7 @@ private:
     QObject* engine_ = nullptr;       // the engine's own object, parent of its idle timer
     bool idleHeld_ = false;           // idle work was due while the editor was hidden
     QTimer* layoutTimer_ = nullptr;   // lays out the rows not asked for yet, in slices
+    BarState paintedBars_[2];  // what each scroll bar (vertical, horizontal) showed at its last paint
     QFont engineFont_;
 };
 

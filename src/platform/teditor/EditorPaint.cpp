@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
 
 #include <cmath>
 
@@ -35,9 +36,24 @@ void TEditor::paintEvent(QPaintEvent* event)
     // Colour what the window shows before the engine paints it (see TEditorLexer). Usually done
     // already where the text or the scroll position was set (ColourVisible).
     ColourVisible();
+    // The engine sets its scroll range as it wraps the rows it paints. A bar that changed since
+    // it was last painted is dirty and is painted after this viewport in the same pass, with the
+    // range the engine leaves; the update the engine's change would ask for would paint it once
+    // more in a pass of its own. Such a bar takes no updates while the engine paints.
+    QScrollBar* bars[] = {verticalScrollBar(), horizontalScrollBar()};
+    bool held[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        held[i] = bars[i]->isVisible() && bars[i]->updatesEnabled() && !(StateOf(*bars[i]) == paintedBars_[i]);
+        if (held[i])
+            bars[i]->setAttribute(Qt::WA_UpdatesDisabled, true);
+    }
     painting_ = true;
     QsciScintillaBase::paintEvent(event);
     painting_ = false;
+    for (int i = 0; i < 2; ++i) {
+        if (held[i])
+            bars[i]->setAttribute(Qt::WA_UpdatesDisabled, false);
+    }
     // After a new text the engine wraps the rows it shows as it paints them, which changes its
     // scroll range, and asks for the whole window again. A paint of the whole window has drawn
     // the rows as wrapped already (the engine wraps before it draws): the repaint asked for

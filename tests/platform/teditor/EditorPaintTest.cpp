@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -196,3 +197,56 @@ TEST_F(EditorPaint, LeftbarHighlightsMarkedLinesAndSkipsContinuationRows)
 }
 
 } // namespace
+
+namespace {
+
+// The values a scroll bar showed at each of its paints.
+class BarPaints : public QObject {
+public:
+    explicit BarPaints(QScrollBar* bar) : bar_(bar) { bar->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            painted = {bar_->maximum(), bar_->value()};
+        }
+        return false;
+    }
+    bool ShowsCurrent() const { return painted == std::pair(bar_->maximum(), bar_->value()); }
+    std::pair<int, int> painted{-1, -1};
+
+private:
+    QScrollBar* bar_;
+};
+
+} // namespace
+
+// The engine sets its scroll range as it wraps the rows it paints. Whether the bar changed
+// before that paint (a new text) or only during it (scrolling to rows not wrapped yet), the
+// bar ends up painted with the range the engine left.
+TEST_F(EditorPaint, ScrollBarShowsTheRangeTheEngineLeavesAfterItsPaint)
+{
+    editor->ChangeProp([](ted::TEditorProp& p) {
+        p.WordWrap = true;
+        p.WrapOption.WrapByte = 20;
+    });
+    std::string text;
+    for (int i = 0; i < 400; ++i)
+        text += win::Utf8ToSjis("日本語の長い行を折り返して何行にもわたって表示する。") + "\r\n";
+    BarPaints bar(editor->verticalScrollBar());
+    Grab();
+
+    // The paint that follows the change, before the engine's idle wrapping goes on.
+    const auto paintPass = [] {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents();
+    };
+    editor->SetText(text);
+    paintPass();
+    EXPECT_TRUE(bar.ShowsCurrent());
+
+    editor->SetTopRow(600);
+    paintPass();
+    EXPECT_TRUE(bar.ShowsCurrent());
+    QTest::qWait(200);
+    EXPECT_TRUE(bar.ShowsCurrent());
+}
