@@ -519,13 +519,22 @@ void TfrmToolCust::EndDrag()
     pressSource_ = nullptr;
 }
 
+bool TfrmToolCust::BeginListDrag(int row)
+{
+    // Only a button's entry can be removed, and so dragged.
+    if (row < 0 || row >= EndRow())
+        return false;
+    // The drag takes the entry pressed, whatever the move selected meanwhile.
+    ListBox1->setCurrentRow(row);
+    dragRow_ = row;
+    return true;
+}
+
 void TfrmToolCust::StartDrag(QObject* source)
 {
     if (source == ListBox1) {
-        if (!spbLeft->isEnabled())
+        if (!BeginListDrag(pressRow_))
             return;
-        ListBox1->setCurrentRow(pressRow_);
-        dragRow_ = pressRow_;
     } else if (!spbRight->isEnabled()) {
         return;
     }

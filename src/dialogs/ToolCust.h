@@ -66,6 +66,8 @@ public:
     // other than the dragged one); dropping adds a tree entry there or moves the list entry.
     bool ListDragOver(QObject* source, int row);
     void ListDragDrop(QObject* source, int row);
+    // A drag of list entry `row` starts (when it may be removed).
+    bool BeginListDrag(int row);
     // A list entry dragged out of every target is removed.
     void ListDragEndOutside();
     void EndDrag();
