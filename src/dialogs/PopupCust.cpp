@@ -1,5 +1,6 @@
 #include "dialogs/PopupCust.h"
 
+#include "dialogs/CommandTree.h"
 #include "myVCL/ui/SysUtils.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/SysUtils.h"
@@ -28,20 +29,6 @@ namespace orrelin {
 using namespace win::literals;
 
 namespace {
-
-// What a node of either tree stands for. The command tree holds separators, new submenus,
-// groups (categories and "すべてのコマンド") and commands; the menu tree separators, submenus and
-// commands (a command whose action is gone keeps its name).
-struct R_NodeData {
-    enum Kind { Separator, Submenu, Command, Group } kind = Group;
-    vcl::TAction* action = nullptr;
-    std::string name;
-};
-
-const R_NodeData* DataOf(const vcl::TTreeNode* node)
-{
-    return node ? std::any_cast<R_NodeData>(&node->Data) : nullptr;
-}
 
 // The dialog's own images after the manager's: closed and open group, the separator entry of the
 // command tree, a submenu, two spare places and a separator of the menu tree.
@@ -86,14 +73,6 @@ void AppendLines(const vcl::TMenuItem& menu, int level, std::vector<R_MenuLine>&
     }
 }
 
-std::vector<vcl::TActionList*> ListsOf(const vcl::TActionManager& manager, bool includeLinked)
-{
-    std::vector<vcl::TActionList*> lists{const_cast<vcl::TActionManager*>(&manager)};
-    if (includeLinked)
-        lists.insert(lists.end(), manager.LinkedActionLists.begin(), manager.LinkedActionLists.end());
-    return lists;
-}
-
 } // namespace
 
 std::string MenuToText(const vcl::TMenuItem& menu)
@@ -105,7 +84,7 @@ std::string MenuToText(const vcl::TMenuItem& menu)
 
 vcl::TAction* FindAction(const vcl::TActionManager& manager, std::string_view name, bool includeLinked)
 {
-    for (const vcl::TActionList* list : ListsOf(manager, includeLinked))
+    for (const vcl::TActionList* list : OfferedLists(manager, includeLinked))
         for (int i = 0; i < list->Count(); ++i)
             if (list->Actions(i)->Name() == name)
                 return list->Actions(i);
@@ -189,19 +168,19 @@ private:
 
 bool TfrmPopupCust::IsCommandSource(const vcl::TTreeNode* node)
 {
-    const R_NodeData* data = DataOf(node);
-    return data && data->kind != R_NodeData::Group;
+    const R_CommandNode* data = CommandNodeOf(node);
+    return data && data->kind != R_CommandNode::Group;
 }
 
 bool TfrmPopupCust::IsSubmenu(const vcl::TTreeNode* node)
 {
-    const R_NodeData* data = DataOf(node);
-    return data && data->kind == R_NodeData::Submenu;
+    const R_CommandNode* data = CommandNodeOf(node);
+    return data && data->kind == R_CommandNode::Submenu;
 }
 
 vcl::TAction* TfrmPopupCust::ActionOf(const vcl::TTreeNode* node)
 {
-    const R_NodeData* data = DataOf(node);
+    const R_CommandNode* data = CommandNodeOf(node);
     return data ? data->action : nullptr;
 }
 
@@ -209,6 +188,7 @@ TfrmPopupCust::TfrmPopupCust(QWidget* owner)
     : T_ModalForm(owner, "ポップアップメニューカスタマイズ"_sj, nullptr), tmrScroll(150), tmrExpand(500)
 {
     tvwCmd = new CommandTree(this);
+    commands_ = std::make_unique<T_CommandTree>(*tvwCmd);
     tvwCmd->SetReadOnly(true);
     tvwCmd->SetHideSelection(false);
     tvwCmd->SetDragMode(vcl::TDragMode::dmAutomatic);
@@ -417,15 +397,6 @@ std::vector<std::string> TfrmPopupCust::UsedActionNames() const
     return names;
 }
 
-std::pair<int, int> TfrmPopupCust::ActionOrder(const vcl::TAction* action) const
-{
-    const std::vector<vcl::TActionList*> lists = ListsOf(*manager_, includeLinked_);
-    for (size_t i = 0; i < lists.size(); ++i)
-        if (action->ActionList() == lists[i])
-            return {static_cast<int>(i), action->Index()};
-    return {static_cast<int>(lists.size()), 0};
-}
-
 void TfrmPopupCust::BuildCommandTree()
 {
     if (!manager_)
@@ -434,45 +405,17 @@ void TfrmPopupCust::BuildCommandTree()
     vcl::TTreeNodes& items = tvwCmd->Items();
     items.BeginUpdate();
     items.Clear();
-    const auto add = [&items](vcl::TTreeNode* parent, const std::string& text, int image, int selectedImage,
-                              R_NodeData data) {
-        vcl::TTreeNode* node = items.AddChild(parent, text);
-        node->SetImageIndex(image);
-        node->SetSelectedIndex(selectedImage);
-        node->Data = std::move(data);
-        return node;
-    };
-    const int b = imageBase_;
-    add(nullptr, "区切り"_sj, b + kImgSeparatorCmd, b + kImgSeparatorCmd, {R_NodeData::Separator, nullptr, {}});
-    add(nullptr, "親メニュー"_sj, b + kImgSubmenu, b + kImgSubmenu, {R_NodeData::Submenu, nullptr, {}});
+    T_CommandTree& tree = *commands_;
+    tree.GroupImage = imageBase_ + kImgGroup;
+    tree.GroupOpenImage = imageBase_ + kImgGroupOpen;
+    tree.AddEntry(nullptr, "区切り"_sj, imageBase_ + kImgSeparatorCmd, {R_CommandNode::Separator, nullptr, {}});
+    tree.AddEntry(nullptr, "親メニュー"_sj, imageBase_ + kImgSubmenu, {R_CommandNode::Submenu, nullptr, {}});
     const std::vector<std::string> used = chkAutoHide->isChecked() ? UsedActionNames() : std::vector<std::string>{};
-    std::vector<vcl::TAction*> shown;
-    for (const vcl::TActionList* list : ListsOf(*manager_, includeLinked_)) {
-        for (int i = 0; i < list->Count(); ++i) {
-            vcl::TAction* action = list->Actions(i);
-            // Actions captioned only when their menu opens have nothing to show here.
-            if (!action->Visible() || action->Caption().empty())
-                continue;
-            vcl::TTreeNode* category = nullptr;
-            if (!action->Category().empty()) {
-                for (int t = 2; t < items.TopCount() && !category; ++t)
-                    if (vcl::AnsiSameCaption(items.TopItem(t)->Text(), action->Category()))
-                        category = items.TopItem(t);
-                if (!category)
-                    category = add(nullptr, vcl::StripHotkey(action->Category()), b + kImgGroup, b + kImgGroupOpen, {});
-            }
-            if (std::find(used.begin(), used.end(), action->Name()) != used.end())
-                continue;
-            if (category)
-                add(category, vcl::StripHotkey(action->Caption()), action->ImageIndex(), action->ImageIndex(),
-                    {R_NodeData::Command, action, {}});
-            shown.push_back(action);
-        }
-    }
-    vcl::TTreeNode* all = add(nullptr, "すべてのコマンド"_sj, b + kImgGroup, b + kImgGroupOpen, {});
-    for (vcl::TAction* action : shown)
-        add(all, vcl::StripHotkey(action->Caption()), action->ImageIndex(), action->ImageIndex(),
-            {R_NodeData::Command, action, {}});
+    tree.AddGroups(
+        OfferedLists(*manager_, includeLinked_), "すべてのコマンド"_sj,
+        // Actions captioned only when their menu opens have nothing to show here.
+        [](const vcl::TAction& action) { return action.Visible() && !action.Caption().empty(); },
+        [&used](const vcl::TAction& action) { return std::find(used.begin(), used.end(), action.Name()) != used.end(); });
     items.EndUpdate();
     tvwCmd->SetSelected(items.GetFirstNode());
     UpdateButtons();
@@ -480,22 +423,22 @@ void TfrmPopupCust::BuildCommandTree()
 
 void TfrmPopupCust::SetMenuNode(vcl::TTreeNode* node, const R_MenuLine& line)
 {
-    R_NodeData data;
+    R_CommandNode data;
     int image = -1;
     std::string text;
     switch (line.Kind) {
     case TMenuEntryKind::Separator:
-        data.kind = R_NodeData::Separator;
+        data.kind = R_CommandNode::Separator;
         text = SeparatorText();
         image = imageBase_ + kImgSeparatorMenu;
         break;
     case TMenuEntryKind::Submenu:
-        data.kind = R_NodeData::Submenu;
+        data.kind = R_CommandNode::Submenu;
         text = line.Text;
         image = imageBase_ + kImgSubmenu;
         break;
     case TMenuEntryKind::Command:
-        data.kind = R_NodeData::Command;
+        data.kind = R_CommandNode::Command;
         data.name = line.Text;
         data.action = manager_ ? FindAction(*manager_, line.Text, includeLinked_) : nullptr;
         // A command whose action is gone keeps its name, so that nothing is lost unasked.
@@ -537,14 +480,14 @@ std::string TfrmPopupCust::GetMenuText() const
 {
     std::vector<R_MenuLine> lines;
     for (const vcl::TTreeNode* node = tvwMenu->Items().GetFirstNode(); node; node = node->GetNext()) {
-        const R_NodeData* data = DataOf(node);
+        const R_CommandNode* data = CommandNodeOf(node);
         if (!data)
             continue;
         R_MenuLine line;
         line.Level = std::min(node->Level(), kMaxMenuLevel - 1);
         switch (data->kind) {
-        case R_NodeData::Separator: line.Kind = TMenuEntryKind::Separator; break;
-        case R_NodeData::Submenu:
+        case R_CommandNode::Separator: line.Kind = TMenuEntryKind::Separator; break;
+        case R_CommandNode::Submenu:
             line.Kind = TMenuEntryKind::Submenu;
             line.Text = node->Text();
             break;
@@ -558,70 +501,18 @@ std::string TfrmPopupCust::GetMenuText() const
     return MenuLinesToText(lines);
 }
 
-void TfrmPopupCust::HideCommand(const vcl::TAction* action)
-{
-    vcl::TTreeNodes& items = tvwCmd->Items();
-    std::vector<vcl::TTreeNode*> gone;
-    for (vcl::TTreeNode* node = items.GetFirstNode(); node; node = node->GetNext())
-        if (node->Parent() && ActionOf(node) == action)
-            gone.push_back(node);
-    const bool selectionGoes = std::find(gone.begin(), gone.end(), tvwCmd->Selected()) != gone.end();
-    for (vcl::TTreeNode* node : gone)
-        node->Delete();
-    if (selectionGoes)
-        tvwCmd->SetSelected(items.GetFirstNode());
-}
-
-void TfrmPopupCust::ReinsertAction(vcl::TAction* action)
-{
-    vcl::TTreeNodes& items = tvwCmd->Items();
-    vcl::TTreeNode* all = items.TopCount() > 0 ? items.TopItem(items.TopCount() - 1) : nullptr;
-    std::vector<vcl::TTreeNode*> groups;
-    if (!action->Category().empty()) {
-        for (int t = 2; t + 1 < items.TopCount(); ++t)
-            if (vcl::AnsiSameCaption(items.TopItem(t)->Text(), action->Category()))
-                groups.push_back(items.TopItem(t));
-    }
-    if (all)
-        groups.push_back(all);
-    const std::pair<int, int> order = ActionOrder(action);
-    const vcl::TTreeNode* selected = tvwCmd->Selected();
-    vcl::TTreeNode* toSelect = nullptr;
-    for (vcl::TTreeNode* group : groups) {
-        vcl::TTreeNode* before = nullptr;
-        for (int i = 0; i < group->Count() && !before; ++i) {
-            const vcl::TAction* other = ActionOf(group->Item(i));
-            if (other && ActionOrder(other) > order)
-                before = group->Item(i);
-        }
-        const bool expanded = group->Expanded();
-        vcl::TTreeNode* node = before ? items.Insert(before, {}) : items.AddChild(group, {});
-        node->SetText(vcl::StripHotkey(action->Caption()));
-        node->SetImageIndex(action->ImageIndex());
-        node->SetSelectedIndex(action->ImageIndex());
-        node->Data = R_NodeData{R_NodeData::Command, action, {}};
-        group->SetExpanded(expanded);
-        if (selected && (selected == group || selected->HasAsParent(group)))
-            toSelect = node;
-    }
-    if (toSelect) {
-        tvwCmd->MakeVisible(toSelect);
-        tvwCmd->SetSelected(toSelect);
-    }
-}
-
 void TfrmPopupCust::AddCommand(vcl::TTreeNode* command, vcl::TTreeNode* target, int position)
 {
-    const R_NodeData* source = DataOf(command);
-    if (!source || source->kind == R_NodeData::Group)
+    const R_CommandNode* source = CommandNodeOf(command);
+    if (!source || source->kind == R_CommandNode::Group)
         return;
     vcl::TTreeNodes& items = tvwMenu->Items();
     if (!target && items.Count() > 0)
         return;
     R_MenuLine line;
     switch (source->kind) {
-    case R_NodeData::Separator: line.Kind = TMenuEntryKind::Separator; break;
-    case R_NodeData::Submenu:
+    case R_CommandNode::Separator: line.Kind = TMenuEntryKind::Separator; break;
+    case R_CommandNode::Submenu:
         line.Kind = TMenuEntryKind::Submenu;
         line.Text = "親メニュー"_sj;
         break;
@@ -644,10 +535,10 @@ void TfrmPopupCust::AddCommand(vcl::TTreeNode* command, vcl::TTreeNode* target, 
     SetMenuNode(node, line);
     tvwMenu->MakeVisible(node);
     tvwMenu->SetSelected(node);
-    if (source->kind == R_NodeData::Submenu)
+    if (source->kind == R_CommandNode::Submenu)
         tvwMenu->EditText(node);
-    else if (source->kind == R_NodeData::Command && chkAutoHide->isChecked())
-        HideCommand(source->action);
+    else if (source->kind == R_CommandNode::Command && chkAutoHide->isChecked())
+        commands_->Hide(source->action);
     UpdateButtons();
 }
 
@@ -672,14 +563,11 @@ void TfrmPopupCust::DeleteEntry()
             if (std::find(staying.begin(), staying.end(), action) != staying.end() ||
                 std::find(back.begin(), back.end(), action) != back.end())
                 continue;
-            bool inTree = false;
-            for (vcl::TTreeNode* node = tvwCmd->Items().GetFirstNode(); node && !inTree; node = node->GetNext())
-                inTree = ActionOf(node) == action;
-            if (!inTree)
+            if (!commands_->Holds(action))
                 back.push_back(action);
         }
         for (vcl::TAction* action : back)
-            ReinsertAction(action);
+            commands_->Reinsert(action);
     }
     entry->Delete();
     UpdateButtons();

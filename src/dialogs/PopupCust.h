@@ -10,6 +10,7 @@
 #include "platform/vcl/Timer.h"
 #include "platform/vcl/ui/Controls.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,8 @@ class TTreeView;
 } // namespace vcl
 
 namespace orrelin {
+
+class T_CommandTree;
 
 // The lines of the items below `menu`, in order and nested: an item captioned "-" is a
 // separator, an item bound to an action a command with the action's name, any other item a
@@ -119,14 +122,11 @@ private:
     vcl::TTreeNode* AddMenuNode(vcl::TTreeNode* parent, const R_MenuLine& line);
     void SetMenuNode(vcl::TTreeNode* node, const R_MenuLine& line);
     std::vector<std::string> UsedActionNames() const;
-    void HideCommand(const vcl::TAction* action);
-    void ReinsertAction(vcl::TAction* action);
-    // The list position of an action (list, index) for ordering the command tree.
-    std::pair<int, int> ActionOrder(const vcl::TAction* action) const;
     vcl::TTreeNode* DropTarget(QObject* source, int x, int y, int& position) const;
     void CmdKey(int key, bool& handled);
     void MenuKey(int key, bool& handled);
 
+    std::unique_ptr<T_CommandTree> commands_;
     vcl::TActionManager* manager_ = nullptr;
     bool includeLinked_ = false;
     int menuIndex_ = -1;

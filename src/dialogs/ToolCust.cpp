@@ -1,5 +1,6 @@
 #include "dialogs/ToolCust.h"
 
+#include "dialogs/CommandTree.h"
 #include "myVCL/ui/ToolButtonEx.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/ui/ToolBar.h"
@@ -32,25 +33,10 @@ using namespace win::literals;
 
 namespace {
 
-// What a node of the tree stands for: the separator entry, a group (a category or
-// "すべてのボタン") or an action.
-struct R_ToolNode {
-    enum Kind { Separator, Group, Action } kind = Group;
-    vcl::TAction* action = nullptr;
-};
-
-const R_ToolNode* DataOf(const vcl::TTreeNode* node) { return node ? std::any_cast<R_ToolNode>(&node->Data) : nullptr; }
-
-vcl::TAction* ActionOf(const vcl::TTreeNode* node)
-{
-    const R_ToolNode* data = DataOf(node);
-    return data ? data->action : nullptr;
-}
-
 bool Addable(const vcl::TTreeNode* node)
 {
-    const R_ToolNode* data = DataOf(node);
-    return data && data->kind != R_ToolNode::Group;
+    const R_CommandNode* data = CommandNodeOf(node);
+    return data && data->kind != R_CommandNode::Group;
 }
 
 // The dialog's own images, before the action manager's.
@@ -71,14 +57,6 @@ QIcon SeparatorIcon()
     return QIcon(pixmap);
 }
 
-std::vector<vcl::TActionList*> ListsOf(vcl::TActionManager& manager, bool includeLinked)
-{
-    std::vector<vcl::TActionList*> lists{&manager};
-    if (includeLinked)
-        lists.insert(lists.end(), manager.LinkedActionLists.begin(), manager.LinkedActionLists.end());
-    return lists;
-}
-
 } // namespace
 
 TfrmToolCust::TfrmToolCust(QWidget* owner) : T_ModalForm(owner, "ツールバー設定"_sj, nullptr), Timer1(150)
@@ -86,6 +64,7 @@ TfrmToolCust::TfrmToolCust(QWidget* owner) : T_ModalForm(owner, "ツールバー
     TreeView1 = new vcl::TTreeView(this);
     TreeView1->SetReadOnly(true);
     TreeView1->SetHideSelection(false);
+    commands_ = std::make_unique<T_CommandTree>(*TreeView1);
     lblTree = new QLabel(win::SjisToQString("登録可能なボタン(&B)："_sj), this);
     lblTree->setBuddy(TreeView1);
     ComboBox1 = new QComboBox(this);
@@ -243,15 +222,6 @@ bool TfrmToolCust::OnAnyBar(const vcl::TAction* action) const
     return false;
 }
 
-std::pair<int, int> TfrmToolCust::ActionOrder(const vcl::TAction* action) const
-{
-    const std::vector<vcl::TActionList*> lists = ListsOf(*registry_->Manager(), includeLinked_);
-    for (size_t i = 0; i < lists.size(); ++i)
-        if (action->ActionList() == lists[i])
-            return {static_cast<int>(i), action->Index()};
-    return {static_cast<int>(lists.size()), 0};
-}
-
 void TfrmToolCust::BuildCommandTree()
 {
     if (!registry_ || !registry_->Manager())
@@ -259,42 +229,16 @@ void TfrmToolCust::BuildCommandTree()
     vcl::TTreeNodes& items = TreeView1->Items();
     items.BeginUpdate();
     items.Clear();
-    const auto add = [&items](vcl::TTreeNode* parent, const std::string& text, int image, int selectedImage,
-                              R_ToolNode data) {
-        vcl::TTreeNode* node = items.AddChild(parent, text);
-        node->SetImageIndex(image);
-        node->SetSelectedIndex(selectedImage);
-        node->Data = data;
-        return node;
-    };
-    add(nullptr, "区切り"_sj, kImgSeparator, kImgSeparator, {R_ToolNode::Separator, nullptr});
-    std::vector<vcl::TAction*> shown;
-    for (const vcl::TActionList* list : ListsOf(*registry_->Manager(), includeLinked_)) {
-        for (int i = 0; i < list->Count(); ++i) {
-            vcl::TAction* action = list->Actions(i);
-            if (!action->Visible() || action->ImageIndex() < 0)
-                continue;
-            vcl::TTreeNode* category = nullptr;
-            if (!action->Category().empty()) {
-                for (int t = 1; t < items.TopCount() && !category; ++t)
-                    if (vcl::AnsiSameCaption(items.TopItem(t)->Text(), action->Category()))
-                        category = items.TopItem(t);
-                if (!category)
-                    category = add(nullptr, vcl::StripHotkey(action->Category()), kImgGroup, kImgGroupOpen, {});
-            }
-            if (chkAutoHide->isChecked() && OnAnyBar(action))
-                continue;
-            const int image = action->ImageIndex() + kOwnImages;
-            if (category)
-                add(category, vcl::StripHotkey(action->Caption()), image, image, {R_ToolNode::Action, action});
-            shown.push_back(action);
-        }
-    }
-    vcl::TTreeNode* all = add(nullptr, "すべてのボタン"_sj, kImgGroup, kImgGroupOpen, {});
-    for (vcl::TAction* action : shown) {
-        const int image = action->ImageIndex() + kOwnImages;
-        add(all, vcl::StripHotkey(action->Caption()), image, image, {R_ToolNode::Action, action});
-    }
+    T_CommandTree& tree = *commands_;
+    tree.GroupImage = kImgGroup;
+    tree.GroupOpenImage = kImgGroupOpen;
+    tree.ImageOffset = kOwnImages;
+    tree.AddEntry(nullptr, "区切り"_sj, kImgSeparator, {R_CommandNode::Separator, nullptr, {}});
+    const bool autoHide = chkAutoHide->isChecked();
+    tree.AddGroups(
+        OfferedLists(*registry_->Manager(), includeLinked_), "すべてのボタン"_sj,
+        [](const vcl::TAction& action) { return action.Visible() && action.ImageIndex() >= 0; },
+        [this, autoHide](const vcl::TAction& action) { return autoHide && OnAnyBar(&action); });
     items.EndUpdate();
     TreeView1->SetSelected(items.GetFirstNode());
     UpdateButtons();
@@ -364,72 +308,18 @@ void TfrmToolCust::UpdateButtons()
     spbDown->setEnabled(listFocused && row >= 0 && row < end - 1);
 }
 
-void TfrmToolCust::HideAction(const vcl::TAction* action)
-{
-    vcl::TTreeNodes& items = TreeView1->Items();
-    std::vector<vcl::TTreeNode*> gone;
-    for (vcl::TTreeNode* node = items.GetFirstNode(); node; node = node->GetNext())
-        if (node->Parent() && ActionOf(node) == action)
-            gone.push_back(node);
-    const bool selectionGoes = std::find(gone.begin(), gone.end(), TreeView1->Selected()) != gone.end();
-    for (vcl::TTreeNode* node : gone)
-        node->Delete();
-    if (selectionGoes)
-        TreeView1->SetSelected(items.GetFirstNode());
-}
-
-void TfrmToolCust::ReinsertAction(vcl::TAction* action)
-{
-    vcl::TTreeNodes& items = TreeView1->Items();
-    for (const vcl::TTreeNode* node = items.GetFirstNode(); node; node = node->GetNext())
-        if (node->Parent() && ActionOf(node) == action)
-            return;  // still offered
-    std::vector<vcl::TTreeNode*> groups;
-    if (!action->Category().empty())
-        for (int t = 1; t + 1 < items.TopCount(); ++t)
-            if (vcl::AnsiSameCaption(items.TopItem(t)->Text(), action->Category()))
-                groups.push_back(items.TopItem(t));
-    if (items.TopCount() > 1)
-        groups.push_back(items.TopItem(items.TopCount() - 1));
-    const std::pair<int, int> order = ActionOrder(action);
-    const vcl::TTreeNode* selected = TreeView1->Selected();
-    vcl::TTreeNode* toSelect = nullptr;
-    for (vcl::TTreeNode* group : groups) {
-        vcl::TTreeNode* before = nullptr;
-        for (int i = 0; i < group->Count() && !before; ++i) {
-            const vcl::TAction* other = ActionOf(group->Item(i));
-            if (other && ActionOrder(other) > order)
-                before = group->Item(i);
-        }
-        const bool expanded = group->Expanded();
-        vcl::TTreeNode* node = before ? items.Insert(before, {}) : items.AddChild(group, {});
-        const int image = action->ImageIndex() + kOwnImages;
-        node->SetText(vcl::StripHotkey(action->Caption()));
-        node->SetImageIndex(image);
-        node->SetSelectedIndex(image);
-        node->Data = R_ToolNode{R_ToolNode::Action, action};
-        group->SetExpanded(expanded);
-        if (selected && (selected == group || selected->HasAsParent(group)))
-            toSelect = node;
-    }
-    if (toSelect) {
-        TreeView1->MakeVisible(toSelect);
-        TreeView1->SetSelected(toSelect);
-    }
-}
-
 void TfrmToolCust::AddButton()
 {
     vcl::TToolBar* bar = ShownBar();
-    const R_ToolNode* entry = DataOf(TreeView1->Selected());
-    if (!bar || !entry || entry->kind == R_ToolNode::Group)
+    const R_CommandNode* entry = CommandNodeOf(TreeView1->Selected());
+    if (!bar || !entry || entry->kind == R_CommandNode::Group)
         return;
     int row = ListBox1->currentRow();
     if (row < 0 || row > bar->ButtonCount())
         row = bar->ButtonCount();
     modified_ = true;
     vcl::TToolButton* button = bar->InsertButton(row);
-    if (entry->kind == R_ToolNode::Separator) {
+    if (entry->kind == R_CommandNode::Separator) {
         button->SetStyle(vcl::TToolButtonStyle::tbsSeparator);
         button->SetWidth(0);
     } else {
@@ -439,7 +329,7 @@ void TfrmToolCust::AddButton()
     FillList();
     ListBox1->setCurrentRow(row);
     if (added && chkAutoHide->isChecked())
-        HideAction(added);
+        commands_->Hide(added);
     UpdateButtons();
 }
 
@@ -455,7 +345,7 @@ void TfrmToolCust::RemoveButton()
     bar->DeleteButton(row);
     // An action still on another bar stays out of the tree.
     if (action && chkAutoHide->isChecked() && !OnAnyBar(action))
-        ReinsertAction(action);
+        commands_->Reinsert(action);
     FillList();
     ListBox1->setCurrentRow(row);
     UpdateButtons();

@@ -11,6 +11,7 @@
 
 #include <QPoint>
 
+#include <memory>
 #include <vector>
 
 class QCheckBox;
@@ -30,6 +31,7 @@ class TTreeView;
 
 namespace orrelin {
 
+class T_CommandTree;
 class T_ToolButtonEx;
 
 class TfrmToolCust : public T_ModalForm {
@@ -94,12 +96,10 @@ private:
     void FillList();
     std::string EntryText(int row) const;
     bool OnAnyBar(const vcl::TAction* action) const;
-    void HideAction(const vcl::TAction* action);
-    void ReinsertAction(vcl::TAction* action);
-    std::pair<int, int> ActionOrder(const vcl::TAction* action) const;
     void StartDrag(QObject* source);
     bool DragMoveOverList(QObject* source, QPoint pos);
 
+    std::unique_ptr<T_CommandTree> commands_;
     T_ToolButtonEx* registry_ = nullptr;
     std::vector<vcl::TToolBar*> bars_;
     int barIndex_ = -1;
