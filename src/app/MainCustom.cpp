@@ -23,41 +23,26 @@ namespace {
 
 using K = TMenuEntryKind;
 
-// The designed popups of the plain-text and the rich-text editor, as menu lines (UTF-8). The
-// external-tool submenu is found by its caption when the tool entries are put into it.
+// The designed popups of the plain-text and the rich-text editor, as menu lines (UTF-8): a common
+// head, each editor's own part and a common tail. The external-tool submenu is found by its
+// caption when the tool entries are put into it.
 // clang-format off
-const R_MenuLine kEditorPopupDesign[] = {
+const R_MenuLine kPopupHead[] = {
     {0, K::Command, "acEditUndo"},
     {0, K::Command, "acEditRedo"},
     {0, K::Separator, ""},
     {0, K::Command, "acEditCut"},
     {0, K::Command, "acEditCopy"},
     {0, K::Command, "acEditPaste"},
+};
+const R_MenuLine kEditorPopupOwn[] = {
     {0, K::Command, "acEditDelete"},
     {0, K::Separator, ""},
     {0, K::Command, "acEditSelectAll"},
     {0, K::Command, "acEditSelectWord"},
     {0, K::Separator, ""},
-    {0, K::Submenu, "リンク(&L)"},
-    {1, K::Command, "acEditLinkExec"},
-    {1, K::Command, "acEditLinkFile"},
-    {1, K::Command, "acEditLinkOpen"},
-    {1, K::Command, "acEditLinkNode"},
-    {0, K::Command, "acEditNodeLink"},
-    {0, K::Separator, ""},
-    {0, K::Command, "acFindFirst"},
-    {0, K::Command, "acFindReplace"},
-    {0, K::Separator, ""},
-    {0, K::Submenu, "外部ツール(&X)"},
-    {1, K::Command, "acToolCmdEdit"},
 };
-const R_MenuLine kRichPopupDesign[] = {
-    {0, K::Command, "acEditUndo"},
-    {0, K::Command, "acEditRedo"},
-    {0, K::Separator, ""},
-    {0, K::Command, "acEditCut"},
-    {0, K::Command, "acEditCopy"},
-    {0, K::Command, "acEditPaste"},
+const R_MenuLine kRichPopupOwn[] = {
     {0, K::Command, "acEditPasteText"},
     {0, K::Command, "acEditDelete"},
     {0, K::Separator, ""},
@@ -71,6 +56,8 @@ const R_MenuLine kRichPopupDesign[] = {
     {1, K::Separator, ""},
     {1, K::Command, "acRichFont"},
     {1, K::Command, "acRichParagraph"},
+};
+const R_MenuLine kPopupTail[] = {
     {0, K::Submenu, "リンク(&L)"},
     {1, K::Command, "acEditLinkExec"},
     {1, K::Command, "acEditLinkFile"},
@@ -86,9 +73,11 @@ const R_MenuLine kRichPopupDesign[] = {
 };
 // clang-format on
 
-std::string DesignText(std::span<const R_MenuLine> design)
+std::string DesignText(std::span<const R_MenuLine> own)
 {
-    std::vector<R_MenuLine> lines(design.begin(), design.end());
+    std::vector<R_MenuLine> lines;
+    for (std::span<const R_MenuLine> part : {std::span<const R_MenuLine>(kPopupHead), own, std::span<const R_MenuLine>(kPopupTail)})
+        lines.insert(lines.end(), part.begin(), part.end());
     for (R_MenuLine& line : lines)
         if (line.Kind == K::Submenu)
             line.Text = win::Utf8ToSjis(line.Text);
@@ -115,8 +104,8 @@ void TfrmOrrelin::CreateEditorPopups()
     pmnRich_.Name = pmnRich_.Items().Name = "pmnRich";
     for (vcl::TPopupMenu* popup : {&pmnEditor_, &pmnRich_})
         popup->SetImages(&imlMenu_);
-    TextToMenu(pmnEditor_.Items(), DesignText(kEditorPopupDesign), actions_->Menu(), true);
-    TextToMenu(pmnRich_.Items(), DesignText(kRichPopupDesign), actions_->Menu(), true);
+    TextToMenu(pmnEditor_.Items(), DesignText(kEditorPopupOwn), actions_->Menu(), true);
+    TextToMenu(pmnRich_.Items(), DesignText(kRichPopupOwn), actions_->Menu(), true);
     defaultEditorPopup_ = MenuToText(pmnEditor_.Items());
     defaultRichPopup_ = MenuToText(pmnRich_.Items());
     pages_->SetPopupMenu(T_NoteControl::kPopupPlainEditor, pmnEditor_.Menu());

@@ -4,6 +4,9 @@
 #include "platform/vcl/ui/Actions.h"
 #include "platform/vcl/ui/TreeView.h"
 
+#include <QPainter>
+#include <QPixmap>
+
 #include <algorithm>
 
 namespace orrelin {
@@ -17,6 +20,24 @@ vcl::TAction* CommandActionOf(const vcl::TTreeNode* node)
 {
     const R_CommandNode* data = CommandNodeOf(node);
     return data ? data->action : nullptr;
+}
+
+QIcon SeparatorIcon(bool vertical)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    const auto line = [&painter, vertical](int at) {
+        if (vertical)
+            painter.drawLine(at, 1, at, 14);
+        else
+            painter.drawLine(1, at, 14, at);
+    };
+    painter.setPen(QColor(128, 128, 128));
+    line(7);
+    painter.setPen(Qt::white);
+    line(8);
+    return QIcon(pixmap);
 }
 
 std::vector<vcl::TActionList*> OfferedLists(const vcl::TActionManager& manager, bool includeLinked)

@@ -4,6 +4,8 @@
 // "hide what is placed" option a command leaves every group when it is placed and comes back,
 // in the order of its action list, when its last placement goes.
 
+#include <QIcon>
+
 #include <functional>
 #include <string>
 #include <utility>
@@ -28,6 +30,9 @@ struct R_CommandNode {
 
 const R_CommandNode* CommandNodeOf(const vcl::TTreeNode* node);
 vcl::TAction* CommandActionOf(const vcl::TTreeNode* node);
+
+// The picture of a separator entry: a grooved line across (or, `vertical`, down) 16 pixels.
+QIcon SeparatorIcon(bool vertical);
 
 // The manager's actions, then (when included) those of its linked lists, in order.
 std::vector<vcl::TActionList*> OfferedLists(const vcl::TActionManager& manager, bool includeLinked);

@@ -16,7 +16,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
@@ -33,18 +32,6 @@ namespace {
 // The dialog's own images after the manager's: closed and open group, the separator entry of the
 // command tree, a submenu, two spare places and a separator of the menu tree.
 enum : int { kImgGroup = 0, kImgGroupOpen = 1, kImgSeparatorCmd = 2, kImgSubmenu = 3, kImgSeparatorMenu = 6 };
-
-QIcon SeparatorIcon()
-{
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setPen(QColor(128, 128, 128));
-    painter.drawLine(1, 7, 14, 7);
-    painter.setPen(Qt::white);
-    painter.drawLine(1, 8, 14, 8);
-    return QIcon(pixmap);
-}
 
 const std::string& SeparatorText()
 {
@@ -366,11 +353,11 @@ void TfrmPopupCust::BuildImages()
     const QStyle* look = style();
     images_.Add(look->standardIcon(QStyle::SP_DirClosedIcon));
     images_.Add(look->standardIcon(QStyle::SP_DirOpenIcon));
-    images_.Add(SeparatorIcon());
+    images_.Add(SeparatorIcon(false));
     images_.Add(look->standardIcon(QStyle::SP_ArrowRight));
     images_.Add(QIcon());
     images_.Add(QIcon());
-    images_.Add(SeparatorIcon());
+    images_.Add(SeparatorIcon(false));
     tvwCmd->SetImages(&images_);
     tvwMenu->SetImages(&images_);
 }

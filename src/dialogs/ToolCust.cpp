@@ -18,7 +18,6 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
@@ -44,18 +43,6 @@ enum : int { kImgGroup = 0, kImgGroupOpen = 1, kImgSeparator = 2, kOwnImages = 3
 
 constexpr const char* kDragFormat = "application/x-orrelin-toolcust";
 constexpr int kItemHeight = 18;
-
-QIcon SeparatorIcon()
-{
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setPen(QColor(128, 128, 128));
-    painter.drawLine(7, 1, 7, 14);
-    painter.setPen(Qt::white);
-    painter.drawLine(8, 1, 8, 14);
-    return QIcon(pixmap);
-}
 
 } // namespace
 
@@ -206,7 +193,7 @@ void TfrmToolCust::BuildImages()
     const QStyle* look = style();
     images_.Add(look->standardIcon(QStyle::SP_DirClosedIcon));
     images_.Add(look->standardIcon(QStyle::SP_DirOpenIcon));
-    images_.Add(SeparatorIcon());
+    images_.Add(SeparatorIcon(true));
     const vcl::TCustomImageList* managerImages = registry_ && registry_->Manager() ? registry_->Manager()->Images() : nullptr;
     for (int i = 0; managerImages && i < managerImages->Count(); ++i)
         images_.Add(managerImages->Icon(i));
