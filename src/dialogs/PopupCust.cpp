@@ -82,10 +82,16 @@ void TextToMenu(vcl::TMenuItem& menu, std::string_view text, vcl::TActionManager
 {
     if (text.empty())
         return;
+    const R_MenuText read = ParseMenuText(text);
+    if (read.Skipped > 0)
+        qWarning("menu text of %s: %d malformed line(s) skipped", menu.Name.c_str(), read.Skipped);
+    // Nothing readable (a damaged setting) keeps the menu as it is, as an empty text does.
+    if (read.Lines.empty())
+        return;
     menu.Clear();
     // The item last made on each level: the parent of the lines one level deeper.
     std::vector<vcl::TMenuItem*> last{&menu};
-    for (const R_MenuLine& line : ParseMenuText(text).Lines) {
+    for (const R_MenuLine& line : read.Lines) {
         last.resize(static_cast<size_t>(line.Level) + 1);
         auto item = std::make_unique<vcl::TMenuItem>();
         switch (line.Kind) {

@@ -37,8 +37,9 @@ class T_CommandTree;
 // separator, an item bound to an action a command with the action's name, any other item a
 // submenu with its caption.
 std::string MenuToText(const vcl::TMenuItem& menu);
-// Rebuilds the items of `menu` from `text`; an empty text leaves the menu as it is. A command
-// whose name no action bears becomes an item without action.
+// Rebuilds the items of `menu` from `text`; an empty text, or one with no readable line, leaves
+// the menu as it is. A command whose name no action bears becomes an item without action;
+// malformed lines are skipped (automation/MenuText.h).
 void TextToMenu(vcl::TMenuItem& menu, std::string_view text, vcl::TActionManager& manager, bool includeLinked);
 // The action of exactly that name among the manager's actions, then (when included) those of its
 // linked lists in order; nullptr for none.

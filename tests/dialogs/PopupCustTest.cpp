@@ -134,8 +134,14 @@ TEST_F(PopupCustTest, MenuToTextWritesEveryKindOfItemAndTextToMenuBuildsItAgain)
 
 TEST_F(PopupCustTest, TextToMenuKeepsTheMenuForAnEmptyTextAndLeavesUnknownCommandsEmpty)
 {
-    TextToMenu(editor.Items(), "", commands.manager, true);
-    EXPECT_EQ(Describe(editor.Items()), "acEditCopy - Sub[acEditPaste] acEditCut");
+    // Nor does a text with no readable line: a damaged setting does not empty the menu.
+    for (const char* kept : {"", "garbage", "\".. 0acEditCut\",\". 9x\""}) {
+        TextToMenu(editor.Items(), kept, commands.manager, true);
+        EXPECT_EQ(Describe(editor.Items()), "acEditCopy - Sub[acEditPaste] acEditCut") << kept;
+    }
+    // Malformed lines are skipped, the rest is read.
+    TextToMenu(rich.Items(), "\".. 0acEditCut\",\". 0acEditCopy\",\"... 0acEditPaste\"", commands.manager, true);
+    EXPECT_EQ(Describe(rich.Items()), "acEditCopy");
 
     // Linked lists are searched only when asked; a name no action bears gives an empty item.
     TextToMenu(editor.Items(), "\". 0acAttachOpen\",\". 0acGone\",\". 0acEditCopy\"", commands.manager, false);
