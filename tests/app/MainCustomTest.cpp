@@ -71,7 +71,10 @@ TEST_F(MainCustomTest, TheEditorsShowTheDesignedPopupsKeptAsDefaults)
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->PlainEditor().PopupMenu(), form.EditorPopup().Menu());
     EXPECT_EQ(sheet->RichEditor().PopupMenu(), form.RichPopup().Menu());
-    EXPECT_EQ(Shown(form.RichPopup().Menu()).substr(0, 4), Action("acEditUndo").QtAction()->text().toStdString().substr(0, 4));
+    const std::string head = Action("acEditUndo").QtAction()->text().toStdString() + "|" +
+                             Action("acEditRedo").QtAction()->text().toStdString() + "|-|";
+    EXPECT_EQ(Shown(form.RichPopup().Menu()).substr(0, head.size()), head);
+    EXPECT_EQ(Shown(form.EditorPopup().Menu()).substr(0, head.size()), head);
 }
 
 TEST_F(MainCustomTest, ThePopupDialogChangesTheMenusTheEditorsShowAndTheSettingsKeepThem)
