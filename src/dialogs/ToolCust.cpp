@@ -18,9 +18,11 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -44,6 +46,29 @@ enum : int { kImgGroup = 0, kImgGroupOpen = 1, kImgSeparator = 2, kOwnImages = 3
 constexpr const char* kDragFormat = "application/x-orrelin-toolcust";
 constexpr int kItemHeight = 18;
 
+// The bar's list: the selected entry shows highlighted while the list has the focus, framed in
+// navy otherwise, so that the entry the buttons act on stays visible.
+class EntryDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem look(option);
+        const bool selected = option.state & QStyle::State_Selected;
+        const bool focused = option.widget && option.widget->hasFocus();
+        if (selected && !focused)
+            look.state &= ~QStyle::State_Selected;
+        QStyledItemDelegate::paint(painter, look, index);
+        if (selected && !focused) {
+            painter->save();
+            painter->setPen(QColor(0, 0, 128));
+            painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+            painter->restore();
+        }
+    }
+};
+
 } // namespace
 
 TfrmToolCust::TfrmToolCust(QWidget* owner) : T_ModalForm(owner, "ツールバー設定"_sj, nullptr), Timer1(150)
@@ -62,6 +87,7 @@ TfrmToolCust::TfrmToolCust(QWidget* owner) : T_ModalForm(owner, "ツールバー
     ListBox1->setTextElideMode(Qt::ElideRight);
     ListBox1->viewport()->setAcceptDrops(true);
     ListBox1->setIconSize(QSize(16, 16));
+    ListBox1->setItemDelegate(new EntryDelegate(ListBox1));
 
     const auto speedButton = [this](Qt::ArrowType arrow) {
         auto* button = new QToolButton(this);
