@@ -199,7 +199,8 @@ void TfrmOrrelin::FormCreate(const QStringList& arguments)
     // 12. The macro host comes with macros.
     // 13. The tab groups and the tool commands are members of the window.
     // 14. The node-title, notepad, input-assist and paste-position dialogs come with those dialogs.
-    // 15. The popup layouts come with the editor and rich-text popups.
+    // 15.
+    CreateEditorPopups();
     // 16. The recent lists of opening and the file tabs' list; their menus, and the history
     // lists, come with the menus.
     CreateOpenLists();
@@ -228,7 +229,8 @@ void TfrmOrrelin::FormCreate(const QStringList& arguments)
     // 29. Link characters, day and month names and floating bands come with the process-wide settings.
     // 30.
     tabGroups_.LoadFromFile(settings_->CompanionFileName(".tab"));
-    // 31. Popup layouts and tool menus, 32. colour popups and node colours come with their menus.
+    // 31. The tool menus, 32. colour popups and node colours come with their menus.
+    ApplyPopupLayouts();
     // 33. The favourites.
     try {
         favoTree_.LoadFromFile(settings_->CompanionFileName(".fav"));

@@ -239,6 +239,13 @@ public:
     // Made on the first drop that asks; nullptr until then.
     TfrmDropSelect* DropSelectDialog() const { return dropSelect_; }
 
+    // The editors' popup menus, as designed with the user's layouts over them, and their designed
+    // menu texts (MainCustom.cpp).
+    vcl::TPopupMenu& EditorPopup() { return pmnEditor_; }
+    vcl::TPopupMenu& RichPopup() { return pmnRich_; }
+    const std::string& DefaultEditorPopup() const { return defaultEditorPopup_; }
+    const std::string& DefaultRichPopup() const { return defaultRichPopup_; }
+
     // The clipping hot key (MainClip.cpp) -------------------------------------------------------
     // Registers `value` (a shortcut as AutoClipHotKey keeps it) as system-wide hot key 1. Where
     // the desktop has no system-wide keys (Wayland, offscreen) or another program holds the key,
@@ -443,6 +450,17 @@ private:
     QPointer<T_NoteSheet> deactivatedSheet_;
     const T_TreeNode* deactivatedNode_ = nullptr;
     bool deactivatedReadOnly_ = false;
+
+    // Customisation (MainCustom.cpp).
+    void BindCustomCommands();
+    void CreateEditorPopups();
+    void ApplyPopupLayouts();
+    void CustomiseToolBars();
+    void CustomisePopups();
+    vcl::TPopupMenu pmnEditor_;
+    vcl::TPopupMenu pmnRich_;
+    std::string defaultEditorPopup_;
+    std::string defaultRichPopup_;
 };
 
 } // namespace orrelin

@@ -52,14 +52,19 @@ void T_ToolButtonEx::SetLayout(vcl::TToolBar& toolBar, std::string_view layout) 
         const int found = lookup.IndexOf(name);
         if (found < 0)
             continue;
-        vcl::TToolButton* button = toolBar.InsertButton(0);
-        button->SetAction(std::any_cast<vcl::TAction*>(lookup.Objects(found)));
-        if (checkActions_.IndexOf(name) >= 0)
-            button->SetStyle(vcl::TToolButtonStyle::tbsCheck);
-        if (const int dropDown = dropDownActions_.IndexOf(name); dropDown >= 0) {
-            button->SetStyle(vcl::TToolButtonStyle::tbsDropDown);
-            button->SetDropdownMenu(std::any_cast<vcl::TPopupMenu*>(dropDownActions_.Objects(dropDown)));
-        }
+        SetButtonAction(*toolBar.InsertButton(0), std::any_cast<vcl::TAction*>(lookup.Objects(found)));
+    }
+}
+
+void T_ToolButtonEx::SetButtonAction(vcl::TToolButton& button, vcl::TAction* action) const
+{
+    button.SetAction(action);
+    const std::string& name = action->Name();
+    if (checkActions_.IndexOf(name) >= 0)
+        button.SetStyle(vcl::TToolButtonStyle::tbsCheck);
+    if (const int dropDown = dropDownActions_.IndexOf(name); dropDown >= 0) {
+        button.SetStyle(vcl::TToolButtonStyle::tbsDropDown);
+        button.SetDropdownMenu(std::any_cast<vcl::TPopupMenu*>(dropDownActions_.Objects(dropDown)));
     }
 }
 

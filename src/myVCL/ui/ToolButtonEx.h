@@ -39,6 +39,9 @@ public:
     // Replaces every button of the bar by those the layout names, in its order; a name that no
     // action bears is skipped, an empty field gives a separator.
     void SetLayout(vcl::TToolBar& toolBar, std::string_view layout) const;
+    // Binds `button` to `action` with the style the registry gives that action: a check button,
+    // a drop-down button with its popup menu, or a plain one.
+    void SetButtonAction(vcl::TToolButton& button, vcl::TAction* action) const;
 
 private:
     vcl::TActionManager* manager_;
