@@ -67,7 +67,19 @@ std::optional<TPPAValueType> TypeWord(const TPPAParser& p)
 
 bool TPoorPascal::NameLess::operator()(std::string_view a, std::string_view b) const
 {
-    return vcl::CompareText(a, b) < 0;
+    // Names are compared at every use of a name in a running script: ASCII letters folded in
+    // place, nothing copied.
+    const auto fold = [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u >= 'a' && u <= 'z' ? u - ('a' - 'A') : u;
+    };
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned x = fold(a[i]), y = fold(b[i]);
+        if (x != y)
+            return x < y;
+    }
+    return a.size() < b.size();
 }
 
 TPoorPascal::NestingGuard::NestingGuard(TPoorPascal& owner) : owner_(owner)

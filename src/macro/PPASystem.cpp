@@ -89,11 +89,14 @@ int64_t TPPASystem::Exec(const std::string& path, const std::string& commandLine
     if (!process.waitForStarted())
         return 0;
     // The program keeps running while the script waits; a stopped script stops waiting, and the
-    // program it started ends with it (the process object cannot leave it behind).
+    // program it waited for ends with it (a waited-for process cannot be left behind).
     while (!process.waitForFinished(kWaitSliceMs)) {
         ProcessMessages(true);
-        if (stop())
+        if (stop()) {
+            process.kill();
+            process.waitForFinished();
             return -1;
+        }
     }
     return process.exitCode();
 }
