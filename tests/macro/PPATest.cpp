@@ -345,6 +345,13 @@ TEST(PPAHost, ObjectsAndConstants)
     EXPECT_EQ(h.ppa.GetStrVar("Count"), "");
     EXPECT_EQ(h.ppa.GetStrVar("absent"), "");
 
+    // A FOR loop over a host object: its initial assignment is a write the host hears, the
+    // turns set the stored value only; reads in the body ask the host.
+    events.clear();
+    writeError = 0;
+    EXPECT_EQ(h.Run("FOR Count := 1 TO 2 DO Say(IntToStr(Count))"), "101\n102\n");
+    EXPECT_EQ(events, (std::vector<std::string>{"Count/4/1/1", "Count/4/0/1", "Count/4/0/2"}));
+
     h.ppa.IntObjParam = [](const std::string&, int, uint8_t, int& errCd, int64_t&) { errCd = 6; };
     h.ppa.ErrorProc = [](int code, std::string& message) { message = "E" + std::to_string(code); };
     EXPECT_EQ(h.Run("Say('a'); Say(IntToStr(Count))"), "a\n!E6");
@@ -430,4 +437,12 @@ TEST(PPALimits, NothingHangsOrExhaustsTheProgram)
     h.system.onMessages = [&] { EXPECT_THROW(h.ppa.Execute(), EPoorPascal); };
     EXPECT_EQ(h.Run("Say('one')"), "one\n");
     EXPECT_FALSE(h.ppa.Running());
+}
+
+TEST(PPAStatements, WindowMessagesAtEveryStatementList)
+{
+    PPAHarness h;
+    // The main block, its BEGIN, the FOR's initial assignment and each of the three turns.
+    EXPECT_EQ(h.Run("VAR i: Integer; BEGIN FOR i := 1 TO 3 DO BEGIN END END."), "");
+    EXPECT_EQ(h.system.messageTurns, 6);
 }
