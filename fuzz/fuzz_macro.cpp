@@ -33,7 +33,7 @@ TPoorPascal& Interpreter()
     static TPoorPascal* ppa = [] {
         auto* p = new TPoorPascal;
         p->SetSystem(&quiet);
-        p->SetStepLimit(20000);
+        p->SetStepLimit(5000);
         p->SetMaxStringLength(1 << 16);
         p->AddIntObject("Count", false, 0, 1);
         p->AddStrObject("Title", "", false, 2);

@@ -5,7 +5,9 @@
 #include "platform/vcl/Format.h"
 #include "platform/vcl/SysUtils.h"
 
+#include <algorithm>
 #include <array>
+#include <functional>
 
 namespace orrelin {
 
@@ -61,6 +63,32 @@ std::optional<TPPAValueType> TypeWord(const TPPAParser& p)
     if (p.Is("STRING"))
         return TPPAValueType::String;
     return std::nullopt;
+}
+
+// One group "name {, name} : type" of a parameter list or the variable section; `check` refuses a
+// name (given with the names read before it in the group). A missing colon or type word fails
+// with the token found.
+std::pair<std::vector<std::string>, TPPAValueType>
+ReadNameGroup(TPPAParser& p, const std::function<void(const std::string&, const std::vector<std::string>&)>& check)
+{
+    std::vector<std::string> names;
+    for (;;) {
+        if (p.Kind() != TPPATokenKind::Identifier)
+            Fail(kSyntaxError, p.Token());
+        std::string name(p.Token());
+        check(name, names);
+        names.push_back(std::move(name));
+        p.NextToken();
+        if (!p.Match(","))
+            break;
+    }
+    if (!p.Match(":"))
+        Fail(kSyntaxError, p.Token());
+    const auto type = TypeWord(p);
+    if (!type)
+        Fail(kSyntaxError, p.Token());
+    p.NextToken();
+    return {std::move(names), *type};
 }
 
 } // namespace
@@ -229,33 +257,17 @@ void TPoorPascal::DeclareRoutine(std::string_view line, bool builtIn)
             Fail(kDefinitionError);
         p.NextToken();
         while (!p.AtEnd() && !p.Is(")")) {
-            std::vector<std::string> names;
-            for (;;) {
-                if (p.Kind() != TPPATokenKind::Identifier)
-                    Fail(kSyntaxError, p.Token());
-                const std::string name(p.Token());
-                for (const auto& [declared, status] : routine.Arguments) {
-                    if (declared == name)
-                        Fail(kDuplicateParameter, name);
-                }
-                for (const std::string& other : names) {
-                    if (other == name)
-                        Fail(kDuplicateParameter, name);
-                }
-                names.push_back(name);
-                p.NextToken();
-                if (!p.Match(","))
-                    break;
-            }
-            if (!p.Match(":"))
-                Fail(kSyntaxError, p.Token());
-            const auto type = TypeWord(p);
-            if (!type)
-                Fail(kSyntaxError, p.Token());
-            p.NextToken();
+            auto [names, type] = ReadNameGroup(p, [&](const std::string& name, const std::vector<std::string>& group) {
+                const bool repeated =
+                    std::any_of(routine.Arguments.begin(), routine.Arguments.end(),
+                                [&](const auto& declared) { return declared.first == name; }) ||
+                    std::find(group.begin(), group.end(), name) != group.end();
+                if (repeated)
+                    Fail(kDuplicateParameter, name);
+            });
             for (std::string& name : names) {
                 TArgumentStatus status;
-                status.ValueType = *type;
+                status.ValueType = type;
                 routine.Arguments.emplace_back(std::move(name), std::move(status));
             }
             if (p.Match(";"))
@@ -305,34 +317,18 @@ std::string TPoorPascal::StripSource(const vcl::TStringList& source)
 void TPoorPascal::ReadVarSection(TPPAParser& p)
 {
     while (!p.AtEnd() && !p.Is("BEGIN")) {
-        std::vector<std::string> names;
-        for (;;) {
-            if (p.Kind() != TPPATokenKind::Identifier)
-                Fail(kSyntaxError, p.Token());
-            std::string name(p.Token());
-            if (FindSymbol(name))
+        auto [names, type] = ReadNameGroup(p, [&](const std::string& name, const std::vector<std::string>& group) {
+            const bool repeated = std::any_of(group.begin(), group.end(),
+                                              [&](const std::string& other) { return vcl::SameText(other, name); });
+            if (repeated || FindSymbol(name))
                 Fail(kDuplicateSymbol, name);
-            for (const std::string& other : names) {
-                if (vcl::SameText(other, name))
-                    Fail(kDuplicateSymbol, name);
-            }
-            names.push_back(std::move(name));
-            p.NextToken();
-            if (!p.Match(","))
-                break;
-        }
-        if (!p.Match(":"))
-            Fail(kSyntaxError, p.Token());
-        const auto type = TypeWord(p);
-        if (!type)
-            Fail(kSyntaxError, p.Token());
-        p.NextToken();
+        });
         if (!p.Match(";"))
             Fail(kSyntaxError, p.Token());
         for (std::string& name : names) {
             TSymbolStatus entry;
             entry.Name = std::move(name);
-            entry.ValueType = *type;
+            entry.ValueType = type;
             AddSymbol(std::move(entry));
         }
     }

@@ -9,9 +9,10 @@
 //    they live as long as the interpreter and keep their values from run to run;
 //  - puts one prototype per line into DeclarePrototype ("function F(A: Integer): String; Index 3;")
 //    and assigns the events; prototypes are declared anew at each run;
-//  - fills Source and calls Execute. Every failure is an EPoorPascal whose message is the
+//  - fills Source and calls Execute. A failing script raises EPoorPascal whose message is the
 //    system's text (code page 932); a host event that sets Err_CD ends the run with the message
-//    ErrorProc gives for that code.
+//    ErrorProc gives for that code (the code of a write to an object is not examined: the stored
+//    value changes anyway). An exception a handler lets escape ends the run as it is.
 // In the events, routine names arrive in upper case, object names as the host added them, and the
 // arguments are read by position with GetArgument.
 //
@@ -226,7 +227,8 @@ private:
     static std::vector<std::string> SplitStatements(std::string_view text);
     static std::string CollectUntil(TPPAParser& p, std::initializer_list<std::string_view> stopWords);
     static std::string ReadBranch(TPPAParser& p);
-    static std::string ReadToMatchingEnd(TPPAParser& p);
+    // The tokens up to `closer` (END or UNTIL) at depth 0, which is left current.
+    static std::string ReadToMatching(TPPAParser& p, std::string_view closer);
     bool MatchCaseLabels(std::string_view labels, int64_t selector);
     void ExecBegin(TPPAParser& p);
     void ExecIf(TPPAParser& p);

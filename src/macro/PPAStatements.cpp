@@ -83,12 +83,12 @@ std::string TPoorPascal::CollectUntil(TPPAParser& p, std::initializer_list<std::
     return text;
 }
 
-std::string TPoorPascal::ReadToMatchingEnd(TPPAParser& p)
+std::string TPoorPascal::ReadToMatching(TPPAParser& p, std::string_view closer)
 {
     std::string text;
     int depth = 0;
     for (; !p.AtEnd(); p.NextToken()) {
-        if (depth == 0 && p.Is("END"))
+        if (depth == 0 && p.Is(closer))
             break;
         if (Opens(p))
             ++depth;
@@ -102,7 +102,7 @@ std::string TPoorPascal::ReadToMatchingEnd(TPPAParser& p)
 std::string TPoorPascal::ReadBranch(TPPAParser& p)
 {
     if (p.Match("BEGIN"))
-        return ReadToMatchingEnd(p);
+        return ReadToMatching(p, "END");
     // A simple statement: up to the first ; at depth 0, or an ELSE at depth 0 unless an IF was
     // read (that ELSE is the inner IF's). A REPEAT is read through its UNTIL condition.
     std::string text;
@@ -190,7 +190,7 @@ void TPoorPascal::ExecStatement(std::string_view text)
 
 void TPoorPascal::ExecBegin(TPPAParser& p)
 {
-    const std::string body = ReadToMatchingEnd(p);
+    const std::string body = ReadToMatching(p, "END");
     ExecBlock(body);
     p.Match("END");
     p.Match(";");
@@ -236,17 +236,7 @@ void TPoorPascal::ExecWhile(TPPAParser& p)
 
 void TPoorPascal::ExecRepeat(TPPAParser& p)
 {
-    std::string body;
-    int depth = 0;
-    for (; !p.AtEnd(); p.NextToken()) {
-        if (depth == 0 && p.Is("UNTIL"))
-            break;
-        if (Opens(p))
-            ++depth;
-        else if (Closes(p))
-            --depth;
-        Append(body, p.Token());
-    }
+    const std::string body = ReadToMatching(p, "UNTIL");
     p.Match("UNTIL");
     std::string condition;
     for (; !p.AtEnd() && !p.Is(";"); p.NextToken())
@@ -322,7 +312,7 @@ void TPoorPascal::ExecCase(TPPAParser& p)
             break;
     }
     if (p.Match("ELSE")) {
-        const std::string otherwise = ReadToMatchingEnd(p);
+        const std::string otherwise = ReadToMatching(p, "END");
         if (!ran && !Halted())
             ExecBlock(otherwise);
     }
