@@ -136,19 +136,13 @@ void TPoorPascal::AddSymbol(TSymbolStatus entry)
     symbols_.emplace(std::move(key), std::move(entry));
 }
 
-void TPoorPascal::AddIntConst(const std::string& name, bool readOnly, int64_t value)
-{
-    AddIntObject(name, readOnly, value, 0);
-    symbols_.find(name)->second.HostObject = false;
-}
-
-void TPoorPascal::AddIntObject(const std::string& name, bool readOnly, int64_t value, int index)
+void TPoorPascal::AddIntSymbol(const std::string& name, bool readOnly, bool hostObject, int64_t value, int index)
 {
     TSymbolStatus entry;
     entry.Name = name;
     entry.Permanent = true;
     entry.ReadOnly = readOnly;
-    entry.HostObject = true;
+    entry.HostObject = hostObject;
     entry.ValueType = TPPAValueType::Integer;
     entry.IntValue = value;
     entry.RealValue = static_cast<double>(value);
@@ -156,23 +150,38 @@ void TPoorPascal::AddIntObject(const std::string& name, bool readOnly, int64_t v
     AddSymbol(std::move(entry));
 }
 
-void TPoorPascal::AddStrConst(const std::string& name, const std::string& value, bool readOnly)
-{
-    AddStrObject(name, value, readOnly, 0);
-    symbols_.find(name)->second.HostObject = false;
-}
-
-void TPoorPascal::AddStrObject(const std::string& name, const std::string& value, bool readOnly, int index)
+void TPoorPascal::AddStrSymbol(const std::string& name, bool readOnly, bool hostObject, const std::string& value,
+                               int index)
 {
     TSymbolStatus entry;
     entry.Name = name;
     entry.Permanent = true;
     entry.ReadOnly = readOnly;
-    entry.HostObject = true;
+    entry.HostObject = hostObject;
     entry.ValueType = TPPAValueType::String;
     entry.StrValue = value;
     entry.Index = index;
     AddSymbol(std::move(entry));
+}
+
+void TPoorPascal::AddIntConst(const std::string& name, bool readOnly, int64_t value)
+{
+    AddIntSymbol(name, readOnly, false, value, 0);
+}
+
+void TPoorPascal::AddIntObject(const std::string& name, bool readOnly, int64_t value, int index)
+{
+    AddIntSymbol(name, readOnly, true, value, index);
+}
+
+void TPoorPascal::AddStrConst(const std::string& name, const std::string& value, bool readOnly)
+{
+    AddStrSymbol(name, readOnly, false, value, 0);
+}
+
+void TPoorPascal::AddStrObject(const std::string& name, const std::string& value, bool readOnly, int index)
+{
+    AddStrSymbol(name, readOnly, true, value, index);
 }
 
 std::string TPoorPascal::GetStrVar(const std::string& name) const

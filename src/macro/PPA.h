@@ -186,6 +186,8 @@ private:
     // Declarations and symbols (PPA.cpp)
     TValue ReadSymbol(TSymbolStatus& symbol);
     void AddSymbol(TSymbolStatus entry);
+    void AddIntSymbol(const std::string& name, bool readOnly, bool hostObject, int64_t value, int index);
+    void AddStrSymbol(const std::string& name, bool readOnly, bool hostObject, const std::string& value, int index);
     void DeclareRoutine(std::string_view line, bool builtIn);
     void ReadVarSection(TPPAParser& p);
     void RunSource();

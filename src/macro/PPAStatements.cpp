@@ -12,8 +12,13 @@ using namespace ppa;
 
 namespace {
 
-bool Opens(const TPPAParser& p) { return p.Is("BEGIN") || p.Is("REPEAT") || p.Is("CASE"); }
-bool Closes(const TPPAParser& p) { return p.Is("END") || p.Is("UNTIL"); }
+// +1 for a word that opens a level, -1 for one that closes it.
+int DepthChange(const TPPAParser& p)
+{
+    if (p.Is("BEGIN") || p.Is("REPEAT") || p.Is("CASE"))
+        return 1;
+    return p.Is("END") || p.Is("UNTIL") ? -1 : 0;
+}
 
 void Append(std::string& text, std::string_view token)
 {
@@ -56,10 +61,7 @@ std::vector<std::string> TPoorPascal::SplitStatements(std::string_view text)
             current.clear();
             continue;
         }
-        if (Opens(p))
-            ++depth;
-        else if (Closes(p))
-            --depth;
+        depth += DepthChange(p);
         Append(current, p.Token());
     }
     if (!current.empty())
@@ -90,10 +92,7 @@ std::string TPoorPascal::ReadToMatching(TPPAParser& p, std::string_view closer)
     for (; !p.AtEnd(); p.NextToken()) {
         if (depth == 0 && p.Is(closer))
             break;
-        if (Opens(p))
-            ++depth;
-        else if (Closes(p))
-            --depth;
+        depth += DepthChange(p);
         Append(text, p.Token());
     }
     return text;
@@ -113,10 +112,7 @@ std::string TPoorPascal::ReadBranch(TPPAParser& p)
             break;
         if (p.Is("IF"))
             sawIf = true;
-        if (Opens(p))
-            ++depth;
-        else if (Closes(p))
-            --depth;
+        depth += DepthChange(p);
         Append(text, p.Token());
     }
     return text;
