@@ -26,6 +26,8 @@ set(layers
   "app               14 widgets"
   "automation        10 headless"
   "automation/ui     15 widgets"
+  "macro             10 headless"
+  "macro/ui          12 widgets"
   "grep              16 widgets"
   "mailplugin        16 headless"
 )

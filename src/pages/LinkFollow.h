@@ -6,6 +6,7 @@
 // the desktop's opener, and a file that the opener would run is only run after the user agreed.
 
 #include "pages/AttachRules.h"
+#include "platform/win/CommandLine.h"
 
 #include <functional>
 #include <string>
@@ -34,10 +35,8 @@ struct R_LinkTarget {
 };
 R_LinkTarget SplitLinkTarget(std::string_view text);
 
-// A command line split into arguments as a Windows program splits its own: blanks separate,
-// double quotes group, 2n backslashes before a quote give n and open or close the group, 2n+1
-// give n and a literal quote, other backslashes stand as they are.
-std::vector<std::string> SplitCommandLine(std::string_view line);
+// A command line split by Windows rules (win::SplitCommandLine).
+using win::SplitCommandLine;
 
 // A path of a link as a native absolute path: "\" becomes "/" (a trail byte 0x5C of a
 // double-byte character stays), a relative path is taken from `folder`, "." and ".." resolved.

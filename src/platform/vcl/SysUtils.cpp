@@ -245,8 +245,9 @@ std::optional<int64_t> TryStrToInt64(std::string_view s)
     }
     if (!hex && value > static_cast<uint64_t>(INT64_MAX) + (negative ? 1 : 0))
         return std::nullopt;
-    const auto v = static_cast<int64_t>(value);
-    return negative ? -v : v;
+    // Negated in unsigned arithmetic: "-9223372036854775808" is the one value whose magnitude
+    // has no positive counterpart.
+    return static_cast<int64_t>(negative ? 0 - value : value);
 }
 
 std::optional<int32_t> TryStrToInt(std::string_view s)
