@@ -271,6 +271,11 @@ public:
     // The save dialog of the window's commands: false on Cancel, else the file in `chosen`.
     bool ChooseSaveFile(const std::string& title, const std::string& fileName, std::string& chosen);
 
+    // The options dialog (MainOption.cpp): it edits the settings, and on OK the window applies
+    // them. The dialog starts on the page shown when it last closed.
+    void EditOptions();
+    void ApplyOptions();
+
     // The node search (MainFindPage.cpp) ---------------------------------------------------------
     // The node search over the active notebook; its matches fill the notebook's node list. Esc
     // stops it while it runs.
@@ -429,6 +434,11 @@ private:
     void DropOpen(const std::vector<std::string>& files);
     void DropAttach(TfraPage& page, const std::vector<std::string>& files);
     void DropLink(TfraPage& page, T_NoteSheet& sheet, const std::vector<std::string>& files);
+
+    // Task-bar mode, close action and tray icon from the options.
+    void ApplyTrayModes();
+    void BindOptionCommand();
+    std::string optionPage_;
 
     std::unique_ptr<win::TGlobalHotKey> hotKeys_;
     TfrmFindPageEx& FindPageForm();
