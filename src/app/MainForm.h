@@ -428,6 +428,8 @@ private:
     void CreateTaskTray();
     void BindPageControl();
     void ApplyPageControlSettings();
+    // The attachment verbs and suffixes and the date panel's columns, format and flags.
+    void ApplyAttachAndDateSettings();
     bool PreviewDrop(QWidget& target, QEvent& event);
     // True when the key is used up.
     bool FormKeyPress(const QKeyEvent& key);

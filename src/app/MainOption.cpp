@@ -61,14 +61,7 @@ void TfrmOrrelin::ApplyOptions()
     // The link characters as the tokenizer keeps them, written back in their normal form.
     settings.UrlCharsEx = SetUrlCharsEx(settings.UrlCharsEx);
 
-    pages_->SetAttachAction(12, settings.AttachEditAction);
-    pages_->SetAttachAction(13, settings.AttachEditFileSuffix);
-    pages_->SetAttachAction(11, settings.AttachOpenAction);
-    pages_->SetAttachAction(10, settings.AttachOpenFileSuffix);
-    pages_->SetDatePanelColumns(static_cast<uint8_t>(settings.DatePanelVisible.ToBits()));
-    if (!settings.DateTimeFormat.empty())
-        pages_->SetDateTimeFormat(settings.DateTimeFormat);
-    pages_->SetDatePanelFlags(static_cast<uint8_t>(settings.VisibleFlag.ToBits()));
+    ApplyAttachAndDateSettings();
     pages_->SetSysOptions(options);
     pages_->ApplyViewSettings();
 

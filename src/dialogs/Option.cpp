@@ -47,6 +47,16 @@ QString Q(const std::string& sjis) { return win::SjisToQString(sjis); }
 
 QVBoxLayout* PageLayout(QWidget* page) { return static_cast<QVBoxLayout*>(page->layout()); }
 
+// A page of `pages` whose rows stack from the top.
+QWidget* NewPage(QTabWidget& pages, const char* caption)
+{
+    auto* page = new QWidget(&pages);
+    auto* layout = new QVBoxLayout(page);
+    layout->setAlignment(Qt::AlignTop);
+    pages.addTab(page, U(caption));
+    return page;
+}
+
 QToolButton* Button(QWidget* parent, const char* caption)
 {
     auto* button = new QToolButton(parent);
@@ -126,14 +136,7 @@ TfrmOption::~TfrmOption() = default;
 
 // Building -------------------------------------------------------------------------------------------
 
-QWidget* TfrmOption::AddPage(const char* caption)
-{
-    auto* page = new QWidget(PageControl1);
-    auto* layout = new QVBoxLayout(page);
-    layout->setAlignment(Qt::AlignTop);
-    PageControl1->addTab(page, U(caption));
-    return page;
-}
+QWidget* TfrmOption::AddPage(const char* caption) { return NewPage(*PageControl1, caption); }
 
 QCheckBox* TfrmOption::Sys(QWidget* page, const char* caption, TSysOption member)
 {
@@ -186,14 +189,7 @@ void TfrmOption::BuildBasicPages()
     QWidget* basic = AddPage("基本");
     pageBasic = new QTabWidget(basic);
     PageLayout(basic)->addWidget(pageBasic);
-    auto innerPage = [this](const char* caption) {
-        auto* page = new QWidget(pageBasic);
-        auto* layout = new QVBoxLayout(page);
-        layout->setAlignment(Qt::AlignTop);
-        pageBasic->addTab(page, U(caption));
-        return page;
-    };
-    QWidget* one = innerPage("その １");
+    QWidget* one = NewPage(*pageBasic, "その １");
     chkCaptionExt = Sys(one, "各タブにファイル拡張子を表示する(&E)", O::eSYS_CAPTIONEXT);
     chkConfirmOtherClose = Sys(one, "他ページを閉じる」時に確認する。(&C)", O::eSYS_CONFIRM_OTHER_CLOSE);
     chkSaveMark = Sys(one, "保存時にマーク情報も記録する(&S)", O::eSYS_SAVE_MARK);
@@ -205,7 +201,7 @@ void TfrmOption::BuildBasicPages()
     chkTabRightSelect = Sys(one, "マウス右クリックでタブを切り替える(&T)", O::eSYS_TABRIGHTSELECT);
     chkVisibleList = Sys(one, "リストバーをデフォルトで表示する(&D)", O::eSYS_VISIBLELIST);
     chkImeModeOn = Flag(one, "起動時に日本語入力モードにする(&J)", &T_IniFile::ImeModeOn);
-    QWidget* two = innerPage("その 2");
+    QWidget* two = NewPage(*pageBasic, "その 2");
     chkSaveCaretAttr = Sys(two, "ノードのキャレット位置を保持する(&V)", O::eSYS_SAVECARETATTR);
     chkCopyPathFile = Sys(two, "ノード名フルパスコピー時にファイル名を付与(&F)", O::eSYS_COPYPATHFILE);
     chkUseBrowser = Flag(two, "ファイルロード時にブラウザモード有効(&B)", &T_IniFile::UseBrowser);
