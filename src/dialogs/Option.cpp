@@ -64,6 +64,13 @@ QToolButton* Button(QWidget* parent, const char* caption)
     return button;
 }
 
+// `widget` at the end of the page's last row.
+void AddToLastRow(QWidget* page, QWidget* widget)
+{
+    QVBoxLayout* layout = PageLayout(page);
+    static_cast<QHBoxLayout*>(layout->itemAt(layout->count() - 1)->layout())->addWidget(widget);
+}
+
 // A label with its hot key leading to `buddy`, in a row of its own with what follows it.
 QHBoxLayout* Row(QWidget* page, const char* caption, QWidget* buddy)
 {
@@ -236,7 +243,7 @@ void TfrmOption::BuildBasicPages()
     PageLayout(ext2)->addWidget(grpCopyTemplateIcon);
     edtNewBrowser = Text(ext2, "ブラウザ右クリックの ”新しいウィンドで開く\" ブラウザ：", &T_IniFile::NewBrowser, true);
     spbNewBrowser = Button(ext2, "...");
-    static_cast<QHBoxLayout*>(PageLayout(ext2)->itemAt(PageLayout(ext2)->count() - 1)->layout())->addWidget(spbNewBrowser);
+    AddToLastRow(ext2, spbNewBrowser);
 
     QWidget* find = AddPage("検索・置換");
     chkFindToken = Sys(find, "検索時にカーソル位置の単語を取込む(&W)", O::eSYS_FINDTOKEN);
@@ -267,12 +274,12 @@ void TfrmOption::BuildFilePages()
     udBackupCount = Number(backup, "バックアップファイル数(&B)：", "(0～9)", 0, 9, edtBackupCount, &T_IniFile::BackupCount);
     edtBackupDir = Text(backup, "バックアップファイル格納ディレクトリ(&D)：", &T_IniFile::BackupDir);
     spbBackupDir = Button(backup, "...");
-    static_cast<QHBoxLayout*>(PageLayout(backup)->itemAt(PageLayout(backup)->count() - 1)->layout())->addWidget(spbBackupDir);
+    AddToLastRow(backup, spbBackupDir);
 
     QWidget* icons = AddPage("ユーザー定義アイコン");
     edtNewFileUserIcon = Text(icons, "新規ファイルに登録するユーザー定義アイコン(&I)：", &T_IniFile::NewFileUserIcon);
     spbNewFileUserIcon = Button(icons, "...");
-    static_cast<QHBoxLayout*>(PageLayout(icons)->itemAt(PageLayout(icons)->count() - 1)->layout())->addWidget(spbNewFileUserIcon);
+    AddToLastRow(icons, spbNewFileUserIcon);
     PageLayout(icons)->addWidget(new QLabel(U("(文書にアイコン登録済みなら何もしません)"), icons));
     lvwNewFileIconName = new QListWidget(icons);
     lvwNewFileIconName->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -328,7 +335,7 @@ void TfrmOption::BuildMenuPages()
     Row(menu, "メニューフォントサイズ(&S)：", cmbMenuFontSize)->addWidget(new QLabel(QStringLiteral("pt"), menu));
     edtHelpUser = Text(menu, "外部ヘルプ(&H)：", &T_IniFile::UserHelp);
     spbHelpUser = Button(menu, "...");
-    static_cast<QHBoxLayout*>(PageLayout(menu)->itemAt(PageLayout(menu)->count() - 1)->layout())->addWidget(spbHelpUser);
+    AddToLastRow(menu, spbHelpUser);
     udMruMaxCaptionLen = Number(menu, "ファイル履歴最大表示文字数(&R)：", "", 10, 256, edtMruMaxCaptionLen,
                                 &T_IniFile::MruMaxCaptionLen);
 
@@ -471,7 +478,7 @@ void TfrmOption::BuildEditorPages()
     chkAutoURL = Sys(editor, "URLを自動認識する(&A)", O::eSYS_AUTOURL);
     edtUrlCharsEx = Text(editor, "URL認識文字列(&U)： <英数字以外(漢字不可)>", &T_IniFile::UrlCharsEx);
     spbUrlCharsEx = Button(editor, "初期値");
-    static_cast<QHBoxLayout*>(PageLayout(editor)->itemAt(PageLayout(editor)->count() - 1)->layout())->addWidget(spbUrlCharsEx);
+    AddToLastRow(editor, spbUrlCharsEx);
     chkNodeLinkGt3 = Flag(editor, "'>>> ' から行末までをノード名リンクとする(&G)", &T_IniFile::NodeLinkGt3);
     chkMsdnIsIe = Sys(editor, "'ms-help:' リンクを IE で開く(&M)", O::eSYS_MSDNISIE);
     udMaxEditTabWidth = Number(editor, "エディタタブ最大バイト数(&T)：", "(0=制限なし)", 0, 100, edtMaxEditTabWidth,
