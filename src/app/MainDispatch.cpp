@@ -71,6 +71,7 @@ void TfrmOrrelin::BindFamilies()
     tabGroups.OnUpdate = nullptr;
     tabGroups.SetEnabled(true);
     BindCustomCommands();
+    BindOptionCommand();
 }
 
 void TfrmOrrelin::LaterFamilyUpdate(vcl::TObject* sender)

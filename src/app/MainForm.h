@@ -278,6 +278,11 @@ public:
     // The save dialog of the window's commands: false on Cancel, else the file in `chosen`.
     bool ChooseSaveFile(const std::string& title, const std::string& fileName, std::string& chosen);
 
+    // The options dialog (MainOption.cpp): it edits the settings, and on OK the window applies
+    // them. The dialog starts on the page shown when it last closed.
+    void EditOptions();
+    void ApplyOptions();
+
     // The node search (MainFindPage.cpp) ---------------------------------------------------------
     // The node search over the active notebook; its matches fill the notebook's node list. Esc
     // stops it while it runs.
@@ -430,12 +435,19 @@ private:
     void CreateTaskTray();
     void BindPageControl();
     void ApplyPageControlSettings();
+    // The attachment verbs and suffixes and the date panel's columns, format and flags.
+    void ApplyAttachAndDateSettings();
     bool PreviewDrop(QWidget& target, QEvent& event);
     // True when the key is used up.
     bool FormKeyPress(const QKeyEvent& key);
     void DropOpen(const std::vector<std::string>& files);
     void DropAttach(TfraPage& page, const std::vector<std::string>& files);
     void DropLink(TfraPage& page, T_NoteSheet& sheet, const std::vector<std::string>& files);
+
+    // Task-bar mode, close action and tray icon from the options.
+    void ApplyTrayModes();
+    void BindOptionCommand();
+    std::string optionPage_;
 
     std::unique_ptr<win::TGlobalHotKey> hotKeys_;
     TfrmFindPageEx& FindPageForm();

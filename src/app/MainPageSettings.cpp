@@ -19,13 +19,9 @@ void TfrmOrrelin::BindPageControl()
     pages_->OnGetActiveFileName = [this] { return GetActiveFileName(); };
 }
 
-void TfrmOrrelin::ApplyPageControlSettings()
+void TfrmOrrelin::ApplyAttachAndDateSettings()
 {
     const T_IniFile& settings = *settings_;
-    settings.LoadListInit(pages_->ListSettings());
-    settings.LoadRichInit(pages_->RichSettings());
-    settings.LoadTreeInit(pages_->TreeSettings());
-    pages_->ApplyViewSettings();
     pages_->SetAttachAction(12, settings.AttachEditAction);
     pages_->SetAttachAction(13, settings.AttachEditFileSuffix);
     pages_->SetAttachAction(11, settings.AttachOpenAction);
@@ -34,6 +30,16 @@ void TfrmOrrelin::ApplyPageControlSettings()
     if (!settings.DateTimeFormat.empty())
         pages_->SetDateTimeFormat(settings.DateTimeFormat);
     pages_->SetDatePanelFlags(static_cast<uint8_t>(settings.VisibleFlag.ToBits()));
+}
+
+void TfrmOrrelin::ApplyPageControlSettings()
+{
+    const T_IniFile& settings = *settings_;
+    settings.LoadListInit(pages_->ListSettings());
+    settings.LoadRichInit(pages_->RichSettings());
+    settings.LoadTreeInit(pages_->TreeSettings());
+    pages_->ApplyViewSettings();
+    ApplyAttachAndDateSettings();
     TLetterConvOptions& letters = pages_->LetterConvOptions;
     letters.ActivePageIndex = settings.ActivePageIndex;
     letters.Lrg2Sml = settings.Lrg2Sml;

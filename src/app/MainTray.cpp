@@ -29,6 +29,15 @@ void TfrmOrrelin::CreateTaskTray()
 
 void TfrmOrrelin::ApplyTrayOptions()
 {
+    ApplyTrayModes();
+    const TSysOptions& options = settings_->SysOptions;
+    // Where the desktop has no notification area the window shows, or it could not be reached.
+    if (!(taskTray_->InTray() && options.Contains(TSysOption::eSYS_HIDETRAYSTART)))
+        show();
+}
+
+void TfrmOrrelin::ApplyTrayModes()
+{
     const TSysOptions& options = settings_->SysOptions;
     if (!options.Contains(TSysOption::eSYS_SHOWTASKBAR))
         taskTray_->SetTaskBar(eBAR_HIDE);
@@ -38,9 +47,6 @@ void TfrmOrrelin::ApplyTrayOptions()
         taskTray_->SetTaskBar(eBAR_SHOW);
     taskTray_->SetCloseAction(options.Contains(TSysOption::eSYS_TRAYCLOSEMINIMIZE) ? eCLOSE_MINIMIZE : eCLOSE_TRAY);
     taskTray_->SetTaskTray(options.Contains(TSysOption::eSYS_TASKTRAY));
-    // Where the desktop has no notification area the window shows, or it could not be reached.
-    if (!(taskTray_->InTray() && options.Contains(TSysOption::eSYS_HIDETRAYSTART)))
-        show();
 }
 
 } // namespace orrelin

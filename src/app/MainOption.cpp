@@ -1,0 +1,83 @@
+// The options command: the options dialog over the settings store and the file-tab control's
+// view settings, then, on OK, every changed setting applied to the running window.
+#include "app/MainForm.h"
+
+#include "dialogs/FindList.h"
+#include "dialogs/Option.h"
+#include "dialogs/PastePos.h"
+#include "editors/heFountain.h"
+#include "pages/Browser.h"
+#include "pages/Page.h"
+#include "pages/PageControl.h"
+#include "platform/vcl/ui/Actions.h"
+#include "storage/FilesDetail.h"
+#include "storage/IniFile.h"
+
+namespace orrelin {
+
+void TfrmOrrelin::BindOptionCommand()
+{
+    vcl::TAction& options = (*actions_)["acToolOption"];
+    options.OnExecute = [this](vcl::TObject*) { EditOptions(); };
+    options.OnUpdate = nullptr;
+    options.SetEnabled(true);
+}
+
+void TfrmOrrelin::EditOptions()
+{
+    T_IniFile& settings = *settings_;
+    if (pages_->PastePosDialog().GetSelectInserted())
+        settings.SysOptions.Include(TSysOption::eSYS_PASTENODE_SELECT);
+    else
+        settings.SysOptions.Exclude(TSysOption::eSYS_PASTENODE_SELECT);
+
+    TfrmOption dialog(this);
+    std::array<std::string, 8> iconNames;
+    for (size_t i = 0; i < iconNames.size(); ++i)
+        iconNames[i] = files::DefaultIconName(static_cast<int>(i) + 1);
+    if (TfraPage* page = ActivePage())
+        iconNames = page->GetFileProp()->IconNames;
+    dialog.SetIconNames(iconNames);
+    TfrmOption::R_IconSource icons;
+    for (size_t i = 0; i < icons.SysIcons.size(); ++i) {
+        icons.BitmapIndexes[i] = kNodeIconOrder[i];
+        icons.SysIcons[i] = imlMenu_.Icon(kNodeIconImageBase + kNodeIconOrder[i]);
+    }
+    dialog.SetIconSource(icons);
+    dialog.SelectPageByName(optionPage_);
+    const int result = dialog.Execute(settings, pages_->TreeSettings(), pages_->RichSettings());
+    optionPage_ = dialog.GetSelectedPageName();
+    if (result == vcl::mrOk)
+        ApplyOptions();
+}
+
+void TfrmOrrelin::ApplyOptions()
+{
+    T_IniFile& settings = *settings_;
+    const TSysOptions& options = settings.SysOptions;
+    pages_->FindList().SetAutoSelect(options.Contains(TSysOption::eSYS_FINDLISTAUTOSELECT));
+    pages_->PastePosDialog().SetSelectInserted(options.Contains(TSysOption::eSYS_PASTENODE_SELECT));
+    T_Browser::HighlightColor = settings.BrowserSelectColor;
+    // The link characters as the tokenizer keeps them, written back in their normal form.
+    settings.UrlCharsEx = SetUrlCharsEx(settings.UrlCharsEx);
+
+    ApplyAttachAndDateSettings();
+    pages_->SetSysOptions(options);
+    pages_->ApplyViewSettings();
+
+    for (int list = 0; list < kRecentListCount; ++list)
+        SetRecentMaxLength(static_cast<TRecentList>(list), settings.MruMaxCaptionLen);
+    SetNodeLinkGt3(settings.NodeLinkGt3);
+    SetMenuStyle(settings.MenuStyle);
+    SetMenuFontSize(settings.MenuFontSize);
+    SetRecentText(TRecentList::FavoDirsMenu, settings.FavoDirs);
+    SetRecentText(TRecentList::FavoDirsPopup, settings.FavoDirs);
+
+    SyncToolBarCaptions();
+    UpdateAllStatus();
+    pages_->RefreshLinks();
+    StartAutoSave();
+    ApplyTrayModes();
+}
+
+} // namespace orrelin
