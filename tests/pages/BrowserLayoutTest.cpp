@@ -113,17 +113,20 @@ TEST_F(BrowserLayoutTest, ASavedScrollPositionShowsTheSameParagraphInBothLayouts
 TEST_F(BrowserLayoutTest, APlaceScrolledToInSightIsThePlaceOfTheWholePage)
 {
     // A jump far into the part not laid out, as a drag of the scroll bar makes it: what comes
-    // above is laid out, and the place shows what the whole page shows there.
+    // above is laid out, and the place saved shows in the whole page what it showed here.
     Write(TLayout::InSight);
     pane->RunScript(QStringLiteral("window.scrollTo(0, 6000);"));
     const QString top = TopParagraph();
     ASSERT_FALSE(top.isEmpty());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->GetScrollTop() == 6000; }, 5000)) << pane->GetScrollTop();
+    const int scrolled = EvalInt("window.scrollY");
+    EXPECT_GE(scrolled, 6000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->GetScrollTop() == scrolled; }, 5000)) << pane->GetScrollTop();
     EXPECT_GT(EvalInt("document.getElementById('p399').getBoundingClientRect().top + window.scrollY"), 12000)
         << "what lies above the place is laid out";
 
+    const int saved = pane->GetScrollTop();
     Write(TLayout::Whole);
-    ScrollTo(6000);
+    ScrollTo(saved);
     EXPECT_EQ(TopParagraph(), top);
 }
 
