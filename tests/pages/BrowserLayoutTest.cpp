@@ -1,8 +1,8 @@
 // A long page laid out as it comes into sight: scroll positions and found text land where they
 // would in the page laid out whole, and the page read back is the page written.
 
-#include "pages/Browser.h"
-#include "platform/browser/WebContext.h"
+#include "BrowserPaneFixture.h"
+
 #include "platform/win/Codepage932.h"
 
 #include <QTest>
@@ -35,22 +35,9 @@ std::string LongPage()
     return html + "</body></html>";
 }
 
-class BrowserLayoutTest : public testing::Test {
+class BrowserLayoutTest : public BrowserPaneFixture {
 protected:
-    void SetUp() override
-    {
-        pane = std::make_unique<T_Browser>(std::make_shared<web::TWebContext>());
-        pane->resize(400, 300);
-        pane->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(pane.get()));
-    }
-
-    void Write(TLayout layout)
-    {
-        pane->WriteDocument(page, layout);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Eval("document.readyState") == "complete"; }, 15000));
-    }
-    QString Eval(const char* script) { return pane->RunScript(QString::fromUtf8(script), 10000).toString(); }
+    void Write(TLayout layout) { BrowserPaneFixture::Write(page, layout); }
     int EvalInt(const char* script) { return Eval(script).toInt(); }
     // The paragraph at the top of the view, once the view has stopped moving.
     QString TopParagraph()
@@ -74,7 +61,6 @@ protected:
     }
 
     const std::string page = LongPage();
-    std::unique_ptr<T_Browser> pane;
 };
 
 TEST_F(BrowserLayoutTest, OnlyThePartInSightIsLaidOutWhenThePageLoads)
