@@ -2,11 +2,11 @@
 // breaking the lines of a long rich-text node takes the engine most of the time it needs to show
 // the page, so only the part in sight and above it is laid out when it loads. The block children
 // of the body wait under the engine's lazy layout (content-visibility) with a small stand-in
-// height; a script of the program's own world lays out, for good, every child that starts above
-// two window heights below the view, whenever the view moves. The content above the view is
-// therefore always laid out in full, and a scroll position means the same place as it would in
-// the whole page; the engine keeps the view on the same text while the content above it grows.
-// The rules live in a style sheet adopted by the document, so the page's HTML stays as written.
+// height; a script of the program's own world lays out, for good, the first children and then
+// every child that starts above two window heights below the view, whenever the view moves.
+// The content above the view is therefore always laid out in full, and a scroll position means
+// the same place as in the whole page. The rules live in a style sheet adopted by the document,
+// so the page's HTML stays as written.
 
 #include "pages/Browser.h"
 
@@ -31,10 +31,12 @@ const char kInSightLayout[] = R"js(
 (function (url) {
   if (location.href !== url || window.orrelinLayout) return;
   var sheet = new CSSStyleSheet();
-  var laidOut = 0;  // the body's first children laid out for good
+  // The body's first children laid out for good: from the start enough for the first view of
+  // most pages, so that showing the page asks for no second styling.
+  var laidOut = 32;
   function rules() {
     sheet.replaceSync('body > * { content-visibility: auto; contain-intrinsic-size: auto 24px; }' +
-      (laidOut ? ' body > :nth-child(-n+' + laidOut + ') { content-visibility: visible; }' : ''));
+      ' body > :nth-child(-n+' + laidOut + ') { content-visibility: visible; }');
   }
   // Lays out every child that starts above limit() (a window y, asked again after each step,
   // since laying out moves what follows). Children stand in document order, one below another.
@@ -59,7 +61,6 @@ const char kInSightLayout[] = R"js(
   document.adoptedStyleSheets = document.adoptedStyleSheets.concat([sheet]);
   window.addEventListener('scroll', inSight, {passive: true});
   window.addEventListener('resize', inSight);
-  document.addEventListener('DOMContentLoaded', inSight);
   window.orrelinLayout = {
     inSight: inSight,
     through: function (y) { layOut(function () { return y - window.scrollY + 2 * window.innerHeight; }); }
