@@ -199,17 +199,16 @@ void BM_PaneShowBareTextWholeLayout(benchmark::State& state)
 BENCHMARK(BM_PaneShowBareTextWholeLayout)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A node tab's first browser display in a notebook whose engine is up: a new pane on the
-// notebook's context showing the node.
+// notebook's context showing the node. No processor time: the engine ends the renderer process
+// of a pane that goes, and an ended process drops out of the count.
 void BM_PaneNewPaneShowRichNode(benchmark::State& state)
 {
     WarmPane();
     const std::string html = ToHtml(Rtf());
-    const double cpuBefore = orrelin::bench::ProcessTreeCpuSeconds();
     for (auto _ : state) {
         Pane pane(Notebook());
         pane.ShowAndWait(html);
     }
-    CountEngineCpu(state, cpuBefore);
 }
 BENCHMARK(BM_PaneNewPaneShowRichNode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
