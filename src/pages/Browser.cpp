@@ -27,11 +27,10 @@ void T_Browser::NavigateBlank()
     NavigateAndWait("about:blank");
 }
 
-void T_Browser::WriteDocument(const std::string& text, TLayout layout)
+void T_Browser::WriteDocument(const std::string& text)
 {
     const std::string previous = documentUrl_;
     documentUrl_ = Context().PutDocument(text, "text/html;charset=Shift_JIS");
-    SetInSightLayout(layout == TLayout::InSight ? documentUrl_ : std::string());
     NavigateAndWait(documentUrl_);
     if (!previous.empty())
         Context().DropDocument(previous);
@@ -45,10 +44,8 @@ int T_Browser::GetScrollTop() const
 void T_Browser::SetScrollTop(int y)
 {
     // Set, back to the top, and set again: a page still settling its layout takes the place on
-    // the second setting. A page laid out in sight has what lies above the place laid out
-    // first. Nothing is waited for.
+    // the second setting. Nothing is waited for.
     page()->runJavaScript(QStringLiteral("(function (y) { var e = document.scrollingElement || document.body;"
-                                         " if (window.orrelinLayout) orrelinLayout.through(y);"
                                          " if (e) { e.scrollTop = y; e.scrollTop = 0; e.scrollTop = y; } })(%1);")
                               .arg(y),
                           QWebEngineScript::ApplicationWorld);

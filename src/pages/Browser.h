@@ -22,16 +22,9 @@ public:
 
     // Navigates to "about:blank" and waits as NavigateAndWait does.
     void NavigateBlank();
-    // How a written page is laid out. Whole: all of it before its load ends. InSight: what is in
-    // sight and above it at once, the rest as it comes into sight (scrolled to, found), for long
-    // pages of the system's own making (a rich-text node's HTML): each block child of the body
-    // keeps the engine's lazy layout until it comes near the window, and once laid out stays
-    // so. Everything above the window is always laid out, so scroll positions are those of
-    // the whole page; the page's own HTML is not touched.
-    enum class TLayout { Whole, InSight };
     // Shows `text` (code page 932 HTML) as the pane's page and waits for it as NavigateAndWait
     // does; the page written before is dropped.
-    void WriteDocument(const std::string& text, TLayout layout = TLayout::Whole);
+    void WriteDocument(const std::string& text);
     // The address of the page WriteDocument wrote last; empty when none.
     const std::string& DocumentUrl() const noexcept { return documentUrl_; }
     // "100%" clears the zoom text; any other text becomes it.
@@ -66,8 +59,6 @@ protected:
 
 private:
     void ScrollBy(int direction);
-    // Lays the page at `url` out as TLayout::InSight says when it loads; an empty url: none.
-    void SetInSightLayout(const std::string& url);
 
     std::string documentUrl_;
     std::string menuLink_;

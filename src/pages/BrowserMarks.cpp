@@ -67,18 +67,6 @@ const char kHighlightText[] = R"js(
     }
     return lo;
   }
-  // A page laid out as it comes into sight grows above a hit when the hit is scrolled to: the
-  // hit is brought to the top again until it stays there.
-  function settle(top) {
-    if (!window.orrelinLayout) return;
-    for (var i = 0; i < 8; ++i) {
-      orrelinLayout.inSight();
-      var y = top(), before = window.scrollY;
-      if (Math.abs(y) < 1) return;
-      window.scrollBy(0, y);
-      if (window.scrollY === before) return;
-    }
-  }
   var selection = window.getSelection();
   selection.removeAllRanges();
   var range = document.createRange();
@@ -88,7 +76,6 @@ const char kHighlightText[] = R"js(
     range.setEnd(t.nodes[e], hits[0] + needle.length - t.starts[e]);
     selection.addRange(range);
     window.scrollBy(0, range.getBoundingClientRect().top);
-    settle(function () { return range.getBoundingClientRect().top; });
     return String(hits[0]);
   }
   // From the last hit to the first: splitting a node keeps the positions before the split.
@@ -105,7 +92,6 @@ const char kHighlightText[] = R"js(
   range.setEndAfter(spans[spans.length - 1]);
   selection.addRange(range);
   spans[0].scrollIntoView(true);
-  settle(function () { return spans[0].getBoundingClientRect().top; });
   return String(hits[0]);
 })
 )js";

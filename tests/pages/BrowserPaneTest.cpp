@@ -1,8 +1,8 @@
 // The browser pane's own operations on the page it shows: marking found text and the selection,
 // reading the page back, and the zoom it keeps across pages.
 
-#include "BrowserPaneFixture.h"
-
+#include "pages/Browser.h"
+#include "platform/browser/WebContext.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/win/Codepage932.h"
 
@@ -23,13 +23,23 @@ namespace {
 const std::string kPage = "<html><body><p id=\"p\">alpha <b>be</b>ta alpha</p><p>会議の議事録</p>"
                           "<script>var alpha = 1;</script></body></html>"_sj;
 
-class BrowserPaneTest : public BrowserPaneFixture {
+class BrowserPaneTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        BrowserPaneFixture::SetUp();
+        pane = std::make_unique<T_Browser>(std::make_shared<web::TWebContext>());
+        pane->resize(400, 300);
+        pane->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(pane.get()));
         Write(kPage);
     }
+
+    void Write(const std::string& html)
+    {
+        pane->WriteDocument(html);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Eval("document.readyState") == "complete"; }, 15000));
+    }
+    QString Eval(const char* script) { return pane->RunScript(QString::fromUtf8(script), 10000).toString(); }
     // The texts of the elements with a background of their own, joined by "|".
     QString Coloured()
     {
@@ -51,6 +61,7 @@ protected:
                               .arg(to));
     }
 
+    std::unique_ptr<T_Browser> pane;
 };
 
 TEST_F(BrowserPaneTest, HighlightTextSelectsOrColoursEveryHit)
