@@ -1,6 +1,8 @@
 // A 1 MB rich-text node shown in the browser pane until its load finishes: the node's RTF
 // converted to HTML, written for the pane, served through the notebook's scheme and laid out by
-// the engine. The goal is under 500 ms.
+// the engine. The goal is under 500 ms. Nearly all of the time is the engine's shaping and line
+// breaking of the text: BM_PaneShowBareText shows the same text as bare paragraphs, the floor of
+// any page that holds it.
 //
 // The web engine starts once per program run (its browser process and the renderer process of
 // the notebook's pages) and a notebook's web context is made once and kept. BM_PaneEngineStart
@@ -10,11 +12,14 @@
 // that keeps the others but drops the start) to see both figures.
 
 #include "BrowserBench.h"
+#include "FreshProcess.h"
 
 #include "pages/Browser.h"
 #include "platform/browser/WebContext.h"
 #include "platform/browser/WebSchemes.h"
+#include "myVCL/Rtf2text.h"
 #include "storage/Rtf2Htm.h"
+#include "storage/Wiki.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -22,6 +27,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -39,6 +45,20 @@ std::string ToHtml(const std::string& rtf)
     return orrelin::T_Rtf2Htm().Convert(rtf);
 }
 
+// `text` (lines ending in CR LF) as a page of bare paragraphs, one per line.
+std::string BareParagraphs(const std::string& text)
+{
+    std::string html = "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=shift_jis\"></head><body>\r\n";
+    for (size_t line = 0; line < text.size();) {
+        size_t end = text.find("\r\n", line);
+        if (end == std::string::npos)
+            end = text.size();
+        html += "<p>" + orrelin::HtmlEscape(std::string_view(text).substr(line, end - line)) + "\r\n";
+        line = end + 2;
+    }
+    return html + "</body></html>";
+}
+
 QApplication& App()
 {
     static int argc = 1;
@@ -54,6 +74,15 @@ QApplication& App()
         return new QApplication(argc, argv);
     }();
     return *app;
+}
+
+// The processor time of the program and the engine's processes per iteration since `cpuBefore`
+// (ProcessTreeCpuSeconds): the work of a showing, less what other users of the machine add to
+// its time.
+void CountEngineCpu(benchmark::State& state, double cpuBefore)
+{
+    const double seconds = orrelin::bench::ProcessTreeCpuSeconds() - cpuBefore;
+    state.counters["engine_cpu_ms"] = seconds * 1000 / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
 }
 
 // A node tab's pane in a notebook's web context, as the program makes it.
@@ -119,6 +148,7 @@ void BM_PaneShowRichNode(benchmark::State& state)
 {
     Pane& pane = WarmPane();
     size_t html = 0;
+    const double cpuBefore = orrelin::bench::ProcessTreeCpuSeconds();
     for (auto _ : state) {
         const std::string page = ToHtml(Rtf());
         html = page.size();
@@ -126,6 +156,7 @@ void BM_PaneShowRichNode(benchmark::State& state)
     }
     state.counters["rtf_bytes"] = static_cast<double>(Rtf().size());
     state.counters["html_bytes"] = static_cast<double>(html);
+    CountEngineCpu(state, cpuBefore);
 }
 BENCHMARK(BM_PaneShowRichNode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -134,13 +165,29 @@ void BM_PaneShowRichNodeHtml(benchmark::State& state)
 {
     Pane& pane = WarmPane();
     const std::string html = ToHtml(Rtf());
+    const double cpuBefore = orrelin::bench::ProcessTreeCpuSeconds();
     for (auto _ : state)
         pane.ShowAndWait(html);
+    CountEngineCpu(state, cpuBefore);
 }
 BENCHMARK(BM_PaneShowRichNodeHtml)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The floor: the node's text alone, one bare paragraph per line.
+void BM_PaneShowBareText(benchmark::State& state)
+{
+    Pane& pane = WarmPane();
+    const std::string html = BareParagraphs(orrelin::RtfToText(Rtf()));
+    const double cpuBefore = orrelin::bench::ProcessTreeCpuSeconds();
+    for (auto _ : state)
+        pane.ShowAndWait(html);
+    state.counters["html_bytes"] = static_cast<double>(html.size());
+    CountEngineCpu(state, cpuBefore);
+}
+BENCHMARK(BM_PaneShowBareText)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // A node tab's first browser display in a notebook whose engine is up: a new pane on the
-// notebook's context showing the node.
+// notebook's context showing the node. No processor time: the engine ends the renderer process
+// of a pane that goes, and an ended process drops out of the count.
 void BM_PaneNewPaneShowRichNode(benchmark::State& state)
 {
     WarmPane();

@@ -1,6 +1,9 @@
 #include "FreshProcess.h"
 
 #include <cstring>
+#include <dirent.h>
+#include <map>
+#include <sstream>
 #include <fstream>
 #include <spawn.h>
 #include <sys/mman.h>
@@ -75,6 +78,54 @@ double FaultSecondsPerMB()
     const double seconds = Seconds(start);
     ::munmap(memory, kBytes);
     return seconds / 16;
+}
+
+double ProcessTreeCpuSeconds()
+{
+    // Fields of /proc/PID/stat after the command name in parentheses: state, parent, ..., and
+    // the user and system clock ticks as the 12th and 13th.
+    struct Entry {
+        long parent = 0;
+        double ticks = 0;
+    };
+    std::map<long, Entry> processes;
+    if (DIR* proc = opendir("/proc")) {
+        while (const dirent* entry = readdir(proc)) {
+            char* end = nullptr;
+            const long pid = std::strtol(entry->d_name, &end, 10);
+            if (pid <= 0 || *end)
+                continue;
+            std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+            std::string line;
+            std::getline(stat, line);
+            const size_t name = line.rfind(')');
+            if (name == std::string::npos || name + 2 > line.size())
+                continue;
+            std::istringstream fields(line.substr(name + 2));
+            std::string state, skip;
+            Entry e;
+            fields >> state >> e.parent;
+            for (int i = 0; i < 9; ++i)
+                fields >> skip;
+            long user = 0, system = 0;
+            fields >> user >> system;
+            e.ticks = static_cast<double>(user + system);
+            processes[pid] = e;
+        }
+        closedir(proc);
+    }
+    const long self = getpid();
+    double ticks = 0;
+    for (const auto& [pid, e] : processes) {
+        long at = pid;
+        for (int depth = 0; depth < 16 && at > 1 && at != self; ++depth) {
+            const auto up = processes.find(at);
+            at = up == processes.end() ? 0 : up->second.parent;
+        }
+        if (at == self)
+            ticks += e.ticks;
+    }
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 } // namespace orrelin::bench

@@ -25,4 +25,9 @@ double Seconds(std::chrono::steady_clock::time_point since);
 // fills new memory pays it for every page it touches first.
 double FaultSecondsPerMB();
 
+// The processor time (user and system) used so far by this process and every process below it
+// (a web engine's own processes), in seconds: on a shared machine, the work a load did, where
+// the time it took counts the other users' work too. A process that has ended no longer counts.
+double ProcessTreeCpuSeconds();
+
 } // namespace orrelin::bench
