@@ -17,6 +17,8 @@ namespace orrelin {
 class T_ExecDos;
 
 class TfrmToolCmdExec : public QDialog {
+    Q_OBJECT
+
 public:
     // `centreOver`: the main window.
     explicit TfrmToolCmdExec(QWidget* centreOver);
