@@ -410,6 +410,8 @@ private:
 
     // The images outlive the actions and bars that show them.
     vcl::TCustomImageList imlMenu_;
+    // The macro button's drop-down menu is shown by the tool bars while the actions go.
+    std::unique_ptr<T_MainTools> tools_;
     std::unique_ptr<T_MainActions> actions_;
     vcl::TActionMainMenuBar* ammBar_ = nullptr;
     std::vector<Band> bands_;
@@ -430,7 +432,6 @@ private:
     T_PageControl* pages_ = nullptr;
     T_TabGroupList tabGroups_;
     T_ToolCmdList toolCmds_;
-    std::unique_ptr<T_MainTools> tools_;
     std::unique_ptr<T_ToolButtonEx> toolButtons_;
     // Keeps the actions of shortcuts and tool bars current between menu openings.
     std::unique_ptr<T_ActionUpdater> actionUpdater_;
