@@ -4,6 +4,9 @@
 #include "app/MainToolCommands.h"
 #include "app/MainWindowFixture.h"
 #include "app/ToolRun.h"
+#include "dialogs/ToolCmd.h"
+#include "dialogs/ToolCmdEdit.h"
+#include "storage/IniFile.h"
 #include "dialogs/ToolCmdExec.h"
 
 #include "editors/TextEditor.h"
@@ -20,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -404,6 +408,56 @@ TEST_F(MainToolCommandsTest, MacroFilesAskUnlessQpaAndReportTheMissingHost)
     QKeyEvent shiftF1(QEvent::KeyPress, Qt::Key_F1, Qt::ShiftModifier);
     QApplication::sendEvent(form.ActiveNoteSheet()->GetEditorControl(), &shiftF1);
     EXPECT_EQ(runs, (std::vector<std::string>{folder + "F13 quick.QPA:begin end."}));
+}
+
+TEST_F(MainToolCommandsTest, ToolListEditorStoresTheListAndRebuildsTheMenus)
+{
+    SetTools({Sed("one", "")});
+    prompter.AnswerDialog<TfrmToolCmd>([this](TfrmToolCmd& d) {
+        prompter.AnswerDialog<TfrmToolCmdEdit>([](TfrmToolCmdEdit& e) {
+            e.SetText(1, "two");
+            e.SetText(2, "/bin/cat");
+            return vcl::mrOk;
+        });
+        d.AddTool();
+        return vcl::mrOk;
+    });
+    ASSERT_TRUE(Enabled("acToolCmdEdit"));
+    Execute("acToolCmdEdit");
+    ASSERT_EQ(form.ToolCmds().Count(), 2);
+    EXPECT_EQ(form.Settings().ReadString("ToolCmd", "Item.02", ""), "exec=/bin/cat,\"options=eCMD_MAINMENU,eCMD_POPUPMENU\",title=two");
+    EXPECT_EQ(form.Tools().mnuToolCmd->Items().Count(), 2);
+    EXPECT_EQ(Action("acToolCmd2").Hint(), "two");
+
+    prompter.AnswerDialog<TfrmToolCmd>([](TfrmToolCmd& d) {
+        d.lvwTools->setCurrentItem(d.lvwTools->topLevelItem(0));
+        d.MoveTool(1);
+        return vcl::mrCancel;
+    });
+    Execute("acToolCmdEdit");
+    EXPECT_EQ(form.ToolCmds().GetItem(0)->Title, "one");
+}
+
+TEST_F(MainToolCommandsTest, MacroSlotsRunTheFirstMacros)
+{
+    MakeMacro("a.QPA");
+    OpenBook();
+    Show("P");
+    struct Runner : T_MacroRunner {
+        std::vector<std::string>* runs;
+        void Run(const std::string& fileName, const std::string&) override { runs->push_back(fileName); }
+    };
+    std::vector<std::string> runs;
+    auto runner = std::make_unique<Runner>();
+    runner->runs = &runs;
+    form.SetMacroRunner(std::move(runner));
+    form.MenuBar()->OnPopup(form.Tools().mnuMacro->Parent());
+    EXPECT_TRUE(Action("acToolMac1").Enabled());
+    EXPECT_FALSE(Action("acToolMac2").Enabled());
+    Execute("acToolMac2");
+    EXPECT_TRUE(runs.empty());
+    Execute("acToolMac1");
+    EXPECT_EQ(runs, (std::vector<std::string>{form.MacroFolder() + "/a.QPA"}));
 }
 
 } // namespace
