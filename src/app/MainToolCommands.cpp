@@ -42,15 +42,6 @@ namespace {
 constexpr const char* kToolSlots[] = {"acToolCmd1", "acToolCmd2", "acToolCmd3"};
 constexpr const char* kMacroSlots[] = {"acToolMac1", "acToolMac2", "acToolMac3"};
 
-std::string HintOf(const vcl::TObject* sender)
-{
-    if (const auto* action = dynamic_cast<const vcl::TAction*>(sender))
-        return action->Hint();
-    if (const auto* item = dynamic_cast<const vcl::TMenuItem*>(sender))
-        return item->Hint();
-    return {};
-}
-
 // The program file of a tool: a bare name is looked up along the search path as a shell would;
 // empty when there is no such file.
 std::string ResolveProgram(const std::string& exec)
