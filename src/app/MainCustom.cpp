@@ -135,15 +135,17 @@ void TfrmOrrelin::CustomisePopups()
     repaint();
     pmnEditor_.Items().SetCaption("テキストエディタ"_sj);
     pmnRich_.Items().SetCaption("リッチエディタ"_sj);
+    ClearToolPopups();
     TfrmPopupCust dialog(this);
     dialog.chkAutoHide->setChecked(settings_->PopupCustAutoHide);
     const int result = dialog.Execute(actions_->Menu(), {&pmnEditor_.Items(), &pmnRich_.Items()},
                                       {defaultEditorPopup_, defaultRichPopup_}, 0, true);
-    if (result != vcl::mrOk)
-        return;
-    settings_->PopupCustAutoHide = dialog.chkAutoHide->isChecked();
-    settings_->EditorPopupCust = MenuToText(pmnEditor_.Items());
-    settings_->RichPopupCust = MenuToText(pmnRich_.Items());
+    if (result == vcl::mrOk) {
+        settings_->PopupCustAutoHide = dialog.chkAutoHide->isChecked();
+        settings_->EditorPopupCust = MenuToText(pmnEditor_.Items());
+        settings_->RichPopupCust = MenuToText(pmnRich_.Items());
+    }
+    SetToolPopups(&pmnEditor_, &pmnRich_);
 }
 
 } // namespace orrelin

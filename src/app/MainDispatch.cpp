@@ -72,6 +72,7 @@ void TfrmOrrelin::BindFamilies()
     tabGroups.SetEnabled(true);
     BindCustomCommands();
     BindOptionCommand();
+    BindToolCommands();
 }
 
 void TfrmOrrelin::LaterFamilyUpdate(vcl::TObject* sender)

@@ -31,16 +31,6 @@ constexpr int kNewestKnownVersion = 787;
 
 constexpr std::string_view kTabAccelerators = "123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
-// The value an entry's action or menu item carries in its hint.
-std::string HintOf(const vcl::TObject* sender)
-{
-    if (const auto* action = dynamic_cast<const vcl::TAction*>(sender))
-        return action->Hint();
-    if (const auto* item = dynamic_cast<const vcl::TMenuItem*>(sender))
-        return item->Hint();
-    return {};
-}
-
 // The editor control of the tab can take the keyboard focus.
 bool CanFocus(const QWidget* control)
 {

@@ -1,4 +1,5 @@
 #include "app/MainForm.h"
+#include "app/MainToolCommands.h"
 #include "app/MenuImages.h"
 
 #include "app/ActionUpdater.h"
@@ -193,7 +194,8 @@ void TfrmOrrelin::FormCreate(const QStringList& arguments)
     // 8.
     CreatePageControl();
     BindPageControl();
-    // 9. The macro menu comes with the macro folder.
+    // 9.
+    CreateToolMenus();
     // 10. The keystroke recorder comes with keystroke macros.
     // 11. The colour formats come with the colour-format bar; the notepad dock with the notepad.
     // 12. The macro host comes with macros.
@@ -229,8 +231,10 @@ void TfrmOrrelin::FormCreate(const QStringList& arguments)
     // 29. Link characters, day and month names and floating bands come with the process-wide settings.
     // 30.
     tabGroups_.LoadFromFile(settings_->CompanionFileName(".tab"));
-    // 31. The tool menus, 32. colour popups and node colours come with their menus.
+    // 31. The editor popups take their stored layouts and their tool submenus the tools; 32. colour
+    // popups and node colours come with their menus.
     ApplyPopupLayouts();
+    SetToolPopups(&pmnEditor_, &pmnRich_);
     // 33. The favourites.
     try {
         favoTree_.LoadFromFile(settings_->CompanionFileName(".fav"));
@@ -263,7 +267,8 @@ void TfrmOrrelin::FormCreate(const QStringList& arguments)
     // 43.
     WriteWikiFiles();
     BindLinkServices();
-    // 44. The macro popup comes with the macro folder.
+    // 44.
+    RebuildMacroPopup();
     UpdateAllStatus();
 }
 

@@ -53,6 +53,8 @@ class T_AttachListView;
 class T_IniFile;
 class T_NoteSheet;
 class T_PageControl;
+class T_MacroRunner;
+struct T_MainTools;
 class T_ActionUpdater;
 class T_TaskTray;
 class T_ToolButtonEx;
@@ -290,6 +292,31 @@ public:
     // Made on the first node search and kept with its criteria; nullptr until then.
     TfrmFindPageEx* FindPageDialog() const { return frmFindPageEx_; }
 
+    // External tools and macro files (MainToolCommands.cpp) --------------------------------------
+    // Runs tool `index` on the active node tab's selection or text.
+    void RunExternalTool(int index);
+    // The tool entries of the menu bar and the editors' popups, and the tool slots' hints.
+    void RebuildToolMenus();
+    // Entry handlers: the sender is the entry's action or menu item, its hint the tool's index.
+    void ToolCmdClick(vcl::TObject* sender);
+    void ToolCmdUpdate(vcl::TObject* sender);
+    // The external-command submenu of an editor popup opens (sender: that item).
+    void pmnToolCmdClick(vcl::TObject* sender);
+    // The external tool list dialog; on OK the list is stored and the menus rebuilt.
+    void EditToolCmds();
+    void RunMacroFile(const std::string& fileName);
+    void MacroMenuClick(vcl::TObject* sender);
+    void RebuildMacroKeys();
+    // The program's macro folder (the settings folder + "macro").
+    std::string MacroFolder() const;
+    // The editors' popups whose "外部ツール" submenu lists the tools; given by their owner.
+    void SetToolPopups(vcl::TPopupMenu* editor, vcl::TPopupMenu* rich);
+    void ClearToolPopups();
+    // The macro host once it exists; nullptr puts back the runner that reports macros unavailable.
+    void SetMacroRunner(std::unique_ptr<T_MacroRunner> runner);
+    T_ToolCmdList& ToolCmds() { return toolCmds_; }
+    T_MainTools& Tools() { return *tools_; }
+
     // T_SettingsHost (MainSettingsHost.cpp) ------------------------------------------------------
     vcl::TRect BoundsRect() const override;
     void SetBoundsRect(const vcl::TRect& bounds) override;
@@ -359,6 +386,14 @@ private:
     void acRichExecute(vcl::TObject* sender);
     void acRichUpdate(vcl::TObject* sender);
     void LaterFamilyUpdate(vcl::TObject* sender);
+    // MainToolCommands.cpp
+    void BindToolCommands();
+    void CreateToolMenus();
+    void RebuildMacroPopup();
+    void ToolMenuBarPopup(vcl::TActionClient* item);
+    void ShowMacroButtonMenu();
+    // F1..F24 run the macro file of their slot while a notebook is open; true when one ran.
+    bool MacroKeyPress(const QKeyEvent& key);
     // The ordinal of a forwarded action of `family`; -1 for the window's own and for strangers.
     int OrdinalOf(const vcl::TObject* sender, TActionFamily family) const;
     bool EditorHasFocus(const T_NoteSheet& sheet) const;
@@ -388,6 +423,8 @@ private:
 
     // The images outlive the actions and bars that show them.
     vcl::TCustomImageList imlMenu_;
+    // The macro button's drop-down menu is shown by the tool bars while the actions go.
+    std::unique_ptr<T_MainTools> tools_;
     std::unique_ptr<T_MainActions> actions_;
     vcl::TActionMainMenuBar* ammBar_ = nullptr;
     std::vector<Band> bands_;

@@ -227,6 +227,8 @@ bool TfrmOrrelin::eventFilter(QObject* watched, QEvent* event)
 
 bool TfrmOrrelin::FormKeyPress(const QKeyEvent& key)
 {
+    if (MacroKeyPress(key))
+        return true;
     // The auto-save timer's key stamp is set with the timer.
     if (key.key() != Qt::Key_Space || (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
         return false;

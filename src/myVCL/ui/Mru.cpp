@@ -81,6 +81,15 @@ bool SameMruValue(std::string_view a, std::string_view b)
 
 T_CustomMru::T_CustomMru() = default;
 
+std::string HintOf(const vcl::TObject* sender)
+{
+    if (const auto* action = dynamic_cast<const vcl::TAction*>(sender))
+        return action->Hint();
+    if (const auto* item = dynamic_cast<const vcl::TMenuItem*>(sender))
+        return item->Hint();
+    return {};
+}
+
 T_CustomMru::~T_CustomMru()
 {
     if (precedingMru_) {

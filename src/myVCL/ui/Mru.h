@@ -42,6 +42,10 @@ private:
     std::vector<std::unique_ptr<T_MruItem>> items_;
 };
 
+// The value an entry's action or menu item (the sender of its click) carries in its hint; empty
+// for any other sender.
+std::string HintOf(const vcl::TObject* sender);
+
 // Whether two entry values stand for the same thing (see above).
 bool SameMruValue(std::string_view a, std::string_view b);
 
