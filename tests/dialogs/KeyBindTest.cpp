@@ -301,8 +301,9 @@ TEST_F(KeyBindDialog, CancelAfterChangesAsksAndThenPutsEveryActionBack)
         prompter.Answer(vcl::mrNo, "変更を破棄しますか"_sj);
         d.btnCancel->click();
         EXPECT_EQ(d.result(), 0) << "No keeps the dialog open";
+        // Esc outside the capture field is Cancel too.
         prompter.Answer(vcl::mrYes, "変更を破棄しますか"_sj);
-        d.btnCancel->click();
+        QTest::keyClick(d.tvwCmd, Qt::Key_Escape);
         return d.result();
     });
     std::string result;
