@@ -125,7 +125,7 @@ void TfrmOrrelin::KeyCommandUpdate(vcl::TObject* sender)
 {
     auto& action = *static_cast<vcl::TAction*>(sender);
     const std::string& name = action.Name();
-    if (!ActivePage()) {
+    if (!ActivePage() || !keyMacro_) {
         action.SetEnabled(false);
         return;
     }

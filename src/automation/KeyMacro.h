@@ -8,9 +8,9 @@
 // per single-byte character it typed; a double-byte character, typed or committed by the input
 // method, becomes one input-method record. A key is recorded when the control is asked whether it
 // takes it before the shortcuts do, so that keys the window's commands use (Ctrl+C, Del) are
-// recorded as well; played back, they reach those commands again the same way. Playback joins a key-down record and the character
-// records after it into one key press again, so that each editor sees what it saw when the user
-// typed.
+// recorded as well; played back, they reach those commands again the same way. Playback joins a
+// key-down record and the character records after it into one key press again, so that each
+// editor sees what it saw when the user typed.
 
 #include <QObject>
 #include <QPointer>

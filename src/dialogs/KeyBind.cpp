@@ -424,7 +424,9 @@ int TfrmKeyBind::Ask(const std::string& text)
 
 void TfrmKeyBind::ResetBindings()
 {
-    if (!ActionManager || Ask("キー割当をインストール時の状態に戻します。"_sj + "\n" + "よろしいですか？"_sj) != vcl::mrYes)
+    if (!ActionManager)
+        return;
+    if (Ask("キー割当をインストール時の状態に戻します。"_sj + "\n" + "よろしいですか？"_sj) != vcl::mrYes)
         return;
     LoadActions(*ActionManager, DefaultBinds);
     Modified = true;

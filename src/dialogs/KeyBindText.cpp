@@ -96,7 +96,8 @@ vcl::TAction* HolderOf(const std::vector<vcl::TAction*>& actions, vcl::TShortCut
         return nullptr;
     for (vcl::TAction* action : actions) {
         const std::vector<vcl::TShortCut>& secondaries = action->SecondaryShortCuts();
-        if (action->ShortCut() == shortCut || std::find(secondaries.begin(), secondaries.end(), shortCut) != secondaries.end())
+        if (action->ShortCut() == shortCut
+            || std::find(secondaries.begin(), secondaries.end(), shortCut) != secondaries.end())
             return action;
     }
     return nullptr;
