@@ -20,6 +20,7 @@
 #include "support/FileBytes.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -114,6 +115,9 @@ TEST_F(MainKeyCommandsTest, KeysTypedIntoAPlainAndARichNodePlayBackTheSame)
 
         QTest::keyClicks(&editor.Control(), "ab");
         QTest::keyClick(&editor.Control(), Qt::Key_Return);
+        QInputMethodEvent input;
+        input.setCommitString(QString::fromUtf8("漢"));
+        QApplication::sendEvent(&editor.Control(), &input);
         QTest::keyClicks(&editor.Control(), "xc");
         QTest::keyClick(&editor.Control(), Qt::Key_Left);
         QTest::keyClick(&editor.Control(), Qt::Key_Backspace);
@@ -122,11 +126,11 @@ TEST_F(MainKeyCommandsTest, KeysTypedIntoAPlainAndARichNodePlayBackTheSame)
         EXPECT_EQ(form.CaptionMode, TfrmOrrelin::kCaptionNormal);
         EXPECT_TRUE(form.Pages()->AllowChange());
         EXPECT_NE(Caption(), "[キーボード操作記録中](ページ切替禁止)"_sj);
-        ASSERT_EQ(editor.Text(), "ab\r\nc");
+        ASSERT_EQ(editor.Text(), "ab\r\n漢c"_sj);
 
         // Played back at the caret (before "c"), the keys make the same edits again.
         Execute("acKeyPlay");
-        EXPECT_EQ(editor.Text(), "ab\r\nab\r\ncc");
+        EXPECT_EQ(editor.Text(), "ab\r\n漢ab\r\n漢cc"_sj);
         EXPECT_EQ(Macro().State(), TKeyMacro::ksReady);
         EXPECT_EQ(form.CaptionMode, TfrmOrrelin::kCaptionNormal);
         EXPECT_EQ(form.SimpleText(), "");
