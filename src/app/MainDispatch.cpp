@@ -73,6 +73,7 @@ void TfrmOrrelin::BindFamilies()
     BindCustomCommands();
     BindOptionCommand();
     BindToolCommands();
+    BindKeyCommands();
 }
 
 void TfrmOrrelin::LaterFamilyUpdate(vcl::TObject* sender)

@@ -4,6 +4,7 @@
 
 #include "app/ActionUpdater.h"
 #include "automation/Find.h"
+#include "automation/KeyMacro.h"
 #include "myVCL/ui/ToolButtonEx.h"
 #include "pages/Page.h"
 #include "pages/PageControl.h"
@@ -196,7 +197,7 @@ void TfrmOrrelin::FormCreate(const QStringList& arguments)
     BindPageControl();
     // 9.
     CreateToolMenus();
-    // 10. The keystroke recorder comes with keystroke macros.
+    // 10. The keystroke recorder is made with the keystroke commands (BindKeyCommands).
     // 11. The colour formats come with the colour-format bar; the notepad dock with the notepad.
     // 12. The macro host comes with macros.
     // 13. The tab groups and the tool commands are members of the window.

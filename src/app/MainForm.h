@@ -65,6 +65,7 @@ class TfrmExport;
 class TfrmExportProgress;
 class TfrmFindPageEx;
 class TfrmImport;
+class TKeyMacro;
 struct TTemplateHost;
 
 class TfrmOrrelin : public QMainWindow, public T_SettingsHost {
@@ -284,6 +285,12 @@ public:
     // them. The dialog starts on the page shown when it last closed.
     void EditOptions();
     void ApplyOptions();
+    // Key bindings and keystroke macros (MainKeyBind.cpp, MainKeyMacro.cpp) ----------------------
+    // The key-binding dialog over the window's actions; the bindings and the last ".kbd" file go
+    // into the settings, and the clipping hot key follows acEditAutoClip's shortcut.
+    void EditKeyBinds();
+    // The keystroke recorder of the window; the keystroke commands drive it.
+    TKeyMacro& KeyMacro() const { return *keyMacro_; }
 
     // The node search (MainFindPage.cpp) ---------------------------------------------------------
     // The node search over the active notebook; its matches fill the notebook's node list. Esc
@@ -394,6 +401,17 @@ private:
     void ShowMacroButtonMenu();
     // F1..F24 run the macro file of their slot while a notebook is open; true when one ran.
     bool MacroKeyPress(const QKeyEvent& key);
+    // MainKeyBind.cpp, MainKeyMacro.cpp: the key-binding command and the keystroke family.
+    void BindKeyCommands();
+    void KeyRecord();
+    void KeyStop();
+    void KeyPlay();
+    void KeyLoad();
+    void KeySave();
+    void KeyCommandUpdate(vcl::TObject* sender);
+    void KeyMacroChange();
+    // The editor of the active node tab the recorder works on; nullptr for other node kinds.
+    QWidget* KeyMacroEditor() const;
     // The ordinal of a forwarded action of `family`; -1 for the window's own and for strangers.
     int OrdinalOf(const vcl::TObject* sender, TActionFamily family) const;
     bool EditorHasFocus(const T_NoteSheet& sheet) const;
@@ -448,7 +466,7 @@ private:
     std::unique_ptr<T_ToolButtonEx> toolButtons_;
     // Keeps the actions of shortcuts and tool bars current between menu openings.
     std::unique_ptr<T_ActionUpdater> actionUpdater_;
-    std::string keyBinds_;
+    std::unique_ptr<TKeyMacro> keyMacro_;
 
     // Opening (MainFiles.cpp): the recent lists after the holders of their items.
     void CreateOpenLists();

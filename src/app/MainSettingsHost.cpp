@@ -3,6 +3,7 @@
 // bands and the recent lists.
 #include "app/MainForm.h"
 
+#include "dialogs/KeyBindText.h"
 #include "myVCL/ui/ToolButtonEx.h"
 #include "platform/vcl/Screen.h"
 #include "platform/vcl/ui/ActionBars.h"
@@ -65,8 +66,7 @@ void TfrmOrrelin::SetMenuStyle(const std::string& styleName)
 
 void TfrmOrrelin::SetMenuFontSize(int points) { ammBar_->SetFontSize(points); }
 
-// The text is kept; binding the keys to the actions comes with the key-binding commands.
-void TfrmOrrelin::ApplyKeyBinds(const std::string& keyBinds) { keyBinds_ = keyBinds; }
+void TfrmOrrelin::ApplyKeyBinds(const std::string& keyBinds) { orrelin::ApplyKeyBinds(actions_->Menu(), keyBinds); }
 
 int TfrmOrrelin::BandCount() const { return static_cast<int>(bands_.size()); }
 

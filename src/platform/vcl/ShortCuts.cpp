@@ -1,59 +1,170 @@
 #include "platform/vcl/ShortCuts.h"
 
+#include <cctype>
+
 namespace vcl {
 
 namespace {
 
-// Qt's key for a virtual-key code, or 0.
-int QtKey(unsigned vk)
+struct KeyEntry {
+    uint8_t vk;
+    const char* name;  // nullptr: no shortcut text (the modifier keys themselves)
+    int qtKey;
+    bool keypad;
+};
+
+// Every key with a name or a Qt counterpart, in key-code order. Letters, digits and function
+// keys are computed (see NameOf and QtKey).
+constexpr KeyEntry kKeys[] = {
+    {0x08, "BkSp", Qt::Key_Backspace, false},
+    {0x09, "Tab", Qt::Key_Tab, false},
+    {0x0D, "Enter", Qt::Key_Return, false},
+    {0x10, nullptr, Qt::Key_Shift, false},
+    {0x11, nullptr, Qt::Key_Control, false},
+    {0x12, nullptr, Qt::Key_Alt, false},
+    {0x13, "Pause", Qt::Key_Pause, false},
+    {0x1B, "Esc", Qt::Key_Escape, false},
+    {0x20, "Space", Qt::Key_Space, false},
+    {0x21, "PgUp", Qt::Key_PageUp, false},
+    {0x22, "PgDn", Qt::Key_PageDown, false},
+    {0x23, "End", Qt::Key_End, false},
+    {0x24, "Home", Qt::Key_Home, false},
+    {0x25, "Left", Qt::Key_Left, false},
+    {0x26, "Up", Qt::Key_Up, false},
+    {0x27, "Right", Qt::Key_Right, false},
+    {0x28, "Down", Qt::Key_Down, false},
+    {0x2D, "Ins", Qt::Key_Insert, false},
+    {0x2E, "Del", Qt::Key_Delete, false},
+    {0x6A, "Num *", Qt::Key_Asterisk, true},
+    {0x6B, "Num +", Qt::Key_Plus, true},
+    {0x6D, "Num -", Qt::Key_Minus, true},
+    {0x6E, "Num .", Qt::Key_Period, true},
+    {0x6F, "Num /", Qt::Key_Slash, true},
+    // The punctuation keys of a Japanese keyboard.
+    {0xBA, ":", Qt::Key_Colon, false},
+    {0xBB, ";", Qt::Key_Semicolon, false},
+    {0xBC, ",", Qt::Key_Comma, false},
+    {0xBD, "-", Qt::Key_Minus, false},
+    {0xBE, ".", Qt::Key_Period, false},
+    {0xBF, "/", Qt::Key_Slash, false},
+    {0xC0, "@", Qt::Key_At, false},
+    {0xDB, "[", Qt::Key_BracketLeft, false},
+    {0xDC, "\\", Qt::Key_Backslash, false},
+    {0xDD, "]", Qt::Key_BracketRight, false},
+    {0xDE, "^", Qt::Key_AsciiCircum, false},
+    {0xE2, "_", Qt::Key_Underscore, false},
+};
+
+// What the keyboard reports with Shift held on a Japanese keyboard, and the key it is typed on.
+struct ShiftedKey {
+    int qtKey;
+    uint8_t vk;
+};
+constexpr ShiftedKey kShifted[] = {
+    {Qt::Key_Exclam, '1'},        {Qt::Key_QuoteDbl, '2'},     {Qt::Key_NumberSign, '3'},
+    {Qt::Key_Dollar, '4'},        {Qt::Key_Percent, '5'},      {Qt::Key_Ampersand, '6'},
+    {Qt::Key_Apostrophe, '7'},    {Qt::Key_ParenLeft, '8'},    {Qt::Key_ParenRight, '9'},
+    {Qt::Key_Equal, 0xBD},        {Qt::Key_AsciiTilde, 0xDE},  {Qt::Key_Bar, 0xDC},
+    {Qt::Key_yen, 0xDC},          {Qt::Key_QuoteLeft, 0xC0},   {Qt::Key_BraceLeft, 0xDB},
+    {Qt::Key_Plus, 0xBB},         {Qt::Key_Asterisk, 0xBA},    {Qt::Key_BraceRight, 0xDD},
+    {Qt::Key_Less, 0xBC},         {Qt::Key_Greater, 0xBE},     {Qt::Key_Question, 0xBF},
+};
+
+constexpr uint8_t kF1 = 0x70;
+constexpr int kFunctionKeys = 24;
+
+const KeyEntry* EntryOf(uint8_t vk)
+{
+    for (const KeyEntry& entry : kKeys)
+        if (entry.vk == vk)
+            return &entry;
+    return nullptr;
+}
+
+std::string NameOf(uint8_t vk)
 {
     if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z'))
-        return static_cast<int>(vk);  // Qt::Key_0.. and Qt::Key_A.. share the codes
-    if (vk >= 0x70 && vk <= 0x87)
-        return Qt::Key_F1 + static_cast<int>(vk - 0x70);
+        return std::string(1, static_cast<char>(vk));
     if (vk >= 0x60 && vk <= 0x69)
-        return Qt::Key_0 + static_cast<int>(vk - 0x60);
-    switch (vk) {
-    case 0x08: return Qt::Key_Backspace;
-    case 0x09: return Qt::Key_Tab;
-    case 0x0D: return Qt::Key_Return;
-    case 0x1B: return Qt::Key_Escape;
-    case 0x20: return Qt::Key_Space;
-    case 0x21: return Qt::Key_PageUp;
-    case 0x22: return Qt::Key_PageDown;
-    case 0x23: return Qt::Key_End;
-    case 0x24: return Qt::Key_Home;
-    case 0x25: return Qt::Key_Left;
-    case 0x26: return Qt::Key_Up;
-    case 0x27: return Qt::Key_Right;
-    case 0x28: return Qt::Key_Down;
-    case 0x2D: return Qt::Key_Insert;
-    case 0x2E: return Qt::Key_Delete;
-    case 0x6A: return Qt::Key_Asterisk;
-    case 0x6B: return Qt::Key_Plus;
-    case 0x6D: return Qt::Key_Minus;
-    case 0x6E: return Qt::Key_Period;
-    case 0x6F: return Qt::Key_Slash;
-    case 0xBA: return Qt::Key_Colon;  // the Japanese keyboard's ":" key
-    case 0xBB: return Qt::Key_Semicolon;
-    case 0xBC: return Qt::Key_Comma;
-    case 0xBD: return Qt::Key_Minus;
-    case 0xBE: return Qt::Key_Period;
-    case 0xBF: return Qt::Key_Slash;
-    case 0xC0: return Qt::Key_At;
-    case 0xDB: return Qt::Key_BracketLeft;
-    case 0xDC: return Qt::Key_Backslash;
-    case 0xDD: return Qt::Key_BracketRight;
-    case 0xDE: return Qt::Key_AsciiCircum;
-    default: return 0;
-    }
+        return "Num " + std::string(1, static_cast<char>('0' + (vk - 0x60)));
+    if (vk >= kF1 && vk < kF1 + kFunctionKeys)
+        return "F" + std::to_string(vk - kF1 + 1);
+    const KeyEntry* entry = EntryOf(vk);
+    return entry && entry->name ? entry->name : "";
+}
+
+bool SameText(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// Takes `front` off the start of `text` when it is there, ignoring case.
+bool TakeFront(std::string_view& text, std::string_view front)
+{
+    if (text.size() < front.size() || !SameText(text.substr(0, front.size()), front))
+        return false;
+    text.remove_prefix(front.size());
+    return true;
 }
 
 } // namespace
 
+int QtKeyOfVirtualKey(uint8_t vk, bool* keypad)
+{
+    if (keypad)
+        *keypad = false;
+    if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z'))
+        return vk;  // Qt::Key_0.. and Qt::Key_A.. share the codes
+    if (vk >= kF1 && vk < kF1 + kFunctionKeys)
+        return Qt::Key_F1 + (vk - kF1);
+    if (vk >= 0x60 && vk <= 0x69) {
+        if (keypad)
+            *keypad = true;
+        return Qt::Key_0 + (vk - 0x60);
+    }
+    const KeyEntry* entry = EntryOf(vk);
+    if (!entry)
+        return 0;
+    if (keypad)
+        *keypad = entry->keypad;
+    return entry->qtKey;
+}
+
+uint8_t VirtualKeyOfQtKey(int qtKey, bool keypad)
+{
+    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
+        return static_cast<uint8_t>(keypad ? 0x60 + (qtKey - Qt::Key_0) : qtKey);
+    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)
+        return static_cast<uint8_t>(qtKey);
+    if (qtKey >= Qt::Key_F1 && qtKey < Qt::Key_F1 + kFunctionKeys)
+        return static_cast<uint8_t>(kF1 + (qtKey - Qt::Key_F1));
+    switch (qtKey) {
+    case Qt::Key_Backtab: return 0x09;
+    case Qt::Key_Enter: return 0x0D;
+    case Qt::Key_Meta: return 0;
+    default: break;
+    }
+    // The keypad's own keys first: "*" and "+" are typed on both.
+    for (const KeyEntry& entry : kKeys)
+        if (entry.qtKey == qtKey && entry.keypad == keypad)
+            return entry.vk;
+    for (const ShiftedKey& shifted : kShifted)
+        if (shifted.qtKey == qtKey)
+            return shifted.vk;
+    for (const KeyEntry& entry : kKeys)
+        if (entry.qtKey == qtKey)
+            return entry.vk;
+    return 0;
+}
+
 QKeySequence ShortCutToKeySequence(TShortCut shortCut)
 {
-    const int key = QtKey(shortCut & 0xFF);
+    const int key = QtKeyOfVirtualKey(static_cast<uint8_t>(shortCut & 0xFF));
     if (key == 0)
         return {};
     int modifiers = 0;
@@ -64,6 +175,43 @@ QKeySequence ShortCutToKeySequence(TShortCut shortCut)
     if (shortCut & scAlt)
         modifiers |= Qt::ALT;
     return QKeySequence(key | modifiers);
+}
+
+std::string ShortCutToText(TShortCut shortCut)
+{
+    const std::string name = NameOf(static_cast<uint8_t>(shortCut & 0xFF));
+    if (name.empty())
+        return "";
+    std::string text;
+    if (shortCut & scShift)
+        text += "Shift+";
+    if (shortCut & scCtrl)
+        text += "Ctrl+";
+    if (shortCut & scAlt)
+        text += "Alt+";
+    return text + name;
+}
+
+TShortCut TextToShortCut(std::string_view text)
+{
+    TShortCut modifiers = 0;
+    for (;;) {
+        if (TakeFront(text, "Shift+"))
+            modifiers |= scShift;
+        else if (TakeFront(text, "Ctrl+"))
+            modifiers |= scCtrl;
+        else if (TakeFront(text, "Alt+"))
+            modifiers |= scAlt;
+        else
+            break;
+    }
+    if (text.empty())
+        return scNone;
+    for (int vk = 0x08; vk <= 0xFF; ++vk) {
+        if (SameText(NameOf(static_cast<uint8_t>(vk)), text))
+            return static_cast<TShortCut>(vk | modifiers);
+    }
+    return scNone;
 }
 
 } // namespace vcl
