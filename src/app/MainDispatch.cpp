@@ -70,6 +70,7 @@ void TfrmOrrelin::BindFamilies()
     tabGroups.OnExecute = [this](vcl::TObject*) { EditTabGroups(); };
     tabGroups.OnUpdate = nullptr;
     tabGroups.SetEnabled(true);
+    BindPropCommands();
 }
 
 void TfrmOrrelin::LaterFamilyUpdate(vcl::TObject* sender)
