@@ -2,6 +2,7 @@
 
 #include "dialogs/FontDialog.h"
 #include "platform/vcl/FileNames.h"
+#include "platform/vcl/Format.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
@@ -360,7 +361,7 @@ void TfrmPropEx::ShowPage(const std::string& caption)
 void TfrmPropEx::LoadControls(const R_PropEx& props)
 {
     filling_ = true;
-    lblNodeCount->setText(QLocale(QLocale::C).toString(props.NodeCount));
+    lblNodeCount->setText(Q(vcl::FormatFloat("#,##0", props.NodeCount)));
     lblCreationTime->setText(Q(props.CreationTime));
     lblWriteTime->setText(Q(props.WriteTime));
     lblAccessTime->setText(Q(props.AccessTime));
