@@ -585,7 +585,9 @@ void TfrmPropEx::done(int result)
     // While an icon name is edited, OK ends the edit as Enter does and Cancel cancels it; the
     // dialog stays open.
     QWidget* focus = QApplication::focusWidget();
-    if (focus && focus != lvwIconNames && lvwIconNames->isAncestorOf(focus)) {
+    // The list's editor lives on its viewport, which itself holds the focus of the list.
+    QWidget* viewport = lvwIconNames->viewport();
+    if (focus && focus != viewport && viewport->isAncestorOf(focus)) {
         QKeyEvent press(QEvent::KeyPress, result == vcl::mrOk ? Qt::Key_Return : Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(focus, &press);
         return;
