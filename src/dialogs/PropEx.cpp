@@ -159,6 +159,17 @@ QGroupBox* TfrmPropEx::MakeRadioGroup(QWidget* parent, const std::string& captio
     return group;
 }
 
+QGroupBox* TfrmPropEx::AddRadioPage(const std::string& caption, const std::string& groupCaption,
+                                    const std::vector<std::string>& items)
+{
+    QWidget* page = AddPage(caption);
+    auto* layout = new QVBoxLayout(page);
+    QGroupBox* group = MakeRadioGroup(page, groupCaption, items);
+    layout->addWidget(group);
+    layout->addStretch();
+    return group;
+}
+
 int TfrmPropEx::ItemIndex(const QGroupBox* group)
 {
     const auto* buttons = group->findChild<QButtonGroup*>(QStringLiteral("items"));
@@ -168,8 +179,17 @@ int TfrmPropEx::ItemIndex(const QGroupBox* group)
 void TfrmPropEx::SetItemIndex(QGroupBox* group, int index)
 {
     auto* buttons = group->findChild<QButtonGroup*>(QStringLiteral("items"));
-    if (QAbstractButton* button = buttons ? buttons->button(index) : nullptr)
+    if (!buttons)
+        return;
+    if (QAbstractButton* button = buttons->button(index)) {
         button->setChecked(true);
+        return;
+    }
+    // A value with no item shows none, rather than the choice of an earlier showing.
+    buttons->setExclusive(false);
+    for (QAbstractButton* button : buttons->buttons())
+        button->setChecked(false);
+    buttons->setExclusive(true);
 }
 
 void TfrmPropEx::BuildPages()
@@ -211,11 +231,8 @@ void TfrmPropEx::BuildPages()
     nodeLayout->setRowStretch(4, 1);
 
     // エディタ
-    QWidget* editor = AddPage("エディタ"_sj);
-    auto* editorLayout = new QVBoxLayout(editor);
-    grpNewEditor = MakeRadioGroup(editor, "新規ノードエディタ(&E)："_sj, {"デフォルト"_sj, "リッチエディタ"_sj, "テキストエディタ"_sj});
-    editorLayout->addWidget(grpNewEditor);
-    editorLayout->addStretch();
+    grpNewEditor = AddRadioPage("エディタ"_sj, "新規ノードエディタ(&E)："_sj,
+                                {"デフォルト"_sj, "リッチエディタ"_sj, "テキストエディタ"_sj});
 
     QWidget* rich = AddPage("リッチテキスト"_sj);
     auto* richLayout = new QVBoxLayout(rich);
@@ -237,11 +254,7 @@ void TfrmPropEx::BuildPages()
     plainLayout->setRowStretch(2, 1);
 
     // マーク, リストバー, 通知
-    QWidget* mark = AddPage("マーク"_sj);
-    auto* markLayout = new QVBoxLayout(mark);
-    grpMarkSave = MakeRadioGroup(mark, "マークの保存(&M)"_sj, {"既定値"_sj, "保存する"_sj, "保存しない"_sj});
-    markLayout->addWidget(grpMarkSave);
-    markLayout->addStretch();
+    grpMarkSave = AddRadioPage("マーク"_sj, "マークの保存(&M)"_sj, {"既定値"_sj, "保存する"_sj, "保存しない"_sj});
 
     QWidget* listBar = AddPage("リストバー"_sj);
     auto* listLayout = new QVBoxLayout(listBar);

@@ -149,6 +149,9 @@ public:
 
 private:
     QWidget* AddPage(const std::string& caption);
+    // A page holding one radio group.
+    QGroupBox* AddRadioPage(const std::string& caption, const std::string& groupCaption,
+                            const std::vector<std::string>& items);
     QGroupBox* MakeRadioGroup(QWidget* parent, const std::string& caption, const std::vector<std::string>& items);
     void BuildPages();
     void LoadControls(const R_PropEx& props);

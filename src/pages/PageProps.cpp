@@ -131,7 +131,7 @@ void ApplyPageProps(TfraPage& page, const R_PropEx& props)
 int T_PageControl::ShowProperties(TfraPage& page)
 {
     if (!propEx_)
-        propEx_ = std::make_unique<TfrmPropEx>(window());
+        propEx_ = std::make_unique<TfrmPropEx>(this);
     std::vector<R_OtherIconNames> others;
     for (int i = 0; i < PageCount(); ++i) {
         TfraPage* other = GetPage(i);

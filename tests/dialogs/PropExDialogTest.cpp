@@ -33,8 +33,9 @@ TEST(PropExMaps, IconSlotsAndListBarValues)
     const int slotOf[] = {-1, -1, 0, 1, 6, -1, -1, 7, -1, -1};
     for (size_t i = 0; i < std::size(images); ++i) {
         EXPECT_EQ(IconSlotOfImage(images[i]), slotOf[i]) << images[i];
-        if (slotOf[i] >= 0)
+        if (slotOf[i] >= 0) {
             EXPECT_EQ(IconImageOfSlot(slotOf[i]), images[i]);
+        }
     }
     EXPECT_EQ(IconImageOfSlot(8), -1);
 
@@ -175,6 +176,17 @@ TEST_F(PropExDialogTest, AUserIconOfTheWrongSizeIsRefused)
     });
     EXPECT_FALSE(props.UserIconChanged);
     EXPECT_TRUE(props.UserIcon.isNull());
+}
+
+// The dialog is kept for the program run: a value with no item does not take the choice of the
+// notebook shown before.
+TEST_F(PropExDialogTest, AValueWithoutAnItemStaysAsItWas)
+{
+    props.MarkSave = 2;
+    Run([](TfrmPropEx&) {});
+    props.MarkSave = 9;
+    Run([](TfrmPropEx& d) { EXPECT_EQ(TfrmPropEx::ItemIndex(d.grpMarkSave), -1); });
+    EXPECT_EQ(props.MarkSave, 9);
 }
 
 TEST_F(PropExDialogTest, CancelGivesNothingBack)
