@@ -74,6 +74,7 @@ void TfrmOrrelin::BindFamilies()
     BindOptionCommand();
     BindToolCommands();
     BindKeyCommands();
+    BindPropCommands();
 }
 
 void TfrmOrrelin::LaterFamilyUpdate(vcl::TObject* sender)

@@ -17,13 +17,6 @@ namespace {
 
 vcl::TAction& AsAction(vcl::TObject* sender) { return *static_cast<vcl::TAction*>(sender); }
 
-// The commands that wait for dialogs not built yet: saving a node as HTML and the notebook
-// properties.
-bool IsLaterCommand(const std::string& name)
-{
-    return name == "acFileRtf2Htm" || name == "acFileProp";
-}
-
 } // namespace
 
 void TfrmOrrelin::acFileExecute(vcl::TObject* sender)
@@ -97,6 +90,10 @@ void TfrmOrrelin::RunFileCommand(const std::string& name)
         ImportText();
     } else if (name == "acFileRichExport") {
         RichExport();
+    } else if (name == "acFileRtf2Htm") {
+        SaveNodeAsHtml();
+    } else if (name == "acFileProp") {
+        ShowFileProperties();
     }
 }
 
@@ -130,7 +127,7 @@ void TfrmOrrelin::acFileUpdate(vcl::TObject* sender)
         return;
     }
     const TfraPage* page = ActivePage();
-    if (!pages_ || !pages_->AllowChange() || !page || IsLaterCommand(name)) {
+    if (!pages_ || !pages_->AllowChange() || !page) {
         action.SetEnabled(false);
         return;
     }
@@ -145,6 +142,8 @@ void TfrmOrrelin::acFileUpdate(vcl::TObject* sender)
         action.SetEnabled(!page->SaveProhibited && (settings_->AlwaysCanSave || modified));
     else if (name == "acFileSaveAll")
         action.SetEnabled(settings_->AlwaysCanSave || pages_->IsAnyModified());
+    else if (name == "acFileRtf2Htm")
+        action.SetEnabled(ActiveSheetIsRich());
     else
         action.SetEnabled(true);
 }

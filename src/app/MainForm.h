@@ -206,6 +206,13 @@ private:
     // settings file.
     void RichExport();
     TfrmExportProgress& ExportProgress();
+    // MainPropCommands.cpp: the active node tab's rich text saved as an HTML file; the active
+    // notebook's properties; the file-type association of the tool menu.
+    bool ActiveSheetIsRich() const;
+    void SaveNodeAsHtml();
+    void ShowFileProperties();
+    void EditRelation();
+    void BindPropCommands();
     // Owned by the window as their Qt parent.
     TfrmExport* frmExport_ = nullptr;
     TfrmImport* frmImport_ = nullptr;

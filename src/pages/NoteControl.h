@@ -91,8 +91,10 @@ public:
     // kept for tabs made later.
     void ApplyRichInit(const T_RichInit& settings);
     void SetMargins(int left, int top, int right, int bottom);
-    // The rich editors' font; the default character format takes it too.
+    // The rich editors' font; the default character format takes it too. The notebook file
+    // keeps it, so Font gives what was set last (the class defaults before).
     void SetFont(const T_FontData& font);
+    T_FontData Font() const { return font_ ? *font_ : T_FontData(); }
     void SetCaretPosTab(bool value);
     void SetImeColors(const R_ImeColors& colors);
     void SetEditMarks(const std::array<R_EditMark, 4>& marks);

@@ -92,6 +92,9 @@ struct R_ListAtLoad {
 };
 R_ListAtLoad ListAtLoad(uint8_t visibleListEx, const TSysOptions& options, bool listModeRoot);
 
+// The kind of new nodes by the notebook's NewEditor (0 by eSYS_DEFAULT_RTF, 1 rich, 2 plain).
+uint8_t DocTypeFor(uint8_t newEditor, const TSysOptions& options);
+
 class TfraPage : public QWidget, public T_NotePage {
     Q_OBJECT
 
@@ -373,6 +376,8 @@ public:
     // kept for saving even when it gives no icons.
     void SetUserIconBitmap(const std::string& bmp);
     const std::string& UserIconBitmap() const noexcept { return userIconBitmap_; }
+    // The bitmap the user icons came from; nullptr when the notebook shows none.
+    const QImage* UserIconImage() const noexcept { return userIconImage_.get(); }
     const vcl::TCustomImageList* NodeImages() const override;
 
     // The node tabs' context menu (the main window adds its actions above the page's items).
@@ -500,7 +505,6 @@ private:
     vcl::TCustomImageList* treeImages_ = nullptr;
     std::unique_ptr<vcl::TCustomImageList> userIcons_;
     std::string userIconBitmap_;  // BMP file image; empty: none
-    T_FontData richFont_;         // the rich editors' font as the file keeps it
     std::string loadProblem_;     // what broke the last load part-way; empty when nothing did
     std::array<QMenu*, 5> popupMenus_{};
     // What the browser panes of this notebook are served from.

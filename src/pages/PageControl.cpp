@@ -4,6 +4,7 @@
 #include "dialogs/EditTitle.h"
 #include "dialogs/FindList.h"
 #include "dialogs/PastePos.h"
+#include "dialogs/PropEx.h"
 #include "dialogs/Zoom.h"
 #include "editors/EditEx.h"
 #include "editors/EditorExData.h"

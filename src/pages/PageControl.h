@@ -54,6 +54,7 @@ class TfraPage;
 class TfrmAttachMove;
 class TfrmFindList;
 class TfrmEditTitle;
+class TfrmPropEx;
 class TfrmPastePos;
 struct R_Export;
 struct R_TitleEdit;
@@ -99,6 +100,9 @@ public:
     bool GetTreeAlignTop() const;
     int GetCopiedCount() const;
     int GetCutCount() const;
+    // The notebook properties dialog for `page` (PageProps.cpp), one for the program run; the
+    // modal result.
+    int ShowProperties(TfraPage& page);
 
     // Tab-control behaviour ----------------------------------------------------------------------
     void SetParent(QWidget* parent) override;
@@ -287,6 +291,7 @@ private:
     std::unique_ptr<TfrmPastePos> pastePos_;
     std::unique_ptr<TfrmAttachMove> attachMove_;
     std::unique_ptr<TfrmEditTitle> editTitle_;
+    std::unique_ptr<TfrmPropEx> propEx_;  // PageProps.cpp
     std::unique_ptr<BufferPages> bufferPages_;
     std::unique_ptr<T_NodeBuffers> buffers_;
     QAction* listColumnAction_ = nullptr;

@@ -5,6 +5,7 @@
 
 #include "pages/Page.h"
 
+#include "dialogs/PropEx.h"
 #include "pages/DatePanel.h"
 #include "pages/NodeListView.h"
 #include "pages/NoteControl.h"
@@ -36,8 +37,6 @@ namespace {
 
 constexpr int kDateColumnDeadline = 4;
 constexpr int kDateColumnCompleted = 5;
-constexpr int kUserIconWidth = 384;
-constexpr int kUserIconHeight = 16;
 
 bool IsWithin(const QWidget* widget, const QWidget* container)
 {
@@ -45,20 +44,6 @@ bool IsWithin(const QWidget* widget, const QWidget* container)
         if (w == container)
             return true;
     return false;
-}
-
-// The 24 images of a user icon bitmap, its top-left pixel's colour transparent.
-std::vector<QIcon> SliceUserIcons(const QImage& bitmap)
-{
-    const QImage image = bitmap.convertToFormat(QImage::Format_ARGB32);
-    const QRgb transparent = image.pixel(0, 0);
-    std::vector<QIcon> icons;
-    for (int i = 0; i < kTreeImageCount; ++i) {
-        QPixmap pixmap = QPixmap::fromImage(image.copy(i * 16, 0, 16, 16));
-        pixmap.setMask(pixmap.createMaskFromColor(QColor::fromRgba(transparent), Qt::MaskInColor));
-        icons.emplace_back(pixmap);
-    }
-    return icons;
 }
 
 } // namespace

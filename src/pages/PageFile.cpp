@@ -31,7 +31,16 @@ namespace {
 
 const std::string kRootTitle = "ルート"_sj;
 
-// The tree's default doctype by the notebook's NewEditor and the options.
+std::vector<T_TreeNode*> NodesInTreeOrder(const T_TreeViewEx& tree)
+{
+    std::vector<T_TreeNode*> nodes;
+    for (vcl::TTreeNode* n = tree.Items().GetFirstNode(); n; n = n->GetNext())
+        nodes.push_back(T_TreeViewEx::AsNode(n));
+    return nodes;
+}
+
+} // namespace
+
 uint8_t DocTypeFor(uint8_t newEditor, const TSysOptions& options)
 {
     switch (newEditor) {
@@ -43,16 +52,6 @@ uint8_t DocTypeFor(uint8_t newEditor, const TSysOptions& options)
         return options.Contains(TSysOption::eSYS_DEFAULT_RTF) ? T_TreeNode::kDocRtf : T_TreeNode::kDocTxt;
     }
 }
-
-std::vector<T_TreeNode*> NodesInTreeOrder(const T_TreeViewEx& tree)
-{
-    std::vector<T_TreeNode*> nodes;
-    for (vcl::TTreeNode* n = tree.Items().GetFirstNode(); n; n = n->GetNext())
-        nodes.push_back(T_TreeViewEx::AsNode(n));
-    return nodes;
-}
-
-} // namespace
 
 // What the node list shows after a load, by the notebook's VisibleListEx.
 R_ListAtLoad ListAtLoad(uint8_t visibleListEx, const TSysOptions& options, bool listModeRoot)
@@ -219,12 +218,13 @@ int TfraPage::LoadXmlNotebook(const std::string& fileName)
     Version = file.Version;
     Password = file.Verifier;
     PasswordHint = file.PasswordHint;
-    richFont_.FontCharset = file.RichFont.FontCharset;
+    T_FontData richFont = notes_->Font();
+    richFont.FontCharset = file.RichFont.FontCharset;
     if (!file.RichFont.FontName.empty())
-        richFont_.FontName = file.RichFont.FontName;
+        richFont.FontName = file.RichFont.FontName;
     if (file.RichFont.FontSize != 0)
-        richFont_.FontSize = file.RichFont.FontSize;
-    notes_->SetFont(richFont_);
+        richFont.FontSize = file.RichFont.FontSize;
+    notes_->SetFont(richFont);
     SetState(kStateRichWordWrap, file.WordWrap);
     notes_->SetModified(false);
     return result;
@@ -248,10 +248,7 @@ void TfraPage::TakeHeader(const T_NoteFile& file)
     Password = file.Verifier;
     PasswordHint = file.PasswordHint;
     list_->IconNames = fileProp_.IconNames;
-    richFont_.FontCharset = file.RichFont.FontCharset;
-    richFont_.FontName = file.RichFont.FontName;
-    richFont_.FontSize = file.RichFont.FontSize;
-    notes_->SetFont(richFont_);
+    notes_->SetFont(file.RichFont);
     tree_->SetDefaultExt(file.DefaultExt);
     tree_->SetDefaultIcon(file.DefaultIcon);
     tree_->IconFilter = file.DrawIconNum;
@@ -288,9 +285,10 @@ void TfraPage::GiveHeader(T_NoteFile& file)
     file.NotifyLimitToday = fileProp_.NotifyLimitToday;
     file.Verifier = Password;
     file.PasswordHint = PasswordHint;
-    file.RichFont.FontCharset = richFont_.FontCharset;
-    file.RichFont.FontName = richFont_.FontName;
-    file.RichFont.FontSize = richFont_.FontSize;
+    const T_FontData richFont = notes_->Font();
+    file.RichFont.FontCharset = richFont.FontCharset;
+    file.RichFont.FontName = richFont.FontName;
+    file.RichFont.FontSize = richFont.FontSize;
     file.UserIcon = userIconBitmap_;
     file.VisibleDateEx = fileProp_.VisibleDateEx;
     file.VisibleListEx = fileProp_.VisibleListEx;
@@ -645,7 +643,7 @@ bool TfraPage::ExportNodes(const R_Export& options)
     T_NoteFile file;
     file.OnImportEvent = OnImportEvent;
     file.CancelToken = ExportCancelToken;
-    return file.ExportNodes(options, T_TreeViewEx::AsNode(start), richFont_);
+    return file.ExportNodes(options, T_TreeViewEx::AsNode(start), notes_->Font());
 }
 
 bool TfraPage::ImportFile(const R_Export& options)
@@ -659,7 +657,7 @@ bool TfraPage::ImportFile(const R_Export& options)
         {
             T_TreeUpdate update(*tree_);
             T_NoteFile file;
-            file.RichFont = richFont_;
+            file.RichFont = notes_->Font();
             file.OnImportEvent = OnImportEvent;
             file.CancelToken = ExportCancelToken;
             done = file.ImportNodes(options, tree_->Items());

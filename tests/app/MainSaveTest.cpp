@@ -495,18 +495,18 @@ TEST_F(MainSaveTest, FileActionsFollowTheNotebooksState)
     Settings().AlwaysCanSave = false;
     const Case cases[] = {
         {"nothing open", [] {}, "1100000000000"},
-        {"one clean notebook", [&] { first = &Open("a.qon", Book::Clean); }, "1111000010110"},
-        {"modified", [&] { first->SetState(TfraPage::kStateModified, true); }, "1111001111110"},
-        {"a second, active", [&] { Open("b.qon", Book::Clean); }, "1111100011110"},
-        {"the first active again", [&] { form.Pages()->SetActivePageIndex(0); }, "1111111111110"},
-        {"save-prohibited", [&] { first->SaveProhibited = true; }, "1111111010110"},
+        {"one clean notebook", [&] { first = &Open("a.qon", Book::Clean); }, "1111000010111"},
+        {"modified", [&] { first->SetState(TfraPage::kStateModified, true); }, "1111001111111"},
+        {"a second, active", [&] { Open("b.qon", Book::Clean); }, "1111100011111"},
+        {"the first active again", [&] { form.Pages()->SetActivePageIndex(0); }, "1111111111111"},
+        {"save-prohibited", [&] { first->SaveProhibited = true; }, "1111111010111"},
         {"always savable",
          [&] {
              first->SaveProhibited = false;
              first->SetState(TfraPage::kStateModified, false);
              Settings().AlwaysCanSave = true;
          },
-         "1111110111110"},
+         "1111110111111"},
         {"tab changes locked", [&] { form.Pages()->SetAllowChange(false); }, "1100000000000"},
     };
     for (const Case& c : cases) {

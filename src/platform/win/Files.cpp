@@ -224,6 +224,14 @@ void SetReadOnly(const std::string& fileName)
         ::chmod(native.constData(), st.st_mode & ~static_cast<mode_t>(0222));
 }
 
+void SetWritable(const std::string& fileName)
+{
+    const QByteArray native = NativePath(fileName);
+    struct stat st {};
+    if (::stat(native.constData(), &st) == 0)
+        ::chmod(native.constData(), (st.st_mode & 07777) | S_IWUSR);
+}
+
 bool CopyToNewFile(const ReadOnlyFile& file, int64_t offset, uint64_t length, const std::string& dest, unsigned mode)
 {
     const QByteArray native = NativePath(dest);

@@ -95,6 +95,8 @@ std::optional<FileInfo> GetFileInfo(const std::string& fileName);
 void SetFileTimes(const std::string& fileName, std::optional<int64_t> lastAccessTime,
                   std::optional<int64_t> lastWriteTime);
 void SetReadOnly(const std::string& fileName);
+// Best effort: the owner may write the file again (the other permission bits stay).
+void SetWritable(const std::string& fileName);
 
 // Copies `length` bytes of `file` from `offset` into a new file `dest` made with `mode` (an old
 // file of that name is removed first). False, with no file left, when `file` does not hold all
