@@ -1,5 +1,6 @@
 #include "app/FontBar.h"
 
+#include "editors/RichBatch.h"
 #include "editors/RichEditEx.h"
 #include "pages/NoteSheet.h"
 #include "platform/richedit/RichEditDefs.h"
@@ -28,18 +29,6 @@ constexpr int kTwipsPerPoint = 20;
 constexpr std::array<int, 16> kSizes{8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
 // The character sets in the order of the combo's items.
 constexpr std::array<int, 7> kCharsets{128, 0, 161, 162, 186, 238, 204};
-
-// Holds the editor's changes together as one step of its undo.
-class T_Batch {
-public:
-    explicit T_Batch(T_RichEditEx& editor) : editor_(editor) { editor_.BeginBatch(); }
-    ~T_Batch() { editor_.EndBatch(); }
-    T_Batch(const T_Batch&) = delete;
-    T_Batch& operator=(const T_Batch&) = delete;
-
-private:
-    T_RichEditEx& editor_;
-};
 
 bool ListShown(const QComboBox* combo) { return combo->view() && combo->view()->isVisible(); }
 
@@ -175,7 +164,7 @@ void T_FontBar::ApplyName(const std::string& name)
     T_RichEditEx* editor = Editor();
     if (!editor || name.empty())
         return;
-    const T_Batch batch(*editor);
+    const T_RichBatch batch(*editor);
     CHARFORMAT cf;
     cf.dwMask = CFM_FACE;
     cf.szFaceName = name;
@@ -187,7 +176,7 @@ void T_FontBar::ApplySize(int points)
     T_RichEditEx* editor = Editor();
     if (!editor || points <= 0)
         return;
-    const T_Batch batch(*editor);
+    const T_RichBatch batch(*editor);
     CHARFORMAT cf;
     cf.dwMask = CFM_SIZE;
     cf.yHeight = points * kTwipsPerPoint;
@@ -199,7 +188,7 @@ void T_FontBar::ApplyCharset(int charset)
     T_RichEditEx* editor = Editor();
     if (!editor)
         return;
-    const T_Batch batch(*editor);
+    const T_RichBatch batch(*editor);
     CHARFORMAT cf;
     cf.dwMask = CFM_CHARSET;
     cf.bCharSet = static_cast<uint8_t>(charset);

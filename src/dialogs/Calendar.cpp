@@ -12,7 +12,7 @@
 
 namespace orrelin {
 
-TfrmCalendar::TfrmCalendar(QWidget* parent) : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint)
+TfrmCalendar::TfrmCalendar(QWidget* parent) : T_PopupForm(parent)
 {
     setObjectName(QStringLiteral("frmCalendar"));
     calendar_ = new QCalendarWidget(this);
@@ -62,7 +62,7 @@ void TfrmCalendar::ShowPopup()
 
 void TfrmCalendar::Choose()
 {
-    if (!open_)
+    if (!Open())
         return;
     Cancelled = false;
     close();
@@ -72,16 +72,11 @@ void TfrmCalendar::showEvent(QShowEvent* event)
 {
     // The window is the calendar's size.
     adjustSize();
-    open_ = true;
-    QWidget::showEvent(event);
+    T_PopupForm::showEvent(event);
 }
 
-void TfrmCalendar::hideEvent(QHideEvent* event)
+void TfrmCalendar::PopupClosed()
 {
-    QWidget::hideEvent(event);
-    if (!open_)
-        return;
-    open_ = false;
     if (OnClose)
         OnClose(this);
 }
@@ -93,20 +88,17 @@ void TfrmCalendar::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Enter:
         Choose();
         return;
-    case Qt::Key_Escape:
-        close();
-        return;
     default:
-        QWidget::keyPressEvent(event);
+        T_PopupForm::keyPressEvent(event);
     }
 }
 
 void TfrmCalendar::changeEvent(QEvent* event)
 {
     // Losing the focus to another window closes the popup, cancelled.
-    if (event->type() == QEvent::ActivationChange && open_ && isVisible() && !isActiveWindow())
+    if (event->type() == QEvent::ActivationChange && Open() && isVisible() && !isActiveWindow())
         close();
-    QWidget::changeEvent(event);
+    T_PopupForm::changeEvent(event);
 }
 
 TfrmCalendar& PopupCalendar()

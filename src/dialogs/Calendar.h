@@ -5,9 +5,8 @@
 // whole program (the node list's date columns, the node-title dialog); each user sets the close
 // notice before it shows the popup.
 
+#include "dialogs/PopupForm.h"
 #include "platform/vcl/DateTime.h"
-
-#include <QWidget>
 
 #include <functional>
 
@@ -15,7 +14,7 @@ class QCalendarWidget;
 
 namespace orrelin {
 
-class TfrmCalendar : public QWidget {
+class TfrmCalendar : public T_PopupForm {
 public:
     explicit TfrmCalendar(QWidget* parent = nullptr);
 
@@ -38,8 +37,8 @@ public:
     QCalendarWidget* Calendar() const noexcept { return calendar_; }
 
 protected:
+    void PopupClosed() override;
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -47,7 +46,6 @@ private:
     void Choose();
 
     QCalendarWidget* calendar_;
-    bool open_ = false;
 };
 
 // The program's one popup calendar, made on first use. It has no parent, so that it can drop

@@ -13,7 +13,7 @@ namespace orrelin {
 
 using namespace win::literals;
 
-TfrmInputSupport::TfrmInputSupport(QWidget* parent) : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint)
+TfrmInputSupport::TfrmInputSupport(QWidget* parent) : T_PopupForm(parent)
 {
     setObjectName(QStringLiteral("frmInputSupport"));
     setWindowTitle(win::SjisToQString("入力支援"_sj));
@@ -51,29 +51,10 @@ void TfrmInputSupport::Pick(int index)
     close();
 }
 
-void TfrmInputSupport::showEvent(QShowEvent* event)
+void TfrmInputSupport::PopupClosed()
 {
-    open_ = true;
-    QWidget::showEvent(event);
-}
-
-void TfrmInputSupport::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    if (!open_)
-        return;
-    open_ = false;
     if (OnClose)
         OnClose(this);
-}
-
-void TfrmInputSupport::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 bool TfrmInputSupport::eventFilter(QObject* watched, QEvent* event)

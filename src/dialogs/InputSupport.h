@@ -4,7 +4,7 @@
 // closes; the node tab places it at the caret and shows it. Enter or a double click on an item
 // picks that item; Esc, or the focus going elsewhere, closes it with nothing picked.
 
-#include <QWidget>
+#include "dialogs/PopupForm.h"
 
 #include <functional>
 
@@ -12,7 +12,7 @@ class QListWidget;
 
 namespace orrelin {
 
-class TfrmInputSupport : public QWidget {
+class TfrmInputSupport : public T_PopupForm {
 public:
     explicit TfrmInputSupport(QWidget* parent = nullptr);
 
@@ -33,16 +33,13 @@ public:
     static constexpr int kWidth = 240;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    void PopupClosed() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Pick(int index);
 
     int pickedIndex_ = -1;
-    bool open_ = false;
 };
 
 } // namespace orrelin

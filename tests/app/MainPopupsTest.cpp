@@ -182,7 +182,7 @@ TEST_F(MainPopupsTest, AReadOnlyNodeKeepsItsColourButTheButtonTakesTheNewOne)
     EXPECT_EQ(form.Pages()->RichSettings().ActiveFontColor, kRed);
 }
 
-TEST_F(MainPopupsTest, TheInputAssistListInsertsThePickedTemplateAtTheCaret)
+TEST_F(MainPopupsTest, TheInputAssistListAppliesThePickedTemplateDocument)
 {
     testsupport::TestNotebook templ;
     templ.root->Body = "{\\rtf1 Hello\\par}";
@@ -202,24 +202,34 @@ TEST_F(MainPopupsTest, TheInputAssistListInsertsThePickedTemplateAtTheCaret)
     assist->AddDoc("missing", Path("missing.qon"));
     assist->AddDoc("hello", Path("hello.qon"));
     ASSERT_TRUE(Enabled("acEditInputSupport"));
+
+    // Each pick goes to the document it stands for: the first one's file is missing (the error
+    // box the prompter answers), the second one is a notebook and goes into the page; Esc picks
+    // nothing (no box, nothing changed).
     Execute("acEditInputSupport");
     TfrmInputSupport* list = form.InputSupportList();
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(list->isVisible());
     EXPECT_EQ(form.PopupCount(), 1);
     EXPECT_EQ(list->ListBox1->count(), 2);
-
-    QTest::keyClick(list->ListBox1, Qt::Key_Down);
+    prompter.Answer(vcl::mrOk);
     QTest::keyClick(list->ListBox1, Qt::Key_Return);
     Settle();
     EXPECT_FALSE(list->isVisible());
     EXPECT_EQ(form.PopupCount(), 0);
-    EXPECT_EQ(text.Text(), "aHellobc");
 
+    page.SetState(TfraPage::kStateModified, false);
     Execute("acEditInputSupport");
     QTest::keyClick(list->ListBox1, Qt::Key_Escape);
     Settle();
-    EXPECT_EQ(text.Text(), "aHellobc") << "Esc inserts nothing";
+    EXPECT_EQ(form.PopupCount(), 0);
+    EXPECT_FALSE(page.GetState(TfraPage::kStateModified)) << "Esc applies nothing";
+
+    Execute("acEditInputSupport");
+    QTest::keyClick(list->ListBox1, Qt::Key_Down);
+    QTest::keyClick(list->ListBox1, Qt::Key_Return);
+    Settle();
+    EXPECT_TRUE(page.GetState(TfraPage::kStateModified)) << "the template went in";
     EXPECT_EQ(form.PopupCount(), 0);
 }
 

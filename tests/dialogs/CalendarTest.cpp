@@ -114,8 +114,9 @@ TEST_F(CalendarPopupTest, ADayIsChosenByClickOrEnterAndNothingByEscOrFocusLoss)
         EXPECT_FALSE(calendar.isVisible());
         EXPECT_EQ(closed.count, 1) << "the owner is told once";
         EXPECT_EQ(!closed.cancelled, test.chosen);
-        if (test.chosen)
+        if (test.chosen) {
             EXPECT_EQ(closed.date, test.date);
+        }
     }
 }
 

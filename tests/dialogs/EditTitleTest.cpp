@@ -138,8 +138,10 @@ TEST(EditTitleDialog, TheCalendarButtonPutsTheChosenDayInTheFormatIntoTheTitle)
         QTest::keyClick(days(), c.key);
         EXPECT_FALSE(calendar.isVisible());
         EXPECT_EQ(dialog.edtTitle->text(), QString::fromLatin1(c.result)) << c.title;
+        if (c.key == Qt::Key_Return) {
+            EXPECT_EQ(dialog.edtTitle->selectedText(), dialog.edtTitle->text()) << "the new title is selected";
+        }
     }
-    EXPECT_EQ(dialog.edtTitle->selectedText(), dialog.edtTitle->text());
 }
 
 TEST(EditTitleDialog, CancelUnticksContinuousCreationAndKeepsTheChoice)
