@@ -75,6 +75,8 @@ void TfrmOrrelin::UpdateStatus(int index)
         return;
     }
     SetStatusText(index, PanelContent(index));
+    if (index == 0)
+        FontBarFollowCaret();
     if (index == 1)
         UpdateStatus(2);
 }
@@ -197,11 +199,6 @@ void TfrmOrrelin::EndBusy(const std::string& text)
     }
     SetStatusText(kSimpleIndex, text);
     repaint();
-}
-
-void TfrmOrrelin::EnableFontBar(bool enabled)
-{
-    fontBarEnabled_ = enabled;
 }
 
 void TfrmOrrelin::PageBrowserChange()

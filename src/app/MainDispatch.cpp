@@ -75,6 +75,7 @@ void TfrmOrrelin::BindFamilies()
     BindToolCommands();
     BindKeyCommands();
     BindPropCommands();
+    BindPopupCommands();
 }
 
 void TfrmOrrelin::LaterFamilyUpdate(vcl::TObject* sender)
@@ -129,7 +130,6 @@ void TfrmOrrelin::acEditExecute(vcl::TObject* sender)
     const int ordinal = OrdinalOf(sender, F::Edit);
     if (ordinal >= 0)
         ExecutePageCommand(F::Edit, ordinal);
-    // acEditInputSupport opens the input-assist list, which comes with its dialog.
 }
 
 void TfrmOrrelin::acEditUpdate(vcl::TObject* sender)
@@ -139,8 +139,7 @@ void TfrmOrrelin::acEditUpdate(vcl::TObject* sender)
     const int ordinal = OrdinalOf(sender, F::Edit);
     if (ordinal >= 0)
         UpdatePageAction(F::Edit, AsAction(sender), ordinal);
-    else  // acEditInputSupport: off until the input-assist list exists
-        AsAction(sender).SetEnabled(false);
+    // acEditInputSupport has handlers of its own (MainPopups.cpp).
 }
 
 // Find --------------------------------------------------------------------------------------------
@@ -326,7 +325,7 @@ void TfrmOrrelin::acRichExecute(vcl::TObject* sender)
                 page->SetState(TfraPage::kStateModified, true);
         }
     }
-    // acRichColorDrop opens the text-colour button's drop-down, which comes with the colour bar.
+    // acRichColorDrop has handlers of its own (MainPopups.cpp).
 }
 
 void TfrmOrrelin::acRichUpdate(vcl::TObject* sender)
@@ -350,8 +349,8 @@ void TfrmOrrelin::acRichUpdate(vcl::TObject* sender)
             action.SetEnabled(false);
         return;
     }
-    // acRichColorDrop and acRichColorFmt: their popup and editor come with the colour bar and
-    // the colour formats.
+    // acRichColorFmt: its editor comes with the colour formats (acRichColorDrop has handlers of
+    // its own, MainPopups.cpp).
     action.SetEnabled(false);
 }
 

@@ -1,6 +1,7 @@
 #include "app/MainForm.h"
 #include "app/MainToolCommands.h"
 #include "app/MenuImages.h"
+#include "app/MainPopups.h"
 
 #include "app/ActionUpdater.h"
 #include "automation/Find.h"
@@ -122,6 +123,7 @@ void TfrmOrrelin::CreateBands()
     toolButtons_ = std::make_unique<T_ToolButtonEx>(&actions_->Menu());
     for (const char* name : kCheckButtons)
         toolButtons_->AddCheckAction(&(*actions_)[name]);
+    AddPopupDropDowns();
     // The drop-down buttons (open, find, list, back, forward, node colour and icon, text and
     // background colour, macro menu) get their menus with the popups they open.
     for (const R_ToolBarDesign& design : kToolBars) {
@@ -142,6 +144,7 @@ void TfrmOrrelin::CreateBands()
         bar->hide();
         AddBand(name, bar, nullptr);
     }
+    CreatePopupBands();
 }
 
 void TfrmOrrelin::AddBand(std::string name, QToolBar* bar, vcl::TToolBar* toolBar)
@@ -232,10 +235,12 @@ void TfrmOrrelin::FormCreate(const QStringList& arguments)
     // 29. Link characters, day and month names and floating bands come with the process-wide settings.
     // 30.
     tabGroups_.LoadFromFile(settings_->CompanionFileName(".tab"));
-    // 31. The editor popups take their stored layouts and their tool submenus the tools; 32. colour
-    // popups and node colours come with their menus.
+    // 31. The editor popups take their stored layouts and their tool submenus the tools; the node
+    // colours come with their menus. The image preview's limits, 32. the colour palettes and the
+    // font bar:
     ApplyPopupLayouts();
     SetToolPopups(&pmnEditor_, &pmnRich_);
+    ApplyPopupSettings();
     // 33. The favourites.
     try {
         favoTree_.LoadFromFile(settings_->CompanionFileName(".fav"));

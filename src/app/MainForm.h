@@ -14,6 +14,7 @@
 #include "myVCL/TabGroup.h"
 #include "myVCL/ToolCmd.h"
 #include "myVCL/ui/Mru.h"
+#include "platform/vcl/Graphics.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/ui/ActionBars.h"
 #include "platform/vcl/ui/Menus.h"
@@ -50,7 +51,11 @@ class TToolBar;
 namespace orrelin {
 
 class T_AttachListView;
+class T_ColorFmtBar;
+class T_ColorPopup;
+class T_FontBar;
 class T_IniFile;
+class T_MainPopups;
 class T_NoteSheet;
 class T_PageControl;
 class T_MacroRunner;
@@ -66,6 +71,7 @@ class TfrmExportProgress;
 class TfrmFindPageEx;
 class TfrmImport;
 class TKeyMacro;
+class TfrmInputSupport;
 struct TTemplateHost;
 
 class TfrmOrrelin : public QMainWindow, public T_SettingsHost {
@@ -222,8 +228,29 @@ private:
 
 public:
 
-    // Enables or disables the font bar (it comes with the font band).
+    // Popups and panel bands (MainPopups.cpp): the font bar and the colour palettes of the rich
+    // text, the colour-format bar, the input-assist list and the date commands.
+    // Enables the font bar (off for a read-only node whatever is asked).
     void EnableFontBar(bool enabled);
+    // The font bar from the selection of the active rich-text node.
+    void SyncFontBar();
+    T_FontBar* FontBar() const;
+    T_ColorFmtBar* ColorFmtBar() const;
+    T_ColorPopup& TextColorPopup();
+    T_ColorPopup& BackColorPopup();
+    // Before a palette opens: it frames the current colour of the active rich editor (none
+    // without one).
+    void ColorPopupPopup(T_ColorPopup& palette);
+    // A colour chosen in a palette: it becomes the current colour and is applied to the node.
+    void ColorPopupClick(T_ColorPopup& palette, vcl::TColor color);
+    // The colour band of the text-colour (or background-colour) button's image shows `color`, and
+    // the rich-text commands apply it from now on.
+    void SetRichColorGlyph(vcl::TColor color, bool text);
+    // Made on first use; nullptr until then.
+    TfrmInputSupport* InputSupportList() const;
+    int PopupCount() const;
+    // The input-assist list closed: the picked template goes in at the caret.
+    void InputSupportClose();
 
     // Window messages, keys, activation and the notification area (MainMessages.cpp,
     // MainTray.cpp) ---------------------------------------------------------------------------------
@@ -382,6 +409,14 @@ protected:
 private:
     // Design (MainForm.cpp).
     void CreateBands();
+    // MainPopups.cpp: the palettes on their buttons (before the tool bars are laid out), the
+    // panel bands' contents, the popup commands, and the popups' settings in and out.
+    void AddPopupDropDowns();
+    void CreatePopupBands();
+    void BindPopupCommands();
+    void ApplyPopupSettings();
+    void StorePopupSettings();
+    void FontBarFollowCaret();
     void AddBand(std::string name, QToolBar* bar, vcl::TToolBar* toolBar);
     void CreateStatusBar();
     void CreatePageControl();
@@ -462,6 +497,7 @@ private:
     bool simplePanel_ = false;
     int busyCount_ = 0;
     bool fontBarEnabled_ = false;
+    T_MainPopups* popups_ = nullptr;  // a child of the window
 
     std::unique_ptr<T_IniFile> settings_;
     win::TMailBlockWriter* mailBlock_ = nullptr;

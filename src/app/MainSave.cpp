@@ -386,10 +386,11 @@ void TfrmOrrelin::FormCloseQuery(bool& canClose)
     // A store that was never loaded holds only defaults: writing it would wipe the user's file.
     if (settingsLoaded_) {
         try {
-            // The notepad's dock state, the node-title dialog, the result list, the font bar and
-            // the colour popups store their states with them.
+            // The notepad's dock state, the node-title dialog and the result list store their
+            // states with them.
             if (frmFindPageEx_)
                 frmFindPageEx_->GetData(settings_->FindPageData);
+            StorePopupSettings();
             if (pages_) {
                 const TfrmPastePos& pastePos = pages_->PastePosDialog();
                 if (pastePos.GetSelectInserted())

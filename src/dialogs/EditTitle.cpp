@@ -1,5 +1,7 @@
 #include "dialogs/EditTitle.h"
 
+#include "dialogs/Calendar.h"
+#include "dialogs/CalendarDlg.h"
 #include "myVCL/ui/SysUtils.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/DateTime.h"
@@ -13,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -58,8 +61,7 @@ TfrmEditTitle::TfrmEditTitle(QWidget* owner) : T_ModalForm(owner, "ノード名�
     spbCalendar = new QToolButton(this);
     spbCalendar->setText(QStringLiteral("..."));
     spbCalendar->setFocusPolicy(Qt::NoFocus);
-    // The popup calendar is not part of the program yet: the button stays off until it is.
-    spbCalendar->setEnabled(false);
+    connect(spbCalendar, &QToolButton::clicked, this, [this] { spbCalendarClick(); });
     chkContinue = new QCheckBox(win::SjisToQString("連続作成(&C)"_sj), this);
 
     auto* titleRow = new QHBoxLayout;
@@ -86,13 +88,7 @@ void TfrmEditTitle::SetValue(int index, const std::string& value)
         edtTitle->setText(win::SjisToQString(value));
         edtTitle->selectAll();
     } else if (index == 1) {
-        vcl::TStringList items;
-        items.SetCommaText(value);
-        cmbTitleFormat->clear();
-        for (int i = 0; i < items.Count(); ++i)
-            cmbTitleFormat->addItem(win::SjisToQString(items[i]));
-        if (cmbTitleFormat->count() > 0)
-            cmbTitleFormat->setCurrentIndex(0);
+        SetComboHistoryText(*cmbTitleFormat, value);
     }
 }
 
@@ -100,12 +96,8 @@ std::string TfrmEditTitle::GetValue(int index) const
 {
     if (index == 0)
         return win::QStringToSjis(edtTitle->text());
-    if (index == 1) {
-        vcl::TStringList items;
-        for (int i = 0; i < cmbTitleFormat->count(); ++i)
-            items.Add(win::QStringToSjis(cmbTitleFormat->itemText(i)));
-        return items.CommaText();
-    }
+    if (index == 1)
+        return ComboHistoryText(*cmbTitleFormat);
     return {};
 }
 
@@ -187,6 +179,22 @@ void TfrmEditTitle::done(int result)
     if (result == vcl::mrOk)
         AddComboHistory(*cmbTitleFormat);
     T_ModalForm::done(result);
+}
+
+void TfrmEditTitle::spbCalendarClick()
+{
+    TfrmCalendar& calendar = PopupCalendar();
+    calendar.OnClose = [dialog = QPointer<TfrmEditTitle>(this)](TfrmCalendar* sender) {
+        if (!dialog || sender->Cancelled)
+            return;
+        const std::string format = win::QStringToSjis(dialog->cmbTitleFormat->currentText());
+        dialog->edtTitle->setText(win::SjisToQString(CalendarDateText(format, sender->GetDate())));
+        dialog->edtTitle->selectAll();
+    };
+    const auto typed = vcl::TryStrToDate(win::QStringToSjis(edtTitle->text()));
+    calendar.SetDate(typed ? *typed : vcl::Date());
+    calendar.PlaceAt(spbCalendar->mapToGlobal(QPoint(0, spbCalendar->height())));
+    calendar.ShowPopup();
 }
 
 } // namespace orrelin

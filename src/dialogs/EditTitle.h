@@ -61,6 +61,9 @@ public:
 private:
     void Preset();
     void grpInsertClick();
+    // Drops the popup calendar under the button: the title read as a date, or today; a day
+    // chosen becomes the title in the chosen format.
+    void spbCalendarClick();
 };
 
 } // namespace orrelin

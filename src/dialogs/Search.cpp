@@ -45,14 +45,6 @@ void SetHistory(QComboBox& combo, const std::string& commaText)
         combo.addItem(win::SjisToQString(items[i]));
 }
 
-std::string History(const QComboBox& combo)
-{
-    vcl::TStringList items;
-    for (int i = 0; i < combo.count(); ++i)
-        items.Add(win::QStringToSjis(combo.itemText(i)));
-    return items.CommaText();
-}
-
 void ShowText(QComboBox& combo, const std::string& text)
 {
     combo.setCurrentIndex(-1);
@@ -209,7 +201,7 @@ void TfrmSearch::GetData(R_FindData& data) const
     }
     if (list_)
         data.FindOptions.Include(eFIND_LIST);
-    data.FindHist = History(*cmbFindStr);
+    data.FindHist = ComboHistoryText(*cmbFindStr);
 }
 
 void TfrmSearch::SetFindText(const std::string& text) { ShowText(*cmbFindStr, text); }
@@ -309,8 +301,8 @@ std::string TfrmReplace::GetText(int index) const
     switch (index) {
     case 0: return win::QStringToSjis(cmbFindStr->currentText());
     case 1: return win::QStringToSjis(cmbReplaceStr->currentText());
-    case 2: return History(*cmbFindStr);
-    case 3: return History(*cmbReplaceStr);
+    case 2: return ComboHistoryText(*cmbFindStr);
+    case 3: return ComboHistoryText(*cmbReplaceStr);
     default: return {};
     }
 }

@@ -352,8 +352,14 @@ public:
         int Tag = 0;                // the node date index to set
     };
     std::function<void(TfraPage*, const R_CalendarRequest&)> OnShowCalendar;
+    // Shows the program's popup calendar as `request` asks; its close comes to CalendarClosed.
+    void ShowCalendar(const R_CalendarRequest& request);
     // The calendar closed; `ok` false when it was cancelled.
     void CalendarClosed(bool ok, double date, int tag);
+    // The date-input dialog with the format history `history` (comma text); on OK the active node
+    // tab's selection is replaced by the date it formats. The history as the dialog leaves it, in
+    // every case.
+    std::string InsertDate(const std::string& history);
     // The node list sets the date menu's kMenuTagProperty to the column it popped up from (4
     // deadline, 5 completed) and pops it up; the progress menu sets the selected rows' progress.
     // Either repaints the list's rows and reloads the date panels of the open tabs.

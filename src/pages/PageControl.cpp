@@ -333,6 +333,9 @@ void T_PageControl::BindPage(TfraPage& page)
         page.OnChooseSaveAttachment = [this](TfraPage* sender, const std::string& name, std::string& fileName) {
             return OnChooseSaveAttachment && OnChooseSaveAttachment(sender, name, fileName);
         };
+    page.OnShowCalendar = [](TfraPage* sender, const TfraPage::R_CalendarRequest& request) {
+        sender->ShowCalendar(request);
+    };
     page.OnTreeResize = [this](TfraPage* sender) { TreeResized(*sender); };
     page.OnListResize = [this](TfraPage* sender) { ListResized(*sender); };
     T_NodeListView* list = page.List();

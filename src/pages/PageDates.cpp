@@ -6,6 +6,8 @@
 #include "pages/Page.h"
 
 #include "dialogs/PropEx.h"
+#include "dialogs/Calendar.h"
+#include "dialogs/CalendarDlg.h"
 #include "pages/DatePanel.h"
 #include "pages/NodeListView.h"
 #include "pages/NoteControl.h"
@@ -28,6 +30,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QPixmap>
+#include <QPointer>
 
 #include <cmath>
 
@@ -151,11 +154,35 @@ void TfraPage::pmnDatesClick(QAction* item)
     }
 }
 
+void TfraPage::ShowCalendar(const R_CalendarRequest& request)
+{
+    TfrmCalendar& calendar = PopupCalendar();
+    calendar.Tag = request.Tag;
+    calendar.OnClose = [page = QPointer<TfraPage>(this)](TfrmCalendar* sender) {
+        if (page)
+            page->CalendarClosed(!sender->Cancelled, sender->GetDate(), sender->Tag);
+    };
+    calendar.SetDate(request.Date);
+    calendar.PlaceAt(request.Pos);
+    calendar.ShowPopup();
+}
+
 void TfraPage::CalendarClosed(bool ok, double date, int tag)
 {
     if (!ok || tag < R_NodeDate::kCreated || tag > R_NodeDate::kCompleted)
         return;
     SetListDates(tag, NodeDateText(std::floor(date)));
+}
+
+std::string TfraPage::InsertDate(const std::string& history)
+{
+    TfrmCalendarDlg dialog(this);
+    dialog.SetFormatHistory(history);
+    if (dialog.Execute() == vcl::mrOk) {
+        if (T_NoteSheet* sheet = notes_->GetActiveSheet())
+            sheet->SetStr(T_NoteSheet::kStrSelText, dialog.GetDateText());
+    }
+    return dialog.GetFormatHistory();
 }
 
 void TfraPage::SetListDates(int index, const std::string& text)

@@ -5,6 +5,7 @@
 #include "dialogs/Paragraph.h"
 #include "dialogs/TabSet.h"
 #include "editors/EditEx.h"
+#include "editors/RichBatch.h"
 #include "editors/RichEditEx.h"
 #include "myVCL/Types.h"
 #include "pages/Browser.h"
@@ -37,18 +38,6 @@ namespace {
 constexpr int kTwipsPerPoint = 20;
 constexpr int kMinFontSize = 4;
 constexpr int kMaxFontSize = 64;
-
-// Holds the editor's changes together as one step of its undo.
-class T_Batch {
-public:
-    explicit T_Batch(T_RichEditEx& editor) : editor_(editor) { editor_.BeginBatch(); }
-    ~T_Batch() { editor_.EndBatch(); }
-    T_Batch(const T_Batch&) = delete;
-    T_Batch& operator=(const T_Batch&) = delete;
-
-private:
-    T_RichEditEx& editor_;
-};
 
 uint32_t EffectOf(int ordinal)
 {
@@ -260,29 +249,29 @@ void T_PageControl::ExecuteRichCommand(int ordinal)
     case kRichItalic:
     case kRichUnderline:
     case kRichStrikeOut: {
-        const T_Batch batch(editor);
+        const T_RichBatch batch(editor);
         ToggleEffect(editor, EffectOf(ordinal));
         break;
     }
     case kRichAlignLeft:
     case kRichAlignRight:
     case kRichAlignCenter: {
-        const T_Batch batch(editor);
+        const T_RichBatch batch(editor);
         SetAlignment(editor, AlignmentOf(ordinal));
         break;
     }
     case kRichBullets: {
-        const T_Batch batch(editor);
+        const T_RichBatch batch(editor);
         editor.SetOption(0, !editor.GetOption(0));
         break;
     }
     case kRichLink: {
-        const T_Batch batch(editor);
+        const T_RichBatch batch(editor);
         editor.SetOption(1, !editor.GetOption(1));
         break;
     }
     case kRichColor: {
-        const T_Batch batch(editor);
+        const T_RichBatch batch(editor);
         CHARFORMAT cf;
         cf.dwMask = CFM_COLOR;
         cf.crTextColor = static_cast<COLORREF>(vcl::ColorToRGB(rich.ActiveFontColor));
@@ -296,19 +285,19 @@ void T_PageControl::ExecuteRichCommand(int ordinal)
         break;
     case kRichLarger:
     case kRichSmaller: {
-        const T_Batch batch(editor);
+        const T_RichBatch batch(editor);
         StepSize(editor, ordinal == kRichLarger ? 1 : -1);
         break;
     }
     case kRichIndentLeft:
     case kRichUnindentLeft: {
-        const T_Batch batch(editor);
+        const T_RichBatch batch(editor);
         StepIndent(editor, true, ordinal == kRichIndentLeft ? rich.LeftIndent : -rich.LeftIndent);
         break;
     }
     case kRichIndentRight:
     case kRichUnindentRight: {
-        const T_Batch batch(editor);
+        const T_RichBatch batch(editor);
         StepIndent(editor, false, ordinal == kRichIndentRight ? rich.RightIndent : -rich.RightIndent);
         break;
     }
@@ -319,7 +308,7 @@ void T_PageControl::ExecuteRichCommand(int ordinal)
             break;
         const R_FontChoice font = dialog.Font();
         {
-            const T_Batch batch(editor);
+            const T_RichBatch batch(editor);
             ApplyFont(editor, font);
         }
         if (dialog.chkDefault->isChecked()) {

@@ -1,17 +1,23 @@
 #include "dialogs/EditTitle.h"
 
+#include "dialogs/Calendar.h"
+
+#include "platform/vcl/DateTime.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Codepage932.h"
 #include "ShowDialog.h"
 #include "support/ScriptedPrompter.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +111,37 @@ TEST(EditTitleDialog, ChoosingASourcePresetsTheTitleAndOkRemembersIt)
     EXPECT_EQ(dialog.Tag, TfrmEditTitle::kDateTime);
     // The format used moves to the top of the history.
     EXPECT_EQ(dialog.GetValue(1), "\"yyyy-mm-dd hh:nn:ss\",yyyy/mm/dd,hh:nn");
+}
+
+TEST(EditTitleDialog, TheCalendarButtonPutsTheChosenDayInTheFormatIntoTheTitle)
+{
+    const win::TFakeClock clock(QDateTime(QDate(2026, 4, 1), QTime(9, 5, 7)));
+    const vcl::TScreenScope screen(testsupport::kDialogScreen);
+    TfrmEditTitle dialog;
+    ShowActive(dialog);
+    dialog.cmbTitleFormat->setEditText(QStringLiteral("yyyy-mm-dd"));
+    TfrmCalendar& calendar = PopupCalendar();
+    auto days = [&calendar] { return calendar.Calendar()->findChild<QTableView*>(); };
+    const struct {
+        const char* title;
+        Qt::Key key;
+        const char* result;
+    } cases[] = {
+        {"2026/12/24", Qt::Key_Return, "2026-12-24"},  // a title that is a date starts the calendar there
+        {"no date", Qt::Key_Return, "2026-04-01"},     // else today
+        {"2026/12/24", Qt::Key_Escape, "2026/12/24"},  // cancelled: the title stays
+    };
+    for (const auto& c : cases) {
+        dialog.edtTitle->setText(QString::fromLatin1(c.title));
+        dialog.spbCalendar->click();
+        ASSERT_TRUE(calendar.isVisible()) << c.title;
+        QTest::keyClick(days(), c.key);
+        EXPECT_FALSE(calendar.isVisible());
+        EXPECT_EQ(dialog.edtTitle->text(), QString::fromLatin1(c.result)) << c.title;
+        if (c.key == Qt::Key_Return) {
+            EXPECT_EQ(dialog.edtTitle->selectedText(), dialog.edtTitle->text()) << "the new title is selected";
+        }
+    }
 }
 
 TEST(EditTitleDialog, CancelUnticksContinuousCreationAndKeepsTheChoice)

@@ -1,6 +1,7 @@
 // The page's date, progress, icon, mark and check commands and its user icons, driven through
 // its menus over a small notebook shown offscreen.
 
+#include "dialogs/Calendar.h"
 #include "pages/DatePanel.h"
 #include "pages/NodeListColumn.h"
 #include "pages/NodeListView.h"
@@ -23,10 +24,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QCalendarWidget>
 #include <QContextMenuEvent>
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -224,6 +227,28 @@ TEST_F(PageDatesFixture, TheCalendarItemAsksWithTheFocusedRowsDateAndItsAnswerIs
     page->List()->ClearSelection();
     DateMenu(4, "pmnDateCalendar");
     EXPECT_EQ(asked.size(), 1u);  // nothing selected: no calendar
+}
+
+TEST_F(PageDatesFixture, ThePopupCalendarSetsTheDayChosenAndNothingWhenCancelled)
+{
+    const vcl::TFixedScreen screen{1, {0, 0, 1024, 740}, {0, 0, 1024, 768}};
+    const vcl::TScreenScope screenScope(screen);
+    SelectRows({"A"});
+    TfrmCalendar& calendar = PopupCalendar();
+    page->ShowCalendar({QPoint(1000, 700), vcl::EncodeDate(2026, 5, 10), R_NodeDate::kDue});
+    ASSERT_TRUE(calendar.isVisible());
+    EXPECT_EQ(calendar.GetDate(), vcl::EncodeDate(2026, 5, 10));
+    EXPECT_LE(calendar.frameGeometry().right(), 1024) << "kept inside the work area";
+    QTest::keyClick(calendar.Calendar()->findChild<QTableView*>(), Qt::Key_Escape);
+    EXPECT_FALSE(calendar.isVisible());
+    EXPECT_EQ(Due("A"), "");
+
+    page->ShowCalendar({QPoint(10, 10), vcl::EncodeDate(2026, 5, 10), R_NodeDate::kDue});
+    QTest::keyClick(calendar.Calendar()->findChild<QTableView*>(), Qt::Key_Right);
+    QTest::keyClick(calendar.Calendar()->findChild<QTableView*>(), Qt::Key_Return);
+    EXPECT_FALSE(calendar.isVisible());
+    EXPECT_EQ(Due("A"), "2026/05/11");
+    EXPECT_TRUE(Modified());
 }
 
 TEST_F(PageDatesFixture, AProgressItemSetsEverySelectedRow)

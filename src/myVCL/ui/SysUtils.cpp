@@ -1,5 +1,6 @@
 #include "myVCL/ui/SysUtils.h"
 
+#include "platform/vcl/Classes.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
 
@@ -149,6 +150,25 @@ void AddComboHistory(QComboBox& comboBox)
     comboBox.setCurrentIndex(0);
     if (comboBox.isEditable())
         comboBox.setEditText(text);
+}
+
+std::string ComboHistoryText(const QComboBox& comboBox)
+{
+    vcl::TStringList items;
+    for (int i = 0; i < comboBox.count(); ++i)
+        items.Add(win::QStringToSjis(comboBox.itemText(i)));
+    return items.CommaText();
+}
+
+void SetComboHistoryText(QComboBox& comboBox, const std::string& commaText)
+{
+    vcl::TStringList items;
+    items.SetCommaText(commaText);
+    comboBox.clear();
+    for (int i = 0; i < items.Count(); ++i)
+        comboBox.addItem(win::SjisToQString(items[i]));
+    if (comboBox.count() > 0)
+        comboBox.setCurrentIndex(0);
 }
 
 } // namespace orrelin

@@ -36,6 +36,9 @@ void CenterCommonDialog(QDialog& dialog, const QWidget* reference = nullptr);
 // item (an item equal to it ignoring case is removed), the items beyond the combo box's
 // maxCount (the drop-down count of the history) go, and the first item is selected.
 void AddComboHistory(QComboBox& comboBox);
+// A combo box's items as comma text, and the items from comma text with the first one chosen.
+std::string ComboHistoryText(const QComboBox& comboBox);
+void SetComboHistoryText(QComboBox& comboBox, const std::string& commaText);
 
 // The first item of `items` with that caption, or nullptr.
 vcl::TActionClient* FindActionClient(vcl::TActionClients& items, std::string_view caption);
