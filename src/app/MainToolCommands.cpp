@@ -163,7 +163,8 @@ void TfrmOrrelin::SetToolPopups(vcl::TPopupMenu* editor, vcl::TPopupMenu* rich)
 }
 
 // The tool entries leave the editor popups while their layout is edited and stored: they belong to
-// the tool list, not to the layout.
+// the tool list, not to the layout, whose tool submenu holds the tool-list command alone (the
+// submenu is filled anew from the tool list afterwards).
 void TfrmOrrelin::ClearToolPopups()
 {
     tools_->EditorToolMru.reset();
@@ -171,8 +172,12 @@ void TfrmOrrelin::ClearToolPopups()
     for (vcl::TPopupMenu* popup : {tools_->pmnEditor, tools_->pmnRich}) {
         if (!popup)
             continue;
-        if (vcl::TMenuItem* item = FindToolCmdItem(popup->Items()))
+        if (vcl::TMenuItem* item = FindToolCmdItem(popup->Items())) {
             item->Clear();
+            auto edit = std::make_unique<vcl::TMenuItem>();
+            edit->SetAction(&(*actions_)["acToolCmdEdit"]);
+            item->Add(std::move(edit));
+        }
     }
 }
 

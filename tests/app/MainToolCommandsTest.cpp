@@ -4,6 +4,7 @@
 #include "app/MainToolCommands.h"
 #include "app/MainWindowFixture.h"
 #include "app/ToolRun.h"
+#include "dialogs/PopupCust.h"
 #include "dialogs/ToolCmd.h"
 #include "dialogs/ToolCmdEdit.h"
 #include "storage/IniFile.h"
@@ -458,6 +459,38 @@ TEST_F(MainToolCommandsTest, MacroSlotsRunTheFirstMacros)
     EXPECT_TRUE(runs.empty());
     Execute("acToolMac1");
     EXPECT_EQ(runs, (std::vector<std::string>{form.MacroFolder() + "/a.QPA"}));
+}
+
+} // namespace
+
+namespace {
+
+// The window's own editor popups list the tools in their "外部ツール" submenu; customising the
+// popups keeps the tools out of the stored layout and the submenu filled afterwards.
+TEST_F(MainToolCommandsTest, TheEditorPopupsKeepTheirToolsThroughPopupCustomisation)
+{
+    SetTools({Sed("one", "", {O::eCMD_POPUPMENU})});
+    auto toolEntries = [this] {
+        std::vector<std::string> names;
+        vcl::TMenuItem& root = form.EditorPopup().Items();
+        for (int i = 0; i < root.Count(); ++i) {
+            vcl::TMenuItem* item = root.Items(i);
+            if (!item->Action() && item->Caption() == "外部ツール(&X)"_sj)
+                for (int k = 0; k < item->Count(); ++k)
+                    names.push_back(item->Items(k)->Caption());
+        }
+        return names;
+    };
+    const std::string edit = Action("acToolCmdEdit").Caption();
+    EXPECT_EQ(toolEntries(), (std::vector<std::string>{edit, "-", "one"}));
+
+    prompter.AnswerDialog<TfrmPopupCust>([](TfrmPopupCust& d) {
+        d.btnOk->click();
+        return d.result();
+    });
+    Execute("acToolPopupCust");
+    EXPECT_EQ(form.Settings().EditorPopupCust, form.DefaultEditorPopup());
+    EXPECT_EQ(toolEntries(), (std::vector<std::string>{edit, "-", "one"}));
 }
 
 } // namespace
