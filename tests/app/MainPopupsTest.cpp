@@ -185,7 +185,8 @@ TEST_F(MainPopupsTest, AReadOnlyNodeKeepsItsColourButTheButtonTakesTheNewOne)
 TEST_F(MainPopupsTest, TheInputAssistListAppliesThePickedTemplateDocument)
 {
     testsupport::TestNotebook templ;
-    templ.root->Body = "{\\rtf1 Hello\\par}";
+    // As the rich editor writes it: the text after the font table (RTF to text skips a header).
+    templ.root->Body = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Hello\\par}";
     templ.SaveTo(Path("hello.qon"));
     TfraPage& page = OpenBook();
     T_NoteSheet& plain = Show(page, "P");
@@ -231,6 +232,7 @@ TEST_F(MainPopupsTest, TheInputAssistListAppliesThePickedTemplateDocument)
     Settle();
     EXPECT_TRUE(page.GetState(TfraPage::kStateModified)) << "the template went in";
     EXPECT_EQ(form.PopupCount(), 0);
+    EXPECT_NE(plain.GetEditor()->Text().find("Hello"), std::string::npos) << "the template's text is in the node";
 }
 
 TEST_F(MainPopupsTest, TheCalendarCommandInsertsTheFormattedDateAndKeepsTheHistory)
