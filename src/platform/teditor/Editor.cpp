@@ -555,7 +555,9 @@ void TEditor::ReplaceWholeText(std::string_view sjis)
     if (!sjis.empty()) {
         {
             const BulkChange bulk(*this);
-            Send(SCI_ALLOCATE, static_cast<unsigned long>(win::SjisUtf8Length(sjis) + 1));
+            // Room for the usual case, a double-byte character taking three bytes (a text of
+            // half-width kana needs more and grows once); counting exactly would read it twice.
+            Send(SCI_ALLOCATE, static_cast<unsigned long>(sjis.size() + sjis.size() / 2 + 1));
             win::SjisToUtf8Chunks(sjis, [this](std::string_view utf8) {
                 SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()), utf8.data());
             });

@@ -188,7 +188,24 @@ TTextLayout::LineInfo TTextLayout::LineLengths(std::string_view text, int eol)
         ++i;
     info.ascii = i == text.size();
     int32_t sjis = static_cast<int32_t>(i);
+    const uint8_t* lengths = SjisLengthTable().data();
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     while (i < text.size()) {
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            ++sjis;
+            ++i;
+            continue;
+        }
+        // Most of a Japanese text: a well-formed three-byte sequence of the BMP.
+        if ((b & 0xF0) == 0xE0 && i + 2 < text.size() && (p[i + 1] & 0xC0) == 0x80 && (p[i + 2] & 0xC0) == 0x80) {
+            const char32_t c = ((b & 0x0Fu) << 12) | ((p[i + 1] & 0x3Fu) << 6) | (p[i + 2] & 0x3Fu);
+            if (c >= 0x800 && (c < 0xD800 || c > 0xDFFF)) {
+                sjis += lengths[c];
+                i += 3;
+                continue;
+            }
+        }
         char32_t c = 0;
         i += DecodeUtf8(text, i, c);
         sjis += SjisLength(c);

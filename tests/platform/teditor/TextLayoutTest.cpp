@@ -188,8 +188,9 @@ TEST(Layout, LayoutOnDemandMatchesARebuild)
 {
     CellMetrics metrics;
     std::mt19937 random(11);
+    // The last piece holds ill-formed UTF-8: an overlong form, an encoded surrogate, a cut sequence.
     const std::vector<std::string> pieces = {"", "ab cd", U8("日本語のテキストを折り返す"), U8("ｱｲｳ x"), "\tz",
-                                             U8("全角　空白と句読点。")};
+                                             U8("全角　空白と句読点。"), "x\xE0\x80\x80y\xED\xA0\x80\xE3\x81"};
     std::vector<std::string> items;
     for (int i = 0; i < 300; ++i)
         items.push_back(pieces[random() % pieces.size()] + pieces[random() % pieces.size()]);
