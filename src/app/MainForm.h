@@ -353,6 +353,7 @@ public:
     // The editors' popups whose "外部ツール" submenu lists the tools; given by their owner.
     void SetToolPopups(vcl::TPopupMenu* editor, vcl::TPopupMenu* rich);
     void ClearToolPopups();
+    std::unique_ptr<vcl::TMenuItem> ToolEditItem();
     // The macro host once it exists; nullptr puts back the runner that reports macros unavailable.
     void SetMacroRunner(std::unique_ptr<T_MacroRunner> runner);
     T_ToolCmdList& ToolCmds() { return toolCmds_; }

@@ -153,6 +153,14 @@ std::string TfrmOrrelin::MacroFolder() const
     return vcl::IncludeTrailingPathDelimiter(vcl::ExtractFileDir(settings_->FileName())) + "macro";
 }
 
+// The tool-list command, first entry of an editor popup's tool submenu.
+std::unique_ptr<vcl::TMenuItem> TfrmOrrelin::ToolEditItem()
+{
+    auto edit = std::make_unique<vcl::TMenuItem>();
+    edit->SetAction(&(*actions_)["acToolCmdEdit"]);
+    return edit;
+}
+
 void TfrmOrrelin::SetToolPopups(vcl::TPopupMenu* editor, vcl::TPopupMenu* rich)
 {
     tools_->EditorToolMru.reset();
@@ -174,9 +182,7 @@ void TfrmOrrelin::ClearToolPopups()
             continue;
         if (vcl::TMenuItem* item = FindToolCmdItem(popup->Items())) {
             item->Clear();
-            auto edit = std::make_unique<vcl::TMenuItem>();
-            edit->SetAction(&(*actions_)["acToolCmdEdit"]);
-            item->Add(std::move(edit));
+            item->Add(ToolEditItem());
         }
     }
 }
@@ -201,9 +207,7 @@ void TfrmOrrelin::RebuildToolMenus()
         item->Clear();
         item->OnPopup = [this](vcl::TObject* sender) { pmnToolCmdClick(sender); };
         item->SetAutoHotkeys(vcl::TMenuItemAutoFlag::maManual);
-        auto edit = std::make_unique<vcl::TMenuItem>();
-        edit->SetAction(&(*actions_)["acToolCmdEdit"]);
-        item->Add(std::move(edit));
+        item->Add(ToolEditItem());
         item->Add(std::make_unique<vcl::TMenuItem>("-"));
         list = std::make_unique<T_MenuMru>(item);
         list->ShowAccelerators = false;

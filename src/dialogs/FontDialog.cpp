@@ -58,4 +58,23 @@ int T_FontDialog::ShowModal() { return exec() == QDialog::Accepted ? vcl::mrOk :
 
 std::string T_FontDialog::Caption() const { return win::QStringToSjis(windowTitle()); }
 
+bool ChooseFontData(QWidget* owner, T_FontData& font, bool withDefault)
+{
+    T_FontDialog dialog(owner);
+    if (!withDefault)
+        dialog.chkDefault->hide();
+    R_FontChoice choice;
+    choice.Name = font.FontName;
+    choice.Size = font.FontSize;
+    choice.Charset = font.FontCharset;
+    dialog.SetFont(choice);
+    if (!dialog.Execute())
+        return false;
+    choice = dialog.Font();
+    font.FontName = choice.Name;
+    font.FontSize = choice.Size;
+    font.FontCharset = choice.Charset;
+    return true;
+}
+
 } // namespace orrelin

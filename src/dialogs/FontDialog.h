@@ -3,6 +3,7 @@
 // "デフォルト(&D)", by which the chosen font also becomes the default font of the rich editors.
 // The character set and colour are not edited here; they pass through as given.
 
+#include "myVCL/Types.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Prompter.h"
 
@@ -45,5 +46,9 @@ private:
     uint8_t charset_ = 128;
     vcl::TColor color_ = 0;
 };
+
+// Lets the user choose the name, size and character set of `font` (the dialog without its
+// default box unless `withDefault`); false when cancelled, `font` then unchanged.
+bool ChooseFontData(QWidget* owner, T_FontData& font, bool withDefault = true);
 
 } // namespace orrelin

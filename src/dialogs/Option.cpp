@@ -835,19 +835,8 @@ void TfrmOption::ShowIcons(const std::vector<QIcon>* bitmapIcons)
 
 void TfrmOption::ChooseFont(QLabel* panel, T_FontData& font, const char* format)
 {
-    T_FontDialog dialog(this);
-    R_FontChoice choice;
-    choice.Name = font.FontName;
-    choice.Size = font.FontSize;
-    choice.Charset = font.FontCharset;
-    dialog.SetFont(choice);
-    if (!dialog.Execute())
-        return;
-    choice = dialog.Font();
-    font.FontName = choice.Name;
-    font.FontSize = choice.Size;
-    font.FontCharset = choice.Charset;
-    panel->setText(QString::fromLatin1(format).arg(Q(font.FontName)).arg(font.FontSize));
+    if (ChooseFontData(this, font))
+        panel->setText(QString::fromLatin1(format).arg(Q(font.FontName)).arg(font.FontSize));
 }
 
 void TfrmOption::SetNodeColorItem(int index, vcl::TColor color, const std::string& name)

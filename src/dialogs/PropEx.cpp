@@ -530,20 +530,8 @@ void TfrmPropEx::StoreControls(R_PropEx& props) const
 
 void TfrmPropEx::btnRichFontClick()
 {
-    T_FontDialog dialog(this);
-    dialog.chkDefault->hide();
-    R_FontChoice font;
-    font.Name = richFont_.FontName;
-    font.Size = richFont_.FontSize;
-    font.Charset = richFont_.FontCharset;
-    dialog.SetFont(font);
-    if (!dialog.Execute())
-        return;
-    const R_FontChoice chosen = dialog.Font();
-    richFont_.FontCharset = chosen.Charset;
-    richFont_.FontName = chosen.Name;
-    richFont_.FontSize = chosen.Size;
-    ShowRichFont();
+    if (ChooseFontData(this, richFont_, false))
+        ShowRichFont();
 }
 
 bool TfrmPropEx::LoadUserIcon(const std::string& fileName)
