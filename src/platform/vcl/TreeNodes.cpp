@@ -183,6 +183,7 @@ void TTreeNode::CustomSort(const TCompare& compare, bool recurse)
     TTreeNodesObserver* observer = linked_ ? owner_->Observer() : nullptr;
     if (observer)
         observer->LayoutChanging();
+    ++owner_->generation_;
     std::vector<TTreeNode*> pending{this};
     while (!pending.empty()) {
         TTreeNode* node = pending.back();
@@ -239,6 +240,7 @@ void TTreeNodes::Renumber(std::vector<std::unique_ptr<TTreeNode>>& siblings, siz
 
 void TTreeNodes::Link(std::unique_ptr<TTreeNode> node, TTreeNode* parent, size_t position)
 {
+    ++generation_;
     auto& children = ChildrenOf(parent);
     node->parent_ = parent;
     node->linked_ = true;
@@ -248,6 +250,7 @@ void TTreeNodes::Link(std::unique_ptr<TTreeNode> node, TTreeNode* parent, size_t
 
 std::unique_ptr<TTreeNode> TTreeNodes::Unlink(TTreeNode* node)
 {
+    ++generation_;
     auto& siblings = ChildrenOf(node->parent_);
     const size_t position = static_cast<size_t>(node->index_);
     std::unique_ptr<TTreeNode> owned = std::move(siblings[position]);
@@ -328,6 +331,7 @@ void TTreeNodes::Clear()
         observer_->NodesClearing();
     top_.clear();
     count_ = 0;
+    ++generation_;
     if (observer_)
         observer_->NodesCleared();
 }

@@ -7,6 +7,7 @@
 // node is its position in pre-order over all nodes of the container.
 
 #include <any>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -172,6 +173,9 @@ public:
     TTreeNode* TopItem(int index) const { return top_.at(static_cast<size_t>(index)).get(); }
     // The node at `absoluteIndex` in pre-order, or nullptr when out of range.
     TTreeNode* Item(int absoluteIndex) const;
+    // Changes whenever a node is added, removed, moved or the siblings are reordered, so that a
+    // cache of node positions can tell that it went stale.
+    uint64_t Generation() const { return generation_; }
 
 protected:
     // Takes `node` with its subtree out of its place and puts it at `position` among the
@@ -194,6 +198,7 @@ private:
     NodeFactory factory_;
     TTreeNodesObserver* observer_ = nullptr;
     int updateCount_ = 0;
+    uint64_t generation_ = 0;
     std::vector<std::unique_ptr<TTreeNode>> top_;
     int count_ = 0;
 };
