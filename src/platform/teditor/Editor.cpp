@@ -2,6 +2,7 @@
 
 #include "platform/vcl/FontFaces.h"
 #include "platform/vcl/SysUtils.h"
+#include "platform/vcl/ui/ScrollBarGrooves.h"
 
 #include "platform/teditor/CharMetrics.h"
 #include "platform/teditor/EditorLexer.h"
@@ -184,6 +185,7 @@ TEditor::TEditor(QWidget* parent)
             SendScintilla(SCI_REPLACESEL, 0UL, indent.c_str());
     });
     viewport()->installEventFilter(this);
+    vcl::CacheScrollBarGrooves(*this);
     verticalScrollBar()->installEventFilter(this);
     horizontalScrollBar()->installEventFilter(this);
     // Every child the engine makes is watched: its idle timer is one of them.

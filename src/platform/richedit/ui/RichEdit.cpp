@@ -3,6 +3,7 @@
 #include "platform/richedit/CodePages.h"
 #include "platform/richedit/RtfReader.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/ui/ScrollBarGrooves.h"
 #include "platform/win/Codepage932.h"
 
 #include <QClipboard>
@@ -83,6 +84,7 @@ TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent)
     setAttribute(Qt::WA_InputMethodEnabled, true);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
+    vcl::CacheScrollBarGrooves(*this);
     document()->setUndoRedoEnabled(false);
     core_.SetObserver(this);
     core_.OnChange = [this] { Change(); };

@@ -2,6 +2,7 @@
 
 #include "platform/vcl/ui/Controls.h"
 #include "platform/vcl/ui/ListViewModel.h"
+#include "platform/vcl/ui/ScrollBarGrooves.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -94,6 +95,7 @@ TListView::TListView(QWidget* parent) : QTreeView(parent)
     header_->setStretchLastSection(false);
     header_->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header_->viewport()->installEventFilter(this);
+    CacheScrollBarGrooves(*this);
 
     // The end of a divider double click is the view's own notice; its default sizes the column.
     disconnect(header_, SIGNAL(sectionHandleDoubleClicked(int)), this, SLOT(resizeColumnToContents(int)));

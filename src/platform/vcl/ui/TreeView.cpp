@@ -1,5 +1,6 @@
 #include "platform/vcl/ui/TreeView.h"
 
+#include "platform/vcl/ui/ScrollBarGrooves.h"
 #include "platform/vcl/ui/TreeViewModel.h"
 #include "platform/win/Codepage932.h"
 
@@ -105,6 +106,7 @@ TTreeView::TTreeView(QWidget* parent) : QTreeView(parent), items_(std::make_uniq
     auto* style = new TTreeStyle;
     style->setParent(this);
     setStyle(style);
+    CacheScrollBarGrooves(*this);
     setHeaderHidden(true);
     setUniformRowHeights(true);
     setAnimated(false);
