@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -283,6 +284,38 @@ TEST_F(MainMenusTest, ToolButtonsAreFoundOnVisibleBarsOnly)
     ASSERT_NE(bar, nullptr);
     bar->hide();
     EXPECT_EQ(form.FindToolButton(icon), nullptr);
+}
+
+TEST_F(MainMenusTest, DropCommandsOpenTheButtonsMenuOrPopAtTheSelectedNode)
+{
+    TfraPage& page = OpenBook();
+    Select(page, "B");
+    EXPECT_TRUE(Enabled("acNodeColorDrop"));
+    Execute("acNodeColorDrop");
+    QMenu* colours = form.NodePopup().Menu();
+    EXPECT_TRUE(colours->isVisible());
+    QPoint button = form.FindToolButton(Action("acNodeColor"))->Widget()->mapToGlobal(QPoint(0, 0));
+    EXPECT_GE(colours->pos().y(), button.y()) << "below the button";
+    colours->hide();
+
+    Execute("acNodeIconDrop");
+    EXPECT_TRUE(form.IconPopup().Menu()->isVisible());
+    form.IconPopup().Menu()->hide();
+
+    // Without the node bar the menus pop up at the selected node, with the tree shown.
+    form.findChild<QToolBar*>(QStringLiteral("tbrNode"))->hide();
+    page.SetState(TfraPage::kStateTreeVisible, false);
+    Execute("acNodeColorDrop");
+    EXPECT_TRUE(page.GetState(TfraPage::kStateTreeVisible));
+    EXPECT_TRUE(colours->isVisible());
+    colours->hide();
+    Execute("acNodeIconDrop");
+    EXPECT_TRUE(page.IconMenu()->isVisible());
+    page.IconMenu()->hide();
+
+    page.SetState(TfraPage::kStateReadOnly, true);
+    EXPECT_FALSE(Enabled("acNodeColorDrop"));
+    EXPECT_FALSE(Enabled("acNodeIconDrop"));
 }
 
 TEST_F(MainMenusTest, BandPopupRemembersItsBarAndFloatingFollowsTheOption)
