@@ -204,6 +204,13 @@ TEST_F(MainMenusTest, ListExtractionMarksTheCurrentModeAndNamesTheIcons)
     EXPECT_EQ(Centre(form.Actions().ListEx().Images()->Icon(icon5.ImageIndex())), QColor(60, 100, 50));
 }
 
+TEST_F(MainMenusTest, NotebooksTakeTheTreeAndRowMenus)
+{
+    TfraPage& page = OpenBook();
+    EXPECT_EQ(page.Tree()->PopupMenu(), form.TreePopup().Menu());
+    EXPECT_EQ(page.List()->RowMenu, form.NodePopup().Menu());
+}
+
 TEST_F(MainMenusTest, DatePanelColumnsToggleByPosition)
 {
     T_IniFile& settings = form.Settings();
@@ -327,7 +334,14 @@ TEST_F(MainMenusTest, BandPopupRemembersItsBarAndFloatingFollowsTheOption)
         EXPECT_EQ(form.BandMenuIndex, index) << name;
     }
 
+    // A right click on a bar opens the band popup with the bar remembered.
     auto* bar = form.findChild<QToolBar*>(QStringLiteral("tbrRich"));
+    form.BandMenuIndex = 0;
+    emit bar->customContextMenuRequested(QPoint(2, 2));
+    EXPECT_EQ(form.BandMenuIndex, 2);
+    EXPECT_TRUE(form.BandPopup().Menu()->isVisible());
+    form.BandPopup().Menu()->hide();
+
     TSysOptions& options = form.Settings().SysOptions;
     options.Exclude(TSysOption::eSYS_TOOLBAR_UNFLOAT);
     form.ApplyOptions();
