@@ -248,16 +248,8 @@ void TfrmOrrelin::acNodeExecute(vcl::TObject* sender)
     const std::string& name = action.Name();
     if (name == "acNodeIcon") {
         page->SetNodeIcon(NodeIconOfImageIndex(action.ImageIndex()));
-    } else if (name == "acNodeIconDrop") {
-        if (!page->GetTreeImages())
-            return;
-        // The button's own drop-down (when acNodeIcon sits on a visible tool bar) comes with the
-        // tool-button look-up; the icon menu pops up at the selected node.
-        page->SetState(TfraPage::kStateTreeVisible, true);
-        T_TreeViewEx* tree = page->Tree();
-        tree->MakeNodeVisible(false);
-        const QRect rect = tree->DisplayRect(tree->Selected(), true);
-        page->PopupIconMenu(tree, tree->viewport()->mapToGlobal(rect.bottomLeft()));
+    } else if (name == "acNodeIconDrop" || name == "acNodeColorDrop") {
+        DropNodeMenu(name == "acNodeIconDrop");
     } else if (name == "acNodeColor") {
         const int index = settings_->NodeColorIndex;
         if (index < 0 || index >= static_cast<int>(settings_->NodeTextColors.size()))
@@ -275,7 +267,6 @@ void TfrmOrrelin::acNodeExecute(vcl::TObject* sender)
         if (list)
             list->viewport()->update();
     }
-    // acNodeColorDrop opens the node-colour menu, which comes with the colour menus.
 }
 
 void TfrmOrrelin::acNodeUpdate(vcl::TObject* sender)
@@ -293,10 +284,8 @@ void TfrmOrrelin::acNodeUpdate(vcl::TObject* sender)
     const std::string& name = action.Name();
     if (name == "acNodeIcon" || name == "acNodeIconDrop")
         action.SetEnabled(writable && page->GetTreeImages());
-    else if (name == "acNodeColor")
+    else if (name == "acNodeColor" || name == "acNodeColorDrop")
         action.SetEnabled(writable);
-    else  // acNodeColorDrop: off until the node-colour menu exists
-        action.SetEnabled(false);
 }
 
 // Format ------------------------------------------------------------------------------------------

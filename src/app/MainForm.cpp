@@ -124,6 +124,7 @@ void TfrmOrrelin::CreateBands()
     for (const char* name : kCheckButtons)
         toolButtons_->AddCheckAction(&(*actions_)[name]);
     AddPopupDropDowns();
+    CreateNotebookMenus();
     // The drop-down buttons (open, find, list, back, forward, node colour and icon, text and
     // background colour, macro menu) get their menus with the popups they open.
     for (const R_ToolBarDesign& design : kToolBars) {
@@ -198,6 +199,7 @@ void TfrmOrrelin::FormCreate(const QStringList& arguments)
     // 8.
     CreatePageControl();
     BindPageControl();
+    BindNotebookMenus();
     // 9.
     CreateToolMenus();
     // 10. The keystroke recorder is made with the keystroke commands (BindKeyCommands).
@@ -232,7 +234,8 @@ void TfrmOrrelin::FormCreate(const QStringList& arguments)
     // 27. The result list and the paste-position dialog come with them.
     // 28.
     toolCmds_.LoadFromIni(*settings_, "ToolCmd");
-    // 29. Link characters, day and month names and floating bands come with the process-wide settings.
+    // 29. (with the node colours of step 32)
+    ApplyMenuSettings();
     // 30.
     tabGroups_.LoadFromFile(settings_->CompanionFileName(".tab"));
     // 31. The editor popups take their stored layouts and their tool submenus the tools; the node

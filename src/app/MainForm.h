@@ -46,6 +46,7 @@ class TMailBlockWriter;
 namespace vcl {
 class TActionMainMenuBar;
 class TToolBar;
+class TToolButton;
 } // namespace vcl
 
 namespace orrelin {
@@ -55,6 +56,7 @@ class T_ColorFmtBar;
 class T_ColorPopup;
 class T_FontBar;
 class T_IniFile;
+class T_MainMenus;
 class T_MainPopups;
 class T_NoteSheet;
 class T_PageControl;
@@ -251,6 +253,61 @@ public:
     int PopupCount() const;
     // The input-assist list closed: the picked template goes in at the caret.
     void InputSupportClose();
+
+    // Menus filled from the active notebook, band operations and process-wide settings
+    // (MainMenus.cpp) -----------------------------------------------------------------------------
+    // The icon menu of the node-icon button (pmnIcon, items pmnIcon1 to pmnIcon8): filled from the
+    // active notebook as it opens; a choice sets that icon on the selected nodes and becomes the
+    // image (and the icon) of acNodeIcon.
+    vcl::TPopupMenu& IconPopup();
+    void pmnIconPopup(vcl::TObject* sender);
+    void pmnIconMenuClick(vcl::TObject* sender);
+    // The node-colour menu (pmnNode, also the node list's row menu) and the colour submenu
+    // "文字の色(&L)" (pmnTreeColor) of the tree menu (pmnTree): one item per node text colour.
+    vcl::TPopupMenu& NodePopup();
+    vcl::TPopupMenu& TreePopup();
+    vcl::TMenuItem& TreeColorMenu();
+    // imlColor: image i shows node text colour i.
+    vcl::TCustomImageList& ColorImages();
+    void BuildNodeColorMenus();
+    void RefreshNodeColorMenus();
+    // The colour band of the node-colour button's image shows node text colour `index`.
+    void SetNodeColorGlyph(int index);
+    void NodeColorMenuClick(vcl::TObject* sender);
+    void pmnNodePopup(vcl::TObject* sender);
+    void pmnTreeColorClick(vcl::TObject* sender);
+    void pmnTreePopup(vcl::TObject* sender);
+    // The list-extraction popup (pmnListEx, the drop-down of acListVisible) and the check marks,
+    // captions and visibility of its actions and of the 一覧 menu's list actions.
+    vcl::TPopupMenu& ListExPopup();
+    void UpdateListExActions();
+    // The date panel's column menu (pmnDatePanel): six items, checked by the column set.
+    vcl::TPopupMenu& DatePanelPopup();
+    void pmnDatePanelPopup(vcl::TObject* sender);
+    void pmnDatePanelMenuClick(vcl::TObject* sender);
+    // The node history: 表示 > 移動 (HistoryMru, filled by that menu) and the Back and Forward
+    // drop-downs (pmnPrev, pmnNext with PrevMru, NextMru, filled as they open).
+    vcl::TPopupMenu& PrevPopup();
+    vcl::TPopupMenu& NextPopup();
+    T_ActionMru& HistoryMru();
+    T_MenuMru& PrevMru();
+    T_MenuMru& NextMru();
+    void pmnMovePopup(vcl::TObject* sender);
+    // An entry of pmnPrev, pmnNext or HistoryMru: the active tree goes to that history position.
+    void HistoryClick(vcl::TObject* sender);
+    // The band popup (pmnMenu) of the tool bars; opening it on `band` sets BandMenuIndex (1 edit,
+    // 2 rich, 3 node, 0 otherwise), which the tool-bar customisation reads.
+    vcl::TPopupMenu& BandPopup();
+    void pmnMenuPopup(QWidget* band);
+    uint8_t BandMenuIndex = 0;
+    // Tool bars and panels float off the bar area unless eSYS_TOOLBAR_UNFLOAT is on.
+    void ApplyBandFloating();
+    // The first button bound to `action` on a visible tool bar, in band order; nullptr for none.
+    vcl::TToolButton* FindToolButton(const vcl::TAction& action) const;
+    // The day and month names of date formatting from the settings (defaults for what they leave
+    // empty), and the URL characters from UrlCharsEx (written back in its normal form).
+    void ApplyDateNames();
+    void NormalizeUrlChars();
 
     // Window messages, keys, activation and the notification area (MainMessages.cpp,
     // MainTray.cpp) ---------------------------------------------------------------------------------
@@ -499,6 +556,14 @@ private:
     int busyCount_ = 0;
     bool fontBarEnabled_ = false;
     T_MainPopups* popups_ = nullptr;  // a child of the window
+    T_MainMenus* menus_ = nullptr;    // a child of the window (MainMenus.cpp)
+    // MainMenus.cpp: the menus with their drop-down buttons (before the tool bars are laid out),
+    // their places on the page control and the bands, what the settings give them, and the
+    // drop-downs of acNodeIconDrop and acNodeColorDrop.
+    void CreateNotebookMenus();
+    void BindNotebookMenus();
+    void ApplyMenuSettings();
+    void DropNodeMenu(bool icon);
 
     std::unique_ptr<T_IniFile> settings_;
     win::TMailBlockWriter* mailBlock_ = nullptr;

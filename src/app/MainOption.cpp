@@ -58,8 +58,8 @@ void TfrmOrrelin::ApplyOptions()
     pages_->FindList().SetAutoSelect(options.Contains(TSysOption::eSYS_FINDLISTAUTOSELECT));
     pages_->PastePosDialog().SetSelectInserted(options.Contains(TSysOption::eSYS_PASTENODE_SELECT));
     T_Browser::HighlightColor = settings.BrowserSelectColor;
-    // The link characters as the tokenizer keeps them, written back in their normal form.
-    settings.UrlCharsEx = SetUrlCharsEx(settings.UrlCharsEx);
+    // The link characters, date names, floating bands and node colours.
+    ApplyMenuSettings();
 
     ApplyAttachAndDateSettings();
     pages_->SetSysOptions(options);

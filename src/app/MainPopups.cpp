@@ -6,6 +6,7 @@
 #include "app/CommandImages.h"
 #include "app/ColorFmtBar.h"
 #include "app/FontBar.h"
+#include "app/MenuImages.h"
 #include "dialogs/InputSupport.h"
 #include "dialogs/PopupImg.h"
 #include "dialogs/Templates.h"
@@ -185,22 +186,8 @@ void TfrmOrrelin::ColorPopupClick(T_ColorPopup& palette, vcl::TColor color)
 void TfrmOrrelin::SetRichColorGlyph(vcl::TColor color, bool text)
 {
     const int index = text ? img::TextColour : img::BackColour;
-    QPixmap glyph = imlMenu_.Icon(index).pixmap(16, 16);
-    if (glyph.isNull()) {
-        glyph = QPixmap(16, 16);
-        glyph.fill(Qt::transparent);
-    }
-    {
-        QPainter painter(&glyph);
-        const QColor fill = vcl::ToQColor(color);
-        painter.fillRect(QRect(0, 12, 16, 4), fill.isValid() ? fill : QColor(Qt::transparent));
-    }
-    imlMenu_.Replace(index, QIcon(glyph));
-    for (int i = 0; i < actions_->Menu().Count(); ++i) {
-        vcl::TAction* action = actions_->Menu().Actions(i);
-        if (action->ImageIndex() == index)
-            action->SetImageIndex(index);
-    }
+    PaintColourBand(imlMenu_, index, vcl::ToQColor(color));
+    RefreshActionImages(actions_->Menu(), index);
     if (!pages_)
         return;
     if (text)

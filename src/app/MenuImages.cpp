@@ -109,4 +109,27 @@ void FillMenuImages(vcl::TCustomImageList& list)
     AddCommandImages(list);
 }
 
+void PaintColourBand(vcl::TCustomImageList& list, int index, const QColor& colour)
+{
+    QPixmap glyph = list.Icon(index).pixmap(kSize, kSize);
+    if (glyph.isNull()) {
+        glyph = QPixmap(kSize, kSize);
+        glyph.fill(Qt::transparent);
+    }
+    {
+        QPainter painter(&glyph);
+        painter.fillRect(QRect(0, 12, kSize, 4), colour.isValid() ? colour : QColor(Qt::transparent));
+    }
+    list.Replace(index, QIcon(glyph));
+}
+
+void RefreshActionImages(vcl::TActionList& actions, int index)
+{
+    for (int i = 0; i < actions.Count(); ++i) {
+        vcl::TAction* action = actions.Actions(i);
+        if (action->ImageIndex() == index)
+            action->SetImageIndex(index);
+    }
+}
+
 } // namespace orrelin

@@ -9,6 +9,9 @@
 // remaining indexes hold an empty image.
 
 #include "platform/vcl/ImgList.h"
+#include "platform/vcl/ui/Actions.h"
+
+#include <QColor>
 
 namespace orrelin {
 
@@ -16,5 +19,11 @@ inline constexpr int kMenuImageCount = 177;
 
 // Replaces the content of `list` with the images.
 void FillMenuImages(vcl::TCustomImageList& list);
+
+// Paints the colour band (rows 12 to 15) of image `index` in `colour` (an invalid colour leaves it).
+void PaintColourBand(vcl::TCustomImageList& list, int index, const QColor& colour);
+
+// Every action of `actions` showing image `index` takes it anew (after the image changed).
+void RefreshActionImages(vcl::TActionList& actions, int index);
 
 } // namespace orrelin
