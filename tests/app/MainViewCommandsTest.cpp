@@ -221,6 +221,8 @@ TEST_F(MainViewCommandsTest, EachSettingCommandTogglesItsSettingAndItsCheckMark)
         {"acViewNodeDate", [&page] { return page.Notes()->DatePanelVisible(); }},
         {"acViewWordWrap", [&page] { return page.GetState(TfraPage::kStateRichWordWrap); }},
         {"acViewLock", [this] { return form.ActiveNoteSheet()->Locked(); }},
+        // A rich-text node stays in its editor; no browser pane is made for it.
+        {"acViewBrowser", [&page] { return page.Notes()->BrowserView(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.action);
@@ -233,6 +235,10 @@ TEST_F(MainViewCommandsTest, EachSettingCommandTogglesItsSettingAndItsCheckMark)
         EXPECT_EQ(Checked(c.action), before);
     }
     EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    // The bars that the browser toggle turns off while it runs are on again.
+    EXPECT_TRUE(form.MenuBar()->isEnabled());
+    EXPECT_TRUE(form.findChild<QToolBar*>("tbrStandard")->isEnabled());
+    EXPECT_TRUE(Enabled("acViewBrowser"));
 }
 
 TEST_F(MainViewCommandsTest, RichWordWrapIsOfferedForRichTextNodesOnly)
