@@ -124,10 +124,14 @@ void TfrmOrrelin::CustomiseToolBars()
     for (const Band& band : bands_)
         if (band.toolBar)
             bars.push_back(band.toolBar);
+    // The help menu shows them again when it opens.
+    (*actions_)["acHelpUser"].SetVisible(false);
+    (*actions_)["acHelpEdit"].SetVisible(false);
     TfrmToolCust dialog(this);
     dialog.SetValue(1, settings_->CustAutoHide);
-    dialog.Execute(*toolButtons_, 0, bars, true);
+    dialog.Execute(*toolButtons_, BandMenuIndex, bars, true);
     settings_->CustAutoHide = dialog.GetValue(1);
+    BandMenuIndex = 0;
 }
 
 void TfrmOrrelin::CustomisePopups()

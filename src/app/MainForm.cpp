@@ -212,6 +212,7 @@ void TfrmOrrelin::FormCreate(const QStringList& arguments)
     // 16. The recent lists of opening and the file tabs' list; their menus, and the history
     // lists, come with the menus.
     CreateOpenLists();
+    CreateViewMenus();
     // 17. The colour popups come with the colour bar.
     // 18. The tool buttons were made with the tool bars (CreateBands).
     // 19.

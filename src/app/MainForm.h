@@ -285,11 +285,10 @@ public:
     vcl::TPopupMenu& DatePanelPopup();
     void pmnDatePanelPopup(vcl::TObject* sender);
     void pmnDatePanelMenuClick(vcl::TObject* sender);
-    // The node history: 表示 > 移動 (HistoryMru, filled by that menu) and the Back and Forward
-    // drop-downs (pmnPrev, pmnNext with PrevMru, NextMru, filled as they open).
+    // The node history: 表示 > 移動 (HistoryMru, below) and the Back and Forward drop-downs
+    // (pmnPrev, pmnNext with PrevMru, NextMru, filled as they open).
     vcl::TPopupMenu& PrevPopup();
     vcl::TPopupMenu& NextPopup();
-    T_ActionMru& HistoryMru();
     T_MenuMru& PrevMru();
     T_MenuMru& NextMru();
     void pmnMovePopup(vcl::TObject* sender);
@@ -416,6 +415,17 @@ public:
     T_ToolCmdList& ToolCmds() { return toolCmds_; }
     T_MainTools& Tools() { return *tools_; }
 
+    // View commands and the menu bar's popups (MainViewCommands.cpp, MainBarPopup.cpp) ----------
+    // A menu of the menu bar is about to open: the entries of `item` that change at run time
+    // (favourites, help, templates, node history, tab groups, file tabs, list bar) are filled.
+    void ammBarPopup(vcl::TActionClient* item);
+    // 0 the user's help file, 1 the help file of the active node's editor definition; empty when
+    // there is none.
+    std::string GetHelpFile(int kind) const;
+    // The node history under 表示 > 移動 and the tab groups under ツール > タブグループ.
+    T_ActionMru& HistoryMru() { return *historyMru_; }
+    T_ActionMru& TabGroupMru() { return *tabGroupMru_; }
+
     // T_SettingsHost (MainSettingsHost.cpp) ------------------------------------------------------
     vcl::TRect BoundsRect() const override;
     void SetBoundsRect(const vcl::TRect& bounds) override;
@@ -493,6 +503,21 @@ private:
     void acRichExecute(vcl::TObject* sender);
     void acRichUpdate(vcl::TObject* sender);
     void LaterFamilyUpdate(vcl::TObject* sender);
+    // MainViewCommands.cpp, MainBarPopup.cpp
+    void acViewExecute(vcl::TObject* sender);
+    void acViewUpdate(vcl::TObject* sender);
+    void ViewBrowserToggle();
+    void ViewFocusTree();
+    void ViewFocusList();
+    void ViewSelectEditTab(int step);
+    void ViewTabMenu(bool fileTabs);
+    void CreateViewMenus();
+    void FillFavouritesMenu(vcl::TActionClient& item);
+    void FillTemplateMenu(vcl::TActionClient& item);
+    void FillHelpMenu();
+    void FillHistoryMenu();
+    void FillTabGroupMenu();
+    void FillFileTabMenu();
     // MainToolCommands.cpp
     void BindToolCommands();
     void CreateToolMenus();
@@ -637,6 +662,15 @@ private:
     vcl::TPopupMenu pmnRich_;
     std::string defaultEditorPopup_;
     std::string defaultRichPopup_;
+
+    // The view commands' menus (MainBarPopup.cpp).
+    std::unique_ptr<T_ActionMru> historyMru_;
+    std::unique_ptr<T_ActionMru> tabGroupMru_;
+    // 表示 > ファイルタブ shows the entries of the file-tab list, whose items live in their holder.
+    vcl::TActionClient* mnuFileTab_ = nullptr;
+    // The entries of the template menu and of the favourites menu, remade at each opening.
+    vcl::TActionList favoActions_;
+    vcl::TActionList templateActions_;
 };
 
 } // namespace orrelin

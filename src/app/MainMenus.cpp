@@ -121,8 +121,7 @@ void TfrmOrrelin::CreateNotebookMenus()
     m.Next.Name = "pmnNext";
     for (vcl::TPopupMenu* menu : {&m.Prev, &m.Next})
         menu->Items().OnPopup = [this](vcl::TObject* sender) { pmnMovePopup(sender); };
-    for (T_CustomMru* list : {static_cast<T_CustomMru*>(&m.HistoryMru), static_cast<T_CustomMru*>(&m.PrevMru),
-                              static_cast<T_CustomMru*>(&m.NextMru)}) {
+    for (T_CustomMru* list : {static_cast<T_CustomMru*>(&m.PrevMru), static_cast<T_CustomMru*>(&m.NextMru)}) {
         list->AllowDuplicates = true;
         list->Accelerators.clear();
         list->OnClick = [this](vcl::TObject* sender) { HistoryClick(sender); };
@@ -345,7 +344,6 @@ void TfrmOrrelin::pmnDatePanelMenuClick(vcl::TObject* sender)
 
 vcl::TPopupMenu& TfrmOrrelin::PrevPopup() { return menus_->Prev; }
 vcl::TPopupMenu& TfrmOrrelin::NextPopup() { return menus_->Next; }
-T_ActionMru& TfrmOrrelin::HistoryMru() { return menus_->HistoryMru; }
 T_MenuMru& TfrmOrrelin::PrevMru() { return menus_->PrevMru; }
 T_MenuMru& TfrmOrrelin::NextMru() { return menus_->NextMru; }
 
@@ -382,7 +380,7 @@ void TfrmOrrelin::HistoryClick(vcl::TObject* sender)
         else if (item->Parent() == &m.Next.Items())
             target = NextHistoryTarget(tree.HistoryIndex(), EntryPosition(*item, m.NextMru));
     } else if (const auto* action = dynamic_cast<const vcl::TAction*>(sender)) {
-        if (action->ActionList() == &m.HistoryMru.ActionList())
+        if (historyMru_ && action->ActionList() == &historyMru_->ActionList())
             target = action->Index();
     }
     tree.GoHistory(target);

@@ -42,9 +42,6 @@ public:
     // icons (a copy, so that closing the notebook leaves the menu nothing dangling).
     vcl::TCustomImageList IconImages;
 
-    // Until 表示 > 移動 places them, the history entries live in a holder of their own.
-    vcl::TActionClient HistoryHolder;
-    T_ActionMru HistoryMru{&HistoryHolder};
     T_MenuMru PrevMru{&Prev.Items()};
     T_MenuMru NextMru{&Next.Items()};
 };

@@ -83,8 +83,10 @@ public:
     int TabWidth() const noexcept { return tabWidth_; }
     void SetTabWidth(int width);
     void SetAttachEnabled(bool value);
+    bool DatePanelVisible() const noexcept { return datePanelAlways_; }
     void SetDatePanelVisible(bool value);
     void SetDatePanelFlags(uint8_t flags);
+    bool BrowserView() const noexcept { return browserView_; }
     void SetBrowserView(bool value);
     void SetRichWordWrap(bool value);
     // The rich editors' view settings (font, tab-aware caret column, IME colours, edit marks),

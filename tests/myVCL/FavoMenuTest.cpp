@@ -1,6 +1,7 @@
 #include "myVCL/ui/FavoMenu.h"
 
 #include "platform/vcl/ImgList.h"
+#include "platform/vcl/ui/ActionBars.h"
 #include "platform/win/Codepage932.h"
 
 #include <QListWidget>
@@ -81,6 +82,39 @@ TEST(FavoMenu, BuildActionMenuKeepsTheDocumentsActions)
     BuildActionMenu(tree, &menu, nullptr, [](QAction*) {});
     EXPECT_EQ(tree.Actions().size(), 2u);
     EXPECT_EQ(Captions(menu), (QStringList{"a", "F"}));
+}
+
+// An action-bar item takes the favourites after what it holds, folders nested to any depth, each
+// document an action that carries its file and runs the handler with itself.
+TEST(FavoMenu, BuildActionMenuOnAnActionBarItem)
+{
+    T_FavoTreeEx tree = Sample();
+    auto* folder = static_cast<T_FavoNode*>(tree.GetItem(1));
+    static_cast<T_FavoNode*>(folder->GetItem(folder->AddFolder("G")))->AddDoc("c", "/c.qon");
+    vcl::TActionClient item;
+    item.Items().Add()->SetCaption("-");
+    vcl::TActionList actions;
+    std::vector<std::string> run;
+    BuildActionMenu(tree, item, nullptr, actions, [&run](vcl::TObject* sender) {
+        run.push_back(static_cast<vcl::TAction*>(sender)->Hint());
+    });
+
+    ASSERT_EQ(item.Items().Count(), 3);
+    EXPECT_TRUE(item.Items()[0]->IsSeparator());
+    EXPECT_EQ(item.Items()[1]->Caption(), "a");
+    vcl::TActionClient* f = item.Items()[2];
+    EXPECT_EQ(f->Action(), nullptr);
+    EXPECT_EQ(f->Caption(), "F");
+    ASSERT_EQ(f->Items().Count(), 2);
+    EXPECT_EQ(f->Items()[0]->Caption(), "b");
+    vcl::TActionClient* g = f->Items()[1];
+    EXPECT_EQ(g->Caption(), "G");
+    ASSERT_EQ(g->Items().Count(), 1);
+    ASSERT_NE(g->Items()[0]->Action(), nullptr);
+    EXPECT_EQ(actions.Count(), 3);
+    g->Items()[0]->Action()->Execute();
+    item.Items()[1]->Action()->Execute();
+    EXPECT_EQ(run, (std::vector<std::string>{"/c.qon", "/a.qon"}));
 }
 
 TEST(FavoMenu, InputSupportList)

@@ -1,6 +1,7 @@
 #include "myVCL/ui/FavoMenu.h"
 
 #include "platform/vcl/ImgList.h"
+#include "platform/vcl/ui/ActionBars.h"
 #include "platform/win/Codepage932.h"
 
 #include <QListWidget>
@@ -74,6 +75,33 @@ void BuildActionMenu(T_FavoTree& tree, QMenu* item, const T_FavoNode* folder, co
     MenuFiller filler(tree, onExecute, true);
     filler.Fill(item, folder ? *folder : tree);
     tree.SetActions(filler.TakeKept());
+}
+
+void BuildActionMenu(const T_FavoTree& tree, vcl::TActionClient& item, const T_FavoNode* folder,
+                     vcl::TActionList& actions, const vcl::TNotifyEvent& onExecute)
+{
+    // Folders nest without limit: a work list rather than recursion per level.
+    std::vector<std::pair<vcl::TActionClient*, const T_FavoNode*>> pending{{&item, folder ? folder : &tree}};
+    while (!pending.empty()) {
+        auto [parent, node] = pending.back();
+        pending.pop_back();
+        for (int i = 0; i < node->GetCount(); ++i) {
+            const T_FavoItem* entry = node->GetItem(i);
+            vcl::TActionClient* client = parent->Items().Add();
+            if (const auto* sub = dynamic_cast<const T_FavoNode*>(entry)) {
+                client->SetCaption(sub->Title);
+                client->SetImageIndex(tree.GetImageIndex(T_FavoTree::ikFolder));
+                pending.emplace_back(client, sub);
+                continue;
+            }
+            vcl::TAction* action = actions.Add();
+            action->SetCaption(entry->Title);
+            action->SetHint(static_cast<const T_FavoDoc*>(entry)->FileName);
+            action->SetImageIndex(tree.GetImageIndex(T_FavoTree::ikDocument));
+            action->OnExecute = onExecute;
+            client->SetAction(action);
+        }
+    }
 }
 
 void BuildMenu(const T_FavoTree& tree, QMenu* item, const T_FavoNode* folder, const T_FavoTree::TExecute& onClick)

@@ -2,9 +2,15 @@
 // Menus and lists built from the favourites.
 
 #include "myVCL/Favo.h"
+#include "platform/vcl/Events.h"
 
 class QListWidget;
 class QMenu;
+
+namespace vcl {
+class TActionClient;
+class TActionList;
+} // namespace vcl
 
 namespace orrelin {
 
@@ -12,6 +18,11 @@ namespace orrelin {
 // favourites of `folder` (nullptr: the whole tree): folders as sub-menus, documents as actions
 // kept in the tree's Actions() that call `onExecute`.
 void BuildActionMenu(T_FavoTree& tree, QMenu* item, const T_FavoNode* folder, const T_FavoTree::TExecute& onExecute);
+// The same for an item of an action bar, whose sub-items are only added to: folders become
+// sub-items titled as the folder, documents sub-items bound to new actions of `actions` (the title
+// as caption, the file name as hint) that call `onExecute` with the action.
+void BuildActionMenu(const T_FavoTree& tree, vcl::TActionClient& item, const T_FavoNode* folder,
+                     vcl::TActionList& actions, const vcl::TNotifyEvent& onExecute);
 // The same for a plain menu: the documents' actions belong to the menu.
 void BuildMenu(const T_FavoTree& tree, QMenu* item, const T_FavoNode* folder, const T_FavoTree::TExecute& onClick);
 
