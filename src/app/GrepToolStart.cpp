@@ -15,10 +15,15 @@ std::string GrepToolPath(const std::string& configured, const std::string& ownFo
     return ownFolder + (ownFolder.ends_with('/') ? "" : "/") + "OrrelinGrep";
 }
 
-bool StartGrepTool(const std::string& configured)
+std::string GrepToolProgram(const std::string& configured)
 {
     const std::string ownFolder = win::SjisPath(QFile::encodeName(QCoreApplication::applicationDirPath()));
-    const std::string program = GrepToolPath(configured, ownFolder);
+    return GrepToolPath(configured, ownFolder);
+}
+
+bool StartGrepTool(const std::string& configured)
+{
+    const std::string program = GrepToolProgram(configured);
     if (!win::FileExists(program))
         return false;
     return QProcess::startDetached(QFile::decodeName(win::NativePath(program)), {});

@@ -10,6 +10,9 @@ namespace orrelin {
 // The grep tool's path: `configured` when it is not empty, else "OrrelinGrep" in `ownFolder`.
 std::string GrepToolPath(const std::string& configured, const std::string& ownFolder);
 
+// The grep tool's path for key OrrelinGrep's value `configured`, beside this program when empty.
+std::string GrepToolProgram(const std::string& configured);
+
 // Starts the grep tool; false when it is not there or could not be started.
 bool StartGrepTool(const std::string& configured);
 
