@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 
 namespace orrelin {
 
@@ -19,14 +18,6 @@ std::string GrepToolProgram(const std::string& configured)
 {
     const std::string ownFolder = win::SjisPath(QFile::encodeName(QCoreApplication::applicationDirPath()));
     return GrepToolPath(configured, ownFolder);
-}
-
-bool StartGrepTool(const std::string& configured)
-{
-    const std::string program = GrepToolProgram(configured);
-    if (!win::FileExists(program))
-        return false;
-    return QProcess::startDetached(QFile::decodeName(win::NativePath(program)), {});
 }
 
 } // namespace orrelin

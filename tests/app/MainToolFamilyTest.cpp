@@ -5,6 +5,7 @@
 #include "app/MainWindowFixture.h"
 #include "dialogs/About.h"
 #include "dialogs/ChangeExt.h"
+#include "editors/EditorExData.h"
 #include "editors/TextEditor.h"
 #include "pages/NoteControl.h"
 #include "pages/NoteSheet.h"
@@ -121,17 +122,8 @@ protected:
         book.Add(book.root, "R", T_TreeNode::kDocRtf, "{\\rtf1\\ansi alpha beta\\par}");
         book.SaveTo(Path("book.qon"));
         TfraPage& page = OpenNotebook(Path("book.qon"));
-        Show("P");
+        ShowNode("P");
         return page;
-    }
-    T_NoteSheet& Show(const std::string& title)
-    {
-        TfraPage& page = *form.ActivePage();
-        for (vcl::TTreeNode* n = page.Tree()->Items().GetFirstNode(); n; n = n->GetNext())
-            if (n->Text() == title)
-                page.Tree()->SelectNode(n);
-        Settle();
-        return *page.Notes()->GetActiveSheet();
     }
     // The active node tab's editor with the focus, the caret at byte `caret`.
     T_TextEditor& FocusEditor(int64_t caret)
@@ -201,6 +193,22 @@ TEST_F(MainToolFamilyTest, UserHelpOpensAtItsStartFromTheMenuAndLooksUpTheWordBy
     form.ActivePage()->Tree()->setFocus();
     Settle();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    EXPECT_EQ(calls, std::vector<std::string>{"open " + help});
+}
+
+TEST_F(MainToolFamilyTest, EditorHelpIsTheHelpFileOfTheShownNodesEditorDefinition)
+{
+    const std::string help = WriteFile("c.hlp");
+    // The standard definition, which every extension falls back to.
+    form.Pages()->EditorDefinitions().Add().HelpFile = help;
+    // No node shown: no help file.
+    EXPECT_EQ(form.GetHelpFile(1), "");
+    Execute("acHelpEdit");
+    EXPECT_TRUE(calls.empty());
+
+    OpenBook();
+    EXPECT_EQ(form.GetHelpFile(1), help);
+    Execute("acHelpEdit");
     EXPECT_EQ(calls, std::vector<std::string>{"open " + help});
 }
 
