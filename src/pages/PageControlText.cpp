@@ -1,6 +1,6 @@
-// The file-tab control's side of the plain-text commands: the bulk extension change, the plain
-// editor's settings, switching a notebook's encryption and the node list's columns run in
-// T_PageTextCommands over this view of the control's pages.
+// The file-tab control's side of the plain-text commands: the bulk extension change and switching
+// a notebook's encryption run in T_PageTextCommands over this view of the control's pages. (The
+// plain editor's settings wait for the editor definitions to be loaded from their file.)
 #include "pages/PageControl.h"
 
 #include "dialogs/ChangeExt.h"
@@ -128,8 +128,6 @@ T_PageTextCommands& T_PageControl::TextCommands()
 }
 
 void T_PageControl::ChangeExtensions() { TextCommands().ChangeExtensions(); }
-
-void T_PageControl::EditPlainTextFormats() { TextCommands().EditPlainTextFormats(); }
 
 void T_PageControl::ToggleEncryption(int pageIndex, const std::string& hintHistory, std::string& newHintHistory)
 {
