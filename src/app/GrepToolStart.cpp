@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 
 namespace orrelin {
 
@@ -15,13 +14,10 @@ std::string GrepToolPath(const std::string& configured, const std::string& ownFo
     return ownFolder + (ownFolder.ends_with('/') ? "" : "/") + "OrrelinGrep";
 }
 
-bool StartGrepTool(const std::string& configured)
+std::string GrepToolProgram(const std::string& configured)
 {
     const std::string ownFolder = win::SjisPath(QFile::encodeName(QCoreApplication::applicationDirPath()));
-    const std::string program = GrepToolPath(configured, ownFolder);
-    if (!win::FileExists(program))
-        return false;
-    return QProcess::startDetached(QFile::decodeName(win::NativePath(program)), {});
+    return GrepToolPath(configured, ownFolder);
 }
 
 } // namespace orrelin

@@ -1,7 +1,7 @@
 #pragma once
-// Starting the grep tool from the main window: the program named by key OrrelinGrep of section
-// Debug, else "OrrelinGrep" in this program's folder, started without arguments and with an
-// argument vector, never through a shell.
+// Where the main window finds the grep tool: the program named by key OrrelinGrep of section
+// Debug, else "OrrelinGrep" in this program's folder. The window starts it without arguments and
+// with an argument vector, never through a shell.
 
 #include <string>
 
@@ -10,7 +10,7 @@ namespace orrelin {
 // The grep tool's path: `configured` when it is not empty, else "OrrelinGrep" in `ownFolder`.
 std::string GrepToolPath(const std::string& configured, const std::string& ownFolder);
 
-// Starts the grep tool; false when it is not there or could not be started.
-bool StartGrepTool(const std::string& configured);
+// The same, with this program's folder.
+std::string GrepToolProgram(const std::string& configured);
 
 } // namespace orrelin

@@ -4,7 +4,6 @@
 // format actions that open the window's own dialogs.
 #include "app/MainForm.h"
 
-#include "app/GrepToolStart.h"
 #include "pages/NodeListView.h"
 #include "pages/NoteSheet.h"
 #include "pages/Page.h"
@@ -58,11 +57,12 @@ void TfrmOrrelin::BindFamilies()
     // These have no update of their own: they stay enabled.
     for (const char* name : {"acNodeCollapseChild", "acNodeExpandChild", "acRichEditorFmt"})
         (*actions_)[name].OnUpdate = nullptr;
-    // The tool, help, keystroke, list, pseudo-macro and move
-    // families get their handlers with the commands they run; until then their actions are off.
     bind(F::View, &TfrmOrrelin::acViewExecute, &TfrmOrrelin::acViewUpdate);
-    for (F family : {F::Tool, F::Help, F::Key, F::List, F::MacroEx, F::Move})
+    // The keystroke, list, pseudo-macro and move families get their handlers with the commands
+    // they run; until then their actions are off.
+    for (F family : {F::Key, F::List, F::MacroEx, F::Move})
         actions_->BindFamily(family, {}, [this](vcl::TObject* sender) { LaterFamilyUpdate(sender); });
+    BindToolHelpFamilies();
     // Favourites and attachments are the window's own families. Of the tool family only the
     // tab-group editor runs here; it has no update and stays enabled.
     bind(F::Favo, &TfrmOrrelin::acFavoExecute, &TfrmOrrelin::acFavoUpdate);
@@ -167,7 +167,7 @@ void TfrmOrrelin::acFindExecute(vcl::TObject* sender)
         options.Exclude(TFindOption::eFIND_TITLEONLY);
         options.Include(TFindOption::eFIND_TREE).Include(TFindOption::eFIND_CHILD);
     } else if (name == "acFindGrep") {
-        StartGrepTool(settings_->ReadString("Debug", "OrrelinGrep", ""));
+        StartGrep();
     } else if (name == "acFindPage") {
         FindPage();
     }

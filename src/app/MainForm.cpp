@@ -2,6 +2,7 @@
 #include "app/MainToolCommands.h"
 #include "app/MenuImages.h"
 #include "app/MainPopups.h"
+#include "app/MainDesktop.h"
 
 #include "app/ActionUpdater.h"
 #include "automation/Find.h"

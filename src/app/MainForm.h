@@ -61,6 +61,9 @@ class T_MainPopups;
 class T_NoteSheet;
 class T_PageControl;
 class T_MacroRunner;
+class T_MainDesktop;
+class T_KeyStrokeProbe;
+class T_TextEditor;
 struct T_MainTools;
 class T_ActionUpdater;
 class T_TaskTray;
@@ -413,15 +416,25 @@ public:
     // The macro host once it exists; nullptr puts back the runner that reports macros unavailable.
     void SetMacroRunner(std::unique_ptr<T_MacroRunner> runner);
     T_ToolCmdList& ToolCmds() { return toolCmds_; }
+
+    // The tool and help families and the grep tool (MainToolFamily.cpp) ---------------------------
+    // 0: the user help file (UserHelp); 1: the help file of the active node's editor definition;
+    // empty when there is none.
+    std::string GetHelpFile(int kind) const;
+    // The focused editor's selection, else its caret line, typed field by field into the window
+    // used before.
+    void PasteToPreviousWindow();
+    // The grep tool named by key OrrelinGrep of section Debug, else the one beside the program.
+    void StartGrep();
+    // What leaves the program for the desktop; set before FormCreate to replace the desktop's own
+    // (tests). The window owns it.
+    void SetDesktop(std::unique_ptr<T_MainDesktop> desktop);
     T_MainTools& Tools() { return *tools_; }
 
     // View commands and the menu bar's popups (MainViewCommands.cpp, MainBarPopup.cpp) ----------
     // A menu of the menu bar is about to open: the entries of `item` that change at run time
     // (favourites, help, templates, node history, tab groups, file tabs, list bar) are filled.
     void ammBarPopup(vcl::TActionClient* item);
-    // 0 the user's help file, 1 the help file of the active node's editor definition; empty when
-    // there is none.
-    std::string GetHelpFile(int kind) const;
     // The node history under 表示 > 移動 and the tab groups under ツール > タブグループ.
     T_ActionMru& HistoryMru() { return *historyMru_; }
     T_ActionMru& TabGroupMru() { return *tabGroupMru_; }
@@ -526,6 +539,17 @@ private:
     void ShowMacroButtonMenu();
     // F1..F24 run the macro file of their slot while a notebook is open; true when one ran.
     bool MacroKeyPress(const QKeyEvent& key);
+    // MainToolFamily.cpp
+    void BindToolHelpFamilies();
+    void acToolExecute(vcl::TObject* sender);
+    void acToolUpdate(vcl::TObject* sender);
+    void acHelpExecute(vcl::TObject* sender);
+    void ShowHelp(vcl::TAction& action, int kind);
+    void OpenHelpFile(const std::string& file);
+    // The active node tab's editor while it has the focus, else nullptr.
+    T_TextEditor* FocusedTextEditor() const;
+    std::unique_ptr<T_MainDesktop> desktop_;
+    T_KeyStrokeProbe* keyProbe_ = nullptr;  // a child of the window
     // MainKeyBind.cpp, MainKeyMacro.cpp: the key-binding command and the keystroke family.
     void BindKeyCommands();
     void KeyRecord();

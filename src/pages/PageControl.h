@@ -45,6 +45,8 @@ struct T_FindItem;
 class T_IniFile;
 class T_LinkActions;
 class T_NoteSheet;
+class T_PageTextCommands;
+class T_PageTextHost;
 class T_PropList;
 class T_QonProtocolFactory;
 class T_TabGroup;
@@ -206,6 +208,10 @@ public:
     void ExecuteRichCommand(int ordinal);
     void UpdateRichAction(vcl::TAction& action, int ordinal);
     void EditPlainTextFormats();
+    // The bulk extension change of the active notebook, and switching encryption of page
+    // `pageIndex` (PageControlText.cpp); `newHintHistory` starts as `hintHistory`.
+    void ChangeExtensions();
+    void ToggleEncryption(int pageIndex, const std::string& hintHistory, std::string& newHintHistory);
 
     // Events for the main window ------------------------------------------------------------------
     using Notify = std::function<void(T_PageControl*)>;
@@ -265,6 +271,7 @@ public:
 
 private:
     class BufferPages;
+    class TextHost;
 
     // PageControl.cpp
     void BindPage(TfraPage& page);
@@ -317,6 +324,10 @@ private:
     bool sharingLayout_ = false;
     std::unique_ptr<win::PrivateFolder> tempFolder_;
     std::unique_ptr<T_FindReplace> findReplace_;
+    // PageControlText.cpp: the plain-text commands, made on first use.
+    T_PageTextCommands& TextCommands();
+    std::unique_ptr<T_PageTextHost> textHost_;
+    std::unique_ptr<T_PageTextCommands> textCommands_;
     std::unique_ptr<TfrmFindList> findList_;
     // Link following: the desktop's actions, and the ones in use (a test's fake or those).
     std::unique_ptr<T_DesktopLinkActions> desktopLinks_;

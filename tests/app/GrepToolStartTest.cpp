@@ -1,5 +1,7 @@
 #include "app/GrepToolStart.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 namespace orrelin {
@@ -21,9 +23,11 @@ TEST(GrepToolStartTest, TheConfiguredPathWinsElseTheToolBesideTheProgram)
         EXPECT_EQ(GrepToolPath(c.configured, c.ownFolder), c.path);
 }
 
-TEST(GrepToolStartTest, AMissingToolStartsNothing)
+TEST(GrepToolStartTest, WithoutASettingTheToolLiesBesideThisProgram)
 {
-    EXPECT_FALSE(StartGrepTool("/nonexistent/folder/OrrelinGrep"));
+    const std::string own = QCoreApplication::applicationDirPath().toStdString();
+    EXPECT_EQ(GrepToolProgram(""), own + "/OrrelinGrep");
+    EXPECT_EQ(GrepToolProgram("/x/grep"), "/x/grep");
 }
 
 } // namespace

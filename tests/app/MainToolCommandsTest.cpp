@@ -127,15 +127,6 @@ protected:
         book.SaveTo(Path("book.qon"));
         return OpenNotebook(Path("book.qon"));
     }
-    T_NoteSheet& Show(const std::string& title)
-    {
-        TfraPage& page = *form.ActivePage();
-        for (vcl::TTreeNode* n = page.Tree()->Items().GetFirstNode(); n; n = n->GetNext())
-            if (n->Text() == title)
-                page.Tree()->SelectNode(n);
-        Settle();
-        return *page.Notes()->GetActiveSheet();
-    }
     void SetTools(const std::vector<T_ToolCmd>& tools)
     {
         form.ToolCmds().Clear();
@@ -171,7 +162,7 @@ TEST_F(MainToolCommandsTest, ToolRewritesWholeTextOrSelectionInPlainAndRichNodes
     OpenBook();
     SetTools({Sed("file", "-i -e s/alpha/omega/ %t"),
               Sed("stdout", "-e s/beta/gamma/ %t", {O::eCMD_MAINMENU, O::eCMD_STDOUT})});
-    T_NoteSheet& plain = Show("P");
+    T_NoteSheet& plain = ShowNode("P");
     plain.GetEditor()->SetSelection(0, 0);
     form.RunExternalTool(0);
     EXPECT_EQ(Text(plain), "omega beta\r\n");
@@ -183,7 +174,7 @@ TEST_F(MainToolCommandsTest, ToolRewritesWholeTextOrSelectionInPlainAndRichNodes
     form.RunExternalTool(1);
     EXPECT_EQ(Text(plain), "omega gamma\r\n");
 
-    T_NoteSheet& rich = Show("R");
+    T_NoteSheet& rich = ShowNode("R");
     rich.GetEditor()->SetSelection(6, 4);
     form.RunExternalTool(1);
     EXPECT_EQ(Text(rich), "alpha gamma\r\n");
@@ -197,7 +188,7 @@ TEST_F(MainToolCommandsTest, RichNodeGoesAsRtfWhenAsked)
 {
     OpenBook();
     SetTools({Sed("rtf", "-i -e s/alpha/omega/ %t", {O::eCMD_MAINMENU, O::eCMD_USERTF})});
-    T_NoteSheet& rich = Show("R");
+    T_NoteSheet& rich = ShowNode("R");
     rich.GetEditor()->SetSelection(0, 0);
     form.RunExternalTool(0);
     EXPECT_EQ(Text(rich), "omega beta\r\n");
@@ -216,7 +207,7 @@ TEST_F(MainToolCommandsTest, FailuresAreReportedAndTheTextKept)
     T_ToolCmd noexec = Sed("noexec", "");
     noexec.Exec = Path("book.qon");
     SetTools({missing, notInPath, empty, crash, noexec});
-    T_NoteSheet& plain = Show("P");
+    T_NoteSheet& plain = ShowNode("P");
     struct Case {
         int tool;
         std::string message;
@@ -251,7 +242,7 @@ TEST_F(MainToolCommandsTest, OptionsDecideWhereAToolRuns)
         action->Update();
         return action->Enabled();
     };
-    T_NoteSheet& rich = Show("R");
+    T_NoteSheet& rich = ShowNode("R");
     rich.GetEditor()->SetSelection(0, 0);
     EXPECT_FALSE(entryEnabled(0));
     EXPECT_FALSE(entryEnabled(1));
@@ -261,7 +252,7 @@ TEST_F(MainToolCommandsTest, OptionsDecideWhereAToolRuns)
     EXPECT_EQ(Text(rich), "alpha beta\r\n");
     rich.GetEditor()->SetSelection(0, 5);
     EXPECT_TRUE(entryEnabled(1));
-    Show("P");
+    ShowNode("P");
     EXPECT_TRUE(entryEnabled(0));
     EXPECT_FALSE(entryEnabled(2));
     EXPECT_TRUE(Enabled("acToolCmd3"));
@@ -273,7 +264,7 @@ TEST_F(MainToolCommandsTest, HangingToolIsStoppedFromTheRunningWindow)
     T_ToolCmd hang = Sed("hang", "30", {O::eCMD_MAINMENU, O::eCMD_STDOUT});
     hang.Exec = "/bin/sleep";
     SetTools({hang});
-    T_NoteSheet& plain = Show("P");
+    T_NoteSheet& plain = ShowNode("P");
     bool blocked = false;
     QTimer::singleShot(200, &form, [&] {
         auto* window = form.findChild<TfrmToolCmdExec*>();
@@ -300,7 +291,7 @@ TEST_F(MainToolCommandsTest, NoWaitLeavesTheTextAndTheWorkFile)
     T_ToolCmd tool = Sed("nowait", "-c \"cp \\\"$0\\\" '" + marker + "'\" %t", {O::eCMD_MAINMENU, O::eCMD_NOWAIT});
     tool.Exec = "/bin/sh";
     SetTools({tool});
-    T_NoteSheet& plain = Show("P");
+    T_NoteSheet& plain = ShowNode("P");
     form.RunExternalTool(0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(QString::fromStdString(marker)); }, 5000));
     EXPECT_EQ(Text(plain), "alpha beta\r\n");
@@ -355,7 +346,7 @@ TEST_F(MainToolCommandsTest, MacroMenusAndKeySlotsFromTheMacroFolder)
                              "$skip/a.ppa", ".hidden.ppa", "texts/readme.txt"})
         MakeMacro(name);
     OpenBook();
-    Show("P");
+    ShowNode("P");
     // The tool menu's popup fills its macro submenu.
     vcl::TActionClient& macros = *form.Tools().mnuMacro;
     form.MenuBar()->OnPopup(macros.Parent());
@@ -386,7 +377,7 @@ TEST_F(MainToolCommandsTest, MacroFilesAskUnlessQpaAndReportTheMissingHost)
     form.RunMacroFile(folder + "ask.PPA");
     EXPECT_TRUE(prompter.Asked().empty()) << "no notebook: nothing happens";
     OpenBook();
-    Show("P");
+    ShowNode("P");
     prompter.Answer(vcl::mrNo, "マクロ \"ask\" を実行しますか？"_sj);
     form.RunMacroFile(folder + "ask.PPA");
     prompter.Answer(vcl::mrYes, "マクロ \"ask\" を実行しますか？"_sj).Answer(vcl::mrOk, MacroUnavailableText());
@@ -443,7 +434,7 @@ TEST_F(MainToolCommandsTest, MacroSlotsRunTheFirstMacros)
 {
     MakeMacro("a.QPA");
     OpenBook();
-    Show("P");
+    ShowNode("P");
     struct Runner : T_MacroRunner {
         std::vector<std::string>* runs;
         void Run(const std::string& fileName, const std::string&) override { runs->push_back(fileName); }

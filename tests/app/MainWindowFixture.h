@@ -5,12 +5,16 @@
 
 #include "app/MainForm.h"
 
+#include "pages/NoteControl.h"
+#include "pages/NoteSheet.h"
+#include "pages/Page.h"
 #include "pages/PageControl.h"
 #include "platform/vcl/Screen.h"
 #include "platform/vcl/TreeNodes.h"
 #include "platform/vcl/ui/Actions.h"
 #include "storage/Files.h"
 #include "storage/TreeNode.h"
+#include "storage/ui/TreeViewEx.h"
 #include "support/ScriptedPrompter.h"
 
 #include <QApplication>
@@ -80,6 +84,16 @@ protected:
         EXPECT_EQ(form.Pages()->OpenFile(path, false, false), 1);
         Settle();
         return *form.ActivePage();
+    }
+    // Selects the active notebook's node titled `title` and gives its node tab.
+    orrelin::T_NoteSheet& ShowNode(const std::string& title)
+    {
+        orrelin::TfraPage& page = *form.ActivePage();
+        for (vcl::TTreeNode* n = page.Tree()->Items().GetFirstNode(); n; n = n->GetNext())
+            if (n->Text() == title)
+                page.Tree()->SelectNode(n);
+        Settle();
+        return *page.Notes()->GetActiveSheet();
     }
     vcl::TAction& Action(const char* name) { return form.Actions()[name]; }
     bool Enabled(const char* name)

@@ -1,0 +1,30 @@
+#pragma once
+// The pure parts of the help and paste commands: where the program's own help files lie, which
+// help files are HTML Help, the keyword of a keyword look-up, and the text the field-by-field
+// paste types.
+
+#include <string>
+#include <string_view>
+
+namespace orrelin {
+
+// Help files beside the program `programPath`: the table of contents (the program's file name
+// with the extension ".chm"), the macro help (the extension replaced by "Macro.hlp") and the PPA
+// help ("PPA.hlp" in the program's folder).
+std::string ContentsHelpFile(std::string_view programPath);
+std::string MacroHelpFile(std::string_view programPath);
+std::string PpaHelpFile(std::string_view programPath);
+
+// True for a ".chm" file, the extension compared without regard to case.
+bool IsHtmlHelpFile(std::string_view file);
+
+// The keyword of a keyword look-up: the selection when there is one, else the word at the caret,
+// trimmed; empty when neither holds more than blanks.
+std::string HelpKeyword(std::string_view selection, std::string_view caretWord);
+
+// The text a field-by-field paste types: per line (CR LF, LF or CR ends one) the last of its
+// blank-separated fields (a quoted field stays whole, without its quotes), each followed by a
+// TAB; lines without a field give nothing.
+std::string TabPasteFields(std::string_view text);
+
+} // namespace orrelin

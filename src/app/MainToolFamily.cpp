@@ -1,0 +1,216 @@
+// The tool family of the main window (the commands that are not bound by name elsewhere: the
+// bulk extension change, encryption, reopening the last session, the paste into the previous
+// window and the node-title dialog switch), the help family, and starting the grep tool.
+#include "app/MainForm.h"
+
+#include "app/GrepToolStart.h"
+#include "app/HelpFiles.h"
+#include "app/KeyStrokeProbe.h"
+#include "app/MainDesktop.h"
+#include "dialogs/About.h"
+#include "editors/EditorExData.h"
+#include "editors/TextEditor.h"
+#include "pages/NoteSheet.h"
+#include "pages/Page.h"
+#include "pages/PageControl.h"
+#include "platform/vcl/Prompter.h"
+#include "platform/vcl/ui/Actions.h"
+#include "platform/vcl/ui/WaitCursor.h"
+#include "platform/win/Codepage932.h"
+#include "platform/win/Files.h"
+#include "storage/IniFile.h"
+#include "storage/TreeNode.h"
+
+#include <QApplication>
+#include <QFile>
+
+namespace orrelin {
+
+using namespace win::literals;
+
+namespace {
+
+vcl::TAction& AsAction(vcl::TObject* sender) { return *static_cast<vcl::TAction*>(sender); }
+
+std::string ProgramPath() { return win::SjisPath(QFile::encodeName(QCoreApplication::applicationFilePath())); }
+
+void ShowError(const std::string& text) { vcl::MessageDlg(text, vcl::mtError, {vcl::mbOK}); }
+
+} // namespace
+
+void TfrmOrrelin::BindToolHelpFamilies()
+{
+    if (!desktop_)
+        desktop_ = std::make_unique<T_MainDesktop>();
+    keyProbe_ = new T_KeyStrokeProbe(this);
+    actions_->BindFamily(
+        TActionFamily::Tool, [this](vcl::TObject* sender) { acToolExecute(sender); },
+        [this](vcl::TObject* sender) { acToolUpdate(sender); });
+    actions_->BindFamily(TActionFamily::Help, [this](vcl::TObject* sender) { acHelpExecute(sender); }, {});
+    for (vcl::TAction* action : actions_->FamilyActions(TActionFamily::Help)) {
+        action->OnUpdate = nullptr;
+        action->SetEnabled(true);
+    }
+}
+
+void TfrmOrrelin::SetDesktop(std::unique_ptr<T_MainDesktop> desktop) { desktop_ = std::move(desktop); }
+
+// Tool family -------------------------------------------------------------------------------------
+// The external tools, macro slots, dialogs of settings and customisation and the tab groups are
+// bound by name (MainToolCommands.cpp, MainKeyBind.cpp, MainOption.cpp, MainCustom.cpp,
+// MainPropCommands.cpp, MainDispatch.cpp); this family keeps the rest.
+
+void TfrmOrrelin::acToolExecute(vcl::TObject* sender)
+{
+    if (!pages_)
+        return;
+    const std::string& name = AsAction(sender).Name();
+    if (name == "acToolChangeExt") {
+        pages_->ChangeExtensions();
+    } else if (name == "acToolCrypt") {
+        TfraPage* page = ActivePage();
+        if (!page)
+            return;
+        std::string history;
+        pages_->ToggleEncryption(page->GetPageIndex(), settings_->PasswordHintHist, history);
+        settings_->PasswordHintHist = history;
+        UpdateAllStatus();
+    } else if (name == "acToolLoadExit") {
+        WMLoadExit();
+    } else if (name == "acToolPasteWindow") {
+        PasteToPreviousWindow();
+    } else if (name == "acToolTitleDialog") {
+        TSysOptions& options = settings_->SysOptions;
+        if (options.Contains(TSysOption::eSYS_TITLEDIALOG))
+            options.Exclude(TSysOption::eSYS_TITLEDIALOG);
+        else
+            options.Include(TSysOption::eSYS_TITLEDIALOG);
+        pages_->SetSysOptions(options);
+    }
+}
+
+void TfrmOrrelin::acToolUpdate(vcl::TObject* sender)
+{
+    vcl::TAction& action = AsAction(sender);
+    const std::string& name = action.Name();
+    const TfraPage* page = pages_ ? ActivePage() : nullptr;
+    if (name == "acToolChangeExt") {
+        const T_NoteSheet* sheet = page ? ActiveNoteSheet() : nullptr;
+        action.SetEnabled(sheet && !sheet->GetFlag(T_NoteSheet::kFlagReadOnly));
+    } else if (name == "acToolLoadExit") {
+        action.SetEnabled(settings_->FilesExit.Count() > 0);
+    } else if (name == "acToolPasteWindow") {
+        action.SetEnabled(FocusedTextEditor() != nullptr);
+    } else if (name == "acToolCrypt") {
+        action.SetChecked(page && !page->Password.empty());
+        action.SetEnabled(page && !page->GetState(TfraPage::kStateReadOnly));
+    } else if (name == "acToolTitleDialog") {
+        action.SetChecked(settings_->SysOptions.Contains(TSysOption::eSYS_TITLEDIALOG));
+    }
+}
+
+T_TextEditor* TfrmOrrelin::FocusedTextEditor() const
+{
+    T_NoteSheet* sheet = ActiveNoteSheet();
+    return sheet && EditorHasFocus(*sheet) ? sheet->GetEditor() : nullptr;
+}
+
+void TfrmOrrelin::PasteToPreviousWindow()
+{
+    const T_TextEditor* editor = FocusedTextEditor();
+    if (!editor)
+        return;
+    const std::string text =
+        editor->SelLength() > 0 ? editor->SelText() : editor->LineText(editor->LineOfPos(editor->CaretPos()));
+    const std::string fields = TabPasteFields(text);
+    if (fields.empty())
+        return;
+    if (!desktop_->PasteFields(fields, settings_->PasteWait))
+        vcl::MessageDlg("このデスクトップでは直前の窓に貼り付けできません。"_sj, vcl::mtInformation, {vcl::mbOK});
+}
+
+// Help family -------------------------------------------------------------------------------------
+
+std::string TfrmOrrelin::GetHelpFile(int kind) const
+{
+    if (kind == 0)
+        return settings_->UserHelp;
+    const T_NoteSheet* sheet = pages_ ? ActiveNoteSheet() : nullptr;
+    if (kind != 1 || !sheet || !sheet->Node())
+        return {};
+    T_PropList& definitions = pages_->EditorDefinitions();
+    return definitions.Count() > 0 ? definitions.FindByFileName("." + sheet->Node()->Ext).HelpFile : std::string();
+}
+
+void TfrmOrrelin::acHelpExecute(vcl::TObject* sender)
+{
+    vcl::TAction& action = AsAction(sender);
+    const std::string& name = action.Name();
+    if (name == "acHelpAbout") {
+        R_VersionInfo info;
+        info.ProductName = win::QStringToSjis(QCoreApplication::applicationName());
+        info.ProductVersion = ORRELIN_VERSION;
+        ShowAboutBox(info, this, [this](const std::string& url) { desktop_->OpenUrl(url); });
+    } else if (name == "acHelpContents") {
+        OpenHelpFile(ContentsHelpFile(ProgramPath()));
+    } else if (name == "acHelpEdit") {
+        ShowHelp(action, 1);
+    } else if (name == "acHelpMacro") {
+        OpenHelpFile(MacroHelpFile(ProgramPath()));
+    } else if (name == "acHelpPpa") {
+        OpenHelpFile(PpaHelpFile(ProgramPath()));
+    } else if (name == "acHelpUser") {
+        ShowHelp(action, 0);
+    }
+}
+
+void TfrmOrrelin::ShowHelp(vcl::TAction& action, int kind)
+{
+    const std::string file = GetHelpFile(kind);
+    if (file.empty())
+        return;
+    // Run by its key from an editor: the help looks up the word there. The key is asked for
+    // every time, so that a press that ran the command elsewhere counts no more afterwards.
+    const bool byKey = action.ShortCut() != vcl::scNone && keyProbe_->PressedSinceLastQuery(action.ShortCut() & 0xFF);
+    T_TextEditor* editor = FocusedTextEditor();
+    if (byKey && editor) {
+        const std::string keyword = HelpKeyword(editor->SelText(), editor->CaretWord());
+        if (keyword.empty())
+            return;
+        if (!win::FileExists(file)) {
+            ShowError("ヘルプファイルが見つかりません。\r\n"_sj + file);
+            return;
+        }
+        vcl::TWaitCursor wait;
+        desktop_->KeywordHelp(file, keyword);
+        return;
+    }
+    OpenHelpFile(file);
+}
+
+void TfrmOrrelin::OpenHelpFile(const std::string& file)
+{
+    if (!win::FileExists(file)) {
+        ShowError("ヘルプファイルが見つかりません。\r\n"_sj + file);
+        return;
+    }
+    // A desktop without a viewer for the file leaves it unopened, as without a help viewer.
+    vcl::TWaitCursor wait;
+    desktop_->OpenHelp(file);
+}
+
+// The grep tool -----------------------------------------------------------------------------------
+
+void TfrmOrrelin::StartGrep()
+{
+    const std::string program = GrepToolProgram(settings_->ReadString("Debug", "OrrelinGrep", ""));
+    if (!win::FileExists(program)) {
+        // The message names the tool, wherever the settings looked for it.
+        ShowError("OrrelinGrep.exe が見つかりません。"_sj);
+        return;
+    }
+    // A start that fails is not reported.
+    desktop_->StartProgram(program);
+}
+
+} // namespace orrelin

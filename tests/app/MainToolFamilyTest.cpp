@@ -1,0 +1,373 @@
+// The tool and help families of the main window and the grep tool's start: what reaches the
+// desktop (a recording stand-in), what the user is told, and the states the commands show.
+#include "app/HelpFiles.h"
+#include "app/MainDesktop.h"
+#include "app/MainWindowFixture.h"
+#include "dialogs/About.h"
+#include "dialogs/ChangeExt.h"
+#include "editors/EditorExData.h"
+#include "editors/TextEditor.h"
+#include "pages/NoteControl.h"
+#include "pages/NoteSheet.h"
+#include "pages/Page.h"
+#include "storage/IniFile.h"
+#include "storage/ui/Password2.h"
+#include "storage/ui/TreeViewEx.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace orrelin;
+using win::literals::operator""_sj;
+
+TEST(HelpFilesTest, TheProgramsHelpFilesLieBesideIt)
+{
+    struct Case {
+        const char* program;
+        const char* contents;
+        const char* macro;
+        const char* ppa;
+    };
+    const Case cases[] = {
+        {"/opt/orr/Orrelin", "/opt/orr/Orrelin.chm", "/opt/orr/OrrelinMacro.hlp", "/opt/orr/PPA.hlp"},
+        {"/opt/orr.d/Orrelin.bin", "/opt/orr.d/Orrelin.chm", "/opt/orr.d/OrrelinMacro.hlp", "/opt/orr.d/PPA.hlp"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ContentsHelpFile(c.program), c.contents);
+        EXPECT_EQ(MacroHelpFile(c.program), c.macro);
+        EXPECT_EQ(PpaHelpFile(c.program), c.ppa);
+    }
+    EXPECT_TRUE(IsHtmlHelpFile("/h/User.CHM"));
+    EXPECT_TRUE(IsHtmlHelpFile("user.chm"));
+    EXPECT_FALSE(IsHtmlHelpFile("/h.chm/user.hlp"));
+    EXPECT_FALSE(IsHtmlHelpFile("chm"));
+}
+
+TEST(HelpFilesTest, TheKeywordIsTheTrimmedSelectionElseTheCaretWord)
+{
+    EXPECT_EQ(HelpKeyword("  printf ", "word"), "printf");
+    EXPECT_EQ(HelpKeyword("", " word\t"), "word");
+    EXPECT_EQ(HelpKeyword("   ", "word"), "");
+    EXPECT_EQ(HelpKeyword("", ""), "");
+}
+
+TEST(HelpFilesTest, EachLineGivesItsLastFieldAndATab)
+{
+    struct Case {
+        std::string text;
+        std::string fields;
+    };
+    const Case cases[] = {
+        {"name value", "value\t"},
+        {"a b\r\n\r\nc d e\r\n", "b\te\t"},
+        {"single", "single\t"},
+        {"name \"John Smith\"", "John Smith\t"},
+        {"key\tvalue  ", "value\t"},
+        {"   \r\n\t", ""},
+        {"氏名 山田\nx y"_sj, "山田\ty\t"_sj},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TabPasteFields(c.text), c.fields) << c.text;
+}
+
+// What the commands hand to the desktop, recorded instead of done.
+struct RecordingDesktop : T_MainDesktop {
+    std::vector<std::string>* calls;
+    bool canPaste = true;
+    explicit RecordingDesktop(std::vector<std::string>& record) : calls(&record) {}
+    bool OpenHelp(const std::string& file) override { return Note("open " + file); }
+    bool KeywordHelp(const std::string& file, const std::string& keyword) override
+    {
+        return Note("keyword " + file + " " + keyword);
+    }
+    bool StartProgram(const std::string& program) override { return Note("start " + program); }
+    bool PasteFields(const std::string& text, int delayMs) override
+    {
+        return canPaste && Note("paste " + std::to_string(delayMs) + " " + text);
+    }
+    void OpenUrl(const std::string& url) override { Note("url " + url); }
+    bool Note(std::string call)
+    {
+        calls->push_back(std::move(call));
+        return true;
+    }
+};
+
+class MainToolFamilyTest : public testsupport::MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        auto desktop = std::make_unique<RecordingDesktop>(calls);
+        recorder = desktop.get();
+        form.SetDesktop(std::move(desktop));
+    }
+    // root( P plain "alpha beta" ext "c", Q plain ext "C", R rich ), opened, P shown.
+    TfraPage& OpenBook()
+    {
+        testsupport::TestNotebook book;
+        book.Add(book.root, "P", T_TreeNode::kDocTxt, "alpha beta\r\nname \"John Smith\"\r\n")->Ext = "c";
+        book.Add(book.root, "Q", T_TreeNode::kDocTxt, "x\r\n")->Ext = "C";
+        book.Add(book.root, "R", T_TreeNode::kDocRtf, "{\\rtf1\\ansi alpha beta\\par}");
+        book.SaveTo(Path("book.qon"));
+        TfraPage& page = OpenNotebook(Path("book.qon"));
+        ShowNode("P");
+        return page;
+    }
+    // The active node tab's editor with the focus, the caret at byte `caret`.
+    T_TextEditor& FocusEditor(int64_t caret)
+    {
+        form.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+        T_NoteSheet& sheet = *form.ActiveNoteSheet();
+        sheet.GetEditorControl()->setFocus();
+        Settle();
+        T_TextEditor& editor = *sheet.GetEditor();
+        editor.SetSelection(caret, 0);
+        return editor;
+    }
+    std::string WriteFile(const std::string& name)
+    {
+        QFile file(QString::fromStdString(Path(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("help");
+        return Path(name);
+    }
+
+    std::vector<std::string> calls;
+    RecordingDesktop* recorder = nullptr;
+};
+
+TEST_F(MainToolFamilyTest, TheGrepToolStartsWhereTheSettingsSayAndItsMissingNameIsFixed)
+{
+    form.Settings().WriteString("Debug", "OrrelinGrep", Path("elsewhere/grep"));
+    prompter.Answer(vcl::mrOk, "OrrelinGrep.exe が見つかりません。"_sj);
+    Execute("acFindGrep");
+    EXPECT_EQ(prompter.Pending(), 0);
+    EXPECT_TRUE(calls.empty());
+
+    const std::string tool = WriteFile("grep tool");
+    form.Settings().WriteString("Debug", "OrrelinGrep", tool);
+    EXPECT_TRUE(Enabled("acFindGrep"));
+    Execute("acFindGrep");
+    EXPECT_EQ(calls, std::vector<std::string>{"start " + tool});
+}
+
+TEST_F(MainToolFamilyTest, UserHelpOpensAtItsStartFromTheMenuAndLooksUpTheWordByItsKey)
+{
+    OpenBook();
+    // No help file: nothing at all.
+    Execute("acHelpUser");
+    EXPECT_TRUE(calls.empty());
+
+    form.Settings().UserHelp = Path("missing.chm");
+    prompter.Answer(vcl::mrOk, "ヘルプファイルが見つかりません。"_sj);
+    Execute("acHelpUser");
+    EXPECT_EQ(prompter.Pending(), 0);
+    EXPECT_TRUE(calls.empty());
+
+    const std::string help = WriteFile("User.CHM");
+    form.Settings().UserHelp = help;
+    form.SetUserHelpVisible(true);  // as the settings show it when they name a file
+    T_TextEditor& editor = FocusEditor(7);  // in "beta"
+    Execute("acHelpUser");  // from the menu, even with the editor focused
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    editor.SetSelection(0, 6);  // "alpha "
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"open " + help, "keyword " + help + " beta",
+                                               "keyword " + help + " alpha"}));
+
+    // The key with the tree focused opens the file at its start.
+    calls.clear();
+    form.ActivePage()->Tree()->setFocus();
+    Settle();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    EXPECT_EQ(calls, std::vector<std::string>{"open " + help});
+}
+
+TEST_F(MainToolFamilyTest, EditorHelpIsTheHelpFileOfTheShownNodesEditorDefinition)
+{
+    const std::string help = WriteFile("c.hlp");
+    // The standard definition, which every extension falls back to.
+    form.Pages()->EditorDefinitions().Add().HelpFile = help;
+    // No node shown: no help file.
+    EXPECT_EQ(form.GetHelpFile(1), "");
+    Execute("acHelpEdit");
+    EXPECT_TRUE(calls.empty());
+
+    OpenBook();
+    EXPECT_EQ(form.GetHelpFile(1), help);
+    Execute("acHelpEdit");
+    EXPECT_EQ(calls, std::vector<std::string>{"open " + help});
+}
+
+TEST_F(MainToolFamilyTest, TheProgramsOwnHelpFilesReportWhenMissing)
+{
+    for (const char* name : {"acHelpContents", "acHelpMacro", "acHelpPpa"}) {
+        prompter.Answer(vcl::mrOk, "ヘルプファイルが見つかりません。"_sj);
+        Execute(name);
+        EXPECT_EQ(prompter.Pending(), 0) << name;
+        EXPECT_TRUE(Enabled(name)) << name;
+    }
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(MainToolFamilyTest, TheAboutBoxShowsOnceAndItsAddressGoesToTheBrowser)
+{
+    int shown = 0;
+    prompter.AnswerDialog<TfrmAbout>([&](TfrmAbout& d) {
+        ++shown;
+        EXPECT_EQ(d.lblTitle->text(), QCoreApplication::applicationName());
+        EXPECT_TRUE(d.lblVersion->text().startsWith("Version "));
+        // Chosen again while it shows: no second dialog (the prompter would fail on one).
+        Execute("acHelpAbout");
+        return vcl::mrOk;
+    });
+    Execute("acHelpAbout");
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(AboutBoxShowing());
+
+    TfrmAbout about({"Orrelin", "1.0", "(c)", "https://example.org/"}, &form);
+    std::string opened;
+    about.OnOpenUrl = [&](const std::string& url) { opened = url; };
+    about.show();
+    QTest::mouseClick(about.lblUrl, Qt::LeftButton);
+    EXPECT_EQ(opened, "https://example.org/");
+    EXPECT_EQ(about.result(), vcl::mrOk);
+    EXPECT_FALSE(about.isVisible());
+}
+
+TEST_F(MainToolFamilyTest, EncryptionTogglesOnTheActiveNotebookAndKeepsTheHintHistory)
+{
+    EXPECT_FALSE(Enabled("acToolCrypt"));
+    EXPECT_FALSE(Action("acToolCrypt").Checked());
+    TfraPage& page = OpenBook();
+    EXPECT_TRUE(Enabled("acToolCrypt"));
+    EXPECT_FALSE(Action("acToolCrypt").Checked());
+    form.Settings().PasswordHintHist = "old";
+
+    prompter.AnswerDialog<TfrmPassword2>([](TfrmPassword2& d) {
+        d.edtPassword->setText("secret");
+        d.edtConfirm->setText("secret");
+        d.cmbHint->setEditText("pet");
+        d.btnOk->click();
+        return d.result();
+    });
+    Execute("acToolCrypt");
+    EXPECT_FALSE(page.Password.empty());
+    EXPECT_EQ(page.PasswordHint, "pet");
+    EXPECT_TRUE(page.GetState(TfraPage::kStateModified));
+    EXPECT_EQ(form.Settings().PasswordHintHist, "pet,old");
+    EXPECT_TRUE(Enabled("acToolCrypt"));
+    EXPECT_TRUE(Action("acToolCrypt").Checked());
+
+    prompter.Answer(vcl::mrNo, "暗号化を解除しますか？"_sj);
+    Execute("acToolCrypt");
+    EXPECT_FALSE(page.Password.empty());
+    prompter.Answer(vcl::mrYes, "暗号化を解除しますか？"_sj);
+    Execute("acToolCrypt");
+    EXPECT_TRUE(page.Password.empty());
+    EXPECT_EQ(page.PasswordHint, "");
+    EXPECT_EQ(form.Settings().PasswordHintHist, "pet,old");
+    EXPECT_TRUE(Enabled("acToolCrypt"));
+    EXPECT_FALSE(Action("acToolCrypt").Checked());
+
+    page.SetState(TfraPage::kStateReadOnly, true);
+    EXPECT_FALSE(Enabled("acToolCrypt"));
+}
+
+TEST_F(MainToolFamilyTest, TheExtensionChangeListsTextExtensionsIgnoringCase)
+{
+    EXPECT_FALSE(Enabled("acToolChangeExt"));
+    TfraPage& page = OpenBook();
+    EXPECT_TRUE(Enabled("acToolChangeExt"));
+    std::vector<std::string> rows;
+    prompter.AnswerDialog<TfrmChangeExt>([&](TfrmChangeExt& d) {
+        for (const auto& [ext, count] : d.Counts())
+            rows.push_back(ext + "=" + std::to_string(count));
+        return vcl::mrCancel;
+    });
+    Execute("acToolChangeExt");
+    EXPECT_EQ(rows, std::vector<std::string>{"c=2"});
+
+    // A notebook without plain-text nodes has nothing to list.
+    testsupport::TestNotebook rich;
+    rich.SaveTo(Path("rich.qon"));
+    OpenNotebook(Path("rich.qon"));
+    Settle();
+    ASSERT_NE(form.ActivePage(), &page);
+    prompter.Answer(vcl::mrOk, "テキストノードは存在しません。"_sj);
+    Execute("acToolChangeExt");
+    EXPECT_EQ(prompter.Pending(), 0);
+}
+
+TEST_F(MainToolFamilyTest, PasteToThePreviousWindowTypesTheLastFieldOfEachLine)
+{
+    OpenBook();
+    EXPECT_FALSE(Enabled("acToolPasteWindow"));  // the tree has the focus
+    form.Settings().PasteWait = 50;
+    T_TextEditor& editor = FocusEditor(14);  // on the second line
+    EXPECT_TRUE(Enabled("acToolPasteWindow"));
+    Execute("acToolPasteWindow");
+    editor.SetSelection(0, editor.TextLength());
+    Execute("acToolPasteWindow");
+    EXPECT_EQ(calls, (std::vector<std::string>{"paste 50 John Smith\t", "paste 50 beta\tJohn Smith\t"}));
+
+    recorder->canPaste = false;
+    prompter.Answer(vcl::mrOk, "直前の窓に貼り付けできません"_sj);
+    Execute("acToolPasteWindow");
+    EXPECT_EQ(prompter.Pending(), 0);
+}
+
+TEST_F(MainToolFamilyTest, TheTitleDialogSwitchAndTheLastSessionFollowTheSettings)
+{
+    const bool before = form.Settings().SysOptions.Contains(TSysOption::eSYS_TITLEDIALOG);
+    Execute("acToolTitleDialog");
+    EXPECT_NE(form.Settings().SysOptions.Contains(TSysOption::eSYS_TITLEDIALOG), before);
+    EXPECT_NE(form.Pages()->SysOptions().Contains(TSysOption::eSYS_TITLEDIALOG), before);
+    Action("acToolTitleDialog").Update();
+    EXPECT_NE(Action("acToolTitleDialog").Checked(), before);
+    Execute("acToolTitleDialog");
+    Action("acToolTitleDialog").Update();
+    EXPECT_EQ(Action("acToolTitleDialog").Checked(), before);
+
+    form.Settings().FilesExit.Clear();
+    EXPECT_FALSE(Enabled("acToolLoadExit"));
+    testsupport::TestNotebook book;
+    book.SaveTo(Path("last.qon"));
+    R_SessionLine line;
+    line.FileName = Path("last.qon");
+    line.ActivePage = true;
+    form.Settings().FilesExit.Add(SessionLineText(line));
+    EXPECT_TRUE(Enabled("acToolLoadExit"));
+    // No notebook open: restored at once, without a question.
+    Execute("acToolLoadExit");
+    Settle();
+    ASSERT_NE(form.ActivePage(), nullptr);
+    EXPECT_EQ(form.ActivePage()->FileName, Path("last.qon"));
+    EXPECT_EQ(form.BusyCount(), 0);
+}
+
+TEST_F(MainToolFamilyTest, TheCommandsBoundByNameKeepTheirOwnHandlers)
+{
+    // The family's update leaves these alone: they have no update and stay enabled.
+    for (const char* name : {"acToolKeyBind", "acToolPopupCust", "acToolRelation", "acToolTabGroup", "acToolCmdEdit",
+                             "acToolOption"})
+        EXPECT_TRUE(Enabled(name)) << name;
+    EXPECT_FALSE(Enabled("acToolMacButton"));
+    OpenBook();
+    EXPECT_TRUE(Enabled("acToolMacButton"));
+}
+
+} // namespace
