@@ -58,9 +58,13 @@ void TfrmOrrelin::BindFamilies()
     // These have no update of their own: they stay enabled.
     for (const char* name : {"acNodeCollapseChild", "acNodeExpandChild", "acRichEditorFmt"})
         (*actions_)[name].OnUpdate = nullptr;
-    // The view, tool, help, keystroke, list, pseudo-macro and move
+    bind(F::List, &TfrmOrrelin::acListExecute, &TfrmOrrelin::acListUpdate);
+    bind(F::MacroEx, &TfrmOrrelin::acMacroExExecute, &TfrmOrrelin::acMacroExUpdate);
+    bind(F::Move, &TfrmOrrelin::acMoveExecute, &TfrmOrrelin::acMoveUpdate);
+    BindListCommands();
+    // The view, tool, help and keystroke
     // families get their handlers with the commands they run; until then their actions are off.
-    for (F family : {F::View, F::Tool, F::Help, F::Key, F::List, F::MacroEx, F::Move})
+    for (F family : {F::View, F::Tool, F::Help, F::Key})
         actions_->BindFamily(family, {}, [this](vcl::TObject* sender) { LaterFamilyUpdate(sender); });
     // Favourites and attachments are the window's own families. Of the tool family only the
     // tab-group editor runs here; it has no update and stays enabled.

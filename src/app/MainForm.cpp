@@ -124,6 +124,7 @@ void TfrmOrrelin::CreateBands()
     for (const char* name : kCheckButtons)
         toolButtons_->AddCheckAction(&(*actions_)[name]);
     AddPopupDropDowns();
+    CreateListExPopup();
     // The drop-down buttons (open, find, list, back, forward, node colour and icon, text and
     // background colour, macro menu) get their menus with the popups they open.
     for (const R_ToolBarDesign& design : kToolBars) {
