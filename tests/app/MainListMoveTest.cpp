@@ -100,18 +100,8 @@ TEST(ListCommandsTest, TheMessageNamesTheFiveCounters)
 
 // Window -----------------------------------------------------------------------------------------
 
-class MainListMoveTest : public testsupport::MainWindowTest {
+class MainListMoveTest : public testsupport::EditorWindowTest {
 protected:
-    void SetUp() override
-    {
-        testsupport::MainWindowTest::SetUp();
-        // Painting a plain-text editor inside the window offscreen crashes in the editor engine;
-        // nothing here depends on painting.
-        form.setUpdatesEnabled(false);
-        QApplication::setActiveWindow(&form);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    }
-
     // root
     //   a     rich, icon 2, due today, marked
     //     a1  plain, icon 11, overdue, checked
