@@ -58,9 +58,12 @@ void TfrmOrrelin::BindFamilies()
     for (const char* name : {"acNodeCollapseChild", "acNodeExpandChild", "acRichEditorFmt"})
         (*actions_)[name].OnUpdate = nullptr;
     bind(F::View, &TfrmOrrelin::acViewExecute, &TfrmOrrelin::acViewUpdate);
-    // The keystroke, list, pseudo-macro and move families get their handlers with the commands
-    // they run; until then their actions are off.
-    for (F family : {F::Key, F::List, F::MacroEx, F::Move})
+    bind(F::List, &TfrmOrrelin::acListExecute, &TfrmOrrelin::acListUpdate);
+    bind(F::MacroEx, &TfrmOrrelin::acMacroExExecute, &TfrmOrrelin::acMacroExUpdate);
+    bind(F::Move, &TfrmOrrelin::acMoveExecute, &TfrmOrrelin::acMoveUpdate);
+    BindListCommands();
+    // The keystroke family's commands are bound by name (BindKeyCommands); the rest of it is off.
+    for (F family : {F::Key})
         actions_->BindFamily(family, {}, [this](vcl::TObject* sender) { LaterFamilyUpdate(sender); });
     BindToolHelpFamilies();
     // Favourites and attachments are the window's own families. Of the tool family only the

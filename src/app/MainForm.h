@@ -385,6 +385,9 @@ public:
     // The keystroke recorder of the window; the keystroke commands drive it.
     TKeyMacro& KeyMacro() const { return *keyMacro_; }
 
+    // Node list, history and pseudo-macros (MainListMove.cpp) ------------------------------------
+    // The list button's drop-down of extractions; it takes its checks and icon names as it opens.
+
     // The node search (MainFindPage.cpp) ---------------------------------------------------------
     // The node search over the active notebook; its matches fill the notebook's node list. Esc
     // stops it while it runs.
@@ -561,6 +564,15 @@ private:
     void KeyMacroChange();
     // The editor of the active node tab the recorder works on; nullptr for other node kinds.
     QWidget* KeyMacroEditor() const;
+    // MainListMove.cpp: the list, move and pseudo-macro families.
+    void BindListCommands();
+    void acListExecute(vcl::TObject* sender);
+    void acListUpdate(vcl::TObject* sender);
+    void acMoveExecute(vcl::TObject* sender);
+    void acMoveUpdate(vcl::TObject* sender);
+    void acMacroExExecute(vcl::TObject* sender);
+    void acMacroExUpdate(vcl::TObject* sender);
+    void CountLetters();
     // The ordinal of a forwarded action of `family`; -1 for the window's own and for strangers.
     int OrdinalOf(const vcl::TObject* sender, TActionFamily family) const;
     bool EditorHasFocus(const T_NoteSheet& sheet) const;

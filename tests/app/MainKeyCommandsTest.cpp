@@ -36,17 +36,8 @@ using win::literals::operator""_sj;
 
 const char* const kKeyActions[] = {"acKeyRec", "acKeyStop", "acKeyPlay", "acKeyLoad", "acKeySave"};
 
-class MainKeyCommandsTest : public testsupport::MainWindowTest {
+class MainKeyCommandsTest : public testsupport::EditorWindowTest {
 protected:
-    void SetUp() override
-    {
-        testsupport::MainWindowTest::SetUp();
-        // Nothing here depends on painting, and painting a plain-text editor inside the window
-        // offscreen crashes in the editor engine.
-        form.setUpdatesEnabled(false);
-        QApplication::setActiveWindow(&form);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    }
     // root( plain, rich, other ), every node empty.
     TfraPage& OpenBook()
     {

@@ -115,4 +115,18 @@ protected:
     orrelin::TfrmOrrelin form;
 };
 
+// The window active and unpainted, for tests that type into the node editors: painting a
+// plain-text editor inside the window offscreen crashes in the editor engine, and nothing such a
+// test checks depends on painting.
+class EditorWindowTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        form.setUpdatesEnabled(false);
+        QApplication::setActiveWindow(&form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    }
+};
+
 } // namespace testsupport
