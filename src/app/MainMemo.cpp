@@ -13,6 +13,8 @@
 #include "storage/ui/TreeViewEx.h"
 
 #include <QLayout>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace orrelin {
@@ -63,6 +65,7 @@ void TfrmOrrelin::InitMemo()
     const T_IniFile& settings = *settings_;
     memoDock_->Init(frmMemo_, pnlMemo_, settings.DockFormVisible, settings.DockFormBounds, settings.DockHeight,
                     settings.Docking, splMemo_);
+    memoDock_->SetDragHandle(frmMemo_->PageControl()->tabBar());
     frmMemo_->SetStayOnTop(settings.DockFormTopMost);
     frmMemo_->SetMemoCount(settings.MemoCount);
     const std::string baseName = settings_->CompanionFileName(".memo");

@@ -9,6 +9,8 @@
 #include "platform/win/Files.h"
 #include "storage/IniFile.h"
 
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -144,6 +146,32 @@ TEST_F(MainMemoTest, FloatingAndDockingAgainKeepTheDockedHeightAndTheFloatingPla
     EXPECT_EQ(second->Memo().geometry(), QRect(120, 90, 360, 180));
     second->MemoDockToggle();
     EXPECT_EQ(second->MemoDock().PanelHeight(), 105);
+}
+
+TEST_F(MainMemoTest, DraggingTheTabStripOutOfThePanelFloatsTheNotepadAndBackDocksIt)
+{
+    Execute("acViewMemo");
+    Settle();
+    QTabBar* strip = form.Memo().PageControl()->tabBar();
+    const QPoint press = strip->tabRect(0).center();
+    const QPoint out = strip->mapFromGlobal(form.mapToGlobal(QPoint(300, 100)));
+    QTest::mousePress(strip, Qt::LeftButton, {}, press);
+    QTest::mouseMove(strip, out);
+    QTest::mouseRelease(strip, Qt::LeftButton, {}, out);
+    Settle();
+    ASSERT_FALSE(form.MemoDock().GetDocked());
+    EXPECT_TRUE(form.Memo().isVisible());
+
+    // Back over the panel's place above the status bar.
+    const QPoint start = strip->tabRect(0).center();
+    const QRect site = form.MemoDock().DockOverRect();
+    const QPoint back = strip->mapFromGlobal(site.center());
+    QTest::mousePress(strip, Qt::LeftButton, {}, start);
+    QTest::mouseMove(strip, back);
+    QTest::mouseRelease(strip, Qt::LeftButton, {}, back);
+    Settle();
+    EXPECT_TRUE(form.MemoDock().GetDocked());
+    EXPECT_EQ(form.MemoDock().PanelHeight(), 105);
 }
 
 TEST_F(MainMemoTest, HidingTheDockedNotepadRemembersItsHeight)

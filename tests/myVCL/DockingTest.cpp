@@ -4,6 +4,9 @@
 
 #include "platform/vcl/Screen.h"
 
+#include <QApplication>
+#include <QLayout>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -216,6 +219,67 @@ TEST_F(DockTest, TheFormHidingItselfWhileDockedHidesThePanelButAWindowAroundItDo
     form->hide();
     EXPECT_FALSE(Shown(panel));
     EXPECT_FALSE(dock.GetVisible());
+}
+
+TEST_F(DockTest, DroppedOverThePanelOrAboveItTheFormDocksAndElsewhereItFloatsThere)
+{
+    window.move(0, 0);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    dock.Init(form, panel, true, {600, 50, 900, 200}, 100, false, splitter);
+    window.layout()->activate();
+    // The panel is hidden while the form floats: it would open at the window's bottom edge.
+    const QPoint bottom = window.mapToGlobal(QPoint(0, window.height()));
+    EXPECT_EQ(dock.DockOverRect(), QRect(bottom.x(), bottom.y() - 100, window.width(), 100));
+    const QPoint grip(10, 5);
+    const QPoint overSite = bottom + QPoint(200, -40);
+    const QPoint elsewhere = bottom + QPoint(200, -300);
+    EXPECT_TRUE(dock.OverDockSite(overSite));
+    EXPECT_FALSE(dock.OverDockSite(elsewhere));
+    EXPECT_EQ(dock.DragPreview(overSite, grip), dock.DockOverRect());
+    EXPECT_EQ(dock.DragPreview(elsewhere, grip), QRect(elsewhere - grip, QSize(300, 150)));
+
+    dock.DropAt(elsewhere, grip);  // floating: it only moves
+    EXPECT_FALSE(dock.GetDocked());
+    EXPECT_EQ(form->geometry().topLeft(), elsewhere - grip);
+
+    dock.DropAt(overSite, grip);
+    EXPECT_TRUE(dock.GetDocked());
+    EXPECT_EQ(dock.PanelHeight(), 100);
+    EXPECT_EQ(dock.GetFloatPos().X, (elsewhere - grip).x());
+
+    window.layout()->activate();
+    const QPoint out = window.mapToGlobal(QPoint(300, 40));
+    dock.DropAt(out, grip);  // docked: dragged off the panel it floats where it was let go
+    EXPECT_FALSE(dock.GetDocked());
+    EXPECT_EQ(form->geometry(), QRect(out - grip, QSize(300, 150)));
+    EXPECT_EQ(dock.PanelHeight(), 0);
+}
+
+TEST_F(DockTest, DraggingTheHandleShowsThePreviewAndDropsTheForm)
+{
+    window.move(0, 0);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* handle = new QWidget(form);
+    handle->setGeometry(0, 0, 300, 20);
+    dock.SetDragHandle(handle);
+    dock.Init(form, panel, true, {-1, -1, -1, -1}, 100, true, splitter);
+    window.layout()->activate();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    const QPoint press(10, 10);
+    QTest::mousePress(handle, Qt::LeftButton, {}, press);
+    QTest::mouseMove(handle, press + QPoint(1, 0));  // within the drag distance: nothing yet
+    EXPECT_TRUE(dock.ShownPreview().isEmpty());
+    const QPoint above = handle->mapFromGlobal(window.mapToGlobal(QPoint(200, 60)));
+    QTest::mouseMove(handle, above);
+    EXPECT_FALSE(dock.ShownPreview().isEmpty());
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, above);
+    EXPECT_TRUE(dock.ShownPreview().isEmpty());
+    QApplication::processEvents();
+    EXPECT_FALSE(dock.GetDocked());
+    EXPECT_TRUE(form->isWindow());
 }
 
 TEST(DockSplitter, DraggingKeepsMinSizeOnBothSides)

@@ -2,10 +2,12 @@
 
 #include "platform/vcl/Screen.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRubberBand>
 #include <QStyle>
 #include <QStyleOption>
 #include <QVBoxLayout>
@@ -117,6 +119,9 @@ T_DockVert::~T_DockVert()
 {
     if (form_)
         form_->removeEventFilter(this);
+    if (handle_)
+        handle_->removeEventFilter(this);
+    delete preview_;
 }
 
 void T_DockVert::Init(QWidget* form, QWidget* panel, bool visible, const vcl::TRect& floatRect, int dockedHeight,
@@ -217,7 +222,10 @@ QSize T_DockVert::UndockedSize() const
 
 int T_DockVert::PanelHeight() const
 {
-    return panel_ ? panel_->maximumHeight() : 0;
+    if (!panel_)
+        return 0;
+    // A panel whose height was never fixed has the height the layout gave it.
+    return panel_->minimumHeight() == panel_->maximumHeight() ? panel_->maximumHeight() : panel_->height();
 }
 
 int T_DockVert::ClientHeight() const
@@ -268,12 +276,117 @@ void T_DockVert::SetState(int state)
         OnStateChange(*this, state);
 }
 
-QRect T_DockVert::DockOverRect() const
+QRect T_DockVert::PanelTopEdge() const
 {
     if (!panel_)
         return {};
-    const QPoint top = panel_->mapToGlobal(QPoint(0, 0));
-    return QRect(top.x(), top.y() - dockedHeight_, panel_->width(), dockedHeight_);
+    if (!panel_->isHidden() || !panel_->parentWidget())
+        return QRect(panel_->mapToGlobal(QPoint(0, 0)), QSize(panel_->width(), 0));
+    const QWidget* site = panel_->parentWidget();
+    return QRect(site->mapToGlobal(QPoint(0, site->height())), QSize(site->width(), 0));
+}
+
+QRect T_DockVert::DockOverRect() const
+{
+    const QRect edge = PanelTopEdge();
+    return QRect(edge.x(), edge.y() - dockedHeight_, edge.width(), dockedHeight_);
+}
+
+bool T_DockVert::OverDockSite(QPoint global) const
+{
+    if (!panel_)
+        return false;
+    QRect site = DockOverRect();
+    if (!panel_->isHidden())
+        site = site.united(QRect(panel_->mapToGlobal(QPoint(0, 0)), panel_->size()));
+    return site.contains(global);
+}
+
+QRect T_DockVert::DragPreview(QPoint global, QPoint grip) const
+{
+    if (OverDockSite(global))
+        return DockOverRect();
+    return QRect(global - grip, UndockedSize());
+}
+
+void T_DockVert::DropAt(QPoint global, QPoint grip)
+{
+    if (!form_)
+        return;
+    if (OverDockSite(global)) {
+        SetDocked(true);
+        return;
+    }
+    const QPoint topLeft = global - grip;
+    if (GetDocked()) {
+        floatPos_ = {topLeft.x(), topLeft.y()};
+        SetDocked(false);
+    } else {
+        const vcl::TRect bounds = FitToWorkArea(vcl::Bounds(topLeft.x(), topLeft.y(), form_->width(), form_->height()),
+                                                vcl::Screen().WorkArea());
+        form_->setGeometry(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+    }
+}
+
+QRect T_DockVert::ShownPreview() const
+{
+    return preview_ && preview_->isVisible() ? preview_->geometry() : QRect();
+}
+
+void T_DockVert::SetDragHandle(QWidget* handle)
+{
+    if (handle_)
+        handle_->removeEventFilter(this);
+    handle_ = handle;
+    if (handle_)
+        handle_->installEventFilter(this);
+}
+
+bool T_DockVert::HandleDrag(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (e->button() != Qt::LeftButton || !form_)
+            return false;
+        pressed_ = true;
+        pressGlobal_ = e->globalPosition().toPoint();
+        grip_ = pressGlobal_ - form_->mapToGlobal(QPoint(0, 0));
+        return false;
+    }
+    case QEvent::MouseMove: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (!pressed_ || !(e->buttons() & Qt::LeftButton))
+            return false;
+        const QPoint global = e->globalPosition().toPoint();
+        if (!dragging_ && (global - pressGlobal_).manhattanLength() < QApplication::startDragDistance())
+            return false;
+        dragging_ = true;
+        if (!preview_)
+            preview_ = new QRubberBand(QRubberBand::Rectangle);
+        preview_->setGeometry(DragPreview(global, grip_));
+        preview_->show();
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (e->button() != Qt::LeftButton)
+            return false;
+        const bool dropped = dragging_;
+        pressed_ = false;
+        dragging_ = false;
+        if (preview_)
+            preview_->hide();
+        // Docking and floating re-create the form's window: not inside the handle's own event.
+        if (dropped)
+            QMetaObject::invokeMethod(
+                this, [this, global = e->globalPosition().toPoint(), grip = grip_] { DropAt(global, grip); },
+                Qt::QueuedConnection);
+        return dropped;
+    }
+    default:
+        return false;
+    }
 }
 
 void T_DockVert::DockDrop()
@@ -310,6 +423,8 @@ void T_DockVert::FloatForm(const vcl::TRect& bounds)
 
 bool T_DockVert::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == handle_ && HandleDrag(event))
+        return true;
     // The form hidden by itself (its close box while floating, its own hide while docked): a
     // docked form takes the panel with it. A window hidden around the form is no hide of the form.
     if (watched == form_ && event->type() == QEvent::Hide && !moving_ && form_->isHidden() && GetDocked())

@@ -18,6 +18,8 @@
 #include <QSize>
 #include <QWidget>
 
+class QRubberBand;
+
 #include <functional>
 
 namespace orrelin {
@@ -99,7 +101,7 @@ public:
     // The size the form floats with.
     QSize UndockedSize() const;
     int DockedHeight() const { return dockedHeight_; }
-    // The panel's height as laid out (its fixed height).
+    // The panel's height: its fixed height (the one the dock and the splitter set).
     int PanelHeight() const;
     // OnStateChanging, the state's action, OnStateChange.
     void SetState(int state);
@@ -119,6 +121,19 @@ public:
     void DockDrop();
     void UnDock();
 
+    // The form is dragged by `handle` (a strip of its own, such as its tab bar): dropped over
+    // the panel or the preview area above it, it docks; dropped anywhere else, it floats there.
+    void SetDragHandle(QWidget* handle);
+    // Where the panel takes the form (global coordinates): the panel and the preview area above it.
+    bool OverDockSite(QPoint global) const;
+    // A drag of the form whose grip point (the point where it was taken, relative to the form's
+    // top-left) is now at `global`: the rectangle shown while it moves.
+    QRect DragPreview(QPoint global, QPoint grip) const;
+    // The drag ends with the grip point at `global`.
+    void DropAt(QPoint global, QPoint grip);
+    // The preview shown by the drag under way; empty when none is.
+    QRect ShownPreview() const;
+
     QWidget* Form() const { return form_; }
     QWidget* Panel() const { return panel_; }
     T_DockSplitter* Splitter() const { return splitter_; }
@@ -130,6 +145,10 @@ private:
     void DockForm();
     void FloatForm(const vcl::TRect& bounds);
     int ClientHeight() const;
+    // The panel's top edge and width in global coordinates, also while it is hidden (where it
+    // would show: at the bottom of the area it shares with the pages).
+    QRect PanelTopEdge() const;
+    bool HandleDrag(QEvent* event);
 
     QPointer<QWidget> form_;
     QPointer<QWidget> panel_;
@@ -139,6 +158,12 @@ private:
     QSize undockedSize_{kDefaultFloatWidth, kDefaultFloatHeight};
     // Reparenting hides and shows the form: those are no hide of the user's.
     bool moving_ = false;
+    QPointer<QWidget> handle_;
+    QPointer<QRubberBand> preview_;
+    QPoint pressGlobal_;
+    QPoint grip_;
+    bool pressed_ = false;
+    bool dragging_ = false;
 };
 
 } // namespace orrelin
