@@ -80,35 +80,29 @@ TEST_F(MainMemoTest, TheMemoCommandShowsAndHidesTheDockedNotepad)
     EXPECT_FALSE(Panel(form)->isVisible());
 }
 
-TEST_F(MainMemoTest, TextTypedIntoTheNotepadIsThereAfterARestartWhenTheOptionKeepsIt)
+// Typed text is found again after a restart exactly when the option keeps the texts; without
+// it nothing is written and the notepad starts empty.
+class MainMemoKeepTest : public MainMemoTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(MainMemoKeepTest, TypedTextIsThereAfterARestartWhenTheOptionKeepsIt)
 {
-    SaveMemo(true);
+    const bool keep = GetParam();
+    SaveMemo(keep);
     Execute("acViewMemo");
     Settle();
     Typed(form, "kept between runs");
     ASSERT_TRUE(form.close());
-    EXPECT_TRUE(win::FileExists(Path("Orrelin.memo.1")));
+    EXPECT_EQ(win::FileExists(Path("Orrelin.memo.1")), keep);
 
     const std::unique_ptr<TfrmOrrelin> second = Restart();
-    EXPECT_EQ(second->Memo().GetActiveEditor()->Text(), "kept between runs");
+    EXPECT_EQ(second->Memo().GetActiveEditor()->Text(), keep ? "kept between runs" : "");
+    EXPECT_EQ(second->Memo().MemoBaseName, Path("Orrelin.memo"));
     // The notepad shows again as it was left: docked and visible.
     EXPECT_TRUE(second->MemoDock().GetDocked());
     EXPECT_TRUE(second->MemoDock().GetVisible());
 }
 
-TEST_F(MainMemoTest, WithoutTheOptionTheTextsAreNotSavedAndTheNotepadStartsEmpty)
-{
-    SaveMemo(false);
-    Execute("acViewMemo");
-    Settle();
-    Typed(form, "gone");
-    ASSERT_TRUE(form.close());
-    EXPECT_FALSE(win::FileExists(Path("Orrelin.memo.1")));
-
-    const std::unique_ptr<TfrmOrrelin> second = Restart();
-    EXPECT_EQ(second->Memo().GetActiveEditor()->Text(), "");
-    EXPECT_EQ(second->Memo().MemoBaseName, Path("Orrelin.memo"));
-}
+INSTANTIATE_TEST_SUITE_P(SaveMemo, MainMemoKeepTest, testing::Bool());
 
 TEST_F(MainMemoTest, FloatingAndDockingAgainKeepTheDockedHeightAndTheFloatingPlace)
 {

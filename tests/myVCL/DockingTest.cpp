@@ -14,7 +14,6 @@
 
 namespace {
 
-using orrelin::FitToWorkArea;
 using orrelin::FloatBounds;
 using orrelin::ShownPanelHeight;
 using orrelin::T_DockSplitter;
@@ -22,23 +21,6 @@ using orrelin::T_DockVert;
 using vcl::TRect;
 
 const TRect kWorkArea{0, 0, 1024, 740};
-
-TEST(DockGeometry, FitToWorkAreaMovesWithoutResizing)
-{
-    struct Case {
-        TRect rect;
-        TRect expected;
-    };
-    const Case cases[] = {
-        {{100, 100, 500, 300}, {100, 100, 500, 300}},     // inside: unchanged
-        {{900, 100, 1300, 300}, {624, 100, 1024, 300}},   // beyond the right edge
-        {{100, 700, 500, 900}, {100, 540, 500, 740}},     // below the bottom
-        {{-50, -20, 350, 180}, {0, 0, 400, 200}},         // left of and above the area
-        {{-100, 0, 1200, 200}, {0, 0, 1300, 200}},        // wider than the area: on its left edge
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(FitToWorkArea(c.rect, kWorkArea), c.expected) << c.rect.Left << "," << c.rect.Top;
-}
 
 TEST(DockGeometry, FloatBoundsCentresAnUnknownPositionAndPullsBackOneOffTheArea)
 {

@@ -1,5 +1,6 @@
 #include "myVCL/ui/Docking.h"
 
+#include "myVCL/SysUtils.h"
 #include "platform/vcl/Screen.h"
 
 #include <QApplication>
@@ -71,26 +72,6 @@ void T_DockSplitter::paintEvent(QPaintEvent*)
 
 // Geometry ----------------------------------------------------------------------------------------
 
-vcl::TRect FitToWorkArea(const vcl::TRect& rect, const vcl::TRect& workArea)
-{
-    vcl::TRect r = rect;
-    auto shift = [&r](int dx, int dy) {
-        r.Left += dx;
-        r.Right += dx;
-        r.Top += dy;
-        r.Bottom += dy;
-    };
-    if (r.Right > workArea.Right)
-        shift(workArea.Right - r.Right, 0);
-    if (r.Bottom > workArea.Bottom)
-        shift(0, workArea.Bottom - r.Bottom);
-    if (r.Left < workArea.Left)
-        shift(workArea.Left - r.Left, 0);
-    if (r.Top < workArea.Top)
-        shift(0, workArea.Top - r.Top);
-    return r;
-}
-
 vcl::TRect FloatBounds(vcl::TPoint floatPos, int width, int height, const vcl::TRect& workArea)
 {
     int x = floatPos.X;
@@ -148,7 +129,7 @@ void T_DockVert::Init(QWidget* form, QWidget* panel, bool visible, const vcl::TR
         const vcl::TRect workArea = vcl::Screen().WorkArea();
         // No stored rectangle (the first start): centred.
         const vcl::TRect bounds = floatRect.Width() > 0 && floatRect.Height() > 0 && (floatPos_.X >= 0 || floatPos_.Y >= 0)
-                                      ? FitToWorkArea(floatRect, workArea)
+                                      ? FitRectToArea(floatRect, workArea)
                                       : FloatBounds(floatPos_, undockedSize_.width(), undockedSize_.height(), workArea);
         FloatForm(bounds);
         SetState(dsFloat);
@@ -322,7 +303,7 @@ void T_DockVert::DropAt(QPoint global, QPoint grip)
         floatPos_ = {topLeft.x(), topLeft.y()};
         SetDocked(false);
     } else {
-        const vcl::TRect bounds = FitToWorkArea(vcl::Bounds(topLeft.x(), topLeft.y(), form_->width(), form_->height()),
+        const vcl::TRect bounds = FitRectToArea(vcl::Bounds(topLeft.x(), topLeft.y(), form_->width(), form_->height()),
                                                 vcl::Screen().WorkArea());
         form_->setGeometry(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
     }

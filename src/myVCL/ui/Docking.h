@@ -54,11 +54,6 @@ private:
     int pressAbove_ = 0;
 };
 
-// The rectangle `rect` moved (never resized) into `workArea`: left where its right edge is beyond
-// the area's right, up where its bottom is below, right where its left is before the area's left,
-// down where its top is above, in this order.
-vcl::TRect FitToWorkArea(const vcl::TRect& rect, const vcl::TRect& workArea);
-
 // Where a form of width x height floats from `floatPos`: pulled back so that it ends inside the
 // work area on the right and at the bottom; centred in the work area when no position is known
 // (both coordinates negative).
