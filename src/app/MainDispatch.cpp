@@ -80,6 +80,7 @@ void TfrmOrrelin::BindFamilies()
     BindKeyCommands();
     BindPropCommands();
     BindPopupCommands();
+    BindMemoCommands();
 }
 
 void TfrmOrrelin::LaterFamilyUpdate(vcl::TObject* sender)
@@ -183,9 +184,10 @@ void TfrmOrrelin::acFindUpdate(vcl::TObject* sender)
     vcl::TAction& action = AsAction(sender);
     const int ordinal = OrdinalOf(sender, F::Find);
     if (ordinal >= 0) {
-        // The notepad's text control, which disables these while it has the focus, comes with
-        // the notepad.
         UpdatePageAction(F::Find, action, ordinal);
+        // Typing in the notepad is no search in the notebook.
+        if (MemoHasFocus())
+            action.SetEnabled(false);
         return;
     }
     const TFindScope scope = ScopeOf(settings_->FindData.FindOptions);

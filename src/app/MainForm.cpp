@@ -89,6 +89,7 @@ TfrmOrrelin::TfrmOrrelin(std::string settingsFileName, QWidget* parent)
     auto* pagesLayout = new QVBoxLayout(pnlPages_);
     pagesLayout->setContentsMargins(0, 0, 0, 0);
     setCentralWidget(pnlPages_);
+    CreateMemoPanel();
     CreateStatusBar();
     resize(800, 600);
     // As designed: the smallest size the window can be dragged to; dropped files are taken
@@ -204,10 +205,12 @@ void TfrmOrrelin::FormCreate(const QStringList& arguments)
     // 9.
     CreateToolMenus();
     // 10. The keystroke recorder is made with the keystroke commands (BindKeyCommands).
-    // 11. The colour formats come with the colour-format bar; the notepad dock with the notepad.
+    // 11. The colour formats come with the colour-format bar; the notepad dock with the notepad
+    // (step 37).
     // 12. The macro host comes with macros.
     // 13. The tab groups and the tool commands are members of the window.
-    // 14. The node-title, notepad, input-assist and paste-position dialogs come with those dialogs.
+    // 14. The node-title, input-assist and paste-position dialogs come with those dialogs; the
+    // notepad is made with its dock once the settings are loaded (step 37).
     // 15.
     CreateEditorPopups();
     // 16. The recent lists of opening and the file tabs' list; their menus, and the history
@@ -253,7 +256,9 @@ void TfrmOrrelin::FormCreate(const QStringList& arguments)
         vcl::MessageDlg(e.what(), vcl::mtError, {vcl::mbOK});
     }
     // 34. Renumbering by category comes with key binding and customisation.
-    // 35. The colour formats, 36. the editor definitions and 37. the notepad dock come with them.
+    // 35. The colour formats and 36. the editor definitions come with them.
+    // 37.
+    InitMemo();
     // 38.
     if (!hotKeys_)
         SetGlobalHotKeys(win::CreateGlobalHotKey(QGuiApplication::platformName().toStdString()));

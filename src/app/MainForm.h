@@ -70,7 +70,10 @@ class T_TaskTray;
 class T_ToolButtonEx;
 class T_TreeNode;
 class TfraPage;
+class T_DockSplitter;
+class T_DockVert;
 class TfrmDropSelect;
+class TfrmMemo;
 class TfrmExport;
 class TfrmExportProgress;
 class TfrmFindPageEx;
@@ -385,8 +388,18 @@ public:
     // The keystroke recorder of the window; the keystroke commands drive it.
     TKeyMacro& KeyMacro() const { return *keyMacro_; }
 
-    // Node list, history and pseudo-macros (MainListMove.cpp) ------------------------------------
-    // The list button's drop-down of extractions; it takes its checks and icon names as it opens.
+    // The notepad and its dock (MainMemo.cpp) ------------------------------------------------------
+    TfrmMemo& Memo() const { return *frmMemo_; }
+    T_DockVert& MemoDock() const { return *memoDock_; }
+    // 0 hide the dock panel, 1 show it (no taller than the window leaves room for), 2 collapse
+    // it, 3 restore its height and show it.
+    void LayoutMemoPanel(int mode);
+    // The notepad's dock-toggle: docked <-> floating.
+    void MemoDockToggle();
+    // The dock state into the settings (shut-down).
+    void SaveMemoDockState();
+    // The keyboard focus is in the notepad's text.
+    bool MemoHasFocus() const;
 
     // The node search (MainFindPage.cpp) ---------------------------------------------------------
     // The node search over the active notebook; its matches fill the notebook's node list. Esc
@@ -687,6 +700,21 @@ private:
     QPointer<T_NoteSheet> deactivatedSheet_;
     const T_TreeNode* deactivatedNode_ = nullptr;
     bool deactivatedReadOnly_ = false;
+
+    // The notepad (MainMemo.cpp): its panel in the design, the notepad with its dock from the
+    // settings, its texts at exit, its tab count from the options and its view commands.
+    void CreateMemoPanel();
+    void InitMemo();
+    void SaveMemoTexts();
+    void ApplyMemoCount();
+    void BindMemoCommands();
+    void FocusMemo();
+    TfrmMemo* frmMemo_ = nullptr;  // a child of the window
+    T_DockVert* memoDock_ = nullptr;  // a child of the window
+    QWidget* pnlMemo_ = nullptr;
+    T_DockSplitter* splMemo_ = nullptr;
+    // Whether the tree had the focus when the focus moved into the notepad.
+    bool memoFromTree_ = false;
 
     // Customisation (MainCustom.cpp).
     void BindCustomCommands();

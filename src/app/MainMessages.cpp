@@ -237,10 +237,9 @@ bool TfrmOrrelin::FormKeyPress(const QKeyEvent& key)
         return false;
     const auto* tree = qobject_cast<vcl::TTreeView*>(focusWidget());
     const bool treeFocused = tree && !tree->IsEditing();
-    if (!sheet->GetFlag(T_NoteSheet::kFlagReadOnly) && !treeFocused)
+    if ((!sheet->GetFlag(T_NoteSheet::kFlagReadOnly) && !treeFocused) || MemoHasFocus())
         return false;
-    // The docked notepad, once it exists, keeps its blanks; the browser pane, once it exists,
-    // pages itself here instead of the editor.
+    // The browser pane, once it exists, pages itself here instead of the editor.
     auto* view = qobject_cast<QAbstractScrollArea*>(sheet->GetEditorControl());
     if (!view)
         return false;

@@ -64,6 +64,7 @@ void TfrmOrrelin::ApplyOptions()
     ApplyAttachAndDateSettings();
     pages_->SetSysOptions(options);
     pages_->ApplyViewSettings();
+    ApplyMemoCount();
 
     for (int list = 0; list < kRecentListCount; ++list)
         SetRecentMaxLength(static_cast<TRecentList>(list), settings.MruMaxCaptionLen);

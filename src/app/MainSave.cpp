@@ -381,13 +381,13 @@ void TfrmOrrelin::FormCloseQuery(bool& canClose)
         } catch (...) {
         }
     }
-    // The notepad's texts (eSYS_SAVEMEMO) are saved with the notepad.
+    SaveMemoTexts();
 
     // A store that was never loaded holds only defaults: writing it would wipe the user's file.
     if (settingsLoaded_) {
         try {
-            // The notepad's dock state, the node-title dialog and the result list store their
-            // states with them.
+            SaveMemoDockState();
+            // The node-title dialog and the result list store their states with them.
             if (frmFindPageEx_)
                 frmFindPageEx_->GetData(settings_->FindPageData);
             StorePopupSettings();

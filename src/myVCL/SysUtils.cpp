@@ -15,7 +15,11 @@ vcl::TRect ScreenArea()
 
 vcl::TRect FitRectToScreen(const vcl::TRect& rect)
 {
-    const vcl::TRect area = ScreenArea();
+    return FitRectToArea(rect, ScreenArea());
+}
+
+vcl::TRect FitRectToArea(const vcl::TRect& rect, const vcl::TRect& area)
+{
     vcl::TRect r = rect;
     auto shift = [&r](int dx, int dy) {
         r.Left += dx;

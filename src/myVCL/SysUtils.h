@@ -16,6 +16,8 @@ vcl::TRect ScreenArea();
 // out on the right or at the bottom, then pushed right and down where it sticks out on the left
 // or at the top, so a rectangle larger than the area ends on the area's left and top edges.
 vcl::TRect FitRectToScreen(const vcl::TRect& rect);
+// The same into any `area` (a work area, say).
+vcl::TRect FitRectToArea(const vcl::TRect& rect, const vcl::TRect& area);
 
 // The top-left corner of a width x height box centred over `over` (the screen area when none),
 // then kept inside the screen area: a box centred over a window that lies partly off the screen
