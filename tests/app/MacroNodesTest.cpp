@@ -422,6 +422,12 @@ TEST_F(MacroNodesTest, ColoursExtensionsReadOnlyAndAttachments)
 
     EXPECT_EQ(Run("SetNodeExt(2, 'html'); SetNodeExt(1, 'txt');"), "");
     EXPECT_EQ(Str("GetNodeExt(2) + '|' + GetNodeExt(1)"), "html|");
+    // The object works on the node of the active tab; a value equal but for case changes nothing.
+    Select(2);
+    EXPECT_EQ(Run("NodeExt := 'HTML';"), "");
+    EXPECT_EQ(Node(2)->Ext, "html");
+    EXPECT_EQ(Run("NodeExt := 'md';"), "");
+    EXPECT_EQ(Str("NodeExt"), "md");
 
     Select(2);
     EXPECT_EQ(Run("NodeReadOnly := 1;"), "");
