@@ -235,12 +235,8 @@ namespace {
 // A date text read as the variant conversion reads it: a date, a time or both.
 std::optional<vcl::TDateTime> ReadDate(const std::string& text) { return vcl::TryStrToDateTime(text); }
 
-vcl::TDateTime DateArg(T_MacroCall& call, int i)
-{
-    if (const auto value = ReadDate(call.Str(i)))
-        return *value;
-    throw EMacroArgument("'"_sj + call.Str(i) + "' は日付ではありません。"_sj);
-}
+// The same where an unreadable text fails the routine.
+vcl::TDateTime DateArg(T_MacroCall& call, int i) { return vcl::StrToDateTime(call.Str(i)); }
 
 int64_t DatePart(T_MacroCall& call, int vcl::TDateParts::*part)
 {
