@@ -157,19 +157,11 @@ TEST(MacroText, SplitDelimitedText)
     }
 }
 
-TEST(MacroText, CharactersAreNeverSplit)
+TEST(MacroText, LastCharAndByteTypeSeeWholeCharacters)
 {
-    // "ア" is 0x83 0x41 and "ソ" 0x83 0x5C: their second bytes are "A" and "\".
+    // "ア" is 0x83 0x41 and "ソ" 0x83 0x5C.
     const std::string a = Sj("ア");
     const std::string so = Sj("ソ");
-    EXPECT_EQ(ReplaceAll(a + "a", "a", "x", true), a + "x");
-    EXPECT_EQ(ReplaceAll("AbAB", "ab", "-", true), "--");
-    EXPECT_EQ(ReplaceAll("AbAB", "ab", "-", false), "AbAB");
-    EXPECT_EQ(ReplaceAll("abc", "", "-", false), "abc");
-    EXPECT_EQ(QuoteText(so + "\\", '\\'), "\\" + so + "\\\\\\");
-    EXPECT_EQ(DequoteText("\\" + so + "\\\\x\\rest", '\\'), so + "\\x");
-    EXPECT_EQ(DequoteText("'it''s", '\''), "it's");
-    EXPECT_EQ(DequoteText("plain'", '\''), "plain'");
     EXPECT_EQ(LastCharOf("x" + so), so);
     EXPECT_EQ(LastCharOf(so + "x"), "x");
     EXPECT_EQ(LastCharOf(a + a), a);

@@ -8,6 +8,7 @@
 #include "platform/vcl/FileNames.h"
 #include "platform/vcl/Format.h"
 #include "platform/vcl/IniFiles.h"
+#include "platform/vcl/StrUtils.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Files.h"
@@ -62,7 +63,7 @@ void RegisterMacroStringFamily(T_MacroVocabulary& v)
     v.Proc("procedure DeleteTextList(Index: Integer);", kNone,
            [](T_MacroCall& call) { call.Host.TextList.Delete(call.Int(0)); });
     v.StrFunc("function DequotedStr(Text: String; Quote: String): String;", kNone,
-              [](T_MacroCall& call) { return DequoteText(call.Str(0), QuoteOf(call, 1)); });
+              [](T_MacroCall& call) { return vcl::AnsiDequotedStr(call.Str(0), QuoteOf(call, 1)); });
     v.StrFunc("function ExcludeTrailingPathDelimiter(S: String): String;", kNone, [](T_MacroCall& call) {
         std::string path = call.Str(0);
         if (!path.empty() && path.back() == '/')
@@ -106,11 +107,11 @@ void RegisterMacroStringFamily(T_MacroVocabulary& v)
     v.StrFunc("function MergeStrEx(Text, LeadStr, FollowStr: String): String;", kNone,
               [](T_MacroCall& call) { return MergeStrEx(call.Str(0), call.Str(1), call.Str(2)); });
     v.StrFunc("function QuotedStr(Text: String; Quote: String): String;", kNone,
-              [](T_MacroCall& call) { return QuoteText(call.Str(0), QuoteOf(call, 1)); });
+              [](T_MacroCall& call) { return vcl::AnsiQuotedStr(call.Str(0), QuoteOf(call, 1)); });
     v.StrFunc("function ReplaceStr(Text, Old, New: String): String;", kNone,
-              [](T_MacroCall& call) { return ReplaceAll(call.Str(0), call.Str(1), call.Str(2), false); });
+              [](T_MacroCall& call) { return vcl::StringReplace(call.Str(0), call.Str(1), call.Str(2), false); });
     v.StrFunc("function ReplaceText(Text, Old, New: String): String;", kNone,
-              [](T_MacroCall& call) { return ReplaceAll(call.Str(0), call.Str(1), call.Str(2), true); });
+              [](T_MacroCall& call) { return vcl::StringReplace(call.Str(0), call.Str(1), call.Str(2), true); });
     v.Proc("procedure SortTextList;", TMacroGroup::Writable, [](T_MacroCall& call) { call.Host.TextList.Sort(); });
     v.Proc("procedure SortTextListEx(Mode: Integer);", TMacroGroup::Writable, [](T_MacroCall& call) {
         vcl::TStringList& list = call.Host.TextList;

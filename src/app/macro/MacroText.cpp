@@ -218,66 +218,6 @@ std::string LastCharOf(std::string_view text)
     return std::string(text.substr(leads % 2 == 1 ? last - 1 : last));
 }
 
-std::string QuoteText(std::string_view text, char quote)
-{
-    std::string out(1, quote);
-    for (size_t i = 0; i < text.size();) {
-        const size_t length = win::CharLengthAt(text, i);
-        if (length == 1 && text[i] == quote)
-            out += quote;
-        out.append(text.substr(i, length));
-        i += length;
-    }
-    out += quote;
-    return out;
-}
-
-std::string DequoteText(std::string_view text, char quote)
-{
-    if (text.empty() || text[0] != quote)
-        return std::string(text);
-    std::string out;
-    for (size_t i = 1; i < text.size();) {
-        const size_t length = win::CharLengthAt(text, i);
-        if (length == 1 && text[i] == quote) {
-            if (i + 1 < text.size() && text[i + 1] == quote) {
-                out += quote;
-                i += 2;
-                continue;
-            }
-            break;
-        }
-        out.append(text.substr(i, length));
-        i += length;
-    }
-    return out;
-}
-
-std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to, bool ignoreCase)
-{
-    if (from.empty())
-        return std::string(text);
-    // Folding keeps every byte where it is, so positions in the folded texts are positions in
-    // the text.
-    const std::string foldedText = ignoreCase ? vcl::AnsiUpperCase(text) : std::string();
-    const std::string foldedFrom = ignoreCase ? vcl::AnsiUpperCase(from) : std::string();
-    const std::string_view hay = ignoreCase ? std::string_view(foldedText) : text;
-    const std::string_view needle = ignoreCase ? std::string_view(foldedFrom) : from;
-    std::string out;
-    size_t i = 0;
-    while (i < text.size()) {
-        if (hay.compare(i, needle.size(), needle) == 0) {
-            out.append(to);
-            i += needle.size();
-            continue;
-        }
-        const size_t length = win::CharLengthAt(text, i);
-        out.append(text.substr(i, length));
-        i += length;
-    }
-    return out;
-}
-
 void SplitDelimitedText(vcl::TStringList& list, std::string_view text, std::string_view delimiter)
 {
     const char d = delimiter.empty() || win::IsDBCSLeadByte(delimiter[0]) ? ',' : delimiter[0];

@@ -18,16 +18,6 @@ int MacroByteType(std::string_view text, int64_t index);
 // The last character of `text`; empty for an empty text.
 std::string LastCharOf(std::string_view text);
 
-// `text` enclosed in `quote`, a quote inside doubled.
-std::string QuoteText(std::string_view text, char quote);
-// When `text` begins with `quote`: the text up to the next single quote (or to the end), doubled
-// quotes made single; otherwise `text` as it is.
-std::string DequoteText(std::string_view text, char quote);
-
-// Every occurrence of `from` replaced by `to`, matched on character boundaries; `ignoreCase`
-// folds the letters as AnsiUpperCase does. An empty `from` leaves the text as it is.
-std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to, bool ignoreCase);
-
 // The items of `text` split at `delimiter` by the delimited-text rules of the string list: blanks
 // and control characters also separate, double quotes group, and a delimiter at the very end
 // adds an empty item. A delimiter that is empty or begins with a double-byte character is ",".
