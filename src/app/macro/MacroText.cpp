@@ -6,7 +6,6 @@
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
 
-#include <cctype>
 #include <functional>
 #include <vector>
 
@@ -50,7 +49,11 @@ std::string_view WithoutLeadingBlanks(std::string_view text)
     return text;
 }
 
-bool IsWordByte(unsigned char b) { return std::isalnum(b) || b == '_'; }
+// An ASCII letter or digit, or "_", whatever the C library's locale.
+bool IsWordByte(unsigned char b)
+{
+    return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == '_';
+}
 
 // One line of WrapText. Positions are 1-based as the rules speak of them; `kind[i]` is the
 // MacroByteType of byte i + 1 of the line. Every piece starts on a character boundary.

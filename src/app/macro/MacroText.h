@@ -24,9 +24,10 @@ std::string LastCharOf(std::string_view text);
 void SplitDelimitedText(vcl::TStringList& list, std::string_view text, std::string_view delimiter);
 
 // Every line of `text` wrapped to `wrapByte` bytes (at least 8): a character of `leadStr` (an
-// opening bracket) never ends a line, one of `followStr` (a closing mark) never begins one; in
-// word mode a run of letters, digits and "_" moves to the next line whole. The pieces are joined
-// with CR LF.
+// opening bracket) moves to the next line, one of `followStr` (a closing mark) stays on this one
+// while a character is left for the next; in word mode a run of ASCII letters, digits and "_"
+// moves to the next line whole, and one that starts the piece and reaches the width is cut after
+// its first byte. Every piece takes at least one whole character. Pieces are joined with CR LF.
 std::string WrapText(std::string_view text, int wrapByte, bool wordWrap, std::string_view leadStr,
                      std::string_view followStr);
 
