@@ -5,6 +5,7 @@
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Format.h"
 #include "platform/vcl/ImgList.h"
+#include "platform/vcl/StrUtils.h"
 #include "platform/vcl/TreeNodes.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Files.h"
@@ -75,33 +76,14 @@ std::string FolderStartXml(const std::string& title)
 
 constexpr std::string_view kFolderEndXml = "</node>\r\n\r\n";
 
-// Every `from` in `text` replaced by the single character `to`, stepping over double-byte
-// characters so that a trail byte never starts a match.
-std::string ReplaceAll(std::string_view text, std::string_view from, char to)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
-        if (text.substr(i).starts_with(from)) {
-            out += to;
-            i += from.size();
-            continue;
-        }
-        const size_t length = win::CharLengthAt(text, i);
-        out.append(text.substr(i, length));
-        i += length;
-    }
-    return out;
-}
-
 } // namespace
 
 std::string FavoUnescape(std::string_view text)
 {
-    std::string out = ReplaceAll(text, "&quot;", '"');
-    out = ReplaceAll(out, "&lt;", '<');
-    out = ReplaceAll(out, "&gt;", '>');
-    return ReplaceAll(out, "&amp;", '&');
+    std::string out = vcl::StringReplace(text, "&quot;", "\"");
+    out = vcl::StringReplace(out, "&lt;", "<");
+    out = vcl::StringReplace(out, "&gt;", ">");
+    return vcl::StringReplace(out, "&amp;", "&");
 }
 
 std::string T_FavoDoc::GetXml() const

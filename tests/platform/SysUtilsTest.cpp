@@ -1,3 +1,4 @@
+#include "platform/vcl/StrUtils.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
 
@@ -44,6 +45,45 @@ TEST(SysUtils, TrimFamily)
     EXPECT_EQ(vcl::TrimRight("  a "), "  a");
     EXPECT_EQ(vcl::Trim("　a　"_sj), "　a　"_sj);  // the full-width space is text
     EXPECT_EQ(vcl::Trim(""), "");
+}
+
+TEST(SysUtils, QuotingNeverTakesASecondByteForAQuote)
+{
+    // "ソ" is 0x83 0x5C: its second byte is a backslash.
+    const std::string so = "ソ"_sj;
+    EXPECT_EQ(vcl::AnsiQuotedStr(so + "\\", '\\'), "\\" + so + "\\\\\\");
+    EXPECT_EQ(vcl::AnsiDequotedStr("\\" + so + "\\\\x\\rest", '\\'), so + "\\x");
+    EXPECT_EQ(vcl::AnsiDequotedStr("'it''s", '\''), "it's");
+    EXPECT_EQ(vcl::AnsiDequotedStr("'open", '\''), "open");
+    EXPECT_EQ(vcl::AnsiDequotedStr("plain'", '\''), "plain'");
+    EXPECT_EQ(vcl::AnsiDequotedStr("", '\''), "");
+    size_t at = 3;
+    EXPECT_EQ(vcl::AnsiExtractQuotedStr("ab,\"c\"\"d\",e", at, '"'), "c\"d");
+    EXPECT_EQ(at, 9u);
+}
+
+TEST(SysUtils, StringReplaceMatchesWholeCharacters)
+{
+    struct Case {
+        std::string text, from, to;
+        bool ignoreCase;
+        std::string expected;
+    };
+    // "ア" is 0x83 0x41: its second byte is "A".
+    const std::string a = "ア"_sj;
+    const Case cases[] = {
+        {"aAa", "a", "b", false, "bAb"},
+        {"aAa", "a", "b", true, "bbb"},
+        {a + "a", "a", "x", true, a + "x"},
+        {a + "A", "A", "x", false, a + "x"},
+        {"ａＢ"_sj, "ab"_sj, "-", true, "ａＢ"_sj},
+        {"ａＢ"_sj, "ＡＢ"_sj, "-", true, "-"},
+        {"&amp;lt;", "&amp;", "&", false, "&lt;"},
+        {"abc", "", "-", false, "abc"},
+        {"", "a", "-", false, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(vcl::StringReplace(c.text, c.from, c.to, c.ignoreCase), c.expected) << c.text << " " << c.from;
 }
 
 TEST(SysUtils, Comparisons)

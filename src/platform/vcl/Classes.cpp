@@ -1,5 +1,6 @@
 #include "platform/vcl/Classes.h"
 
+#include "platform/vcl/StrUtils.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Files.h"
 
@@ -41,43 +42,6 @@ bool NeedsQuotes(std::string_view s, char delimiter, char quote)
     return false;
 }
 
-std::string Quoted(std::string_view s, char quote)
-{
-    std::string out(1, quote);
-    for (size_t i = 0; i < s.size();) {
-        const size_t length = CharLength(s, i);
-        if (length == 1 && s[i] == quote)
-            out += quote;
-        out.append(s.substr(i, length));
-        i += length;
-    }
-    out += quote;
-    return out;
-}
-
-// Reads the quoted item starting at `i`; doubled quotes stand for one. Without a closing quote
-// the item runs to the end of the text.
-std::string ExtractQuoted(std::string_view text, size_t& i, char quote)
-{
-    std::string item;
-    ++i;
-    while (i < text.size()) {
-        const size_t length = CharLength(text, i);
-        if (length == 1 && text[i] == quote) {
-            if (i + 1 < text.size() && text[i + 1] == quote) {
-                item += quote;
-                i += 2;
-                continue;
-            }
-            ++i;
-            return item;
-        }
-        item.append(text.substr(i, length));
-        i += length;
-    }
-    return item;
-}
-
 void SkipBlanks(std::string_view text, size_t& i)
 {
     while (i < text.size() && IsBlankOrControl(text[i]))
@@ -94,7 +58,7 @@ std::string JoinDelimited(const TStringList& list, char delimiter, char quote)
             out += delimiter;
         const std::string& s = list[i];
         if (NeedsQuotes(s, delimiter, quote))
-            out += Quoted(s, quote);
+            out += AnsiQuotedStr(s, quote);
         else
             out += s;
     }
@@ -110,7 +74,7 @@ void SplitDelimited(TStringList& list, std::string_view text, char delimiter, ch
     while (i < text.size()) {
         std::string item;
         if (text[i] == quote) {
-            item = ExtractQuoted(text, i, quote);
+            item = AnsiExtractQuotedStr(text, i, quote);
         } else {
             const size_t start = i;
             while (i < text.size() && !IsBlankOrControl(text[i]) && text[i] != delimiter)

@@ -1,0 +1,90 @@
+// The macro host's dialogs: folder and file pickers, the input prompt and the message box, each
+// modal over the main window and shown through the prompter.
+#include "app/macro/Macro.h"
+
+#include "app/MainForm.h"
+#include "myVCL/ui/InputQueryEx.h"
+#include "pages/PageEditCommands.h"
+#include "platform/vcl/Prompter.h"
+#include "platform/win/Codepage932.h"
+#include "platform/win/Files.h"
+#include "storage/ui/FileDlg.h"
+
+#include <algorithm>
+
+namespace orrelin {
+
+using namespace win::literals;
+
+namespace {
+
+constexpr TMacroGroup kNone = TMacroGroup::None;
+
+std::string BrowseFolder(T_Macro& host, const std::string& path, const std::string& title)
+{
+    T_LinkPathDialog dialog(&host.Window(), T_LinkPathDialog::kFolder, path);
+    dialog.Dialog().setWindowTitle(win::SjisToQString(title));
+    return vcl::RunModal(dialog) == vcl::mrOk ? dialog.Path() : std::string();
+}
+
+std::string InputQuery(T_Macro& host, const std::string& caption, const std::string& title, const std::string& text)
+{
+    TfrmInputQueryEx dialog(&host.Window());
+    dialog.SetCaption(caption);
+    dialog.SetValue(0, title);
+    dialog.SetValue(1, text);
+    dialog.SetInputWidth(std::max(24, static_cast<int>(text.size()) + 2));
+    return vcl::RunModal(dialog) == vcl::mrOk ? dialog.GetValue(1) : std::string();
+}
+
+// The open dialog in the folder `path`: the chosen file must exist.
+std::string OpenFile(T_Macro& host, const std::string& path, const std::string& filter)
+{
+    T_OpenDialog dialog(&host.Window());
+    dialog.OldStyle = true;
+    dialog.InitialDir = path;
+    dialog.Filter = filter;
+    return dialog.Execute() ? dialog.FileName : std::string();
+}
+
+// The save dialog in the folder `path`: it asks before a file is replaced, and a file nobody may
+// write (read-only) is refused with a message and the dialog shown again.
+std::string SaveFile(T_Macro& host, const std::string& path, const std::string& filter)
+{
+    T_SaveDialog dialog(&host.Window());
+    dialog.OldStyle = true;
+    dialog.OverwritePrompt = true;
+    dialog.InitialDir = path;
+    dialog.Filter = filter;
+    while (dialog.Execute()) {
+        const auto file = win::GetFileInfo(dialog.FileName);
+        if (!file || !file->readOnly)
+            return dialog.FileName;
+        vcl::MessageDlg(dialog.FileName + "\r\nこのファイルは読み取り専用です。\r\n別のファイル名を指定してください。"_sj,
+                        vcl::mtWarning, vcl::TMsgDlgButtons{vcl::mbOK});
+        dialog.InitialDir.clear();
+    }
+    return {};
+}
+
+} // namespace
+
+void RegisterMacroDialogFamily(T_MacroVocabulary& v)
+{
+    v.StrFunc("function BrowseFolder(Path: String; Title: String): String;", kNone,
+              [](T_MacroCall& call) { return BrowseFolder(call.Host, call.Str(0), call.Str(1)); });
+    v.StrFunc("function InputQuery(Caption, Title, Default: String): String;", kNone,
+              [](T_MacroCall& call) { return InputQuery(call.Host, call.Str(0), call.Str(1), call.Str(2)); });
+    v.StrFunc("function OpenDialog(Path: String): String;", kNone,
+              [](T_MacroCall& call) { return OpenFile(call.Host, call.Str(0), {}); });
+    v.StrFunc("function OpenDialog2(Path: String; Filter: String): String;", kNone,
+              [](T_MacroCall& call) { return OpenFile(call.Host, call.Str(0), call.Str(1)); });
+    v.StrFunc("function SaveDialog(Path: String): String;", kNone,
+              [](T_MacroCall& call) { return SaveFile(call.Host, call.Str(0), {}); });
+    v.StrFunc("function SaveDialog2(Path: String; Filter: String): String;", kNone,
+              [](T_MacroCall& call) { return SaveFile(call.Host, call.Str(0), call.Str(1)); });
+    v.Proc("procedure ShowMessage(Msg: String);", kNone,
+           [](T_MacroCall& call) { vcl::MessageDlg(call.Str(0), vcl::mtCustom, vcl::TMsgDlgButtons{vcl::mbOK}); });
+}
+
+} // namespace orrelin
