@@ -297,6 +297,18 @@ TEST_F(MacroHostTest, ASecondRunWhileOneRunsIsRefused)
     EXPECT_TRUE(prompter.Asked().empty());
 }
 
+TEST_F(MacroHostTest, ClosingTheWindowStopsTheScript)
+{
+    OpenBook();
+    Host().OnStatus = [this](const std::string&) { form.hide(); };
+    Host().Run("StatusMsg('x'); AddLine('after the close')");
+    EXPECT_EQ(Text(), "alpha\r\nbeta\r\ngamma");
+    // The next run is not affected.
+    form.show();
+    EXPECT_EQ(Run("AddLine('later')"), "");
+    EXPECT_EQ(Text(), "alpha\r\nbeta\r\ngamma\r\nlater");
+}
+
 TEST_F(MacroHostTest, LineRoutinesOnPlainAndRichNodes)
 {
     OpenBook();

@@ -147,10 +147,15 @@ const T_MacroVocabulary::R_Object* T_MacroVocabulary::Object(const std::string& 
 // The Esc key ----------------------------------------------------------------------------------------
 
 // Follows the Esc key's state from the key events the application delivers; the interpreter
-// lets events through at every statement list, so a held key is seen during a run.
+// lets events through at every statement list, so a held key is seen during a run. It also sees
+// the main window being closed: `onClosed` then stops the running script, which would otherwise
+// go on changing notebooks behind a window that has saved them and gone.
 class T_Macro::EscapeWatch : public QObject {
 public:
-    EscapeWatch() { qApp->installEventFilter(this); }
+    EscapeWatch(QObject* window, std::function<void()> onClosed) : window_(window), onClosed_(std::move(onClosed))
+    {
+        qApp->installEventFilter(this);
+    }
     ~EscapeWatch() override { qApp->removeEventFilter(this); }
     bool Down() const { return down_; }
     void Forget() { down_ = false; }
@@ -164,19 +169,28 @@ protected:
                 down_ = event->type() == QEvent::KeyPress;
         } else if (event->type() == QEvent::ApplicationDeactivate) {
             down_ = false;
+        } else if (watched == window_ && event->type() == QEvent::Hide && !event->spontaneous()) {
+            // Hidden by the program (closed), not minimised by the user.
+            onClosed_();
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    QObject* window_;
+    std::function<void()> onClosed_;
     bool down_ = false;
 };
 
 // T_Macro ---------------------------------------------------------------------------------------------
 
 T_Macro::T_Macro(TfrmOrrelin& window)
-    : window_(window), interpreter_(std::make_unique<TPoorPascal>()), escape_(std::make_unique<EscapeWatch>())
+    : window_(window), interpreter_(std::make_unique<TPoorPascal>())
 {
+    escape_ = std::make_unique<EscapeWatch>(&window, [this] {
+        if (running_)
+            interpreter_->Stop();
+    });
     TPoorPascal& pp = *interpreter_;
     pp.Define().Add("ORRELIN3");
     pp.ErrorProc = [this](int errorCd, std::string& message) { message = ErrorMessage(errorCd); };
