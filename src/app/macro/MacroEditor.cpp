@@ -24,6 +24,7 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <limits>
 #include <set>
 
 #ifndef ORRELIN_VERSION
@@ -218,7 +219,8 @@ void RegisterMacroEditorFamily(T_MacroVocabulary& v)
                 {G::Notebook, [](T_MacroCall& c, int64_t& value) {
                      T_NoteSheet& sheet = Sheet(c.Host);
                      if (!IsRich(sheet))
-                         sheet.PlainEditor().SetWrapByte(static_cast<int>(std::clamp<int64_t>(value, 0, 10000)));
+                         sheet.PlainEditor().SetWrapByte(
+                             static_cast<int>(std::clamp<int64_t>(value, 0, std::numeric_limits<int>::max())));
                  }});
 
     v.Proc("procedure AddLine(Text: String);", G::Writable, [](T_MacroCall& c) {
