@@ -5,6 +5,7 @@
 #include "app/MainToolCommands.h"
 
 #include "app/ToolRun.h"
+#include "app/macro/Macro.h"
 #include "automation/ExecDos.h"
 #include "dialogs/ToolCmd.h"
 #include "dialogs/ToolCmdExec.h"
@@ -56,11 +57,15 @@ std::string ResolveProgram(const std::string& exec)
 
 void ShowError(const std::string& text) { vcl::MessageDlg(text, vcl::mtError, {vcl::mbOK}); }
 
+// The window's macro host: its StatusMsg texts go to the status bar.
+std::unique_ptr<T_MacroRunner> MakeMacroHost(TfrmOrrelin& window)
+{
+    auto host = std::make_unique<T_Macro>(window);
+    host->OnStatus = [&window](const std::string& text) { window.SetStatusText(-1, text); };
+    return host;
+}
+
 } // namespace
-
-std::string MacroUnavailableText() { return "このプログラムではマクロを実行できません。"_sj; }
-
-void T_NoMacroRunner::Run(const std::string&, const std::string&) { throw vcl::Exception(MacroUnavailableText()); }
 
 vcl::TMenuItem* FindToolCmdItem(vcl::TMenuItem& root)
 {
@@ -81,6 +86,7 @@ vcl::TMenuItem* FindToolCmdItem(vcl::TMenuItem& root)
 void TfrmOrrelin::BindToolCommands()
 {
     tools_ = std::make_unique<T_MainTools>();
+    tools_->Runner = MakeMacroHost(*this);
     auto bind = [this](const char* name, vcl::TNotifyEvent execute, vcl::TNotifyEvent update) {
         vcl::TAction& action = (*actions_)[name];
         action.OnExecute = std::move(execute);
@@ -189,7 +195,7 @@ void TfrmOrrelin::ClearToolPopups()
 
 void TfrmOrrelin::SetMacroRunner(std::unique_ptr<T_MacroRunner> runner)
 {
-    tools_->Runner = runner ? std::move(runner) : std::make_unique<T_NoMacroRunner>();
+    tools_->Runner = runner ? std::move(runner) : MakeMacroHost(*this);
 }
 
 // Tool menus --------------------------------------------------------------------------------------

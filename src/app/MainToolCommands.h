@@ -19,16 +19,6 @@ public:
     virtual void Run(const std::string& fileName, const std::string& text) = 0;
 };
 
-// The runner while the program has no macro host: every run reports that macros are not
-// available.
-class T_NoMacroRunner : public T_MacroRunner {
-public:
-    void Run(const std::string& fileName, const std::string& text) override;
-};
-
-// The message of T_NoMacroRunner.
-std::string MacroUnavailableText();
-
 struct T_MainTools {
     static constexpr int kToolImage = 117;
     static constexpr int kMacroImage = 119;
@@ -48,7 +38,9 @@ struct T_MainTools {
     vcl::TPopupMenu pmnMacro;
     // Slot 1 to 24: the macro file of F1..F12 and Shift+F1..F12 (F13..F24); slot 0 unused.
     std::array<std::string, kMacroKeySlots + 1> MacroKeyFiles;
-    std::unique_ptr<T_MacroRunner> Runner = std::make_unique<T_NoMacroRunner>();
+    // The macro host (T_Macro), made when the window binds its tool commands; tests put in runners
+    // of their own.
+    std::unique_ptr<T_MacroRunner> Runner;
     // A tool or a macro is running: no second one starts meanwhile.
     bool Running = false;
 };

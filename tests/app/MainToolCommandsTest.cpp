@@ -149,11 +149,11 @@ protected:
         return QDir(QString::fromStdString(form.Pages()->GetTempFolder(true))).entryList({"CMD*"}, QDir::Files).size();
     }
     std::string Text(T_NoteSheet& sheet) { return sheet.GetEditor()->Text(); }
-    void MakeMacro(const std::string& relative)
+    void MakeMacro(const std::string& relative, const std::string& script = "begin end.")
     {
         const std::filesystem::path path = std::filesystem::path(form.MacroFolder()) / relative;
         std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path) << "begin end.";
+        std::ofstream(path) << script;
     }
 };
 
@@ -369,9 +369,10 @@ TEST_F(MainToolCommandsTest, MacroMenusAndKeySlotsFromTheMacroFolder)
     EXPECT_EQ(form.Tools().pmnMacro.Items().Items(0)->Count(), 1);
 }
 
-TEST_F(MainToolCommandsTest, MacroFilesAskUnlessQpaAndReportTheMissingHost)
+TEST_F(MainToolCommandsTest, MacroFilesAskUnlessQpaAndRunInTheHost)
 {
-    MakeMacro("ask.PPA");
+    MakeMacro("ask.PPA", "begin AddLine('added'); end.");
+    MakeMacro("bad.QPA", "begin AddLine(GetLine(9)); end.");
     MakeMacro("F13 quick.QPA");
     const std::string folder = form.MacroFolder() + "/";
     form.RunMacroFile(folder + "ask.PPA");
@@ -380,8 +381,13 @@ TEST_F(MainToolCommandsTest, MacroFilesAskUnlessQpaAndReportTheMissingHost)
     ShowNode("P");
     prompter.Answer(vcl::mrNo, "マクロ \"ask\" を実行しますか？"_sj);
     form.RunMacroFile(folder + "ask.PPA");
-    prompter.Answer(vcl::mrYes, "マクロ \"ask\" を実行しますか？"_sj).Answer(vcl::mrOk, MacroUnavailableText());
+    EXPECT_EQ(Text(*form.ActiveNoteSheet()), "alpha beta\r\n");
+    prompter.Answer(vcl::mrYes, "マクロ \"ask\" を実行しますか？"_sj);
     form.RunMacroFile(folder + "ask.PPA");
+    EXPECT_EQ(Text(*form.ActiveNoteSheet()), "alpha beta\r\nadded");
+    // A failing script: its message, the window back to normal.
+    prompter.Answer(vcl::mrOk, "引数異常(GETLINE)\r\nLine=9"_sj);
+    form.RunMacroFile(folder + "bad.QPA");
     EXPECT_EQ(form.CaptionMode, TfrmOrrelin::kCaptionNormal);
     EXPECT_EQ(form.SimpleText(), "");
     prompter.Answer(vcl::mrOk, "スクリプトファイルが見つかりません。\r\n"_sj + folder + "gone.PPA");

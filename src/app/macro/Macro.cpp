@@ -147,10 +147,15 @@ const T_MacroVocabulary::R_Object* T_MacroVocabulary::Object(const std::string& 
 // The Esc key ----------------------------------------------------------------------------------------
 
 // Follows the Esc key's state from the key events the application delivers; the interpreter
-// lets events through at every statement list, so a held key is seen during a run.
+// lets events through at every statement list, so a held key is seen during a run. It also sees
+// the main window being closed: `onClosed` then stops the running script, which would otherwise
+// go on changing notebooks behind a window that has saved them and gone.
 class T_Macro::EscapeWatch : public QObject {
 public:
-    EscapeWatch() { qApp->installEventFilter(this); }
+    EscapeWatch(QObject* window, std::function<void()> onClosed) : window_(window), onClosed_(std::move(onClosed))
+    {
+        qApp->installEventFilter(this);
+    }
     ~EscapeWatch() override { qApp->removeEventFilter(this); }
     bool Down() const { return down_; }
     void Forget() { down_ = false; }
@@ -164,19 +169,28 @@ protected:
                 down_ = event->type() == QEvent::KeyPress;
         } else if (event->type() == QEvent::ApplicationDeactivate) {
             down_ = false;
+        } else if (watched == window_ && event->type() == QEvent::Hide && !event->spontaneous()) {
+            // Hidden by the program (closed), not minimised by the user.
+            onClosed_();
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    QObject* window_;
+    std::function<void()> onClosed_;
     bool down_ = false;
 };
 
 // T_Macro ---------------------------------------------------------------------------------------------
 
 T_Macro::T_Macro(TfrmOrrelin& window)
-    : window_(window), interpreter_(std::make_unique<TPoorPascal>()), escape_(std::make_unique<EscapeWatch>())
+    : window_(window), interpreter_(std::make_unique<TPoorPascal>())
 {
+    escape_ = std::make_unique<EscapeWatch>(&window, [this] {
+        if (running_)
+            interpreter_->Stop();
+    });
     TPoorPascal& pp = *interpreter_;
     pp.Define().Add("ORRELIN3");
     pp.ErrorProc = [this](int errorCd, std::string& message) { message = ErrorMessage(errorCd); };
@@ -258,6 +272,10 @@ void T_Macro::Run(const std::string& fileName, const std::string& text)
 
 void T_Macro::Run(const std::string& text)
 {
+    // The interpreter cannot run two scripts at once: a script started from a menu or a key
+    // while another one runs is refused.
+    if (running_)
+        throw vcl::Exception("マクロの実行中です。"_sj);
     TPoorPascal& pp = *interpreter_;
     pp.Source().SetText(text);
     ErrorDetail.clear();
@@ -267,50 +285,95 @@ void T_Macro::Run(const std::string& text)
     cursorTree_ = nullptr;
     TextLines.Clear();
     UpdateCount = 0;
+    updateTree_ = nullptr;
+    editorUpdates_.clear();
+    multiSelect_.clear();
     escape_->Forget();
 
     // Multi-selection is off in every open notebook while the script runs, so that node
     // routines work on one selected node.
-    std::vector<std::pair<T_TreeViewEx*, bool>> multiSelect;
     if (T_PageControl* pages = window_.Pages()) {
         for (int i = 0; i < pages->PageCount(); ++i) {
             TfraPage* page = pages->GetPage(i);
-            if (page && page->Tree()) {
-                multiSelect.emplace_back(page->Tree(), page->Tree()->MultiSelect());
-                page->Tree()->SetMultiSelect(false);
-            }
+            if (page && page->Tree())
+                SuspendMultiSelect(page->Tree());
         }
     }
     struct Restore {
         T_Macro& host;
-        std::vector<std::pair<T_TreeViewEx*, bool>>& trees;
         ~Restore()
         {
             host.EndRun();
-            for (auto& [tree, on] : trees)
-                tree->SetMultiSelect(on);
+            host.RestoreMultiSelect();
+            host.running_ = false;
         }
-    } restore{*this, multiSelect};
+    } restore{*this};
+    running_ = true;
     vcl::TWaitCursor wait;
     pp.Execute();
 }
 
+void T_Macro::SuspendMultiSelect(T_TreeViewEx* tree)
+{
+    if (!tree)
+        return;
+    for (const auto& [known, on] : multiSelect_)
+        if (known == tree)
+            return;
+    multiSelect_.emplace_back(tree, tree->MultiSelect());
+    tree->SetMultiSelect(false);
+}
+
+void T_Macro::RestoreMultiSelect()
+{
+    // Trees of notebooks the script closed are gone.
+    for (auto& [tree, on] : multiSelect_)
+        if (tree)
+            tree->SetMultiSelect(on);
+    multiSelect_.clear();
+}
+
+void T_Macro::BeginUpdate()
+{
+    T_TextEditor& editor = ActiveEditor();
+    editor.BeginUpdate();
+    editorUpdates_.push_back({&editor.Control(), &editor});
+    if (++UpdateCount == 1) {
+        updateTree_ = ActiveTree();
+        if (updateTree_)
+            updateTree_->BeginUpdate();
+    }
+}
+
+void T_Macro::EndUpdate()
+{
+    if (UpdateCount <= 0 || editorUpdates_.empty())
+        return;
+    const R_EditorUpdate last = editorUpdates_.back();
+    editorUpdates_.pop_back();
+    if (--UpdateCount == 0) {
+        if (updateTree_)
+            updateTree_->EndUpdate();
+        updateTree_ = nullptr;
+    }
+    if (last.Control)
+        last.Editor->EndUpdate();
+}
+
 void T_Macro::EndRun()
 {
-    // Updates a script began and did not end: the tree's repainting goes on once, the editor's
-    // for every pending BeginUpdate.
-    T_TreeViewEx* tree = ActiveTree();
-    if (UpdateCount > 0 && tree)
-        tree->EndUpdate();
-    if (tree)
-        tree->viewport()->update();
-    if (T_NoteSheet* sheet = ActiveSheet()) {
-        if (T_TextEditor* editor = sheet->GetEditor()) {
-            for (; UpdateCount > 0; --UpdateCount)
-                editor->EndUpdate();
-        }
-    }
+    // Updates a script began and did not end: the tree's repainting goes on once, each editor's
+    // batch ends, on the tree and editors they began on when these still exist.
+    if (UpdateCount > 0 && updateTree_)
+        updateTree_->EndUpdate();
+    updateTree_ = nullptr;
+    for (auto it = editorUpdates_.rbegin(); it != editorUpdates_.rend(); ++it)
+        if (it->Control)
+            it->Editor->EndUpdate();
+    editorUpdates_.clear();
     UpdateCount = 0;
+    if (T_TreeViewEx* tree = ActiveTree())
+        tree->viewport()->update();
 }
 
 std::string T_Macro::ErrorMessage(int errorCd) const
@@ -421,6 +484,15 @@ vcl::TTreeNode* T_Macro::NodeByIndex(int index)
     cursorTree_ = tree;
     cursorGeneration_ = nodes.Generation();
     return node;
+}
+
+T_TextEditor& T_Macro::ActiveEditor() const
+{
+    T_NoteSheet* sheet = ActiveSheet();
+    T_TextEditor* editor = sheet ? sheet->GetEditor() : nullptr;
+    if (!editor)
+        throw EMacroArgument("編集中のノードがありません。"_sj);
+    return *editor;
 }
 
 void T_Macro::LoadTextLines()

@@ -9,11 +9,15 @@
 #include "macro/PPA.h"
 #include "platform/vcl/Classes.h"
 
+#include <QPointer>
+
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vcl {
 class TTreeNode;
@@ -25,6 +29,7 @@ class TfrmOrrelin;
 class TfraPage;
 class T_NoteSheet;
 class T_TreeViewEx;
+class T_TextEditor;
 class T_Macro;
 
 // What a routine or object needs before it may run. The checks are made in this order, each
@@ -182,9 +187,24 @@ public:
     vcl::TTreeNode* NodeByIndex(int index);
     // TextLines from the active node tab's rich-text editor (emptied without a node tab).
     void LoadTextLines();
+    // The editor of the active node tab; raises EMacroArgument when no node tab is active.
+    T_TextEditor& ActiveEditor() const;
+    // A script's BeginUpdate and EndUpdate: the first holds the active tree's repainting back,
+    // each batches the active editor's changes. EndUpdate ends what its BeginUpdate began, on
+    // the same tree and editor, even when another notebook or node is active by now; nothing
+    // without a pending BeginUpdate.
+    void BeginUpdate();
+    void EndUpdate();
+    // Multi-selection off in `tree` until the run ends (its state is put back then).
+    void SuspendMultiSelect(T_TreeViewEx* tree);
+    // True while a script runs: a second Run is refused.
+    bool Running() const noexcept { return running_; }
 
     TfrmOrrelin& Window() const { return window_; }
     TPoorPascal& Interpreter() { return *interpreter_; }
+    // The registered rows. A routine added after creation must also be declared to the
+    // interpreter (Interpreter().DeclarePrototype()).
+    T_MacroVocabulary& Vocabulary() { return vocabulary_; }
 
     std::string ErrorDetail;
     std::string ErrorName;
@@ -204,16 +224,29 @@ private:
     void Dispatch(const std::string& name, TMacroGroup group, bool known, int& errCd, Serve&& serve);
     bool EscapePressed();
     void EndRun();
+    void RestoreMultiSelect();
 
     TfrmOrrelin& window_;
     std::unique_ptr<TPoorPascal> interpreter_;
     T_MacroVocabulary vocabulary_;
     std::unique_ptr<EscapeWatch> escape_;
     // The node cursor: the node resolved last, its number, the tree and its generation then.
+    // The tree is watched so that a notebook closed by the script drops the cursor.
     vcl::TTreeNode* nodeCursor_ = nullptr;
     int nodeCursorIndex_ = -1;
-    const T_TreeViewEx* cursorTree_ = nullptr;
+    QPointer<T_TreeViewEx> cursorTree_;
     uint64_t cursorGeneration_ = 0;
+    // The tree whose repainting BeginUpdate holds back, and one entry per pending BeginUpdate:
+    // the editor it batched (its control watched, as the script may close its notebook).
+    QPointer<T_TreeViewEx> updateTree_;
+    struct R_EditorUpdate {
+        QPointer<QWidget> Control;
+        T_TextEditor* Editor = nullptr;
+    };
+    std::vector<R_EditorUpdate> editorUpdates_;
+    // The trees whose multi-selection the run switched off, with their state before.
+    std::vector<std::pair<QPointer<T_TreeViewEx>, bool>> multiSelect_;
+    bool running_ = false;
 };
 
 } // namespace orrelin
