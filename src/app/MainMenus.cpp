@@ -6,6 +6,7 @@
 #include "app/MainMenus.h"
 
 #include "app/CommandImages.h"
+#include "app/ListCommands.h"
 #include "app/MenuImages.h"
 #include "app/NotebookMenus.h"
 #include "myVCL/ui/ToolButtonEx.h"
@@ -290,13 +291,15 @@ void TfrmOrrelin::UpdateListExActions()
     T_MainMenus& m = *menus_;
     TfraPage* page = ActivePage();
     const T_NodeListView* list = page ? page->List() : nullptr;
-    const int mode = list ? list->Mode() : -1;
+    std::optional<R_ListChoice> shown;
+    if (list)
+        shown = R_ListChoice{list->Mode(), list->IconFilter()};
     (*actions_)["acListExRoot"].SetChecked(settings_->ListModeRoot);
     for (vcl::TActionList* actions : {static_cast<vcl::TActionList*>(&actions_->Menu()), &actions_->ListEx()})
         for (int i = 0; i < actions->Count(); ++i) {
             vcl::TAction& action = *actions->Actions(i);
-            if (const int actionMode = ListModeOfAction(action.Name()); actionMode >= 0)
-                action.SetChecked(actionMode == mode);
+            if (ListChoiceOf(action.Name(), action.ImageIndex()))
+                action.SetChecked(ListActionChecked(action.Name(), action.ImageIndex(), shown));
         }
 
     const vcl::TCustomImageList* own = page && page->UserIconImage() ? page->GetTreeImages() : nullptr;
@@ -304,7 +307,6 @@ void TfrmOrrelin::UpdateListExActions()
         m.ListExImages.Replace(kListIconImageBase + i, own ? own->Icon(i) : imlMenu_.Icon(kNodeIconImageBase + i));
     for (int n = 0; n < T_MainMenus::kIconItemCount; ++n) {
         vcl::TAction& action = (*actions_)["acListExIcon" + std::to_string(n + 1)];
-        action.SetChecked(list && ListIconActionChecked(mode, list->IconFilter(), action.ImageIndex()));
         action.SetVisible(page && (page->GetFileProp()->IconMenuVisible >> n & 1) != 0);
         if (page)
             action.SetCaption(page->GetFileProp()->IconNames[static_cast<size_t>(n)]);

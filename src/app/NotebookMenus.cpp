@@ -55,31 +55,6 @@ std::vector<int> NextHistoryPositions(int count, int historyIndex)
     return positions;
 }
 
-int ListModeOfAction(std::string_view name)
-{
-    struct R_Mode {
-        std::string_view Suffix;
-        int Mode;
-    };
-    static constexpr R_Mode kModes[] = {{"Node", 0}, {"Noend", 1}, {"Limit", 2}, {"Today", 3},
-                                        {"Marks", 6}, {"Checks", 7}, {"Attach", 8}};
-    for (std::string_view prefix : {std::string_view("acListEx"), std::string_view("acList")}) {
-        if (name.substr(0, prefix.size()) != prefix)
-            continue;
-        const std::string_view suffix = name.substr(prefix.size());
-        for (const R_Mode& mode : kModes)
-            if (suffix == mode.Suffix)
-                return mode.Mode;
-    }
-    return -1;
-}
-
-bool ListIconActionChecked(int listMode, int listIcon, int imageIndex)
-{
-    constexpr int kIconMode = 5;
-    return listMode == kIconMode && listIcon == (imageIndex - kListIconImageBase) % kIconsPerBlock;
-}
-
 void ApplyDateNames(const R_DateNames& names, vcl::TFormatSettings& formats)
 {
     // The class library's defaults are the Japanese names the settings fall back on.

@@ -38,11 +38,6 @@ std::vector<int> NextHistoryPositions(int count, int historyIndex);
 inline int PrevHistoryTarget(int itemCount, int itemPosition) { return itemCount - itemPosition - 1; }
 inline int NextHistoryTarget(int historyIndex, int itemPosition) { return historyIndex + itemPosition + 1; }
 
-// The list mode (as the node list numbers them) an extraction action of the list popup or of the
-// 一覧 menu stands for; -1 for the icon actions and every other name.
-int ListModeOfAction(std::string_view name);
-// Whether icon-extraction action with image `imageIndex` is the list's current extraction.
-bool ListIconActionChecked(int listMode, int listIcon, int imageIndex);
 
 // The date-panel column set with the bit of column `position` toggled.
 inline unsigned ToggleColumn(unsigned columns, int position) { return columns ^ (1u << position); }

@@ -69,24 +69,6 @@ TEST(NotebookMenus, HistoryDropDownsListNearestFirstAndLeadBackThere)
     }
 }
 
-TEST(NotebookMenus, ExtractionActionsStandForTheirListModes)
-{
-    const std::pair<const char*, int> cases[] = {
-        {"acListExNode", 0}, {"acListNode", 0},     {"acListExNoend", 1}, {"acListNoend", 1},
-        {"acListExLimit", 2}, {"acListLimit", 2},   {"acListExToday", 3}, {"acListToday", 3},
-        {"acListExMarks", 6}, {"acListMarks", 6},   {"acListExChecks", 7}, {"acListChecks", 7},
-        {"acListExAttach", 8}, {"acListAttach", 8}, {"acListExIcon1", -1}, {"acListExRoot", -1},
-        {"acListVisible", -1}, {"acListColDetail", -1}, {"acNodeAdd", -1}, {"acListExNodes", -1},
-    };
-    for (const auto& [name, mode] : cases)
-        EXPECT_EQ(ListModeOfAction(name), mode) << name;
-
-    // acListExIcon5 shows icon 6 (image 9 + 6).
-    EXPECT_TRUE(ListIconActionChecked(5, 6, 15));
-    EXPECT_FALSE(ListIconActionChecked(5, 7, 15));
-    EXPECT_FALSE(ListIconActionChecked(0, 6, 15)) << "only in the icon mode";
-}
-
 TEST(NotebookMenus, DateNamesReplaceTheDefaultsOneByOne)
 {
     vcl::TFormatSettings formats;
