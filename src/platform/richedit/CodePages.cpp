@@ -101,35 +101,45 @@ int CodePageOfCharset(int charset, int documentCodePage) noexcept
 
 void AppendSanitizedSjis(std::string& out, std::string_view bytes)
 {
+    // Runs of bytes that stay as they are go out in one piece; only a byte to drop or replace
+    // breaks a run.
     const size_t n = bytes.size();
     size_t i = 0;
+    size_t run = 0;
+    const auto replace = [&](size_t width, bool withMark) {
+        out.append(bytes.data() + run, i - run);
+        if (withMark)
+            out += '?';
+        i += width;
+        run = i;
+    };
     while (i < n) {
         const auto b = static_cast<unsigned char>(bytes[i]);
         if (b < 0x80) {
             if (b != 0)
-                out += static_cast<char>(b);
-            ++i;
+                ++i;
+            else
+                replace(1, false);
             continue;
         }
         if (!win::IsDBCSLeadByte(b)) {
-            out += win::DecodeSjisChar(b) != 0 ? static_cast<char>(b) : '?';
-            ++i;
+            if (win::DecodeSjisChar(b) != 0)
+                ++i;
+            else
+                replace(1, true);
             continue;
         }
         if (i + 1 < n && win::IsDBCSTrailByte(static_cast<unsigned char>(bytes[i + 1]))) {
             const auto trail = static_cast<unsigned char>(bytes[i + 1]);
-            if (win::DecodeSjisChar(static_cast<unsigned>(b) << 8 | trail) != 0) {
-                out += static_cast<char>(b);
-                out += static_cast<char>(trail);
-            } else {
-                out += '?';
-            }
-            i += 2;
+            if (win::DecodeSjisChar(static_cast<unsigned>(b) << 8 | trail) != 0)
+                i += 2;
+            else
+                replace(2, true);
             continue;
         }
-        out += '?';  // a lead byte without its trail byte never swallows the next byte
-        ++i;
+        replace(1, true);  // a lead byte without its trail byte never swallows the next byte
     }
+    out.append(bytes.data() + run, n - run);
 }
 
 std::string SanitizeSjis(std::string_view bytes)

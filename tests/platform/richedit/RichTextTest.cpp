@@ -232,6 +232,21 @@ TEST(RichTextSanitizing, OnlyCharactersOfTheCodePageEnter)
     // A lone lead byte, an undefined pair, NUL, then good text.
     const std::string bytes = std::string("\x82", 1) + " " + std::string("\x85\x40", 2) + std::string("\0", 1) + "日"_sj;
     EXPECT_EQ(SanitizeSjis(bytes), "? ?" + "日"_sj);
+    // Runs of good bytes around each kind of bad one, appended behind text already there.
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"ab" + "ｶﾅ"_sj + "cd", "ab" + "ｶﾅ"_sj + "cd"},                   // single-byte kana stay
+        {"日"_sj + std::string("\0\0", 2) + "本"_sj, "日本"_sj},            // NULs go
+        {"x" + std::string("\x85\x40", 2) + "y", "x?y"},                 // an undefined pair is one mark
+        {"ｱ"_sj + "z" + std::string("\x88", 1), "ｱ"_sj + "z?"},           // a lead byte at the very end
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        std::string out = "=";
+        AppendSanitizedSjis(out, c.in);
+        EXPECT_EQ(out, "=" + c.out);
+    }
     std::string fromLatin;
     AppendFromCodePage(fromLatin, "caf\xe9", 1252);
     EXPECT_EQ(fromLatin, "caf?");
