@@ -83,17 +83,8 @@ protected:
         book.Add(book.root, "B", T_TreeNode::kDocTxt, "");
         book.SaveTo(Path(name));
         TfraPage& page = OpenNotebook(Path(name));
-        Show("P");
+        ShowNode("P");
         return page;
-    }
-    T_NoteSheet& Show(const std::string& title)
-    {
-        TfraPage& page = *form.ActivePage();
-        for (vcl::TTreeNode* n = page.Tree()->Items().GetFirstNode(); n; n = n->GetNext())
-            if (n->Text() == title)
-                page.Tree()->SelectNode(n);
-        Settle();
-        return *page.Notes()->GetActiveSheet();
     }
     T_Macro& Host() { return dynamic_cast<T_Macro&>(*form.Tools().Runner); }
     // What the script said through StatusMsg, one line each; "!" and the message on failure.
@@ -160,7 +151,7 @@ TEST_F(MacroHostTest, ErrorCodesGiveTheirMessagesWithNameAndDetail)
     EXPECT_EQ(Run("RootOnly"), "!" + "ルートノードへの操作は無効です。"_sj + "(ROOTONLY)");
     EXPECT_EQ(rootOnlyRuns, 1);
 
-    Show("P");
+    ShowNode("P");
     form.ActivePage()->SetState(TfraPage::kStateReadOnly, true);
     EXPECT_EQ(Run("AddLine('x')"), "!" + "編集禁止です。"_sj + "(ADDLINE)");
     EXPECT_EQ(Run("RootOnly"), "!" + "編集禁止です。"_sj + "(ROOTONLY)");
@@ -209,7 +200,7 @@ TEST_F(MacroHostTest, ARunCleansUpTreeUpdatesEditorBatchesAndMultiSelection)
         multiDuringRun = tree.MultiSelect();
         treeUpdatesDuringRun = tree.UpdateCount();
     };
-    Show("R");
+    ShowNode("R");
     T_NoteSheet& sheet = *form.ActiveNoteSheet();
     sheet.SetModified(false);
     // Two BeginUpdate and one EndUpdate: the tree was held once, the editor's batch is ended at
@@ -261,12 +252,12 @@ TEST_F(MacroHostTest, NodeNumbersFollowTheTreeAsItChanges)
 TEST_F(MacroHostTest, TextLinesComeFromTheRichEditorOnly)
 {
     OpenBook();
-    Show("R");
+    ShowNode("R");
     Host().LoadTextLines();
     ASSERT_GE(Host().TextLines.Count(), 2);
     EXPECT_EQ(Host().TextLines[0], "one");
     EXPECT_EQ(Host().TextLines[1], "two");
-    Show("P");
+    ShowNode("P");
     Host().LoadTextLines();
     EXPECT_EQ(Host().TextLines.Count(), 0);
 }
@@ -334,7 +325,7 @@ TEST_F(MacroHostTest, LineRoutinesOnPlainAndRichNodes)
         {"R", "SetCaretLineTop(1); StatusMsg(IntToStr(SelStart))", "5\n", "one\r\ntwo\r\n"},
     };
     for (const Case& c : cases) {
-        Show(c.node);
+        ShowNode(c.node);
         const std::string before = Text();
         EXPECT_EQ(Run(c.script), c.said) << c.script;
         EXPECT_EQ(Text(), c.text) << c.script;
@@ -346,7 +337,7 @@ TEST_F(MacroHostTest, LineRoutinesOnPlainAndRichNodes)
 TEST_F(MacroHostTest, EditorObjects)
 {
     TfraPage& page = OpenBook();
-    Show("R");
+    ShowNode("R");
     T_NoteSheet& rich = *form.ActiveNoteSheet();
     rich.SetModified(false);
     page.SetState(TfraPage::kStateModified, false);
@@ -358,7 +349,7 @@ TEST_F(MacroHostTest, EditorObjects)
     EXPECT_EQ(Run("RichText := '{\\rtf1\\ansi a\\par b\\par}'; StatusMsg(IntToStr(LineCount))"), "2\n");
     EXPECT_EQ(Run("StatusMsg(IntToStr(Pos('\\rtf1', RichText)))"), "2\n");
 
-    T_NoteSheet& plain = Show("P");
+    T_NoteSheet& plain = ShowNode("P");
     EXPECT_EQ(Run("SelStart := 7; SelLength := 4; StatusMsg(SelText); SelText := 'BETA'; StatusMsg(IntToStr(SelStart))"),
               "beta\n11\n");
     EXPECT_EQ(Text(), "alpha\r\nBETA\r\ngamma");
