@@ -1007,24 +1007,32 @@ TEST_F(Editor, ALongTextReachesPastItsFirstScreenAtOnce)
     }
 }
 
-// The first screen of a long text looks as it does once the whole text is shown.
+// The first screen of a long text looks as it does once the whole text is shown, and its
+// scroll bar has about the range of the whole text's.
 TEST_F(Editor, TheFirstScreenOfALongTextIsTheScreenOfTheWholeText)
 {
-    std::string text;
-    for (int i = 0; i < 2000; ++i)
-        text += "\t" + std::to_string(i) + " " + "日本語の文、折り返すほどの長さの一行です"_sj + "\r\n";
-    // Without the focus no caret blinks in the pictures.
-    edit.setFocusPolicy(Qt::NoFocus);
-    edit.show();
-    edit.SetText(text);
-    QCoreApplication::sendPostedEvents();
-    const int first = edit.document()->characterCount();
-    const QImage start = edit.viewport()->grab().toImage();
-    for (int i = 0; i < 100 && edit.document()->characterCount() == first; ++i)
-        QCoreApplication::processEvents();
-    ASSERT_GT(edit.document()->characterCount(), first);
-    EXPECT_EQ(Shown(edit), edit.Text());
-    EXPECT_EQ(edit.viewport()->grab().toImage(), start);
+    for (const int lines : {1600, 6000}) {
+        SCOPED_TRACE(lines);
+        std::string text;
+        for (int i = 0; i < lines; ++i)
+            text += "\t" + std::to_string(i) + " " + "日本語の文、折り返すほどの長さの一行です"_sj + "\r\n";
+        // Without the focus no caret blinks in the pictures.
+        edit.setFocusPolicy(Qt::NoFocus);
+        edit.show();
+        edit.SetText(text);
+        QCoreApplication::sendPostedEvents();
+        const int first = edit.document()->characterCount();
+        const QImage start = edit.viewport()->grab().toImage();
+        const int startRange = edit.verticalScrollBar()->maximum();
+        for (int i = 0; i < 100 && edit.document()->characterCount() == first; ++i)
+            QCoreApplication::processEvents();
+        ASSERT_GT(edit.document()->characterCount(), first);
+        EXPECT_EQ(Shown(edit), edit.Text());
+        EXPECT_EQ(edit.viewport()->grab().toImage(), start);
+        const int range = edit.verticalScrollBar()->maximum();
+        EXPECT_GT(startRange, range / 2);
+        EXPECT_LT(startRange, range * 2);
+    }
 }
 
 TEST_F(Editor, PostedMessagesArriveAfterTheCurrentEvents)

@@ -245,7 +245,15 @@ private:
     void RebuildView();
     // A long text is shown first as far as it fills the view, the rest a moment later
     // (RebuildView); ShowDocument builds and shows the first `paragraphs` paragraphs.
+    struct LineMeasure {
+        int lineHeight = 1;
+        int viewLines = 1;
+        int perLine = 1;  // narrow characters
+        int LinesOf(int narrow) const;
+    };
+    LineMeasure MeasureLines() const;
     size_t StartParagraphs() const;
+    int EstimatedHeightFrom(size_t first) const;
     void ShowDocument(size_t paragraphs);
     bool ViewShowsItsEnd() const;
     bool ViewHolds(int charPos) const noexcept { return viewEnd_ < 0 || charPos <= viewEnd_; }

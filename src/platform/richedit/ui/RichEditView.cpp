@@ -377,31 +377,56 @@ void TRichEdit::CompleteView()
     horizontalScrollBar()->setValue(horizontal);
 }
 
-// As many paragraphs as fill the view with some room: lines counted as if every character were
-// narrow, each paragraph at least one line. Short texts are shown whole at once.
+// The view's size and its line measures in the default font, for estimating how many lines a
+// text takes. A hidden view gets its size from the window around it when it shows, and may be
+// smaller until then: it is taken as large as that window.
+TRichEdit::LineMeasure TRichEdit::MeasureLines() const
+{
+    QSize size = viewport()->size();
+    if (!isVisible() && parentWidget() != nullptr)
+        size = size.expandedTo(parentWidget()->size());
+    const QFontMetrics metrics(DefaultQFont(), this);
+    LineMeasure measure;
+    measure.lineHeight = std::max(1, metrics.lineSpacing());
+    measure.viewLines = size.height() / measure.lineHeight + 1;
+    measure.perLine = std::max(1, size.width() / std::max(1, metrics.averageCharWidth()));
+    return measure;
+}
+
+// The lines a paragraph `narrow` narrow characters wide is estimated to take, at least one.
+int TRichEdit::LineMeasure::LinesOf(int narrow) const
+{
+    return 1 + narrow / perLine;
+}
+
+// As many paragraphs as fill the view with some room. Lines are counted as if every character
+// were narrow, so that the start surely fills the view. Short texts are shown whole at once.
 size_t TRichEdit::StartParagraphs() const
 {
     const TRichText& doc = core_.Document();
     const size_t count = doc.ParagraphCount();
     if (core_.GetTextLength() <= kRebuildBytes || QAccessible::isActive())
         return count;
-    // A hidden view gets its size from the window around it when it shows, and may be smaller
-    // until then: it is taken as large as that window.
-    QSize size = viewport()->size();
-    if (!isVisible() && parentWidget() != nullptr)
-        size = size.expandedTo(parentWidget()->size());
-    const QFontMetrics metrics(DefaultQFont(), this);
-    const int lines = size.height() / std::max(1, metrics.lineSpacing()) + 1;
-    const int perLine = std::max(1, size.width() / std::max(1, metrics.averageCharWidth()));
-    const int wanted = lines + lines / 4 + 2;
+    const LineMeasure measure = MeasureLines();
+    const int wanted = measure.viewLines + measure.viewLines / 4 + 2;
     int counted = 0;
     size_t n = 0;
-    while (n < count && counted < wanted) {
-        const int chars = n + 1 < count ? doc.ParagraphCharStart(n + 1) - doc.ParagraphCharStart(n) - 1 : 0;
-        counted += 1 + chars / perLine;
-        ++n;
-    }
+    for (; n < count && counted < wanted; ++n)
+        counted += measure.LinesOf(doc.Paragraph(n).chars);
     return n;
+}
+
+// The height the paragraphs from `first` on are estimated to take, a double-byte character
+// counting as two narrow ones. The start of a long text is shown with this room below it, so
+// that its scroll bar shows about the size and place it will have once the whole text is shown.
+int TRichEdit::EstimatedHeightFrom(size_t first) const
+{
+    const TRichText& doc = core_.Document();
+    const LineMeasure measure = MeasureLines();
+    qint64 lines = 0;
+    for (size_t n = first; n < doc.ParagraphCount(); ++n)
+        lines += measure.LinesOf(static_cast<int>(doc.Paragraph(n).text.size()));
+    return static_cast<int>(std::min<qint64>(lines * measure.lineHeight, QWIDGETSIZE_MAX));
 }
 
 // The start of the text shown ends above the view's bottom edge.
@@ -439,6 +464,11 @@ void TRichEdit::ShowDocument(size_t paragraphs)
     cursor.endEditBlock();
     KeepShapesAtTheTop(*fresh);
     viewEnd_ = paragraphs < count ? doc.ParagraphCharStart(paragraphs) - 1 : -1;
+    if (viewEnd_ >= 0) {
+        QTextFrameFormat frame = fresh->rootFrame()->frameFormat();
+        frame.setBottomMargin(frame.bottomMargin() + EstimatedHeightFrom(paragraphs));
+        fresh->rootFrame()->setFrameFormat(frame);
+    }
 
     const QPointer<QTextDocument> previous(old);
     // A long text will need the scroll bar: shown from the start, it spares a second layout at
