@@ -171,6 +171,52 @@ void NestParagraphs(std::string& html)
     html = std::move(out);
 }
 
+// The spans NestParagraphs opens again after a "<p>" can end right there: a format that was
+// open over the paragraph mark and ends at the start of the next paragraph. Such a span holds
+// nothing, yet a browser still gives the line its font's height. They are dropped, as the
+// converter drops the formats it opens and closes with nothing between (CloseEntry). A tab's
+// width span has no class and stays.
+void DropEmptySpans(std::string& html)
+{
+    static constexpr std::string_view kOpen = "<span";
+    static constexpr std::string_view kClassOpen = "<span class=";
+    static constexpr std::string_view kClose = "</span>";
+    struct Opening {
+        size_t start;
+        size_t end;
+        bool droppable;
+    };
+    std::string out;
+    out.reserve(html.size());
+    std::vector<Opening> open;
+    size_t done = 0;
+    for (size_t at = html.find('<'); at != std::string::npos; at = html.find('<', at + 1)) {
+        const size_t end = html.find('>', at);
+        if (end == std::string::npos)
+            break;
+        const std::string_view tag = std::string_view(html).substr(at, end + 1 - at);
+        if (tag.starts_with(kOpen) || tag == kClose) {
+            out.append(html, done, at - done);
+            done = end + 1;
+            if (tag == kClose) {
+                if (!open.empty() && open.back().droppable && open.back().end == out.size())
+                    out.resize(open.back().start);
+                else
+                    out += tag;
+                if (!open.empty())
+                    open.pop_back();
+            } else {
+                const size_t start = out.size();
+                out += tag;
+                open.push_back({start, out.size(), tag.starts_with(kClassOpen)});
+            }
+        }
+        at = end;
+    }
+    out.append(html, done, std::string::npos);
+    html = std::move(out);
+}
+
 } // namespace
 
 // A lead byte followed by a byte that cannot end a double-byte character stands alone, so that
@@ -765,6 +811,7 @@ std::string T_Rtf2Htm::Body() const
     SpansToBlocks(body, "li");
     SpansToBlocks(body, "ri");
     NestParagraphs(body);
+    DropEmptySpans(body);
     return body;
 }
 

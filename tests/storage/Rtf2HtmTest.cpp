@@ -221,6 +221,15 @@ TEST(Rtf2Htm, ParagraphsAndBlocks)
          "<div class=\"center\">a</div><span class=\"f1\"><span class=\"fs10\"><br>\r\n</span></span>\r\n"
          "<p><span class=\"f1\"><span class=\"fs10\">b</span></span>"},
         {"bullet", "{\\rtf1\\pard{\\*\\pn\\pnlvlblt{\\pntxtb\\bullet}}\\plain item}", "&bull;item\r\n"},
+        // A format that ends where the next paragraph starts leaves no empty span there, which
+        // would give that line the format's height.
+        {"format ending at the next paragraph", "{\\rtf1 \\fs28 a\\par\\fs18 b}",
+         "<span class=\"fs14\">a</span>\r\n<p>b\r\n"},
+        {"formats ending at the next paragraph, one kept", "{\\rtf1 \\b\\i a\\par\\i0 b\\b0 c}",
+         "<span class=\"bold\"><span class=\"italic\">a</span></span>\r\n<p><span class=\"bold\">b</span>c\r\n"},
+        {"tab at the start of the next paragraph kept",
+         "{\\rtf1 \\b a\\par\\tab\\b0 b}",
+         "<span class=\"bold\">a</span>\r\n<p><span class=\"bold\"><span style=\"width:36pt\"></span></span>b\r\n"},
     });
 }
 
