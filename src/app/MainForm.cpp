@@ -7,6 +7,7 @@
 #include "app/ActionUpdater.h"
 #include "automation/Find.h"
 #include "automation/KeyMacro.h"
+#include "editors/EditorExData.h"
 #include "myVCL/ui/ToolButtonEx.h"
 #include "pages/Page.h"
 #include "pages/PageControl.h"
@@ -256,7 +257,8 @@ void TfrmOrrelin::FormCreate(const QStringList& arguments)
         vcl::MessageDlg(e.what(), vcl::mtError, {vcl::mbOK});
     }
     // 34. Renumbering by category comes with key binding and customisation.
-    // 35. The colour formats and 36. the editor definitions come with them.
+    // 35. The colour formats come with them. 36.
+    LoadEditorDefinitions();
     // 37.
     InitMemo();
     // 38.
@@ -286,6 +288,20 @@ void TfrmOrrelin::FormCreate(const QStringList& arguments)
     // 44.
     RebuildMacroPopup();
     UpdateAllStatus();
+}
+
+// A file that cannot be read is reported and the definitions read up to the fault are kept; the
+// standard definition is added when none is left. Nothing is written back here: a file read only
+// in part is kept aside before the list is first saved over it.
+void TfrmOrrelin::LoadEditorDefinitions()
+{
+    T_PropList& definitions = pages_->EditorDefinitions();
+    try {
+        definitions.LoadFromFile(settings_->CompanionFileName(".edt"));
+    } catch (const std::exception& e) {
+        vcl::MessageDlg(e.what(), vcl::mtError, {vcl::mbOK});
+    }
+    PrepareStartupDefinitions(definitions);
 }
 
 void TfrmOrrelin::CreatePageControl()

@@ -518,6 +518,9 @@ private:
     void CreateStatusBar();
     void CreatePageControl();
     void ApplyNodeIconImage();
+    // The plain-text editors' definitions at start: the ".edt" file beside the settings, or the
+    // standard definition.
+    void LoadEditorDefinitions();
 
     // Family handlers (MainDispatch.cpp).
     void BindFamilies();

@@ -794,6 +794,5 @@ void T_PageControl::SetProgressEvent(int kind, std::function<void(T_PageControl*
 }
 
 // ExecuteRichCommand and UpdateRichAction: PageRichCommands.cpp.
-void T_PageControl::EditPlainTextFormats() {}
 
 } // namespace orrelin

@@ -128,6 +128,7 @@ T_PageTextCommands& T_PageControl::TextCommands()
 }
 
 void T_PageControl::ChangeExtensions() { TextCommands().ChangeExtensions(); }
+void T_PageControl::EditPlainTextFormats() { TextCommands().EditPlainTextFormats(); }
 
 void T_PageControl::ToggleEncryption(int pageIndex, const std::string& hintHistory, std::string& newHintHistory)
 {

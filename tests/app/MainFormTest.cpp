@@ -3,6 +3,7 @@
 // the status panels and the busy state.
 #include "app/MainForm.h"
 
+#include "editors/EditorExData.h"
 #include "pages/Page.h"
 #include "pages/PageControl.h"
 #include "platform/vcl/Screen.h"
@@ -93,6 +94,55 @@ TEST_F(MainFormTest, BuildsWithItsOwnSettingsAndNoNotebook)
     // The node-icon action shows the settings' icon: entry IconNum of the icon order.
     const int iconOrder[] = {2, 3, 4, 5, 6, 7, 8, 11, 9, 10};
     EXPECT_EQ(Action("acNodeIcon").ImageIndex(), 125 + iconOrder[form.Settings().IconNum]);
+}
+
+// The plain-text editors' definitions come from the ".edt" file beside the settings at start,
+// with drag-and-drop editing off in each; without a usable definition the standard one is made.
+// A file that cannot be read is reported, and nothing is written back at start.
+TEST_F(MainFormTest, EditorDefinitionsAreLoadedBesideTheSettings)
+{
+    struct Case {
+        const char* what;
+        std::optional<std::string> file;
+        std::vector<std::string> titles;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"no file", std::nullopt, {"標準"_sj}, false},
+        {"two definitions",
+         "<Properties version=\"1.1\"><item title=\"text\"/><item title=\"html\"/></Properties>",
+         {"text", "html"}, false},
+        {"broken XML", "<Properties version=\"1.1\"><item title=\"a\">", {"標準"_sj}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        const std::string edt = folder.filePath("Orrelin.edt").toStdString();
+        if (c.file) {
+            QFile out(QString::fromStdString(edt));
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(c.file->data(), static_cast<qint64>(c.file->size()));
+        }
+        if (c.reported)
+            prompter.Answer(vcl::mrOk, "タグが対応しません。"_sj);
+        CountingForm window(folder.filePath("Orrelin.ini").toStdString());
+        window.FormCreate();
+        const orrelin::T_PropList& definitions = window.Pages()->EditorDefinitions();
+        ASSERT_EQ(definitions.Count(), static_cast<int>(c.titles.size()));
+        for (int i = 0; i < definitions.Count(); ++i) {
+            EXPECT_EQ(definitions.GetItem(i).Title, c.titles[static_cast<size_t>(i)]);
+            EXPECT_FALSE(definitions.GetItem(i).Prop.Caret.SelMove);
+        }
+        if (!c.file) {
+            const orrelin::T_PropItem& standard = definitions.GetItem(0);
+            EXPECT_FALSE(standard.Prop.Leftbar.Visible);
+            EXPECT_EQ(standard.Prop.Margin.Line, 4);
+            EXPECT_FALSE(standard.Prop.Marks.Underline.Visible);
+        }
+        EXPECT_EQ(QFile::exists(QString::fromStdString(edt)), c.file.has_value());
+        EXPECT_EQ(definitions.FileName(), edt);
+        EXPECT_EQ(prompter.Pending(), 0);
+    }
 }
 
 TEST_F(MainFormTest, ForwardedCommandsDoNothingBeforeThePageControlExists)

@@ -499,7 +499,7 @@ TEST_F(MainMessagesTest, StatusShowsFileSizeAndFont)
     EXPECT_EQ(form.PanelText(7), "Page Font： "_sj + font.FontName + " " + std::to_string(font.FontSize) + " pt");
     node->DocType = T_TreeNode::kDocTxt;
     node->Ext = "txt";
-    form.Pages()->EditorDefinitions().Add().Title = "標準"_sj;
+    // The standard definition the window made at start names the editor.
     form.UpdateStatus(7);
     EXPECT_EQ(form.PanelText(7), "標準"_sj);
 }

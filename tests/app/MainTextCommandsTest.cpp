@@ -5,6 +5,8 @@
 
 #include "dialogs/EditExt.h"
 #include "dialogs/LetterConvDialog.h"
+#include "editors/EditorExCust.h"
+#include "editors/EditorExData.h"
 #include "editors/TextEditor.h"
 #include "pages/NoteControl.h"
 #include "pages/NoteSheet.h"
@@ -123,6 +125,32 @@ TEST_F(MainTextCommandsTest, MarkAndNodeActionsReachTheActiveNotebook)
     page.SetState(TfraPage::kStateReadOnly, true);
     EXPECT_FALSE(Enabled("acNodeUp")) << "read-only";
     EXPECT_TRUE(Enabled("acNodeCopyTitle"));
+}
+
+// The plain-text format command edits the editor definitions the window loaded at start: OK takes
+// the edits into the live list and writes them to the ".edt" file beside the settings.
+TEST_F(MainTextCommandsTest, PlainTextFormatsAreEditedAndKeptBesideTheSettings)
+{
+    OpenBook();
+    ShowNode("B");
+    const T_PropList& definitions = form.Pages()->EditorDefinitions();
+    ASSERT_EQ(definitions.Count(), 1);
+    const bool autoIndent = definitions.GetItem(0).Prop.Caret.AutoIndent;
+    prompter.AnswerDialog<TfrmEditorExCust>([](TfrmEditorExCust& d) {
+        d.chkAutoIndent->click();
+        d.btnOk->click();
+        return d.result();
+    });
+    Execute("acRichEditorFmt");
+    EXPECT_EQ(prompter.Pending(), 0);
+    ASSERT_EQ(definitions.Count(), 1);
+    EXPECT_NE(definitions.GetItem(0).Prop.Caret.AutoIndent, autoIndent);
+
+    T_PropList saved;
+    saved.LoadFromFile(Path("Orrelin.edt"));
+    ASSERT_EQ(saved.Count(), 1);
+    EXPECT_EQ(saved.GetItem(0).Title, "標準"_sj);
+    EXPECT_NE(saved.GetItem(0).Prop.Caret.AutoIndent, autoIndent);
 }
 
 } // namespace

@@ -200,7 +200,7 @@ TEST_F(MainToolFamilyTest, EditorHelpIsTheHelpFileOfTheShownNodesEditorDefinitio
 {
     const std::string help = WriteFile("c.hlp");
     // The standard definition, which every extension falls back to.
-    form.Pages()->EditorDefinitions().Add().HelpFile = help;
+    form.Pages()->EditorDefinitions().First().HelpFile = help;
     // No node shown: no help file.
     EXPECT_EQ(form.GetHelpFile(1), "");
     Execute("acHelpEdit");
