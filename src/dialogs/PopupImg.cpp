@@ -33,6 +33,11 @@ R_PopupImgSize PopupImageSize(QSize picture, const R_PopupImgLimits& limits)
     return result;
 }
 
+QPoint PopupImagePlace(QPoint cursor, QSize window, const vcl::TRect& workArea)
+{
+    return {std::min(workArea.Right - window.width(), cursor.x()), std::min(workArea.Bottom - window.height(), cursor.y())};
+}
+
 R_PopupImgLimits& TfrmPopupImg::Limits()
 {
     static R_PopupImgLimits limits;

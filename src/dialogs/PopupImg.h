@@ -4,6 +4,9 @@
 // their shape; small ones are centred in the smallest area. Esc or the focus going elsewhere
 // hides it.
 
+#include "platform/vcl/Geometry.h"
+
+#include <QPoint>
 #include <QSize>
 #include <QWidget>
 
@@ -28,6 +31,10 @@ struct R_PopupImgSize {
     bool Stretch = false;
 };
 R_PopupImgSize PopupImageSize(QSize picture, const R_PopupImgLimits& limits);
+
+// Where a preview of `window` size shows for the mouse at `cursor`: there, moved left and up as
+// far as needed to stay inside the work area.
+QPoint PopupImagePlace(QPoint cursor, QSize window, const vcl::TRect& workArea);
 
 class TfrmPopupImg : public QWidget {
 public:

@@ -1,5 +1,6 @@
 #include "pages/LinkFollow.h"
 
+#include "editors/EditorExData.h"
 #include "platform/vcl/FileNames.h"
 #include "platform/vcl/Format.h"
 #include "platform/vcl/Prompter.h"
@@ -114,6 +115,31 @@ void FollowNodeLink(const std::string& target, const std::string& parameter, T_L
         return;
     }
     actions.OpenNodeLink(parameter.empty() ? target : target + "?" + parameter);
+}
+
+std::string LinkImageFile(std::string_view link, std::string_view masks, std::string_view folder, T_LinkActions& actions)
+{
+    if (!StartsWith(link, "file:") && !StartsWith(link, "open:") && !StartsWith(link, "exec:"))
+        return {};
+    size_t start = 5;
+    while (start + 1 < link.size() && link[start] == '/')
+        ++start;
+    if (start >= link.size())
+        return {};
+    const std::string_view rest = link.substr(start);
+    bool matches = false;
+    for (size_t from = 0; from <= masks.size() && !matches;) {
+        size_t end = masks.find(';', from);
+        if (end == std::string_view::npos)
+            end = masks.size();
+        const std::string mask = vcl::Trim(masks.substr(from, end - from));
+        matches = !mask.empty() && MatchesMask(rest, mask);
+        from = end + 1;
+    }
+    if (!matches)
+        return {};
+    const std::string path = LinkPath(start > 5 ? "/" + std::string(rest) : std::string(rest), folder);
+    return actions.FileExists(path) ? path : std::string();
 }
 
 void FollowLink(std::string_view link, const R_LinkContext& context, T_LinkActions& actions)

@@ -87,6 +87,13 @@ void FollowLink(std::string_view link, const R_LinkContext& context, T_LinkActio
 // qon:, about:), scripts and data open nothing; any other address goes to its scheme's handler.
 void OpenLinkAddress(std::string_view address, T_LinkActions& actions);
 
+// The picture file a link under the mouse points to, for the image preview; empty when none.
+// Only "file:", "open:" and "exec:" links count, their whole rest taken as the path (a leading
+// "/" kept as the root, as FollowLink keeps it; a relative path taken from `folder`). The path
+// must match one of `masks` (separated by ";", blanks around each ignored, case ignored) and
+// name an existing file.
+std::string LinkImageFile(std::string_view link, std::string_view masks, std::string_view folder, T_LinkActions& actions);
+
 // "node:" links: the speech link "kestrane/aquest" speaks the parameter, every other target
 // opens target + "?" + parameter (the target alone without parameter).
 void FollowNodeLink(const std::string& target, const std::string& parameter, T_LinkActions& actions);

@@ -4,6 +4,7 @@
 #include "dialogs/EditTitle.h"
 #include "dialogs/FindList.h"
 #include "dialogs/PastePos.h"
+#include "dialogs/PopupImg.h"
 #include "dialogs/PropEx.h"
 #include "dialogs/Zoom.h"
 #include "editors/EditEx.h"
@@ -546,10 +547,9 @@ void T_PageControl::SetNodeLinkPopupImg(bool on)
     nodeLinkPopupImg_ = on;
     T_NoteControl::LinkHoverEvent preview;
     if (on) {
-        preview = [this](T_EditEx* editor, const std::string& link) {
-            if (OnLinkHoverPreview)
-                OnLinkHoverPreview(editor, link);
-        };
+        preview = [this](T_EditEx* editor, const std::string& link) { ShowLinkImage(editor, link); };
+    } else if (popupImg_) {
+        popupImg_->hide();
     }
     for (TfraPage* page : AllPages())
         page->Notes()->SetLinkHover(preview);

@@ -54,6 +54,7 @@ class T_TreeNode;
 class T_TreeViewEx;
 class TfraPage;
 class TfrmAttachMove;
+class TfrmPopupImg;
 class TfrmFindList;
 class TfrmEditTitle;
 class TfrmPropEx;
@@ -230,9 +231,6 @@ public:
     // Seams of what comes with later work; unbound they do nothing -------------------------------
     // Following a link clicked in a page's editors.
     std::function<void(T_PageControl*, TfraPage* page, const std::string& link)> OnFollowLink;
-    // The image preview while the mouse rests on a link (bound to the plain editors while link
-    // image preview is on); an empty link hides it.
-    std::function<void(T_EditEx* editor, const std::string& link)> OnLinkHoverPreview;
     // The result list closes when it lists `tree` (a page is closing).
     std::function<void(const T_TreeViewEx* tree)> OnCloseFindListOf;
     // The find/replace engine: it forgets its start node (nullptr) or a node going away, and its
@@ -255,6 +253,13 @@ public:
     // text without angle brackets): programs start with an argument vector, files open through
     // the desktop's opener, node links raise OnOpenLink, speech links speak.
     void FollowLink(const std::string& link);
+    // The image preview while the mouse rests on a link of `sender`, a node editor of one of the
+    // pages (bound to the plain editors while link image preview is on): the picture the link
+    // points to (LinkImageFile with the NodeLinkPopupImgExts masks and the folder of the
+    // sender's notebook), placed at the mouse; an empty link, or one to no picture, hides it.
+    void ShowLinkImage(T_EditEx* sender, const std::string& link);
+    // The preview window, made at its first use; owned by the control.
+    TfrmPopupImg* PopupImage() const noexcept { return popupImg_; }
     // What links that leave the program act on; nullptr: the desktop's own (the default).
     // Tests give a fake. The control does not own it.
     void SetLinkActions(T_LinkActions* actions);
@@ -296,6 +301,7 @@ private:
     std::unique_ptr<T_AquesTalk> speech_;
     std::string attachEditAction_, attachEditFileSuffix_, attachOpenAction_, attachOpenFileSuffix_;
     std::unique_ptr<TfrmPastePos> pastePos_;
+    TfrmPopupImg* popupImg_ = nullptr;  // a child window of the control
     std::unique_ptr<TfrmAttachMove> attachMove_;
     std::unique_ptr<TfrmEditTitle> editTitle_;
     std::unique_ptr<TfrmPropEx> propEx_;  // PageProps.cpp

@@ -1,14 +1,20 @@
-// Following the links that the pages hand up: node links, speech links, programs and files.
+// Following the links that the pages hand up: node links, speech links, programs and files; the
+// image preview of a link under the mouse.
 
+#include "dialogs/PopupImg.h"
+#include "editors/EditEx.h"
 #include "editors/heFountain.h"
 #include "myVCL/AquesTalk.h"
 #include "pages/LinkFollow.h"
 #include "pages/Page.h"
 #include "pages/PageControl.h"
 #include "platform/vcl/FileNames.h"
+#include "platform/vcl/Screen.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Files.h"
+#include "storage/IniFile.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 
@@ -64,6 +70,39 @@ void T_PageControl::FollowLink(const std::string& link)
     context.Gt3Enabled = NodeLinkGt3Enabled;
     context.FromBrowser = T_BrowserLinkScope::Active();
     orrelin::FollowLink(link, context, LinkActions());
+}
+
+void T_PageControl::ShowLinkImage(T_EditEx* sender, const std::string& link)
+{
+    std::string file;
+    if (!link.empty()) {
+        // Relative paths are the notebook's whose page holds the editor.
+        const TfraPage* page = nullptr;
+        for (QWidget* w = sender; w && !page; w = w->parentWidget())
+            page = dynamic_cast<const TfraPage*>(w);
+        std::string folder;
+        if (page && !page->FileName.empty())
+            folder = vcl::ExtractFileDir(page->FileName);
+        else
+            folder = win::SjisPath(QFile::encodeName(QDir::currentPath()));
+        file = LinkImageFile(link, settings_.NodeLinkPopupImgExts, folder, LinkActions());
+    }
+    if (file.empty()) {
+        if (popupImg_)
+            popupImg_->hide();
+        return;
+    }
+    if (!popupImg_)
+        popupImg_ = new TfrmPopupImg(this);
+    if (popupImg_->isVisible() && popupImg_->FileName() == file)
+        return;
+    // A file that holds no picture that can be read shows nothing.
+    if (!popupImg_->ShowImage(file)) {
+        popupImg_->hide();
+        return;
+    }
+    popupImg_->move(PopupImagePlace(QCursor::pos(), popupImg_->size(), vcl::Screen().WorkArea()));
+    popupImg_->show();
 }
 
 }  // namespace orrelin

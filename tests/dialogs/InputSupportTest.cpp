@@ -112,6 +112,23 @@ TEST(PopupImageSize, LargePicturesShrinkKeepingTheirShapeSmallOnesAreCentred)
     }
 }
 
+// The preview stands at the mouse, moved left and up as far as it takes to stay in the work area.
+TEST(PopupImagePlace, AtTheMouseInsideTheWorkArea)
+{
+    const vcl::TRect work{0, 0, 1024, 740};
+    const struct {
+        QPoint cursor;
+        QPoint place;
+    } cases[] = {
+        {{100, 100}, {100, 100}},
+        {{1000, 100}, {824, 100}},  // past the right edge
+        {{100, 700}, {100, 540}},   // past the bottom
+        {{1020, 730}, {824, 540}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PopupImagePlace(c.cursor, QSize(200, 200), work), c.place) << c.cursor.x() << "," << c.cursor.y();
+}
+
 class PopupImgTest : public testing::Test {
 protected:
     std::string Picture(const char* name, QSize size, QColor color)

@@ -206,6 +206,35 @@ TEST(FollowLink, Gt3LinesNeedTheSetting)
     EXPECT_TRUE(actions.calls.empty());
 }
 
+// The picture a link under the mouse points to: file:, open: and exec: links whose path matches
+// one of the masks and names an existing file.
+TEST(LinkImageFile, PicturesOfFileOpenAndExecLinks)
+{
+    FakeLinkActions actions;
+    actions.files = {{"/books/a.png", TRunnableKind::None}, {"/books/写真.JPG"_sj, TRunnableKind::None},
+                     {"/pics/b.gif", TRunnableKind::None}, {"/books/memo.txt", TRunnableKind::None}};
+    const std::string masks = " *.png ; *.jpg;;*.gif";
+    const struct {
+        const char* name;
+        std::string link;
+        std::string file;
+    } cases[] = {
+        {"relative file link", "file:a.png", "/books/a.png"},
+        {"dot-relative open link", "open:./a.png", "/books/a.png"},
+        {"absolute exec link", "exec:///pics/b.gif", "/pics/b.gif"},
+        {"mask ignores case, Japanese name", "file:写真.JPG"_sj, "/books/写真.JPG"_sj},
+        {"no matching mask", "file:memo.txt", ""},
+        {"missing file", "file:c.png", ""},
+        {"other prefix", "node:a.png", ""},
+        {"http address", "http://example.com/a.png", ""},
+        {"prefix alone", "file:", ""},
+        {"empty", "", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LinkImageFile(c.link, masks, kBooks, actions), c.file) << c.name;
+    EXPECT_EQ(LinkImageFile("file:a.png", "", kBooks, actions), "") << "no masks";
+}
+
 TEST(PageLinkRoute, ByPrefix)
 {
     struct Case {

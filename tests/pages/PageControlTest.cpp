@@ -1,13 +1,18 @@
 // The file-tab control with real pages, offscreen: untitled numbers, closing tabs, the settings it
-// pushes into every page, layout sharing between pages, and the tab menu.
+// pushes into every page, layout sharing between pages, the tab menu and the link image preview.
 
 #include "PageControlFixture.h"
 
+#include "dialogs/PopupImg.h"
+#include "editors/EditEx.h"
 #include "pages/NodeListView.h"
 #include "platform/vcl/ui/PageControl.h"
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QCursor>
+#include <QFile>
+#include <QImage>
 #include <QMenu>
 
 #include <string>
@@ -105,6 +110,51 @@ TEST_F(PageControlTest, SharedSettingsReachEveryPage)
         EXPECT_TRUE(page->GetState(TfraPage::kStateRichWordWrap));
         EXPECT_FALSE(page->GetState(TfraPage::kStateModified));
     }
+}
+
+// While link image preview is on, a link of a node editor to a picture beside its notebook
+// shows the picture at the mouse, inside the work area; another link to the same picture keeps
+// it, and a link to no picture or leaving the link hides it. Off, the editors have no handler.
+TEST_F(PageControlTest, LinkImagePreviewShowsThePictureOfTheLinkUnderTheMouse)
+{
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(QString::fromStdString(Path("pic.png"))));
+    ASSERT_TRUE(QFile(QString::fromStdString(Path("note.txt"))).open(QIODevice::WriteOnly));
+    ASSERT_EQ(control->OpenFile(WriteBook("book.qon"), false, false), 1);
+    TfraPage& page = Page(0);
+    page.Tree()->SelectNode(FindTitle(page, "A"));
+    Settle();
+    T_EditEx& editor = page.Notes()->GetActiveSheet()->PlainEditor();
+    settings.NodeLinkPopupImgExts = "*.png;*.jpg";
+    control->SetNodeLinkPopupImg(true);
+    ASSERT_TRUE(editor.OnLinkHover);
+
+    QCursor::setPos(1900, 1030);
+    editor.OnLinkHover("file:pic.png");
+    TfrmPopupImg* preview = control->PopupImage();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_EQ(preview->FileName(), Path("pic.png"));
+    const vcl::TRect work = screen.WorkArea();
+    EXPECT_EQ(preview->pos(), QPoint(work.Right - preview->width(), work.Bottom - preview->height()));
+
+    const QPoint shownAt = preview->pos();
+    QCursor::setPos(10, 10);
+    editor.OnLinkHover("open:./pic.png");
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_EQ(preview->pos(), shownAt) << "the same picture stays where it is";
+
+    for (const char* link : {"file:note.txt", "file:missing.png", ""}) {
+        editor.OnLinkHover("file:pic.png");
+        editor.OnLinkHover(link);
+        EXPECT_FALSE(preview->isVisible()) << link;
+    }
+
+    editor.OnLinkHover("file:pic.png");
+    control->SetNodeLinkPopupImg(false);
+    EXPECT_FALSE(preview->isVisible());
+    EXPECT_FALSE(editor.OnLinkHover);
 }
 
 // The TreeExpandTimer setting as the node trees take it; what no timer can take falls back to the
