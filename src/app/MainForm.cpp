@@ -256,7 +256,9 @@ void TfrmOrrelin::FormCreate(const QStringList& arguments)
         vcl::MessageDlg(e.what(), vcl::mtError, {vcl::mbOK});
     }
     // 34. Renumbering by category comes with key binding and customisation.
-    // 35. The colour formats and 36. the editor definitions come with them.
+    // 35.
+    InitColorFmts();
+    // 36. The editor definitions come with them.
     // 37.
     InitMemo();
     // 38.
