@@ -5,16 +5,20 @@
 
 #include "dialogs/ModalForm.h"
 
+#include <memory>
+#include <string>
+
 class QListWidget;
 class QPushButton;
 class QToolButton;
 
 namespace orrelin {
 
+class T_ColorFmt;
 class T_ColorFmtList;
 
 // The ".qfm" file text of one format.
-std::string ColorFmtFileText(const class T_ColorFmt& format);
+std::string ColorFmtFileText(const T_ColorFmt& format);
 
 class TfrmColorFmtTitle : public T_ModalForm {
 public:
@@ -53,7 +57,7 @@ public:
 
 private:
     void MoveSelected(int by);
-    void AppendAndSelect(std::unique_ptr<class T_ColorFmt> format);
+    void AppendAndSelect(std::unique_ptr<T_ColorFmt> format);
 
     T_ColorFmtList* list_ = nullptr;
     bool modified_ = false;

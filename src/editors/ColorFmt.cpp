@@ -1,6 +1,7 @@
 // Colour formats: the model and its file (".fmt", one format alone ".qfm").
 #include "editors/ColorFmt.h"
 
+#include "editors/KeepAside.h"
 #include "myVCL/XMLTools.h"
 #include "myVCL/skDom.h"
 #include "myVCL/skParser.h"
@@ -75,15 +76,6 @@ std::unique_ptr<TDomDocument> ParseXml(std::string_view text)
     TXMLParser parser;
     parser.LoadFromString(std::string(text));
     return parser.CreateDocument();
-}
-
-// The first name NAME.bak, NAME.bak1, NAME.bak2 ... that is not taken.
-std::string FreeBackupName(const std::string& fileName)
-{
-    std::string name = fileName + ".bak";
-    for (int i = 1; win::FileExists(name); ++i)
-        name = fileName + ".bak" + std::to_string(i);
-    return name;
 }
 
 } // namespace
@@ -273,15 +265,9 @@ std::string T_ColorFmtList::SaveToFile(const std::string& fileName)
 {
     const std::string text = SaveToXml();
     std::string backup;
-    if (loadFailed_ && win::FileExists(fileName)) {
-        // The formats in that file could not be read; they are kept aside, not overwritten.
-        backup = FreeBackupName(fileName);
-        try {
-            win::BackupFile(fileName, backup);
-        } catch (const vcl::Exception& e) {
-            throw vcl::Exception(Format("%s を退避できません。"_sj, {backup}) + "\r\n" + e.Message());
-        }
-    }
+    // The formats in a file that could not be read are kept aside, not overwritten.
+    if (loadFailed_ && win::FileExists(fileName))
+        backup = KeepAside(fileName);
     win::WriteFileAtomic(fileName, text);
     loadFailed_ = false;
     return backup;

@@ -90,14 +90,17 @@ public:
     }
 
 private:
-    // A "//" inside a link (for example behind "http:") starts no comment.
+    // A "//" inside a link (for example behind "http:") starts no comment. A link never spans a
+    // line break, so the finder is given the line of `p` only.
     bool InsideLink(size_t p) const
     {
         const size_t lineStart = t_.find_last_of("\r\n", p == 0 ? std::string_view::npos : p - 1);
         const size_t from = (p == 0 || lineStart == std::string_view::npos) ? 0 : lineStart + 1;
+        const size_t lineEnd = t_.find_first_of("\r\n", p);
+        const std::string_view line = t_.substr(from, lineEnd == std::string_view::npos ? std::string_view::npos : lineEnd - from);
         int32_t start = 0;
         int32_t length = 0;
-        return FindLinkAt(t_.substr(from), static_cast<int32_t>(p - from), start, length);
+        return FindLinkAt(line, static_cast<int32_t>(p - from), start, length);
     }
 
     bool LineComment(const std::string& marker, size_t p, size_t& next) const
