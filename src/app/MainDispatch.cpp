@@ -81,6 +81,7 @@ void TfrmOrrelin::BindFamilies()
     BindPropCommands();
     BindPopupCommands();
     BindMemoCommands();
+    BindColorFmtCommands();
 }
 
 void TfrmOrrelin::LaterFamilyUpdate(vcl::TObject* sender)
@@ -306,7 +307,7 @@ void TfrmOrrelin::acRichExecute(vcl::TObject* sender)
         return;
     vcl::TAction& action = AsAction(sender);
     const std::string& name = action.Name();
-    // acRichColorFmt opens the colour-format editor, which comes with the colour formats.
+    // acRichColorFmt is bound by name (MainColorFmt.cpp).
     if (name == "acRichEditorFmt") {
         pages_->EditPlainTextFormats();
         return;
@@ -344,8 +345,8 @@ void TfrmOrrelin::acRichUpdate(vcl::TObject* sender)
             action.SetEnabled(false);
         return;
     }
-    // acRichColorFmt: its editor comes with the colour formats (acRichColorDrop has handlers of
-    // its own, MainPopups.cpp).
+    // acRichColorFmt is bound by name (MainColorFmt.cpp); acRichColorDrop has handlers of its own
+    // (MainPopups.cpp).
     action.SetEnabled(false);
 }
 

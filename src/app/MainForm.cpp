@@ -257,7 +257,9 @@ void TfrmOrrelin::FormCreate(const QStringList& arguments)
         vcl::MessageDlg(e.what(), vcl::mtError, {vcl::mbOK});
     }
     // 34. Renumbering by category comes with key binding and customisation.
-    // 35. The colour formats come with them. 36.
+    // 35.
+    InitColorFmts();
+    // 36.
     LoadEditorDefinitions();
     // 37.
     InitMemo();

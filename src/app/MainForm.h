@@ -53,6 +53,8 @@ namespace orrelin {
 
 class T_AttachListView;
 class T_ColorFmtBar;
+class T_ColorFmtList;
+class T_MainColorFmts;
 class T_ColorPopup;
 class T_FontBar;
 class T_IniFile;
@@ -244,6 +246,8 @@ public:
     void SyncFontBar();
     T_FontBar* FontBar() const;
     T_ColorFmtBar* ColorFmtBar() const;
+    // The colour formats of the run (MainColorFmt.cpp).
+    T_ColorFmtList& ColorFmts();
     T_ColorPopup& TextColorPopup();
     T_ColorPopup& BackColorPopup();
     // Before a palette opens: it frames the current colour of the active rich editor (none
@@ -718,6 +722,13 @@ private:
     T_DockSplitter* splMemo_ = nullptr;
     // Whether the tree had the focus when the focus moved into the notepad.
     bool memoFromTree_ = false;
+
+    // The colour formats (MainColorFmt.cpp): loaded from the settings file's ".fmt" companion and
+    // offered by the colour-format bar; acRichColorFmt edits them and saves them after OK.
+    void InitColorFmts();
+    void EditColorFmts();
+    void BindColorFmtCommands();
+    T_MainColorFmts* colorFmts_ = nullptr;  // a child of the window
 
     // Customisation (MainCustom.cpp).
     void BindCustomCommands();

@@ -1,6 +1,7 @@
 // The ".edt" file of the editor definitions: writing and reading.
 #include "editors/EditorExData.h"
 
+#include "editors/KeepAside.h"
 #include "myVCL/XMLTools.h"
 #include "myVCL/skDom.h"
 #include "myVCL/skParser.h"
@@ -193,15 +194,6 @@ void ReadFountainBlock(const TDomNode& block, T_FountainData& f)
     RemoveEmptySearchStrings(f);
 }
 
-// The first name NAME.bak, NAME.bak1, NAME.bak2 ... that is not taken.
-std::string FreeBackupName(const std::string& fileName)
-{
-    std::string name = fileName + ".bak";
-    for (int i = 1; win::FileExists(name); ++i)
-        name = fileName + ".bak" + std::to_string(i);
-    return name;
-}
-
 } // namespace
 
 std::string T_PropItem::GetXml() const
@@ -311,16 +303,8 @@ std::string T_PropList::SaveToFile()
         throw vcl::Exception("_EditorExData: no file name to save the editor definitions to");
     const std::string text = GetXml();
     std::string backup;
-    if (m_LoadIncomplete && win::FileExists(m_FileName)) {
-        backup = FreeBackupName(m_FileName);
-        // A second name of the file (or a copy), so that the file's own name keeps it until the
-        // new one replaces it.
-        try {
-            win::BackupFile(m_FileName, backup);
-        } catch (const vcl::Exception& e) {
-            throw vcl::Exception(Format("%s を退避できません。"_sj, {backup}) + "\r\n" + e.Message());
-        }
-    }
+    if (m_LoadIncomplete && win::FileExists(m_FileName))
+        backup = KeepAside(m_FileName);
     win::WriteFileAtomic(m_FileName, text);
     m_LoadIncomplete = false;
     m_LoadProblem.clear();

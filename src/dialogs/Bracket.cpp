@@ -1,0 +1,155 @@
+#include "dialogs/Bracket.h"
+
+#include "dialogs/ColorButton.h"
+#include "dialogs/FontDialog.h"
+#include "platform/vcl/Format.h"
+#include "platform/win/Codepage932.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace orrelin {
+
+using namespace win::literals;
+using vcl::TFontStyle;
+
+namespace {
+
+QString Q(const std::string& sjis) { return win::SjisToQString(sjis); }
+
+} // namespace
+
+QFont ToQFont(const T_Font& font)
+{
+    QFont qfont(Q(font.Name));
+    if (font.Size > 0)
+        qfont.setPointSize(font.Size);
+    qfont.setBold(font.Style.Contains(TFontStyle::fsBold));
+    qfont.setItalic(font.Style.Contains(TFontStyle::fsItalic));
+    qfont.setUnderline(font.Style.Contains(TFontStyle::fsUnderline));
+    qfont.setStrikeOut(font.Style.Contains(TFontStyle::fsStrikeOut));
+    return qfont;
+}
+
+void ShowInFont(QWidget& control, const T_Font& font)
+{
+    control.setFont(ToQFont(font));
+    QPalette palette = control.palette();
+    const QColor color = vcl::ToQColor(font.Color);
+    if (color.isValid()) {
+        palette.setColor(QPalette::Text, color);
+        palette.setColor(QPalette::WindowText, color);
+    }
+    control.setPalette(palette);
+}
+
+std::string FontDescription(const T_Font& font) { return vcl::Format("%s %dpt", {font.Name, font.Size}); }
+
+bool ChooseColorFmtFont(QWidget* owner, T_Font& font)
+{
+    T_FontDialog dialog(owner);
+    dialog.chkDefault->hide();
+    auto* color = new T_ColorButton(Q("色(&C)..."_sj), font.Color, &dialog);
+    color->setObjectName(QStringLiteral("btnColor"));
+    color->SetColor(font.Color);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+        grid->addWidget(color, grid->rowCount(), 0, 1, grid->columnCount());
+    else if (auto* box = qobject_cast<QBoxLayout*>(dialog.layout()))
+        box->addWidget(color);
+    R_FontChoice choice;
+    choice.Name = font.Name;
+    choice.Size = font.Size;
+    choice.Bold = font.Style.Contains(TFontStyle::fsBold);
+    choice.Italic = font.Style.Contains(TFontStyle::fsItalic);
+    choice.Underline = font.Style.Contains(TFontStyle::fsUnderline);
+    choice.StrikeOut = font.Style.Contains(TFontStyle::fsStrikeOut);
+    choice.Color = font.Color;
+    dialog.SetFont(choice);
+    if (!dialog.Execute())
+        return false;
+    choice = dialog.Font();
+    font.Name = choice.Name;
+    font.Size = choice.Size;
+    font.Style = {};
+    const std::pair<bool, TFontStyle> styles[] = {{choice.Bold, TFontStyle::fsBold},
+                                                  {choice.Italic, TFontStyle::fsItalic},
+                                                  {choice.Underline, TFontStyle::fsUnderline},
+                                                  {choice.StrikeOut, TFontStyle::fsStrikeOut}};
+    for (const auto& [on, style] : styles) {
+        if (on)
+            font.Style.Include(style);
+    }
+    font.Color = color->Color();
+    return true;
+}
+
+TfrmBracket::TfrmBracket(QWidget* owner) : T_ModalForm(owner, "囲み文字列"_sj, owner)
+{
+    lblStr = new QLabel(Q("文字列(&L)："_sj), this);
+    edtLeftStr = new QLineEdit(this);
+    edtLeftStr->setObjectName(QStringLiteral("edtLeftStr"));
+    edtRightStr = new QLineEdit(this);
+    edtRightStr->setObjectName(QStringLiteral("edtRightStr"));
+    lblStr->setBuddy(edtLeftStr);
+    lblFont = new QLabel(this);
+    btnFont = new QPushButton(Q("フォント(&F)..."_sj), this);
+    connect(btnFont, &QPushButton::clicked, this, [this] { btnFontClick(); });
+    connect(edtLeftStr, &QLineEdit::textChanged, this, [this] { UpdateOk(); });
+    connect(edtRightStr, &QLineEdit::textChanged, this, [this] { UpdateOk(); });
+
+    auto* strings = new QHBoxLayout;
+    strings->addWidget(lblStr);
+    strings->addWidget(edtLeftStr);
+    strings->addWidget(edtRightStr);
+    auto* font = new QHBoxLayout;
+    font->addWidget(lblFont, 1);
+    font->addWidget(btnFont);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(strings);
+    layout->addLayout(font);
+    layout->addLayout(MakeOkCancelRow(btnOk, btnCancel));
+    FixSize();
+}
+
+int TfrmBracket::Execute(T_Bracket& bracket)
+{
+    edtLeftStr->setText(Q(bracket.LeftStr));
+    edtRightStr->setText(Q(bracket.RightStr));
+    font_ = bracket.Font;
+    ShowFont();
+    const int result = vcl::RunModal(*this);
+    if (result == vcl::mrOk) {
+        bracket.LeftStr = win::QStringToSjis(edtLeftStr->text());
+        bracket.RightStr = win::QStringToSjis(edtRightStr->text());
+        bracket.Font = font_;
+    }
+    return result;
+}
+
+void TfrmBracket::Prepare() { UpdateOk(); }
+
+void TfrmBracket::btnFontClick()
+{
+    if (ChooseColorFmtFont(this, font_))
+        ShowFont();
+}
+
+void TfrmBracket::ShowFont()
+{
+    ShowInFont(*edtLeftStr, font_);
+    ShowInFont(*edtRightStr, font_);
+    lblFont->setText(Q(FontDescription(font_)));
+    QPalette palette = lblFont->palette();
+    const QColor color = vcl::ToQColor(font_.Color);
+    if (color.isValid())
+        palette.setColor(QPalette::WindowText, color);
+    lblFont->setPalette(palette);
+}
+
+void TfrmBracket::UpdateOk() { btnOk->setEnabled(!edtLeftStr->text().isEmpty() && !edtRightStr->text().isEmpty()); }
+
+} // namespace orrelin
