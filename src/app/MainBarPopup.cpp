@@ -1,6 +1,7 @@
 // The menus of the main menu bar whose entries change at run time, filled each time one of them
 // is about to open: favourites and templates, the help files, the node history, the tab groups
 // and the open file tabs (the macro submenu of the tool menu is filled with the tool commands).
+// The colour formats' submenu is made here and filled with the colour-format bar.
 
 #include "app/MainForm.h"
 
@@ -105,6 +106,20 @@ void TfrmOrrelin::CreateViewMenus()
         const int index = tabGroupMru_->ActionList().IndexOf(dynamic_cast<const vcl::TAction*>(sender));
         if (index >= 0)
             TabGroupClick(index);
+    };
+
+    // 書式 > リッチテキスト after the colour-format editor: the colour formats.
+    vcl::TActionClient* colorFmtItem = nullptr;
+    if (vcl::TActionClient* format = T_MainActions::FindMenu(root, "書式(&G)")) {
+        const vcl::TActionClient* editor = ItemOf(*format, &(*actions_)["acRichColorFmt"]);
+        colorFmtItem = InsertSubmenu(*format, editor ? editor->Index() : -1, "リッチテキスト"_sj);
+    }
+    colorFmtMru_ = std::make_unique<T_ActionMru>(colorFmtItem);
+    colorFmtMru_->AllowDuplicates = true;
+    colorFmtMru_->OnClick = [this](vcl::TObject* sender) { ColorFmtMenuClick(dynamic_cast<const vcl::TAction*>(sender)); };
+    colorFmtMru_->OnUpdate = [this](vcl::TObject* sender) {
+        if (auto* action = dynamic_cast<vcl::TAction*>(sender))
+            ColorFmtUpdate(*action);
     };
 
     // The menu bar's other popups keep their handler.

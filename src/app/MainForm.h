@@ -458,6 +458,7 @@ public:
     // The node history under 表示 > 移動 and the tab groups under ツール > タブグループ.
     T_ActionMru& HistoryMru() { return *historyMru_; }
     T_ActionMru& TabGroupMru() { return *tabGroupMru_; }
+    T_ActionMru& ColorFmtMru() { return *colorFmtMru_; }
 
     // T_SettingsHost (MainSettingsHost.cpp) ------------------------------------------------------
     vcl::TRect BoundsRect() const override;
@@ -728,7 +729,14 @@ private:
     void InitColorFmts();
     void EditColorFmts();
     void BindColorFmtCommands();
+    // The bar's combo and the menu list under 書式 > リッチテキスト filled from the formats.
+    void RefreshColorFmtList();
+    // The menu list's actions: enabled while a node tab shows a rich-text node that may be
+    // edited; a click applies the format at the entry's position.
+    void ColorFmtUpdate(vcl::TAction& action);
+    void ColorFmtMenuClick(const vcl::TAction* action);
     T_MainColorFmts* colorFmts_ = nullptr;  // a child of the window
+    std::unique_ptr<T_ActionMru> colorFmtMru_;
 
     // Customisation (MainCustom.cpp).
     void BindCustomCommands();

@@ -11,6 +11,7 @@
 #include "platform/richedit/RichEditDefs.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Files.h"
+#include "storage/IniFile.h"
 #include "storage/TreeNode.h"
 
 #include <QComboBox>
@@ -107,6 +108,50 @@ TEST_F(MainColorFmtTest, EditorSavesAfterOkOnlyAndTheBarFollows)
     EXPECT_EQ(saved.GetItem(1).LineCmt2, "#");
     EXPECT_EQ(form.ColorFmts().GetItem(1).LineCmt2, "#");
     EXPECT_EQ(form.ColorFmtBar()->cmbColorFmt->currentIndex(), 1) << "the chosen format stays chosen";
+}
+
+// The menu list under 書式 > リッチテキスト names the formats in list order; its entries are on
+// only for a rich-text node that may be edited, and apply the format at their position.
+TEST_F(MainColorFmtTest, MenuListsTheFormatsAndAppliesTheOneClicked)
+{
+    vcl::TActionList& entries = form.ColorFmtMru().ActionList();
+    ASSERT_EQ(entries.Count(), 2);
+    EXPECT_EQ(entries.Actions(0)->Hint(), "red");
+    EXPECT_EQ(entries.Actions(1)->Hint(), "blue");
+    const auto enabled = [&](int i) {
+        entries.Actions(i)->Update();
+        return entries.Actions(i)->Enabled();
+    };
+    EXPECT_FALSE(enabled(0)) << "no node tab";
+
+    testsupport::TestNotebook book;
+    book.Add(book.root, "R", T_TreeNode::kDocRtf, "{\\rtf1 a x b\\par}");
+    book.Add(book.root, "P", T_TreeNode::kDocTxt, "a x b\r\n");
+    book.SaveTo(Path("book.qon"));
+    OpenNotebook(Path("book.qon"));
+    ShowNode("P");
+    EXPECT_FALSE(enabled(0)) << "plain text";
+    T_NoteSheet& sheet = ShowNode("R");
+    EXPECT_TRUE(enabled(1));
+    sheet.SetFlag(T_NoteSheet::kFlagReadOnly, true);
+    EXPECT_FALSE(enabled(1)) << "read-only";
+    sheet.SetFlag(T_NoteSheet::kFlagReadOnly, false);
+
+    entries.Actions(1)->Execute();
+    T_RichEditEx& editor = sheet.RichEditor();
+    editor.SetSel(2, 3);
+    EXPECT_EQ(editor.GetCharFormat().crTextColor, static_cast<richedit::COLORREF>(vcl::clBlue));
+}
+
+// The format chosen at start is the one the settings name.
+class MainColorFmtStoredChoiceTest : public MainColorFmtTest {
+protected:
+    void AnswerStartUp() override { form.Settings().WriteInteger("Main", "ColorFmtIndex", 1); }
+};
+
+TEST_F(MainColorFmtStoredChoiceTest, StartsWithTheStoredChoice)
+{
+    EXPECT_EQ(form.ColorFmtBar()->cmbColorFmt->currentIndex(), 1);
 }
 
 class MainColorFmtBrokenFileTest : public MainColorFmtTest {
