@@ -164,8 +164,7 @@ BENCHMARK(BM_PaneShowRichNode)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_PaneShowRichNodeHtml(benchmark::State& state)
 {
     Pane& pane = WarmPane();
-    std::string html = ToHtml(Rtf());
-    if (const char* f = getenv("AB_HTML")) { FILE* in = fopen(f, "rb"); html.clear(); char b[65536]; size_t n; while ((n = fread(b, 1, sizeof b, in)) > 0) html.append(b, n); fclose(in); }
+    const std::string html = ToHtml(Rtf());
     const double cpuBefore = orrelin::bench::ProcessTreeCpuSeconds();
     for (auto _ : state)
         pane.ShowAndWait(html);
