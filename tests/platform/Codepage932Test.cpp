@@ -1,6 +1,10 @@
 #include "platform/win/Codepage932.h"
 
+#include <QString>
+
 #include <gtest/gtest.h>
+
+#include <random>
 
 #include <iconv.h>
 
@@ -149,6 +153,27 @@ TEST(Codepage932, LongTextConvertsAsItsPieces)
     });
     EXPECT_GT(chunks, 1);
     EXPECT_EQ(chunked, utf8);
+}
+
+// Straight to UTF-8 is the same text as through UTF-16, for any bytes: every single byte and
+// pair, broken lead bytes, NUL, and ASCII runs that start and end anywhere in an eight-byte word.
+TEST(Codepage932, Utf8IsTheWideTextInUtf8ForAnyBytes)
+{
+    std::mt19937 rng(7);
+    const std::string pieces[] = {"a", "abcdefgh", "abcdefghijk", std::string(1, '\0'), "\x81", "\x85\x40", "\xfd",
+                                  "\xb1", "\x93\xfa", "\x81\"", "\x87\x90", "\r\n"};
+    std::string soup;
+    for (unsigned b = 0; b < 256; ++b) {
+        soup += static_cast<char>(b);
+        soup += static_cast<char>(b);
+        soup += "\x40";
+    }
+    while (soup.size() < 60000)
+        soup += pieces[rng() % std::size(pieces)];
+    for (size_t cut : {soup.size(), size_t{1}, size_t{7}, size_t{8}, size_t{9}, size_t{4095}}) {
+        const std::string text = soup.substr(0, cut);
+        EXPECT_EQ(win::SjisToUtf8(text), QString::fromStdU16String(win::SjisToWide(text)).toUtf8().toStdString()) << cut;
+    }
 }
 
 // The checks that spare building the two texts agree with building them.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <iconv.h>
 #include <memory>
@@ -20,6 +21,11 @@ struct Tables {
     std::array<char16_t, 256> single{};                      // 0 for lead bytes
     std::array<std::array<char16_t, 256>, kLeadCount> pair{}; // 0 for undefined pairs
     std::array<uint16_t, 0x10000> encode{};                  // 0 for "cannot hold"; U+0000 is special
+    // Each byte and each valid pair as UTF-8, packed: the bytes from the lowest one up, their
+    // count in the top byte. An undefined pair gives what decoding gives for it.
+    std::array<uint32_t, 256> singleUtf8{};
+    std::array<std::array<uint32_t, 256>, kLeadCount> pairUtf8{};
+    uint32_t defaultUtf8 = PackUtf8(kDefaultChar);
 
     Tables()
     {
@@ -86,8 +92,28 @@ struct Tables {
         for (unsigned b : {0x80u, 0xA0u, 0xFDu, 0xFEu, 0xFFu})
             encode[single[b]] = static_cast<uint16_t>(b);
 
+        for (unsigned b = 0; b < 256; ++b)
+            singleUtf8[b] = PackUtf8(b < 0x80 ? static_cast<char16_t>(b) : single[b]);
+        for (int lead = 0; lead < kLeadCount; ++lead) {
+            for (unsigned trail = 0; trail < 256; ++trail) {
+                const char16_t c = pair[static_cast<size_t>(lead)][trail];
+                pairUtf8[static_cast<size_t>(lead)][trail] = PackUtf8(c ? c : kDefaultChar);
+            }
+        }
+
         iconv_close(toWide);
         iconv_close(fromWide);
+    }
+
+    // Written out with one four-byte copy: the lowest byte goes first.
+    static_assert(std::endian::native == std::endian::little);
+    static uint32_t PackUtf8(char16_t c)
+    {
+        if (c < 0x80)
+            return 1u << 24 | c;
+        if (c < 0x800)
+            return 2u << 24 | (0x80u | (c & 0x3Fu)) << 8 | (0xC0u | c >> 6);
+        return 3u << 24 | (0x80u | (c & 0x3Fu)) << 16 | (0x80u | (c >> 6 & 0x3Fu)) << 8 | (0xE0u | c >> 12);
     }
 };
 
@@ -250,11 +276,36 @@ void SjisToUtf8Chunks(std::string_view sjis, const std::function<void(std::strin
     const auto* end = p + sjis.size();
     while (p < end) {
         char* d = buffer;
-        char* const limit = buffer + kChunk - 3;  // one more character always fits
+        // One more character always fits, with the fourth byte its packed form writes.
+        char* const limit = buffer + kChunk - 4;
         while (p < end && d < limit) {
             p = CopyAscii(p, p + std::min<std::ptrdiff_t>(end - p, limit - d), d);
-            if (p < end)
-                WriteUtf8(d, DecodeOne(t, p, end));
+            // Up to the next run of ASCII, character by character from the packed tables.
+            while (p < end && d < limit) {
+                const unsigned char b = *p;
+                uint32_t packed;
+                if (b < 0x80) {
+                    // Eight ASCII bytes that fit go back to the word-wise copy.
+                    uint64_t word;
+                    if (end - p >= 8 && limit - d >= 8 && (std::memcpy(&word, p, 8), (word & 0x8080808080808080ull) == 0))
+                        break;
+                    *d++ = static_cast<char>(b);
+                    ++p;
+                    continue;
+                }
+                if (!IsDBCSLeadByte(b)) {
+                    packed = t.singleUtf8[b];
+                    ++p;
+                } else if (p + 1 < end && IsDBCSTrailByte(p[1])) {
+                    packed = t.pairUtf8[static_cast<size_t>(LeadIndex(b))][p[1]];
+                    p += 2;
+                } else {
+                    packed = t.defaultUtf8;  // a broken lead byte: the next byte stands alone
+                    ++p;
+                }
+                std::memcpy(d, &packed, 4);
+                d += packed >> 24;
+            }
         }
         sink(std::string_view(buffer, static_cast<size_t>(d - buffer)));
     }
