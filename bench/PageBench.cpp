@@ -22,6 +22,8 @@
 #include "FreshProcess.h"
 #include "NotebookGenerator.h"
 
+#include "editors/EditEx.h"
+#include "editors/EditorExData.h"
 #include "editors/RichEditEx.h"
 #include "pages/NoteControl.h"
 #include "pages/Page.h"
@@ -90,6 +92,9 @@ struct Application {
 struct PageWindow {
     Application application;  // before any widget
     T_IniFile settings{nullptr, ""};
+    // The plain-text editors' definitions as the program has them without a ".edt" file: the
+    // standard one, bound whenever a node tab's file type changes, as the file-tab control does.
+    T_PropList definitions;
     T_WorkFolder work;
     vcl::TPageControl tabs;
     vcl::TTabSheet* sheet = nullptr;
@@ -107,6 +112,13 @@ struct PageWindow {
         page->SetTempFolder(work.Path());
         page->SetSysOptions(kOptions);
         page->SetState(TfraPage::kStateRichWordWrap, true);
+        PrepareStartupDefinitions(definitions);
+        page->OnEditorFileName = [this](TfraPage*, T_NoteSheet* sheet) {
+            if (!sheet)
+                return;
+            definitions.ApplyToEditor(sheet->PlainEditor(), sheet->PlainEditor().FileName());
+            sheet->PlainEditor().SetUrlView(kOptions.Contains(TSysOption::eSYS_AUTOURL));
+        };
         tree = page->Tree();
         notes = page->Notes();
         tabs.resize(1000, 700);
