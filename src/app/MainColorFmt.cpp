@@ -23,12 +23,12 @@ namespace orrelin {
 
 using namespace win::literals;
 
-// The list and its file, owned by the window as a child object.
+// The list, owned by the window as a child object; its file is the settings file's ".fmt"
+// companion.
 class T_MainColorFmts : public QObject {
 public:
     using QObject::QObject;
     T_ColorFmtList List;
-    std::string FileName;
 };
 
 T_ColorFmtList& TfrmOrrelin::ColorFmts()
@@ -41,9 +41,8 @@ T_ColorFmtList& TfrmOrrelin::ColorFmts()
 void TfrmOrrelin::InitColorFmts()
 {
     T_ColorFmtList& list = ColorFmts();
-    colorFmts_->FileName = settings_->CompanionFileName(".fmt");
     try {
-        list.LoadFromFile(colorFmts_->FileName);
+        list.LoadFromFile(settings_->CompanionFileName(".fmt"));
     } catch (const std::exception& e) {
         vcl::MessageDlg(e.what(), vcl::mtError, {vcl::mbOK});
     }
@@ -104,10 +103,10 @@ void TfrmOrrelin::EditColorFmts()
     if (dialog.Execute(list, bar ? bar->cmbColorFmt->currentIndex() : 0) != vcl::mrOk)
         return;
     RefreshColorFmtList();
-    if (colorFmts_->FileName.empty())
+    if (settings_->FileName().empty())
         return;
     try {
-        const std::string backup = list.SaveToFile(colorFmts_->FileName);
+        const std::string backup = list.SaveToFile(settings_->CompanionFileName(".fmt"));
         if (!backup.empty())
             vcl::MessageDlg(vcl::Format("読み込めなかった以前の定型色付けデータを %s に残しました。"_sj, {backup}),
                             vcl::mtInformation, {vcl::mbOK});

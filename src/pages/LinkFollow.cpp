@@ -28,6 +28,23 @@ bool StartsWith(std::string_view text, std::string_view prefix)
 
 int browserLinkDepth = 0;
 
+// Where the text after the colon at `colon` starts: every "/" right after it skipped, never the
+// last character.
+size_t AfterSlashes(std::string_view text, size_t colon)
+{
+    size_t start = colon + 1;
+    while (start + 1 < text.size() && text[start] == '/')
+        ++start;
+    return std::min(start, text.size());
+}
+
+// The slashes skipped after a five-character prefix stand before a drive letter in links written
+// elsewhere ("file:///C:/x"); here the first of them is the root of an absolute path.
+std::string Rooted(std::string_view link, std::string path)
+{
+    return link.size() > 5 && link[5] == '/' ? "/" + path : path;
+}
+
 // Opens an existing file or folder: a program or a script with its run bit starts (with the
 // arguments of `parameter` for an exec: link), anything else goes to the desktop's opener. An
 // exec: link in the user's own note runs as written; what a page in the browser pane asks to
@@ -78,10 +95,7 @@ R_LinkTarget SplitLinkTarget(std::string_view text)
     const size_t colon = text.find(':');
     if (colon == std::string_view::npos)
         return {std::string(), std::string(text)};
-    size_t start = colon + 1;
-    while (start + 1 < text.size() && text[start] == '/')
-        ++start;
-    const std::string_view rest = text.substr(std::min(start, text.size()));
+    const std::string_view rest = text.substr(AfterSlashes(text, colon));
     const size_t question = rest.find('?');
     if (question == std::string_view::npos)
         return {std::string(rest), std::string()};
@@ -121,12 +135,9 @@ std::string LinkImageFile(std::string_view link, std::string_view masks, std::st
 {
     if (!StartsWith(link, "file:") && !StartsWith(link, "open:") && !StartsWith(link, "exec:"))
         return {};
-    size_t start = 5;
-    while (start + 1 < link.size() && link[start] == '/')
-        ++start;
-    if (start >= link.size())
+    const std::string_view rest = link.substr(AfterSlashes(link, 4));
+    if (rest.empty())
         return {};
-    const std::string_view rest = link.substr(start);
     bool matches = false;
     for (size_t from = 0; from <= masks.size() && !matches;) {
         size_t end = masks.find(';', from);
@@ -138,7 +149,7 @@ std::string LinkImageFile(std::string_view link, std::string_view masks, std::st
     }
     if (!matches)
         return {};
-    const std::string path = LinkPath(start > 5 ? "/" + std::string(rest) : std::string(rest), folder);
+    const std::string path = LinkPath(Rooted(link, std::string(rest)), folder);
     return actions.FileExists(path) ? path : std::string();
 }
 
@@ -182,10 +193,7 @@ void FollowLink(std::string_view link, const R_LinkContext& context, T_LinkActio
     }
     if (split.Target.empty())
         return;
-    // The slashes the split skips after the prefix stand before a drive letter in links written
-    // elsewhere ("file:///C:/x"); here the first of them is the root of an absolute path.
-    const std::string target = link.size() > 5 && link[5] == '/' ? "/" + split.Target : split.Target;
-    const std::string path = LinkPath(target, context.Folder);
+    const std::string path = LinkPath(Rooted(link, split.Target), context.Folder);
 
     if (file) {
         // The file manager shows the file or the folder; nothing is opened or run.

@@ -57,16 +57,24 @@ T_LinkActions& T_PageControl::LinkActions()
     return *desktopLinks_;
 }
 
+namespace {
+
+// The folder relative link paths of `page` resolve against: its notebook's, else the process's
+// current one (which is left alone).
+std::string LinkFolder(const TfraPage* page)
+{
+    if (page && !page->FileName.empty())
+        return vcl::ExtractFileDir(page->FileName);
+    return win::SjisPath(QFile::encodeName(QDir::currentPath()));
+}
+
+}  // namespace
+
 void T_PageControl::FollowLink(const std::string& link)
 {
     R_LinkContext context;
-    // Relative targets resolve against the active notebook's folder; the process's current
-    // folder is left alone.
-    const TfraPage* page = GetActivePage();
-    if (page && !page->FileName.empty())
-        context.Folder = vcl::ExtractFileDir(page->FileName);
-    else
-        context.Folder = win::SjisPath(QFile::encodeName(QDir::currentPath()));
+    // Relative targets resolve against the active notebook's folder.
+    context.Folder = LinkFolder(GetActivePage());
     context.Gt3Enabled = NodeLinkGt3Enabled;
     context.FromBrowser = T_BrowserLinkScope::Active();
     orrelin::FollowLink(link, context, LinkActions());
@@ -80,12 +88,7 @@ void T_PageControl::ShowLinkImage(T_EditEx* sender, const std::string& link)
         const TfraPage* page = nullptr;
         for (QWidget* w = sender; w && !page; w = w->parentWidget())
             page = dynamic_cast<const TfraPage*>(w);
-        std::string folder;
-        if (page && !page->FileName.empty())
-            folder = vcl::ExtractFileDir(page->FileName);
-        else
-            folder = win::SjisPath(QFile::encodeName(QDir::currentPath()));
-        file = LinkImageFile(link, settings_.NodeLinkPopupImgExts, folder, LinkActions());
+        file = LinkImageFile(link, settings_.NodeLinkPopupImgExts, LinkFolder(page), LinkActions());
     }
     if (file.empty()) {
         if (popupImg_)
