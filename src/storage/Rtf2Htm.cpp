@@ -412,6 +412,7 @@ std::string T_Rtf2Htm::Convert(std::string_view rtf)
     firstIndentClass_.clear();
     colorClass_.clear();
     sizeClass_.clear();
+    fontClass_.clear();
     leftIndentClass_.clear();
     rightIndentClass_.clear();
     pending_.clear();
@@ -613,6 +614,7 @@ void T_Rtf2Htm::Word(std::string_view name)
         firstIndentClass_.clear();
         colorClass_.clear();
         sizeClass_.clear();
+        fontClass_.clear();
         leftIndentClass_.clear();
         rightIndentClass_.clear();
     } else if (name == "par") {
@@ -634,7 +636,10 @@ void T_Rtf2Htm::WordWithNumber(std::string_view name, int32_t n)
             OpenClass(colorClass_);
         }
     } else if (name == "f") {
-        OpenClass("f" + std::to_string(n));
+        // A new face replaces the open one, as a colour or a size does. Nesting each face in
+        // the last would deepen the page with every change of face until the next "pard", and
+        // the spans reopened after each paragraph mark would grow with the square of it.
+        ReplaceClass(fontClass_, "f" + std::to_string(n));
     } else if (name == "fs") {
         fontSize_ = n / 2;
         if (static_cast<int64_t>(n) == 2 * static_cast<int64_t>(defaultFontSize_)) {

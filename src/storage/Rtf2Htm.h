@@ -77,6 +77,7 @@ private:
     std::string firstIndentClass_;
     std::string colorClass_;
     std::string sizeClass_;
+    std::string fontClass_;
     int fontSize_ = 0;
     int leftIndent_ = 0;
     std::string leftIndentClass_;

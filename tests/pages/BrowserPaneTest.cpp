@@ -3,6 +3,7 @@
 
 #include "pages/Browser.h"
 #include "platform/browser/WebContext.h"
+#include "platform/vcl/FontFaces.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/win/Codepage932.h"
 
@@ -145,6 +146,42 @@ TEST_F(BrowserPaneTest, ZoomIsKeptAcrossPagesUntilOneHundredPercentClearsIt)
     EXPECT_DOUBLE_EQ(pane->page()->zoomFactor(), 1.0);
     Write(kPage);
     EXPECT_DOUBLE_EQ(pane->page()->zoomFactor(), 1.0);
+}
+
+
+// A page that names no face, a general family, or a Windows face that is not installed shows in
+// the stand-in the editors show that face in, not in the engine's Latin defaults: each case's
+// text is as wide as the same text in the stand-in named outright.
+TEST_F(BrowserPaneTest, PagesShowInTheStandInsOfTheJapaneseFaces)
+{
+    const QString gothic = vcl::ResolveFontFamily(QStringLiteral("ＭＳ Ｐゴシック"));
+    const QString mincho = vcl::ResolveFontFamily(QStringLiteral("ＭＳ Ｐ明朝"));
+    const QString fixed = vcl::ResolveFixedPitchFamily(QStringLiteral("ＭＳ ゴシック"));
+    if (gothic == QStringLiteral("ＭＳ Ｐゴシック") || mincho == QStringLiteral("ＭＳ Ｐ明朝"))
+        GTEST_SKIP() << "no Japanese stand-in face is installed";
+    const struct {
+        std::string style;
+        QString family;
+    } cases[] = {
+        {"", gothic},
+        {"font-family: sans-serif", gothic},
+        {"font-family: serif", mincho},
+        {"font-family: monospace", fixed},
+        {"font-family: \"ＭＳ ゴシック\""_sj, gothic},
+    };
+    std::string html = "<html><body style=\"font-size: 20px\">";
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string text = "Wide latin text 0123 漢字かな"_sj;
+        html += "<p><span id=\"c" + std::to_string(i) + "\" style=\"" + cases[i].style + "\">" + text + "</span></p>";
+        html += "<p><span id=\"r" + std::to_string(i) + "\" style=\"font-family: '" + cases[i].family.toStdString() + "'\">" + text + "</span></p>";
+    }
+    Write(html + "</body></html>");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string width = "document.getElementById('%1').getBoundingClientRect().width";
+        const QString shown = pane->RunScript(QString::fromStdString(width).arg(QStringLiteral("c%1").arg(i)), 10000).toString();
+        const QString standIn = pane->RunScript(QString::fromStdString(width).arg(QStringLiteral("r%1").arg(i)), 10000).toString();
+        EXPECT_EQ(shown, standIn) << "case " << i << " should show in " << cases[i].family.toStdString();
+    }
 }
 
 }  // namespace

@@ -183,7 +183,38 @@ TEST(Rtf2Htm, CharacterFormats)
         {"colour and automatic colour", "{\\rtf1{\\colortbl ;\\red255\\green0\\blue0;}\\cf1 r\\cf0 n}",
          "<span class=\"cf1\">r</span>n\r\n"},
         {"a word that changes nothing leaves the text whole", "{\\rtf1 ab\\protect cd\\protect0 ef}", "abcdef\r\n"},
+        {"a new face replaces the open one", "{\\rtf1 \\f0 a\\f1 b\\f0 c}",
+         "<span class=\"f0\">a</span><span class=\"f1\">b</span><span class=\"f0\">c</span>"},
+        {"a face inside a format closes and reopens it", "{\\rtf1 \\f0 a\\b b\\f1 c\\b0 d}",
+         "<span class=\"f0\">a<span class=\"bold\">b</span></span><span class=\"bold\"><span class=\"f1\">c</span></span>"
+         "<span class=\"f1\">d</span>"},
     });
+}
+
+// A note that changes face in every paragraph without ever changing the paragraph's format: the
+// page grows with the text, not with the square of the changes. Nesting each face in the last
+// turned 3,000 such paragraphs (220 KB of RTF) into 200 MB of spans.
+TEST(Rtf2Htm, ChangesOfFaceKeepThePageFlat)
+{
+    std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil\\fcharset128 Gothic;}{\\f1\\fnil\\fcharset0 Arial;}}\r\n\\pard\\plain";
+    const int paragraphs = 1000;
+    for (int i = 0; i < paragraphs; ++i)
+        rtf += "\\f0 \\'93\\'fa " + std::to_string(i) + "\\f1  latin\\par\r\n";
+    const std::string body = Body(rtf + "}");
+    int depth = 0, deepest = 0;
+    size_t spans = 0;
+    for (size_t at = body.find("span"); at != std::string::npos; at = body.find("span", at + 1)) {
+        if (body[at - 1] == '<') {
+            ++spans;
+            deepest = std::max(deepest, ++depth);
+        } else if (body[at - 1] == '/') {
+            --depth;
+        }
+    }
+    EXPECT_EQ(depth, 0);
+    EXPECT_LE(deepest, 1);
+    EXPECT_LE(spans, 3u * paragraphs);
+    EXPECT_NE(body.find("<span class=\"f1\"> latin</span>\r\n<p><span class=\"f0\">" "\x93\xfa 1"), std::string::npos);
 }
 
 TEST(Rtf2Htm, TextEscapesAndBlanks)

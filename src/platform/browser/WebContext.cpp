@@ -1,11 +1,13 @@
 #include "platform/browser/WebContext.h"
 
 #include "platform/browser/WebSchemes.h"
+#include "platform/vcl/FontFaces.h"
 #include "platform/win/Codepage932.h"
 
 #include <QBuffer>
 #include <QMimeDatabase>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlSchemeHandler>
 
@@ -42,10 +44,37 @@ private:
     TWebContext& context_;
 };
 
+namespace {
+
+// The stand-in the editors show the Windows face `face` in, or nothing when none is installed.
+QString StandIn(const char* face)
+{
+    const QString name = QString::fromUtf8(face);
+    const QString family = vcl::ResolveFontFamily(name);
+    return family == name ? QString() : family;
+}
+
+// The engine's own default faces are Latin ones, which leave every kana and kanji to a fallback
+// face looked up run by run. Pages show in the faces a Japanese desktop's browser defaults to,
+// through the stand-ins the editors show those faces in.
+void UseJapaneseDefaultFaces(QWebEngineSettings& settings)
+{
+    if (const QString gothic = StandIn("ＭＳ Ｐゴシック"); !gothic.isEmpty()) {
+        settings.setFontFamily(QWebEngineSettings::StandardFont, gothic);
+        settings.setFontFamily(QWebEngineSettings::SansSerifFont, gothic);
+    }
+    if (const QString mincho = StandIn("ＭＳ Ｐ明朝"); !mincho.isEmpty())
+        settings.setFontFamily(QWebEngineSettings::SerifFont, mincho);
+    settings.setFontFamily(QWebEngineSettings::FixedFont, vcl::ResolveFixedPitchFamily(QString::fromUtf8("ＭＳ ゴシック")));
+}
+
+} // namespace
+
 TWebContext::TWebContext(QObject* parent) : QObject(parent)
 {
     // A profile without a storage name keeps cookies, cache and history in memory only.
     profile_ = new QWebEngineProfile(this);
+    UseJapaneseDefaultFaces(*profile_->settings());
     handler_ = new TSchemeHandler(*this, this);
     profile_->installUrlSchemeHandler(kQonScheme, handler_);
     profile_->installUrlSchemeHandler(kNodeScheme, handler_);
