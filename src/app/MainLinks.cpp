@@ -12,7 +12,6 @@
 #include "platform/vcl/FileNames.h"
 #include "platform/vcl/ui/WaitCursor.h"
 #include "storage/IniFile.h"
-#include "storage/Rtf2Htm.h"
 #include "storage/Wiki.h"
 
 namespace orrelin {
@@ -28,7 +27,6 @@ void TfrmOrrelin::BindLinkServices()
         wiki.Title = request.Title;
         return wiki.Convert(request.Text);
     };
-    T_BrowserConverters::RtfToHtml = [](const std::string& rtf) { return T_Rtf2Htm().Convert(rtf); };
     // The wiki files live in the settings folder (WriteWikiFiles).
     T_BrowserConverters::ProgramFolder = vcl::ExtractFileDir(settings_->FileName());
     T_BrowserConverters::WikiImgAttr = settings_->WikiImgAttr;

@@ -27,11 +27,10 @@ struct R_WikiRequest {
     std::string Title;       // the node's title
 };
 
-// The converters that feed the pane, set once by the program (unbound: wiki text is shown as
+// The wiki converter that feeds the pane, set once by the program (unbound: wiki text is shown as
 // written), and the settings the view reads.
 struct T_BrowserConverters {
     static inline std::function<std::string(const R_WikiRequest&)> WikiToHtml;
-    static inline std::function<std::string(const std::string& rtf)> RtfToHtml;
     // The folder of "wiki.template" and "wiki.css" (the program's); empty: the program's own.
     static inline std::string ProgramFolder;
     static inline std::string WikiImgAttr;

@@ -38,10 +38,9 @@ protected:
     TfrmOrrelin form;
 };
 
-TEST_F(MainLinksTest, TheConvertersOfThePaneAreBound)
+TEST_F(MainLinksTest, TheWikiConverterOfThePaneIsBound)
 {
     ASSERT_TRUE(T_BrowserConverters::WikiToHtml);
-    ASSERT_TRUE(T_BrowserConverters::RtfToHtml);
     R_WikiRequest request;
     request.Text = "*見出し\r\n本文"_sj;
     request.Template = "<html><title>%TITLE%</title><body>%BODY%</body></html>";
@@ -50,10 +49,6 @@ TEST_F(MainLinksTest, TheConvertersOfThePaneAreBound)
     EXPECT_NE(page.find("<title>"_sj + "題"_sj + "</title>"), std::string::npos) << page;
     EXPECT_NE(page.find("見出し"_sj), std::string::npos) << page;
     EXPECT_NE(page.find("<h"), std::string::npos) << page;
-
-    const std::string html = T_BrowserConverters::RtfToHtml("{\\rtf1\\ansi {\\b bold} plain\\par}");
-    EXPECT_NE(html.find("bold"), std::string::npos) << html;
-    EXPECT_NE(html.find("plain"), std::string::npos) << html;
 }
 
 TEST_F(MainLinksTest, ABeckyLinkLeavesTheMailsRequestInTheBlock)
