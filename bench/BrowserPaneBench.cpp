@@ -1,8 +1,9 @@
 // A 1 MB rich-text node shown in the browser pane until its load finishes: the node's RTF
 // converted to HTML, written for the pane, served through the notebook's scheme and laid out by
-// the engine. The goal is under 500 ms. Nearly all of the time is the engine's shaping and line
-// breaking of the text: BM_PaneShowBareText shows the same text as bare paragraphs, the floor of
-// any page that holds it.
+// the engine. The goal is under 500 ms. Nearly all of the time is the engine's: its own counters
+// (the remote debugging protocol's Performance.getMetrics) give about half of it to the layout of
+// the text, a fifth to styling the formats and the rest to parsing and the engine's upkeep.
+// BM_PaneShowBareText shows the same text as bare paragraphs, the floor of any page that holds it.
 //
 // The web engine starts once per program run (its browser process and the renderer process of
 // the notebook's pages) and a notebook's web context is made once and kept. BM_PaneEngineStart
