@@ -7,6 +7,7 @@
 #include "platform/vcl/Graphics.h"
 #include "platform/win/Codepage932.h"
 
+#include <QFontDatabase>
 #include <QTest>
 #include <QWebEnginePage>
 
@@ -157,8 +158,8 @@ TEST_F(BrowserPaneTest, PagesShowInTheStandInsOfTheJapaneseFaces)
     const QString gothic = vcl::ResolveFontFamily(QStringLiteral("ＭＳ Ｐゴシック"));
     const QString mincho = vcl::ResolveFontFamily(QStringLiteral("ＭＳ Ｐ明朝"));
     const QString fixed = vcl::ResolveFixedPitchFamily(QStringLiteral("ＭＳ ゴシック"));
-    if (gothic == QStringLiteral("ＭＳ Ｐゴシック") || mincho == QStringLiteral("ＭＳ Ｐ明朝"))
-        GTEST_SKIP() << "no Japanese stand-in face is installed";
+    if (!QFontDatabase::hasFamily(gothic) || !QFontDatabase::hasFamily(mincho))
+        GTEST_SKIP() << "no Japanese face or stand-in is installed";
     const struct {
         std::string style;
         QString family;

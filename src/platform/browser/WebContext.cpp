@@ -5,6 +5,7 @@
 #include "platform/win/Codepage932.h"
 
 #include <QBuffer>
+#include <QFontDatabase>
 #include <QMimeDatabase>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -46,12 +47,12 @@ private:
 
 namespace {
 
-// The stand-in the editors show the Windows face `face` in, or nothing when none is installed.
-QString StandIn(const char* face)
+// The installed family the editors show the Windows face `face` in (the face itself or its
+// stand-in), or nothing when neither is installed.
+QString InstalledFamily(const char* face)
 {
-    const QString name = QString::fromUtf8(face);
-    const QString family = vcl::ResolveFontFamily(name);
-    return family == name ? QString() : family;
+    const QString family = vcl::ResolveFontFamily(QString::fromUtf8(face));
+    return QFontDatabase::hasFamily(family) ? family : QString();
 }
 
 // The engine's own default faces are Latin ones, which leave every kana and kanji to a fallback
@@ -59,11 +60,11 @@ QString StandIn(const char* face)
 // through the stand-ins the editors show those faces in.
 void UseJapaneseDefaultFaces(QWebEngineSettings& settings)
 {
-    if (const QString gothic = StandIn("ＭＳ Ｐゴシック"); !gothic.isEmpty()) {
+    if (const QString gothic = InstalledFamily("ＭＳ Ｐゴシック"); !gothic.isEmpty()) {
         settings.setFontFamily(QWebEngineSettings::StandardFont, gothic);
         settings.setFontFamily(QWebEngineSettings::SansSerifFont, gothic);
     }
-    if (const QString mincho = StandIn("ＭＳ Ｐ明朝"); !mincho.isEmpty())
+    if (const QString mincho = InstalledFamily("ＭＳ Ｐ明朝"); !mincho.isEmpty())
         settings.setFontFamily(QWebEngineSettings::SerifFont, mincho);
     settings.setFontFamily(QWebEngineSettings::FixedFont, vcl::ResolveFixedPitchFamily(QString::fromUtf8("ＭＳ ゴシック")));
 }
