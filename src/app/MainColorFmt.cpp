@@ -23,19 +23,12 @@ namespace orrelin {
 
 using namespace win::literals;
 
-// The list, owned by the window as a child object; its file is the settings file's ".fmt"
-// companion.
-class T_MainColorFmts : public QObject {
-public:
-    using QObject::QObject;
-    T_ColorFmtList List;
-};
-
+// The list's file is the settings file's ".fmt" companion.
 T_ColorFmtList& TfrmOrrelin::ColorFmts()
 {
     if (!colorFmts_)
-        colorFmts_ = new T_MainColorFmts(this);
-    return colorFmts_->List;
+        colorFmts_ = std::make_unique<T_ColorFmtList>();
+    return *colorFmts_;
 }
 
 void TfrmOrrelin::InitColorFmts()
@@ -113,14 +106,6 @@ void TfrmOrrelin::EditColorFmts()
     } catch (const std::exception& e) {
         vcl::MessageDlg(e.what(), vcl::mtError, {vcl::mbOK});
     }
-}
-
-void TfrmOrrelin::BindColorFmtCommands()
-{
-    vcl::TAction& edit = (*actions_)["acRichColorFmt"];
-    edit.OnExecute = [this](vcl::TObject*) { EditColorFmts(); };
-    edit.OnUpdate = nullptr;
-    edit.SetEnabled(true);
 }
 
 } // namespace orrelin

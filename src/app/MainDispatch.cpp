@@ -55,7 +55,7 @@ void TfrmOrrelin::BindFamilies()
     bind(F::Rich, &TfrmOrrelin::acRichExecute, &TfrmOrrelin::acRichUpdate);
     bind(F::File, &TfrmOrrelin::acFileExecute, &TfrmOrrelin::acFileUpdate);
     // These have no update of their own: they stay enabled.
-    for (const char* name : {"acNodeCollapseChild", "acNodeExpandChild", "acRichEditorFmt"})
+    for (const char* name : {"acNodeCollapseChild", "acNodeExpandChild", "acRichEditorFmt", "acRichColorFmt"})
         (*actions_)[name].OnUpdate = nullptr;
     bind(F::View, &TfrmOrrelin::acViewExecute, &TfrmOrrelin::acViewUpdate);
     bind(F::List, &TfrmOrrelin::acListExecute, &TfrmOrrelin::acListUpdate);
@@ -81,7 +81,6 @@ void TfrmOrrelin::BindFamilies()
     BindPropCommands();
     BindPopupCommands();
     BindMemoCommands();
-    BindColorFmtCommands();
 }
 
 void TfrmOrrelin::LaterFamilyUpdate(vcl::TObject* sender)
@@ -303,11 +302,15 @@ constexpr int kRichLinkOrdinal = 12;
 
 void TfrmOrrelin::acRichExecute(vcl::TObject* sender)
 {
-    if (!pages_)
-        return;
     vcl::TAction& action = AsAction(sender);
     const std::string& name = action.Name();
-    // acRichColorFmt is bound by name (MainColorFmt.cpp).
+    // The colour formats are the window's own, with or without a notebook.
+    if (name == "acRichColorFmt") {
+        EditColorFmts();
+        return;
+    }
+    if (!pages_)
+        return;
     if (name == "acRichEditorFmt") {
         pages_->EditPlainTextFormats();
         return;

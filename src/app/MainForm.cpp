@@ -7,6 +7,7 @@
 #include "app/ActionUpdater.h"
 #include "automation/Find.h"
 #include "automation/KeyMacro.h"
+#include "editors/ColorFmt.h"
 #include "editors/EditorExData.h"
 #include "myVCL/ui/ToolButtonEx.h"
 #include "pages/Page.h"

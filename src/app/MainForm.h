@@ -54,7 +54,6 @@ namespace orrelin {
 class T_AttachListView;
 class T_ColorFmtBar;
 class T_ColorFmtList;
-class T_MainColorFmts;
 class T_ColorPopup;
 class T_FontBar;
 class T_IniFile;
@@ -728,14 +727,13 @@ private:
     // offered by the colour-format bar; acRichColorFmt edits them and saves them after OK.
     void InitColorFmts();
     void EditColorFmts();
-    void BindColorFmtCommands();
     // The bar's combo and the menu list under 書式 > リッチテキスト filled from the formats.
     void RefreshColorFmtList();
     // The menu list's actions: enabled while a node tab shows a rich-text node that may be
     // edited; a click applies the format at the entry's position.
     void ColorFmtUpdate(vcl::TAction& action);
     void ColorFmtMenuClick(const vcl::TAction* action);
-    T_MainColorFmts* colorFmts_ = nullptr;  // a child of the window
+    std::unique_ptr<T_ColorFmtList> colorFmts_;
     std::unique_ptr<T_ActionMru> colorFmtMru_;
 
     // Customisation (MainCustom.cpp).

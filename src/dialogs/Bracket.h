@@ -34,7 +34,6 @@ public:
 
     void Prepare() override;
     void btnFontClick();
-    const T_Font& ChosenFont() const { return font_; }
 
     QLabel* lblStr;
     QLineEdit* edtLeftStr;

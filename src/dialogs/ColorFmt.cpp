@@ -45,7 +45,7 @@ public:
         base.text.clear();
         QStyledItemDelegate::paint(painter, base, index);
         painter->save();
-        painter->setFont(FontOf(bracket.Font));
+        painter->setFont(ToQFont(bracket.Font));
         const bool selected = option.state & QStyle::State_Selected;
         const QColor color = vcl::ToQColor(bracket.Font.Color);
         if (selected)
@@ -68,11 +68,10 @@ public:
             return QStyledItemDelegate::sizeHint(option, index);
         T_Font font = brackets_[row].Font;
         font.Style = {};
-        return {option.rect.width(), QFontMetrics(FontOf(font)).size(0, QStringLiteral("Wg")).height() + 2};
+        return {option.rect.width(), QFontMetrics(ToQFont(font)).size(0, QStringLiteral("Wg")).height() + 2};
     }
 
 private:
-    static QFont FontOf(const T_Font& font) { return ToQFont(font); }
 
     const T_BracketList& brackets_;
 };
@@ -305,10 +304,7 @@ void TfrmColorFmt::spbStrongSortClick()
         lines.Add(text[i]);
     if (lines.Count() > 0 && lines[0].empty())
         lines.Delete(0);
-    vcl::TStringList shown;
-    for (int i = 0; i < lines.Count(); ++i)
-        shown.Add(lines[i]);
-    memoStrong->setPlainText(MemoText(shown.Text()));
+    memoStrong->setPlainText(MemoText(lines.Text()));
 }
 
 void TfrmColorFmt::ChooseFont(T_Font& font, QWidget& control)

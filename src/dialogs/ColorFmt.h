@@ -30,7 +30,6 @@ public:
 
     // The format on display: -1 for none.
     int ShownIndex() const { return index_; }
-    const T_ColorFmtList& WorkingList() const { return work_; }
 
     // Stores the format on display, then shows the one at `index` (-1: none).
     void cmbTitleChange();

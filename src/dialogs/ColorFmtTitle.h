@@ -43,8 +43,6 @@ public:
     // Writes the selected format as a ".qfm" file (atomically).
     void SaveFormatFile(const std::string& fileName);
 
-    bool Modified() const { return modified_; }
-
     QListWidget* ListBox1;
     QToolButton* spbUp;
     QToolButton* spbDown;

@@ -42,17 +42,12 @@ std::string FontElement(const T_Font& font)
                    Flag(font.Style.Contains(TFontStyle::fsStrikeOut))});
 }
 
-bool IsElement(const TDomNode& node, std::string_view name)
-{
-    return node.GetNodeType() == ELEMENT_NODE && node.NodeName() == std::u16string(name.begin(), name.end());
-}
-
 // Every "font" child of `element` read into the same font: the colour by its name, the size (9
 // when it is no number), and each style whose flag is exactly "1" added.
 void ReadFonts(const TDomNode& element, T_Font& font)
 {
     ForEachChild(element, [&](const TDomNode& child) {
-        if (!IsElement(child, "font"))
+        if (!IsElementNamed(child, u"font"))
             return;
         const vcl::TStringList a = GetAttributes(child);
         font.Color = vcl::StringToColor(a.Values("color"));
@@ -146,30 +141,30 @@ void T_ColorFmt::LoadFromNode(const TDomNode& element)
     if (Title.empty())
         throw vcl::Exception("データ内容が異常です。"_sj);
     ForEachChild(element, [&](const TDomNode& child) {
-        if (IsElement(child, "brackets")) {
+        if (IsElementNamed(child, u"brackets")) {
             ForEachChild(child, [&](const TDomNode& node) {
-                if (!IsElement(node, "bracket"))
+                if (!IsElementNamed(node, u"bracket"))
                     return;
                 const vcl::TStringList a = GetAttributes(node);
                 T_Bracket bracket{a.Values("leftstr"), a.Values("rightstr"), {}};
                 ReadFonts(node, bracket.Font);
                 Brackets.push_back(std::move(bracket));
             });
-        } else if (IsElement(child, "linecmt1")) {
+        } else if (IsElementNamed(child, u"linecmt1")) {
             LineCmt1 = GetAttributes(child).Values("str");
             ReadFonts(child, LineCmt1Font);
-        } else if (IsElement(child, "linecmt2")) {
+        } else if (IsElementNamed(child, u"linecmt2")) {
             LineCmt2 = GetAttributes(child).Values("str");
             ReadFonts(child, LineCmt2Font);
-        } else if (IsElement(child, "strongs")) {
+        } else if (IsElementNamed(child, u"strongs")) {
             ReadFonts(child, StrongFont);
             ForEachChild(child, [&](const TDomNode& node) {
-                if (!IsElement(node, "string"))
+                if (!IsElementNamed(node, u"string"))
                     return;
                 Strongs.SetCaseSensitive(GetAttributes(node).Values("case") == "1");
                 SetStrongsText(vcl::Trim(GetNodeText(node)));
             });
-        } else if (IsElement(child, "url")) {
+        } else if (IsElementNamed(child, u"url")) {
             ReadFonts(child, UrlFont);
         }
     });
@@ -237,10 +232,10 @@ void T_ColorFmtList::LoadFromXml(std::string_view text)
     try {
         const std::unique_ptr<TDomDocument> document = ParseXml(text);
         const TDomElement* root = document->GetDocumentElement();
-        if (!root || !IsElement(*root, "ColorFmts"))
+        if (!root || !IsElementNamed(*root, u"ColorFmts"))
             throw vcl::Exception("ファイル内容が異常です。"_sj);
         ForEachChild(*root, [&](const TDomNode& child) {
-            if (IsElement(child, "colorfmt"))
+            if (IsElementNamed(child, u"colorfmt"))
                 Add(std::make_unique<T_ColorFmt>()).LoadFromNode(child);
         });
     } catch (...) {
