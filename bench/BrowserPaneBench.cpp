@@ -4,6 +4,9 @@
 // (the remote debugging protocol's Performance.getMetrics) give about half of it to the layout of
 // the text, a fifth to styling the formats and the rest to parsing and the engine's upkeep.
 // BM_PaneShowBareText shows the same text as bare paragraphs, the floor of any page that holds it.
+// Shown back to back, each showing also pays for the page before it: the engine's collector
+// sweeps that page's objects while the next one loads, which adds 150-200 ms to about every
+// other showing (its trace events CppGC.SweepFinalize and CppGC.SweepOnAllocation).
 //
 // The web engine starts once per program run (its browser process and the renderer process of
 // the notebook's pages) and a notebook's web context is made once and kept. BM_PaneEngineStart

@@ -84,14 +84,6 @@ QString MemoText(const std::string& lines)
     return text;
 }
 
-QToolButton* ToolButton(QWidget* parent, const char* name, const std::string& sjis)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setText(Q(sjis));
-    return button;
-}
-
 } // namespace
 
 TfrmColorFmt::TfrmColorFmt(QWidget* owner) : T_ModalForm(owner, "定型色付け編集 for RichEdit"_sj, owner)
@@ -99,7 +91,7 @@ TfrmColorFmt::TfrmColorFmt(QWidget* owner) : T_ModalForm(owner, "定型色付け
     lblTitle = new QLabel(Q("設定名(&N)："_sj), this);
     cmbTitle = new QComboBox(this);
     lblTitle->setBuddy(cmbTitle);
-    spbTitleEdit = ToolButton(this, "spbTitleEdit", "編集..."_sj);
+    spbTitleEdit = MakeToolButton("spbTitleEdit", "編集..."_sj);
 
     pnlClient = new QWidget(this);
     pnlClient->setAutoFillBackground(true);
@@ -110,8 +102,8 @@ TfrmColorFmt::TfrmColorFmt(QWidget* owner) : T_ModalForm(owner, "定型色付け
     auto* strong = new QWidget;
     memoStrong = new QPlainTextEdit(strong);
     memoStrong->setLineWrapMode(QPlainTextEdit::NoWrap);
-    spbStrong = ToolButton(strong, "spbStrong", "フォント(&F).."_sj);
-    spbStrongSort = ToolButton(strong, "spbStrongSort", "ソート(&S)"_sj);
+    spbStrong = MakeToolButton("spbStrong", "フォント(&F).."_sj, strong);
+    spbStrongSort = MakeToolButton("spbStrongSort", "ソート(&S)"_sj, strong);
     chkStrongCase = new QCheckBox(Q("大小文字を区別する(&C)"_sj), strong);
     auto* strongButtons = new QHBoxLayout;
     strongButtons->addWidget(spbStrong);
@@ -126,9 +118,9 @@ TfrmColorFmt::TfrmColorFmt(QWidget* owner) : T_ModalForm(owner, "定型色付け
     auto* brackets = new QWidget;
     lstBracket = new QListWidget(brackets);
     lstBracket->setItemDelegate(new BracketDelegate(brackets_, lstBracket));
-    spbBracketAdd = ToolButton(brackets, "spbBracketAdd", "追加(&A)..."_sj);
-    spbBracketEdit = ToolButton(brackets, "spbBracketEdit", "編集(&R)..."_sj);
-    spbBracketDel = ToolButton(brackets, "spbBracketDel", "削除(&D)"_sj);
+    spbBracketAdd = MakeToolButton("spbBracketAdd", "追加(&A)..."_sj, brackets);
+    spbBracketEdit = MakeToolButton("spbBracketEdit", "編集(&R)..."_sj, brackets);
+    spbBracketDel = MakeToolButton("spbBracketDel", "削除(&D)"_sj, brackets);
     pnlBracketFont = new QLabel(brackets);
     auto* bracketButtons = new QHBoxLayout;
     for (QToolButton* b : {spbBracketAdd, spbBracketEdit, spbBracketDel})
@@ -143,9 +135,9 @@ TfrmColorFmt::TfrmColorFmt(QWidget* owner) : T_ModalForm(owner, "定型色付け
     edtLineCmt1 = new QLineEdit(QStringLiteral("//"), other);
     edtLineCmt2 = new QLineEdit(other);
     lblUrl = new QLabel(QStringLiteral("http://www.example.com/"), other);
-    spbUrl = ToolButton(other, "spbUrl", "フォント(&U).."_sj);
-    spbLineCmt1 = ToolButton(other, "spbLineCmt1", "フォント(&1).."_sj);
-    spbLineCmt2 = ToolButton(other, "spbLineCmt2", "フォント(&2).."_sj);
+    spbUrl = MakeToolButton("spbUrl", "フォント(&U).."_sj, other);
+    spbLineCmt1 = MakeToolButton("spbLineCmt1", "フォント(&1).."_sj, other);
+    spbLineCmt2 = MakeToolButton("spbLineCmt2", "フォント(&2).."_sj, other);
     auto* cmt1Label = new QLabel(Q("行コメント１(&L)："_sj), other);
     cmt1Label->setBuddy(edtLineCmt1);
     auto* cmt2Label = new QLabel(Q("行コメント２(&L)："_sj), other);

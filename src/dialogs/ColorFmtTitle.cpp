@@ -1,9 +1,6 @@
 #include "dialogs/ColorFmtTitle.h"
 
 #include "editors/ColorFmt.h"
-#include "myVCL/XMLTools.h"
-#include "myVCL/skDom.h"
-#include "myVCL/skParser.h"
 #include "myVCL/ui/InputQueryEx.h"
 #include "myVCL/ui/SysUtils.h"
 #include "platform/vcl/Format.h"
@@ -48,21 +45,13 @@ bool AskTitle(QWidget* owner, const std::string& caption, std::string& title)
 
 } // namespace
 
-std::string ColorFmtFileText(const T_ColorFmt& format) { return WithXmlHeader(format.GetXml()); }
-
 TfrmColorFmtTitle::TfrmColorFmtTitle(QWidget* owner) : T_ModalForm(owner, "設定名編集"_sj, owner)
 {
     ListBox1 = new QListWidget(this);
-    auto tool = [this](const char* name, const QString& text) {
-        auto* button = new QToolButton(this);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setText(text);
-        return button;
-    };
-    spbUp = tool("spbUp", QStringLiteral("▲"));
-    spbDown = tool("spbDown", QStringLiteral("▼"));
-    spbLoad = tool("spbLoad", QStringLiteral("&Load..."));
-    spbSave = tool("spbSave", QStringLiteral("&Save..."));
+    spbUp = MakeToolButton("spbUp", "▲"_sj);
+    spbDown = MakeToolButton("spbDown", "▼"_sj);
+    spbLoad = MakeToolButton("spbLoad", "&Load...");
+    spbSave = MakeToolButton("spbSave", "&Save...");
     btnAdd = new QPushButton(Q("追加(&A)..."_sj), this);
     btnDel = new QPushButton(Q("削除(&D)"_sj), this);
     btnRename = new QPushButton(Q("名前の変更(&R)..."_sj), this);
@@ -211,20 +200,8 @@ void TfrmColorFmtTitle::LoadFormatFile(const std::string& fileName)
 {
     if (!list_)
         return;
-    TXMLParser parser;
-    parser.LoadFromFile(fileName);
-    const std::unique_ptr<TDomDocument> document = parser.CreateDocument();
-    const TDomElement* root = document->GetDocumentElement();
-    if (!root || root->NodeName() != u"colorfmt")
-        throw vcl::Exception("ファイル内容が異常です。"_sj);
-    auto format = std::make_unique<T_ColorFmt>();
-    try {
-        format->LoadFromNode(*root);
-    } catch (const vcl::Exception&) {
-        // A format that cannot be read (no title, a colour that is no colour) is left out.
-        return;
-    }
-    AppendAndSelect(std::move(format));
+    if (std::unique_ptr<T_ColorFmt> format = ReadColorFmtFile(win::ReadFileBytes(fileName)))
+        AppendAndSelect(std::move(format));
 }
 
 void TfrmColorFmtTitle::spbSaveClick()

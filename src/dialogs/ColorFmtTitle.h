@@ -17,9 +17,6 @@ namespace orrelin {
 class T_ColorFmt;
 class T_ColorFmtList;
 
-// The ".qfm" file text of one format.
-std::string ColorFmtFileText(const T_ColorFmt& format);
-
 class TfrmColorFmtTitle : public T_ModalForm {
 public:
     explicit TfrmColorFmtTitle(QWidget* owner = nullptr);

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace orrelin {
 
@@ -27,6 +28,14 @@ QPushButton* T_ModalForm::MakeButton(const std::string& sjis, int result)
     auto* button = new QPushButton(win::SjisToQString(sjis), this);
     button->setProperty("modalResult", result);
     connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
+    return button;
+}
+
+QToolButton* T_ModalForm::MakeToolButton(const char* objectName, const std::string& sjis, QWidget* parent)
+{
+    auto* button = new QToolButton(parent ? parent : this);
+    button->setObjectName(QString::fromLatin1(objectName));
+    button->setText(win::SjisToQString(sjis));
     return button;
 }
 

@@ -12,6 +12,7 @@
 
 class QHBoxLayout;
 class QPushButton;
+class QToolButton;
 class QWidget;
 
 namespace orrelin {
@@ -29,6 +30,9 @@ protected:
     T_ModalForm(QWidget* parent, const std::string& caption, const QWidget* centreOver);
     // A push button captioned `sjis` that closes the dialog with `result`.
     QPushButton* MakeButton(const std::string& sjis, int result);
+    // A tool button named `objectName` (the name tests find it by), captioned `sjis`, in `parent`
+    // (nullptr: the dialog).
+    QToolButton* MakeToolButton(const char* objectName, const std::string& sjis, QWidget* parent = nullptr);
     // The row of OK (the default button) and "キャンセル" at the right, with `leading` (when
     // given) at its left; `ok` and `cancel` receive the buttons.
     QHBoxLayout* MakeOkCancelRow(QPushButton*& ok, QPushButton*& cancel, QWidget* leading = nullptr);

@@ -226,6 +226,23 @@ void T_ColorFmtList::LoadFromFile(const std::string& fileName)
     }
 }
 
+std::string ColorFmtFileText(const T_ColorFmt& format) { return WithXmlHeader(format.GetXml()); }
+
+std::unique_ptr<T_ColorFmt> ReadColorFmtFile(std::string_view text)
+{
+    const std::unique_ptr<TDomDocument> document = ParseXml(text);
+    const TDomElement* root = document->GetDocumentElement();
+    if (!root || !IsElementNamed(*root, u"colorfmt"))
+        throw vcl::Exception("ファイル内容が異常です。"_sj);
+    auto format = std::make_unique<T_ColorFmt>();
+    try {
+        format->LoadFromNode(*root);
+    } catch (const vcl::Exception&) {
+        return nullptr;
+    }
+    return format;
+}
+
 void T_ColorFmtList::LoadFromXml(std::string_view text)
 {
     Clear();

@@ -68,6 +68,13 @@ public:
     void LoadFromNode(const TDomNode& element);
 };
 
+// One format alone as a ".qfm" file holds it: the XML header and the "colorfmt" element.
+std::string ColorFmtFileText(const T_ColorFmt& format);
+// Reads the text of a ".qfm" file. Raises vcl::Exception "ファイル内容が異常です。" when its
+// document element is not "colorfmt"; nullptr for a format that cannot be read (no title, a
+// colour that is no colour), which the caller leaves out.
+std::unique_ptr<T_ColorFmt> ReadColorFmtFile(std::string_view text);
+
 class T_ColorFmtList {
 public:
     T_ColorFmtList() = default;

@@ -167,6 +167,48 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"BadColour", Wrap(Lines({"<colorfmt title=\"a\"><url><font color=\"clNoSuch\" /></url></colorfmt>"})), ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A single format's ".qfm" file: written and read back alike; a file of another kind refused;
+// a format that cannot be read left out.
+TEST(ColorFmtSingleFile, ReadsBackWhatItWrites)
+{
+    T_ColorFmtList list;
+    list.LoadFromXml(kGolden);
+    const std::string text = ColorFmtFileText(list.GetItem(0));
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<colorfmt ", 0), 0u);
+    const std::unique_ptr<T_ColorFmt> read = ReadColorFmtFile(text);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetXml(), list.GetItem(0).GetXml());
+}
+
+TEST(ColorFmtSingleFile, OtherFilesAreRefusedAndUnreadableFormatsLeftOut)
+{
+    const std::string header = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        bool raises;
+    };
+    const Case cases[] = {
+        {"a whole .fmt file", kGolden, true},
+        {"another element", header + Lines({"<format title=\"x\"></format>"}), true},
+        {"no title", header + Lines({"<colorfmt></colorfmt>"}), false},
+        {"a colour that is no colour", header + Lines({"<colorfmt title=\"a\"><url><font color=\"clNoSuch\" /></url></colorfmt>"}), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.raises) {
+            try {
+                ReadColorFmtFile(c.text);
+                ADD_FAILURE() << "no error";
+            } catch (const vcl::Exception& e) {
+                EXPECT_EQ(std::string(e.what()), "ファイル内容が異常です。"_sj);
+            }
+        } else {
+            EXPECT_EQ(ReadColorFmtFile(c.text), nullptr);
+        }
+    }
+}
+
 TEST(ColorFmtFile, IdsKeepGrowingOverLoads)
 {
     const std::string two = Wrap(Lines({"<colorfmt title=\"a\"></colorfmt>", "<colorfmt title=\"b\"></colorfmt>"}));
