@@ -149,12 +149,7 @@ private:
             const std::string& word = f_.Strongs[i];
             if (word.empty())
                 continue;
-            bool match = false;
-            if (caseSensitive || win::IsDBCSLeadByte(word[0]))
-                match = word[0] == t_[p] && (caseSensitive ? StartsWith(t_, p, word) : StartsWithNoCase(t_, p, word));
-            else
-                match = AsciiLower(word[0]) == AsciiLower(t_[p]) && StartsWithNoCase(t_, p, word);
-            if (!match)
+            if (!(caseSensitive ? StartsWith(t_, p, word) : StartsWithNoCase(t_, p, word)))
                 continue;
             const size_t end = p + word.size();
             if (end < t_.size() && IsWordByte(t_[end]))
