@@ -154,6 +154,12 @@ std::string ResolveNodeLink(std::string_view link, const T_TreeNode* shown)
 R_PaneNavigation PaneNavigation(std::string_view url, std::string_view documentBase, bool isDocument)
 {
     std::string u = ReplaceAll(url, "%20", " ");
+    if (StartsWith(u, kFileLinkRelay)) {
+        std::string link = PercentDecoded(std::string_view(u).substr(kFileLinkRelay.size()));
+        if (StartsWith(link, "file:"))
+            return {R_PaneNavigation::Outside, std::move(link)};
+        return {R_PaneNavigation::Cancel, {}};
+    }
     if (!documentBase.empty() && StartsWith(u, documentBase) && !isDocument)
         u = "about:blank" + PercentDecoded(std::string_view(u).substr(documentBase.size()));
     if (StartsWith(u, "about:blank>>> ")) {

@@ -28,9 +28,14 @@ std::string ResolveNodeLink(std::string_view link, const T_TreeNode* shown);
 // "&amp;", "&lt;" and "&gt;" decoded, in this order.
 std::string DecodeLinkEntities(std::string_view text);
 
+// Where a page of the pane sends a clicked "file:" link: the engine itself never lets a page of
+// the notebook leave for a local address, so the pane's click script navigates here instead,
+// with the link as the page wrote it, percent-encoded, behind it.
+inline constexpr std::string_view kFileLinkRelay = "qon://file-link/";
+
 // What a navigation of the pane to `url` means. `documentBase` is the address prefix of the
 // pages written for the pane: a relative address inside one of them ("qon://doc/" + ">>> x")
-// counts as written on a blank page.
+// counts as written on a blank page. A "file:" link sent through kFileLinkRelay is Outside.
 struct R_PaneNavigation {
     enum TKind {
         Proceed,   // the pane loads it

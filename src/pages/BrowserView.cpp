@@ -23,6 +23,9 @@
 #include <QProcess>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 
 #include <optional>
 #include <utility>
@@ -47,6 +50,29 @@ std::string ProgramFolder()
 bool StartsWith(std::string_view text, std::string_view prefix)
 {
     return text.substr(0, prefix.size()) == prefix;
+}
+
+// The user's own left click on a "file:" link that the page's handlers let through: the engine
+// would refuse the local address without asking the pane, so the click goes to kFileLinkRelay,
+// where the pane follows it as a link. Clicks a page's script makes are left to the engine. The
+// page's scripts cannot see this one (it runs in a world of its own).
+QWebEngineScript FileLinkClickScript()
+{
+    QWebEngineScript script;
+    script.setName(QStringLiteral("orrelin-file-links"));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setRunsOnSubFrames(false);
+    script.setSourceCode(QStringLiteral("window.addEventListener('click', function (e) {"
+                                        " if (!e.isTrusted || e.defaultPrevented || e.button !== 0 || !(e.target instanceof Element)) return;"
+                                        " var a = e.target.closest('a[href]');"
+                                        " var href = a ? a.getAttribute('href').trim() : '';"
+                                        " if (href.indexOf('file:') !== 0) return;"
+                                        " e.preventDefault();"
+                                        " window.location.href = '%1' + encodeURIComponent(href);"
+                                        "});")
+                             .arg(QLatin1String(kFileLinkRelay.data(), static_cast<qsizetype>(kFileLinkRelay.size()))));
+    return script;
 }
 
 }  // namespace
@@ -105,6 +131,7 @@ void T_BrowserView::MakePane()
     if (auto* layout = qobject_cast<QVBoxLayout*>(sheet_.layout()))
         layout->insertWidget(layout->indexOf(&sheet_.PlainEditor()) + 1, pane_, 1);
     pane_->OnBeforeNavigate = [this](const std::string& url, bool& cancel) { BeforeNavigate(url, cancel); };
+    pane_->page()->scripts().insert(FileLinkClickScript());
     pane_->OnNewWindow = [this](const std::string& url) { NewWindow(url); };
     pane_->OnLoadFinished = [this](bool ok) {
         // The node's saved place, once its page is there to be scrolled.

@@ -316,6 +316,35 @@ TEST_F(BrowserViewTest, PageReachesItsOwnAttachmentsButNoLocalFileAndNoOtherNote
     EXPECT_EQ(title.toStdString(), "own=4;other=error;file=error;passwd=refused");
 }
 
+// The user's click on a "file:" link reaches link following with the link as the page wrote
+// it, and the page stays: the engine alone would refuse the local address without a word. A
+// click the page's script makes, and one the page's own handler keeps, reach nothing.
+TEST_F(BrowserViewTest, ClickedFileLinksAreFollowedAsLinks)
+{
+    home->Body = "<html><body style=\"margin:0\">"
+                 "<a id=\"abs\" style=\"display:block;height:40px\" href=\"file:///etc/passwd\">abs</a>"
+                 "<a id=\"ja\" style=\"display:block;height:40px\" href=\" file:./資料 一.txt\">ja</a>"
+                 "<a id=\"kept\" style=\"display:block;height:40px\" href=\"file:///tmp/kept\" onclick=\"return false\">kept</a>"
+                 "</body></html>"_sj;
+    control->ShowNode(home);
+    ASSERT_TRUE(WaitForText(QStringLiteral("kept")).contains(QStringLiteral("abs")));
+    QWidget* surface = Active().BrowserPane()->focusProxy();
+    ASSERT_NE(surface, nullptr);
+    const auto click = [&](int y, size_t linksAfter) {
+        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(10, y));
+        return QTest::qWaitFor([&] { return page.links.size() >= linksAfter; }, 15000);
+    };
+
+    ASSERT_TRUE(click(20, 1));
+    ActivePage()->runJavaScript(QStringLiteral("document.getElementById('abs').click();"));
+    ASSERT_TRUE(click(60, 2));
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(10, 100));
+    ASSERT_TRUE(click(20, 3));
+    EXPECT_EQ(page.links, (std::vector<std::string>{"file:///etc/passwd", "file:./資料 一.txt"_sj, "file:///etc/passwd"}));
+    EXPECT_EQ(Active().Node(), home);
+    EXPECT_TRUE(PlainText().contains(QStringLiteral("kept")));
+}
+
 TEST_F(BrowserViewTest, AnotherNotebooksContextServesItsOwnNodesOnly)
 {
     // The same address served from two notebooks gives each its own node.
