@@ -13,15 +13,18 @@
 #include "pages/Page.h"
 #include "platform/vcl/Screen.h"
 #include "platform/vcl/ui/PageControl.h"
+#include "platform/vcl/ui/QtPrompter.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Codepage932.h"
 #include "storage/IniFile.h"
 #include "storage/ui/TreeViewEx.h"
+#include "support/ModalAnswers.h"
 #include "support/RtfText.h"
 #include "support/ScriptedPrompter.h"
 #include "support/SettleWidgets.h"
 
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,6 +39,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -281,9 +285,9 @@ TEST_F(FindReplaceFixture, TitleOnlySelectsTheNextMatchingNodeAndListGoesToTheRe
     EXPECT_FALSE(listedOptions.Contains(eFIND_SKIPTITLE));
 }
 
-// The replace dialog answered: texts typed, boxes clicked, a button pressed.
-void AnswerReplace(testsupport::ScriptedPrompter& prompter, const std::string& find, const std::string& replace,
-                   QPushButton* TfrmReplace::*button, bool confirm = false, bool selectionOnly = true)
+// The replace dialog filled in as a user fills it: texts typed, boxes clicked, a button pressed.
+void FillReplace(TfrmReplace& d, const std::string& find, const std::string& replace, QPushButton* TfrmReplace::*button,
+                 bool confirm = false, bool selectionOnly = true)
 {
     // Typed where the keyboard can type it; Japanese text comes as the input method commits it.
     const auto type = [](QLineEdit* edit, const std::string& text) {
@@ -295,16 +299,22 @@ void AnswerReplace(testsupport::ScriptedPrompter& prompter, const std::string& f
         else
             edit->insert(win::SjisToQString(text));
     };
+    type(d.cmbFindStr->lineEdit(), find);
+    type(d.cmbReplaceStr->lineEdit(), replace);
+    if (!d.boxes.chkCase->isChecked())
+        QTest::mouseClick(d.boxes.chkCase, Qt::LeftButton);
+    if (d.chkConfirm->isChecked() != confirm)
+        QTest::mouseClick(d.chkConfirm, Qt::LeftButton);
+    if (d.chkSelectArea->isChecked() && !selectionOnly)
+        QTest::mouseClick(d.chkSelectArea, Qt::LeftButton);
+    QTest::mouseClick(d.*button, Qt::LeftButton);
+}
+
+void AnswerReplace(testsupport::ScriptedPrompter& prompter, const std::string& find, const std::string& replace,
+                   QPushButton* TfrmReplace::*button, bool confirm = false, bool selectionOnly = true)
+{
     prompter.AnswerDialog<TfrmReplace>([=](TfrmReplace& d) {
-        type(d.cmbFindStr->lineEdit(), find);
-        type(d.cmbReplaceStr->lineEdit(), replace);
-        if (!d.boxes.chkCase->isChecked())
-            QTest::mouseClick(d.boxes.chkCase, Qt::LeftButton);
-        if (d.chkConfirm->isChecked() != confirm)
-            QTest::mouseClick(d.chkConfirm, Qt::LeftButton);
-        if (d.chkSelectArea->isChecked() && !selectionOnly)
-            QTest::mouseClick(d.chkSelectArea, Qt::LeftButton);
-        QTest::mouseClick(d.*button, Qt::LeftButton);
+        FillReplace(d, find, replace, button, confirm, selectionOnly);
         return d.result();
     });
 }
@@ -637,6 +647,158 @@ TEST_F(TreeReplaceFixture, ANodeOpenInATabIsReplacedInItsEditorAsOneUndoStep)
     EXPECT_EQ(count, 2);
     tab.RichEditor().Undo();
     EXPECT_EQ(tab.GetText(), before);
+}
+
+// The questions of a replace as the program asks them: real boxes over the run's own Esc watch
+// (no stand-in for the Esc key), answered by key and mouse events on their own buttons.
+class ReplaceQuestionsFixture : public FindReplaceFixture {
+protected:
+    void SetUp() override
+    {
+        FindReplaceFixture::SetUp();
+        engine.Escape = nullptr;
+    }
+    void ReplaceDialog(const std::string& find, const std::string& replace, QPushButton* TfrmReplace::*button,
+                       bool confirm)
+    {
+        answers.Then([=](QDialog& d) { FillReplace(dynamic_cast<TfrmReplace&>(d), find, replace, button, confirm, false); });
+    }
+    // How the user answers a question: a click on a button, or a key.
+    enum Answer { ClickYes, ClickNo, ClickCancel, ClickYesToAll, KeyEnter, KeyEsc };
+    // The question about a whole node ("置換確認"), "以降のノードは確認しない" clicked first when
+    // `noMore`.
+    void NodeQuestion(Answer answer, bool noMore = false)
+    {
+        answers.Then([=](QDialog& d) {
+            auto& box = dynamic_cast<TfrmMsgDlgReplace&>(d);
+            EXPECT_EQ(box.windowTitle(), QString::fromUtf8("置換確認"));
+            if (noMore)
+                QTest::mouseClick(box.chkYesToAll, Qt::LeftButton);
+            switch (answer) {
+            case ClickYes: QTest::mouseClick(box.btnYes, Qt::LeftButton); break;
+            case ClickNo: QTest::mouseClick(box.btnNo, Qt::LeftButton); break;
+            case ClickCancel: QTest::mouseClick(box.btnCancel, Qt::LeftButton); break;
+            case KeyEnter: QTest::keyClick(box.focusWidget() ? box.focusWidget() : &box, Qt::Key_Return); break;
+            case KeyEsc: QTest::keyClick(box.focusWidget() ? box.focusWidget() : &box, Qt::Key_Escape); break;
+            default: ADD_FAILURE() << "no such button"; break;
+            }
+        });
+    }
+    // The question about one hit ("置換しますか？").
+    void HitQuestion(Answer answer)
+    {
+        switch (answer) {
+        case ClickYes: answers.ClickInBox("置換しますか？"_sj, "はい"); break;
+        case ClickNo: answers.ClickInBox("置換しますか？"_sj, "いいえ"); break;
+        case ClickCancel: answers.ClickInBox("置換しますか？"_sj, "キャンセル"); break;
+        case ClickYesToAll: answers.ClickInBox("置換しますか？"_sj, "すべてはい"); break;
+        case KeyEnter: answers.KeyInBox("置換しますか？"_sj, Qt::Key_Return); break;
+        case KeyEsc: answers.KeyInBox("置換しますか？"_sj, Qt::Key_Escape); break;
+        }
+    }
+    void ExpectAllAnswered()
+    {
+        EXPECT_EQ(answers.Pending(), 0);
+        EXPECT_TRUE(answers.Unanswered.empty()) << "ignored its input: " << answers.Unanswered.front();
+        EXPECT_TRUE(answers.Unexpected.empty()) << "not expected: " << answers.Unexpected.front();
+    }
+
+    vcl::TQtPrompter qtPrompter;
+    vcl::TPrompterScope qtPrompterScope{qtPrompter};
+    testsupport::ModalAnswers answers;
+};
+
+TEST_F(ReplaceQuestionsFixture, ReplaceUnderTheNodeTakesEachNodesAnswerFromKeysAndClicks)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<Answer, bool>> answers;  // per node asked: the answer, "do not ask again"
+        std::set<std::string> replaced;                // the nodes replaced, all others as before
+        bool aborted;
+    };
+    // From the root every node but A1 holds "apple": root, A, A2, B, B1 are asked in this order.
+    const Case cases[] = {
+        {"yes, no, cancel by clicks", {{ClickYes, false}, {ClickNo, false}, {ClickCancel, false}}, {"root"}, true},
+        {"Enter, click no, Esc", {{KeyEnter, false}, {ClickNo, false}, {KeyEsc, false}}, {"root"}, true},
+        {"no, then yes and do not ask again", {{ClickNo, false}, {ClickYes, true}}, {"A", "A2", "B", "B1"}, false},
+        {"Enter with do not ask again", {{KeyEnter, true}}, {"root", "A", "A2", "B", "B1"}, false},
+    };
+    std::map<std::string, std::string> original;
+    for (const auto& [title, node] : n)
+        original[title] = node->Body;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Select("A1");  // holds no hit: never changed
+        for (const auto& [title, body] : original)
+            n[title]->Body = body;
+        Select("root");
+        messages.clear();
+        statusEnd.clear();
+        ReplaceDialog("apple", "pear", &TfrmReplace::btnRecurse, false);
+        for (const auto& [answer, noMore] : c.answers)
+            NodeQuestion(answer, noMore);
+        ASSERT_TRUE(engine.ShowReplaceDialog(*page));
+        ExpectAllAnswered();
+        for (const auto& [title, body] : original)
+            EXPECT_EQ(Body(title), c.replaced.count(title) ? ReplaceAllRef(body, "apple", "pear") : body) << title;
+        const bool aborted = std::count(messages.begin(), messages.end(), "置換中止 - \"apple\""_sj) > 0;
+        EXPECT_EQ(aborted, c.aborted);
+    }
+}
+
+TEST_F(ReplaceQuestionsFixture, ConfirmedReplaceTakesEachHitsAnswerFromKeysAndClicks)
+{
+    // 次置換, asked before each replacement: one hit a step.
+    Select("A");
+    ReplaceDialog("apple", "pear", &TfrmReplace::btnNext, true);
+    HitQuestion(ClickYes);
+    ASSERT_TRUE(engine.ShowReplaceDialog(*page));
+    EXPECT_EQ(editor().Text(), "x pear\r\nbanana apple\r\n");
+    HitQuestion(KeyEsc);
+    ASSERT_TRUE(engine.FindNext(*page, 1, false));
+    EXPECT_EQ(editor().Text(), "x pear\r\nbanana apple\r\n");
+    HitQuestion(ClickNo);
+    ASSERT_TRUE(engine.FindNext(*page, 1, false));
+    EXPECT_EQ(editor().Text(), "x pear\r\nbanana apple\r\n");
+    HitQuestion(KeyEnter);
+    ASSERT_TRUE(engine.FindNext(*page, -1, false));
+    EXPECT_EQ(editor().Text(), "x pear\r\nbanana pear\r\n");
+    ExpectAllAnswered();
+
+    // 全置換, asked before each replacement, with "すべてはい" offered.
+    Select("B");
+    n["A"]->Body = "x apple\r\nbanana apple\r\n";
+    Select("A");
+    ReplaceDialog("a", "A", &TfrmReplace::btnAll, true);
+    HitQuestion(KeyEnter);
+    HitQuestion(ClickNo);
+    HitQuestion(ClickYesToAll);
+    ASSERT_TRUE(engine.ShowReplaceDialog(*page));
+    EXPECT_EQ(editor().Text(), "x Apple\r\nbanAnA Apple\r\n");
+    ExpectAllAnswered();
+}
+
+TEST_F(ReplaceQuestionsFixture, EscBetweenTheQuestionsStillStopsTheRun)
+{
+    // The first node is answered Yes; Esc reaches the run while it replaces in the next node,
+    // which is put back whole, and nothing more is asked.
+    Select("root");
+    const std::string rootBefore = n["root"]->Body;
+    const std::map<std::string, std::string> before{{"A", n["A"]->Body}, {"B", n["B"]->Body}};
+    ReplaceDialog("apple", "pear", &TfrmReplace::btnRecurse, false);
+    answers.Then([this](QDialog& d) {
+        auto& box = dynamic_cast<TfrmMsgDlgReplace&>(d);
+        QTest::mouseClick(box.btnYes, Qt::LeftButton);
+        // The key as the window system queues it: it arrives once the box is gone.
+        QCoreApplication::postEvent(&tabs, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        QCoreApplication::postEvent(&tabs, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+    });
+    ASSERT_TRUE(engine.ShowReplaceDialog(*page));
+    ExpectAllAnswered();
+    EXPECT_EQ(Body("root"), ReplaceAllRef(rootBefore, "apple", "pear"));
+    for (const auto& [title, body] : before)
+        EXPECT_EQ(Body(title), body) << title;
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), "置換中止 - \"apple\""_sj), 1);
 }
 
 } // namespace

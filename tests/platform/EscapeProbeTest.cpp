@@ -1,11 +1,19 @@
 #include "platform/vcl/ui/EscapeProbe.h"
 
+#include "support/ModalAnswers.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QVBoxLayout>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +80,79 @@ TEST(EscapeProbe, PollingInATightLoopSeesEscAndKeepsIt)
     EXPECT_TRUE(seen);
     EXPECT_TRUE(probe.Poll());
     EXPECT_TRUE(probe.Pressed());
+}
+
+// A question the work asks while the probe lives gets every key and click; Esc given to it
+// answers the question and does not stop the work; Esc after it does.
+TEST(EscapeProbe, AQuestionAskedUnderTheWorkGetsItsOwnInput)
+{
+    QLineEdit edit;
+    edit.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
+    vcl::TEscapeProbe probe;
+    testsupport::ModalAnswers answers;
+    struct Case {
+        const char* what;
+        std::function<void(QMessageBox&)> answer;
+        QMessageBox::StandardButton expected;
+    };
+    const Case cases[] = {
+        {"click", [](QMessageBox& box) { QTest::mouseClick(box.button(QMessageBox::No), Qt::LeftButton); },
+         QMessageBox::No},
+        {"Enter", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); }, QMessageBox::Yes},
+        {"Esc", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }, QMessageBox::Cancel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        answers.Then([&c](QDialog& d) { c.answer(dynamic_cast<QMessageBox&>(d)); });
+        QMessageBox box(QMessageBox::Question, "q", "go on?", QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::Cancel);
+        EXPECT_EQ(box.exec(), c.expected);
+        EXPECT_TRUE(answers.Unanswered.empty());
+        answers.Unanswered.clear();
+        EXPECT_FALSE(probe.Pressed());
+    }
+    // A dialog with a field: typing reaches it.
+    answers.Then([](QDialog& d) {
+        QTest::keyClicks(d.findChild<QLineEdit*>(), "abc");
+        QTest::keyClick(d.findChild<QLineEdit*>(), Qt::Key_Return);
+    });
+    QDialog dialog;
+    auto* field = new QLineEdit(&dialog);
+    (new QVBoxLayout(&dialog))->addWidget(field);
+    QObject::connect(field, &QLineEdit::returnPressed, &dialog, &QDialog::accept);
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_EQ(field->text(), "abc");
+    EXPECT_TRUE(answers.Unanswered.empty());
+    EXPECT_FALSE(probe.Pressed());
+    // Between the questions the work is watched again.
+    PostKey(edit, Qt::Key_X, "x");
+    PostKey(edit, Qt::Key_Escape);
+    EXPECT_TRUE(probe.Pressed());
+    EXPECT_TRUE(edit.text().isEmpty());
+}
+
+// Work started under a modal window (the window that runs it) is guarded there as well: the
+// window's own input is swallowed and its Esc stops the work.
+TEST(EscapeProbe, TheModalWindowTheWorkRunsUnderIsGuarded)
+{
+    QDialog dialog;
+    auto* field = new QLineEdit(&dialog);
+    (new QVBoxLayout(&dialog))->addWidget(field);
+    bool pressed = false;
+    QString typed;
+    QTimer::singleShot(0, &dialog, [&] {
+        vcl::TEscapeProbe probe;
+        PostKey(*field, Qt::Key_A, "a");
+        PostKey(*field, Qt::Key_Escape);
+        pressed = probe.Pressed();
+        typed = field->text();
+        dialog.accept();
+    });
+    dialog.exec();
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(typed.isEmpty());
 }
 
 } // namespace

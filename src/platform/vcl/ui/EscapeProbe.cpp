@@ -1,12 +1,18 @@
 #include "platform/vcl/ui/EscapeProbe.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 
 namespace vcl {
 
-TEscapeProbe::TEscapeProbe()
+bool ModalQuestionShowing(const QWidget* guarded)
+{
+    const QWidget* modal = QApplication::activeModalWidget();
+    return modal && modal != guarded;
+}
+
+TEscapeProbe::TEscapeProbe() : guarded_(QApplication::activeModalWidget())
 {
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(this);
@@ -40,9 +46,6 @@ bool TEscapeProbe::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::KeyPress:
-        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-            pressed_ = true;
-        return true;
     case QEvent::KeyRelease:
     case QEvent::ShortcutOverride:
     case QEvent::Shortcut:
@@ -51,10 +54,19 @@ bool TEscapeProbe::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonDblClick:
     case QEvent::Wheel:
     case QEvent::ContextMenu:
-        return true;
+        break;
     default:
         return QObject::eventFilter(watched, event);
     }
+    if (ModalQuestionShowing(guarded_)) {
+        // Input of a question asked by the work: the question's own. The next poll then looks
+        // at once for an Esc the user gives right after answering.
+        lastPoll_ = {};
+        return false;
+    }
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+        pressed_ = true;
+    return true;
 }
 
 } // namespace vcl
