@@ -463,7 +463,7 @@ void TfrmOrrelin::RunMacroFile(const std::string& fileName)
     try {
         tools_->Runner->Run(fileName, win::ReadFileBytes(fileName));
     } catch (const std::exception& e) {
-        error = e.what();
+        error = MacroFailureText(e);
     }
     CaptionMode = kCaptionNormal;
     UpdateStatus(-2);

@@ -74,7 +74,7 @@ ReadNameGroup(TPPAParser& p, const std::function<void(const std::string&, const 
     std::vector<std::string> names;
     for (;;) {
         if (p.Kind() != TPPATokenKind::Identifier)
-            Fail(kSyntaxError, p.Token());
+            Fail(kSyntaxError, p.ErrorToken());
         std::string name(p.Token());
         check(name, names);
         names.push_back(std::move(name));
@@ -83,10 +83,10 @@ ReadNameGroup(TPPAParser& p, const std::function<void(const std::string&, const 
             break;
     }
     if (!p.Match(":"))
-        Fail(kSyntaxError, p.Token());
+        Fail(kSyntaxError, p.ErrorToken());
     const auto type = TypeWord(p);
     if (!type)
-        Fail(kSyntaxError, p.Token());
+        Fail(kSyntaxError, p.ErrorToken());
     p.NextToken();
     return {std::move(names), *type};
 }
@@ -282,7 +282,7 @@ void TPoorPascal::DeclareRoutine(std::string_view line, bool builtIn)
             if (p.Match(";"))
                 continue;
             if (!p.Is(")"))
-                Fail(kSyntaxError, p.Token());
+                Fail(kSyntaxError, p.ErrorToken());
         }
         p.Match(")");
     }
@@ -302,7 +302,9 @@ void TPoorPascal::DeclareRoutine(std::string_view line, bool builtIn)
     (procedure ? procedures_ : functions_).emplace(std::move(key), std::move(routine));
 }
 
-std::string TPoorPascal::StripSource(const vcl::TStringList& source)
+std::string TPoorPascal::StripSource(const vcl::TStringList& source) { return NormalisedSource(source, nullptr); }
+
+std::string TPoorPascal::NormalisedSource(const vcl::TStringList& source, std::vector<int>* lines)
 {
     std::string out;
     for (int i = 0; i < source.Count(); ++i) {
@@ -319,8 +321,20 @@ std::string TPoorPascal::StripSource(const vcl::TStringList& source)
         if (!out.empty())
             out += "\r\n";
         out += line;
+        if (lines)
+            lines->push_back(i + 1);
     }
     return out;
+}
+
+int TPoorPascal::SourceLineOf(std::string_view text) const
+{
+    const char* begin = runText_.data();
+    if (!begin || text.data() < begin || text.data() >= begin + runText_.size())
+        return 0;
+    const auto offset = static_cast<std::size_t>(text.data() - begin);
+    const auto breaks = static_cast<std::size_t>(std::count(begin, begin + offset, '\n'));
+    return breaks < runLines_.size() ? runLines_[breaks] : 0;
 }
 
 void TPoorPascal::ReadVarSection(TPPAParser& p)
@@ -333,7 +347,7 @@ void TPoorPascal::ReadVarSection(TPPAParser& p)
                 Fail(kDuplicateSymbol, name);
         });
         if (!p.Match(";"))
-            Fail(kSyntaxError, p.Token());
+            Fail(kSyntaxError, p.ErrorToken());
         for (std::string& name : names) {
             TSymbolStatus entry;
             entry.Name = std::move(name);
@@ -370,13 +384,24 @@ void TPoorPascal::Execute()
 
 void TPoorPascal::RunSource()
 {
-    const std::string text = StripSource(source_);
+    runLines_.clear();
+    const std::string text = NormalisedSource(source_, &runLines_);
+    runText_ = text;
+    struct Forget {
+        std::string_view& text;
+        ~Forget() { text = {}; }
+    } forget{runText_};
     TPPAParser p(text);
     if (!p.Match("VAR")) {
         ExecBlock(text);
         return;
     }
-    ReadVarSection(p);
+    try {
+        ReadVarSection(p);
+    } catch (EPoorPascal& e) {
+        e.Line = SourceLineOf(p.AtEnd() ? p.ErrorToken() : p.Token());
+        throw;
+    }
     const std::size_t start = p.Offset();
     std::size_t lastEnd = std::string::npos;
     for (; !p.AtEnd(); p.NextToken()) {
@@ -395,7 +420,9 @@ void TPoorPascal::HostError(int errCd)
         ErrorProc(errCd, message);
     else
         message = Message(kHostError, std::to_string(errCd));
-    throw EPoorPascal(message);
+    EPoorPascal failure(message);
+    failure.FromHost = true;
+    throw failure;
 }
 
 TPoorPascal::TValue TPoorPascal::ReadSymbol(TSymbolStatus& symbol)
@@ -473,6 +500,14 @@ void TPoorPascal::CountStep()
     ++steps_;
     if (stepLimit_ != 0 && steps_ > stepLimit_)
         Fail(kTooManySteps);
+}
+
+std::string MacroFailureText(const std::exception& failure)
+{
+    std::string text = failure.what();
+    if (const auto* script = dynamic_cast<const EPoorPascal*>(&failure); script && script->Line > 0)
+        text += "\r\n" + Message(kFailureLine, std::to_string(script->Line));
+    return text;
 }
 
 } // namespace orrelin

@@ -16,10 +16,11 @@
 // In the events, routine names arrive in upper case, object names as the host added them, and the
 // arguments are read by position with GetArgument.
 //
-// Scripts cannot hang the program: window messages are processed at every statement list, Stop()
-// (from a window message, a host event or the program's shut-down) ends the run at the next
-// statement or loop turn and ends a Pause, nesting is bounded, and a host may bound the number of
-// statements and the length of strings.
+// Scripts cannot hang the program: window messages are processed at every statement list and the
+// host is asked there whether the user stopped the run (StopQueryProc), so even a loop that calls
+// no host routine can be stopped; Stop() (from a window message, a host event or the program's
+// shut-down) ends the run at the next statement or loop turn and ends a Pause, nesting is bounded,
+// and a host may bound the number of statements and the length of strings.
 
 #include "macro/PPASystem.h"
 #include "platform/vcl/Classes.h"
@@ -41,7 +42,16 @@ class TPPAParser;
 class EPoorPascal : public vcl::Exception {
 public:
     using vcl::Exception::Exception;
+    // The script line (1-based, counted in Source) where the statement that failed begins; 0
+    // when the failure lies outside the statements (the declarations) or is the host's.
+    int Line = 0;
+    // The failure is a host event's error code, with the host's own message.
+    bool FromHost = false;
 };
+
+// The failure of a run as the user is shown it: the message, and for a failure of the script
+// itself the line it lies on.
+std::string MacroFailureText(const std::exception& failure);
 
 // Int64Ref exists only for native-library routines: a 64-bit integer passed by its address.
 enum class TPPAValueType { Integer, Real, String, Int64Ref };
@@ -78,6 +88,10 @@ using TRealObjParam = std::function<void(const std::string& objName, int index, 
 using TStrObjParam =
     std::function<void(const std::string& objName, int index, uint8_t gsMode, int& errCd, std::string& value)>;
 using TPauseProc = std::function<void()>;
+// Asked at every statement list, right after window messages were let through: whether the user
+// asked the run to stop meanwhile (the host's Esc key). A non-zero Err_CD ends the run with the
+// message ErrorProc gives for it, as a host event's code does.
+using TStopQueryProc = std::function<void(int& errCd)>;
 
 class TPoorPascal {
 public:
@@ -105,6 +119,7 @@ public:
     TRealObjParam RealObjParam;  // no add operation creates Real objects: never fired
     TStrObjParam StrObjParam;
     TPauseProc PauseProc;
+    TStopQueryProc StopQueryProc;
 
     // Permanent symbols; a name already taken raises "変数/定数名の重複定義[%s]".
     void AddIntConst(const std::string& name, bool readOnly, int64_t value);
@@ -226,11 +241,18 @@ private:
     // Statements (PPAStatements.cpp)
     void ExecBlock(std::string_view text);
     void ExecStatement(std::string_view text);
-    static std::vector<std::string> SplitStatements(std::string_view text);
-    static std::string CollectUntil(TPPAParser& p, std::initializer_list<std::string_view> stopWords);
-    static std::string ReadBranch(TPPAParser& p);
+    void RunStatement(std::string_view text);
+    // The Source line where `text`, a part of the running script's normalised text, begins; 0
+    // for any other text.
+    int SourceLineOf(std::string_view text) const;
+    // StripSource, with the Source line of each line of the result.
+    static std::string NormalisedSource(const vcl::TStringList& source, std::vector<int>* lines);
+    // The statement lists, conditions and branches cut from a text are parts of that text.
+    static std::vector<std::string_view> SplitStatements(std::string_view text);
+    static std::string_view CollectUntil(TPPAParser& p, std::initializer_list<std::string_view> stopWords);
+    static std::string_view ReadBranch(TPPAParser& p);
     // The tokens up to `closer` (END or UNTIL) at depth 0, which is left current.
-    static std::string ReadToMatching(TPPAParser& p, std::string_view closer);
+    static std::string_view ReadToMatching(TPPAParser& p, std::string_view closer);
     bool MatchCaseLabels(std::string_view labels, int64_t selector);
     void ExecBegin(TPPAParser& p);
     void ExecIf(TPPAParser& p);
@@ -273,6 +295,9 @@ private:
     uint64_t stepLimit_ = 0;
     std::size_t maxStringLength_ = std::size_t{256} << 20;
     int maxNesting_ = 200;
+    // The normalised text of the script running and the Source line of each of its lines.
+    std::string_view runText_;
+    std::vector<int> runLines_;
 };
 
 } // namespace orrelin

@@ -203,7 +203,7 @@ int64_t TPoorPascal::IntFactor(TPPAParser& p)
         return Wrap(0 - U(IntTerm(p)));
     }
     if (p.Is(")"))
-        Fail(kSyntaxError, p.Token());
+        Fail(kSyntaxError, p.ErrorToken());
     if (p.Kind() == TPPATokenKind::Integer) {
         const int64_t value = IntLiteral(p.Token());
         p.NextToken();
@@ -211,7 +211,7 @@ int64_t TPoorPascal::IntFactor(TPPAParser& p)
     }
     if (p.Kind() == TPPATokenKind::Identifier)
         return NameValue(p, TPPAValueType::Integer).Int;
-    Fail(kSyntaxError, p.Token());
+    Fail(kSyntaxError, p.ErrorToken());
 }
 
 double TPoorPascal::RealExpr(TPPAParser& p)
@@ -283,7 +283,7 @@ double TPoorPascal::RealFactor(TPPAParser& p)
         return -RealTerm(p);
     }
     if (p.Is(")"))
-        Fail(kSyntaxError, p.Token());
+        Fail(kSyntaxError, p.ErrorToken());
     if (p.Kind() == TPPATokenKind::Integer || p.Kind() == TPPATokenKind::Real) {
         const double value = TextToReal(p.Token()).value_or(0.0);
         p.NextToken();
@@ -291,7 +291,7 @@ double TPoorPascal::RealFactor(TPPAParser& p)
     }
     if (p.Kind() == TPPATokenKind::Identifier)
         return NameValue(p, TPPAValueType::Real).Real;
-    Fail(kSyntaxError, p.Token());
+    Fail(kSyntaxError, p.ErrorToken());
 }
 
 std::string TPoorPascal::StrExpr(TPPAParser& p)
@@ -331,7 +331,7 @@ std::string TPoorPascal::StrFactor(TPPAParser& p)
         return value;
     }
     if (p.Is(")"))
-        Fail(kSyntaxError, p.Token());
+        Fail(kSyntaxError, p.ErrorToken());
     if (p.Kind() == TPPATokenKind::String) {
         std::string value = DecodeStringToken(p.Token());
         p.NextToken();
@@ -339,7 +339,7 @@ std::string TPoorPascal::StrFactor(TPPAParser& p)
     }
     if (p.Kind() == TPPATokenKind::Identifier)
         return std::move(NameValue(p, TPPAValueType::String).Str);
-    Fail(kSyntaxError, p.Token());
+    Fail(kSyntaxError, p.ErrorToken());
 }
 
 TPoorPascal::TValue TPoorPascal::NameValue(TPPAParser& p, TPPAValueType wanted)
@@ -375,7 +375,7 @@ TPoorPascal::TValue TPoorPascal::CallRoutine(TPPAParser& p, const TFuncStatus& r
     TArgumentList args = routine.Arguments;
     if (!args.empty()) {
         if (!p.Match("("))
-            Fail(kSyntaxError, p.Token());
+            Fail(kSyntaxError, p.ErrorToken());
         for (std::size_t i = 0; i < args.size(); ++i) {
             std::string text;
             int depth = 0;
@@ -390,6 +390,9 @@ TPoorPascal::TValue TPoorPascal::CallRoutine(TPPAParser& p, const TFuncStatus& r
                     text += ' ';
                 text += p.Token();
             }
+            // A missing argument: the error names what stands in its place.
+            if (text.empty())
+                Fail(kSyntaxError, p.ErrorToken());
             TArgumentStatus& arg = args[i].second;
             switch (arg.ValueType) {
             case TPPAValueType::Integer:
@@ -407,7 +410,7 @@ TPoorPascal::TValue TPoorPascal::CallRoutine(TPPAParser& p, const TFuncStatus& r
                 p.Match(",");
         }
         if (!p.Match(")"))
-            Fail(kSyntaxError, p.Token());
+            Fail(kSyntaxError, p.ErrorToken());
     }
     TValue result;
     if (routine.BuiltIn)

@@ -20,6 +20,10 @@ TPPAParser::TPPAParser(std::string_view text, bool keepComments)
 
 TPPATokenKind TPPAParser::NextToken()
 {
+    if (kind_ != TPPATokenKind::End) {
+        lastStart_ = start_;
+        lastEnd_ = end_;
+    }
     Scan();
     return kind_;
 }
@@ -47,7 +51,7 @@ bool TPPAParser::Match(std::string_view word)
 {
     if (!Is(word))
         return false;
-    Scan();
+    NextToken();
     return true;
 }
 

@@ -27,6 +27,27 @@ void Append(std::string& text, std::string_view token)
     text += token;
 }
 
+// The part of a parser's text from the first token added to the end of the last one: the tokens
+// as they stand in the script, so that the part keeps its place in the script's text.
+class TokenSpan {
+public:
+    void Add(const TPPAParser& p)
+    {
+        if (first_ == std::string_view::npos)
+            first_ = p.Offset();
+        last_ = p.Offset() + p.Token().size();
+    }
+    bool Empty() const { return first_ == std::string_view::npos; }
+    std::string_view Of(const TPPAParser& p) const
+    {
+        return Empty() ? std::string_view() : p.Text().substr(first_, last_ - first_);
+    }
+
+private:
+    std::size_t first_ = std::string_view::npos;
+    std::size_t last_ = 0;
+};
+
 bool HasToken(std::string_view text, std::string_view token)
 {
     for (TPPAParser p(text); !p.AtEnd(); p.NextToken()) {
@@ -42,36 +63,43 @@ void TPoorPascal::ExecBlock(std::string_view text)
 {
     NestingGuard guard(*this);
     System().ProcessMessages(false);
-    for (const std::string& statement : SplitStatements(text)) {
+    if (StopQueryProc) {
+        int errCd = 0;
+        StopQueryProc(errCd);
+        if (errCd != 0)
+            HostError(errCd);
+    }
+    for (std::string_view statement : SplitStatements(text)) {
         if (Halted())
             return;
         ExecStatement(statement);
     }
 }
 
-std::vector<std::string> TPoorPascal::SplitStatements(std::string_view text)
+std::vector<std::string_view> TPoorPascal::SplitStatements(std::string_view text)
 {
-    std::vector<std::string> statements;
-    std::string current;
+    std::vector<std::string_view> statements;
+    TPPAParser p(text);
+    TokenSpan current;
     int depth = 0;
-    for (TPPAParser p(text); !p.AtEnd(); p.NextToken()) {
+    for (; !p.AtEnd(); p.NextToken()) {
         if (depth == 0 && p.Is(";")) {
-            if (!current.empty())
-                statements.push_back(std::move(current));
-            current.clear();
+            if (!current.Empty())
+                statements.push_back(current.Of(p));
+            current = {};
             continue;
         }
         depth += DepthChange(p);
-        Append(current, p.Token());
+        current.Add(p);
     }
-    if (!current.empty())
-        statements.push_back(std::move(current));
+    if (!current.Empty())
+        statements.push_back(current.Of(p));
     return statements;
 }
 
-std::string TPoorPascal::CollectUntil(TPPAParser& p, std::initializer_list<std::string_view> stopWords)
+std::string_view TPoorPascal::CollectUntil(TPPAParser& p, std::initializer_list<std::string_view> stopWords)
 {
-    std::string text;
+    TokenSpan text;
     for (bool first = true; !p.AtEnd(); first = false, p.NextToken()) {
         if (!first) {
             bool stop = false;
@@ -80,31 +108,31 @@ std::string TPoorPascal::CollectUntil(TPPAParser& p, std::initializer_list<std::
             if (stop)
                 break;
         }
-        Append(text, p.Token());
+        text.Add(p);
     }
-    return text;
+    return text.Of(p);
 }
 
-std::string TPoorPascal::ReadToMatching(TPPAParser& p, std::string_view closer)
+std::string_view TPoorPascal::ReadToMatching(TPPAParser& p, std::string_view closer)
 {
-    std::string text;
+    TokenSpan text;
     int depth = 0;
     for (; !p.AtEnd(); p.NextToken()) {
         if (depth == 0 && p.Is(closer))
             break;
         depth += DepthChange(p);
-        Append(text, p.Token());
+        text.Add(p);
     }
-    return text;
+    return text.Of(p);
 }
 
-std::string TPoorPascal::ReadBranch(TPPAParser& p)
+std::string_view TPoorPascal::ReadBranch(TPPAParser& p)
 {
     if (p.Match("BEGIN"))
         return ReadToMatching(p, "END");
     // A simple statement: up to the first ; at depth 0, or an ELSE at depth 0 unless an IF was
     // read (that ELSE is the inner IF's). A REPEAT is read through its UNTIL condition.
-    std::string text;
+    TokenSpan text;
     int depth = 0;
     bool sawIf = false;
     for (; !p.AtEnd(); p.NextToken()) {
@@ -113,17 +141,29 @@ std::string TPoorPascal::ReadBranch(TPPAParser& p)
         if (p.Is("IF"))
             sawIf = true;
         depth += DepthChange(p);
-        Append(text, p.Token());
+        text.Add(p);
     }
-    return text;
+    return text.Of(p);
 }
 
 void TPoorPascal::ExecStatement(std::string_view text)
 {
+    try {
+        RunStatement(text);
+    } catch (EPoorPascal& e) {
+        // The innermost statement that failed names the line; the host's own failures are its.
+        if (e.Line == 0 && !e.FromHost)
+            e.Line = SourceLineOf(text);
+        throw;
+    }
+}
+
+void TPoorPascal::RunStatement(std::string_view text)
+{
     CountStep();
     TPPAParser p(text);
     if (p.Kind() != TPPATokenKind::Identifier)
-        Fail(kSyntaxError, p.Token());
+        Fail(kSyntaxError, p.ErrorToken());
     bool done = false;
     const std::string first(p.Token());
     if (const TFuncStatus* procedure = FindProcedure(first)) {
@@ -141,7 +181,7 @@ void TPoorPascal::ExecStatement(std::string_view text)
                 Fail(kReadOnly, symbol->Name);
             p.NextToken();
             if (!p.Is(":="))
-                Fail(kSyntaxError, p.Token());
+                Fail(kSyntaxError, p.ErrorToken());
             const std::string_view rhs = p.Rest();
             TValue value;
             switch (symbol->ValueType) {
@@ -181,12 +221,12 @@ void TPoorPascal::ExecStatement(std::string_view text)
     else if (p.Match("CASE"))
         ExecCase(p);
     else if (!done)
-        Fail(kSyntaxError, p.Token());
+        Fail(kSyntaxError, p.ErrorToken());
 }
 
 void TPoorPascal::ExecBegin(TPPAParser& p)
 {
-    const std::string body = ReadToMatching(p, "END");
+    const std::string_view body = ReadToMatching(p, "END");
     ExecBlock(body);
     p.Match("END");
     p.Match(";");
@@ -194,16 +234,16 @@ void TPoorPascal::ExecBegin(TPPAParser& p)
 
 void TPoorPascal::ExecIf(TPPAParser& p)
 {
-    const std::string condition = CollectUntil(p, {"THEN"});
-    if (!p.Match("THEN") || p.AtEnd())
+    const std::string_view condition = CollectUntil(p, {"THEN"});
+    if (!p.Match("THEN") || p.AtEnd() || condition.empty())
         Fail(kSyntaxError, "if");
-    const std::string thenBranch = ReadBranch(p);
+    const std::string_view thenBranch = ReadBranch(p);
     p.Match("END");
     const bool holds = EvalIntText(condition) != 0;
     if (holds)
         ExecBlock(thenBranch);
     if (p.Match("ELSE")) {
-        const std::string elseBranch = ReadBranch(p);
+        const std::string_view elseBranch = ReadBranch(p);
         if (!holds)
             ExecBlock(elseBranch);
     }
@@ -213,10 +253,10 @@ void TPoorPascal::ExecIf(TPPAParser& p)
 
 void TPoorPascal::ExecWhile(TPPAParser& p)
 {
-    const std::string condition = CollectUntil(p, {"DO"});
-    if (!p.Match("DO"))
+    const std::string_view condition = CollectUntil(p, {"DO"});
+    if (!p.Match("DO") || condition.empty())
         Fail(kSyntaxError, "while");
-    const std::string body = ReadBranch(p);
+    const std::string_view body = ReadBranch(p);
     p.Match("END");
     while (!stopRequest_) {
         CountStep();
@@ -232,8 +272,8 @@ void TPoorPascal::ExecWhile(TPPAParser& p)
 
 void TPoorPascal::ExecRepeat(TPPAParser& p)
 {
-    const std::string body = ReadToMatching(p, "UNTIL");
-    p.Match("UNTIL");
+    const std::string_view body = ReadToMatching(p, "UNTIL");
+    const bool until = p.Match("UNTIL");
     std::string condition;
     for (; !p.AtEnd() && !p.Is(";"); p.NextToken())
         Append(condition, p.Token());
@@ -243,6 +283,9 @@ void TPoorPascal::ExecRepeat(TPPAParser& p)
         ExecBlock(body);
         if (break_ || exit_)
             break;
+        // The body runs before the missing condition is noticed, as with any other error.
+        if (!until || condition.empty())
+            Fail(kSyntaxError, "repeat");
         if (EvalIntText(condition) != 0)
             break;
     }
@@ -255,18 +298,18 @@ void TPoorPascal::ExecFor(TPPAParser& p)
     if (!variable || variable->ReadOnly ||
         (variable->ValueType != TPPAValueType::Integer && variable->ValueType != TPPAValueType::Int64Ref))
         Fail(kSyntaxError, "for");
-    const std::string initial = CollectUntil(p, {"TO", "DOWNTO"});
+    const std::string_view initial = CollectUntil(p, {"TO", "DOWNTO"});
     if (p.AtEnd() || !HasToken(initial, ":="))
         Fail(kSyntaxError, "for");
     const bool down = p.Is("DOWNTO");
     p.NextToken();
     ExecBlock(initial);
     const auto start = static_cast<int32_t>(static_cast<uint32_t>(variable->IntValue));
-    const std::string last = CollectUntil(p, {"DO"});
-    if (!p.Match("DO"))
+    const std::string_view last = CollectUntil(p, {"DO"});
+    if (!p.Match("DO") || last.empty())
         Fail(kSyntaxError, "for");
     const auto end = static_cast<int32_t>(static_cast<uint32_t>(EvalIntText(last)));
-    const std::string body = ReadBranch(p);
+    const std::string_view body = ReadBranch(p);
     p.Match("END");
     // The number of turns is fixed before the first: assignments to the variable in the body
     // do not change it.
@@ -287,16 +330,16 @@ void TPoorPascal::ExecFor(TPPAParser& p)
 
 void TPoorPascal::ExecCase(TPPAParser& p)
 {
-    const std::string selectorText = CollectUntil(p, {"OF"});
+    const std::string_view selectorText = CollectUntil(p, {"OF"});
     if (!p.Match("OF"))
         Fail(kNoOf, "case");
     const int64_t selector = EvalIntText(selectorText);
     bool ran = false;
     for (;;) {
-        const std::string labels = CollectUntil(p, {":"});
+        const std::string_view labels = CollectUntil(p, {":"});
         if (!p.Match(":"))
             Fail(kBadExpression, "case");
-        const std::string branch = ReadBranch(p);
+        const std::string_view branch = ReadBranch(p);
         // Every branch whose labels match runs, not only the first.
         if (!Halted() && MatchCaseLabels(labels, selector)) {
             ExecBlock(branch);
@@ -308,7 +351,7 @@ void TPoorPascal::ExecCase(TPPAParser& p)
             break;
     }
     if (p.Match("ELSE")) {
-        const std::string otherwise = ReadToMatching(p, "END");
+        const std::string_view otherwise = ReadToMatching(p, "END");
         if (!ran && !Halted())
             ExecBlock(otherwise);
     }

@@ -57,5 +57,7 @@ inline constexpr const char* kTooManySteps = "実行ステップ数が上限を�
 inline constexpr const char* kStringTooLong = "文字列が長すぎます";
 inline constexpr const char* kAlreadyRunning = "マクロを実行中です";
 inline constexpr const char* kHostError = "マクロの実行中にエラーが発生しました(%s)";
+// The line of a failure of the script, after its message.
+inline constexpr const char* kFailureLine = "(%s 行目)";
 
 } // namespace orrelin::ppa

@@ -13,13 +13,16 @@
 #include "pages/NoteSheet.h"
 #include "pages/Page.h"
 #include "pages/PageControl.h"
+#include "platform/vcl/ui/QtPrompter.h"
 #include "platform/win/Codepage932.h"
+#include "support/ModalAnswers.h"
 #include "storage/TreeNode.h"
 #include "storage/ui/TreeViewEx.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -187,6 +190,36 @@ TEST_F(MacroHostTest, EscAsksAndEndsTheRunOnYes)
     EXPECT_EQ(Run("StatusMsg('1'); StatusMsg('2'); StatusMsg('3'); StatusMsg('4')"),
               "1\n2\n!" + "ESC により実行を中止しました。"_sj + "(STATUSMSG)");
     Host().EscapeDown = nullptr;
+}
+
+// A loop that calls no host routine: the Esc key, pressed as the user presses it, asks the stop
+// question in a real box; No lets the loop go on, Yes ends the run with the message of a stop.
+TEST_F(MacroHostTest, EscStopsALoopThatCallsNoHostRoutine)
+{
+    OpenBook();
+    vcl::TQtPrompter qtPrompter;
+    vcl::TPrompterScope qtPrompterScope{qtPrompter};
+    testsupport::ModalAnswers answers;
+    const auto pressEsc = [this] {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &form;
+        QTest::keyClick(target, Qt::Key_Escape);
+    };
+    answers.Then([&](QDialog& d) {
+        auto& box = dynamic_cast<QMessageBox&>(d);
+        EXPECT_EQ(box.text(), win::SjisToQString("ESC キーが押されました。\r\n処理を中止しますか？"_sj));
+        if (QAbstractButton* button = testsupport::ModalAnswers::ButtonOf(box, QString::fromUtf8("いいえ")))
+            QTest::mouseClick(button, Qt::LeftButton);
+        QTimer::singleShot(0, pressEsc);
+    });
+    answers.ClickInBox("処理を中止しますか？"_sj, "はい");
+    // A stop that never comes fails the test instead of hanging it.
+    Host().Interpreter().SetStepLimit(5'000'000);
+    QTimer::singleShot(0, pressEsc);
+    EXPECT_EQ(Run("VAR x: Integer; BEGIN WHILE True DO x := x + 1 END."), "!" + "ESC により実行を中止しました。"_sj);
+    Host().Interpreter().SetStepLimit(0);
+    EXPECT_EQ(answers.Pending(), 0);
+    EXPECT_EQ(answers.Unanswered, std::vector<std::string>{});
+    EXPECT_EQ(answers.Unexpected, std::vector<std::string>{});
 }
 
 TEST_F(MacroHostTest, ARunCleansUpTreeUpdatesEditorBatchesAndMultiSelection)

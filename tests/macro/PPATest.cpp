@@ -49,11 +49,11 @@ TEST(PPAExpressions, IntegerContext)
         {"Say(IntToStr((-9223372036854775807 - 1) div -1))", "-9223372036854775808\n"},
         {"Say(IntToStr(('5')))", "5\n"},
         {"Say(IntToStr(1 < 2 = -1))", "-1\n"},
-        {"Say(IntToStr((1 + 2))", Failure("文法エラーです[%s]")},
+        {"Say(IntToStr((1 + 2))", Failure("文法エラーです[%s]", ")")},
         {"Say(IntToStr((1 + 2 3)))", Failure("右括弧がありません")},
         {"Say(IntToStr(1 div 0))", Failure("0 による除算")},
         {"Say(IntToStr(1 mod 0))", Failure("0 による除算")},
-        {"Say(IntToStr())", Failure("文法エラーです[%s]")},
+        {"Say(IntToStr())", Failure("文法エラーです[%s]", ")")},
         {"Say(IntToStr(Nope))", Failure("変数または関数は定義されていません[%s]", "Nope")},
         {"Say(IntToStr(Say))", Failure("変数または関数は定義されていません[%s]", "Say")},
         {"Say(IntToStr(1 + Nil))", Failure("変数の型が違います[%s]", "Nil")},
@@ -79,8 +79,8 @@ TEST(PPAExpressions, RealAndStringContexts)
         {"Say('x' + #300 + #$1FF + 'y')", "xy\n"},
         {"Say(#)", Failure("'%s' は有効な整数値ではありません", "")},
         {"Say('a' + 1)", Failure("文法エラーです[%s]", "1")},
-        {"Say(('a' + 'b')", Failure("文法エラーです[%s]")},
-        {"Say(('a' + 'b' 'c')", Failure("文法エラーです[%s]")},
+        {"Say(('a' + 'b')", Failure("文法エラーです[%s]", ")")},
+        {"Say(('a' + 'b' 'c')", Failure("文法エラーです[%s]", ")")},
         {"Say(('a' 1))", Failure("右括弧がありません")},
     });
 }
@@ -108,7 +108,7 @@ TEST(PPABuiltIns, StringsAndNumbers)
         {"Say(Copy('abcdef', 2, Length(Copy('abcdef', 2, 3))))", "bcd\n"},
         {"Say(IntToStr(IntToPtr(1)))", Failure("未宣言の組み込み関数です[%s]", ")")},
         {"Say(PtrToStr(1))", Failure("未宣言の組み込み関数です[%s]", ")")},
-        {"Say(Copy('abc', 1))", Failure("文法エラーです[%s]")},
+        {"Say(Copy('abc', 1))", Failure("文法エラーです[%s]", ")")},
         {"Say(Copy('abc', 1, 2, 3))", Failure("文法エラーです[%s]", ",")},
         {"Say Copy('abc', 1, 2)", Failure("文法エラーです[%s]", "Copy")},
     });
@@ -193,7 +193,7 @@ TEST(PPAStatements, ControlFlow)
         {"VAR a: Integer; BEGIN IF 1 THEN REPEAT a := a + 1 UNTIL a > 5; Say(IntToStr(a)) END.", "6\n"},
         {"VAR a: Integer; BEGIN REPEAT a := a + 1; IF a = 2 THEN CONTINUE; Say(IntToStr(a)) UNTIL a >= 3 END.",
          "1\n3\n"},
-        {"REPEAT Say('x')", "x\n!" + win::Utf8ToSjis("文法エラーです[]")},
+        {"REPEAT Say('x')", "x\n!" + win::Utf8ToSjis("文法エラーです[repeat]")},
         {"Say('a'); BREAK; Say('b')", "a\n"},
         {"Say('a'); BEGIN EXIT END; Say('b')", "a\n"},
         {"VAR i: Integer; BEGIN FOR i := 1 TO 3 DO BEGIN WHILE True DO EXIT END; Say('never') END.", ""},
@@ -205,7 +205,7 @@ TEST(PPAStatements, AssignmentsAndStatementErrors)
 {
     RunCases({
         {"VAR x: Integer; BEGIN x := 1 2; Say(IntToStr(x)) END.", "1\n"},
-        {"VAR x: Integer; BEGIN x END.", Failure("文法エラーです[%s]")},
+        {"VAR x: Integer; BEGIN x END.", Failure("文法エラーです[%s]", "x")},
         {"VAR x: Integer; BEGIN x = 1 END.", Failure("文法エラーです[%s]", "=")},
         {"True := 1", Failure("読取専用オブジェクトには代入できません[%s]", "True")},
         {"1 := 2", Failure("文法エラーです[%s]", "1")},
@@ -445,4 +445,77 @@ TEST(PPAStatements, WindowMessagesAtEveryStatementList)
     // The main block, its BEGIN, the FOR's initial assignment and each of the three turns.
     EXPECT_EQ(h.Run("VAR i: Integer; BEGIN FOR i := 1 TO 3 DO BEGIN END END."), "");
     EXPECT_EQ(h.system.messageTurns, 6);
+}
+
+// A loop that calls no host routine is stopped where window messages are let through: the host
+// asked there ends the run with its code's message, at once and without running on.
+TEST(PPAStatements, TheHostStopsALoopThatCallsNoHostRoutine)
+{
+    PPAHarness h;
+    h.ppa.SetStepLimit(1'000'000);
+    int asked = 0;
+    h.ppa.ErrorProc = [](int errCd, std::string& message) { message = "stopped " + std::to_string(errCd); };
+    h.ppa.StopQueryProc = [&](int& errCd) {
+        if (++asked == 1000)
+            errCd = 7;
+    };
+    EXPECT_EQ(h.Run("VAR x: Integer; BEGIN WHILE True DO x := x + 1 END."), "!stopped 7");
+    EXPECT_EQ(asked, 1000);
+    // A query that answers nothing changes nothing.
+    h.ppa.StopQueryProc = [](int&) {};
+    EXPECT_EQ(h.Run("VAR i: Integer; BEGIN FOR i := 1 TO 3 DO Say(IntToStr(i)) END."), "1\n2\n3\n");
+}
+
+// A syntax error names the token it found, or the token the text broke off after.
+TEST(PPAStatements, SyntaxErrorsNameTheTokenWhereTheyStopped)
+{
+    RunCases({
+        {"VAR x: Integer; BEGIN x END.", Failure("文法エラーです[%s]", "x")},
+        {"VAR x: Integer; BEGIN x := 1 + END.", Failure("文法エラーです[%s]", "+")},
+        {"Say(IntToStr())", Failure("文法エラーです[%s]", ")")},
+        {"Say(Copy('abc', 1))", Failure("文法エラーです[%s]", ")")},
+        {"Say(Copy('abc', , 2))", Failure("文法エラーです[%s]", ",")},
+        {"Say('a' +)", Failure("文法エラーです[%s]", "+")},
+        {"Say(", Failure("文法エラーです[%s]", "(")},
+        {"VAR x: Integer; BEGIN x := 1; x = 2 END.", Failure("文法エラーです[%s]", "=")},
+        {"VAR a: Integer; BEGIN REPEAT a := 1 UNTIL END.", Failure("文法エラーです[%s]", "repeat")},
+    });
+}
+
+// A failure of the script knows the line of the statement that failed, counted in the script as
+// written (comment and empty lines included); the host's own failures have none.
+TEST(PPAProgram, AFailureOfTheScriptNamesItsLine)
+{
+    struct LineCase {
+        const char* script;
+        int line;
+    };
+    const LineCase cases[] = {
+        {"Say('a');\nNothing", 2},
+        {"// note\n\nVAR x: Integer;\nBEGIN\n  x := 1;\n  WHILE x < 3 DO\n  BEGIN\n    x := x + 1;\n    x END\nEND.", 9},
+        {"VAR x: Integer;\n  y Integer;\nBEGIN END.", 2},
+        {"Say('a');\nSay(\n'a' +\n)", 2},
+        {"IF 1 THEN\n  IF 1 THEN\n    Say(IntToStr(1 div 0))", 3},
+    };
+    PPAHarness h;
+    for (const LineCase& c : cases) {
+        h.ppa.Source().SetText(c.script);
+        try {
+            h.ppa.Execute();
+            ADD_FAILURE() << c.script;
+        } catch (const EPoorPascal& e) {
+            EXPECT_EQ(e.Line, c.line) << c.script;
+            EXPECT_EQ(MacroFailureText(e), e.Message() + "\r\n" + "(" + std::to_string(c.line) + " 行目)"_sj) << c.script;
+        }
+    }
+    h.ppa.ErrorProc = [](int, std::string& message) { message = "host"; };
+    h.ppa.StopQueryProc = [](int& errCd) { errCd = 7; };
+    h.ppa.Source().SetText("Say('a');\nSay('b')");
+    try {
+        h.ppa.Execute();
+        ADD_FAILURE() << "not stopped";
+    } catch (const EPoorPascal& e) {
+        EXPECT_EQ(e.Line, 0);
+        EXPECT_EQ(MacroFailureText(e), "host");
+    }
 }

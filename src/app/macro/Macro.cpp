@@ -11,6 +11,7 @@
 #include "platform/vcl/Format.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
+#include "platform/vcl/ui/EscapeProbe.h"
 #include "platform/vcl/ui/WaitCursor.h"
 #include "storage/TreeNode.h"
 #include "storage/ui/TreeViewEx.h"
@@ -146,10 +147,13 @@ const T_MacroVocabulary::R_Object* T_MacroVocabulary::Object(const std::string& 
 
 // The Esc key ----------------------------------------------------------------------------------------
 
-// Follows the Esc key's state from the key events the application delivers; the interpreter
-// lets events through at every statement list, so a held key is seen during a run. It also sees
-// the main window being closed: `onClosed` then stops the running script, which would otherwise
-// go on changing notebooks behind a window that has saved them and gone.
+// Follows the Esc key from the key events the application delivers; the interpreter lets events
+// through at every statement list, so a key pressed during a run is seen. A press is kept until
+// it is asked about, so that a short tap between two looks is not lost. Keys given to a question
+// asked during the run (the script's message boxes, the stop question itself) are that
+// question's answer, never a stop. It also sees the main window being closed: `onClosed` then
+// stops the running script, which would otherwise go on changing notebooks behind a window that
+// has saved them and gone.
 class T_Macro::EscapeWatch : public QObject {
 public:
     EscapeWatch(QObject* window, std::function<void()> onClosed) : window_(window), onClosed_(std::move(onClosed))
@@ -159,14 +163,21 @@ public:
     ~EscapeWatch() override { qApp->removeEventFilter(this); }
     bool Down() const { return down_; }
     void Forget() { down_ = false; }
+    // A run starts: forgets what came before and takes the modal window up now (if any) as the
+    // one the run belongs to.
+    void Start()
+    {
+        down_ = false;
+        guarded_ = QApplication::activeModalWidget();
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        if (event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<const QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Escape)
-                down_ = event->type() == QEvent::KeyPress;
+            if (key->key() == Qt::Key_Escape && !vcl::ModalQuestionShowing(guarded_))
+                down_ = true;
         } else if (event->type() == QEvent::ApplicationDeactivate) {
             down_ = false;
         } else if (watched == window_ && event->type() == QEvent::Hide && !event->spontaneous()) {
@@ -179,6 +190,7 @@ protected:
 private:
     QObject* window_;
     std::function<void()> onClosed_;
+    QPointer<QWidget> guarded_;
     bool down_ = false;
 };
 
@@ -194,6 +206,15 @@ T_Macro::T_Macro(TfrmOrrelin& window)
     TPoorPascal& pp = *interpreter_;
     pp.Define().Add("ORRELIN3");
     pp.ErrorProc = [this](int errorCd, std::string& message) { message = ErrorMessage(errorCd); };
+    // Esc between host routines: a loop that calls none is stopped there, with the same question.
+    pp.StopQueryProc = [this](int& errCd) {
+        if (!escape_->Down())
+            return;
+        if (AskToStop()) {
+            ErrorName.clear();
+            errCd = kMacroEscape;
+        }
+    };
     pp.ProcParam = [this](const std::string& name, int index, const TArgumentList& args, int& errCd) {
         const auto* routine = vocabulary_.Routine(vcl::UpperCase(name));
         const bool known = routine && routine->Proc;
@@ -288,7 +309,7 @@ void T_Macro::Run(const std::string& text)
     updateTree_ = nullptr;
     editorUpdates_.clear();
     multiSelect_.clear();
-    escape_->Forget();
+    escape_->Start();
 
     // Multi-selection is off in every open notebook while the script runs, so that node
     // routines work on one selected node.
@@ -437,8 +458,11 @@ void T_Macro::Dispatch(const std::string& name, TMacroGroup group, bool known, i
 bool T_Macro::EscapePressed()
 {
     const bool down = EscapeDown ? EscapeDown() : escape_->Down();
-    if (!down)
-        return false;
+    return down && AskToStop();
+}
+
+bool T_Macro::AskToStop()
+{
     escape_->Forget();
     return vcl::MessageDlg("ESC キーが押されました。\r\n処理を中止しますか？"_sj, vcl::mtWarning, vcl::mbYesNo) ==
            vcl::mrYes;

@@ -213,8 +213,8 @@ public:
     int UpdateCount = 0;
     // StatusMsg texts; the main window shows them in its status bar.
     std::function<void(const std::string& text)> OnStatus;
-    // True while Esc is held down; tests replace it. Unset: the key state seen by the host's
-    // event filter.
+    // True when Esc was pressed, asked at every host event; tests replace it. Unset: the key seen
+    // by the host's event filter since it was last asked about.
     std::function<bool()> EscapeDown;
 
 private:
@@ -223,6 +223,8 @@ private:
     template <typename Serve>
     void Dispatch(const std::string& name, TMacroGroup group, bool known, int& errCd, Serve&& serve);
     bool EscapePressed();
+    // The Esc question; true when the user answers Yes.
+    bool AskToStop();
     void EndRun();
     void RestoreMultiSelect();
 
