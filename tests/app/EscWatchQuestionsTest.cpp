@@ -72,24 +72,38 @@ protected:
     {
         answers.Then([key](QDialog& d) { QTest::keyClick(d.focusWidget() ? d.focusWidget() : &d, key); });
     }
+    T_TreeNode* Node(const std::string& title)
+    {
+        for (vcl::TTreeNode* n = form.ActivePage()->Tree()->Items().GetFirstNode(); n; n = n->GetNext())
+            if (n->Text() == title)
+                return static_cast<T_TreeNode*>(n);
+        return nullptr;
+    }
     std::string Body(const std::string& title)
     {
         form.ActivePage()->Notes()->StoreAllTexts(false);
-        for (vcl::TTreeNode* n = form.ActivePage()->Tree()->Items().GetFirstNode(); n; n = n->GetNext())
-            if (n->Text() == title)
-                return static_cast<T_TreeNode*>(n)->Body;
-        return "-";
+        T_TreeNode* node = Node(title);
+        return node ? node->Body : "-";
     }
-    // The key the user presses once the box in hand is gone: queued as the window system does.
+    // Every node's text as it was before, the shown one read again into its tab.
+    void RestoreTexts()
+    {
+        form.ActivePage()->Notes()->StoreAllTexts(false);
+        for (const auto& [title, body] : kBodies)
+            Node(title)->Body = body;
+        if (T_NoteSheet* sheet = form.ActiveNoteSheet())
+            sheet->ReloadText();
+    }
+    // The key the user presses once the box in hand is gone: queued to the window as the window
+    // system queues it.
     void EscAfterwards()
     {
-        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &form;
-        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+        QCoreApplication::postEvent(&form, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        QCoreApplication::postEvent(&form, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
     }
 
     inline static const std::map<std::string, std::string> kBodies{
-        {"N1", "apple one apple"}, {"N2", "no fruit"}, {"N3", "apple three"}, {"N4", "apple four"}};
+        {"N1", "one apple two apple"}, {"N2", "no fruit"}, {"N3", "three apple"}, {"N4", "four apple"}};
 
     vcl::TQtPrompter qtPrompter;
     vcl::TPrompterScope qtPrompterScope{qtPrompter};
@@ -110,15 +124,18 @@ TEST_F(EscWatchQuestionsTest, EveryQuestionAskedUnderTheWatchTakesItsAnswerFromK
              answers.ClickInBox("置換しますか？"_sj, "はい");
              Replace(&TfrmReplace::btnNext, true);
          },
-         {{"N1", "pear one apple"}}},
+         {{"N1", "one pear two apple"}}},
         {"置換しますか？ for each hit of 全置換",
          [&] {
              ShowNode("N1");
              answers.KeyInBox("置換しますか？"_sj, Qt::Key_Return);
              answers.ClickInBox("置換しますか？"_sj, "いいえ");
+             // Asked once the run is over, where the options ask for it.
+             if (form.ActivePage()->SysOptions().Contains(TSysOption::eSYS_CONFIRM_REPLACEALL))
+                 answers.ClickInBox("全ての置換を確定しますか？"_sj, "はい");
              Replace(&TfrmReplace::btnAll, true);
          },
-         {{"N1", "pear one apple"}}},
+         {{"N1", "one pear two apple"}}},
         {"置換確認 for each node under the selected one",
          [&] {
              ShowNode("root");
@@ -127,7 +144,7 @@ TEST_F(EscWatchQuestionsTest, EveryQuestionAskedUnderTheWatchTakesItsAnswerFromK
              NodeQuestionKey(Qt::Key_Escape);
              Replace(&TfrmReplace::btnRecurse, false);
          },
-         {{"N1", "pear one pear"}, {"N3", "apple three"}, {"N4", "apple four"}}},
+         {{"N1", "one pear two pear"}, {"N3", "three apple"}, {"N4", "four apple"}}},
         {"置換しますか？ and 置換確認 under the selected node",
          [&] {
              ShowNode("root");
@@ -139,7 +156,7 @@ TEST_F(EscWatchQuestionsTest, EveryQuestionAskedUnderTheWatchTakesItsAnswerFromK
              answers.ClickInBox("置換しますか？"_sj, "はい");
              Replace(&TfrmReplace::btnRecurse, true);
          },
-         {{"N1", "pear one apple"}, {"N3", "apple three"}, {"N4", "pear four"}}},
+         {{"N1", "one pear two apple"}, {"N3", "three apple"}, {"N4", "four pear"}}},
         {"a script's own box, answered with Esc, and the stop question",
          [&] {
              answers.KeyInBox("hello", Qt::Key_Escape);
@@ -171,10 +188,7 @@ TEST_F(EscWatchQuestionsTest, EveryQuestionAskedUnderTheWatchTakesItsAnswerFromK
         answers.Unanswered.clear();
         answers.Unexpected.clear();
         // Each row starts from the original texts.
-        for (const auto& [title, body] : kBodies) {
-            ShowNode(title);
-            form.ActiveNoteSheet()->GetEditor()->SetText(body);
-        }
+        RestoreTexts();
     }
 }
 

@@ -200,10 +200,7 @@ TEST_F(MacroHostTest, EscStopsALoopThatCallsNoHostRoutine)
     vcl::TQtPrompter qtPrompter;
     vcl::TPrompterScope qtPrompterScope{qtPrompter};
     testsupport::ModalAnswers answers;
-    const auto pressEsc = [this] {
-        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &form;
-        QTest::keyClick(target, Qt::Key_Escape);
-    };
+    const auto pressEsc = [this] { QTest::keyClick(&form, Qt::Key_Escape); };
     answers.Then([&](QDialog& d) {
         auto& box = dynamic_cast<QMessageBox&>(d);
         EXPECT_EQ(box.text(), win::SjisToQString("ESC キーが押されました。\r\n処理を中止しますか？"_sj));

@@ -773,6 +773,9 @@ TEST_F(ReplaceQuestionsFixture, ConfirmedReplaceTakesEachHitsAnswerFromKeysAndCl
     HitQuestion(KeyEnter);
     HitQuestion(ClickNo);
     HitQuestion(ClickYesToAll);
+    // Asked once the run is over, where the options ask for it.
+    if (page->SysOptions().Contains(TSysOption::eSYS_CONFIRM_REPLACEALL))
+        answers.ClickInBox("全ての置換を確定しますか？"_sj, "はい");
     ASSERT_TRUE(engine.ShowReplaceDialog(*page));
     EXPECT_EQ(editor().Text(), "x Apple\r\nbanAnA Apple\r\n");
     ExpectAllAnswered();
