@@ -748,21 +748,24 @@ TEST_F(ReplaceQuestionsFixture, ReplaceUnderTheNodeTakesEachNodesAnswerFromKeysA
 
 TEST_F(ReplaceQuestionsFixture, ConfirmedReplaceTakesEachHitsAnswerFromKeysAndClicks)
 {
-    // 次置換, asked before each replacement: one hit a step.
+    // 次置換, asked before each replacement: one hit a step, each step searching on after the
+    // hit the step before showed.
+    Select("B");
+    n["A"]->Body = "1 apple 2 apple 3 apple 4 apple\r\n";
     Select("A");
     ReplaceDialog("apple", "pear", &TfrmReplace::btnNext, true);
     HitQuestion(ClickYes);
     ASSERT_TRUE(engine.ShowReplaceDialog(*page));
-    EXPECT_EQ(editor().Text(), "x pear\r\nbanana apple\r\n");
+    EXPECT_EQ(editor().Text(), "1 pear 2 apple 3 apple 4 apple\r\n");
     HitQuestion(KeyEsc);
     ASSERT_TRUE(engine.FindNext(*page, 1, false));
-    EXPECT_EQ(editor().Text(), "x pear\r\nbanana apple\r\n");
+    EXPECT_EQ(editor().Text(), "1 pear 2 apple 3 apple 4 apple\r\n");
     HitQuestion(ClickNo);
     ASSERT_TRUE(engine.FindNext(*page, 1, false));
-    EXPECT_EQ(editor().Text(), "x pear\r\nbanana apple\r\n");
+    EXPECT_EQ(editor().Text(), "1 pear 2 apple 3 apple 4 apple\r\n");
     HitQuestion(KeyEnter);
-    ASSERT_TRUE(engine.FindNext(*page, -1, false));
-    EXPECT_EQ(editor().Text(), "x pear\r\nbanana pear\r\n");
+    ASSERT_TRUE(engine.FindNext(*page, 1, false));
+    EXPECT_EQ(editor().Text(), "1 pear 2 apple 3 apple 4 pear\r\n");
     ExpectAllAnswered();
 
     // 全置換, asked before each replacement, with "すべてはい" offered.
