@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -43,6 +44,7 @@ protected:
 
     std::string WriteBook(const std::string& name)
     {
+        EXPECT_TRUE(QDir().mkpath(QFileInfo(QString::fromStdString(Path(name))).absolutePath()));
         testsupport::TestNotebook book;
         book.Add(book.root, "child", orrelin::T_TreeNode::kDocTxt, "text");
         book.SaveTo(Path(name));
