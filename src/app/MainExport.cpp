@@ -5,6 +5,7 @@
 #include "pages/Page.h"
 #include "pages/PageControl.h"
 #include "platform/vcl/Prompter.h"
+#include "platform/win/Codepage932.h"
 #include "storage/IniFile.h"
 #include "storage/ui/TreeViewEx.h"
 #include "storage/ui/Export.h"
@@ -14,6 +15,24 @@
 #include "pages/NoteControl.h"
 
 namespace orrelin {
+
+using win::literals::operator""_sj;
+
+namespace {
+
+// The status bar's simple text for the length of a run; cleared however the run ends.
+class TStatusDuringRun {
+public:
+    TStatusDuringRun(TfrmOrrelin& form, const std::string& text) : form_(form) { form_.SetStatusText(-1, text); }
+    ~TStatusDuringRun() { form_.SetStatusText(-1, {}); }
+    TStatusDuringRun(const TStatusDuringRun&) = delete;
+    TStatusDuringRun& operator=(const TStatusDuringRun&) = delete;
+
+private:
+    TfrmOrrelin& form_;
+};
+
+} // namespace
 
 TfrmExportProgress& TfrmOrrelin::ExportProgress()
 {
@@ -33,6 +52,8 @@ void TfrmOrrelin::ExportText()
     if (frmExport_->Execute(settings_->ExportData, node ? node->Text() : std::string(), page->FileName) != vcl::mrOk)
         return;
     const R_Export options = settings_->ExportData;
+    repaint();
+    const TStatusDuringRun status(*this, "エクスポート中..."_sj);
     struct Unbind {
         TfraPage& page;
         ~Unbind()
@@ -59,6 +80,8 @@ void TfrmOrrelin::ImportText()
     if (frmImport_->Execute(settings_->ExportData) != vcl::mrOk)
         return;
     const R_Export options = settings_->ExportData;
+    repaint();
+    const TStatusDuringRun status(*this, "インポート中..."_sj);
     struct Unbind {
         T_PageControl& pages;
         ~Unbind()

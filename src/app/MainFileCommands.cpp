@@ -49,8 +49,15 @@ void TfrmOrrelin::RunFileCommand(const std::string& name)
         OpenFileDialog(page && !page->FileName.empty() ? vcl::ExtractFileDir(page->FileName) : settings_->InitialDir);
         return;
     }
-    // acFileOpenDrop opens the drop-down of the Open button, which comes with the recent-file
-    // menu.
+    if (name == "acFileOpenDrop") {
+        DropToolButtonMenu((*actions_)["acFileOpen"]);
+        return;
+    }
+    // An import makes a notebook of its own.
+    if (name == "acFileImport") {
+        ImportText();
+        return;
+    }
     if (!ActivePage())
         return;
     const int active = pages_->GetActivePageIndex();
@@ -86,8 +93,6 @@ void TfrmOrrelin::RunFileCommand(const std::string& name)
         SaveAllPages();
     } else if (name == "acFileExport") {
         ExportText();
-    } else if (name == "acFileImport") {
-        ImportText();
     } else if (name == "acFileRichExport") {
         RichExport();
     } else if (name == "acFileRtf2Htm") {
@@ -126,9 +131,13 @@ void TfrmOrrelin::acFileUpdate(vcl::TObject* sender)
         action.SetEnabled(true);
         return;
     }
-    const TfraPage* page = ActivePage();
-    if (!pages_ || !pages_->AllowChange() || !page) {
+    if (!pages_ || !pages_->AllowChange()) {
         action.SetEnabled(false);
+        return;
+    }
+    const TfraPage* page = ActivePage();
+    if (name == "acFileImport" || !page) {
+        action.SetEnabled(name == "acFileImport");
         return;
     }
     const bool modified = page->GetState(TfraPage::kStateModified);

@@ -1,12 +1,12 @@
 // Opening notebooks: what to open ("file?node,start,length"), the Open dialog, the recent
 // lists, the tab list, and the notebooks of the last exit.
 #include "app/MainForm.h"
-
 #include "app/OpenTarget.h"
 #include "app/OpenNotebookDialog.h"
 #include "app/WikiFiles.h"
 #include "editors/TextEditor.h"
 #include "myVCL/LastNodeList.h"
+#include "myVCL/ui/ToolButtonEx.h"
 #include "pages/NoteSheet.h"
 #include "pages/Page.h"
 #include "pages/PageControl.h"
@@ -30,6 +30,10 @@ namespace {
 constexpr int kNewestKnownVersion = 787;
 
 constexpr std::string_view kTabAccelerators = "123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+constexpr const char* kFavoDirAccelerators = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+// Menu images of the recent entries: a document for a file, a folder for a folder.
+constexpr int kFileImage = 11;
+constexpr int kFolderImage = 9;
 
 // The editor control of the tab can take the keyboard focus.
 bool CanFocus(const QWidget* control)
@@ -39,14 +43,50 @@ bool CanFocus(const QWidget* control)
 
 } // namespace
 
-void TfrmOrrelin::CreateOpenLists()
+void TfrmOrrelin::CreateOpenMenus()
 {
-    fileMru_.ImageIndex = 11;
-    fileMru_.OnClick = [this](vcl::TObject* sender) { RecentFileClick(sender); };
-    for (T_CustomMru* list : {static_cast<T_CustomMru*>(&menuRecentDirMru_), static_cast<T_CustomMru*>(&popupRecentDirMru_)}) {
-        list->ImageIndex = 9;
+    // ファイル > 開き直す follows the open commands: its folder submenu, then the recent files
+    // after a separator, which the file list keeps only while it has entries.
+    vcl::TActionClient* reopen = nullptr;
+    vcl::TActionClient* folders = nullptr;
+    if (vcl::TActionClient* file = T_MainActions::FindMenu(ammBar_->ActionClient(), "ファイル(&F)")) {
+        const vcl::TAction* openDrop = &(*actions_)["acFileOpenDrop"];
+        int after = file->Items().Count() - 1;
+        for (int i = 0; i < file->Items().Count(); ++i)
+            if (file->Items()[i]->Action() == openDrop)
+                after = i;
+        reopen = file->Items().Insert(after + 1);
+        reopen->SetCaption("開き直す(&R)"_sj);
+        folders = reopen->Items().Add();
+        folders->SetCaption("ディレクトリ(&D)"_sj);
+        reopen->Items().Add()->SetCaption("-");
+    }
+    fileMru_ = std::make_unique<T_ActionMru>(reopen);
+    menuFavoDirMru_ = std::make_unique<T_ActionMru>(folders);
+    menuRecentDirMru_ = std::make_unique<T_ActionMru>(folders);
+    pmnDir_.Name = "pmnDir";
+    pmnDir_.SetImages(&imlMenu_);
+
+    fileMru_->ImageIndex = kFileImage;
+    fileMru_->OnClick = [this](vcl::TObject* sender) { RecentFileClick(sender); };
+    for (T_ActionMru* list : {fileMru_.get(), menuFavoDirMru_.get(), menuRecentDirMru_.get()})
+        list->ActionList().SetImages(&imlMenu_);
+    for (T_CustomMru* list : {static_cast<T_CustomMru*>(menuFavoDirMru_.get()), static_cast<T_CustomMru*>(menuRecentDirMru_.get()),
+                              static_cast<T_CustomMru*>(&popupFavoDirMru_), static_cast<T_CustomMru*>(&popupRecentDirMru_)}) {
+        list->ImageIndex = kFolderImage;
         list->OnClick = [this](vcl::TObject* sender) { RecentDirClick(sender); };
     }
+    for (T_CustomMru* list : {static_cast<T_CustomMru*>(menuFavoDirMru_.get()), static_cast<T_CustomMru*>(&popupFavoDirMru_)})
+        list->Accelerators = kFavoDirAccelerators;
+    // The recent folders follow the favourite ones in both places.
+    menuRecentDirMru_->SetPrecedingMru(menuFavoDirMru_.get());
+    popupRecentDirMru_.SetPrecedingMru(&popupFavoDirMru_);
+    fileMru_->Rebuild();
+    toolButtons_->AddDropDownAction(&(*actions_)["acFileOpen"], &pmnDir_);
+}
+
+void TfrmOrrelin::CreateOpenLists()
+{
     fileTabMru_.OnClick = [this](vcl::TObject* sender) { FileTabListClick(sender); };
 
     pmnPages_.Name = "pmnPages";
@@ -134,10 +174,10 @@ void TfrmOrrelin::OpenFileSpec(const std::string& target, bool readOnly, bool on
 
     if (file.empty())
         return;
-    fileMru_.Add(file);
+    fileMru_->Add(file);
     const std::string folder = vcl::ExtractFileDir(file);
     settings_->InitialDir = folder;
-    menuRecentDirMru_.Add(folder);
+    menuRecentDirMru_->Add(folder);
     popupRecentDirMru_.Add(folder);
     if (page->Version > kNewestKnownVersion && !page->ReadOnlyFile) {
         vcl::MessageDlg(vcl::Format("ver %d.%d 以降で保存されたファイルです。\r\n保存すると管理情報の一部が失われる可能性があります。"_sj,
@@ -153,8 +193,8 @@ bool TfrmOrrelin::OpenFileDialog(const std::string& folder)
     const std::string filter =
         user.empty() ? standard : vcl::Format("ユーザー定義(%s)|%s|%s"_sj, {user, user, standard});
     std::string initialDir = folder;
-    if (initialDir.empty() && menuRecentDirMru_.GetCount() > 0)
-        initialDir = menuRecentDirMru_.Entries()[0]->Value;
+    if (initialDir.empty() && menuRecentDirMru_->GetCount() > 0)
+        initialDir = menuRecentDirMru_->Entries()[0]->Value;
     TOpenNotebookDialog dialog(this, filter, settings_->DefaultExt2, settings_->FilterIndex, initialDir);
     if (vcl::RunModal(dialog) != vcl::mrOk)
         return false;

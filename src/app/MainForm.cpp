@@ -129,6 +129,7 @@ void TfrmOrrelin::CreateBands()
         toolButtons_->AddCheckAction(&(*actions_)[name]);
     AddPopupDropDowns();
     CreateNotebookMenus();
+    CreateOpenMenus();
     // The drop-down buttons (open, find, list, back, forward, node colour and icon, text and
     // background colour, macro menu) get their menus with the popups they open.
     for (const R_ToolBarDesign& design : kToolBars) {
@@ -215,8 +216,8 @@ void TfrmOrrelin::FormCreate(const QStringList& arguments)
     // notepad is made with its dock once the settings are loaded (step 37).
     // 15.
     CreateEditorPopups();
-    // 16. The recent lists of opening and the file tabs' list; their menus, and the history
-    // lists, come with the menus.
+    // 16. The recent lists of opening come with the menu bar and the Open button; here the file
+    // tabs' list. The history lists come with the menus.
     CreateOpenLists();
     CreateViewMenus();
     // 17. The colour popups come with the colour bar.

@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -157,12 +158,16 @@ public:
     // Reopens the notebooks open at the last exit, each at its last node; asks first whether to
     // close the open ones. The start-up posts it when the options ask for it.
     void WMLoadExit();
-    // The recent lists of opening: files, folders (the File menu's and the Open button's) and the
-    // open file tabs. Until their menus place them, their items live in holders of their own.
-    T_ActionMru& FileMru() { return fileMru_; }
-    T_ActionMru& MenuRecentDirMru() { return menuRecentDirMru_; }
+    // The recent lists of opening: files under ファイル > 開き直す, favourite and recent folders
+    // under its ディレクトリ submenu and in the Open button's drop-down (pmnDir), and the open
+    // file tabs (whose items live in a holder until 表示 > ファイルタブ shows them).
+    T_ActionMru& FileMru() { return *fileMru_; }
+    T_ActionMru& MenuFavoDirMru() { return *menuFavoDirMru_; }
+    T_ActionMru& MenuRecentDirMru() { return *menuRecentDirMru_; }
+    T_MenuMru& PopupFavoDirMru() { return popupFavoDirMru_; }
     T_MenuMru& PopupRecentDirMru() { return popupRecentDirMru_; }
     T_ActionMru& FileTabMru() { return fileTabMru_; }
+    vcl::TPopupMenu& DirPopup() { return pmnDir_; }
     // The file tabs' popup menu, with its "ページ" submenu of every tab.
     vcl::TPopupMenu& PagesPopup() { return pmnPages_; }
     // Entry handlers: the sender is the entry's action or menu item, its hint the entry's value.
@@ -312,6 +317,8 @@ public:
     void ApplyBandFloating();
     // The first button bound to `action` on a visible tool bar, in band order; nullptr for none.
     vcl::TToolButton* FindToolButton(const vcl::TAction& action) const;
+    // Opens the drop-down menu of that button below it; false when there is no such button.
+    bool DropToolButtonMenu(const vcl::TAction& action);
     // The day and month names of date formatting from the settings (defaults for what they leave
     // empty), and the URL characters from UrlCharsEx (written back in its normal form).
     void ApplyDateNames();
@@ -492,6 +499,12 @@ public:
     void SyncToolBarCaptions() override;
     void SetRecentMaxLength(TRecentList list, int maxLength) override;
     std::string RecentText(TRecentList list) const override;
+    // The recent list the settings know as `list`.
+    const T_CustomMru& RecentMru(TRecentList list) const;
+    T_CustomMru& RecentMru(TRecentList list)
+    {
+        return const_cast<T_CustomMru&>(std::as_const(*this).RecentMru(list));
+    }
     void SetRecentText(TRecentList list, const std::string& commaText) override;
     void SetUserHelpVisible(bool visible) override;
     bool ThemesEnabled() const override;
@@ -631,7 +644,6 @@ private:
     QStatusBar* sbrStatus_ = nullptr;
     std::array<QLabel*, kStatusPanelCount> panels_{};
     std::array<std::string, kStatusPanelCount> panelTexts_;
-    std::array<std::string, kRecentListCount> recentTexts_;
     std::string simpleText_;
     bool simplePanel_ = false;
     int busyCount_ = 0;
@@ -658,20 +670,23 @@ private:
     std::unique_ptr<T_ActionUpdater> actionUpdater_;
     std::unique_ptr<TKeyMacro> keyMacro_;
 
-    // Opening (MainFiles.cpp): the recent lists after the holders of their items.
+    // Opening (MainFiles.cpp): the recent lists in their menus (the menu bar and the Open
+    // button's drop-down, before the tool bars are laid out), then the file tabs' lists.
+    void CreateOpenMenus();
     void CreateOpenLists();
     void SelectLastNodes(int firstPage);
     void WriteWikiFiles();
     // The browser pane's converters and settings, and the mail locator of "becky:" links
     // (MainLinks.cpp).
     void BindLinkServices();
-    vcl::TActionClient mnuFileMruHolder_;
-    vcl::TActionClient mnuDirMruHolder_;
-    vcl::TMenuItem pmnDirHolder_;
+    // The menu-bar lists are made with the menu bar; their items belong to it.
+    std::unique_ptr<T_ActionMru> fileMru_;
+    std::unique_ptr<T_ActionMru> menuFavoDirMru_;
+    std::unique_ptr<T_ActionMru> menuRecentDirMru_;
+    vcl::TPopupMenu pmnDir_;
+    T_MenuMru popupFavoDirMru_{&pmnDir_.Items()};
+    T_MenuMru popupRecentDirMru_{&pmnDir_.Items()};
     vcl::TActionClient mnuFileTabHolder_;
-    T_ActionMru fileMru_{&mnuFileMruHolder_};
-    T_ActionMru menuRecentDirMru_{&mnuDirMruHolder_};
-    T_MenuMru popupRecentDirMru_{&pmnDirHolder_};
     T_ActionMru fileTabMru_{&mnuFileTabHolder_};
     vcl::TPopupMenu pmnPages_;
     vcl::TMenuItem* pmnPagesPage_ = nullptr;

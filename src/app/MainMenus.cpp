@@ -423,19 +423,25 @@ vcl::TToolButton* TfrmOrrelin::FindToolButton(const vcl::TAction& action) const
     return nullptr;
 }
 
+bool TfrmOrrelin::DropToolButtonMenu(const vcl::TAction& action)
+{
+    const vcl::TToolButton* button = FindToolButton(action);
+    const QToolButton* widget = button ? button->Widget() : nullptr;
+    if (!widget || !button->DropdownMenu())
+        return false;
+    const QPoint below = widget->mapToGlobal(QPoint(0, widget->height()));
+    button->DropdownMenu()->Popup(below.x(), below.y());
+    return true;
+}
+
 void TfrmOrrelin::DropNodeMenu(bool icon)
 {
     TfraPage* page = ActivePage();
     if (!page || (icon && !page->GetTreeImages()))
         return;
+    if (DropToolButtonMenu((*actions_)[icon ? "acNodeIcon" : "acNodeColor"]))
+        return;
     vcl::TPopupMenu& menu = icon ? menus_->Icon : menus_->Node;
-    if (const vcl::TToolButton* button = FindToolButton((*actions_)[icon ? "acNodeIcon" : "acNodeColor"])) {
-        if (const QToolButton* widget = button->Widget()) {
-            const QPoint below = widget->mapToGlobal(QPoint(0, widget->height()));
-            menu.Popup(below.x(), below.y());
-            return;
-        }
-    }
     page->SetState(TfraPage::kStateTreeVisible, true);
     T_TreeViewEx* tree = page->Tree();
     tree->MakeNodeVisible(false);

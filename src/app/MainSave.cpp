@@ -193,7 +193,7 @@ bool TfrmOrrelin::SavePage(int index, bool saveAs, const std::string& fileName)
         throw;
     }
     EndBusy({});
-    // The recent-file list (FileMru) takes the name with the file menus.
+    fileMru_->Add(name);
     UpdateAllStatus();
     return true;
 }

@@ -14,6 +14,9 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include <stdexcept>
+#include <string>
+
 namespace orrelin {
 
 namespace {
@@ -155,43 +158,26 @@ void TfrmOrrelin::SyncToolBarCaptions()
                 (*actions_)[actionName].SetCaption(b.toolBar->Caption());
 }
 
-// The recent files and folders are the lists of opening; the favourite folders keep their texts
-// until their lists exist.
-namespace {
-T_CustomMru* OpenList(TRecentList list, T_ActionMru& files, T_ActionMru& menuDirs, T_MenuMru& popupDirs)
+const T_CustomMru& TfrmOrrelin::RecentMru(TRecentList list) const
 {
     switch (list) {
-    case TRecentList::FileHist: return &files;
-    case TRecentList::DirHistMenu: return &menuDirs;
-    case TRecentList::DirHistPopup: return &popupDirs;
-    default: return nullptr;
+    case TRecentList::FileHist: return *fileMru_;
+    case TRecentList::FavoDirsMenu: return *menuFavoDirMru_;
+    case TRecentList::FavoDirsPopup: return popupFavoDirMru_;
+    case TRecentList::DirHistMenu: return *menuRecentDirMru_;
+    case TRecentList::DirHistPopup: return popupRecentDirMru_;
     }
+    throw std::out_of_range("no recent list " + std::to_string(static_cast<int>(list)));
 }
-} // namespace
 
-void TfrmOrrelin::SetRecentMaxLength(TRecentList list, int maxLength)
-{
-    if (T_CustomMru* mru = OpenList(list, fileMru_, menuRecentDirMru_, popupRecentDirMru_))
-        mru->SetMaxLength(maxLength);
-}
+void TfrmOrrelin::SetRecentMaxLength(TRecentList list, int maxLength) { RecentMru(list).SetMaxLength(maxLength); }
 
 std::string TfrmOrrelin::RecentText(TRecentList list) const
 {
-    switch (list) {
-    case TRecentList::FileHist: return fileMru_.GetText();
-    case TRecentList::DirHistMenu: return menuRecentDirMru_.GetText();
-    case TRecentList::DirHistPopup: return popupRecentDirMru_.GetText();
-    default: return recentTexts_.at(static_cast<size_t>(list));
-    }
+    return RecentMru(list).GetText();
 }
 
-void TfrmOrrelin::SetRecentText(TRecentList list, const std::string& commaText)
-{
-    if (T_CustomMru* mru = OpenList(list, fileMru_, menuRecentDirMru_, popupRecentDirMru_))
-        mru->SetText(commaText);
-    else
-        recentTexts_.at(static_cast<size_t>(list)) = commaText;
-}
+void TfrmOrrelin::SetRecentText(TRecentList list, const std::string& commaText) { RecentMru(list).SetText(commaText); }
 
 void TfrmOrrelin::SetUserHelpVisible(bool visible) { (*actions_)["acHelpUser"].SetVisible(visible); }
 

@@ -494,7 +494,7 @@ TEST_F(MainSaveTest, FileActionsFollowTheNotebooksState)
     TfraPage* first = nullptr;
     Settings().AlwaysCanSave = false;
     const Case cases[] = {
-        {"nothing open", [] {}, "1100000000000"},
+        {"nothing open", [] {}, "1100000000100"},
         {"one clean notebook", [&] { first = &Open("a.qon", Book::Clean); }, "1111000010111"},
         {"modified", [&] { first->SetState(TfraPage::kStateModified, true); }, "1111001111111"},
         {"a second, active", [&] { Open("b.qon", Book::Clean); }, "1111100011111"},
