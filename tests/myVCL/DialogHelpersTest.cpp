@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace orrelin;
 using namespace win::literals;
@@ -154,6 +155,65 @@ TEST(CenterCommonDialogTest, TheStandardDialogsOpenCentredOverTheirReference)
             EXPECT_LE(dialog->pos().x() + size.width(), 1000);
             dialog->hide();
             dialog->move(0, 0);  // moved away between showings
+        }
+    }
+}
+
+// Every window the program shows opens inside the screen area: one nobody placed is centred over
+// its owner's window, one with a place of its own (stored bounds, or where the user left it) is
+// moved inside, and windows the rule does not concern keep the place they were given.
+TEST(KeepWindowsOnScreenTest, WindowsOpenInsideTheScreenArea)
+{
+    const vcl::TScreenScope screen(kScreen);
+    QObject keeper;
+    KeepWindowsOnScreen(keeper);
+    QWidget owner;
+    owner.setGeometry(600, 450, 500, 300);  // past the area's right and bottom
+    owner.show();
+    struct Case {
+        const char* name;
+        Qt::WindowFlags flags;
+        bool owned;
+        std::optional<QPoint> placed;  // none: never placed
+        Qt::WindowState state;
+        std::optional<QPoint> expected;  // none: centred over the owner inside the area
+    };
+    const Case cases[] = {
+        {"never placed, owned", Qt::Window, true, std::nullopt, Qt::WindowNoState, std::nullopt},
+        {"owned dialog", Qt::Dialog, true, QPoint(900, 650), Qt::WindowNoState, QPoint(1000 - 300, 700 - 200)},
+        {"right and below", Qt::Window, false, QPoint(900, 650), Qt::WindowNoState, QPoint(1000 - 300, 700 - 200)},
+        {"left and above", Qt::Tool, false, QPoint(-50, -40), Qt::WindowNoState, QPoint(0, 0)},
+        {"inside stays", Qt::Window, false, QPoint(100, 120), Qt::WindowNoState, QPoint(100, 120)},
+        {"popup", Qt::Popup, false, QPoint(900, 650), Qt::WindowNoState, QPoint(900, 650)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window(c.owned ? &owner : nullptr, c.flags);
+        window.resize(300, 200);
+        if (c.placed)
+            window.move(*c.placed);
+        window.show();
+        const QRect frame = window.frameGeometry();
+        QPoint expected;
+        if (c.expected) {
+            expected = *c.expected;
+        } else {
+            const QRect over = owner.frameGeometry();
+            const vcl::TPoint at = CalcCenteredPos(vcl::Bounds(over.x(), over.y(), over.width(), over.height()),
+                                                   frame.width(), frame.height());
+            expected = QPoint(at.X, at.Y);
+        }
+        EXPECT_EQ(frame.topLeft(), expected);
+        if (c.flags != Qt::Popup) {
+            EXPECT_LE(frame.right() + 1, 1000);
+            EXPECT_LE(frame.bottom() + 1, 700);
+        }
+        // Shown again after the user dragged it off the area: back inside.
+        if (!c.owned && c.flags != Qt::Popup) {
+            window.hide();
+            window.move(950, 690);
+            window.show();
+            EXPECT_EQ(window.frameGeometry().bottomRight(), QPoint(999, 699));
         }
     }
 }
