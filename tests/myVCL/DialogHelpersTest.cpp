@@ -170,21 +170,21 @@ TEST(KeepWindowsOnScreenTest, WindowsOpenInsideTheScreenArea)
     QWidget owner;
     owner.setGeometry(600, 450, 500, 300);  // past the area's right and bottom
     owner.show();
+    enum class Place { CentredOverOwner, AtBottomRight, AtTopLeft, Kept, LeftAlone };
     struct Case {
         const char* name;
         Qt::WindowFlags flags;
         bool owned;
         std::optional<QPoint> placed;  // none: never placed
-        Qt::WindowState state;
-        std::optional<QPoint> expected;  // none: centred over the owner inside the area
+        Place expected;
     };
     const Case cases[] = {
-        {"never placed, owned", Qt::Window, true, std::nullopt, Qt::WindowNoState, std::nullopt},
-        {"owned dialog", Qt::Dialog, true, QPoint(900, 650), Qt::WindowNoState, QPoint(1000 - 300, 700 - 200)},
-        {"right and below", Qt::Window, false, QPoint(900, 650), Qt::WindowNoState, QPoint(1000 - 300, 700 - 200)},
-        {"left and above", Qt::Tool, false, QPoint(-50, -40), Qt::WindowNoState, QPoint(0, 0)},
-        {"inside stays", Qt::Window, false, QPoint(100, 120), Qt::WindowNoState, QPoint(100, 120)},
-        {"popup", Qt::Popup, false, QPoint(900, 650), Qt::WindowNoState, QPoint(900, 650)},
+        {"never placed, owned", Qt::Window, true, std::nullopt, Place::CentredOverOwner},
+        {"owned dialog placed below", Qt::Dialog, true, QPoint(900, 650), Place::AtBottomRight},
+        {"right and below", Qt::Window, false, QPoint(900, 650), Place::AtBottomRight},
+        {"left and above", Qt::Tool, false, QPoint(-50, -40), Place::AtTopLeft},
+        {"inside", Qt::Window, false, QPoint(100, 120), Place::Kept},
+        {"popup", Qt::Popup, false, QPoint(900, 650), Place::LeftAlone},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -194,22 +194,23 @@ TEST(KeepWindowsOnScreenTest, WindowsOpenInsideTheScreenArea)
             window.move(*c.placed);
         window.show();
         const QRect frame = window.frameGeometry();
-        QPoint expected;
-        if (c.expected) {
-            expected = *c.expected;
-        } else {
+        switch (c.expected) {
+        case Place::CentredOverOwner: {
             const QRect over = owner.frameGeometry();
             const vcl::TPoint at = CalcCenteredPos(vcl::Bounds(over.x(), over.y(), over.width(), over.height()),
                                                    frame.width(), frame.height());
-            expected = QPoint(at.X, at.Y);
+            EXPECT_EQ(frame.topLeft(), QPoint(at.X, at.Y));
+            break;
         }
-        EXPECT_EQ(frame.topLeft(), expected);
-        if (c.flags != Qt::Popup) {
-            EXPECT_LE(frame.right() + 1, 1000);
-            EXPECT_LE(frame.bottom() + 1, 700);
+        case Place::AtBottomRight: EXPECT_EQ(frame.bottomRight(), QPoint(999, 699)); break;
+        case Place::AtTopLeft: EXPECT_EQ(frame.topLeft(), QPoint(0, 0)); break;
+        case Place::Kept: EXPECT_EQ(frame.topLeft(), *c.placed); break;
+        case Place::LeftAlone: EXPECT_GT(frame.right(), 999); break;
         }
-        // Shown again after the user dragged it off the area: back inside.
-        if (!c.owned && c.flags != Qt::Popup) {
+        if (c.expected != Place::LeftAlone) {
+            EXPECT_LE(frame.right(), 999);
+            EXPECT_LE(frame.bottom(), 699);
+            // Shown again after the user dragged it off the area: back inside.
             window.hide();
             window.move(950, 690);
             window.show();
