@@ -9,6 +9,7 @@
 #include "automation/KeyMacro.h"
 #include "editors/ColorFmt.h"
 #include "editors/EditorExData.h"
+#include "myVCL/ui/SysUtils.h"
 #include "myVCL/ui/ToolButtonEx.h"
 #include "pages/Page.h"
 #include "pages/PageControl.h"
@@ -99,6 +100,7 @@ TfrmOrrelin::TfrmOrrelin(std::string settingsFileName, QWidget* parent)
     setMinimumSize(360, 160);
     setAcceptDrops(true);
     qApp->installEventFilter(this);
+    KeepWindowsOnScreen(*this);
     // The store exists from the start, unloaded, because the page control keeps a reference to
     // it; its fields are read and applied where the creation order loads it.
     settings_ = settingsFileName.empty() ? std::make_unique<T_IniFile>(this)

@@ -37,7 +37,8 @@ constexpr int kActionRole = Qt::UserRole;
 
 // What the dialog remembers for the run of the program.
 std::optional<QRect> gBounds;
-std::string gPath;
+// None before the dialog was first closed: an empty path is that of an unnamed category.
+std::optional<std::string> gPath;
 
 QString Q(const std::string& sjis) { return win::SjisToQString(sjis); }
 
@@ -176,7 +177,7 @@ TfrmKeyBind::~TfrmKeyBind() = default;
 void TfrmKeyBind::ForgetPlacement()
 {
     gBounds.reset();
-    gPath.clear();
+    gPath.reset();
 }
 
 int TfrmKeyBind::Execute(vcl::TActionManager& manager, const std::string& bindsText, const std::string& defaultBinds,
@@ -279,6 +280,14 @@ bool TfrmKeyBind::SelectAction(const vcl::TAction* action)
 
 void TfrmKeyBind::SelectFirstNode()
 {
+    // The commands of the popup-only lists have no menu title; their unnamed category is no
+    // place to start from while a named one exists.
+    for (int i = 0; i < tvwCmd->topLevelItemCount(); ++i) {
+        if (!tvwCmd->topLevelItem(i)->text(0).isEmpty()) {
+            tvwCmd->setCurrentItem(tvwCmd->topLevelItem(i));
+            return;
+        }
+    }
     if (tvwCmd->topLevelItemCount() > 0)
         tvwCmd->setCurrentItem(tvwCmd->topLevelItem(0));
 }

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -238,6 +239,40 @@ TEST_F(MainKeyCommandsTest, TheKeyBindingDialogStoresTheBindingsAndMovesTheClipH
     EXPECT_NE(form.Settings().KeyBinds.find("acFileOpen=Ctrl+O"), std::string::npos);
     EXPECT_EQ(form.Settings().KeyBindsFileName, Path("new.kbd"));
     EXPECT_FALSE(user.Visible()) << "the help menu keeps showing it as before";
+}
+
+TEST_F(MainKeyCommandsTest, TheKeyBindingDialogOpensOnTheFirstCategoryThenOnTheLastNodeUsed)
+{
+    TfrmKeyBind::ForgetPlacement();
+    auto selected = [](const TfrmKeyBind& d) { return win::QStringToSjis(d.tvwCmd->currentItem()->text(0)); };
+    // A first opening in the run: the first category of the tree, named after its menu.
+    prompter.AnswerDialog<TfrmKeyBind>([&](TfrmKeyBind& d) {
+        EXPECT_EQ(selected(d), "ファイル"_sj);
+        EXPECT_EQ(d.tvwCmd->currentItem(), d.tvwCmd->topLevelItem(0));
+        EXPECT_TRUE(d.SelectAction(&Action("acEditAutoClip")));
+        d.btnCancel->click();
+        return d.result();
+    });
+    Execute("acToolKeyBind");
+    // The next opening: the node the user left it on.
+    prompter.AnswerDialog<TfrmKeyBind>([&](TfrmKeyBind& d) {
+        EXPECT_EQ(d.SelectedAction(), &Action("acEditAutoClip"));
+        // Left on a category: the category again.
+        d.tvwCmd->setCurrentItem(d.tvwCmd->topLevelItem(1));
+        d.btnCancel->click();
+        return d.result();
+    });
+    Execute("acToolKeyBind");
+    std::string category;
+    prompter.AnswerDialog<TfrmKeyBind>([&](TfrmKeyBind& d) {
+        EXPECT_EQ(d.tvwCmd->currentItem(), d.tvwCmd->topLevelItem(1));
+        category = selected(d);
+        d.btnCancel->click();
+        return d.result();
+    });
+    Execute("acToolKeyBind");
+    EXPECT_FALSE(category.empty());
+    TfrmKeyBind::ForgetPlacement();
 }
 
 TEST_F(MainKeyCommandsTest, StoredBindingsReplaceTheDesignedOnesAtStartUp)

@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace orrelin;
 using namespace win::literals;
@@ -154,6 +155,66 @@ TEST(CenterCommonDialogTest, TheStandardDialogsOpenCentredOverTheirReference)
             EXPECT_LE(dialog->pos().x() + size.width(), 1000);
             dialog->hide();
             dialog->move(0, 0);  // moved away between showings
+        }
+    }
+}
+
+// Every window the program shows opens inside the screen area: one nobody placed is centred over
+// its owner's window, one with a place of its own (stored bounds, or where the user left it) is
+// moved inside, and windows the rule does not concern keep the place they were given.
+TEST(KeepWindowsOnScreenTest, WindowsOpenInsideTheScreenArea)
+{
+    const vcl::TScreenScope screen(kScreen);
+    QObject keeper;
+    KeepWindowsOnScreen(keeper);
+    QWidget owner;
+    owner.setGeometry(600, 450, 500, 300);  // past the area's right and bottom
+    owner.show();
+    enum class Place { CentredOverOwner, AtBottomRight, AtTopLeft, Kept, LeftAlone };
+    struct Case {
+        const char* name;
+        Qt::WindowFlags flags;
+        bool owned;
+        std::optional<QPoint> placed;  // none: never placed
+        Place expected;
+    };
+    const Case cases[] = {
+        {"never placed, owned", Qt::Window, true, std::nullopt, Place::CentredOverOwner},
+        {"owned dialog placed below", Qt::Dialog, true, QPoint(900, 650), Place::AtBottomRight},
+        {"right and below", Qt::Window, false, QPoint(900, 650), Place::AtBottomRight},
+        {"left and above", Qt::Tool, false, QPoint(-50, -40), Place::AtTopLeft},
+        {"inside", Qt::Window, false, QPoint(100, 120), Place::Kept},
+        {"popup", Qt::Popup, false, QPoint(900, 650), Place::LeftAlone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window(c.owned ? &owner : nullptr, c.flags);
+        window.resize(300, 200);
+        if (c.placed)
+            window.move(*c.placed);
+        window.show();
+        const QRect frame = window.frameGeometry();
+        switch (c.expected) {
+        case Place::CentredOverOwner: {
+            const QRect over = owner.frameGeometry();
+            const vcl::TPoint at = CalcCenteredPos(vcl::Bounds(over.x(), over.y(), over.width(), over.height()),
+                                                   frame.width(), frame.height());
+            EXPECT_EQ(frame.topLeft(), QPoint(at.X, at.Y));
+            break;
+        }
+        case Place::AtBottomRight: EXPECT_EQ(frame.bottomRight(), QPoint(999, 699)); break;
+        case Place::AtTopLeft: EXPECT_EQ(frame.topLeft(), QPoint(0, 0)); break;
+        case Place::Kept: EXPECT_EQ(frame.topLeft(), *c.placed); break;
+        case Place::LeftAlone: EXPECT_GT(frame.right(), 999); break;
+        }
+        if (c.expected != Place::LeftAlone) {
+            EXPECT_LE(frame.right(), 999);
+            EXPECT_LE(frame.bottom(), 699);
+            // Shown again after the user dragged it off the area: back inside.
+            window.hide();
+            window.move(950, 690);
+            window.show();
+            EXPECT_EQ(window.frameGeometry().bottomRight(), QPoint(999, 699));
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "grep/GrepSettings.h"
 #include "grep/ui/GrepMain.h"
+#include "myVCL/ui/SysUtils.h"
 #include "platform/keyring/SecretServiceKeyring.h"
 #include "platform/vcl/ui/QtPrompter.h"
 #include "platform/vcl/ui/QtScreen.h"
@@ -21,6 +22,7 @@ int main(int argc, char* argv[])
     const vcl::TPrompterScope prompterScope(prompter);
     vcl::TQtScreen screen;
     const vcl::TScreenScope screenScope(screen);
+    orrelin::KeepWindowsOnScreen(app);
     // The default password goes to the desktop keyring, never into the settings file.
     win::TSecretServiceKeyring keyring;
     win::SetKeyring(&keyring);

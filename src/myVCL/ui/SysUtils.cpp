@@ -131,6 +131,52 @@ void CenterCommonDialog(QDialog& dialog, const QWidget* reference)
     dialog.installEventFilter(new CentreOnShow(dialog, reference));
 }
 
+namespace {
+
+// Applies PlaceOnScreen to each window shown by the program; lives as the owner's child.
+class PlaceOnShow : public QObject {
+public:
+    explicit PlaceOnShow(QObject& owner) : QObject(&owner) { qApp->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Not when the window system shows it again (a desktop switched back, say): the user's
+        // place then stays.
+        if (event->type() == QEvent::Show && !event->spontaneous() && watched->isWidgetType())
+            if (auto* widget = static_cast<QWidget*>(watched); widget->isWindow())
+                PlaceOnScreen(*widget);
+        return false;
+    }
+};
+
+} // namespace
+
+void PlaceOnScreen(QWidget& window)
+{
+    const Qt::WindowType type = window.windowType();
+    if (!vcl::InstalledScreen() || !window.isWindow()
+        || (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool)
+        || (window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+        return;
+    const QRect frame = window.frameGeometry();
+    const QWidget* owner = window.parentWidget() ? window.parentWidget()->window() : nullptr;
+    vcl::TPoint at;
+    if (!window.testAttribute(Qt::WA_Moved) && owner) {
+        // Left to the window manager, it may open partly off the screen.
+        at = CalcCenteredPos(FrameOf(owner), frame.width(), frame.height());
+    } else {
+        const vcl::TRect fitted = FitRectToScreen(ToRect(frame));
+        at = {fitted.Left, fitted.Top};
+    }
+    if (at.X != frame.x() || at.Y != frame.y())
+        window.move(at.X, at.Y);
+}
+
+void KeepWindowsOnScreen(QObject& owner)
+{
+    new PlaceOnShow(owner);
+}
+
 void AddComboHistory(QComboBox& comboBox)
 {
     const QString text = comboBox.currentText();

@@ -32,6 +32,16 @@ int MessageDlgAt(const QWidget* form, const std::string& message, vcl::TMsgDlgTy
 // desktop's own cannot be placed. Call once, before the dialog is shown.
 void CenterCommonDialog(QDialog& dialog, const QWidget* reference = nullptr);
 
+// Where a window of the program opens: a window that nobody has placed yet (no stored bounds,
+// no position of its own) is centred over its owner's window (CalcCenteredPos); every other one
+// keeps its place moved into the screen area (FitRectToScreen), so that no part of it lies below
+// or beside the screen. Maximised, full-screen and minimised windows, popups and tips are left
+// alone, and so is every window while no screen is installed.
+void PlaceOnScreen(QWidget& window);
+// Applies PlaceOnScreen to every window of the application each time it is shown, while
+// `owner` lives.
+void KeepWindowsOnScreen(QObject& owner);
+
 // A combo box's history: nothing when its text is empty; otherwise the text moves to the first
 // item (an item equal to it ignoring case is removed), the items beyond the combo box's
 // maxCount (the drop-down count of the history) go, and the first item is selected.

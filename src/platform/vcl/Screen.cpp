@@ -19,6 +19,11 @@ const TScreenGeometry& Screen()
     return *screen;
 }
 
+const TScreenGeometry* InstalledScreen() noexcept
+{
+    return g_screen.load();
+}
+
 TScreenScope::TScreenScope(const TScreenGeometry& screen) : previous_(g_screen.exchange(&screen)) {}
 
 TScreenScope::~TScreenScope()

@@ -19,6 +19,8 @@ public:
 };
 
 const TScreenGeometry& Screen();
+// The installed screen, or nullptr: for code that may run where no window is placed.
+const TScreenGeometry* InstalledScreen() noexcept;
 
 // Installs a screen while it lives and puts back the one before.
 class TScreenScope {
