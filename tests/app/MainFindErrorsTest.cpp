@@ -201,7 +201,9 @@ TEST_F(MainFindErrorsTest, AFailingCommandIsReportedAndTheWindowGoesOn)
     ASSERT_EQ(action.ShortCut(), vcl::scCtrl | 'N');
     action.OnExecute = [](vcl::TObject*) { throw vcl::Exception("ディスクがいっぱいです"_sj); };
     prompter.Answer(vcl::mrOk, "ディスクがいっぱいです"_sj);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
+    QWidget* editor = QApplication::focusWidget();
+    page.Tree()->setFocus();
+    QTest::keyClick(page.Tree(), Qt::Key_N, Qt::ControlModifier);
     Settle();
     EXPECT_EQ(prompter.Pending(), 0);
     ASSERT_EQ(prompter.Asked().size(), 1u);
@@ -211,7 +213,8 @@ TEST_F(MainFindErrorsTest, AFailingCommandIsReportedAndTheWindowGoesOn)
     EXPECT_EQ(TextOfA(), "typed apple pie\r\n");
     EXPECT_TRUE(form.isVisible());
     // Typing goes on in the same editor.
-    QTest::keyClicks(QApplication::focusWidget(), "x");
+    editor->setFocus();
+    QTest::keyClicks(editor, "x");
     EXPECT_EQ(TextOfA(), "typed xapple pie\r\n");
 }
 
