@@ -103,10 +103,11 @@ TEST_F(RegExpPreProcessor, ResultPositionsLeadBackToThePattern)
 }
 
 // A fault found while rewriting is placed in the pattern as set, also in the second rewrite,
-// which reads the first one's result: here a character-dictionary word cut after a lead byte.
+// which reads the first one's result: here a character-dictionary word cut after a lead byte,
+// met when a run holds a q. A run put through the dictionaries is placed at its first byte.
 TEST_F(RegExpPreProcessor, AFaultWhileRewritingIsPlacedInThePattern)
 {
-    chars.AddGroup({"q", std::string("\x82")});
+    chars.AddGroup({std::string("q\x82")});
     pre.UseSynonymDic = true;
     pre.UseFuzzyCharDic = true;
     struct Case {
