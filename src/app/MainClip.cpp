@@ -39,7 +39,7 @@ void TfrmOrrelin::WMHotKey(int id)
     try {
         page->ClipToNode();
     } catch (const std::exception& e) {
-        vcl::MessageDlg(e.what(), vcl::mtError, {vcl::mbOK});
+        vcl::ShowException(e);
     }
 }
 

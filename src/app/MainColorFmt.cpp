@@ -37,7 +37,7 @@ void TfrmOrrelin::InitColorFmts()
     try {
         list.LoadFromFile(settings_->CompanionFileName(".fmt"));
     } catch (const std::exception& e) {
-        vcl::MessageDlg(e.what(), vcl::mtError, {vcl::mbOK});
+        vcl::ShowException(e);
     }
     T_ColorFmtBar* bar = ColorFmtBar();
     if (!bar) {
@@ -104,7 +104,7 @@ void TfrmOrrelin::EditColorFmts()
             vcl::MessageDlg(vcl::Format("読み込めなかった以前の定型色付けデータを %s に残しました。"_sj, {backup}),
                             vcl::mtInformation, {vcl::mbOK});
     } catch (const std::exception& e) {
-        vcl::MessageDlg(e.what(), vcl::mtError, {vcl::mbOK});
+        vcl::ShowException(e);
     }
 }
 

@@ -26,8 +26,7 @@ void TfrmOrrelin::acFileExecute(vcl::TObject* sender)
     try {
         RunFileCommand(AsAction(sender).Name());
     } catch (const std::exception& e) {
-        if (*e.what())
-            vcl::MessageDlg(e.what(), vcl::mtError, {vcl::mbOK});
+        vcl::ShowException(e);
     }
 }
 

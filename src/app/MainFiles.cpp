@@ -126,7 +126,7 @@ void TfrmOrrelin::OpenFileSpec(const std::string& target, bool readOnly, bool on
                 opened = pages_->OpenFile(file, readOnly, false);
             } catch (const std::exception& e) {
                 EndBusy({});
-                vcl::MessageDlg(e.what(), vcl::mtError, {vcl::mbOK});
+                vcl::ShowException(e);
                 return;
             }
             EndBusy({});
@@ -268,7 +268,7 @@ void TfrmOrrelin::WMLoadExit()
         pages_->RestoreSession(settings_->FilesExit);
     } catch (const std::exception& e) {
         EndBusy({});
-        vcl::MessageDlg(e.what(), vcl::mtError, {vcl::mbOK});
+        vcl::ShowException(e);
         return;
     }
     EndBusy({});

@@ -2,11 +2,13 @@
 // the active notebook, its matches put into the notebook's node list.
 #include "app/MainForm.h"
 
+#include "automation/bmRegExp.h"
 #include "dialogs/FindPageEx.h"
 #include "dialogs/Fuzzy.h"
 #include "pages/NodeListView.h"
 #include "pages/NoteControl.h"
 #include "pages/Page.h"
+#include "platform/vcl/Prompter.h"
 #include "platform/vcl/ui/EscapeProbe.h"
 #include "platform/vcl/ui/WaitCursor.h"
 #include "platform/win/Codepage932.h"
@@ -87,10 +89,14 @@ void TfrmOrrelin::FindPage()
         } else {
             finalText = "ページ検索中止"_sj;
         }
-    } catch (const std::exception& e) {
-        // A malformed regular expression among the words.
+    } catch (const ERegExpParser& e) {
+        // A malformed regular expression among the words: the message names the word.
         SetStatusText(-1, {});
-        vcl::MessageDlg(e.what(), vcl::mtError, {vcl::mbOK});
+        vcl::MessageDlg(RegExpErrorMessage(e), vcl::mtError, {vcl::mbOK});
+        return;
+    } catch (const std::exception& e) {
+        SetStatusText(-1, {});
+        vcl::ShowException(e);
         return;
     }
     SetStatusText(-1, finalText);

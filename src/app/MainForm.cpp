@@ -258,7 +258,7 @@ void TfrmOrrelin::FormCreate(const QStringList& arguments)
     try {
         favoTree_.LoadFromFile(settings_->CompanionFileName(".fav"));
     } catch (const std::exception& e) {
-        vcl::MessageDlg(e.what(), vcl::mtError, {vcl::mbOK});
+        vcl::ShowException(e);
     }
     // 34. Renumbering by category comes with key binding and customisation.
     // 35.
@@ -305,7 +305,7 @@ void TfrmOrrelin::LoadEditorDefinitions()
     try {
         definitions.LoadFromFile(settings_->CompanionFileName(".edt"));
     } catch (const std::exception& e) {
-        vcl::MessageDlg(e.what(), vcl::mtError, {vcl::mbOK});
+        vcl::ShowException(e);
     }
     PrepareStartupDefinitions(definitions);
 }

@@ -82,7 +82,7 @@ void TfrmOrrelin::KeyPlay()
     try {
         keyMacro_->Play();
     } catch (const std::exception& e) {
-        vcl::MessageDlg(e.what(), vcl::mtError, {vcl::mbOK});
+        vcl::ShowException(e);
     }
     CaptionMode = kCaptionNormal;
     UpdateStatus(-2);
@@ -102,7 +102,7 @@ void TfrmOrrelin::KeyLoad()
         if (!keyMacro_->LoadFromFile(dialog.FileName))
             vcl::MessageDlg("キーマクロファイルの内容が異常です。"_sj, vcl::mtError, {vcl::mbOK});
     } catch (const std::exception& e) {
-        vcl::MessageDlg(e.what(), vcl::mtError, {vcl::mbOK});
+        vcl::ShowException(e);
     }
 }
 
@@ -117,7 +117,7 @@ void TfrmOrrelin::KeySave()
     try {
         keyMacro_->SaveToFile(dialog.FileName);
     } catch (const std::exception& e) {
-        vcl::MessageDlg(e.what(), vcl::mtError, {vcl::mbOK});
+        vcl::ShowException(e);
     }
 }
 

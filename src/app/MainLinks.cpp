@@ -46,7 +46,7 @@ void TfrmOrrelin::BindLinkServices()
             const vcl::TWaitCursor wait;
             becky.OpenMail(messageId);
         } catch (const std::exception& e) {
-            vcl::MessageDlg(e.what(), vcl::mtError, {vcl::mbOK});
+            vcl::ShowException(e);
         }
     };
 }

@@ -163,7 +163,7 @@ void TfrmOrrelin::DropAttach(TfraPage& page, const std::vector<std::string>& fil
         try {
             page.AttachFile(file);
         } catch (const std::exception& e) {
-            vcl::MessageDlg(e.what(), vcl::mtError, {vcl::mbOK});
+            vcl::ShowException(e);
             return;
         }
     }

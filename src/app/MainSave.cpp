@@ -441,9 +441,8 @@ void TfrmOrrelin::closeEvent(QCloseEvent* event)
         FormCloseQuery(canClose);
     } catch (const std::exception& e) {
         canClose = false;
-        // A declined save carries no text: the user knows why already.
-        if (*e.what())
-            vcl::MessageDlg(e.what(), vcl::mtError, {vcl::mbOK});
+        // A declined save carries no text and shows nothing: the user knows why already.
+        vcl::ShowException(e);
     }
     if (canClose)
         event->accept();
@@ -477,8 +476,7 @@ void TfrmOrrelin::tmrAutoSaveTimer()
         try {
             (*actions_)["acFileSaveAll"].Execute();
         } catch (const std::exception& e) {
-            if (*e.what())
-                vcl::MessageDlg(e.what(), vcl::mtError, {vcl::mbOK});
+            vcl::ShowException(e);
         }
         StartAutoSave();
         return;

@@ -5,6 +5,7 @@
 #include "platform/keyring/SecretServiceKeyring.h"
 #include "platform/win/NewInstance.h"
 #include "platform/vcl/FontFaces.h"
+#include "platform/vcl/ui/Application.h"
 #include "platform/vcl/ui/QtPrompter.h"
 #include "platform/vcl/ui/QtScreen.h"
 #include "storage/Files.h"
@@ -25,7 +26,8 @@ int main(int argc, char* argv[])
     // The browser pane's "qon:" and "node:" schemes are known to the web engine only when they
     // are registered before the application object exists.
     web::RegisterSchemes();
-    QApplication app(argc, argv);
+    // Delivers every event inside a guard: an exception no command caught is shown, not fatal.
+    vcl::TApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orrelin"));
     // Windows face names from settings and notebooks resolve to installed Japanese faces.
     vcl::InstallFontFaces();

@@ -20,6 +20,9 @@ using enum TFindOption;
 
 const R_Fuzzy* fuzzySettings = nullptr;
 
+// The characters a plain pattern has quoted before it goes to the regular-expression matcher.
+constexpr std::string_view kPlainMeta = "\\+-|()[]^.*?$";
+
 // What the shared matcher was last set up for. Callers search a text hit by hit with the same
 // pattern and options, so the dictionaries, the expansion and the automaton are set up once per
 // change, not once per hit. A user dictionary counts as changed when its file does.
@@ -143,9 +146,8 @@ std::string QuotePlainPattern(std::string_view pattern)
 {
     for (size_t pos = 0; pos < pattern.size(); ++pos) {
         if (win::IsDBCSLeadByte(static_cast<unsigned char>(pattern[pos])) && ++pos >= pattern.size())
-            throw ERegExpParser("不正な２バイト文字コードです。"_sj, pattern.size() + 1);
+            throw ERegExpParser("不正な２バイト文字コードです。"_sj, pattern.size() + 1, std::string(pattern));
     }
-    static constexpr std::string_view kMeta = "\\+-|()[]^.*?$";
     std::string out;
     out.reserve(pattern.size() + 8);
     for (size_t pos = 0; pos < pattern.size(); ++pos) {
@@ -155,11 +157,39 @@ std::string QuotePlainPattern(std::string_view pattern)
             out += pattern[++pos];
             continue;
         }
-        if (kMeta.find(c) != std::string_view::npos)
+        if (kPlainMeta.find(c) != std::string_view::npos)
             out += '\\';
         out += c;
     }
     return out;
+}
+
+void SetAwkPattern(T_AwkStr& awk, std::string_view pattern, bool regExp)
+{
+    if (regExp) {
+        awk.SetRegExp(std::string(pattern));
+        return;
+    }
+    const std::string quoted = QuotePlainPattern(pattern);
+    try {
+        awk.SetRegExp(quoted);
+    } catch (ERegExpParser& e) {
+        // The position counts the backslashes put in; the user typed none.
+        const size_t at = e.Position > 0 ? e.Position - 1 : 0;
+        size_t from = 0;
+        size_t inQuoted = 0;
+        while (from < pattern.size()) {
+            const size_t length = win::CharLengthAt(pattern, from);
+            const size_t quotedLength = length + (length == 1 && kPlainMeta.find(pattern[from]) != std::string_view::npos);
+            if (inQuoted + quotedLength > at)
+                break;
+            inQuoted += quotedLength;
+            from += length;
+        }
+        e.Position = from + 1;
+        e.Pattern = pattern;
+        throw;
+    }
 }
 
 namespace {
@@ -194,7 +224,7 @@ int64_t FindFuzzyInText(std::string_view text, std::string_view pattern, int dir
         awk.SynonymDic = std::move(dics.SynonymDic);
         awk.SetUseFuzzyCharDic(dics.UseFuzzyCharDic);
         awk.SetUseSynonymDic(dics.UseSynonymDic);
-        awk.SetRegExp(setup.regExp ? setup.pattern : QuotePlainPattern(setup.pattern));
+        SetAwkPattern(awk, setup.pattern, setup.regExp);
         lastSetup = std::move(setup);
     }
     return MatchAwkInText(text, direction, start, len);

@@ -35,6 +35,11 @@ void SetFindFuzzySettings(const R_Fuzzy* fuzzy);
 // a pattern cut after a lead byte raises ERegExpParser.
 std::string QuotePlainPattern(std::string_view pattern);
 
+// Sets the matcher's pattern: as a regular expression, or (`regExp` false) quoted as above so
+// that it is found as it stands. A fault is reported in `pattern` as given, never in the quoted
+// text.
+void SetAwkPattern(T_AwkStr& awk, std::string_view pattern, bool regExp);
+
 // The shared matchers, for callers that must reach them (the find engine's cancel token). Only
 // FindInText sets their patterns and dictionaries: it remembers what it set them up for.
 T_AwkStr& FindAwkStr();

@@ -22,6 +22,18 @@ std::string BadDoubleByte() { return "不正な２バイト文字コードです
 std::string TooComplex() { return "正規表現が複雑すぎます"_sj; }
 } // namespace re_msg
 
+std::string RegExpErrorMessage(const ERegExpParser& error)
+{
+    const std::string& pattern = error.Pattern;
+    if (pattern.empty())
+        return error.Message() + " ("_sj + std::to_string(error.Position) + "文字目)"_sj;
+    const std::size_t before = std::min(error.Position > 0 ? error.Position - 1 : 0, pattern.size());
+    std::size_t character = 1;
+    for (std::size_t i = 0; i < before; i += win::CharLengthAt(pattern, i))
+        ++character;
+    return error.Message() + " (\"" + pattern + "\" の"_sj + std::to_string(character) + "文字目)"_sj;
+}
+
 namespace {
 
 int HexValue(char c)
@@ -52,7 +64,7 @@ void TREScanner::SetText(std::string pattern)
 
 void TREScanner::Fail(const std::string& message, std::size_t at) const
 {
-    throw ERegExpParser(message, at + 1);
+    throw ERegExpParser(message, at + 1, pattern_);
 }
 
 TRETokenKind TREScanner::GetToken()
@@ -288,7 +300,7 @@ TREParser::TREParser(std::string pattern) : scanner_(std::move(pattern)) {}
 
 void TREParser::Fail(const std::string& message) const
 {
-    throw ERegExpParser(message, scanner_.TokenStart + 1);
+    throw ERegExpParser(message, scanner_.TokenStart + 1, scanner_.Text());
 }
 
 void TREParser::Run()

@@ -24,16 +24,23 @@ inline constexpr unsigned kRELineTailChar = 0xFFFE;
 inline constexpr unsigned kREEmptyChar = 0xFFFF;
 
 // A malformed pattern. The message is the system's own text (code page 932); Position is the
-// 1-based byte of the pattern where the fault was found (the pattern's length + 1 at its end).
+// 1-based byte of Pattern where the fault was found (Pattern's length + 1 at its end). Pattern
+// is the text as the user gave it: a matcher that rewrote the pattern before parsing it puts
+// the user's text back and moves Position into it.
 class ERegExpParser : public std::runtime_error {
 public:
-    ERegExpParser(const std::string& message, std::size_t position)
-        : std::runtime_error(message), Position(position)
+    ERegExpParser(const std::string& message, std::size_t position, std::string pattern = {})
+        : std::runtime_error(message), Position(position), Pattern(std::move(pattern))
     {
     }
     std::string Message() const { return what(); }
     std::size_t Position;
+    std::string Pattern;
 };
+
+// The message a user reads for a malformed pattern: the parser's message, the pattern and the
+// character of it (a double-byte character counting one) where the fault was found.
+std::string RegExpErrorMessage(const ERegExpParser& error);
 
 // The messages of the language, in code page 932.
 namespace re_msg {

@@ -64,7 +64,14 @@ void TRegularExpression::SetRegExp(const std::string& pattern)
                 cache_.pop_back();
             cache_.insert(cache_.begin() + 1, Entry{expanded, nullptr, nullptr, nullptr});
             CurrentIndex = 1;
-            Compile(expanded);
+            try {
+                Compile(expanded);
+            } catch (ERegExpParser& e) {
+                // The parser read the expanded pattern; the user wrote this one.
+                e.Position = expander_.SourcePosition(e.Position);
+                e.Pattern = pattern;
+                throw;
+            }
         }
         FRegExp = pattern;
     } catch (...) {

@@ -27,7 +27,8 @@ public:
     virtual ~TRegularExpression();
 
     // Expands the pattern with the dictionaries in use, then takes its automaton from the cache
-    // or compiles it. A malformed pattern raises ERegExpParser and leaves the empty pattern.
+    // or compiles it. A malformed pattern raises ERegExpParser (its position in `pattern`) and
+    // leaves the empty pattern.
     virtual void SetRegExp(const std::string& pattern);
     const std::string& RegExp() const { return FRegExp; }
 

@@ -180,7 +180,15 @@ void TfrmFindList::ListAll(const std::string& pattern, TFindOptions options, T_T
         probe_ = [p = probe.get()] { return p->Poll(); };
     }
     T_FindItemList found;
-    const bool complete = ListAllHits(startNode, pattern, options, [this] { return CheckEscape(); }, found);
+    bool complete = false;
+    try {
+        complete = ListAllHits(startNode, pattern, options, [this] { return CheckEscape(); }, found);
+    } catch (...) {
+        // A malformed pattern: the list stays empty and says nothing is being searched.
+        probe_ = nullptr;
+        lblMsg->clear();
+        throw;
+    }
     probe_ = nullptr;
     if (!complete || Aborted)
         return;

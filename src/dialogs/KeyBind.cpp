@@ -479,7 +479,7 @@ void TfrmKeyBind::ExportBindings()
         const vcl::TWaitCursor wait;
         win::WriteFileAtomic(KbdFileName, KeyBindFileText(GetBindsText()));
     } catch (const std::exception& e) {
-        vcl::MessageDlg(e.what(), vcl::mtError, {vcl::mbOK});
+        vcl::ShowException(e);
         return;
     }
     SetStatus("キー割当をファイルに保存しました。"_sj);
@@ -497,7 +497,7 @@ void TfrmKeyBind::ImportBindings()
         if (!ReadKeyBindFile(win::ReadFileBytes(KbdFileName), bindsText))
             throw vcl::Exception("キー割当ファイル内容が異常です。"_sj);
     } catch (const std::exception& e) {
-        vcl::MessageDlg(e.what(), vcl::mtError, {vcl::mbOK});
+        vcl::ShowException(e);
         return;
     }
     LoadActions(*ActionManager, bindsText);

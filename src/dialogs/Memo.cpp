@@ -231,7 +231,7 @@ void TfrmMemo::LoadFromFile(const std::string& baseName)
         try {
             Editor(i)->SetRtfText(win::ReadFileBytes(fileName));
         } catch (const std::exception& e) {
-            vcl::MessageDlg(e.what(), vcl::mtError, {vcl::mbOK});
+            vcl::ShowException(e);
         }
     }
 }

@@ -798,7 +798,7 @@ void TfrmOption::ChooseUserIcon()
     try {
         LoadUserIcon();
     } catch (const std::exception& e) {
-        vcl::MessageDlg(e.what(), vcl::mtError, {vcl::mbOK});
+        vcl::ShowException(e);
     }
 }
 

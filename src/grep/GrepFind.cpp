@@ -66,7 +66,7 @@ void T_GrepTerms::SetSearchTerms(std::string_view text)
             matcher->awk->SynonymDic = std::move(dics.SynonymDic);
             matcher->awk->SetUseFuzzyCharDic(dics.UseFuzzyCharDic);
             matcher->awk->SetUseSynonymDic(dics.UseSynonymDic);
-            matcher->awk->SetRegExp(options_.Contains(eFIND_REGEXP) ? term.text : QuotePlainPattern(term.text));
+            SetAwkPattern(*matcher->awk, term.text, options_.Contains(eFIND_REGEXP));
         } else if (options_.Contains(eFIND_REGEXP)) {
             matcher->awk = std::make_unique<T_AwkStr>();
             matcher->awk->SetUseSynonymDic(false);

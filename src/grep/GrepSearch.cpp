@@ -56,11 +56,6 @@ std::string HitLines(const T_FindItem& hit, int count)
     return out;
 }
 
-std::string RegExpErrorMessage(const std::string& engineMessage, size_t position)
-{
-    return engineMessage + " ("_sj + std::to_string(position) + "文字目)"_sj;
-}
-
 // One file of the run and what reading it gave.
 struct T_GrepSearch::TSlot {
     std::string fileName;

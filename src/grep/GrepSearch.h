@@ -103,8 +103,4 @@ private:
     int filesRead_ = 0;
 };
 
-// The message for a malformed regular expression, as the run reports it: the engine's message
-// and where in the search text it stopped.
-std::string RegExpErrorMessage(const std::string& engineMessage, size_t position);
-
 } // namespace orrelin::grep

@@ -503,7 +503,14 @@ void T_FindReplace::ReplaceAllInTree()
             ReplaceRestOfTree(aborted);
             return;
         }
-        const TWalkResult result = FindInTree(FindText, 3, skipPage, ReplaceOptions());
+        TWalkResult result = TWalkResult::NotFound;
+        try {
+            result = FindInTree(FindText, 3, skipPage, ReplaceOptions());
+        } catch (...) {
+            // A malformed pattern: the status line and the cursor come back before it is shown.
+            Status(OnStatusEnd, {});
+            throw;
+        }
         skipPage = true;
         if (result == TWalkResult::Aborted) {
             Status(OnStatusEnd, aborted);

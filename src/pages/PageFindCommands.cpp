@@ -2,6 +2,7 @@
 // previous, and taking the word at the caret as the pattern.
 
 #include "automation/FindItems.h"
+#include "automation/bmRegExp.h"
 #include "dialogs/FindList.h"
 #include "dialogs/Fuzzy.h"
 #include "editors/TextEditor.h"
@@ -11,6 +12,7 @@
 #include "pages/NoteSheet.h"
 #include "pages/Page.h"
 #include "pages/PageControl.h"
+#include "platform/vcl/Prompter.h"
 #include "platform/vcl/ui/Actions.h"
 #include "platform/win/Codepage932.h"
 #include "storage/IniFile.h"
@@ -119,25 +121,31 @@ void T_PageControl::ExecuteFindCommand(int ordinal)
     if (!page)
         return;
     T_FindReplace& engine = *findReplace_;
-    switch (ordinal) {
-    case 0: engine.ShowFindDialog(*page); break;
-    case 1: engine.FindNext(*page, 1, false); break;
-    case 2: engine.FindNext(*page, -1, false); break;
-    case 3: engine.ShowReplaceDialog(*page); break;
-    case 4: {
-        T_NoteSheet* sheet = GetActiveSheet();
-        if (!sheet)
-            return;
-        const std::string word = sheet->GetSelectedWord();
-        if (word.empty())
-            return;
-        engine.FindText = word;
-        engine.ReplaceMode = false;
-        R_FindData& data = *settings_.GetFindData();
-        data.FindHist = AddCommaHistory(word, data.FindHist, kFindHistoryCount);
-        break;
-    }
-    default: break;
+    try {
+        switch (ordinal) {
+        case 0: engine.ShowFindDialog(*page); break;
+        case 1: engine.FindNext(*page, 1, false); break;
+        case 2: engine.FindNext(*page, -1, false); break;
+        case 3: engine.ShowReplaceDialog(*page); break;
+        case 4: {
+            T_NoteSheet* sheet = GetActiveSheet();
+            if (!sheet)
+                return;
+            const std::string word = sheet->GetSelectedWord();
+            if (word.empty())
+                return;
+            engine.FindText = word;
+            engine.ReplaceMode = false;
+            R_FindData& data = *settings_.GetFindData();
+            data.FindHist = AddCommaHistory(word, data.FindHist, kFindHistoryCount);
+            break;
+        }
+        default: break;
+        }
+    } catch (const ERegExpParser& e) {
+        // A malformed pattern stops the search before anything changed: the user reads where
+        // it is wrong and corrects it.
+        vcl::MessageDlg(RegExpErrorMessage(e), vcl::mtError, {vcl::mbOK});
     }
 }
 

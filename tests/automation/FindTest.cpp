@@ -83,6 +83,44 @@ TEST(FindInText, MalformedPatternsRaiseTheParsersMessage)
     EXPECT_EQ(FindInText("xab", "ab", 1, kRegex, -1, len), 1);
 }
 
+// A pattern is rewritten before it is parsed (letters of either case, dictionary words); the
+// fault is still named in the pattern the user typed, at the character where it lies.
+TEST(FindInText, AFaultIsPlacedInThePatternAsTyped)
+{
+    struct ErrorCase {
+        std::string pattern;
+        TFindOptions options;
+        std::string (*message)();
+        std::size_t position;  // 1-based byte of the pattern
+        std::string shown;     // what the user reads after the message
+    };
+    const TFindOptions kFuzzyRegex{eFIND_FUZZY, eFIND_REXP};
+    const ErrorCase cases[] = {
+        {"(abc", kRegexNoCase, re_msg::NeedRightParen, 5, " (\"(abc\" の5文字目)"_sj},
+        {"(abc", kRegex, re_msg::NeedRightParen, 5, " (\"(abc\" の5文字目)"_sj},
+        {"[xyz", kRegexNoCase, re_msg::NeedRightBracket, 5, " (\"[xyz\" の5文字目)"_sj},
+        {"ab)cd", kRegexNoCase, re_msg::ExtraChars, 3, " (\"ab)cd\" の3文字目)"_sj},
+        {"ab**", kRegexNoCase, re_msg::NeedCharOrLeftParen, 4, " (\"ab**\" の4文字目)"_sj},
+        {"x[z-a]", kRegexNoCase, re_msg::BadRange, 3, " (\"x[z-a]\" の3文字目)"_sj},
+        {"あいa)"_sj, kRegexNoCase, re_msg::ExtraChars, 6, " (\"あいa)\" の4文字目)"_sj},
+        {"(abc", kFuzzyRegex, re_msg::NeedRightParen, 5, " (\"(abc\" の5文字目)"_sj},
+        {"a\\x", kFuzzyRegex, re_msg::BadHex, 2, " (\"a\\x\" の2文字目)"_sj},
+    };
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        int64_t len = 0;
+        try {
+            FindInText("abc abc", c.pattern, 1, c.options, -1, len);
+            ADD_FAILURE() << "no error";
+        } catch (const ERegExpParser& e) {
+            EXPECT_EQ(e.Message(), c.message());
+            EXPECT_EQ(e.Position, c.position);
+            EXPECT_EQ(e.Pattern, c.pattern);
+            EXPECT_EQ(RegExpErrorMessage(e), c.message() + c.shown);
+        }
+    }
+}
+
 TEST(FindInText, FuzzySearchUsesTheSettingsTables)
 {
     R_Fuzzy fuzzy;

@@ -81,6 +81,52 @@ TEST_F(RegExpPreProcessor, MalformedPatternRaises)
     EXPECT_THROW(Rewrite("a[b"), ERegExpParser);
 }
 
+// Every byte of the rewritten pattern leads back to the pattern as set: a copied byte to itself,
+// a run put through the dictionaries to the run's first byte, the end to the end, through both
+// rewrites.
+TEST_F(RegExpPreProcessor, ResultPositionsLeadBackToThePattern)
+{
+    pre.UseSynonymDic = true;
+    pre.UseFuzzyCharDic = true;
+    ASSERT_EQ(Rewrite("(cat)*[ab]b|"), "((c(Ａ|ａ|A|a)t|dog))*[ab](b|B)|"_sj);
+    const std::string& result = pre.Result();
+    const auto sourceOf = [&](std::string_view piece) { return pre.SourcePosition(result.find(piece) + 1); };
+    EXPECT_EQ(pre.SourcePosition(1), 1u);           // (
+    EXPECT_EQ(sourceOf("(c(Ａ"_sj), 2u);          // the synonyms of cat
+    EXPECT_EQ(sourceOf("|dog"), 2u);
+    EXPECT_EQ(sourceOf(")*"), 5u);
+    EXPECT_EQ(sourceOf("*"), 6u);
+    EXPECT_EQ(sourceOf("ab]"), 8u);
+    EXPECT_EQ(sourceOf("(b|B)"), 11u);
+    EXPECT_EQ(pre.SourcePosition(result.size()), 12u);      // the last |
+    EXPECT_EQ(pre.SourcePosition(result.size() + 1), 13u);  // the end
+}
+
+// A fault found while rewriting is placed in the pattern as set, also in the second rewrite,
+// which reads the first one's result: here a character-dictionary word cut after a lead byte,
+// met when a run holds a q. A run put through the dictionaries is placed at its first byte.
+TEST_F(RegExpPreProcessor, AFaultWhileRewritingIsPlacedInThePattern)
+{
+    chars.AddGroup({std::string("q\x82")});
+    pre.UseSynonymDic = true;
+    pre.UseFuzzyCharDic = true;
+    struct Case {
+        std::string pattern;
+        std::size_t position;
+    };
+    const Case cases[] = {{"cat[b", 6}, {"ab\\xg", 3}, {"(cat)q", 6}, {"cat|表q"_sj, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        try {
+            Rewrite(c.pattern);
+            ADD_FAILURE() << "no error";
+        } catch (const ERegExpParser& e) {
+            EXPECT_EQ(e.Position, c.position);
+            EXPECT_EQ(e.Pattern, c.pattern);
+        }
+    }
+}
+
 // Case-insensitive matching works through a dictionary of single-byte (and full-width) letter
 // pairs; a double-byte character whose trail byte is a letter is never folded.
 TEST(RegExpCaseFolding, FoldsLettersOnly)

@@ -180,15 +180,30 @@ TEST_F(GrepGuiTest, CancellingTheFirstDialogEndsTheToolUnseen)
 
 TEST_F(GrepGuiTest, AMalformedExpressionIsReportedOnceAndNothingRuns)
 {
-    testsupport::ScriptedPrompter prompter;
-    AnswerSearch(prompter, "(apple", true);
-    prompter.Answer(vcl::mrOk);
-    TfrmGrepMain window(Settings());
-    window.StartFirstSearch();
-    Settle(prompter);
-    ASSERT_EQ(prompter.Asked().size(), 2u);
-    EXPECT_EQ(prompter.Asked()[1].type, vcl::mtError);
-    EXPECT_TRUE(window.Page()->Hits().empty());
+    struct Case {
+        std::string pattern;
+        std::string message;
+    };
+    // Letters match either case: the pattern is rewritten before it is parsed, yet the message
+    // names the place in the pattern as typed.
+    const Case cases[] = {
+        {"(apple", "右(閉じ)括弧が必要です (\"(apple\" の7文字目)"_sj},
+        {"[xyz", "右ブラケット\"]\"が必要です (\"[xyz\" の5文字目)"_sj},
+        {"pie)", "正規表現に余分な文字があります (\"pie)\" の4文字目)"_sj},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        testsupport::ScriptedPrompter prompter;
+        AnswerSearch(prompter, c.pattern, true);
+        prompter.Answer(vcl::mrOk);
+        TfrmGrepMain window(Settings());
+        window.StartFirstSearch();
+        Settle(prompter);
+        ASSERT_EQ(prompter.Asked().size(), 2u);
+        EXPECT_EQ(prompter.Asked()[1].type, vcl::mtError);
+        EXPECT_EQ(prompter.Asked()[1].text, c.message);
+        EXPECT_TRUE(window.Page()->Hits().empty());
+    }
 }
 
 TEST_F(GrepGuiTest, EnterOnAnEmptyListDoesNothing)

@@ -1,5 +1,7 @@
-// Main of the widget tests: one application object on the offscreen platform for all tests.
-#include <QApplication>
+// Main of the widget tests: one application object (the programs' own) on the offscreen platform
+// for all tests.
+#include "platform/vcl/ui/Application.h"
+
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -23,7 +25,7 @@ int main(int argc, char** argv)
     // The web engine's sandbox needs kernel features that test containers often refuse; the
     // tests show only pages they make themselves.
     setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
-    QApplication app(argc, argv);
+    vcl::TApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new ReleaseMouseButtons);
     return RUN_ALL_TESTS();

@@ -1,8 +1,8 @@
 // Main of the tests that show pages in the embedded browser: the browser's URL schemes are
 // registered before the application object exists, then one application serves all tests.
 #include "platform/browser/WebSchemes.h"
+#include "platform/vcl/ui/Application.h"
 
-#include <QApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@ int main(int argc, char** argv)
     setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 0);
     web::RegisterSchemes();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
+    vcl::TApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

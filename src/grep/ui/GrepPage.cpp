@@ -266,7 +266,7 @@ int TfraPage::RunSearch()
     try {
         progress.Execute(request, Threads);
     } catch (const ERegExpParser& e) {
-        vcl::MessageDlg(RegExpErrorMessage(e.Message(), e.Position), vcl::mtError, {vcl::mbOK});
+        vcl::MessageDlg(RegExpErrorMessage(e), vcl::mtError, {vcl::mbOK});
         return result;
     }
     skipped_ = progress.Skipped();

@@ -2,6 +2,7 @@
 #include "grep/ui/GrepMain.h"
 #include "myVCL/ui/SysUtils.h"
 #include "platform/keyring/SecretServiceKeyring.h"
+#include "platform/vcl/ui/Application.h"
 #include "platform/vcl/ui/QtPrompter.h"
 #include "platform/vcl/ui/QtScreen.h"
 #include "platform/win/NewInstance.h"
@@ -15,7 +16,8 @@ int main(int argc, char* argv[])
         return 0;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
+    // Delivers every event inside a guard: an exception no command caught is shown, not fatal.
+    vcl::TApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("OrrelinGrep"));
     QApplication::setApplicationDisplayName(orrelin::grep::TfrmGrepMain::AppTitle());
     vcl::TQtPrompter prompter;

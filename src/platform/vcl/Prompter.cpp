@@ -115,4 +115,10 @@ int RunModal(TModalDialog& dialog)
     return Prompter().RunModal(dialog);
 }
 
+void ShowException(const std::exception& e)
+{
+    if (*e.what())
+        MessageDlg(e.what(), mtError, {mbOK});
+}
+
 } // namespace vcl

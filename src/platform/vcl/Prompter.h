@@ -12,6 +12,7 @@
 #include "platform/vcl/Sets.h"
 #include "platform/win/MessageBoxFlags.h"
 
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -133,5 +134,10 @@ int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons
 int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons, TDlgPlacement& placement);
 // Prepares `dialog` and shows it modally: its modal result. Call this, never the dialog's ShowModal.
 int RunModal(TModalDialog& dialog);
+
+// Tells the user of an exception that ended a command, as the class library's application shows
+// one that no handler caught: an error box with its message. An exception without a message is
+// a silent stop and shows nothing.
+void ShowException(const std::exception& e);
 
 } // namespace vcl
