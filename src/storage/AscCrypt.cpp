@@ -5,6 +5,7 @@
 #include "platform/win/Codepage932.h"
 #include "storage/AscCryptConstants.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -248,6 +249,13 @@ std::string T_AscCrypt::Decrypt(std::string_view text) const
     CheckKeyed();
     const ByteMap map = MakeMap(inverseAlphabets_[0], inverseAlphabets_[1], inverseAlphabets_[2]);
     return PairsToBytes(text, map, ' ');
+}
+
+bool T_AscCrypt::IsCipherText(std::string_view text)
+{
+    return text.size() % 2 == 0 && std::all_of(text.begin(), text.end(), [](char c) {
+               return c >= 0x21 && c <= 0x7E && c != '"' && c != '\'';
+           });
 }
 
 std::string EncryptV2(std::string_view text)

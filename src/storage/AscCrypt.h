@@ -40,6 +40,9 @@ public:
     std::string Encrypt(std::string_view text) const;
     // Half the length (an odd text is padded with a blank first, so its last byte has low bits 0).
     std::string Decrypt(std::string_view text) const;
+    // Whether `text` can be what Encrypt gives: an even length, every character in 0x21-0x7E
+    // and none of '"' or '\''. Enciphered text that fails this is damaged.
+    static bool IsCipherText(std::string_view text);
 
     // The keyed substitution of digits and letters and its inverse; double-byte characters pass.
     std::string Substitute(std::string_view text) const;

@@ -84,6 +84,11 @@ public:
     uint8_t VisibleListEx = 0;
     bool WordWrap = false;        // the reader sets it unless "wordwrap" is "0"
 
+    // What the last load found damaged, where the format lets the reader tell: no node at all, a
+    // tree whose records end before the file does, a node level it had to repair, enciphered text
+    // that is no cipher text. The nodes read stay; empty when nothing was found.
+    std::string Damage;
+
     TPasswordEvent OnPassword;
     TNodeReadEvent OnNodeRead;
     // Progress of ExportNodes and ImportNodes, and the token that stops them.
@@ -205,6 +210,10 @@ public:
     int64_t Find(int32_t number) const;   // as T_NoteFile::FindAttachment
     void ToStream(std::string& out, int32_t number) const;  // as AttachmentToStream
     void Extract(int32_t number, const std::string& destFile) const;  // as ExtractAttachment
+    // What is wrong with the stored attachments of `root`'s subtree (those not in a work file):
+    // one without its record, one whose data the file cuts short, an area that ends inside a
+    // record. Empty when every one is there whole.
+    std::string Damage(T_TreeNode* root) const;
 
 private:
     struct Data;
