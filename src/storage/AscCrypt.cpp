@@ -144,6 +144,13 @@ std::string PasswordHash(std::string_view password)
     return digits;
 }
 
+bool IsPasswordHash(std::string_view verifier)
+{
+    return !verifier.empty() && verifier.size() <= 10 && std::all_of(verifier.begin(), verifier.end(), [](char c) {
+               return kVerifierAlphabet.find(c) != std::string_view::npos;
+           });
+}
+
 T_AscCrypt::T_AscCrypt()
 {
     std::random_device entropy;

@@ -23,6 +23,9 @@ void WipeSecret(std::string& secret) noexcept;
 
 // The verifier of `password`: its hash in decimal, each digit written through the verifier alphabet.
 std::string PasswordHash(std::string_view password);
+// Whether `verifier` can be what PasswordHash gives: one to ten characters of the verifier alphabet.
+// No password matches a verifier that fails this.
+bool IsPasswordHash(std::string_view verifier);
 
 class T_AscCrypt {
 public:

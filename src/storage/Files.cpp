@@ -9,6 +9,7 @@
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
+#include "platform/win/Exception.h"
 #include "storage/AscCrypt.h"
 #include "storage/FilesDetail.h"
 #include "storage/FilesXml.h"
@@ -187,6 +188,9 @@ public:
         if (!ParseHeader())
             return kLoadNotNotebook;
         ReadFileHeader();
+        // Asking for a password that cannot match would only make the user doubt his password.
+        if (!file_.Verifier.empty() && !IsPasswordHash(file_.Verifier))
+            throw vcl::Exception("パスワードの照合情報が壊れています。このファイルは開けません。"_sj);
         if (!file_.Verifier.empty() && !AskPassword())
             return kLoadCancelled;
         ParseHeader();

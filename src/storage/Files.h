@@ -104,8 +104,9 @@ public:
 
     // Reads the notebook `fileName` into `node` (which keeps its title) and below it.
     // kLoadOk, kLoadNotNotebook (not this format, or broken tree records) or kLoadCancelled (no
-    // password given); nodes read so far stay in both failure cases. Files that cannot be opened
-    // and records that run past the end raise vcl::Exception. With `rootOnly` the reader stops
+    // password given); nodes read so far stay in both failure cases. Files that cannot be opened,
+    // records that run past the end and a password verifier no password gives raise
+    // vcl::Exception. With `rootOnly` the reader stops
     // after the first node. Of `options` it reads eSYS_KEEPNODE and eSYS_SAVELINEMARK.
     int LoadFromFile(const std::string& fileName, T_TreeNode* node, const TSysOptions& options, bool rootOnly);
     int LoadFromBytes(std::string_view bytes, T_TreeNode* node, const TSysOptions& options, bool rootOnly);

@@ -735,6 +735,29 @@ TEST_F(NoteFileTest, DamageTheFormatShowsIsReportedWithTheNodesRead)
     }
 }
 
+// A damaged password verifier cannot be matched by any password: the reader says so at once
+// instead of asking for one again and again.
+TEST_F(NoteFileTest, DamagedVerifierIsReportedWithoutAskingForThePassword)
+{
+    const std::string verifier = PasswordHash("pw");
+    for (const std::string& damaged : {verifier.substr(0, 2) + "\"" + verifier.substr(3), verifier + std::string(10, verifier[0])}) {
+        SCOPED_TRACE(damaged);
+        Tree tree;
+        T_NoteFile r;
+        int asked = 0;
+        r.OnPassword = [&asked](T_NoteFile&, const std::string&, std::string& p) { p = ++asked < 5 ? "pw" : ""; };
+        try {
+            r.LoadFromBytes(HandMade({{"level=0\r\n", ""}}, "password=" + damaged + "\r\n"), tree.root, {}, false);
+            ADD_FAILURE() << "read";
+        } catch (const vcl::Exception& e) {
+            EXPECT_EQ(e.Message(), "パスワードの照合情報が壊れています。このファイルは開けません。"_sj);
+        }
+        EXPECT_EQ(asked, 0);
+    }
+    EXPECT_TRUE(IsPasswordHash(PasswordHash("")));
+    EXPECT_TRUE(IsPasswordHash(PasswordHash("長いパスワード、いろいろな文字 !\"#$%&'"_sj)));
+}
+
 // Whatever the writer makes reads without a word of damage, in its tree and in its attachments:
 // deep and wide trees, empty bodies and titles, with and without a password, attachments of
 // several nodes, renamed, saved again from the notebook itself.
