@@ -616,8 +616,9 @@ TEST_F(PageFileTest, DamagedNotebooksOpenReadOnlySayingWhatIsWrong)
                     EXPECT_NE(prompter.Asked().back().text.find("ファイル \""_sj + file + "\" は壊れています。"_sj),
                               std::string::npos);
                 }
-                if (!c.kept.empty())
+                if (!c.kept.empty()) {
                     EXPECT_EQ(Titles(*page.Tree()), c.kept);
+                }
                 const bool damaged = !c.says.empty();
                 EXPECT_EQ(page.SaveProhibited, damaged);
                 EXPECT_EQ(page.GetState(TfraPage::kStateReadOnly), damaged);

@@ -720,10 +720,11 @@ TEST_F(NoteFileTest, DamageTheFormatShowsIsReportedWithTheNodesRead)
         r.OnPassword = [](T_NoteFile&, const std::string&, std::string& p) { p = "pw"; };
         ASSERT_EQ(r.LoadFromBytes(c.bytes, tree.root, {}, false), kLoadOk);
         EXPECT_EQ(tree.nodes.Count(), c.nodes);
-        if (c.damage.empty())
+        if (c.damage.empty()) {
             EXPECT_EQ(r.Damage, "");
-        else
+        } else {
             EXPECT_NE(r.Damage.find(c.damage), std::string::npos) << win::SjisToUtf8(r.Damage);
+        }
         // A root-only read stops before anything that follows the root.
         if (c.nodes > 1) {
             Tree rootOnly;
