@@ -1,7 +1,8 @@
 // Any bytes read as a notebook, without a password handler, with one that gives "pw" once (the
 // password of the enciphered seed) and with the root-only reader, must give a result code or raise
 // the system's exception. A notebook that did read must write and read back with as many nodes.
-// The attachment-area walk runs over the same bytes.
+// The attachment-area walk runs over the same bytes, and the check of the attachments read
+// against it.
 
 #include "storage/AscCrypt.h"
 #include "storage/Files.h"
@@ -75,6 +76,9 @@ void Read(std::string_view bytes, int variant)
         const int result = file.LoadFromBytes(bytes, tree.root, kOptions, variant == 2);
         if (result == kLoadOk && variant == 1)
             WriteAndReadBack(file, tree);
+        // The check a page makes at open, of the attachments read against the area's one walk.
+        if (result == kLoadOk && variant == 0)
+            (void)files::AttachmentDamage(files::AttachmentIndex(files::ByteSource::Of(bytes)), tree.root);
     } catch (const vcl::Exception&) {
     }
 }

@@ -450,6 +450,8 @@ private:
     void RecordEditStamp(R_Attach& attach);
     bool EditCopyChanged(const R_Attach& attach) const;
     const T_AttachmentArea& AttachmentArea();
+    // What the loaded file's attachment area lacks for the tree's attachments; empty when nothing.
+    std::string AttachmentDamage();
     std::string AttachFolder(const char* sub);
     std::unique_ptr<T_PageAttachState> attach_;
 

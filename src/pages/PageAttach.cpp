@@ -552,6 +552,16 @@ const T_AttachmentArea& TfraPage::AttachmentArea()
     return *attach_->Area;
 }
 
+std::string TfraPage::AttachmentDamage()
+{
+    // The index made here, walked once at open, is the one later uses of the attachments take.
+    try {
+        return AttachmentArea().Damage(T_TreeViewEx::AsNode(tree_->Items().GetFirstNode()));
+    } catch (const vcl::Exception& e) {
+        return e.Message();
+    }
+}
+
 void TfraPage::WriteAttachment(T_TreeNode* node, int index, const std::string& fileName)
 {
     const R_Attach& attach = AttachmentAt(*node, index);

@@ -145,7 +145,7 @@ bool TfraPage::LoadFile(const std::string& fileName)
         // Whatever was read stays for reading; saving it would replace the file with a part of it.
         SetState(kStateSaveProhibited, true);
         SetState(kStateReadOnly, true);
-        ShowMessageDlg("ファイル \""_sj + fileName + "\" は途中までしか読み込めませんでした。\r\n"_sj +
+        ShowMessageDlg("ファイル \""_sj + fileName + "\" は壊れています。\r\n"_sj +
                            "読み込めた部分を読み取り専用で表示します。上書き保存はできません。\r\n\r\n"_sj + loadProblem_,
                        vcl::mtWarning, vcl::TMsgDlgButtons{vcl::mbOK}.ToBits());
     }
@@ -178,6 +178,8 @@ int TfraPage::ReadNotebook(const std::string& fileName)
     }
     if (result < 0)
         return result;
+    if (loadProblem_.empty())
+        loadProblem_ = file.Damage;
 
     AttachCount = file.AttachCount;
     Version = file.Version;
@@ -188,6 +190,8 @@ int TfraPage::ReadNotebook(const std::string& fileName)
     TakeReadOnlyState(fileName);
     if (!ReadOnlyFile && (sysOptions_.Contains(TSysOption::eSYS_SHAREOPEN) || AttachCount > 0))
         OpenShareLock();
+    if (AttachCount > 0 && loadProblem_.empty())
+        loadProblem_ = AttachmentDamage();
 
     notes_->SetModified(false);
     if (T_NoteSheet* active = notes_->GetActiveSheet())

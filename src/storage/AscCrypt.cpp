@@ -5,6 +5,7 @@
 #include "platform/win/Codepage932.h"
 #include "storage/AscCryptConstants.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -143,6 +144,13 @@ std::string PasswordHash(std::string_view password)
     return digits;
 }
 
+bool IsPasswordHash(std::string_view verifier)
+{
+    return !verifier.empty() && verifier.size() <= 10 && std::all_of(verifier.begin(), verifier.end(), [](char c) {
+               return kVerifierAlphabet.find(c) != std::string_view::npos;
+           });
+}
+
 T_AscCrypt::T_AscCrypt()
 {
     std::random_device entropy;
@@ -248,6 +256,13 @@ std::string T_AscCrypt::Decrypt(std::string_view text) const
     CheckKeyed();
     const ByteMap map = MakeMap(inverseAlphabets_[0], inverseAlphabets_[1], inverseAlphabets_[2]);
     return PairsToBytes(text, map, ' ');
+}
+
+bool T_AscCrypt::IsCipherText(std::string_view text)
+{
+    return text.size() % 2 == 0 && std::all_of(text.begin(), text.end(), [](char c) {
+               return c >= 0x21 && c <= 0x7E && c != '"' && c != '\'';
+           });
 }
 
 std::string EncryptV2(std::string_view text)

@@ -23,6 +23,9 @@ void WipeSecret(std::string& secret) noexcept;
 
 // The verifier of `password`: its hash in decimal, each digit written through the verifier alphabet.
 std::string PasswordHash(std::string_view password);
+// Whether `verifier` can be what PasswordHash gives: one to ten characters of the verifier alphabet.
+// No password matches a verifier that fails this.
+bool IsPasswordHash(std::string_view verifier);
 
 class T_AscCrypt {
 public:
@@ -40,6 +43,9 @@ public:
     std::string Encrypt(std::string_view text) const;
     // Half the length (an odd text is padded with a blank first, so its last byte has low bits 0).
     std::string Decrypt(std::string_view text) const;
+    // Whether `text` can be what Encrypt gives: an even length, every character in 0x21-0x7E
+    // and none of '"' or '\''. Enciphered text that fails this is damaged.
+    static bool IsCipherText(std::string_view text);
 
     // The keyed substitution of digits and letters and its inverse; double-byte characters pass.
     std::string Substitute(std::string_view text) const;

@@ -9,6 +9,7 @@
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
+#include "platform/win/Exception.h"
 #include "storage/AscCrypt.h"
 #include "storage/FilesDetail.h"
 #include "storage/FilesXml.h"
@@ -180,17 +181,28 @@ public:
         file_.AttachCount = 0;
         file_.LimitOutCount = 0;
         file_.LimitTodayCount = 0;
+        file_.Damage.clear();
         if (!records_.Skip(kNoteFileMagic))
             return kLoadNotNotebook;
         // A notebook always has header keys; the magic alone is not a notebook.
         if (!ParseHeader())
             return kLoadNotNotebook;
         ReadFileHeader();
+        // Asking for a password that cannot match would only make the user doubt his password.
+        if (!file_.Verifier.empty() && !IsPasswordHash(file_.Verifier))
+            throw vcl::Exception("パスワードの照合情報が壊れています。このファイルは開けません。"_sj);
         if (!file_.Verifier.empty() && !AskPassword())
             return kLoadCancelled;
         ParseHeader();
         if (!ReadTree())
             return kLoadNotNotebook;
+        // The writer always writes the root, and the tree ends only at the end of the file or at
+        // the zero word before the attachments: anything else is damage.
+        if (nodesRead_ == 0)
+            NoteDamage("ノードの記録がありません。"_sj);
+        else if (!rootOnly_ && !lines_.TextEmpty())
+            NoteDamage(vcl::Format("%d 番目のノードの階層が壊れています。それ以降のノードは読み込めませんでした。"_sj,
+                                   {nodesRead_ + 1}));
         if (selected_ >= 0 && selected_ < root_->Owner()->Count())
             if (auto* node = dynamic_cast<T_TreeNode*>(root_->Owner()->Item(selected_)))
                 node->StateFlags |= T_TreeNode::kStateSelected;
@@ -362,13 +374,28 @@ private:
             ++file_.LimitOutCount;
     }
 
+    // The first problem found is the one reported.
+    void NoteDamage(std::string what)
+    {
+        if (file_.Damage.empty())
+            file_.Damage = std::move(what);
+    }
+
+    // Deciphered `text` of the node read next; text that no cipher writes is reported.
+    std::string Decipher(std::string_view text, std::string_view part)
+    {
+        if (!T_AscCrypt::IsCipherText(text))
+            NoteDamage(vcl::Format("%d 番目のノードの暗号化された%sが壊れています。"_sj, {nodesRead_ + 1, part}));
+        return cipher_->Decrypt(text);
+    }
+
     T_TreeNode* MakeNode(T_TreeNode* parent)
     {
         if (!parent)
             return root_;
         std::string title(lines_.Value("text"));
         if (cipher_)
-            title = cipher_->Decrypt(title);
+            title = Decipher(title, "タイトル"_sj);
         vcl::TTreeNode* added = parent->Owner()->AddChild(parent, title);
         auto* node = dynamic_cast<T_TreeNode*>(added);
         if (!node)
@@ -407,7 +434,8 @@ private:
                     frame.node = node;
                     frame.expand = ReadNodeKeys(*node);
                     const std::string_view body = records_.Next();
-                    node->Body = cipher_ ? cipher_->Decrypt(body) : std::string(body);
+                    node->Body = cipher_ ? Decipher(body, "本文"_sj) : std::string(body);
+                    ++nodesRead_;
                     if (file_.OnNodeRead)
                         file_.OnNodeRead(*node);
                     if (rootOnly_) {
@@ -424,6 +452,11 @@ private:
                         } else if (level < depth) {
                             result = true;
                         } else {
+                            // A level more than one deeper is taken as a child all the same.
+                            if (level > depth + 1)
+                                NoteDamage(vcl::Format(
+                                    "%d 番目のノードの階層が飛んでいます。一つ上のノードの子として読み込みました。"_sj,
+                                    {nodesRead_ + 1}));
                             frames.push_back(Frame{node});
                             continue;
                         }
@@ -455,6 +488,7 @@ private:
     HeaderLines lines_;
     std::optional<T_AscCrypt> cipher_;
     int selected_ = -1;
+    int nodesRead_ = 0;
 };
 
 int T_NoteFile::LoadFromBytes(std::string_view bytes, T_TreeNode* node, const TSysOptions& options, bool rootOnly)

@@ -84,6 +84,11 @@ public:
     uint8_t VisibleListEx = 0;
     bool WordWrap = false;        // the reader sets it unless "wordwrap" is "0"
 
+    // What the last load found damaged, where the format lets the reader tell: no node at all, a
+    // tree whose records end before the file does, a node level it had to repair, enciphered text
+    // that is no cipher text. The nodes read stay; empty when nothing was found.
+    std::string Damage;
+
     TPasswordEvent OnPassword;
     TNodeReadEvent OnNodeRead;
     // Progress of ExportNodes and ImportNodes, and the token that stops them.
@@ -99,8 +104,9 @@ public:
 
     // Reads the notebook `fileName` into `node` (which keeps its title) and below it.
     // kLoadOk, kLoadNotNotebook (not this format, or broken tree records) or kLoadCancelled (no
-    // password given); nodes read so far stay in both failure cases. Files that cannot be opened
-    // and records that run past the end raise vcl::Exception. With `rootOnly` the reader stops
+    // password given); nodes read so far stay in both failure cases. Files that cannot be opened,
+    // records that run past the end and a password verifier no password gives raise
+    // vcl::Exception. With `rootOnly` the reader stops
     // after the first node. Of `options` it reads eSYS_KEEPNODE and eSYS_SAVELINEMARK.
     int LoadFromFile(const std::string& fileName, T_TreeNode* node, const TSysOptions& options, bool rootOnly);
     int LoadFromBytes(std::string_view bytes, T_TreeNode* node, const TSysOptions& options, bool rootOnly);
@@ -205,6 +211,10 @@ public:
     int64_t Find(int32_t number) const;   // as T_NoteFile::FindAttachment
     void ToStream(std::string& out, int32_t number) const;  // as AttachmentToStream
     void Extract(int32_t number, const std::string& destFile) const;  // as ExtractAttachment
+    // What is wrong with the stored attachments of `root`'s subtree (those not in a work file):
+    // one without its record, one whose data the file cuts short, an area that ends inside a
+    // record. Empty when every one is there whole.
+    std::string Damage(T_TreeNode* root) const;
 
 private:
     struct Data;

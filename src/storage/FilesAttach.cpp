@@ -147,23 +147,26 @@ int64_t FindAttachmentArea(const ByteSource& bytes)
 namespace {
 
 // Walks the attachment records from `pos`, handing each one whose header is all there to `visit`
-// until it returns true. The walk ends at a zero length word, at a header that runs past the end,
-// and after a record without its data length word.
+// until it returns true. The walk ends at the end of the bytes, at a zero length word, at a header
+// that runs past the end, and after a record without its data length word; it returns true for
+// the last two and for stray bytes too few for a length word: the area is cut short.
 template <typename Visit>
-void WalkRecords(const ByteSource& bytes, int64_t pos, Visit&& visit)
+bool WalkRecords(const ByteSource& bytes, int64_t pos, Visit&& visit)
 {
     HeaderLines header;
     AttachmentRecord record;
     for (;;) {
         const auto headerLength = bytes.WordAt(pos);
-        if (!headerLength || (*headerLength & kLengthMask) == 0)
-            return;
+        if (!headerLength)
+            return pos != bytes.size;
+        if ((*headerLength & kLengthMask) == 0)
+            return false;
         const uint32_t h = *headerLength & kLengthMask;
         if (bytes.size - (pos + 4) < static_cast<int64_t>(h))
-            return;
+            return true;
         record.header.resize(h);
         if (!bytes.read(pos + 4, h, record.header.data()))
-            return;
+            return true;
         header.Parse(record.header);
         const auto dataLength = bytes.WordAt(pos + 4 + h);
         record.position = pos;
@@ -171,9 +174,9 @@ void WalkRecords(const ByteSource& bytes, int64_t pos, Visit&& visit)
         record.dataLength = dataLength.value_or(0);
         record.complete = dataLength && record.dataOffset + static_cast<int64_t>(record.dataLength) <= bytes.size;
         if (visit(record, header))
-            return;
+            return false;
         if (!dataLength)
-            return;
+            return true;
         pos = record.dataOffset + (*dataLength & kLengthMask);
     }
 }
@@ -206,7 +209,7 @@ AttachmentIndex::AttachmentIndex(const ByteSource& bytes) : slots_(R_Attach::kNu
     area_ = FindAttachmentArea(bytes);
     if (area_ < 0)
         return;
-    WalkRecords(bytes, area_, [&](const AttachmentRecord& record, const HeaderLines& header) {
+    cutShort_ = WalkRecords(bytes, area_, [&](const AttachmentRecord& record, const HeaderLines& header) {
         if (!header.HasLine("type=Attach"))
             return false;
         bool used = false;
@@ -231,6 +234,29 @@ const AttachmentRecord* AttachmentIndex::Find(int32_t number) const
 {
     const int32_t slot = slots_[static_cast<size_t>(number & R_Attach::kNumberMask)];
     return slot < 0 ? nullptr : &records_[static_cast<size_t>(slot)];
+}
+
+std::string AttachmentDamage(const AttachmentIndex& index, T_TreeNode* root)
+{
+    std::string damage;
+    ForEachInPreOrder(root, [&](T_TreeNode* node, int) {
+        for (const R_Attach& attach : node->Attachments) {
+            if (!damage.empty())
+                return;
+            if ((attach.Number & R_Attach::kStateMask) == R_Attach::kInWorkFile)
+                continue;
+            const AttachmentRecord* record = index.Find(attach.Number);
+            if (!record)
+                damage = "ノード「"_sj + node->Text() + "」の添付ファイル「"_sj + attach.FileName +
+                         "」のデータが見つかりません。"_sj;
+            else if (!record->complete)
+                damage = "ノード「"_sj + node->Text() + "」の添付ファイル「"_sj + attach.FileName +
+                         "」のデータが途中で終わっています。"_sj;
+        }
+    });
+    if (damage.empty() && index.CutShort())
+        damage = "添付ファイルの記録が途中で終わっています。"_sj;
+    return damage;
 }
 
 std::string AttachmentName(int32_t number)
@@ -462,6 +488,11 @@ void T_AttachmentArea::ToStream(std::string& out, int32_t number) const
 void T_AttachmentArea::Extract(int32_t number, const std::string& destFile) const
 {
     ExtractRecord(data_->file, data_->Locate(number), destFile);
+}
+
+std::string T_AttachmentArea::Damage(T_TreeNode* root) const
+{
+    return files::AttachmentDamage(data_->index, root);
 }
 
 // ---------------------------------------------------------------------------------------------

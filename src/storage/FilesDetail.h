@@ -176,12 +176,19 @@ public:
     explicit AttachmentIndex(const ByteSource& bytes);
     int64_t AreaStart() const { return area_; }  // -1: the file has no attachment area
     const AttachmentRecord* Find(int32_t number) const;
+    // The walk ended inside a record (a header or a data length word running past the end),
+    // not at the end of the bytes or at a zero length word.
+    bool CutShort() const { return cutShort_; }
 
 private:
     int64_t area_ = -1;
+    bool cutShort_ = false;
     std::vector<AttachmentRecord> records_;
     std::vector<int32_t> slots_;  // by number: index into records_, -1 none
 };
+
+// T_AttachmentArea::Damage over an index.
+std::string AttachmentDamage(const AttachmentIndex& index, T_TreeNode* root);
 
 // Where the writer puts a notebook: a file through one buffer, or memory.
 class Sink {

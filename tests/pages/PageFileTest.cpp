@@ -444,6 +444,196 @@ TEST_F(PageFileTest, DamagedNotebookOpensSaveProhibited)
     }
 }
 
+// The records of a notebook file in order: where each length word stands, its value, and what the
+// record is ("header", "node", "body", "zero", "attach", "data").
+struct Section {
+    size_t at;
+    uint32_t length;
+    std::string kind;
+};
+
+uint32_t WordAt(const std::string& bytes, size_t at)
+{
+    uint32_t word = 0;
+    for (size_t i = 0; i < 4; ++i)
+        word |= uint32_t{static_cast<unsigned char>(bytes.at(at + i))} << (8 * i);
+    return word;
+}
+
+std::vector<Section> Sections(const std::string& bytes)
+{
+    std::vector<Section> sections;
+    size_t pos = kNoteFileMagic.size();
+    const auto take = [&](const char* kind) {
+        sections.push_back({pos, WordAt(bytes, pos), kind});
+        pos += 4 + sections.back().length;
+        return sections.back().length;
+    };
+    take("header");
+    bool attachments = false;
+    while (pos < bytes.size()) {
+        if (attachments) {
+            take("attach");
+            take("data");
+        } else if (take("node") == 0) {
+            sections.back().kind = "zero";
+            attachments = true;
+        } else {
+            take("body");
+        }
+    }
+    return sections;
+}
+
+// The n-th section of `kind` (0 the first).
+Section Nth(const std::vector<Section>& sections, const std::string& kind, int n)
+{
+    for (const Section& section : sections)
+        if (section.kind == kind && n-- == 0)
+            return section;
+    ADD_FAILURE() << "no " << kind;
+    return {};
+}
+
+size_t End(const Section& section) { return section.at + 4 + section.length; }
+
+// `bytes` with `from` replaced by `to` inside the record of `section`, its length word made to fit.
+std::string Replaced(std::string bytes, const Section& section, const std::string& from, const std::string& to)
+{
+    const size_t at = bytes.find(from, section.at + 4);
+    EXPECT_LT(at, End(section)) << from;
+    bytes.replace(at, from.size(), to);
+    const uint32_t length = static_cast<uint32_t>(section.length + to.size() - from.size());
+    for (size_t i = 0; i < 4; ++i)
+        bytes[section.at + i] = static_cast<char>(length >> (8 * i));
+    return bytes;
+}
+
+std::string WithWord(std::string bytes, size_t at, uint32_t word)
+{
+    for (size_t i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<char>(word >> (8 * i));
+    return bytes;
+}
+
+// Notebooks damaged in every way the format lets the reader tell, made from a small plain and a
+// small enciphered notebook with attachments: cut at each boundary of its sections and inside
+// them, node levels broken, an enciphered title changed, the attachment records changed. Each
+// opens read-only with saving prohibited after a message that says what is wrong, shows the nodes
+// that could be read, and leaves the file as it was with nothing beside it.
+TEST_F(PageFileTest, DamagedNotebooksOpenReadOnlySayingWhatIsWrong)
+{
+    fs::create_directories(Path("bookwork"));
+    const std::vector<std::string> all = {"ルート"_sj, " one", "  child", " two", " three"};
+    const std::vector<std::string> upToOne = {"ルート"_sj, " one", "  child"};
+    const std::string notFound = "のデータが見つかりません"_sj;
+    const std::string cutShort = "のデータが途中で終わっています"_sj;
+
+    for (const bool enciphered : {false, true}) {
+        SCOPED_TRACE(enciphered ? "enciphered" : "plain");
+        Spit(T_NoteFile::AttachmentWorkFileName(Path("bookwork"), 1), std::string(500, 'a'));
+        Spit(T_NoteFile::AttachmentWorkFileName(Path("bookwork"), 2), std::string(3000, 'b'));
+        Book book;
+        T_TreeNode* one = book.Plain("one", "first\r\n");
+        one->AddAttachment("a.txt", 1 | R_Attach::kInWorkFile);
+        book.Plain("child", "below\r\n", one);
+        book.Rich("two", "second")->AddAttachment("b.bin", 2 | R_Attach::kInWorkFile);
+        book.Plain("three", "third\r\n");
+        if (enciphered)
+            book.file.Verifier = PasswordHash("pw");
+        book.root->KeepIndex = -1;
+        book.file.SaveToFile(Path("whole.qon"), {}, Path("bookwork"), "", book.root);
+        const std::string whole = Slurp(Path("whole.qon"));
+        const std::vector<Section> s = Sections(whole);
+        const Section child = Nth(s, "node", 2), two = Nth(s, "node", 3);
+        const Section firstAttach = Nth(s, "attach", 0), firstData = Nth(s, "data", 0);
+        const Section lastData = Nth(s, "data", 1);
+
+        struct Case {
+            std::string name;
+            std::string bytes;
+            std::string says;  // a part of the message; empty: the notebook opens as usual
+            std::vector<std::string> kept;
+        };
+        std::vector<Case> cases = {
+            {"sound", whole, "", all},
+            {"cut after the header", whole.substr(0, End(s[0])), "ノードの記録がありません"_sj, {"ルート"_sj}},
+            {"a level that jumps", Replaced(whole, child, "level=2", "level=4"), "階層が飛んでいます"_sj, all},
+            {"a huge level", Replaced(whole, child, "level=2", "level=2147483647"), "階層が飛んでいます"_sj, all},
+            {"a negative level", Replaced(whole, two, "level=1", "level=-1"), "4 番目のノードの階層が壊れています"_sj,
+             upToOne},
+            {"a level past any integer", Replaced(whole, two, "level=1", "level=4294967297"),
+             "4 番目のノードの階層が壊れています"_sj, upToOne},
+            {"cut before the attachments", whole.substr(0, Nth(s, "zero", 0).at), "「a.txt」"_sj + notFound, all},
+            {"cut after the zero word", whole.substr(0, End(Nth(s, "zero", 0))), "「a.txt」"_sj + notFound, all},
+            {"cut inside an attachment header", whole.substr(0, firstAttach.at + 12), "「a.txt」"_sj + notFound, all},
+            {"cut inside a data length word", whole.substr(0, firstData.at + 2), "「a.txt」"_sj + cutShort, all},
+            {"cut inside the data", whole.substr(0, firstData.at + 100), "「a.txt」"_sj + cutShort, all},
+            {"cut between the attachments", whole.substr(0, End(firstData)), "「b.bin」"_sj + notFound, all},
+            {"cut inside the last data", whole.substr(0, whole.size() - 1), "「b.bin」"_sj + cutShort, all},
+            {"a changed attachment name", Replaced(whole, firstAttach, "name=001", "name=003"),
+             "「a.txt」"_sj + notFound, all},
+            {"a changed attachment type", Replaced(whole, firstAttach, "type=Attach", "type=Attacx"),
+             "「a.txt」"_sj + notFound, all},
+            {"a header length of 4 GB", WithWord(whole, firstAttach.at, 0xFFFFFFFF), "「a.txt」"_sj + notFound, all},
+            {"a data length of 2 GB", WithWord(whole, firstData.at, 0x80000000), "「a.txt」"_sj + cutShort, all},
+            {"a data length of 4 GB", WithWord(whole, firstData.at, 0xFFFFFFFF), "「a.txt」"_sj + cutShort, all},
+            {"the last data length of 2 GB", WithWord(whole, lastData.at, 0x80000000), "「b.bin」"_sj + cutShort, all},
+        };
+        if (enciphered) {
+            std::string title = whole;
+            title[whole.find("text=", two.at) + 7] = '"';
+            cases.push_back({"a changed byte in a title", title, "4 番目のノードの暗号化されたタイトルが壊れています"_sj, {}});
+            const std::string titleEnd = whole.substr(whole.find("\r\nimageindex", two.at) - 1, 13);
+            cases.push_back({"a title one byte short", Replaced(whole, two, titleEnd, titleEnd.substr(1)),
+                             "4 番目のノードの暗号化されたタイトルが壊れています"_sj, {}});
+        }
+
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const fs::path folder = Path("damaged");
+            fs::remove_all(folder);
+            fs::create_directories(folder);
+            const std::string file = (folder / "broken.qon").string();
+            Spit(file, c.bytes);
+            {
+                testsupport::ScriptedPrompter prompter;
+                if (enciphered && !password.Remembers())
+                    prompter.AnswerDialog<TfrmPassword>([](TfrmPassword& dialog) {
+                        dialog.edtPassword->setText("pw");
+                        dialog.btnOk->click();
+                        return dialog.result();
+                    });
+                if (!c.says.empty())
+                    prompter.Answer(vcl::mrOk, c.says);
+                TfraPage& page = NewPage();
+                page.FileName = file;
+                ASSERT_NO_THROW(EXPECT_TRUE(page.LoadFile(file)));
+                Settle();
+                EXPECT_EQ(prompter.Pending(), 0);
+                if (!c.says.empty()) {
+                    ASSERT_FALSE(prompter.Asked().empty());
+                    EXPECT_NE(prompter.Asked().back().text.find("ファイル \""_sj + file + "\" は壊れています。"_sj),
+                              std::string::npos);
+                }
+                if (!c.kept.empty()) {
+                    EXPECT_EQ(Titles(*page.Tree()), c.kept);
+                }
+                const bool damaged = !c.says.empty();
+                EXPECT_EQ(page.SaveProhibited, damaged);
+                EXPECT_EQ(page.GetState(TfraPage::kStateReadOnly), damaged);
+                EXPECT_EQ(page.Tree()->ReadOnly(), damaged);
+                delete page.parentWidget();
+            }
+            EXPECT_EQ(Slurp(file), c.bytes);
+            std::vector<std::string> beside;
+            for (const auto& entry : fs::directory_iterator(folder))
+                beside.push_back(entry.path().filename().string());
+            EXPECT_EQ(beside, std::vector<std::string>{"broken.qon"});
+        }
+    }
+}
+
 // Each save with nine backups moves the older files one number up; the tenth save drops the
 // oldest.
 TEST_F(PageFileTest, BackupsRotateOneToNine)

@@ -342,6 +342,7 @@ TEST_F(NoteFileTest, LevelsBuildTheTree)
     for (vcl::TTreeNode* n = tree.root; n; n = n->GetNext())
         shape += n->Text() + ":" + std::to_string(n->Level()) + " ";
     EXPECT_EQ(shape, "ルート:0 n1:1 n2:2 n3:1 n4:2 n5:1 n6:2 n7:2 "_sj);
+    EXPECT_NE(r.Damage, "") << "the repaired level is reported";
 }
 
 TEST_F(NoteFileTest, ReadsIntoASubtreeAndTheRootKeepsItsTitle)
@@ -667,6 +668,130 @@ TEST_F(NoteFileTest, EncipheredEmptyTitleReadsAsEmpty)
     EXPECT_EQ(tree.root->Item(0)->Text(), "");
     EXPECT_EQ(tree.root->Item(1)->Text().size(), 1u) << "an odd enciphered text is padded, not refused";
     EXPECT_EQ(static_cast<T_TreeNode*>(tree.root->Item(1))->Body.size(), 1u);
+}
+
+// Damage that the format lets the reader tell is reported; the load still succeeds with what
+// could be read, so that the page can show it for reading.
+TEST_F(NoteFileTest, DamageTheFormatShowsIsReportedWithTheNodesRead)
+{
+    const std::pair<std::string, std::string> root{"level=0\r\n", ""};
+    const std::pair<std::string, std::string> a{"level=1\r\ntext=a\r\n", ""};
+    const std::pair<std::string, std::string> last{"level=1\r\ntext=z\r\n", ""};
+    const std::string password = "version=313\r\npassword=" + PasswordHash("pw") + "\r\n";
+    const std::string cipherA = "text=" + [] {
+        T_AscCrypt cipher(7);
+        cipher.SetKey(PasswordHash("pw"));
+        return cipher.Encrypt("a");
+    }() + "\r\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        int nodes;           // in the tree after reading
+        std::string damage;  // a part of the report; empty: there is none
+    } cases[] = {
+        {"sound", HandMade({root, a, {"level=2\r\ntext=b\r\n", ""}, last}), 4, ""},
+        {"sound, enciphered", HandMade({root, {"level=1\r\n" + cipherA, ""}}, password), 2, ""},
+        {"nothing after the header", Magic() + Record("version=313\r\n"), 1, "ノードの記録がありません"_sj},
+        {"the zero word right after the header", Magic() + Record("version=313\r\n") + Record(""), 1,
+         "ノードの記録がありません"_sj},
+        {"a level two deeper", HandMade({root, a, {"level=3\r\ntext=b\r\n", ""}, last}), 4,
+         "3 番目のノードの階層が飛んでいます"_sj},
+        {"a huge level", HandMade({root, a, {"level=2147483647\r\ntext=b\r\n", ""}, last}), 4,
+         "3 番目のノードの階層が飛んでいます"_sj},
+        {"a negative level", HandMade({root, a, {"level=-1\r\ntext=b\r\n", ""}, last}), 2,
+         "3 番目のノードの階層が壊れています"_sj},
+        {"a level past any integer", HandMade({root, a, {"level=99999999999\r\ntext=b\r\n", ""}, last}), 2,
+         "3 番目のノードの階層が壊れています"_sj},
+        {"no level", HandMade({root, a, {"text=b\r\n", ""}, last}), 2, "3 番目のノードの階層が壊れています"_sj},
+        {"an enciphered title with a byte no cipher writes",
+         HandMade({root, {"level=1\r\n" + cipherA.substr(0, 5) + "\"" + cipherA.substr(6), ""}}, password), 2,
+         "2 番目のノードの暗号化されたタイトルが壊れています"_sj},
+        {"an enciphered title of odd length",
+         HandMade({root, {"level=1\r\n" + cipherA.substr(0, 6) + "\r\n", ""}}, password), 2,
+         "2 番目のノードの暗号化されたタイトルが壊れています"_sj},
+        {"an enciphered body with a byte no cipher writes",
+         HandMade({root, {"level=1\r\n" + cipherA, "AB\x81\x40"}}, password), 2,
+         "2 番目のノードの暗号化された本文が壊れています"_sj},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tree tree;
+        T_NoteFile r;
+        r.OnPassword = [](T_NoteFile&, const std::string&, std::string& p) { p = "pw"; };
+        ASSERT_EQ(r.LoadFromBytes(c.bytes, tree.root, {}, false), kLoadOk);
+        EXPECT_EQ(tree.nodes.Count(), c.nodes);
+        if (c.damage.empty()) {
+            EXPECT_EQ(r.Damage, "");
+        } else {
+            EXPECT_NE(r.Damage.find(c.damage), std::string::npos) << win::SjisToUtf8(r.Damage);
+        }
+        // A root-only read stops before anything that follows the root.
+        if (c.nodes > 1) {
+            Tree rootOnly;
+            T_NoteFile first;
+            first.OnPassword = r.OnPassword;
+            ASSERT_EQ(first.LoadFromBytes(c.bytes, rootOnly.root, {}, true), kLoadOk);
+            EXPECT_EQ(first.Damage, "");
+        }
+    }
+}
+
+// A damaged password verifier cannot be matched by any password: the reader says so at once
+// instead of asking for one again and again.
+TEST_F(NoteFileTest, DamagedVerifierIsReportedWithoutAskingForThePassword)
+{
+    const std::string verifier = PasswordHash("pw");
+    for (const std::string& damaged : {verifier.substr(0, 2) + "\"" + verifier.substr(3), verifier + std::string(10, verifier[0])}) {
+        SCOPED_TRACE(damaged);
+        Tree tree;
+        T_NoteFile r;
+        int asked = 0;
+        r.OnPassword = [&asked](T_NoteFile&, const std::string&, std::string& p) { p = ++asked < 5 ? "pw" : ""; };
+        try {
+            r.LoadFromBytes(HandMade({{"level=0\r\n", ""}}, "password=" + damaged + "\r\n"), tree.root, {}, false);
+            ADD_FAILURE() << "read";
+        } catch (const vcl::Exception& e) {
+            EXPECT_EQ(e.Message(), "パスワードの照合情報が壊れています。このファイルは開けません。"_sj);
+        }
+        EXPECT_EQ(asked, 0);
+    }
+    EXPECT_TRUE(IsPasswordHash(PasswordHash("")));
+    EXPECT_TRUE(IsPasswordHash(PasswordHash("長いパスワード、いろいろな文字 !\"#$%&'"_sj)));
+}
+
+// Whatever the writer makes reads without a word of damage, in its tree and in its attachments:
+// deep and wide trees, empty bodies and titles, with and without a password, attachments of
+// several nodes, renamed, saved again from the notebook itself.
+TEST_F(NoteFileTest, NotebooksTheWriterMakesReportNoDamage)
+{
+    for (const bool enciphered : {false, true}) {
+        SCOPED_TRACE(enciphered);
+        Tree tree;
+        FillRandomTree(tree, 5, 200);
+        T_TreeNode* deep = tree.root;
+        for (int i = 0; i < 50; ++i)
+            deep = tree.Add(deep, i % 2 ? "" : "d");
+        AddWorkAttachment(tree.root, "r.txt", 1, "root's");
+        AddWorkAttachment(deep, "d.bin", 2, std::string(3000, '\0'));
+        AddWorkAttachment(static_cast<T_TreeNode*>(tree.root->Item(0)), "e.txt", 3, "");
+        const std::string notebook = Path("sound.qon");
+        T_NoteFile w = enciphered ? WithPassword("pw") : T_NoteFile();
+        SaveNotebookFile(w, notebook, "", kAllOptions, Work(), tree.root);
+
+        for (int round = 0; round < 2; ++round) {
+            Tree loaded;
+            T_NoteFile r;
+            r.OnPassword = [](T_NoteFile&, const std::string&, std::string& p) { p = "pw"; };
+            ASSERT_EQ(r.LoadFromFile(notebook, loaded.root, kAllOptions, false), kLoadOk);
+            EXPECT_EQ(r.Damage, "");
+            EXPECT_EQ(r.AttachCount, 3);
+            EXPECT_EQ(T_AttachmentArea(notebook).Damage(loaded.root), "");
+            // The stored name stays in the attachment's record when the node's name changes.
+            loaded.root->RenameAttachment(0, "renamed.txt");
+            T_NoteFile again = enciphered ? WithPassword("pw") : T_NoteFile();
+            SaveNotebookFile(again, notebook, notebook, kAllOptions, Work(), loaded.root);
+        }
+    }
 }
 
 TEST(BareAttachmentName, ReducesNamesToAFileName)
