@@ -216,6 +216,34 @@ TEST_F(ToolCmdListTest, RowsShowMenuOptionsAndSeparatorsWithoutImages)
     });
 }
 
+// A row picked with the mouse is the row the commands work on.
+TEST_F(ToolCmdListTest, ARowClickedWithTheMouseEnablesItsCommands)
+{
+    T_ToolCmdList tools = List({"one", "two", "three"});
+    Run(tools, [this](TfrmToolCmd& d) {
+        testsupport::ShowActive(d);
+        struct Case {
+            int row;
+            bool up, down;
+        };
+        for (const auto& [row, up, down] : {Case{1, true, true}, Case{2, true, false}, Case{0, false, true}}) {
+            QTreeWidgetItem* item = d.lvwTools->topLevelItem(row);
+            QTest::mouseClick(d.lvwTools->viewport(), Qt::LeftButton, {}, d.lvwTools->visualItemRect(item).center());
+            EXPECT_TRUE(item->isSelected()) << row;
+            EXPECT_TRUE(d.acEditEdit->isEnabled()) << row;
+            EXPECT_TRUE(d.acEditDelete->isEnabled()) << row;
+            EXPECT_EQ(d.acMoveUp->isEnabled(), up) << row;
+            EXPECT_EQ(d.acMoveDown->isEnabled(), down) << row;
+        }
+        QTreeWidgetItem* two = d.lvwTools->topLevelItem(1);
+        QTest::mouseClick(d.lvwTools->viewport(), Qt::LeftButton, {}, d.lvwTools->visualItemRect(two).center());
+        prompter.Answer(vcl::mrYes, "項目を削除しますか？"_sj);
+        d.acEditDelete->trigger();
+        EXPECT_EQ(Titles(d.Tools()), (std::vector<std::string>{"one", "three"}));
+        return vcl::mrCancel;
+    });
+}
+
 TEST(ToolCmdExecTest, ShowsTitleUntilASecondHasPassed)
 {
     QWidget main;
