@@ -11,6 +11,7 @@
 #include "support/ScriptedPrompter.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -98,6 +99,21 @@ TEST(ToolCmdEditTest, ParameterMenuInsertsCodeAtSelection)
     ASSERT_EQ(items.size(), 6);
     items[4]->trigger();  // %t
     EXPECT_EQ(editor.edtParam->text(), QString("-i %t -v"));
+}
+
+// Each access key of the editor reaches its own control: the argument line and the popup-menu
+// box no longer share one.
+TEST(ToolCmdEditTest, AltKeysReachTheirOwnControls)
+{
+    TfrmToolCmdEdit editor;
+    testsupport::ShowActive(editor);
+    testsupport::PressHotKey(editor, Qt::Key_P);
+    EXPECT_EQ(QApplication::focusWidget(), editor.edtParam);
+    QCheckBox* popup = editor.chkOptions[1];
+    const bool before = popup->isChecked();
+    testsupport::PressHotKey(editor, Qt::Key_I);
+    EXPECT_NE(popup->isChecked(), before);
+    EXPECT_EQ(QApplication::focusWidget(), popup);
 }
 
 class ToolCmdListTest : public testing::Test {
