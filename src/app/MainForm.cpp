@@ -17,6 +17,7 @@
 #include "platform/vcl/DateTime.h"
 #include "platform/vcl/Prompter.h"
 #include "platform/vcl/ui/ActionBars.h"
+#include "platform/vcl/ui/Label.h"
 #include "platform/vcl/ui/ToolBar.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/GlobalHotKey.h"
@@ -170,7 +171,7 @@ void TfrmOrrelin::CreateStatusBar()
     sbrStatus_->setObjectName(QStringLiteral("sbrStatus"));
     sbrStatus_->setSizeGripEnabled(true);
     for (int i = 0; i < kStatusPanelCount; ++i) {
-        auto* label = new QLabel(sbrStatus_);
+        auto* label = new vcl::TLabel(sbrStatus_);
         label->setMinimumWidth(kPanelWidths[i]);
         label->setAlignment(i == 7 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
         label->setFrameShape(QFrame::Panel);

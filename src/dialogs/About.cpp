@@ -1,5 +1,6 @@
 #include "dialogs/About.h"
 
+#include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
 
 #include <QApplication>
@@ -30,15 +31,15 @@ TfrmAbout::TfrmAbout(const R_VersionInfo& info, QWidget* mainWindow)
     auto* panel = new QFrame(this);
     panel->setFrameShape(QFrame::Panel);
     panel->setFrameShadow(QFrame::Sunken);
-    auto* icon = new QLabel(panel);
+    auto* icon = new vcl::TLabel(panel);
     icon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
-    lblTitle = new QLabel(win::SjisToQString(info.ProductName), panel);
+    lblTitle = new vcl::TLabel(win::SjisToQString(info.ProductName), panel);
     QFont bold = lblTitle->font();
     bold.setBold(true);
     lblTitle->setFont(bold);
-    lblVersion = new QLabel(win::SjisToQString("Version " + info.ProductVersion), panel);
-    lblCopyright = new QLabel(win::SjisToQString(info.LegalCopyright), panel);
-    lblUrl = new QLabel(win::SjisToQString(info.Url), panel);
+    lblVersion = new vcl::TLabel(win::SjisToQString("Version " + info.ProductVersion), panel);
+    lblCopyright = new vcl::TLabel(win::SjisToQString(info.LegalCopyright), panel);
+    lblUrl = new vcl::TLabel(win::SjisToQString(info.Url), panel);
     lblUrl->setStyleSheet(QStringLiteral("color: navy; text-decoration: underline;"));
     lblUrl->setCursor(Qt::PointingHandCursor);
     lblUrl->installEventFilter(this);

@@ -1,6 +1,7 @@
 #include "dialogs/AttachMove.h"
 
 #include "platform/vcl/FileNames.h"
+#include "platform/vcl/ui/Label.h"
 #include "platform/vcl/ui/TreeView.h"
 #include "platform/win/Codepage932.h"
 
@@ -39,7 +40,7 @@ TfrmAttachMove::TfrmAttachMove(QWidget* mainForm) : T_ModalForm(mainForm, "移�
     images_.Add(tab);
     images_.Add(Dimmed(tab));
 
-    pnlHint = new QLabel(win::SjisToQString("移動元/先ノードを同時に開いて下さい"_sj), this);
+    pnlHint = new vcl::TLabel(win::SjisToQString("移動元/先ノードを同時に開いて下さい"_sj), this);
     pnlHint->setAlignment(Qt::AlignCenter);
     pnlHint->setWordWrap(true);
     pnlHint->hide();

@@ -3,6 +3,7 @@
 #include "dialogs/ColorButton.h"
 #include "dialogs/FontDialog.h"
 #include "platform/vcl/Format.h"
+#include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
 
 #include <QBoxLayout>
@@ -89,13 +90,13 @@ bool ChooseColorFmtFont(QWidget* owner, T_Font& font)
 
 TfrmBracket::TfrmBracket(QWidget* owner) : T_ModalForm(owner, "囲み文字列"_sj, owner)
 {
-    lblStr = new QLabel(Q("文字列(&L)："_sj), this);
+    lblStr = new vcl::TLabel(Q("文字列(&L)："_sj), this);
     edtLeftStr = new QLineEdit(this);
     edtLeftStr->setObjectName(QStringLiteral("edtLeftStr"));
     edtRightStr = new QLineEdit(this);
     edtRightStr->setObjectName(QStringLiteral("edtRightStr"));
     lblStr->setBuddy(edtLeftStr);
-    lblFont = new QLabel(this);
+    lblFont = new vcl::TLabel(this);
     btnFont = new QPushButton(Q("フォント(&F)..."_sj), this);
     connect(btnFont, &QPushButton::clicked, this, [this] { btnFontClick(); });
     connect(edtLeftStr, &QLineEdit::textChanged, this, [this] { UpdateOk(); });

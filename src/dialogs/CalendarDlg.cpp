@@ -1,6 +1,7 @@
 #include "dialogs/CalendarDlg.h"
 
 #include "myVCL/ui/SysUtils.h"
+#include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
 
 #include <QCalendarWidget>
@@ -40,7 +41,7 @@ TfrmCalendarDlg::TfrmCalendarDlg(QWidget* owner) : T_ModalForm(owner, "日付入
     Calendar->setMinimumDate(QDate(1, 1, 1));
     Calendar->setMaximumDate(QDate(9999, 12, 31));
     Panel1 = new QWidget(this);
-    Label1 = new QLabel(win::SjisToQString("書式(&D)："_sj), Panel1);
+    Label1 = new vcl::TLabel(win::SjisToQString("書式(&D)："_sj), Panel1);
     cmbFormat = new QComboBox(Panel1);
     cmbFormat->setEditable(true);
     cmbFormat->setInsertPolicy(QComboBox::NoInsert);

@@ -3,6 +3,7 @@
 #include "dialogs/Bracket.h"
 #include "dialogs/ColorFmtTitle.h"
 #include "platform/vcl/SysUtils.h"
+#include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
 
 #include <QCheckBox>
@@ -88,14 +89,14 @@ QString MemoText(const std::string& lines)
 
 TfrmColorFmt::TfrmColorFmt(QWidget* owner) : T_ModalForm(owner, "定型色付け編集 for RichEdit"_sj, owner)
 {
-    lblTitle = new QLabel(Q("設定名(&N)："_sj), this);
+    lblTitle = new vcl::TLabel(Q("設定名(&N)："_sj), this);
     cmbTitle = new QComboBox(this);
     lblTitle->setBuddy(cmbTitle);
     spbTitleEdit = MakeToolButton("spbTitleEdit", "編集..."_sj);
 
     pnlClient = new QWidget(this);
     pnlClient->setAutoFillBackground(true);
-    lblNone = new QLabel(Q("未登録"_sj), pnlClient);
+    lblNone = new vcl::TLabel(Q("未登録"_sj), pnlClient);
     lblNone->setAlignment(Qt::AlignCenter);
     PageControl1 = new QTabWidget(pnlClient);
 
@@ -121,7 +122,7 @@ TfrmColorFmt::TfrmColorFmt(QWidget* owner) : T_ModalForm(owner, "定型色付け
     spbBracketAdd = MakeToolButton("spbBracketAdd", "追加(&A)..."_sj, brackets);
     spbBracketEdit = MakeToolButton("spbBracketEdit", "編集(&R)..."_sj, brackets);
     spbBracketDel = MakeToolButton("spbBracketDel", "削除(&D)"_sj, brackets);
-    pnlBracketFont = new QLabel(brackets);
+    pnlBracketFont = new vcl::TLabel(brackets);
     auto* bracketButtons = new QHBoxLayout;
     for (QToolButton* b : {spbBracketAdd, spbBracketEdit, spbBracketDel})
         bracketButtons->addWidget(b);
@@ -134,16 +135,16 @@ TfrmColorFmt::TfrmColorFmt(QWidget* owner) : T_ModalForm(owner, "定型色付け
     auto* other = new QWidget;
     edtLineCmt1 = new QLineEdit(QStringLiteral("//"), other);
     edtLineCmt2 = new QLineEdit(other);
-    lblUrl = new QLabel(QStringLiteral("http://www.example.com/"), other);
+    lblUrl = new vcl::TLabel(QStringLiteral("http://www.example.com/"), other);
     spbUrl = MakeToolButton("spbUrl", "フォント(&U).."_sj, other);
     spbLineCmt1 = MakeToolButton("spbLineCmt1", "フォント(&1).."_sj, other);
     spbLineCmt2 = MakeToolButton("spbLineCmt2", "フォント(&2).."_sj, other);
-    auto* cmt1Label = new QLabel(Q("行コメント１(&L)："_sj), other);
+    auto* cmt1Label = new vcl::TLabel(Q("行コメント１(&L)："_sj), other);
     cmt1Label->setBuddy(edtLineCmt1);
-    auto* cmt2Label = new QLabel(Q("行コメント２(&L)："_sj), other);
+    auto* cmt2Label = new vcl::TLabel(Q("行コメント２(&M)："_sj), other);
     cmt2Label->setBuddy(edtLineCmt2);
     auto* grid = new QGridLayout(other);
-    grid->addWidget(new QLabel(Q("URL："_sj), other), 0, 0);
+    grid->addWidget(new vcl::TLabel(Q("URL："_sj), other), 0, 0);
     grid->addWidget(lblUrl, 0, 1);
     grid->addWidget(spbUrl, 0, 2);
     grid->addWidget(cmt1Label, 1, 0);

@@ -3,6 +3,7 @@
 #include "myVCL/SysUtils.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/SysUtils.h"
+#include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
 
 #include <QComboBox>
@@ -21,7 +22,7 @@ constexpr int kExtHistoryMax = 9;
 
 TfrmEditExt::TfrmEditExt(QWidget* owner) : T_ModalForm(owner, "拡張子登録"_sj, nullptr)
 {
-    lblExt = new QLabel(win::SjisToQString("拡張子(&E)："_sj), this);
+    lblExt = new vcl::TLabel(win::SjisToQString("拡張子(&E)："_sj), this);
     cmbExt = new QComboBox(this);
     cmbExt->setEditable(true);
     // A typed text is never added to the items by Enter: the callers keep the history.
@@ -33,8 +34,8 @@ TfrmEditExt::TfrmEditExt(QWidget* owner) : T_ModalForm(owner, "拡張子登録"_
         if (isVisible() && btnOk->isEnabled())
             btnOk->click();
     });
-    auto* noDot = new QLabel(win::SjisToQString("・ ドット '.' は不要"_sj), this);
-    auto* noCase = new QLabel(win::SjisToQString("・ 大小文字区別なし"_sj), this);
+    auto* noDot = new vcl::TLabel(win::SjisToQString("・ ドット '.' は不要"_sj), this);
+    auto* noCase = new vcl::TLabel(win::SjisToQString("・ 大小文字区別なし"_sj), this);
 
     auto* buttons = MakeOkCancelRow(btnOk, btnCancel);
 

@@ -5,6 +5,7 @@
 #include "myVCL/ui/SysUtils.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/DateTime.h"
+#include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
 
 #include <QButtonGroup>
@@ -35,7 +36,7 @@ constexpr int kHeight = 182;
 TfrmEditTitle::TfrmEditTitle(QWidget* owner) : T_ModalForm(owner, "ノード名編集"_sj, nullptr)
 {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    lblTitle = new QLabel(win::SjisToQString("ノード名(&N)："_sj), this);
+    lblTitle = new vcl::TLabel(win::SjisToQString("ノード名(&N)："_sj), this);
     edtTitle = new QLineEdit(this);
     lblTitle->setBuddy(edtTitle);
 
@@ -52,7 +53,7 @@ TfrmEditTitle::TfrmEditTitle(QWidget* owner) : T_ModalForm(owner, "ノード名�
     }
     rdoInsert[kNodeText]->setChecked(true);
 
-    Label1 = new QLabel(win::SjisToQString("日時書式(&D)："_sj), this);
+    Label1 = new vcl::TLabel(win::SjisToQString("日時書式(&D)："_sj), this);
     cmbTitleFormat = new QComboBox(this);
     cmbTitleFormat->setEditable(true);
     cmbTitleFormat->setInsertPolicy(QComboBox::NoInsert);

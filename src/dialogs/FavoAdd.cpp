@@ -4,6 +4,7 @@
 #include "dialogs/FavoView.h"
 #include "myVCL/ui/SysUtils.h"
 #include "platform/vcl/SysUtils.h"
+#include "platform/vcl/ui/Label.h"
 #include "platform/vcl/ui/TreeView.h"
 #include "platform/win/Codepage932.h"
 
@@ -29,10 +30,10 @@ void Check(bool condition)
 
 TfrmFavoAdd::TfrmFavoAdd(QWidget* owner) : T_ModalForm(owner, "お気に入りの追加"_sj, nullptr)
 {
-    lblTitle = new QLabel(win::SjisToQString("名前(&N)："_sj), this);
+    lblTitle = new vcl::TLabel(win::SjisToQString("名前(&N)："_sj), this);
     edtTitle = new QLineEdit(this);
     lblTitle->setBuddy(edtTitle);
-    lblTree = new QLabel(win::SjisToQString("フォルダ(&I)："_sj), this);
+    lblTree = new vcl::TLabel(win::SjisToQString("フォルダ(&I)："_sj), this);
     tvwTree = new vcl::TTreeView(this);
     tvwTree->SetReadOnly(true);
     tvwTree->SetHideSelection(false);

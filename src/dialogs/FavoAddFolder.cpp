@@ -1,5 +1,6 @@
 #include "dialogs/FavoAddFolder.h"
 
+#include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
 
 #include <QLabel>
@@ -13,7 +14,7 @@ using namespace win::literals;
 
 TfrmFavoAddFolder::TfrmFavoAddFolder(QWidget* owner) : T_ModalForm(owner, "新しいフォルダの作成"_sj, nullptr)
 {
-    lblName = new QLabel(win::SjisToQString("フォルダ名(&N)："_sj), this);
+    lblName = new vcl::TLabel(win::SjisToQString("フォルダ名(&N)："_sj), this);
     edtName = new QLineEdit(this);
     lblName->setBuddy(edtName);
     auto* buttons = MakeOkCancelRow(btnOk, btnCancel);

@@ -7,6 +7,7 @@
 #include "myVCL/ui/SysUtils.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/SysUtils.h"
+#include "platform/vcl/ui/Label.h"
 #include "platform/vcl/ui/TreeView.h"
 #include "platform/win/Codepage932.h"
 
@@ -118,10 +119,9 @@ TfrmFavoEdit::TfrmFavoEdit(QWidget* owner) : T_ModalForm(owner, "お気に入り
     btnEdit = bind(acEdit);
     btnSort = bind(acSort);
 
-    pnlFileName = new QLabel(this);
+    pnlFileName = new vcl::TLabel(this);
     pnlFileName->setFrameShape(QFrame::Panel);
     pnlFileName->setFrameShadow(QFrame::Sunken);
-    pnlFileName->setTextFormat(Qt::PlainText);
 
     auto* arrows = new QVBoxLayout;
     arrows->addStretch();

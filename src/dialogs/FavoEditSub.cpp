@@ -2,6 +2,7 @@
 
 #include "myVCL/ui/SysUtils.h"
 #include "platform/vcl/FileNames.h"
+#include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/SystemInfo.h"
 
@@ -41,10 +42,10 @@ std::string TFavoFileDialog::FileName() const { return win::QStringToSjis(dialog
 
 TfrmFavoEditSub::TfrmFavoEditSub(QWidget* owner) : T_ModalForm(owner, "お気に入りの編集"_sj, nullptr)
 {
-    lblTitle = new QLabel(win::SjisToQString("表示名(&N)："_sj), this);
+    lblTitle = new vcl::TLabel(win::SjisToQString("表示名(&N)："_sj), this);
     edtTitle = new QLineEdit(this);
     lblTitle->setBuddy(edtTitle);
-    lblFileName = new QLabel(win::SjisToQString("ファイル名(&F)："_sj), this);
+    lblFileName = new vcl::TLabel(win::SjisToQString("ファイル名(&F)："_sj), this);
     edtFileName = new QLineEdit(this);
     lblFileName->setBuddy(edtFileName);
     spbFileName = new QToolButton(this);

@@ -5,6 +5,7 @@
 #include "platform/vcl/Prompter.h"
 #include "platform/vcl/TreeNodes.h"
 #include "platform/vcl/ui/EscapeProbe.h"
+#include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
 #include "storage/TreeNode.h"
 
@@ -75,8 +76,8 @@ TfrmFindList::TfrmFindList(QWidget* owner) : QWidget(owner, Qt::Window)
 {
     setWindowTitle(win::SjisToQString("検索結果一覧"_sj));
     setMinimumSize(444, 220);
-    Label1 = new QLabel(win::SjisToQString("検索結果(&L)："_sj), this);
-    lblCur = new QLabel("0/0", this);
+    Label1 = new vcl::TLabel(win::SjisToQString("検索結果(&L)："_sj), this);
+    lblCur = new vcl::TLabel("0/0", this);
     ListView1 = new QTableView(this);
     Label1->setBuddy(ListView1);
     model_ = std::make_unique<Model>(items_);
@@ -91,7 +92,7 @@ TfrmFindList::TfrmFindList(QWidget* owner) : QWidget(owner, Qt::Window)
     ListView1->setColumnWidth(1, 36);
     ListView1->setColumnWidth(2, 30);
     ListView1->setColumnWidth(3, 240);
-    lblMsg = new QLabel(this);
+    lblMsg = new vcl::TLabel(this);
     chkStayOnTop = new QCheckBox(win::SjisToQString("常に手前(&T)"_sj), this);
     spbCopy = new QToolButton(this);
     spbCopy->setText(win::SjisToQString("コピー"_sj));

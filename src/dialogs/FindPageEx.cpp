@@ -3,6 +3,7 @@
 #include "myVCL/ui/SysUtils.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/ImgList.h"
+#include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
 
 #include <QCheckBox>
@@ -53,7 +54,7 @@ TfrmFindPageEx::TfrmFindPageEx(QWidget* owner) : T_ModalForm(owner, "ページ�
     cmbFindStr->setEditable(true);
     cmbFindStr->setInsertPolicy(QComboBox::NoInsert);
     cmbFindStr->setMaxCount(kHistoryCount);
-    auto* label = new QLabel(Q("検索文字列(&S)："_sj), words);
+    auto* label = new vcl::TLabel(Q("検索文字列(&S)："_sj), words);
     label->setBuddy(cmbFindStr);
     auto* grpCalc = new QGroupBox(Q("検索条件(&H)："_sj), words);
     rdoAnd = new QRadioButton(Q("AND 検索"_sj), grpCalc);
@@ -65,7 +66,7 @@ TfrmFindPageEx::TfrmFindPageEx(QWidget* owner) : T_ModalForm(owner, "ページ�
     chkCase = Box("大小文字区別(&C)"_sj, words);
     chkWord = Box("単語を検索(&W)"_sj, words);
     chkRegexp = Box("正規検索(&E)"_sj, words);
-    chkFuzzy = Box("あいまい検索(&F)"_sj, words);
+    chkFuzzy = Box("あいまい検索(&A)"_sj, words);
     btnFuzzy = new QPushButton(Q("設定..."_sj), words);
     auto* wordsLayout = new QGridLayout(words);
     wordsLayout->addWidget(label, 0, 0, 1, 2);
@@ -86,7 +87,7 @@ TfrmFindPageEx::TfrmFindPageEx(QWidget* owner) : T_ModalForm(owner, "ページ�
         item->setCheckState(Qt::Unchecked);
     }
     auto* iconsLayout = new QVBoxLayout(icons);
-    iconsLayout->addWidget(new QLabel(Q("検索対象(&T)："_sj), icons));
+    iconsLayout->addWidget(new vcl::TLabel(Q("検索対象(&T)："_sj), icons));
     iconsLayout->addWidget(lvwIcon);
 
     auto* dates = new QWidget;

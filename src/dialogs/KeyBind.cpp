@@ -6,6 +6,7 @@
 #include "platform/vcl/FileNames.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/ui/Actions.h"
+#include "platform/vcl/ui/Label.h"
 #include "platform/vcl/ui/WaitCursor.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Files.h"
@@ -96,7 +97,7 @@ TfrmKeyBind::TfrmKeyBind(QWidget* owner) : QDialog(owner)
     lstOldKey->setObjectName(QStringLiteral("lstOldKey"));
     edtHotKey = new THotKeyEdit(this);
     edtHotKey->setObjectName(QStringLiteral("edtHotKey"));
-    lblAssign = new QLabel(this);
+    lblAssign = new vcl::TLabel(this);
     lblAssign->setObjectName(QStringLiteral("lblAssign"));
     auto makeButton = [this](const char* name, const std::string& caption) {
         auto* button = new QPushButton(Q(caption), this);
@@ -124,18 +125,18 @@ TfrmKeyBind::TfrmKeyBind(QWidget* owner) : QDialog(owner)
     auto* statusBar = new QStatusBar(this);
     statusBar->setObjectName(QStringLiteral("sbrStatus"));
     statusBar->setSizeGripEnabled(true);
-    status_ = new QLabel(statusBar);
+    status_ = new vcl::TLabel(statusBar);
     statusBar->addWidget(status_, 1);
 
     auto* left = new QVBoxLayout;
-    left->addWidget(new QLabel(Q("コマンド："_sj), this));
+    left->addWidget(new vcl::TLabel(Q("コマンド："_sj), this));
     left->addWidget(tvwCmd, 1);
     auto* right = new QVBoxLayout;
-    right->addWidget(new QLabel(Q("現在の割当："_sj), this));
+    right->addWidget(new vcl::TLabel(Q("現在の割当："_sj), this));
     right->addWidget(lstOldKey, 1);
-    right->addWidget(new QLabel(Q("新しい割当：(消去=ESC)"_sj), this));
+    right->addWidget(new vcl::TLabel(Q("新しい割当：(消去=ESC)"_sj), this));
     right->addWidget(edtHotKey);
-    right->addWidget(new QLabel(Q("割当状態："_sj), this));
+    right->addWidget(new vcl::TLabel(Q("割当状態："_sj), this));
     right->addWidget(lblAssign);
     auto* editRow = new QHBoxLayout;
     editRow->addWidget(btnAdd);

@@ -50,8 +50,8 @@ TfrmLetterConv::TfrmLetterConv(QWidget* owner) : T_ModalForm(owner, "文字変�
     chkFigure = new QCheckBox(Q("数字(&N)"_sj), zenHan);
     chkAlpha = new QCheckBox(Q("英字(&A)"_sj), zenHan);
     chkSymbol = new QCheckBox(Q("記号(&S)"_sj), zenHan);
-    chkSpace = new QCheckBox(Q("空白(&S)"_sj), zenHan);
-    chkKana = new QCheckBox(Q("カナ(&K)"_sj), zenHan);
+    chkSpace = new QCheckBox(Q("空白(&B)"_sj), zenHan);
+    chkKana = new QCheckBox(Q("カナ(&J)"_sj), zenHan);
     chkPeriod = new QCheckBox(Q("句読点(&P)"_sj), zenHan);
     auto* kinds = new QGridLayout;
     kinds->addWidget(chkFigure, 0, 0);

@@ -89,7 +89,7 @@ TfrmNodeSort::TfrmNodeSort(QWidget* owner) : T_ModalForm(owner, "ノードソー
         items->addWidget(rdoTarget[i]);
     }
     rdoTarget[kTargetText]->setChecked(true);
-    chkRecurse = new QCheckBox(win::SjisToQString("再帰的ソート(&C)"_sj), this);
+    chkRecurse = new QCheckBox(win::SjisToQString("再帰的ソート(&E)"_sj), this);
     chkReverse = new QCheckBox(win::SjisToQString("逆順ソート(&R)"_sj), this);
     chkIconFix = new QCheckBox(win::SjisToQString("アイコンは出現順(&F)"_sj), this);
 

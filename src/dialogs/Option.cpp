@@ -5,6 +5,7 @@
 #include "dialogs/OptionMap.h"
 #include "editors/EditorExCust.h"
 #include "myVCL/ui/SysUtils.h"
+#include "platform/vcl/ui/Label.h"
 #include "platform/vcl/ui/UpDown.h"
 #include "platform/win/Codepage932.h"
 #include "storage/IniFile.h"
@@ -75,7 +76,7 @@ void AddToLastRow(QWidget* page, QWidget* widget)
 QHBoxLayout* Row(QWidget* page, const char* caption, QWidget* buddy)
 {
     auto* row = new QHBoxLayout;
-    auto* label = new QLabel(U(caption), page);
+    auto* label = new vcl::TLabel(U(caption), page);
     label->setBuddy(buddy);
     row->addWidget(label);
     row->addWidget(buddy, 1);
@@ -183,7 +184,7 @@ vcl::TUpDown* TfrmOption::Number(QWidget* page, const char* caption, const char*
     row->setStretch(1, 0);
     row->addWidget(upDown);
     if (unit && *unit)
-        row->addWidget(new QLabel(U(unit), page));
+        row->addWidget(new vcl::TLabel(U(unit), page));
     row->addStretch();
     if (field)
         numberEdits_.push_back({upDown, field});
@@ -224,7 +225,7 @@ void TfrmOption::BuildBasicPages()
                                    "常に表示する (閉じた時も)"_sj},
                                   ext1);
     PageLayout(ext1)->addWidget(grpTaskBar);
-    auto* colours = new QGroupBox(U("ツリー/一覧の色(&T)："), ext1);
+    auto* colours = new QGroupBox(U("ツリー/一覧の色(&C)："), ext1);
     auto* colourRow = new QHBoxLayout(colours);
     btnTreeForeColor = new T_ColorButton(U("文字"), vcl::clWindowText, colours);
     btnTreeBackColor = new T_ColorButton(U("背景"), vcl::clWindow, colours);
@@ -237,7 +238,7 @@ void TfrmOption::BuildBasicPages()
     QWidget* ext2 = AddPage("拡張-2");
     udPasteWait = Number(ext2, "直前の窓への貼り付け時のウェイト(&W)：", "ms", 0, 1000, edtPasteWait, &T_IniFile::PasteWait);
     edtAppCaption = Text(ext2, "アプリケーションタイトル(&T)：", &T_IniFile::AppCaption, true);
-    PageLayout(ext2)->addWidget(new QLabel(U("(タスクバーの表示変更は要再起動)"), ext2));
+    PageLayout(ext2)->addWidget(new vcl::TLabel(U("(タスクバーの表示変更は要再起動)"), ext2));
     grpCopyTemplateIcon = new T_RadioGroup("テンプレート挿入時のユーザー定義アイコン(&I)："_sj,
                                            {"何もしない"_sj, "常にコピーする"_sj, "コピーするか問い合わせる"_sj}, ext2);
     PageLayout(ext2)->addWidget(grpCopyTemplateIcon);
@@ -261,17 +262,17 @@ void TfrmOption::BuildFilePages()
     edtPassword = Text(file, "暗号化ファイルの読出しパスワード(&P)：", &T_IniFile::Password3);
     edtPassword->setEchoMode(QLineEdit::Password);
     edtUserFilter = Text(file, "ユーザー定義ファイルフィルタ(&F)：", &T_IniFile::UserFilter);
-    PageLayout(file)->addWidget(new QLabel(U("(例: *.qon;*.txt)"), file));
+    PageLayout(file)->addWidget(new vcl::TLabel(U("(例: *.qon;*.txt)"), file));
     chkShareOpen = Sys(file, "書込排他制御を行う(&W)", O::eSYS_SHAREOPEN);
     edtDefaultExt = Text(file, "Qon文書のデフォルト拡張子(&E)：", nullptr);
     edtDefaultExt->setMaxLength(3);
-    PageLayout(file)->addWidget(new QLabel(U("(ドット不要、3文字まで)"), file));
+    PageLayout(file)->addWidget(new vcl::TLabel(U("(ドット不要、3文字まで)"), file));
     udAutoSave = Number(file, "自動保存間隔(&A)：", "分 (0=なし)", 0, 100, edtAutoSave, &T_IniFile::AutoSave);
     udFileTabMax = Number(file, "タブ最大文字数(&T):", "(0=制限なし)", 0, 100, edtFileTabMax, &T_IniFile::FileTabMax);
 
     QWidget* backup = AddPage("バックアップ");
     chkBackupOne = Sys(backup, "バックアップは最初の保存時に１回だけ作成(&B)", O::eSYS_BACKUPONE);
-    udBackupCount = Number(backup, "バックアップファイル数(&B)：", "(0～9)", 0, 9, edtBackupCount, &T_IniFile::BackupCount);
+    udBackupCount = Number(backup, "バックアップファイル数(&N)：", "(0～9)", 0, 9, edtBackupCount, &T_IniFile::BackupCount);
     edtBackupDir = Text(backup, "バックアップファイル格納ディレクトリ(&D)：", &T_IniFile::BackupDir);
     spbBackupDir = Button(backup, "...");
     AddToLastRow(backup, spbBackupDir);
@@ -280,10 +281,10 @@ void TfrmOption::BuildFilePages()
     edtNewFileUserIcon = Text(icons, "新規ファイルに登録するユーザー定義アイコン(&I)：", &T_IniFile::NewFileUserIcon);
     spbNewFileUserIcon = Button(icons, "...");
     AddToLastRow(icons, spbNewFileUserIcon);
-    PageLayout(icons)->addWidget(new QLabel(U("(文書にアイコン登録済みなら何もしません)"), icons));
+    PageLayout(icons)->addWidget(new vcl::TLabel(U("(文書にアイコン登録済みなら何もしません)"), icons));
     lvwNewFileIconName = new QListWidget(icons);
     lvwNewFileIconName->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    auto* nameLabel = new QLabel(U("新規ファイルに適用するアイコン名(&N)："), icons);
+    auto* nameLabel = new vcl::TLabel(U("新規ファイルに適用するアイコン名(&N)："), icons);
     nameLabel->setBuddy(lvwNewFileIconName);
     PageLayout(icons)->addWidget(nameLabel);
     PageLayout(icons)->addWidget(lvwNewFileIconName);
@@ -304,23 +305,23 @@ void TfrmOption::BuildFilePages()
     QWidget* attach = AddPage("添付ファイル");
     chkAttachOpenReadOnly = Sys(attach, "「開く」 時は読取専用(&R)", O::eSYS_ATTACHOPENREADONLY);
     chkAttachEditWarning = Sys(attach, "同じファイルを再度編集時に警告を出す(&W)", O::eSYS_ATTACHEDITWARNING);
-    PageLayout(attach)->addWidget(new QLabel(U("アクション(&A)： <view, open, edit 等>"), attach));
+    PageLayout(attach)->addWidget(new vcl::TLabel(U("アクション(&A)： <view, open, edit 等>"), attach));
     edtAttachOpenAction = Text(attach, "開く(&O)：", &T_IniFile::AttachOpenAction);
     edtAttachEditAction = Text(attach, "編集(&E)：", &T_IniFile::AttachEditAction);
-    PageLayout(attach)->addWidget(new QLabel(U("ファイルサフィックス(&S)： <省略可>"), attach));
-    edtAttachOpenFileSuffix = Text(attach, "開く(&O)：", &T_IniFile::AttachOpenFileSuffix);
-    edtAttachEditFileSuffix = Text(attach, "編集(&E)：", &T_IniFile::AttachEditFileSuffix);
+    PageLayout(attach)->addWidget(new vcl::TLabel(U("ファイルサフィックス(&S)： <省略可>"), attach));
+    edtAttachOpenFileSuffix = Text(attach, "開く(&P)：", &T_IniFile::AttachOpenFileSuffix);
+    edtAttachEditFileSuffix = Text(attach, "編集(&T)：", &T_IniFile::AttachEditFileSuffix);
 
     QWidget* clip = AddPage("クリッピング");
     chkAutoClipIsHtml = Flag(clip, "HTML のクリップは Html で取得する(&H)", &T_IniFile::AutoClipIsHtml);
     memoClipEditFormat = new QPlainTextEdit(clip);
     memoClipEditFormat->setPlainText(QStringLiteral("%B"));
-    auto* formatLabel = new QLabel(U("HTMLをテキストで取得時の書式(&F)： <IE系のみ>"), clip);
+    auto* formatLabel = new vcl::TLabel(U("HTMLをテキストで取得時の書式(&F)： <IE系のみ>"), clip);
     formatLabel->setBuddy(memoClipEditFormat);
     PageLayout(clip)->addWidget(formatLabel);
     PageLayout(clip)->addWidget(memoClipEditFormat);
-    PageLayout(clip)->addWidget(new QLabel(U("%H=TITLE, %U=URL, %D=日付, %T=時刻, %B=本文"), clip));
-    PageLayout(clip)->addWidget(new QLabel(U("ホットキー割当：　→ [ツール]-[キー割当]-[編集]-[クリッピング]"), clip));
+    PageLayout(clip)->addWidget(new vcl::TLabel(U("%H=TITLE, %U=URL, %D=日付, %T=時刻, %B=本文"), clip));
+    PageLayout(clip)->addWidget(new vcl::TLabel(U("ホットキー割当：　→ [ツール]-[キー割当]-[編集]-[クリッピング]"), clip));
 }
 
 void TfrmOption::BuildMenuPages()
@@ -332,7 +333,7 @@ void TfrmOption::BuildMenuPages()
     cmbMenuFontSize->setEditable(true);
     for (const char* size : {"8", "9", "10", "11", "12", "14", "16"})
         cmbMenuFontSize->addItem(QString::fromLatin1(size));
-    Row(menu, "メニューフォントサイズ(&S)：", cmbMenuFontSize)->addWidget(new QLabel(QStringLiteral("pt"), menu));
+    Row(menu, "メニューフォントサイズ(&S)：", cmbMenuFontSize)->addWidget(new vcl::TLabel(QStringLiteral("pt"), menu));
     edtHelpUser = Text(menu, "外部ヘルプ(&H)：", &T_IniFile::UserHelp);
     spbHelpUser = Button(menu, "...");
     AddToLastRow(menu, spbHelpUser);
@@ -359,7 +360,7 @@ void TfrmOption::BuildMenuPages()
     QWidget* macro = AddPage("擬似マクロ");
     edtFormatDateTime = Text(macro, "挿入日時書式(&D)：", &T_IniFile::FormatDateTime);
     edtFormatDateTime->setText(QStringLiteral("yyyy/mm/dd(ddd) hh:nn"));
-    PageLayout(macro)->addWidget(new QLabel(U("y=年 m=月 d=日 ddd=曜 h=時 n=分 s=秒"), macro));
+    PageLayout(macro)->addWidget(new vcl::TLabel(U("y=年 m=月 d=日 ddd=曜 h=時 n=分 s=秒"), macro));
 
     auto valueList = [](QWidget* page, const char* caption, const std::vector<QString>& keys) {
         auto* table = new QTableWidget(static_cast<int>(keys.size()), 1, page);
@@ -369,7 +370,7 @@ void TfrmOption::BuildMenuPages()
             table->setVerticalHeaderItem(static_cast<int>(i), new QTableWidgetItem(keys[i]));
             table->setItem(static_cast<int>(i), 0, new QTableWidgetItem);
         }
-        auto* label = new QLabel(U(caption), page);
+        auto* label = new vcl::TLabel(U(caption), page);
         label->setBuddy(table);
         PageLayout(page)->addWidget(label);
         PageLayout(page)->addWidget(table);
@@ -389,7 +390,7 @@ void TfrmOption::BuildMenuPages()
     vleLongDayNames = valueList(dayPage, "dddd 文字列(&F)：", days);
 
     QWidget* bars = AddPage("ツールバー");
-    PageLayout(bars)->addWidget(new QLabel(U("ツールバーの名称(&N)："), bars));
+    PageLayout(bars)->addWidget(new vcl::TLabel(U("ツールバーの名称(&N)："), bars));
     static constexpr const char* kBarLabels[4] = {"&1：", "&2：", "&3：", "&4："};
     for (size_t i = 0; i < edtToolBar.size(); ++i) {
         edtToolBar[i] = new QLineEdit(bars);
@@ -402,7 +403,7 @@ void TfrmOption::BuildTreePages()
 {
     using O = TSysOption;
     QWidget* tree = AddPage("ツリー");
-    pnlTreeFont = new QLabel(tree);
+    pnlTreeFont = new vcl::TLabel(tree);
     pnlTreeFont->setFrameShape(QFrame::Panel);
     pnlTreeFont->setFrameShadow(QFrame::Sunken);
     SpeedButton1 = Button(tree, "…");
@@ -435,7 +436,7 @@ void TfrmOption::BuildTreePages()
     QWidget* date = AddPage("日付");
     auto* panels = new QGroupBox(U("表示パネル(&P)："), date);
     auto* panelGrid = new QGridLayout(panels);
-    static constexpr const char* kPanelCaptions[6] = {"アイコン(&I)", "進捗率(&P)", "作成日(&B)", "更新日(&U)", "期日(&L)", "完了日(&E)"};
+    static constexpr const char* kPanelCaptions[6] = {"アイコン(&I)", "進捗率(&R)", "作成日(&B)", "更新日(&U)", "期日(&L)", "完了日(&E)"};
     for (size_t i = 0; i < chkDatePanel.size(); ++i) {
         chkDatePanel[i] = new QCheckBox(U(kPanelCaptions[i]), panels);
         panelGrid->addWidget(chkDatePanel[i], static_cast<int>(i / 3), static_cast<int>(i % 3));
@@ -443,9 +444,9 @@ void TfrmOption::BuildTreePages()
     PageLayout(date)->addWidget(panels);
     auto* flags = new QGroupBox(U("設定済時は常にパネルを表示(&V)："), date);
     auto* flagRow = new QHBoxLayout(flags);
-    chkDateVisibleFlagProgress = new QCheckBox(U("進捗率(&P)"), flags);
-    chkDateVisibleFlagLimit = new QCheckBox(U("期日(&L)"), flags);
-    chkDateVisibleFlagEnd = new QCheckBox(U("完了日(&E)"), flags);
+    chkDateVisibleFlagProgress = new QCheckBox(U("進捗率(&G)"), flags);
+    chkDateVisibleFlagLimit = new QCheckBox(U("期日(&M)"), flags);
+    chkDateVisibleFlagEnd = new QCheckBox(U("完了日(&C)"), flags);
     for (QCheckBox* box : {chkDateVisibleFlagProgress, chkDateVisibleFlagLimit, chkDateVisibleFlagEnd})
         flagRow->addWidget(box);
     PageLayout(date)->addWidget(flags);
@@ -493,7 +494,7 @@ void TfrmOption::BuildEditorPages()
     chkEditorNoClickMark = Sys(text, "行番号をクリックしても行マークしない(&M)", O::eSYS_EDITORNOCLICKMARK);
     chkHtml2AbsolutePath = Flag(text, "HTML貼り付け時に参照を絶対パスに変換(&P)", &T_IniFile::Html2AbsolutePath);
     udEditUndoMax = Number(text, "Undo回数(&)：", "(64～1000)", 64, 1000, edtEditUndoMax, &T_IniFile::EditUndoMax);
-    PageLayout(text)->addWidget(new QLabel(U("画像ポップアップ"), text));
+    PageLayout(text)->addWidget(new vcl::TLabel(U("画像ポップアップ"), text));
     edtPopupImgMinHeight = Text(text, "最小高：", nullptr);
     edtPopupImgMinWidth = Text(text, "最小幅：", nullptr);
     edtPopupImgMaxHeight = Text(text, "最大高：", nullptr);
@@ -504,7 +505,7 @@ void TfrmOption::BuildEditorPages()
     udLeftIndent = Number(rich, "左インデント幅(&L)：", "ピクセル", 4, 999, edtIndentLeft);
     udRightIndent = Number(rich, "右インデント幅(&R)：", "ピクセル", 4, 999, edtIndentRight);
     btnRichFont = new QPushButton(U("新規ファイルのフォント(&F)..."), rich);
-    pnlRichFont = new QLabel(rich);
+    pnlRichFont = new vcl::TLabel(rich);
     pnlRichFont->setFrameShape(QFrame::Panel);
     pnlRichFont->setFrameShadow(QFrame::Sunken);
     auto* fontRow = new QHBoxLayout;
@@ -513,14 +514,14 @@ void TfrmOption::BuildEditorPages()
     PageLayout(rich)->addLayout(fontRow);
     chkCaretPosTab = new QCheckBox(U("ステータスバーの桁表示は TAB を考慮(&T)"), rich);
     PageLayout(rich)->addWidget(chkCaretPosTab);
-    chkUnderlineIsNoLink = Sys(rich, "下線文字列を擬似ノードリンクと見なさない(&L)", O::eSYS_RTFUNDERLINENOLINK);
+    chkUnderlineIsNoLink = Sys(rich, "下線文字列を擬似ノードリンクと見なさない(&K)", O::eSYS_RTFUNDERLINENOLINK);
     chkRichUndo = Sys(rich, "多重 Undo を使用する(&U)", O::eSYS_RICHUNDO);
     chkRichUndoAttr = Sys(rich, "属性のみの変更も対象にする(&A)", O::eSYS_RICHUNDOATTR);
-    grpRichNewTabSize = new T_RadioGroup("新規ノードのタブサイズ(&T)："_sj, {"2", "4", "8"}, rich);
+    grpRichNewTabSize = new T_RadioGroup("新規ノードのタブサイズ(&S)："_sj, {"2", "4", "8"}, rich);
     PageLayout(rich)->addWidget(grpRichNewTabSize);
 
     QWidget* marks = AddPage("特殊記号");
-    PageLayout(marks)->addWidget(new QLabel(U("(表示)"), marks));
+    PageLayout(marks)->addWidget(new vcl::TLabel(U("(表示)"), marks));
     // By TEditMark (EOF, line end, tab, double-byte blank), shown in the order tab, blank, line end, EOF.
     static constexpr std::pair<TEditMark, const char*> kMarks[4] = {{TEditMark::eMARK_TAB, "タブ(&T)"},
                                                                      {TEditMark::eMARK_ZENSPC, "全角空白(&Z)"},
@@ -544,7 +545,7 @@ void TfrmOption::BuildEditorPages()
 
     QWidget* memo = AddPage("メモ");
     chkSaveMemo = Sys(memo, "メモ内容を保存する(&M)", O::eSYS_SAVEMEMO);
-    udMemoCount = Number(memo, "メモの数(&M)：", "(1～5)", 1, 5, edtMemoCount, &T_IniFile::MemoCount);
+    udMemoCount = Number(memo, "メモの数(&N)：", "(1～5)", 1, 5, edtMemoCount, &T_IniFile::MemoCount);
 }
 
 void TfrmOption::BuildTree()

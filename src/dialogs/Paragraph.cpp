@@ -3,6 +3,7 @@
 #include "editors/RichEditEx.h"
 #include "platform/richedit/RichEditDefs.h"
 #include "platform/richedit/ui/RichEdit.h"
+#include "platform/vcl/ui/Label.h"
 #include "platform/vcl/ui/UpDown.h"
 #include "platform/win/Codepage932.h"
 
@@ -92,7 +93,7 @@ TfrmParagraph::TfrmParagraph(T_IniFile& settings, QWidget* owner)
     auto* indents = new QGridLayout(grpIndent);
     const auto addRow = [&](int row, const std::string& caption, QLineEdit*& edit, vcl::TUpDown*& upDown, int min,
                             int max) {
-        auto* label = new QLabel(win::SjisToQString(caption), grpIndent);
+        auto* label = new vcl::TLabel(win::SjisToQString(caption), grpIndent);
         edit = new QLineEdit(grpIndent);
         label->setBuddy(edit);
         upDown = new vcl::TUpDown(grpIndent);
@@ -101,21 +102,21 @@ TfrmParagraph::TfrmParagraph(T_IniFile& settings, QWidget* owner)
         indents->addWidget(label, row, 0);
         indents->addWidget(edit, row, 1);
         indents->addWidget(upDown, row, 2);
-        indents->addWidget(new QLabel(win::SjisToQString("ピクセル"_sj), grpIndent), row, 3);
+        indents->addWidget(new vcl::TLabel(win::SjisToQString("ピクセル"_sj), grpIndent), row, 3);
         connect(edit, &QLineEdit::textChanged, this, [this] { ApplyToSample(); });
     };
     addRow(0, "左(&L)："_sj, edtLeft, udLeft, 0, 100);
     addRow(1, "右(&R)："_sj, edtRight, udRight, 0, 100);
     addRow(2, "最初の行(&F)："_sj, edtFirst, udFirst, -999, 1000);
 
-    auto* lblAlignment = new QLabel(win::SjisToQString("整列(&A)："_sj), this);
+    auto* lblAlignment = new vcl::TLabel(win::SjisToQString("整列(&A)："_sj), this);
     cmbAlignment = new QComboBox(this);
     for (const std::string& item : {"左"_sj, "右"_sj, "中央"_sj})
         cmbAlignment->addItem(win::SjisToQString(item));
     lblAlignment->setBuddy(cmbAlignment);
     connect(cmbAlignment, &QComboBox::currentIndexChanged, this, [this] { ApplyToSample(); });
 
-    auto* lblSample = new QLabel(win::SjisToQString("サンプル： <先頭行は比較用の基準行です>"_sj), this);
+    auto* lblSample = new vcl::TLabel(win::SjisToQString("サンプル： <先頭行は比較用の基準行です>"_sj), this);
     richSample = new richedit::TRichEdit(this);
     richSample->setFocusPolicy(Qt::NoFocus);
     richSample->SetWantReturns(false);
@@ -141,7 +142,7 @@ TfrmParagraph::TfrmParagraph(T_IniFile& settings, QWidget* owner)
     for (size_t i = 0; i < rdoPattern.size(); ++i) {
         rdoPattern[i] = new QRadioButton(QString::fromLatin1(patternCaptions[i]), grpPattern);
         patternGroup->addButton(rdoPattern[i], static_cast<int>(i));
-        lblPattern[i] = new QLabel(grpPattern);
+        lblPattern[i] = new vcl::TLabel(grpPattern);
         patterns->addWidget(rdoPattern[i], static_cast<int>(i), 0);
         patterns->addWidget(lblPattern[i], static_cast<int>(i), 1);
     }

@@ -20,7 +20,7 @@ TfrmPastePos::TfrmPastePos(QWidget* mainForm) : T_ModalForm(mainForm, "挿入位
     grpPastePos = new QGroupBox(win::SjisToQString("挿入位置(&P)："_sj), this);
     auto* group = new QButtonGroup(grpPastePos);
     auto* items = new QVBoxLayout(grpPastePos);
-    const std::array<std::string, 4> captions = {"直前(&P)"_sj, "直後(&N)"_sj, "子ノード先頭(&F)"_sj, "子ノード最後(&L)"_sj};
+    const std::array<std::string, 4> captions = {"直前(&B)"_sj, "直後(&N)"_sj, "子ノード先頭(&F)"_sj, "子ノード最後(&L)"_sj};
     for (size_t i = 0; i < captions.size(); ++i) {
         rdoPastePos[i] = new QRadioButton(win::SjisToQString(captions[i]), grpPastePos);
         group->addButton(rdoPastePos[i], static_cast<int>(i));

@@ -4,6 +4,7 @@
 #include "myVCL/ui/SysUtils.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/SysUtils.h"
+#include "platform/vcl/ui/Label.h"
 #include "platform/vcl/ui/Menus.h"
 #include "platform/vcl/ui/TreeView.h"
 #include "platform/vcl/ui/WaitCursor.h"
@@ -189,10 +190,10 @@ TfrmPopupCust::TfrmPopupCust(QWidget* owner)
     tvwMenu->SetHideSelection(false);
     tvwMenu->SetDragMode(vcl::TDragMode::dmAutomatic);
     tvwMenu->SetInsertMarkColor(vcl::clNavy);
-    lblCmd = new QLabel(win::SjisToQString("登録可能なコマンド(&C)："_sj), this);
+    lblCmd = new vcl::TLabel(win::SjisToQString("登録可能なコマンド(&C)："_sj), this);
     lblCmd->setBuddy(tvwCmd);
     cmbMenu = new QComboBox(this);
-    lblMenu = new QLabel(win::SjisToQString("メニュー(&M)："_sj), this);
+    lblMenu = new vcl::TLabel(win::SjisToQString("メニュー(&M)："_sj), this);
     lblMenu->setBuddy(cmbMenu);
 
     const auto speedButton = [this](const std::string& caption) {

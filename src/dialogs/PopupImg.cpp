@@ -1,5 +1,6 @@
 #include "dialogs/PopupImg.h"
 
+#include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
 
 #include <QImageReader>
@@ -50,7 +51,7 @@ TfrmPopupImg::TfrmPopupImg(QWidget* parent)
     setObjectName(QStringLiteral("frmPopupImg"));
     setWindowTitle(win::SjisToQString("イメージ"_sj));
     setAttribute(Qt::WA_ShowWithoutActivating);
-    Image1 = new QLabel(this);
+    Image1 = new vcl::TLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setAlignment(Qt::AlignCenter);
     Image1->move(kMargin, kMargin);

@@ -5,6 +5,7 @@
 #include "platform/vcl/Format.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/SysUtils.h"
+#include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Files.h"
 #include "storage/ui/FileDlg.h"
@@ -48,7 +49,7 @@ QString FontText(const T_FontData& font)
 
 QLabel* MakeLabel(QWidget* parent, const std::string& sjis, QWidget* buddy = nullptr)
 {
-    auto* label = new QLabel(Q(sjis), parent);
+    auto* label = new vcl::TLabel(Q(sjis), parent);
     if (buddy)
         label->setBuddy(buddy);
     return label;
@@ -197,10 +198,10 @@ void TfrmPropEx::BuildPages()
     // 基本設定: the facts of the file.
     QWidget* basic = AddPage("基本設定"_sj);
     auto* grid = new QGridLayout(basic);
-    lblNodeCount = new QLabel(basic);
-    lblCreationTime = new QLabel(basic);
-    lblWriteTime = new QLabel(basic);
-    lblAccessTime = new QLabel(basic);
+    lblNodeCount = new vcl::TLabel(basic);
+    lblCreationTime = new vcl::TLabel(basic);
+    lblWriteTime = new vcl::TLabel(basic);
+    lblAccessTime = new vcl::TLabel(basic);
     chkReadOnly = new QCheckBox(Q("読取専用(&R)"_sj), basic);
     const std::vector<std::pair<std::string, QWidget*>> facts = {
         {"ノード数："_sj, lblNodeCount},    {"作成日時："_sj, lblCreationTime},   {"更新日時："_sj, lblWriteTime},
@@ -237,7 +238,7 @@ void TfrmPropEx::BuildPages()
     QWidget* rich = AddPage("リッチテキスト"_sj);
     auto* richLayout = new QVBoxLayout(rich);
     btnRichFont = new QPushButton(Q("リッチエディタデフォルトフォント(&F)..."_sj), rich);
-    pnlRichFont = new QLabel(rich);
+    pnlRichFont = new vcl::TLabel(rich);
     pnlRichFont->setFrameShape(QFrame::Panel);
     pnlRichFont->setFrameShadow(QFrame::Sunken);
     richLayout->addWidget(btnRichFont);
@@ -313,7 +314,7 @@ void TfrmPropEx::BuildPages()
     QWidget* user = AddPage("ユーザー定義"_sj);
     auto* userLayout = new QVBoxLayout(user);
     grpUserIcon = new QGroupBox(Q("ユーザー定義アイコン(&U)："_sj), user);
-    imgUserIcon = new QLabel(grpUserIcon);
+    imgUserIcon = new vcl::TLabel(grpUserIcon);
     imgUserIcon->setFixedSize(kUserIconWidth / 2, 2 * kUserIconHeight);
     btnUserIconLoad = new QPushButton(Q("読込(&L)..."_sj), grpUserIcon);
     btnUserIconClear = new QPushButton(Q("クリア(&C)"_sj), grpUserIcon);

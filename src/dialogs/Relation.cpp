@@ -3,6 +3,7 @@
 #include "myVCL/ui/InputQueryEx.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/SysUtils.h"
+#include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/FileAssociation.h"
 
@@ -51,7 +52,7 @@ TfrmRelation::TfrmRelation(win::TFileAssociation& association, QWidget* mainForm
     group->addWidget(ListBox1);
     group->addLayout(side);
 
-    auto* notes = new QLabel(win::SjisToQString("関連付はレジストリに登録されます。\nアプリ削除時はクリアして下さい。"_sj), this);
+    auto* notes = new vcl::TLabel(win::SjisToQString("関連付はレジストリに登録されます。\nアプリ削除時はクリアして下さい。"_sj), this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(grpExt);
     layout->addWidget(notes);

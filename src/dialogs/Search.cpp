@@ -2,6 +2,7 @@
 
 #include "myVCL/ui/SysUtils.h"
 #include "platform/vcl/Classes.h"
+#include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
 
 #include <QCheckBox>
@@ -122,7 +123,7 @@ void T_FindOptionBoxes::Update()
 
 TfrmSearch::TfrmSearch(QWidget* owner, const QWidget* centreOver) : T_ModalForm(owner, "検索"_sj, centreOver)
 {
-    Label1 = new QLabel(win::SjisToQString("検索文字列(&S)："_sj), this);
+    Label1 = new vcl::TLabel(win::SjisToQString("検索文字列(&S)："_sj), this);
     cmbFindStr = MakeHistoryCombo(this);
     Label1->setBuddy(cmbFindStr);
     QGridLayout* options = MakeOptionBoxes(boxes, this);
@@ -229,10 +230,10 @@ void TfrmSearch::UpdateControls()
 
 TfrmReplace::TfrmReplace(QWidget* owner, const QWidget* centreOver) : T_ModalForm(owner, "置換"_sj, centreOver)
 {
-    Label1 = new QLabel(win::SjisToQString("検索文字列(&S)："_sj), this);
+    Label1 = new vcl::TLabel(win::SjisToQString("検索文字列(&S)："_sj), this);
     cmbFindStr = MakeHistoryCombo(this);
     Label1->setBuddy(cmbFindStr);
-    Label2 = new QLabel(win::SjisToQString("置換文字列(&R)："_sj), this);
+    Label2 = new vcl::TLabel(win::SjisToQString("置換文字列(&R)："_sj), this);
     cmbReplaceStr = MakeHistoryCombo(this);
     Label2->setBuddy(cmbReplaceStr);
     QGridLayout* options = MakeOptionBoxes(boxes, this);
@@ -362,9 +363,9 @@ void TfrmReplace::UpdateControls()
 
 TfrmMsgDlgReplace::TfrmMsgDlgReplace(QWidget* owner) : T_ModalForm(owner, "置換確認"_sj, nullptr)
 {
-    auto* image = new QLabel(this);
+    auto* image = new vcl::TLabel(this);
     image->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(32, 32));
-    lblText = new QLabel(win::SjisToQString("このノードの全ての置換を確定しますか？"_sj), this);
+    lblText = new vcl::TLabel(win::SjisToQString("このノードの全ての置換を確定しますか？"_sj), this);
     chkYesToAll = MakeBox("以降のノードは確認しない(&A)"_sj, this);
     btnYes = MakeButton("はい(&Y)"_sj, vcl::mrYes);
     btnYes->setDefault(true);

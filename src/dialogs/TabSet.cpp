@@ -1,6 +1,7 @@
 #include "dialogs/TabSet.h"
 
 #include "myVCL/Types.h"
+#include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
 
 #include <QButtonGroup>
@@ -32,7 +33,7 @@ TfrmTabSet::TfrmTabSet(QWidget* owner) : T_ModalForm(owner, "タブ幅設定"_sj
     }
     rdoTabSet[2]->setChecked(true);
     chkSelectArea = new QCheckBox(win::SjisToQString("選択範囲のみ(&S)"_sj), this);
-    auto* note = new QLabel(win::SjisToQString("本設定は、入力済みテキストのタブ幅を変更するものです。"_sj), this);
+    auto* note = new vcl::TLabel(win::SjisToQString("本設定は、入力済みテキストのタブ幅を変更するものです。"_sj), this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(grpTabSet);

@@ -3,6 +3,7 @@
 #include "dialogs/ToolCmdEdit.h"
 #include "myVCL/ui/SysUtils.h"
 #include "platform/vcl/IniFiles.h"
+#include "platform/vcl/ui/RowChange.h"
 #include "platform/win/Codepage932.h"
 
 #include <QAction>
@@ -68,7 +69,7 @@ TfrmToolCmd::TfrmToolCmd(QWidget* owner) : T_ModalForm(owner, "外部ツール"_
     connect(acEditDelete, &QAction::triggered, this, [this] { DeleteTool(); });
     connect(acMoveUp, &QAction::triggered, this, [this] { MoveTool(-1); });
     connect(acMoveDown, &QAction::triggered, this, [this] { MoveTool(1); });
-    connect(lvwTools, &QTreeWidget::currentItemChanged, this, [this] { UpdateActions(); });
+    vcl::OnRowChange(lvwTools, this, [this] { UpdateActions(); });
     connect(lvwTools, &QTreeWidget::itemDoubleClicked, this, [this] { EditTool(); });
 }
 

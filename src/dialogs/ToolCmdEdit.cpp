@@ -2,6 +2,7 @@
 
 #include "myVCL/ui/SysUtils.h"
 #include "platform/vcl/FileNames.h"
+#include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
 
 #include <QCheckBox>
@@ -25,7 +26,7 @@ namespace {
 QString Q(const std::string& sjis) { return win::SjisToQString(sjis); }
 
 constexpr const char* kOptionCaptions[10] = {
-    "メインメニューに表示(&M)", "ポップアップメニューに表示(&P)", "非選択時は使用不可(&S)", "標準出力で置換(&O)",
+    "メインメニューに表示(&M)", "ポップアップメニューに表示(&I)", "非選択時は使用不可(&S)", "標準出力で置換(&O)",
     "TXT 時のみ使用(&T)",      "RTF 時のみ使用(&R)",          "RTF 時は RTFを 渡す(&U)", "Orrelin を最小化(&Q)",
     "非表示で起動(&H)",        "終了を待たない(&W)",
 };
@@ -78,7 +79,7 @@ TfrmToolCmdEdit::TfrmToolCmdEdit(QWidget* owner) : T_ModalForm(owner, "外部ツ
 {
     auto* grid = new QGridLayout;
     auto addRow = [this, grid](int row, const char* caption, QLineEdit*& edit, QToolButton** button, const char* buttonText) {
-        auto* label = new QLabel(Q(win::Utf8ToSjis(caption)), this);
+        auto* label = new vcl::TLabel(Q(win::Utf8ToSjis(caption)), this);
         edit = new QLineEdit(this);
         label->setBuddy(edit);
         grid->addWidget(label, row * 2, 0, 1, 2);

@@ -4,6 +4,7 @@
 #include "myVCL/ui/SysUtils.h"
 #include "platform/vcl/Format.h"
 #include "platform/vcl/Prompter.h"
+#include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
 
 #include <QCloseEvent>
@@ -25,10 +26,10 @@ TfrmToolCmdExec::TfrmToolCmdExec(QWidget* centreOver) : QDialog(centreOver), cen
     setWindowFlag(Qt::WindowCloseButtonHint, false);
     setModal(false);
 
-    auto* image = new QLabel(this);
+    auto* image = new vcl::TLabel(this);
     image->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(32, 32));
-    lblCaption = new QLabel(win::SjisToQString("外部コマンド実行中..."_sj), this);
-    lblTitle = new QLabel(this);
+    lblCaption = new vcl::TLabel(win::SjisToQString("外部コマンド実行中..."_sj), this);
+    lblTitle = new vcl::TLabel(this);
     btnCancel = new QPushButton(win::SjisToQString("強制終了(&X)"_sj), this);
     btnMinmize = new QPushButton(win::SjisToQString("最小化(&M)"_sj), this);
     tmrElapsed = new QTimer(this);

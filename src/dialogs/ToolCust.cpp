@@ -3,6 +3,7 @@
 #include "dialogs/CommandTree.h"
 #include "myVCL/ui/ToolButtonEx.h"
 #include "platform/vcl/Menus.h"
+#include "platform/vcl/ui/Label.h"
 #include "platform/vcl/ui/ToolBar.h"
 #include "platform/vcl/ui/TreeView.h"
 #include "platform/win/Codepage932.h"
@@ -77,10 +78,10 @@ TfrmToolCust::TfrmToolCust(QWidget* owner) : T_ModalForm(owner, "ツールバー
     TreeView1->SetReadOnly(true);
     TreeView1->SetHideSelection(false);
     commands_ = std::make_unique<T_CommandTree>(*TreeView1);
-    lblTree = new QLabel(win::SjisToQString("登録可能なボタン(&B)："_sj), this);
+    lblTree = new vcl::TLabel(win::SjisToQString("登録可能なボタン(&B)："_sj), this);
     lblTree->setBuddy(TreeView1);
     ComboBox1 = new QComboBox(this);
-    lblBar = new QLabel(win::SjisToQString("ツールバー(&T)："_sj), this);
+    lblBar = new vcl::TLabel(win::SjisToQString("ツールバー(&T)："_sj), this);
     lblBar->setBuddy(ComboBox1);
     ListBox1 = new QListWidget(this);
     ListBox1->setUniformItemSizes(true);

@@ -1,5 +1,6 @@
 #include "dialogs/Zoom.h"
 
+#include "platform/vcl/ui/Label.h"
 #include "platform/vcl/ui/UpDown.h"
 #include "platform/win/Codepage932.h"
 
@@ -32,7 +33,7 @@ TfrmZoom::TfrmZoom(QWidget* mainForm) : T_ModalForm(mainForm, "ブラウザ表�
     udZoom->Increment = 10;
     udZoom->SetPosition(100);
     udZoom->SetAssociate(edtZoom);
-    Label1 = new QLabel(QStringLiteral("%"), GroupBox1);
+    Label1 = new vcl::TLabel(QStringLiteral("%"), GroupBox1);
     auto* grid = new QGridLayout(GroupBox1);
     grid->addWidget(rdo100, 0, 0, 1, 4);
     grid->addWidget(rdoCust, 1, 0);

@@ -2,6 +2,7 @@
 
 #include "editors/EditorExCustTitle.h"
 #include "myVCL/ui/SysUtils.h"
+#include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Exception.h"
 
@@ -205,7 +206,7 @@ void TfrmEditorExCust::BuildPages()
 
     pgcPages = new QStackedWidget(this);
     auto* titleStrip = new QWidget(this);
-    auto* titleImage = new QLabel(Q("エディタ環境名"_sj), titleStrip);
+    auto* titleImage = new vcl::TLabel(Q("エディタ環境名"_sj), titleStrip);
     titleImage->setAlignment(Qt::AlignCenter);
     titleImage->setStyleSheet(QStringLiteral(
         "color: white; background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #000032, stop:1 #0000ff);"));
@@ -239,12 +240,12 @@ void TfrmEditorExCust::BuildPages()
         cmbFileMask->setInsertPolicy(QComboBox::NoInsert);
         btnMaskAdd = new QPushButton(Q("追加"_sj), grpFileMask);
         btnMaskDelete = new QPushButton(Q("削除"_sj), grpFileMask);
-        pnlFileMask = new QLabel(Q("*.txt などのマスクパターンを指定"_sj), page);
+        pnlFileMask = new vcl::TLabel(Q("*.txt などのマスクパターンを指定"_sj), page);
         auto* maskLayout = new QHBoxLayout(grpFileMask);
         maskLayout->addWidget(cmbFileMask, 1);
         maskLayout->addWidget(btnMaskAdd);
         maskLayout->addWidget(btnMaskDelete);
-        lblHelpFile = new QLabel(Q("外部ヘルプ(&H)："_sj), page);
+        lblHelpFile = new vcl::TLabel(Q("外部ヘルプ(&H)："_sj), page);
         edtHelpFile = new QLineEdit(page);
         lblHelpFile->setBuddy(edtHelpFile);
         spbHelpFile = new QToolButton(page);
@@ -264,7 +265,7 @@ void TfrmEditorExCust::BuildPages()
     {
         QWidget* page = MakePage("基本"_sj);
         auto* layout = new QVBoxLayout(page);
-        chkAutoIndent = check("オートインデント(&A)"_sj, page);
+        chkAutoIndent = check("オートインデント(&O)"_sj, page);
         chkTabIndent = check("タブ文字を使用(&I)"_sj, page);
         chkPrevSpaceIndent = check("直前のインデントを使用(&P)"_sj, page);
         chkBackSpaceUnIndent = check("バックスペースアンインデント(&B)"_sj, page);
@@ -288,10 +289,10 @@ void TfrmEditorExCust::BuildPages()
         spnMarginTop = spin(margins, 0, 32767);
         spnMarginLine = spin(margins, 0, 32767);
         spnMarginCharacter = spin(margins, 0, 32767);
-        marginLayout->addRow(Q("左："_sj), spnMarginLeft);
-        marginLayout->addRow(Q("上："_sj), spnMarginTop);
-        marginLayout->addRow(Q("行間："_sj), spnMarginLine);
-        marginLayout->addRow(Q("文字間："_sj), spnMarginCharacter);
+        marginLayout->addRow(new vcl::TLabel(Q("左："_sj)), spnMarginLeft);
+        marginLayout->addRow(new vcl::TLabel(Q("上："_sj)), spnMarginTop);
+        marginLayout->addRow(new vcl::TLabel(Q("行間："_sj)), spnMarginLine);
+        marginLayout->addRow(new vcl::TLabel(Q("文字間："_sj)), spnMarginCharacter);
         rdgTabCount = new T_RadioGroup("タブ文字数(&T)"_sj, {"2", "4", "6", "8"}, page);
         auto* scroll = new QGroupBox(Q("スクロールバー(&B)"_sj), page);
         chkScrollHorz = check("水平"_sj, scroll);
@@ -321,7 +322,7 @@ void TfrmEditorExCust::BuildPages()
         cmbFontSize = new QComboBox(page);
         cmbFontSize->setEditable(true);
         cmbFontSize->addItems({"8", "9", "10", "11", "12", "14"});
-        pnlFontSample = new QLabel(Q("AB ab あぁ アァ 亜宇 123"_sj), page);
+        pnlFontSample = new vcl::TLabel(Q("AB ab あぁ アァ 亜宇 123"_sj), page);
         pnlFontSample->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         pnlFontSample->setAlignment(Qt::AlignCenter);
         pnlFontSample->setMinimumHeight(48);
@@ -336,9 +337,9 @@ void TfrmEditorExCust::BuildPages()
         lstColors = new QListWidget(page);
         cmbColorFore = new T_ColorBox(page);
         cmbColorBack = new T_ColorBox(page);
-        lblColorBack = new QLabel(Q("背景色(&B)："_sj), page);
+        lblColorBack = new vcl::TLabel(Q("背景色(&B)："_sj), page);
         lblColorBack->setBuddy(cmbColorBack);
-        auto* lblFore = new QLabel(Q("文字色(&C)："_sj), page);
+        auto* lblFore = new vcl::TLabel(Q("文字色(&C)："_sj), page);
         lblFore->setBuddy(cmbColorFore);
         btnUnifyBack = new QPushButton(Q("背景色の統一"_sj), page);
         grpColorStyle = new QGroupBox(Q("スタイル(&S)"_sj), page);
@@ -349,7 +350,7 @@ void TfrmEditorExCust::BuildPages()
         styleLayout->addWidget(chkColorBold);
         styleLayout->addWidget(chkColorItalic);
         styleLayout->addWidget(chkColorUnderline);
-        pnlColorSample = new QLabel(Q("AB ab あぁ アァ 亜宇 123"_sj), page);
+        pnlColorSample = new vcl::TLabel(Q("AB ab あぁ アァ 亜宇 123"_sj), page);
         pnlColorSample->setAutoFillBackground(true);
         pnlColorSample->setAlignment(Qt::AlignCenter);
         pnlColorSample->setMinimumHeight(40);
@@ -372,9 +373,9 @@ void TfrmEditorExCust::BuildPages()
         rdgGauge = new T_RadioGroup("目盛り間隔"_sj, {"8", "10"}, page);
         chkRulerVisible = check("ルーラーを表示"_sj, page);
         auto* layout = new QFormLayout(page);
-        layout->addRow(Q("前景色："_sj), cmbRulerFore);
-        layout->addRow(Q("背景色："_sj), cmbRulerBack);
-        layout->addRow(Q("マーク色："_sj), cmbRulerMark);
+        layout->addRow(new vcl::TLabel(Q("前景色："_sj)), cmbRulerFore);
+        layout->addRow(new vcl::TLabel(Q("背景色："_sj)), cmbRulerBack);
+        layout->addRow(new vcl::TLabel(Q("マーク色："_sj)), cmbRulerMark);
         layout->addRow(rdgGauge);
         layout->addRow(chkRulerVisible);
     }
@@ -386,8 +387,8 @@ void TfrmEditorExCust::BuildPages()
         chkNumberRow = check("表示上（折り返し）の改行までを１行とする(&L)"_sj, page);
         chkLeftbarVisible = check("行番号を表示"_sj, page);
         auto* layout = new QFormLayout(page);
-        layout->addRow(Q("前景色："_sj), cmbLeftbarFore);
-        layout->addRow(Q("背景色："_sj), cmbLeftbarBack);
+        layout->addRow(new vcl::TLabel(Q("前景色："_sj)), cmbLeftbarFore);
+        layout->addRow(new vcl::TLabel(Q("背景色："_sj)), cmbLeftbarBack);
         layout->addRow(chkNumberRow);
         layout->addRow(chkLeftbarVisible);
     }
@@ -414,7 +415,7 @@ void TfrmEditorExCust::BuildPages()
     {
         QWidget* page = MakePage("折り返し"_sj);
         chkWordWrap = check("折り返す"_sj, page);
-        lblWrapByte = new QLabel(Q("折り返し文字数："_sj), page);
+        lblWrapByte = new vcl::TLabel(Q("折り返し文字数："_sj), page);
         spnWrapByte = spin(page, 1, 9999);
         lblWrapByte->setBuddy(spnWrapByte);
         chkWordBreak = check("英文ワードラップ"_sj, page);
@@ -448,9 +449,9 @@ void TfrmEditorExCust::BuildPages()
         edtPunctuationStr = new QLineEdit(page);
         auto* layout = new QFormLayout(page);
         layout->addRow(group);
-        layout->addRow(Q("行頭禁則文字："_sj), edtFollowStr);
-        layout->addRow(Q("行末禁則文字："_sj), edtLeadStr);
-        layout->addRow(Q("句読点文字："_sj), edtPunctuationStr);
+        layout->addRow(new vcl::TLabel(Q("行頭禁則文字："_sj)), edtFollowStr);
+        layout->addRow(new vcl::TLabel(Q("行末禁則文字："_sj)), edtLeadStr);
+        layout->addRow(new vcl::TLabel(Q("句読点文字："_sj)), edtPunctuationStr);
     }
     // 強調表示
     {
@@ -479,9 +480,9 @@ void TfrmEditorExCust::BuildPages()
         chkBracketUnderline = check("下線"_sj, group);
         auto* groupLayout = new QGridLayout(group);
         groupLayout->addWidget(grdBrackets, 0, 0, 5, 1);
-        groupLayout->addWidget(new QLabel(Q("文字色："_sj), group), 0, 1);
+        groupLayout->addWidget(new vcl::TLabel(Q("文字色："_sj), group), 0, 1);
         groupLayout->addWidget(cmbBracketFore, 0, 2);
-        groupLayout->addWidget(new QLabel(Q("背景色："_sj), group), 1, 1);
+        groupLayout->addWidget(new vcl::TLabel(Q("背景色："_sj), group), 1, 1);
         groupLayout->addWidget(cmbBracketBack, 1, 2);
         groupLayout->addWidget(chkBracketBold, 2, 2);
         groupLayout->addWidget(chkBracketItalic, 3, 2);
@@ -490,8 +491,8 @@ void TfrmEditorExCust::BuildPages()
         edtQuotation = new QLineEdit(pnlQuote);
         edtCommenter = new QLineEdit(pnlQuote);
         auto* quoteLayout = new QFormLayout(pnlQuote);
-        quoteLayout->addRow(Q("文字列を囲む引用符文字："_sj), edtQuotation);
-        quoteLayout->addRow(Q("コメント行の開始文字列："_sj), edtCommenter);
+        quoteLayout->addRow(new vcl::TLabel(Q("文字列を囲む引用符文字："_sj)), edtQuotation);
+        quoteLayout->addRow(new vcl::TLabel(Q("コメント行の開始文字列："_sj)), edtCommenter);
         auto* layout = new QVBoxLayout(page);
         layout->addWidget(group, 1);
         layout->addWidget(pnlQuote);

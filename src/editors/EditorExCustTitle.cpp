@@ -2,6 +2,7 @@
 
 #include "editors/EditorExData.h"
 #include "myVCL/ui/SysUtils.h"
+#include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
 
 #include <QHBoxLayout>
@@ -28,7 +29,7 @@ T_DefinitionNamePrompt::T_DefinitionNamePrompt(const std::string& caption, const
 {
     setWindowTitle(Q(caption));
     setModal(true);
-    lblPrompt = new QLabel(Q("新しい定義名："_sj), this);
+    lblPrompt = new vcl::TLabel(Q("新しい定義名："_sj), this);
     edtName = new QLineEdit(Q(name), this);
     edtName->selectAll();
     lblPrompt->setBuddy(edtName);

@@ -13,6 +13,7 @@
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/Prompter.h"
+#include "platform/vcl/ui/Label.h"
 #include "platform/vcl/ui/PageControl.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Exception.h"
@@ -221,7 +222,7 @@ void TfraPage::BuildLayout()
     auto* headerBox = new QHBoxLayout(header);
     headerBox->setContentsMargins(0, 0, 0, 0);
     headerBox->setSpacing(0);
-    pnlTreeHead_ = new QLabel(win::SjisToQString(" すべてのノード"_sj), header);
+    pnlTreeHead_ = new vcl::TLabel(win::SjisToQString(" すべてのノード"_sj), header);
     pnlTreeHead_->setMinimumWidth(1);
     spbSplit_ = new QToolButton(header);
     spbSplit_->setObjectName(QStringLiteral("spbSplit"));

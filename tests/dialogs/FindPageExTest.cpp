@@ -1,5 +1,6 @@
 #include "dialogs/FindPageEx.h"
 
+#include "ShowDialog.h"
 #include "platform/vcl/Screen.h"
 #include "platform/vcl/TreeNodes.h"
 #include "platform/win/Codepage932.h"
@@ -67,6 +68,20 @@ TEST(FindPageEx, ControlsFollowTheSwitchesAndTheDateChoice)
     EXPECT_FALSE(d.chkWord->isEnabled());
     EXPECT_TRUE(d.chkWord->isChecked());
     EXPECT_FALSE(d.Criteria().Options.Contains(TFindOption::eFIND_WORD));
+}
+
+// On the words page Alt+F runs the search and the fuzzy box has a key of its own.
+TEST(FindPageEx, AltKeysReachTheirOwnControls)
+{
+    TfrmFindPageEx dialog(nullptr);
+    testsupport::ShowActive(dialog);
+    const bool before = dialog.chkFuzzy->isChecked();
+    testsupport::PressHotKey(dialog, Qt::Key_A);
+    EXPECT_NE(dialog.chkFuzzy->isChecked(), before);
+    EXPECT_TRUE(dialog.isVisible());
+    testsupport::PressHotKey(dialog, Qt::Key_F);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), vcl::mrOk);
 }
 
 TEST(FindPageEx, TheProgressBoxesAndHistoryGoBackIntoTheSettings)

@@ -32,7 +32,7 @@ TEST(PastePosDialog, ShowsTheTextsOfTheForm)
     TfrmPastePos dialog;
     EXPECT_EQ(S(dialog.windowTitle()), "挿入位置選択"_sj);
     EXPECT_EQ(S(dialog.grpPastePos->title()), "挿入位置(&P)："_sj);
-    const char* items[] = {"直前(&P)", "直後(&N)", "子ノード先頭(&F)", "子ノード最後(&L)"};
+    const char* items[] = {"直前(&B)", "直後(&N)", "子ノード先頭(&F)", "子ノード最後(&L)"};
     for (size_t i = 0; i < 4; ++i)
         EXPECT_EQ(dialog.rdoPastePos[i]->text().toStdString(), items[i]);
     EXPECT_EQ(S(dialog.chkPasteNodeSelect->text()), "挿入ノードを選択する(&S)"_sj);

@@ -11,6 +11,7 @@
 #include "support/ScriptedPrompter.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -98,6 +99,21 @@ TEST(ToolCmdEditTest, ParameterMenuInsertsCodeAtSelection)
     ASSERT_EQ(items.size(), 6);
     items[4]->trigger();  // %t
     EXPECT_EQ(editor.edtParam->text(), QString("-i %t -v"));
+}
+
+// Each access key of the editor reaches its own control: the argument line and the popup-menu
+// box no longer share one.
+TEST(ToolCmdEditTest, AltKeysReachTheirOwnControls)
+{
+    TfrmToolCmdEdit editor;
+    testsupport::ShowActive(editor);
+    testsupport::PressHotKey(editor, Qt::Key_P);
+    EXPECT_EQ(QApplication::focusWidget(), editor.edtParam);
+    QCheckBox* popup = editor.chkOptions[1];
+    const bool before = popup->isChecked();
+    testsupport::PressHotKey(editor, Qt::Key_I);
+    EXPECT_NE(popup->isChecked(), before);
+    EXPECT_EQ(QApplication::focusWidget(), popup);
 }
 
 class ToolCmdListTest : public testing::Test {
@@ -212,6 +228,34 @@ TEST_F(ToolCmdListTest, RowsShowMenuOptionsAndSeparatorsWithoutImages)
         EXPECT_TRUE(d.acMoveDown->isEnabled());
         d.MoveTool(-1);
         EXPECT_EQ(d.Tools().GetItem(0)->Title, "both");
+        return vcl::mrCancel;
+    });
+}
+
+// A row picked with the mouse is the row the commands work on.
+TEST_F(ToolCmdListTest, ARowClickedWithTheMouseEnablesItsCommands)
+{
+    T_ToolCmdList tools = List({"one", "two", "three"});
+    Run(tools, [this](TfrmToolCmd& d) {
+        testsupport::ShowActive(d);
+        struct Case {
+            int row;
+            bool up, down;
+        };
+        for (const auto& [row, up, down] : {Case{1, true, true}, Case{2, true, false}, Case{0, false, true}}) {
+            QTreeWidgetItem* item = d.lvwTools->topLevelItem(row);
+            QTest::mouseClick(d.lvwTools->viewport(), Qt::LeftButton, {}, d.lvwTools->visualItemRect(item).center());
+            EXPECT_TRUE(item->isSelected()) << row;
+            EXPECT_TRUE(d.acEditEdit->isEnabled()) << row;
+            EXPECT_TRUE(d.acEditDelete->isEnabled()) << row;
+            EXPECT_EQ(d.acMoveUp->isEnabled(), up) << row;
+            EXPECT_EQ(d.acMoveDown->isEnabled(), down) << row;
+        }
+        QTreeWidgetItem* two = d.lvwTools->topLevelItem(1);
+        QTest::mouseClick(d.lvwTools->viewport(), Qt::LeftButton, {}, d.lvwTools->visualItemRect(two).center());
+        prompter.Answer(vcl::mrYes, "項目を削除しますか？"_sj);
+        d.acEditDelete->trigger();
+        EXPECT_EQ(Titles(d.Tools()), (std::vector<std::string>{"one", "three"}));
         return vcl::mrCancel;
     });
 }

@@ -263,7 +263,7 @@ TEST_F(EditorExCustTest, ControlsWriteTheirRulesIntoTheDefinition)
         d.chkHitSelect->setChecked(false);
         d.chkHitSelect->click();
         d.rdgGauge->Button(0)->click();
-        // The indent boxes follow "オートインデント(&A)".
+        // The indent boxes follow "オートインデント(&O)".
         d.chkAutoIndent->setChecked(true);
         d.chkAutoIndent->click();
         EXPECT_FALSE(d.chkTabIndent->isEnabled());

@@ -162,6 +162,26 @@ TEST_F(GrepGuiTest, AHitOpensTheNotebookProgramWithOneArgumentNamingFileNodeAndB
     EXPECT_FALSE(window.isVisible());
 }
 
+// A hit clicked with the mouse is shown as the arrow keys show it: its node's text in the preview
+// with the found text selected, its file in the status bar.
+TEST_F(GrepGuiTest, AHitClickedWithTheMouseFillsThePreviewAndTheStatusBar)
+{
+    auto window = WindowAfterSearch("apple", 150);
+    TfraPage& page = *window->Page();
+    ASSERT_EQ(page.Hits().size(), 2u);
+    for (int row : {1, 0}) {
+        const QRect rect = page.lvwList->visualRect(page.lvwList->model()->index(row, 0));
+        QTest::mouseClick(page.lvwList->viewport(), Qt::LeftButton, {}, rect.center());
+        EXPECT_EQ(page.SelectedIndex(), row);
+        const QTextCursor cursor = page.richView->textCursor();
+        EXPECT_EQ(cursor.selectedText(), QStringLiteral("apple")) << row;
+        const QString preview = page.richView->toPlainText();
+        const int first = preview.indexOf(QStringLiteral("apple"));
+        EXPECT_EQ(cursor.selectionStart(), row == 0 ? first : preview.indexOf(QStringLiteral("apple"), first + 1)) << row;
+        EXPECT_EQ(window->sbrStatus->text(), QString::fromStdString(root_ + "/notes/a.qon")) << row;
+    }
+}
+
 TEST_F(GrepGuiTest, CancellingTheFirstDialogEndsTheToolUnseen)
 {
     testsupport::ScriptedPrompter prompter;

@@ -213,6 +213,25 @@ TEST(ActionBars, TheMenuBarShowsTheItemsAndFollowsThem)
     file->Menu()->close();
 }
 
+// A line of a bar's menu is a bare separator, whenever its caption is set.
+TEST(ActionBars, ALineShowsAsASeparatorWithoutText)
+{
+    vcl::TActionManager manager;
+    vcl::TActionMainMenuBar bar(&manager);
+    vcl::TActionClient* edit = bar.ActionClient().Items().Add();
+    edit->SetCaption("編集(&E)"_sj);
+    edit->Items().Add()->SetCaption("Alpha");
+    vcl::TActionClient* line = edit->Items().Add();
+    for (const auto& [caption, separator] : {std::pair{"-", true}, std::pair{"Beta", false}, std::pair{"-", true}}) {
+        line->SetCaption(caption);
+        Open(edit->Menu());
+        const QAction* shown = edit->Menu()->actions().at(1);
+        EXPECT_EQ(shown->isSeparator(), separator) << caption;
+        EXPECT_EQ(shown->text(), separator ? QString() : QString(caption));
+        edit->Menu()->close();
+    }
+}
+
 TEST(ActionBars, ChoosingAnEntryExecutesItsAction)
 {
     vcl::TActionManager manager;

@@ -44,6 +44,22 @@ TEST(Menus, AMenuShowsTheItemsWhenItOpens)
     popup.Menu()->close();
 }
 
+// A line is a bare separator: the style draws a separator's text at the left of the line.
+TEST(Menus, ALineShowsAsASeparatorWithoutText)
+{
+    vcl::TPopupMenu popup;
+    popup.Items().Add(Item("&Alpha"));
+    vcl::TMenuItem* line = popup.Items().Add(Item("-"));
+    for (const auto& [caption, separator] : {std::pair{"-", true}, std::pair{"&Beta", false}, std::pair{"-", true}}) {
+        line->SetCaption(caption);
+        popup.Popup(20, 20);
+        const QAction* shown = popup.Menu()->actions().at(1);
+        EXPECT_EQ(shown->isSeparator(), separator) << caption;
+        EXPECT_EQ(shown->text(), separator ? QString() : QString(caption));
+        popup.Menu()->close();
+    }
+}
+
 TEST(Menus, ChoosingAnItemCallsOnClickWithTheItem)
 {
     vcl::TPopupMenu popup;

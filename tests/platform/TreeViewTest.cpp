@@ -202,6 +202,29 @@ TEST_F(TreeViewTest, ChangingCanBeRefusedFromProgramAndMouse)
     EXPECT_EQ(changes, std::vector<TTreeNode*>{s.c});
 }
 
+// A click tells the change once the clicked node is selected: the handler reads the selection
+// the user made, with one node or with several.
+TEST_F(TreeViewTest, AClickedNodeIsSelectedWhenTheChangeIsTold)
+{
+    struct Case {
+        bool multiSelect;
+        Qt::KeyboardModifiers modifiers;
+        int selectionCount;
+    };
+    std::vector<std::pair<bool, int>> told;
+    view.OnChange = [&told](vcl::TTreeView* v, TTreeNode* n) { told.emplace_back(v->IsSelected(n), v->SelectionCount()); };
+    for (const auto& [multiSelect, modifiers, selectionCount] :
+         {Case{false, Qt::NoModifier, 1}, Case{true, Qt::NoModifier, 1}, Case{true, Qt::ControlModifier, 2}}) {
+        view.SetMultiSelect(multiSelect);
+        view.SetSelected(s.a);
+        told.clear();
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, modifiers, CenterOf(s.b));
+        EXPECT_EQ(view.Selected(), s.b) << multiSelect;
+        EXPECT_EQ(told, (std::vector<std::pair<bool, int>>{{true, selectionCount}})) << multiSelect << " " << modifiers;
+    }
+    view.OnChange = nullptr;
+}
+
 TEST_F(TreeViewTest, ExpandedStateFollowsBothWays)
 {
     const QModelIndex a = view.NodeIndex(s.a);

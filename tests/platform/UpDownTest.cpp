@@ -1,5 +1,6 @@
 #include "platform/vcl/ui/UpDown.h"
 
+#include <QBoxLayout>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -54,4 +55,30 @@ TEST(UpDown, ArrowsAndKeysStepInsideTheRange)
     EXPECT_EQ(edit.text(), "2");
     upDown.SetRange(-1, 1);
     EXPECT_EQ(edit.text(), "1");
+}
+
+// The arrows keep the height of their edit, one half each, however tall the row they sit in
+// grows: a page with room to spare must not stretch them into bars.
+TEST(UpDown, ArrowsStayAsTallAsTheEditWhateverRoomTheRowHas)
+{
+    for (const int pageHeight : {60, 400}) {
+        QWidget page;
+        auto* column = new QVBoxLayout(&page);
+        auto* row = new QHBoxLayout;
+        auto* edit = new QLineEdit(&page);
+        auto* upDown = new TUpDown(&page);
+        upDown->SetAssociate(edit);
+        row->addWidget(edit);
+        row->addWidget(upDown);
+        column->addLayout(row);
+        column->addWidget(new QLineEdit(&page));
+        page.resize(200, pageHeight);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        const int half = edit->height() / 2 + 1;
+        EXPECT_LE(upDown->btnUp->height(), half) << pageHeight;
+        EXPECT_LE(upDown->btnDown->height(), half) << pageHeight;
+        EXPECT_GE(upDown->btnUp->height(), half - 2) << pageHeight;
+        EXPECT_LE(upDown->height(), edit->height()) << pageHeight;
+    }
 }

@@ -4,6 +4,7 @@
 #include "grep/GrepSettings.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/FileNames.h"
+#include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Files.h"
 
@@ -73,9 +74,9 @@ TfrmGrep::TfrmGrep(T_GrepIniFile& settings, QWidget* parent) : QDialog(parent), 
     cmbFindStr->setEditable(true);
     cmbFile = new QComboBox(this);
     cmbFile->setEditable(true);
-    auto* lblFindStr = new QLabel(Q("検索する文字列(&S)："), this);
+    auto* lblFindStr = new vcl::TLabel(Q("検索する文字列(&S)："), this);
     lblFindStr->setBuddy(cmbFindStr);
-    auto* lblFile = new QLabel(Q("検索するファイル(&F)："), this);
+    auto* lblFile = new vcl::TLabel(Q("検索するファイル(&F)："), this);
     lblFile->setBuddy(cmbFile);
     texts->addWidget(lblFindStr, 0, 0);
     texts->addWidget(cmbFindStr, 0, 1);
@@ -92,7 +93,7 @@ TfrmGrep::TfrmGrep(T_GrepIniFile& settings, QWidget* parent) : QDialog(parent), 
         tvwTree->hideColumn(column);
     tvwTree->setHeaderHidden(true);
     layout->addWidget(tvwTree, 1);
-    sbrStatus = new QLabel(this);
+    sbrStatus = new vcl::TLabel(this);
     layout->addWidget(sbrStatus);
 
     auto* options = new QGridLayout;
@@ -135,7 +136,7 @@ TfrmGrep::TfrmGrep(T_GrepIniFile& settings, QWidget* parent) : QDialog(parent), 
     auto* passwordRow = new QHBoxLayout;
     edtPassword = new QLineEdit(this);
     edtPassword->setEchoMode(QLineEdit::Password);
-    auto* lblPassword = new QLabel(Q("デフォルトパスワード(&P)："), this);
+    auto* lblPassword = new vcl::TLabel(Q("デフォルトパスワード(&P)："), this);
     lblPassword->setBuddy(edtPassword);
     passwordRow->addWidget(lblPassword);
     passwordRow->addWidget(edtPassword, 1);

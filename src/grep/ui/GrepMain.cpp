@@ -4,6 +4,7 @@
 #include "myVCL/ui/InstanceWindow.h"
 #include "myVCL/SysUtils.h"
 #include "platform/vcl/Prompter.h"
+#include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/NewInstance.h"
 
@@ -43,7 +44,7 @@ TfrmGrepMain::TfrmGrepMain(std::unique_ptr<T_GrepIniFile> settings, QWidget* par
     setMinimumSize(320, 200);
     page_ = new TfraPage(*settings_, this);
     setCentralWidget(page_);
-    sbrStatus = new QLabel(this);
+    sbrStatus = new vcl::TLabel(this);
     statusBar()->addWidget(sbrStatus, 1);
     page_->OnOpen = [this] { FindOrrelin(); };
     page_->OnStatus = [this](const QString& text) { sbrStatus->setText(text); };

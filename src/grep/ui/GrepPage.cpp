@@ -9,6 +9,7 @@
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Prompter.h"
 #include "platform/vcl/SysUtils.h"
+#include "platform/vcl/ui/RowChange.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Files.h"
 
@@ -166,7 +167,7 @@ TfraPage::TfraPage(T_GrepIniFile& settings, QWidget* parent) : QWidget(parent), 
     splView->setStretchFactor(0, 1);
     layout->addWidget(splView);
     connect(splView, &QSplitter::splitterMoved, this, [this] { KeepViewInFrame(); });
-    connect(lvwList->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { ShowSelected(); });
+    vcl::OnRowChange(lvwList, this, [this] { ShowSelected(); });
     connect(lvwList, &QTreeView::doubleClicked, this, [this] {
         if (SelectedIndex() >= 0 && OnOpen)
             OnOpen();

@@ -1,6 +1,7 @@
 #include "grep/ui/GrepProgress.h"
 
 #include "platform/vcl/FileNames.h"
+#include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
 
 #include <QCheckBox>
@@ -26,18 +27,18 @@ TfrmPassword::TfrmPassword(const std::string& fileName, const std::string& hint,
 {
     setWindowTitle(Q("パスワード入力"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(Q("暗号化ファイルのパスワードを入力してください。"), this));
-    lblFileName = new QLabel(Q("ファイル名：") + win::SjisToQString(vcl::ExtractFileName(fileName)), this);
+    layout->addWidget(new vcl::TLabel(Q("暗号化ファイルのパスワードを入力してください。"), this));
+    lblFileName = new vcl::TLabel(Q("ファイル名：") + win::SjisToQString(vcl::ExtractFileName(fileName)), this);
     layout->addWidget(lblFileName);
     auto* row = new QHBoxLayout;
     edtPassword = new QLineEdit(this);
     edtPassword->setEchoMode(QLineEdit::Password);
-    auto* label = new QLabel(Q("パスワード(&P)："), this);
+    auto* label = new vcl::TLabel(Q("パスワード(&P)："), this);
     label->setBuddy(edtPassword);
     row->addWidget(label);
     row->addWidget(edtPassword, 1);
     layout->addLayout(row);
-    lblHint = new QLabel(Q("ヒント：") + win::SjisToQString(hint), this);
+    lblHint = new vcl::TLabel(Q("ヒント：") + win::SjisToQString(hint), this);
     layout->addWidget(lblHint);
     chkSkipAll = new QCheckBox(Q("以降すべて無視する(&I)"), this);
     layout->addWidget(chkSkipAll);
@@ -59,8 +60,8 @@ TfrmProgress::TfrmProgress(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Grep"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(Q("検索中..."), this));
-    lblFileName = new QLabel(this);
+    layout->addWidget(new vcl::TLabel(Q("検索中..."), this));
+    lblFileName = new vcl::TLabel(this);
     lblFileName->setMinimumWidth(360);
     layout->addWidget(lblFileName);
     auto* row = new QHBoxLayout;

@@ -3,6 +3,7 @@
 #include "myVCL/ColumnCust.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Menus.h"
+#include "platform/vcl/ui/Label.h"
 #include "platform/vcl/ui/UpDown.h"
 #include "platform/win/Codepage932.h"
 
@@ -56,7 +57,7 @@ TfraColumnCust::TfraColumnCust(QWidget* parent) : QFrame(parent)
     tbrColumns->setFloatable(false);
 
     pnlColumnsWidth = new QWidget(tbrColumns);
-    lblColumnsWidth = new QLabel(Q("列幅(&W)："_sj), pnlColumnsWidth);
+    lblColumnsWidth = new vcl::TLabel(Q("列幅(&W)："_sj), pnlColumnsWidth);
     edtColumnsWidth = new QLineEdit(QStringLiteral("0"), pnlColumnsWidth);
     edtColumnsWidth->setAttribute(Qt::WA_InputMethodEnabled, false);
     edtColumnsWidth->setMaximumWidth(edtColumnsWidth->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);

@@ -2,6 +2,7 @@
 
 #include "myVCL/ui/SysUtils.h"
 #include "platform/vcl/Classes.h"
+#include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
 
 #include <QComboBox>
@@ -25,7 +26,7 @@ constexpr int kHistoryCount = 9;
 } // namespace
 
 TfrmInputQueryEx::TfrmInputQueryEx(QWidget* owner)
-    : QDialog(owner), lblTitle(new QLabel(this)), cmbInput(new QComboBox(this)),
+    : QDialog(owner), lblTitle(new vcl::TLabel(this)), cmbInput(new QComboBox(this)),
       btnOk(new QPushButton(QStringLiteral("OK"), this)), btnCancel(new QPushButton(win::SjisToQString("キャンセル"_sj), this))
 {
     setObjectName(QStringLiteral("frmInputQueryEx"));

@@ -4,6 +4,7 @@
 #include "platform/vcl/FileNames.h"
 #include "platform/vcl/Format.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
 #include "storage/ui/FileDlg.h"
 
@@ -98,7 +99,7 @@ TfrmExport::TfrmExport(QWidget* owner) : QDialog(owner)
 
     auto* fontRow = new QHBoxLayout;
     btnNodeFont = new QPushButton(Q("ノードフォント(&F)..."_sj), this);
-    lblNodeFont = new QLabel(this);
+    lblNodeFont = new vcl::TLabel(this);
     fontRow->addWidget(btnNodeFont);
     fontRow->addWidget(lblNodeFont, 1);
     column->addLayout(fontRow);
@@ -106,17 +107,17 @@ TfrmExport::TfrmExport(QWidget* owner) : QDialog(owner)
 
     const QFont gothic(Q("ＭＳ ゴシック"_sj));
     auto* marks = new QGridLayout;
-    lblNodeMark = new QLabel(Q("ノード開始マーク文字列(&M)："_sj), this);
+    lblNodeMark = new vcl::TLabel(Q("ノード開始マーク文字列(&M)："_sj), this);
     edtNodeMark = new QLineEdit(this);
     edtNodeMark->setFont(gothic);
     lblNodeMark->setBuddy(edtNodeMark);
-    Label1 = new QLabel(Q("(省略可: // や ■など)"_sj), this);
-    lblNestMark = new QLabel(Q("ネスト判定文字(&N)："_sj), this);
+    Label1 = new vcl::TLabel(Q("(省略可: // や ■など)"_sj), this);
+    lblNestMark = new vcl::TLabel(Q("ネスト判定文字(&N)："_sj), this);
     edtNestMark = new QLineEdit(this);
     edtNestMark->setFont(gothic);
     edtNestMark->setMaxLength(1);
     lblNestMark->setBuddy(edtNestMark);
-    Label2 = new QLabel(Q("(半角１文字指定 <省略時インポート不可>)"_sj), this);
+    Label2 = new vcl::TLabel(Q("(半角１文字指定 <省略時インポート不可>)"_sj), this);
     marks->addWidget(lblNodeMark, 0, 0, 1, 2);
     marks->addWidget(edtNodeMark, 1, 0);
     marks->addWidget(Label1, 1, 1);

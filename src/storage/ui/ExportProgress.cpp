@@ -2,6 +2,7 @@
 
 #include "platform/vcl/Format.h"
 #include "platform/vcl/Prompter.h"
+#include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
 
 #include <QApplication>
@@ -37,7 +38,7 @@ std::optional<std::string> ProgressText(const std::string& baseText, int counter
 }
 
 TfrmExportProgress::TfrmExportProgress(QWidget* owner)
-    : QDialog(owner), label_(new QLabel(this)), btnCancel_(new QPushButton(win::SjisToQString("中止"_sj), this))
+    : QDialog(owner), label_(new vcl::TLabel(this)), btnCancel_(new QPushButton(win::SjisToQString("中止"_sj), this))
 {
     setObjectName(QStringLiteral("frmExportProgress"));
     label_->setObjectName(QStringLiteral("Label1"));

@@ -2,6 +2,7 @@
 
 #include "myVCL/ui/SysUtils.h"
 #include "platform/vcl/Classes.h"
+#include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
 
 #include <QComboBox>
@@ -67,7 +68,7 @@ T_OpenDialog::T_OpenDialog(QWidget* owner)
       ReturnItems("改行=自動,改行=CR+LF,改行=LF,改行=CR"_sj),
       dialog_(owner),
       panel_(new QWidget(&dialog_)),
-      label_(new QLabel(win::SjisToQString("文字コード(&C):"_sj), panel_)),
+      label_(new vcl::TLabel(win::SjisToQString("文字コード(&C):"_sj), panel_)),
       cmbCode_(new QComboBox(panel_)),
       cmbReturn_(new QComboBox(panel_))
 {

@@ -2,6 +2,7 @@
 
 #include "myVCL/ui/SysUtils.h"
 #include "platform/vcl/FileNames.h"
+#include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
 #include "storage/ui/Export.h"
 #include "storage/ui/FileDlg.h"
@@ -34,21 +35,21 @@ TfrmImport::TfrmImport(QWidget* owner) : QDialog(owner)
 
     const QFont gothic(Q("ＭＳ ゴシック"_sj));
     auto* marks = new QGridLayout;
-    auto* lblNodeMark = new QLabel(Q("ノード開始マーク文字列(&M)："_sj), this);
+    auto* lblNodeMark = new vcl::TLabel(Q("ノード開始マーク文字列(&M)："_sj), this);
     edtNodeMark = new QLineEdit(this);
     edtNodeMark->setFont(gothic);
     lblNodeMark->setBuddy(edtNodeMark);
-    auto* lblNestMark = new QLabel(Q("ネスト判定文字(&N)："_sj), this);
+    auto* lblNestMark = new vcl::TLabel(Q("ネスト判定文字(&N)："_sj), this);
     edtNestMark = new QLineEdit(this);
     edtNestMark->setFont(gothic);
     edtNestMark->setMaxLength(1);
     lblNestMark->setBuddy(edtNestMark);
     marks->addWidget(lblNodeMark, 0, 0, 1, 2);
     marks->addWidget(edtNodeMark, 1, 0);
-    marks->addWidget(new QLabel(Q("(省略可: // や ■など)"_sj), this), 1, 1);
+    marks->addWidget(new vcl::TLabel(Q("(省略可: // や ■など)"_sj), this), 1, 1);
     marks->addWidget(lblNestMark, 2, 0, 1, 2);
     marks->addWidget(edtNestMark, 3, 0);
-    marks->addWidget(new QLabel(Q("(半角１文字指定 : 通常はドット '.')"_sj), this), 3, 1);
+    marks->addWidget(new vcl::TLabel(Q("(半角１文字指定 : 通常はドット '.')"_sj), this), 3, 1);
     column->addLayout(marks);
     QObject::connect(edtNestMark, &QLineEdit::textChanged, this, [this] { UpdateOkButton(); });
 

@@ -1,6 +1,7 @@
 #include "storage/ui/Password.h"
 
 #include "platform/vcl/SysUtils.h"
+#include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
 
 #include <QGridLayout>
@@ -50,10 +51,7 @@ void T_PasswordDialog::MakeButtonPanel()
 
 QLabel* T_PasswordDialog::PlainLabel(const std::string& sjis, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(Q(sjis));
-    return label;
+    return new vcl::TLabel(Q(sjis), parent);
 }
 
 QLineEdit* T_PasswordDialog::PasswordEdit(QWidget* parent)

@@ -6,6 +6,7 @@
 #include "platform/richedit/ui/RichEdit.h"
 #include "platform/vcl/FileNames.h"
 #include "platform/vcl/Format.h"
+#include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Files.h"
 #include "storage/RichExportWriter.h"
@@ -74,7 +75,7 @@ TfrmRichExport::TfrmRichExport(QWidget* owner) : QDialog(owner)
     auto* column = new QVBoxLayout(this);
 
     auto* north = new QHBoxLayout;
-    auto* label6 = new QLabel(Q("書式名(&T)："_sj), this);
+    auto* label6 = new vcl::TLabel(Q("書式名(&T)："_sj), this);
     cmbFormatName = new QComboBox(this);
     label6->setBuddy(cmbFormatName);
     btnFormatName = new QPushButton(Q("編集(&E)..."_sj), this);
@@ -90,15 +91,15 @@ TfrmRichExport::TfrmRichExport(QWidget* owner) : QDialog(owner)
     column->addWidget(tbsPage);
 
     auto* page = new QGridLayout;
-    auto* label1 = new QLabel(Q("番号書式(&A)："_sj), this);
+    auto* label1 = new vcl::TLabel(Q("番号書式(&A)："_sj), this);
     cmbFormatNum = new QComboBox(this);
     for (const char* item : {"1,2,...", "１,２,...", "A,B,...", "Ａ,Ｂ,...", "a,b,...", "ａ,ｂ,...", "Ⅰ,Ⅱ,...", "ⅰ,ⅱ,..."})
         cmbFormatNum->addItem(QString::fromUtf8(item));
     label1->setBuddy(cmbFormatNum);
-    auto* label4 = new QLabel(Q("タイトルインデント文字数(&I)："_sj), this);
+    auto* label4 = new vcl::TLabel(Q("タイトルインデント文字数(&I)："_sj), this);
     edtTitleIndent = IndentBox(this);
     label4->setBuddy(edtTitleIndent);
-    auto* label5 = new QLabel(Q("本文インデント文字数(&N)："_sj), this);
+    auto* label5 = new vcl::TLabel(Q("本文インデント文字数(&N)："_sj), this);
     edtTextIndent = IndentBox(this);
     label5->setBuddy(edtTextIndent);
     page->addWidget(label1, 0, 0);
@@ -171,8 +172,8 @@ TfrmRichExport::TfrmRichExport(QWidget* owner) : QDialog(owner)
     edtUserDefNo = new QLineEdit(gruUserDef);
     edtUserDefYes->setFont(gothic);
     edtUserDefNo->setFont(gothic);
-    auto* lblYes = new QLabel(Q("配下ノードあり時(&Y)："_sj), gruUserDef);
-    auto* lblNo = new QLabel(Q("配下ノードなし時(&N)："_sj), gruUserDef);
+    auto* lblYes = new vcl::TLabel(Q("配下ノードあり時(&Y)："_sj), gruUserDef);
+    auto* lblNo = new vcl::TLabel(Q("配下ノードなし時(&H)："_sj), gruUserDef);
     lblYes->setBuddy(edtUserDefYes);
     lblNo->setBuddy(edtUserDefNo);
     userDef->addWidget(lblYes, 0, 0);
@@ -182,7 +183,7 @@ TfrmRichExport::TfrmRichExport(QWidget* owner) : QDialog(owner)
     column->addWidget(gruUserDef);
     auto* groupBox1 = new QGroupBox(Q("デフォルトフォント(&D)："_sj), this);
     auto* fontRow = new QHBoxLayout(groupBox1);
-    lblDefaultFont = new QLabel(Q("ＭＳ ゴシック 9pt"_sj), groupBox1);
+    lblDefaultFont = new vcl::TLabel(Q("ＭＳ ゴシック 9pt"_sj), groupBox1);
     btnDefaultFont = new QPushButton(Q("フォント(&G)..."_sj), groupBox1);
     fontRow->addWidget(lblDefaultFont, 1);
     fontRow->addWidget(btnDefaultFont);

@@ -6,6 +6,18 @@
 
 namespace vcl {
 
+namespace {
+
+// An entry's own action shows its caption; a line shows as a bare separator, since the style
+// would draw a separator's text at the left of the line.
+void ShowCaption(QAction& action, const std::string& caption, bool separator)
+{
+    action.setSeparator(separator);
+    action.setText(separator ? QString() : win::SjisToQString(caption));
+}
+
+} // namespace
+
 TActionClients::~TActionClients() { Clear(); }
 
 TActionClient* TActionClients::Items(int index) const
@@ -102,10 +114,8 @@ std::string TActionClient::Caption() const { return action_ ? action_->Caption()
 void TActionClient::SetCaption(std::string caption)
 {
     caption_ = std::move(caption);
-    if (ownAction_) {
-        ownAction_->setSeparator(IsSeparator());
-        ownAction_->setText(win::SjisToQString(caption_));
-    }
+    if (ownAction_)
+        ShowCaption(*ownAction_, caption_, IsSeparator());
     Changed();
 }
 
@@ -151,8 +161,7 @@ QAction* TActionClient::ViewAction()
         return action_->QtAction();
     if (!ownAction_) {
         ownAction_ = std::make_unique<QAction>();
-        ownAction_->setSeparator(IsSeparator());
-        ownAction_->setText(win::SjisToQString(caption_));
+        ShowCaption(*ownAction_, caption_, IsSeparator());
     }
     return ownAction_.get();
 }

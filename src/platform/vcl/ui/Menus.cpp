@@ -231,8 +231,10 @@ void TMenuItem::RefreshOwnAction()
 {
     if (!ownAction_)
         return;
-    ownAction_->setSeparator(caption_ == "-");
-    ownAction_->setText(win::SjisToQString(caption_));
+    // A separator keeps no text: the style would draw it at the left of the line.
+    const bool line = caption_ == "-";
+    ownAction_->setSeparator(line);
+    ownAction_->setText(line ? QString() : win::SjisToQString(caption_));
     ownAction_->setToolTip(win::SjisToQString(GetShortHint(hint_)));
     ownAction_->setStatusTip(win::SjisToQString(GetLongHint(hint_)));
     const TCustomImageList* images = Images();

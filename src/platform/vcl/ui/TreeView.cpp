@@ -16,6 +16,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <utility>
 
 namespace vcl {
 
@@ -265,6 +266,11 @@ void TTreeView::CurrentChanged(const QModelIndex& current)
     if (node == selected_)
         return;
     selected_ = node;
+    // A press moves the current row before it selects it: the notice waits for the selection.
+    if (pressing_) {
+        pressChanged_ = true;
+        return;
+    }
     SelectionChangedNotice();
 }
 
@@ -742,7 +748,17 @@ void TTreeView::mousePressEvent(QMouseEvent* event)
         event->accept();
         return;
     }
-    QTreeView::mousePressEvent(event);
+    pressChanged_ = false;
+    {
+        struct Pressing {
+            int& count;
+            explicit Pressing(int& c) : count(++c) {}
+            ~Pressing() { --count; }
+        } pressing(pressing_);
+        QTreeView::mousePressEvent(event);
+    }
+    if (std::exchange(pressChanged_, false))
+        SelectionChangedNotice();
 }
 
 void TTreeView::DoContextPopup(QPoint pos, bool& handled)

@@ -251,6 +251,8 @@ private:
 
     int changeDelay_ = 0;
     int guard_ = 0;        // above 0 while the view changes Qt selection state itself
+    int pressing_ = 0;     // above 0 while a mouse press moves the current row and selects
+    bool pressChanged_ = false;  // the press moved the selected node: told once it is selected
     int expandGuard_ = 0;  // above 0 while the view expands or collapses Qt rows itself
     bool multiSelect_ = false;
     bool siblingOnly_ = false;

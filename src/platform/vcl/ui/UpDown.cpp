@@ -9,6 +9,12 @@
 
 namespace vcl {
 
+namespace {
+
+constexpr int kArrowWidth = 16;
+
+} // namespace
+
 int UpDownPosition(const QString& text, int min, int max, int last)
 {
     bool ok = false;
@@ -25,8 +31,8 @@ TUpDown::TUpDown(QWidget* parent) : QWidget(parent)
         button->setArrowType(arrow);
         button->setAutoRepeat(true);
         button->setFocusPolicy(Qt::NoFocus);
-        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-        button->setFixedWidth(16);
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
+        button->setFixedWidth(kArrowWidth);
         connect(button, &QToolButton::clicked, this, [this, delta] {
             Step(delta);
             if (OnClick)
@@ -41,6 +47,15 @@ TUpDown::TUpDown(QWidget* parent) : QWidget(parent)
     layout->setSpacing(0);
     layout->addWidget(btnUp);
     layout->addWidget(btnDown);
+    // The control keeps the height it asks for: a row with room to spare must not stretch the
+    // arrows into bars.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize TUpDown::sizeHint() const
+{
+    const int height = associate_ ? associate_->sizeHint().height() : 2 * kArrowWidth;
+    return {kArrowWidth, height};
 }
 
 void TUpDown::SetAssociate(QLineEdit* edit)
@@ -48,6 +63,7 @@ void TUpDown::SetAssociate(QLineEdit* edit)
     if (associate_)
         associate_->removeEventFilter(this);
     associate_ = edit;
+    updateGeometry();
     if (associate_) {
         associate_->installEventFilter(this);
         associate_->setText(QString::number(position_));

@@ -46,6 +46,9 @@ public:
     QToolButton* btnUp;
     QToolButton* btnDown;
 
+    // As tall as the associate, so that each arrow takes half its height.
+    QSize sizeHint() const override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

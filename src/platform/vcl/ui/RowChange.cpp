@@ -1,0 +1,15 @@
+#include "platform/vcl/ui/RowChange.h"
+
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
+
+namespace vcl {
+
+void OnRowChange(QAbstractItemView* view, QObject* context, const std::function<void()>& handler)
+{
+    QItemSelectionModel* selection = view->selectionModel();
+    QObject::connect(selection, &QItemSelectionModel::currentChanged, context, [handler] { handler(); });
+    QObject::connect(selection, &QItemSelectionModel::selectionChanged, context, [handler] { handler(); });
+}
+
+} // namespace vcl

@@ -1,0 +1,119 @@
+#pragma once
+// Checks over every text a dialog shows: which labels would read their text as markup, and which
+// access keys (the letter after '&') are given twice among the controls that can be seen at the
+// same time. Controls on different pages of a tab or stacked widget never show together, so
+// their keys do not meet.
+
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QWidget>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testsupport {
+
+// The access key of a caption, upper case; 0 when it has none ("&&" is a literal '&').
+inline QChar AccessKey(const QString& text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != u'&')
+            continue;
+        if (text[i + 1] == u'&') {
+            ++i;
+            continue;
+        }
+        return text[i + 1].toUpper();
+    }
+    return {};
+}
+
+// The pages a control sits on: for every stacked widget above it, that widget and the index of
+// the page that holds the control.
+inline std::vector<std::pair<const QStackedWidget*, int>> PagesOf(const QWidget* widget, const QWidget* top)
+{
+    std::vector<std::pair<const QStackedWidget*, int>> pages;
+    for (const QWidget* child = widget; child && child != top; child = child->parentWidget()) {
+        if (const auto* stack = qobject_cast<const QStackedWidget*>(child->parentWidget()))
+            pages.emplace_back(stack, stack->indexOf(const_cast<QWidget*>(child)));
+    }
+    return pages;
+}
+
+// Two controls show together unless some stacked widget holds them on different pages.
+inline bool ShowTogether(const std::vector<std::pair<const QStackedWidget*, int>>& a,
+                         const std::vector<std::pair<const QStackedWidget*, int>>& b)
+{
+    for (const auto& [stack, page] : a)
+        for (const auto& [otherStack, otherPage] : b)
+            if (stack == otherStack && page != otherPage)
+                return false;
+    return true;
+}
+
+// Whether the control shows with the dialog on some page: hidden neither by itself nor by a
+// parent, except for the pages a stacked widget hides while another page is shown.
+inline bool ShownOnItsPage(const QWidget* widget, const QWidget* top)
+{
+    for (const QWidget* w = widget; w && w != top; w = w->parentWidget())
+        if (w->isHidden() && !qobject_cast<const QStackedWidget*>(w->parentWidget()))
+            return false;
+    return true;
+}
+
+// The captions that carry an access key, with the control that shows them.
+inline std::vector<std::pair<QString, const QWidget*>> KeyedCaptions(const QWidget& dialog)
+{
+    std::vector<std::pair<QString, const QWidget*>> captions;
+    for (const QWidget* widget : dialog.findChildren<QWidget*>()) {
+        if (!ShownOnItsPage(widget, &dialog))
+            continue;
+        if (const auto* label = qobject_cast<const QLabel*>(widget))
+            captions.emplace_back(label->text(), widget);
+        else if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+            captions.emplace_back(button->text(), widget);
+        else if (const auto* group = qobject_cast<const QGroupBox*>(widget))
+            captions.emplace_back(group->title(), widget);
+        else if (const auto* tabs = qobject_cast<const QTabBar*>(widget))
+            for (int i = 0; i < tabs->count(); ++i)
+                captions.emplace_back(tabs->tabText(i), widget);
+    }
+    return captions;
+}
+
+// Every pair of captions that give the same access key and can be seen together, as
+// "caption / caption" lines.
+inline std::vector<std::string> DuplicateAccessKeys(const QWidget& dialog)
+{
+    std::vector<std::string> duplicates;
+    const auto captions = KeyedCaptions(dialog);
+    for (size_t i = 0; i < captions.size(); ++i) {
+        const QChar key = AccessKey(captions[i].first);
+        if (key.isNull())
+            continue;
+        for (size_t j = i + 1; j < captions.size(); ++j) {
+            if (AccessKey(captions[j].first) != key)
+                continue;
+            if (ShowTogether(PagesOf(captions[i].second, &dialog), PagesOf(captions[j].second, &dialog)))
+                duplicates.push_back((captions[i].first + " / " + captions[j].first).toStdString());
+        }
+    }
+    return duplicates;
+}
+
+// The texts of the labels that are not shown as plain text.
+inline std::vector<std::string> MarkupLabels(const QWidget& dialog)
+{
+    std::vector<std::string> labels;
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+        if (label->textFormat() != Qt::PlainText)
+            labels.push_back(label->text().toStdString());
+    return labels;
+}
+
+} // namespace testsupport
