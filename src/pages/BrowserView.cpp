@@ -8,6 +8,7 @@
 #include "pages/NotePage.h"
 #include "pages/NoteSheet.h"
 #include "platform/browser/WebContext.h"
+#include "platform/browser/WebViewHost.h"
 #include "platform/vcl/FileNames.h"
 #include "platform/vcl/ui/WaitCursor.h"
 #include "platform/win/Codepage932.h"
@@ -120,16 +121,26 @@ T_BrowserView::T_BrowserView(T_NoteSheet& sheet, std::shared_ptr<web::TWebContex
 
 T_BrowserView::~T_BrowserView()
 {
+    // The view goes first: the host's widget would otherwise delete the view's window under it.
     delete pane_;
+    if (host_)
+        delete host_->Widget();
+}
+
+void T_BrowserView::FocusPane()
+{
+    host_->Focus();
 }
 
 void T_BrowserView::MakePane()
 {
     const vcl::TWaitCursor wait;
-    pane_ = new T_Browser(context_, &sheet_);
-    pane_->hide();
+    pane_ = new T_Browser(context_);
+    host_ = new web::TWebViewHost(*pane_, sheet_);
+    QWidget* shown = host_->Widget();
+    shown->hide();
     if (auto* layout = qobject_cast<QVBoxLayout*>(sheet_.layout()))
-        layout->insertWidget(layout->indexOf(&sheet_.PlainEditor()) + 1, pane_, 1);
+        layout->insertWidget(layout->indexOf(&sheet_.PlainEditor()) + 1, shown, 1);
     pane_->OnBeforeNavigate = [this](const std::string& url, bool& cancel) { BeforeNavigate(url, cancel); };
     pane_->page()->scripts().insert(FileLinkClickScript());
     pane_->OnNewWindow = [this](const std::string& url) { NewWindow(url); };
@@ -139,18 +150,18 @@ void T_BrowserView::MakePane()
             pane_->SetScrollTop(pendingTop_);
             pendingTop_ = 0;
         }
-        if (pane_->isVisible() && sheet_.OnBrowserChange)
+        if (Showing() && sheet_.OnBrowserChange)
             sheet_.OnBrowserChange(&sheet_);
     };
     pane_->OnStatusText = [this](const std::string& text) {
-        if (pane_->isVisible() && sheet_.OnStatusText)
+        if (Showing() && sheet_.OnStatusText)
             sheet_.OnStatusText(&sheet_, text);
     };
 }
 
 bool T_BrowserView::Showing() const
 {
-    return pane_ && pane_->isVisible();
+    return host_ && host_->Showing();
 }
 
 void T_BrowserView::Hide()
@@ -158,7 +169,7 @@ void T_BrowserView::Hide()
     if (!pane_)
         return;
     pane_->Stop();
-    pane_->hide();
+    host_->Hide();
 }
 
 void T_BrowserView::Show()
@@ -169,7 +180,8 @@ void T_BrowserView::Show()
     const bool hadFocus = focus
                           && (focus == &sheet_.PlainEditor() || sheet_.PlainEditor().isAncestorOf(focus)
                               || focus == &sheet_.RichEditor() || sheet_.RichEditor().isAncestorOf(focus)
-                              || pane_->isAncestorOf(focus) || focus == pane_);
+                              || pane_->isAncestorOf(focus) || focus == pane_)
+                          || host_->HasKeys();
     // The node's saved place is taken when its page has loaded (OnLoadFinished).
     pendingTop_ = 0;
     if (T_TreeNode* node = sheet_.Node(); node && node->CaretData.BrowserTop > 0)
@@ -177,7 +189,7 @@ void T_BrowserView::Show()
     {
         const vcl::TWaitCursor wait;
         pane_->PopupMenu = nullptr;
-        pane_->show();
+        host_->Show();
         sheet_.PlainEditor().hide();
         sheet_.RichEditor().hide();
 
@@ -215,8 +227,8 @@ void T_BrowserView::Show()
         }
         pane_->SetZoom(pane_->ZoomText());
     }
-    if (hadFocus && pane_->isVisible())
-        pane_->setFocus();
+    if (hadFocus && Showing())
+        FocusPane();
 }
 
 void T_BrowserView::ShowArchive(const std::string& text)
@@ -334,6 +346,12 @@ void T_NoteSheet::HideBrowser()
 T_Browser* T_NoteSheet::BrowserPane() const
 {
     return browser_ ? browser_->Pane() : nullptr;
+}
+
+void T_NoteSheet::FocusBrowserPane()
+{
+    if (browser_ && browser_->Pane())
+        browser_->FocusPane();
 }
 
 void T_NoteSheet::StoreBrowserTop()

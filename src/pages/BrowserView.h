@@ -10,6 +10,7 @@
 
 namespace web {
 class TWebContext;
+class TWebViewHost;
 }
 
 namespace orrelin {
@@ -61,6 +62,8 @@ public:
     bool Showing() const;
     // nullptr until the first Show.
     T_Browser* Pane() const noexcept { return pane_; }
+    // Gives the pane the keyboard (it lies in a window of its own inside the sheet).
+    void FocusPane();
 
 private:
     void MakePane();
@@ -71,7 +74,8 @@ private:
 
     T_NoteSheet& sheet_;
     std::shared_ptr<web::TWebContext> context_;
-    T_Browser* pane_ = nullptr;  // owned by the sheet through its Qt parent
+    T_Browser* pane_ = nullptr;  // a window of its own, owned here
+    web::TWebViewHost* host_ = nullptr;  // embeds the pane's window in the sheet; owned by its widget
     struct Archive;
     std::unique_ptr<Archive> archive_;
     std::string ownLoad_;  // an address the view itself asked for, passed without asking

@@ -335,7 +335,7 @@ void T_FindReplace::ShowNodeHit(const R_TreeHit& hit, const std::string& pattern
         if (Page->SysOptions().Contains(TSysOption::eSYS_CENTERROW))
             sheet->ScrollToCaret();
     } else if (sheet->GetFlag(T_NoteSheet::kFlagBrowserShowing)) {
-        sheet->BrowserPane()->setFocus();
+        sheet->FocusBrowserPane();
         HighlightHits(*sheet, pattern, options);
     }
 }

@@ -1,0 +1,102 @@
+#include "platform/browser/WebViewHost.h"
+
+#include "platform/browser/WebView.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
+
+namespace web {
+
+TWebViewHost::TWebViewHost(TWebView& view, QWidget& parent)
+    : QObject(nullptr), view_(&view), holder_(new QWindow)
+{
+    view.setAttribute(Qt::WA_ShowWithoutActivating);
+    // A first (blank) page makes the view's drawing child, so that the window made below is
+    // made for it at once and not made again when the child comes.
+    view.NavigateAndWait("about:blank");
+    view.winId();
+    window_ = view.windowHandle();
+    widget_ = QWidget::createWindowContainer(holder_, &parent);
+    // The keys reach the page through its own window; the host takes no focus of its own.
+    widget_->setFocusPolicy(Qt::NoFocus);
+    window_->setParent(holder_);
+    // The view stays shown inside the window between; the host widget shows and hides both.
+    view.setGeometry(QRect(QPoint(), holder_->size()));
+    view.show();
+    setParent(widget_);
+    holder_->installEventFilter(this);
+    window_->installEventFilter(this);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &TWebViewHost::FocusWindowChanged);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FocusChanged(now); });
+}
+
+void TWebViewHost::Show()
+{
+    widget_->show();
+}
+
+void TWebViewHost::Hide()
+{
+    widget_->hide();
+}
+
+bool TWebViewHost::HasKeys() const
+{
+    return window_ && QGuiApplication::focusWindow() == window_;
+}
+
+bool TWebViewHost::Showing() const
+{
+    return widget_->isVisible();
+}
+
+void TWebViewHost::Focus()
+{
+    if (!view_)
+        return;
+    // The view's focus child, for the keys its window gets once it is active.
+    view_->setFocus();
+    if (!HasKeys())
+        window_->requestActivate();
+}
+
+bool TWebViewHost::eventFilter(QObject* watched, QEvent* event)
+{
+    // The view fills the window between.
+    if (watched == holder_ && event->type() == QEvent::Resize && view_)
+        view_->setGeometry(QRect(QPoint(), holder_->size()));
+    // A click into the page asks the window system for the keys.
+    if (window_ && watched == window_ && event->type() == QEvent::MouseButtonPress && !HasKeys())
+        Focus();
+    return QObject::eventFilter(watched, event);
+}
+
+void TWebViewHost::FocusWindowChanged(QWindow* window)
+{
+    // The widgets count the view's window as part of the outer window, which stays the active
+    // one (so that its keys keep working over the page), and so never hand the view a focus
+    // event of their own. The view's window is told here when it gets and loses the keys.
+    const bool has = window_ && window == window_;
+    if (has == hasKeys_ || !view_)
+        return;
+    hasKeys_ = has;
+    QWidget* target = view_->focusWidget() ? view_->focusWidget() : view_->focusProxy() ? view_->focusProxy() : view_.data();
+    QFocusEvent event(has ? QEvent::FocusIn : QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(target, &event);
+}
+
+void TWebViewHost::FocusChanged(QWidget* now)
+{
+    // A widget outside the view took the focus (a click, a command, Tab) while the view's
+    // window holds the keys: its own window takes them back.
+    if (!view_ || !now || now == view_ || view_->isAncestorOf(now) || !HasKeys())
+        return;
+    if (QWindow* outer = now->window()->windowHandle())
+        outer->requestActivate();
+}
+
+} // namespace web

@@ -1,0 +1,141 @@
+// The browser pane in the running window on a real X server: the first page shown in a session
+// must not re-create the main window's native window (which blanks the whole window while the
+// web engine starts), and the window's keys keep working while the page has the focus.
+#include "E2eSupport.h"
+
+#include "app/MainForm.h"
+#include "pages/Browser.h"
+#include "pages/NoteSheet.h"
+#include "pages/Page.h"
+#include "pages/NoteControl.h"
+#include "pages/PageControlFixture.h"
+#include "platform/vcl/ui/Actions.h"
+#include "platform/vcl/ui/QtScreen.h"
+#include "platform/win/Codepage932.h"
+#include "storage/ui/TreeViewEx.h"
+#include "support/ScriptedPrompter.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using e2e::WaitUntil;
+using orrelin::TfrmOrrelin;
+using win::literals::operator""_sj;
+
+class BrowserPaneWindow : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.Ok());
+        notebook = home.Notes(QStringLiteral("web.qon"));
+        testsupport::NotebookFixture book;
+        book.Plain("memo");
+        orrelin::T_TreeNode* page = book.Plain("page");
+        page->Ext = "html";
+        page->Body = "<html><body><p>page text</p></body></html>\r\n";
+        book.Save(win::QStringToSjis(notebook));
+
+        window = std::make_unique<TfrmOrrelin>(win::QStringToSjis(home.Path("config") + QStringLiteral("/Orrelin.ini")));
+        window->FormCreate();
+        window->resize(900, 640);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        window->OpenFileSpec(win::QStringToSjis(notebook), false, false);
+        ASSERT_TRUE(WaitUntil([&] { return window->ActivePage() != nullptr; }));
+    }
+
+    void ClickNode(const QString& title)
+    {
+        orrelin::T_TreeViewEx& tree = *window->ActivePage()->Tree();
+        const QModelIndexList found = tree.model()->match(tree.model()->index(0, 0), Qt::DisplayRole, title, 1,
+                                                          Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(found.size(), 1) << title.toStdString() << " is not in the tree";
+        tree.scrollTo(found.value(0));
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(found.value(0)).center());
+        ASSERT_TRUE(WaitUntil([&] {
+            orrelin::T_NoteSheet* sheet = window->ActiveNoteSheet();
+            return sheet && sheet->Node() && sheet->Node()->Text() == win::QStringToSjis(title);
+        })) << title.toStdString() << " did not open";
+    }
+
+    // Turns the browser view on and shows the html node in it.
+    orrelin::T_Browser& ShowPage()
+    {
+        ClickNode(QStringLiteral("memo"));
+        if (!window->ActivePage()->Notes()->BrowserView())
+            window->Actions()["acViewBrowser"].Execute();
+        ClickNode(QStringLiteral("page"));
+        orrelin::T_NoteSheet* sheet = window->ActiveNoteSheet();
+        EXPECT_TRUE(WaitUntil([&] { return sheet->BrowserPane() && sheet->BrowserPane()->isVisible(); }));
+        return *sheet->BrowserPane();
+    }
+
+    e2e::PrivateHome home;
+    QString notebook;
+    vcl::TQtScreen screen;
+    vcl::TScreenScope screenScope{screen};
+    testsupport::ScriptedPrompter prompter;
+    std::unique_ptr<TfrmOrrelin> window;
+};
+
+TEST_F(BrowserPaneWindow, TheFirstPageKeepsTheMainWindowsNativeWindow)
+{
+    const QWindow* before = window->windowHandle();
+    const WId id = window->winId();
+    orrelin::T_Browser& pane = ShowPage();
+    EXPECT_TRUE(WaitUntil([&] { return pane.LocationUrl() != "" && !pane.IsBlank(); }));
+    EXPECT_EQ(window->windowHandle(), before);
+    EXPECT_EQ(window->winId(), id);
+    EXPECT_TRUE(window->isVisible());
+    // The pane lies inside the window, where the editor was.
+    const QRect paneOnScreen(pane.windowHandle()->mapToGlobal(QPoint(0, 0)), pane.size());
+    const QRect windowOnScreen(window->mapToGlobal(QPoint(0, 0)), window->size());
+    EXPECT_TRUE(windowOnScreen.contains(paneOnScreen))
+        << "pane at " << paneOnScreen.x() << "," << paneOnScreen.y() << " " << paneOnScreen.width() << "x" << paneOnScreen.height();
+    EXPECT_GT(pane.width(), 100);
+    EXPECT_GT(pane.height(), 100);
+}
+
+// The keyboard follows the user between the page's window and the main window's widgets.
+TEST_F(BrowserPaneWindow, TheKeysFollowTheClicksAndTheWindowsKeysWorkOverThePage)
+{
+    orrelin::T_Browser& pane = ShowPage();
+    QWindow* paneWindow = pane.windowHandle();
+    auto pageHasKeys = [&] { return QGuiApplication::focusWindow() == paneWindow; };
+    QTest::mouseClick(paneWindow, Qt::LeftButton, {}, QPoint(pane.width() / 2, pane.height() / 2));
+    ASSERT_TRUE(WaitUntil(pageHasKeys, 10000)) << "a click into the page gave it no keys";
+
+    // A key of the window's own, typed over the page, runs the window's command: browser view
+    // off hides the pane.
+    vcl::TAction& browser = window->Actions()["acViewBrowser"];
+    ASSERT_TRUE(window->ActivePage()->Notes()->BrowserView());
+    browser.SetShortCut(vcl::ShortCut('B', vcl::scCtrl | vcl::scAlt));
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_B, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_TRUE(WaitUntil([&] { return !window->ActivePage()->Notes()->BrowserView(); }, 10000));
+    window->Actions()["acViewBrowser"].Execute();
+    orrelin::T_NoteSheet* sheet = window->ActiveNoteSheet();
+    ASSERT_TRUE(WaitUntil([&] { return sheet->BrowserPane() && sheet->BrowserPane()->isVisible(); }));
+
+    // A click into the tree takes the keys back to the main window.
+    sheet->FocusBrowserPane();
+    orrelin::T_Browser& again = *sheet->BrowserPane();
+    ASSERT_TRUE(WaitUntil([&] { return QGuiApplication::focusWindow() == again.windowHandle(); }, 10000))
+        << "the page took no keys";
+    // Over the page the window's keys still reach it: the main window stays the active one.
+    EXPECT_EQ(QApplication::activeWindow(), window.get());
+    orrelin::T_TreeViewEx& tree = *window->ActivePage()->Tree();
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, QPoint(10, 5));
+    EXPECT_TRUE(WaitUntil([&] { return QGuiApplication::focusWindow() == window->windowHandle(); }, 10000));
+    EXPECT_TRUE(tree.hasFocus());
+}
+
+} // namespace
