@@ -91,28 +91,56 @@ void T_PageControl::ShowFindList(TfraPage& page, const std::string& pattern, TFi
 
 void T_PageControl::JumpToFindItem(const T_FindItem& item)
 {
-    for (int i = 0; i < PageCount(); ++i) {
-        TfraPage* page = GetPage(i);
-        if (!page || !page->Tree()->ValidNode(item.Node))
-            continue;
-        SetActivePageIndex(i);
-        page->SetState(TfraPage::kStateTreeVisible, true);
-        page->Tree()->SelectNode(item.Node);
-        T_NoteSheet* sheet = page->Notes()->GetActiveSheet();
-        if (!sheet || sheet->Node() != item.Node) {
-            page->Notes()->ShowNodeActive(item.Node);
-            sheet = page->Notes()->GetActiveSheet();
+    TfraPage* active = GetActivePage();
+    if (!active)
+        return;
+    // The active page first, then the others; the page that holds the node comes to the front.
+    TfraPage* page = active->Tree()->ValidNode(item.Node) ? active : nullptr;
+    for (int i = 0; !page && i < PageCount(); ++i) {
+        if (TfraPage* other = GetPage(i); other && other->Tree()->ValidNode(item.Node)) {
+            SetActivePageIndex(i);
+            page = other;
         }
-        if (!sheet || sheet->Node() != item.Node)
-            return;
-        // The node's text may break its lines with LF or CR alone; the editor holds CR LF.
-        const std::string text = NodePlainText(*item.Node);
-        const int64_t start = EditorPosOf(text, item.Offset);
-        sheet->SetSelection(start, EditorPosOf(text, item.Offset + item.Length) - start);
-        if (QWidget* control = sheet->GetEditorControl(); control && control->isVisible())
-            control->setFocus();
+    }
+    if (!page) {
+        vcl::MessageDlg("該当ノードが見つかりませんでした。"_sj, vcl::mtError, {vcl::mbOK});
         return;
     }
+    page->SetState(TfraPage::kStateTreeVisible, true);
+    page->Tree()->SelectNode(item.Node);
+    if (item.Length == 0)
+        return;
+    T_NoteSheet* sheet = page->Notes()->GetActiveSheet();
+    if (!sheet || sheet->Node() != item.Node) {
+        page->Notes()->ShowNodeActive(item.Node);
+        sheet = page->Notes()->GetActiveSheet();
+    }
+    if (!sheet || sheet->Node() != item.Node)
+        return;
+    if (sheet->GetFlag(T_NoteSheet::kFlagBrowserShowing)) {
+        // The page shows no editor to select in: its own search finds the hit's line, with the
+        // stored options kept as they were, also when the search fails.
+        T_FindReplace& engine = *findReplace_;
+        engine.FindText = item.LineText;
+        engine.ReplaceMode = false;
+        struct KeptOptions {
+            TFindOptions& options;
+            const TFindOptions stored = options;
+            ~KeptOptions() { options = stored; }
+        } kept{settings_.GetFindData()->FindOptions};
+        kept.options.Exclude(TFindOption::eFIND_TREE);
+        kept.options.Exclude(TFindOption::eFIND_LIST);
+        engine.FindNext(*page, 1, true);
+        return;
+    }
+    // The node's text may break its lines with LF or CR alone; the editor holds CR LF.
+    const std::string text = NodePlainText(*item.Node);
+    const int64_t start = EditorPosOf(text, item.Offset);
+    sheet->SetSelection(start, EditorPosOf(text, item.Offset + item.Length) - start);
+    if (QWidget* control = sheet->GetEditorControl(); control && control->isVisible())
+        control->setFocus();
+    if (sysOptions_.Contains(TSysOption::eSYS_CENTERROW))
+        sheet->ScrollToCaret();
 }
 
 void T_PageControl::ExecuteFindCommand(int ordinal)

@@ -139,6 +139,39 @@ TEST_F(FindListFixture, ListsEveryHitWithItsLineAndJumpsToItsBytes)
     }
 }
 
+// A row of a notebook that is not in front brings that notebook to the front with the node
+// selected; a row whose node no open notebook holds says so and changes nothing.
+TEST_F(FindListFixture, JumpBringsTheNotebookThatHoldsTheNodeOrSaysNoneDoes)
+{
+    List("りんご"_sj, 2);
+    ASSERT_GT(list().Items().Count(), 2);
+    const T_FindItem hit = list().Items().GetItem(2);
+    ASSERT_EQ(hit.Node, plain);
+    control->AddPage("");
+    control->SetActivePageIndex(1);
+    Settle();
+    ASSERT_NE(control->GetActivePage(), page);
+
+    list().OnJump(&list(), hit);
+    Settle();
+    EXPECT_EQ(control->GetActivePage(), page);
+    EXPECT_EQ(tree().Selected(), plain);
+    ASSERT_NE(control->GetActiveSheet(), nullptr);
+    EXPECT_EQ(control->GetActiveSheet()->GetEditor()->SelText(), "りんご"_sj);
+
+    testsupport::NotebookFixture elsewhere;
+    T_FindItem stray = hit;
+    stray.Node = elsewhere.Plain("よそ"_sj);
+    testsupport::ScriptedPrompter prompter;
+    vcl::TPrompterScope scope(prompter);
+    prompter.Answer(vcl::mrOk, "該当ノードが見つかりませんでした。"_sj);
+    list().OnJump(&list(), stray);
+    Settle();
+    EXPECT_EQ(prompter.Pending(), 0);
+    EXPECT_EQ(control->GetActivePage(), page);
+    EXPECT_EQ(tree().Selected(), plain);
+}
+
 TEST_F(FindListFixture, ScopesDecideWhereTheListingStartsAndEnds)
 {
     struct Case {
