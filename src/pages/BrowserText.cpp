@@ -5,6 +5,10 @@
 #include "platform/win/Codepage932.h"
 #include "storage/TreeNode.h"
 
+#include <QByteArray>
+#include <QFileInfo>
+#include <QString>
+
 #include <cctype>
 #include <vector>
 
@@ -116,6 +120,23 @@ std::string RewriteDotSlash(std::string_view text, std::string_view notebookFile
     if (notebookFile.empty())
         return std::string(text);
     return ReplaceAll(text, "=\"./", "=\"" + vcl::ExtractFileDir(notebookFile) + "/");
+}
+
+std::optional<std::string> NotebookFolderFile(std::string_view url, std::string_view notebookFile)
+{
+    constexpr std::string_view kBase = "qon://doc/";
+    if (notebookFile.empty() || !StartsWith(url, kBase))
+        return std::nullopt;
+    std::string_view path = url.substr(kBase.size() - 1);
+    path = path.substr(0, path.find_first_of("?#"));
+    const QString folder = QFileInfo(win::SjisToQString(vcl::ExtractFileDir(notebookFile))).canonicalFilePath();
+    // The escapes left are those of ASCII bytes (the others came undone with the address).
+    const QByteArray decoded = QByteArray::fromPercentEncoding(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+    const QFileInfo target(win::SjisToQString(decoded.toStdString()));
+    const QString file = target.canonicalFilePath();
+    if (folder.isEmpty() || file.isEmpty() || !target.isFile() || !file.startsWith(folder + QLatin1Char('/')))
+        return std::nullopt;
+    return win::QStringToSjis(file);
 }
 
 std::string DecodeLinkEntities(std::string_view text)

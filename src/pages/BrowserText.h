@@ -19,6 +19,13 @@ std::string ExpandFileLink(std::string_view line, std::string_view notebookFile)
 // Every `="./` becomes `="` + the folder of `notebookFile` + "/"; nothing for an unsaved one.
 std::string RewriteDotSlash(std::string_view text, std::string_view notebookFile);
 
+// The file that a page's request names inside the folder of `notebookFile` or a folder below
+// it, as a path; nothing for any other request. A rewritten "./" reference is an absolute path,
+// which the page's own address ("qon://doc/N") turns into "qon://doc" followed by that path.
+// The path is taken with its escapes undone and every "..", "." and link resolved, so that no
+// request leads out of the folder; an unsaved notebook has no folder.
+std::optional<std::string> NotebookFolderFile(std::string_view url, std::string_view notebookFile);
+
 // A "node:" link clicked in the pane of `shown`, made absolute: "\" becomes "/"; a path whose
 // first part starts with "." (and that names no other notebook) drops its leading "." parts,
 // climbs one node per leading ".." (a ".." at a node without parent stays) and gets the shown

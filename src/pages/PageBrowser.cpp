@@ -11,6 +11,7 @@
 #include "platform/browser/WebContext.h"
 #include "storage/TreeNode.h"
 #include "platform/win/Codepage932.h"
+#include "platform/win/Files.h"
 #include "storage/ui/TreeViewEx.h"
 
 #include <QClipboard>
@@ -24,6 +25,9 @@ std::shared_ptr<web::TWebContext> TfraPage::WebContext()
         return webContext_;
     webContext_ = std::make_shared<web::TWebContext>();
     webContext_->OnServe = [this](const std::string& url) -> std::optional<web::R_WebContent> {
+        // Images, style sheets and pages that lie beside the notebook, named by "./" in a page.
+        if (const std::optional<std::string> file = NotebookFolderFile(url, FileName))
+            return web::R_WebContent{win::ReadFileBytes(*file), ""};
         if (url.rfind("node:", 0) != 0 || tree_->Items().TopCount() == 0)
             return std::nullopt;
         auto* root = static_cast<T_TreeNode*>(tree_->Items().TopItem(0));

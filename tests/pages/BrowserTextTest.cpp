@@ -6,7 +6,14 @@
 #include "platform/win/Codepage932.h"
 #include "storage/TreeNode.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <string>
 
@@ -40,6 +47,50 @@ TEST(RewriteDotSlash, PointsDotSlashAttributesIntoTheNotebooksFolder)
     const std::string page = "<a href=\"./b.html\"><img src=\"./p/c.png\"> ./d <a href='./e'>";
     EXPECT_EQ(RewriteDotSlash(page, "/n/x.qon"), "<a href=\"/n/b.html\"><img src=\"/n/p/c.png\"> ./d <a href='./e'>");
     EXPECT_EQ(RewriteDotSlash(page, ""), page);
+}
+
+// A notebook's folder with files in and beside it; requests reach only what lies inside.
+TEST(NotebookFolderFile, ServesFilesInsideTheNotebooksFolderAndNothingElse)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString root = QFileInfo(temp.path()).canonicalFilePath();
+    ASSERT_TRUE(QDir(root).mkpath("n/sub") && QDir(root).mkpath("n/sub2"));
+    for (const char* name : {"n/x.qon", "n/a.png", "n/sub/b.css", "n/my file.png", "n/画像.png", "far.png"}) {
+        QFile file(root + "/" + QString::fromUtf8(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(root + "/far.png", root + "/n/link.png"));
+    const std::string folder = win::QStringToSjis(root + "/n");
+    const std::string book = folder + "/x.qon";
+    const std::string base = "qon://doc" + folder;
+
+    struct Case {
+        std::string url;
+        std::optional<std::string> file;  // under the notebook's folder
+    };
+    const Case cases[] = {
+        {base + "/a.png", "/a.png"},
+        {base + "/sub/b.css?v=1#top", "/sub/b.css"},
+        {base + "/my%20file.png", "/my file.png"},
+        {base + "/画像.png"_sj, "/画像.png"_sj},
+        {base + "/../far.png", std::nullopt},
+        {base + "/%2E%2E/far.png", std::nullopt},
+        {base + "/sub2/%2e%2e/%2e%2e/far.png", std::nullopt},
+        {base + "/link.png", std::nullopt},
+        {base + "/sub", std::nullopt},
+        {base + "/missing.png", std::nullopt},
+        {"qon://doc/etc/passwd", std::nullopt},
+        {"qon://doc" + win::QStringToSjis(root) + "/far.png", std::nullopt},
+        {"qon://other" + folder + "/a.png", std::nullopt},
+        {"node:/a.png", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        const std::optional<std::string> file = NotebookFolderFile(c.url, book);
+        EXPECT_EQ(file, c.file ? std::optional<std::string>(folder + *c.file) : std::nullopt);
+    }
+    EXPECT_EQ(NotebookFolderFile(base + "/a.png", ""), std::nullopt) << "an unsaved notebook has no folder";
 }
 
 // root( top( a( child ) ) other )
