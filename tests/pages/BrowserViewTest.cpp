@@ -345,6 +345,23 @@ TEST_F(BrowserViewTest, ClickedFileLinksAreFollowedAsLinks)
     EXPECT_TRUE(PlainText().contains(QStringLiteral("kept")));
 }
 
+// A saved web archive runs no scripts of its own, and its file links go the same way.
+TEST_F(BrowserViewTest, ClickedFileLinksOfAWebArchiveAreFollowedAsLinks)
+{
+    std::string body = kArchive;
+    const std::string link = "<a id=3D\"abs\" style=3D\"display:block;height:40px\" href=3D\"file:///etc/passwd\">abs</a>";
+    body.insert(body.find("<p>Archived"), link);
+    archive->Body = body;
+    control->ShowNode(archive);
+    ASSERT_TRUE(WaitForText(QStringLiteral("Archived")).contains(QStringLiteral("abs")));
+    QWidget* surface = Active().BrowserPane()->focusProxy();
+    ASSERT_NE(surface, nullptr);
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(10, 20));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page.links.empty(); }, 15000));
+    EXPECT_EQ(page.links, (std::vector<std::string>{"file:///etc/passwd"}));
+    EXPECT_EQ(Active().Node(), archive);
+}
+
 TEST_F(BrowserViewTest, AnotherNotebooksContextServesItsOwnNodesOnly)
 {
     // The same address served from two notebooks gives each its own node.
