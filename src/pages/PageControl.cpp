@@ -134,9 +134,8 @@ T_PageControl::T_PageControl(T_IniFile& settings, QWidget* parent)
     largeIcons_ = std::make_unique<vcl::TCustomImageList>();
     smallIcons_ = std::make_unique<vcl::TCustomImageList>();
     treeImages_ = std::make_unique<vcl::TCustomImageList>();
-    AddTreeImages16(*treeImages_);
-    BuildOverlayImages(*treeImages_);
-    appliedIconSize_ = treeSettings_->IconSize;
+    LoadTreeImages();
+    nodeMarks_ = NodeMarkPictures();
 
     // The library itself is loaded only when a speech link is followed.
     speech_ = std::make_unique<T_AquesTalk>(
@@ -258,6 +257,7 @@ void T_PageControl::ApplyTreeSettings(TfraPage& page)
 {
     T_TreeViewEx& tree = *page.Tree();
     page.SetTreeImages(treeSettings_->IconVisible ? treeImages_.get() : nullptr);
+    ApplyNodeMarks(tree);
     ApplyToTree(*treeSettings_, tree);
     tree.ExpandTimer().SetInterval(static_cast<unsigned>(ExpandTimerInterval(settings_.TreeExpandTimer)));
     ApplyToList(static_cast<const T_FontData&>(*treeSettings_), *page.List());
@@ -612,8 +612,32 @@ void T_PageControl::SetSysOptions(const TSysOptions& options)
             MoveTreeToShared(*page);
     }
     sysOptions_ = options;
-    for (TfraPage* page : AllPages())
+    for (TfraPage* page : AllPages()) {
         page->SetSysOptions(options);
+        ApplyNodeMarks(*page->Tree());
+    }
+}
+
+// The node images of the tree settings' icon size; none for a size the settings do not know.
+void T_PageControl::LoadTreeImages()
+{
+    treeImages_->Clear();
+    if (const std::optional<QSize> size = TreeImageSize(treeSettings_->IconSize)) {
+        AddTreeImages(*treeImages_, *size);
+        BuildOverlayImages(*treeImages_);
+    }
+    appliedIconSize_ = treeSettings_->IconSize;
+}
+
+// The marks right of the titles of read-only nodes and of nodes with attachments; the
+// attachment marks show only while the option asks for them.
+void T_PageControl::ApplyNodeMarks(T_TreeViewEx& tree) const
+{
+    const bool attachments = sysOptions_.Contains(TSysOption::eSYS_ATTACHBMP);
+    tree.ReadOnlyGlyph = {nodeMarks_.ReadOnlyNode, true};
+    tree.AttachGlyph = {nodeMarks_.Attach, attachments};
+    tree.ReadOnlyAttachGlyph = {nodeMarks_.ReadAttach, attachments};
+    tree.viewport()->update();
 }
 
 // The shared layout: tree side and size from the tree settings, list height and columns from the

@@ -11,6 +11,7 @@
 #include "myVCL/Types.h"
 #include "myVCL/ui/Pages.h"
 #include "pages/NodeBuffers.h"
+#include "pages/TreeImages.h"
 #include "storage/Export.h"
 
 #include <array>
@@ -281,6 +282,8 @@ private:
     // PageControl.cpp
     void BindPage(TfraPage& page);
     void ApplyTreeSettings(TfraPage& page);
+    void LoadTreeImages();
+    void ApplyNodeMarks(T_TreeViewEx& tree) const;
     void FitHiddenPage(TfraPage& page);
     void TreeResized(TfraPage& page);
     void ListResized(TfraPage& page);
@@ -325,6 +328,7 @@ private:
     TSysOptions sysOptions_;
     std::unique_ptr<vcl::TCustomImageList> treeImages_;
     int appliedIconSize_ = 0;
+    R_NodeMarkPictures nodeMarks_;
     std::unique_ptr<T_TreeInit> treeSettings_;
     int wheelLines_ = 3;
     bool sharingLayout_ = false;

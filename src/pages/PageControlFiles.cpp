@@ -382,14 +382,14 @@ void T_PageControl::ApplyViewSettings()
     const bool showsIcons = active && active->Tree()->Images() != nullptr;
     if (treeSettings_->IconSize != appliedIconSize_ || (active && showsIcons != treeSettings_->IconVisible)) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        // One image set serves every icon size: the node icons are drawn at 16 pixels.
+        if (treeSettings_->IconSize != appliedIconSize_)
+            LoadTreeImages();
         for (TfraPage* page : pages) {
             page->SetTreeImages(treeSettings_->IconVisible ? treeImages_.get() : nullptr);
             page->Notes()->RefreshIcons();
         }
         QApplication::restoreOverrideCursor();
     }
-    appliedIconSize_ = treeSettings_->IconSize;
 
     for (TfraPage* page : pages) {
         T_TreeViewEx& tree = *page->Tree();

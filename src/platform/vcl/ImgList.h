@@ -2,6 +2,7 @@
 // A list of images addressed by index, as menus, tool bars and tree views use them.
 
 #include <QIcon>
+#include <QSize>
 
 #include <vector>
 
@@ -27,9 +28,13 @@ public:
     {
         return index >= 0 && index < Count() ? icons_[static_cast<size_t>(index)] : QIcon();
     }
+    // The size every image of the list is drawn at.
+    QSize Size() const { return size_; }
+    void SetSize(QSize size) { size_ = size; }
 
 private:
     std::vector<QIcon> icons_;
+    QSize size_{16, 16};
 };
 
 } // namespace vcl

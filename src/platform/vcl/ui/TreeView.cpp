@@ -533,6 +533,8 @@ void TTreeView::SetFontColor(TColor color)
 void TTreeView::SetImages(TCustomImageList* images)
 {
     images_ = images;
+    if (images)
+        setIconSize(images->Size());
     scheduleDelayedItemsLayout();
 }
 
@@ -571,10 +573,10 @@ QRect TTreeView::ItemRect(const QModelIndex& index) const { return visualRect(in
 QRect TTreeView::IconRect(const QModelIndex& index) const
 {
     const QRect item = ItemRect(index);
-    const int size = ImageSize();
-    if (item.isEmpty() || size == 0)
+    if (item.isEmpty() || ImageSize() == 0)
         return QRect(item.left(), item.top(), 0, item.height());
-    return QRect(item.left() + 1, item.top() + (item.height() - size) / 2, size, size);
+    const QSize size = iconSize();
+    return QRect(item.left() + 1, item.top() + (item.height() - size.height()) / 2, size.width(), size.height());
 }
 
 QRect TTreeView::CaptionRect(const QModelIndex& index) const
