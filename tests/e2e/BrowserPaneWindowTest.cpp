@@ -2,6 +2,7 @@
 // must not re-create the main window's native window (which blanks the whole window while the
 // web engine starts), and the window's keys keep working while the page has the focus.
 #include "E2eSupport.h"
+#include "TreeClicks.h"
 
 #include "app/MainForm.h"
 #include "pages/Browser.h"
@@ -53,27 +54,13 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return window->ActivePage() != nullptr; }));
     }
 
-    void ClickNode(const QString& title)
-    {
-        orrelin::T_TreeViewEx& tree = *window->ActivePage()->Tree();
-        const QModelIndexList found = tree.model()->match(tree.model()->index(0, 0), Qt::DisplayRole, title, 1,
-                                                          Qt::MatchExactly | Qt::MatchRecursive);
-        ASSERT_EQ(found.size(), 1) << title.toStdString() << " is not in the tree";
-        tree.scrollTo(found.value(0));
-        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(found.value(0)).center());
-        ASSERT_TRUE(WaitUntil([&] {
-            orrelin::T_NoteSheet* sheet = window->ActiveNoteSheet();
-            return sheet && sheet->Node() && sheet->Node()->Text() == win::QStringToSjis(title);
-        })) << title.toStdString() << " did not open";
-    }
-
     // Turns the browser view on and shows the html node in it.
     orrelin::T_Browser& ShowPage()
     {
-        ClickNode(QStringLiteral("memo"));
+        e2e::ClickTreeNode(*window, QStringLiteral("memo"));
         if (!window->ActivePage()->Notes()->BrowserView())
             window->Actions()["acViewBrowser"].Execute();
-        ClickNode(QStringLiteral("page"));
+        e2e::ClickTreeNode(*window, QStringLiteral("page"));
         orrelin::T_NoteSheet* sheet = window->ActiveNoteSheet();
         EXPECT_TRUE(WaitUntil([&] { return sheet->BrowserPane() && sheet->BrowserPane()->isVisible(); }));
         return *sheet->BrowserPane();

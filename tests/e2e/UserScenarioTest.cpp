@@ -4,6 +4,7 @@
 // next start on the same settings.
 #include "E2eSupport.h"
 #include "Notebooks.h"
+#include "TreeClicks.h"
 
 #include "app/MainForm.h"
 #include "editors/TextEditor.h"
@@ -80,16 +81,8 @@ protected:
     // and a click into the editor's text puts the caret there.
     static orrelin::T_TextEditor& ClickNode(TfrmOrrelin& window, const QString& title)
     {
-        orrelin::T_TreeViewEx& tree = *window.ActivePage()->Tree();
-        const QModelIndexList found = tree.model()->match(tree.model()->index(0, 0), Qt::DisplayRole, title, 1,
-                                                          Qt::MatchExactly | Qt::MatchRecursive);
-        EXPECT_EQ(found.size(), 1) << title.toStdString() << " is not in the tree";
-        tree.scrollTo(found.value(0));
-        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(found.value(0)).center());
-        EXPECT_TRUE(WaitUntil([&] {
-            orrelin::T_NoteSheet* sheet = window.ActiveNoteSheet();
-            return sheet && sheet->Node() && sheet->Node()->Text() == win::QStringToSjis(title) && sheet->GetEditor();
-        })) << title.toStdString() << " did not open";
+        e2e::ClickTreeNode(window, title);
+        EXPECT_TRUE(WaitUntil([&] { return window.ActiveNoteSheet() && window.ActiveNoteSheet()->GetEditor(); }));
         orrelin::T_TextEditor& editor = *window.ActiveNoteSheet()->GetEditor();
         QWidget& control = editor.Control();
         const QPoint p(control.width() * 3 / 4, 8);
