@@ -1,15 +1,23 @@
 #include "app/MainDesktop.h"
 
+#include "myVCL/ClipTabPaste.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Files.h"
+#include "platform/win/ForeignWindow.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QUrl>
+#include <QWidget>
 
 namespace orrelin {
+
+T_MainDesktop::T_MainDesktop() = default;
+
+T_MainDesktop::~T_MainDesktop() = default;
 
 bool T_MainDesktop::OpenHelp(const std::string& file)
 {
@@ -24,7 +32,22 @@ bool T_MainDesktop::StartProgram(const std::string& program)
     return QProcess::startDetached(QFile::decodeName(win::NativePath(program)), {});
 }
 
-bool T_MainDesktop::PasteFields(const std::string&, int) { return false; }
+bool T_MainDesktop::PasteFields(const std::string& text, int delayMs)
+{
+    if (!paster_) {
+        std::unique_ptr<win::TForeignWindow> window =
+            win::CreateForeignWindow(QGuiApplication::platformName().toStdString());
+        if (!window)
+            return false;
+        paster_ = std::make_unique<T_ClipTabPaste>(std::move(window));
+    }
+    // The command runs from the program's active window; the target is the window below it.
+    if (const QWidget* own = QApplication::activeWindow()) {
+        paster_->Delay = delayMs;
+        paster_->Paste(text, static_cast<uintptr_t>(own->winId()));
+    }
+    return true;
+}
 
 void T_MainDesktop::OpenUrl(const std::string& url) { QDesktopServices::openUrl(QUrl(win::SjisToQString(url))); }
 

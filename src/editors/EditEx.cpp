@@ -11,9 +11,15 @@
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QFocusEvent>
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPen>
+#include <QPixmap>
+#include <QPolygon>
 #include <QStyleHints>
 #include <QUrl>
 
@@ -64,7 +70,30 @@ std::string LinkFileName(std::string_view link, std::string_view notebookFolder)
     return path;
 }
 
-T_EditEx::T_EditEx(QWidget* parent) : T_EditorEx(parent)
+namespace {
+
+// The left bar's cursor while a click there selects rows: the standard arrow mirrored, so that it
+// points up and to the right, at the row it selects.
+QCursor RowSelectCursor()
+{
+    constexpr int kSize = 32;
+    QPixmap pixmap(kSize, kSize);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::white, 1));
+    painter.setBrush(Qt::black);
+    const int tip = kSize - 1;
+    const QPolygon arrow({QPoint(tip, 0), QPoint(tip, 16), QPoint(tip - 4, 12), QPoint(tip - 7, 19),
+                          QPoint(tip - 9, 18), QPoint(tip - 6, 11), QPoint(tip - 11, 11)});
+    painter.drawPolygon(arrow);
+    painter.end();
+    return QCursor(pixmap, tip, 0);
+}
+
+} // namespace
+
+T_EditEx::T_EditEx(QWidget* parent) : T_EditorEx(parent), rowSelectCursor_(RowSelectCursor())
 {
     SetVisibleMode(T_eVisibleMode::eVM_CENTER);
     tripleClickTimer_.SetInterval(QGuiApplication::styleHints()->mouseDoubleClickInterval());
@@ -118,17 +147,23 @@ void T_EditEx::OpenLink()
     }
 }
 
-void T_EditEx::ImeReconvert(QWidget* /*window*/, std::string_view /*text*/)
+void T_EditEx::ImeReconvert(QWidget* window, std::string_view text)
 {
-    // No input-method reconversion service exists on this platform.
+    if (text.empty() || !window || !window->hasFocus())
+        return;
+    QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
 }
 
 void T_EditEx::mouseMoveEvent(QMouseEvent* event)
 {
     T_EditorEx::mouseMoveEvent(event);
     const QPoint point = event->position().toPoint();
-    if (IsOverLeftbar(point) && (Caret().RowSelect || LeftbarClickMarks))
-        viewport()->setCursor(Qt::ArrowCursor);
+    if (IsOverLeftbar(point)) {
+        if (Caret().RowSelect)
+            viewport()->setCursor(rowSelectCursor_);
+        else if (LeftbarClickMarks)
+            viewport()->setCursor(Qt::ArrowCursor);
+    }
     if (!OnLinkHover)
         return;
     if (!IsOverLeftbar(point) && TokenAtPoint(point) == TokenKind::Link) {

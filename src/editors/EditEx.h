@@ -2,12 +2,14 @@
 // The plain-text editor of a node tab (T_EditEx): T_EditorEx plus opening of links through the
 // link finder (web addresses by the system's navigation, every other link handed to the node tab),
 // the link under the mouse reported as it moves, the file of a file link offered to a shell menu,
-// row marks toggled by clicks on the left bar, a whole line selected by a triple click, Ctrl+L
-// to centre the caret row, and a lock that holds back the loss of focus.
+// row marks toggled by clicks on the left bar (which shows the row-select cursor while a click
+// there selects rows), a whole line selected by a triple click, Ctrl+L to centre the caret row,
+// and a lock that holds back the loss of focus.
 
 #include "editors/EditorEx.h"
 #include "platform/vcl/Timer.h"
 
+#include <QCursor>
 #include <QPoint>
 
 #include <functional>
@@ -73,7 +75,10 @@ public:
     // 21), mail addresses as in T_EditorEx.
     void OpenLink() override;
 
-    // Input-method reconversion is not available on this platform: does nothing.
+    // Hands `text`, selected in `window`, to the input method for reconversion. Here the input
+    // method reads it back through the editor's input-method queries (the selection, the lines
+    // around it and the positions in characters), so it is told that they changed. Nothing for
+    // empty text or a window without the focus.
     static void ImeReconvert(QWidget* window, std::string_view text);
 
 protected:
@@ -95,6 +100,7 @@ private:
     bool hoverActive_ = false;
     QPoint dblClickPos_;
     vcl::TTimer tripleClickTimer_;
+    QCursor rowSelectCursor_;
 };
 
 } // namespace orrelin

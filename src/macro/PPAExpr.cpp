@@ -634,30 +634,36 @@ TPoorPascal::TValue TPoorPascal::CallDllRoutine(const TFuncStatus& routine, cons
             break;
         }
     }
-    const std::optional<uint64_t> returned = System().CallDllRoutine(routine.DllName, routine.Name, words);
     TValue r;
-    if (!function || !returned)
-        return r;
-    const auto address = static_cast<uintptr_t>(*returned);
-    switch (routine.ResultType) {
-    case TPPAValueType::Integer:
-        r.Int = static_cast<uint32_t>(*returned);
-        break;
-    case TPPAValueType::Int64Ref:
-        if (address != 0)
-            std::memcpy(&r.Int, reinterpret_cast<const void*>(address), sizeof r.Int);
-        break;
-    case TPPAValueType::Real:
-        r.Real = CheckedReal(std::bit_cast<double>(*returned));
-        break;
-    case TPPAValueType::String:
-        if (address != 0) {
-            const char* text = reinterpret_cast<const char*>(address);
-            r.Str.assign(text, strnlen(text, maxStringLength_ + 1));
-            r.Str = CheckedString(std::move(r.Str));
+    const bool real = function && routine.ResultType == TPPAValueType::Real;
+    // A text or a number at a returned address belongs to the library: it is copied while the
+    // library is still loaded.
+    const auto take = [&](uint64_t returned) {
+        if (!function)
+            return;
+        const auto address = static_cast<uintptr_t>(returned);
+        switch (routine.ResultType) {
+        case TPPAValueType::Integer:
+            r.Int = static_cast<uint32_t>(returned);
+            break;
+        case TPPAValueType::Int64Ref:
+            if (address != 0)
+                std::memcpy(&r.Int, reinterpret_cast<const void*>(address), sizeof r.Int);
+            break;
+        case TPPAValueType::Real:
+            r.Real = CheckedReal(std::bit_cast<double>(returned));
+            break;
+        case TPPAValueType::String:
+            if (address != 0) {
+                const char* text = reinterpret_cast<const char*>(address);
+                r.Str.assign(text, strnlen(text, maxStringLength_ + 1));
+                r.Str = CheckedString(std::move(r.Str));
+            }
+            break;
         }
-        break;
-    }
+    };
+    System().CallDllRoutine(routine.DllName, routine.Name, words,
+                            real ? TPPASystem::TDllReturn::Real : TPPASystem::TDllReturn::Word, take);
     return r;
 }
 

@@ -15,7 +15,11 @@
 #include <QThread>
 #include <QUrl>
 
+#include <dlfcn.h>
+#include <ffi.h>
+
 #include <algorithm>
+#include <bit>
 #include <chrono>
 
 namespace orrelin {
@@ -35,6 +39,25 @@ QStringList Arguments(const std::string& commandLine)
         arguments << win::SjisToQString(argument);
     return arguments;
 }
+
+// A native library loaded by name for one call and released when the call is over.
+class TLoadedLibrary {
+public:
+    explicit TLoadedLibrary(const QByteArray& name) : handle_(::dlopen(name.constData(), RTLD_NOW | RTLD_LOCAL)) {}
+    ~TLoadedLibrary()
+    {
+        if (handle_)
+            ::dlclose(handle_);
+    }
+    TLoadedLibrary(const TLoadedLibrary&) = delete;
+    TLoadedLibrary& operator=(const TLoadedLibrary&) = delete;
+
+    // The address of the routine exported as `name` (exact case), or null.
+    void* Find(const std::string& name) const { return handle_ ? ::dlsym(handle_, name.c_str()) : nullptr; }
+
+private:
+    void* handle_;
+};
 
 } // namespace
 
@@ -118,9 +141,39 @@ int64_t TPPASystem::Shell(const std::string& path, const std::string& parameters
     return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath())) ? kDone : kNoAssociation;
 }
 
-std::optional<uint64_t> TPPASystem::CallDllRoutine(const std::string&, const std::string&, const std::vector<uintptr_t>&)
+bool TPPASystem::CallDllRoutine(const std::string& dllName, const std::string& exportName,
+                                const std::vector<uintptr_t>& words, TDllReturn kind,
+                                const std::function<void(uint64_t)>& take)
 {
-    return std::nullopt;
+    if (dllName.empty() || exportName.empty())
+        return false;
+    const TLoadedLibrary library(win::NativePath(dllName));
+    void* routine = library.Find(exportName);
+    if (!routine)
+        return false;
+
+    // Every argument is one pointer-sized integer word; the result comes back in the register the
+    // calling convention gives its type.
+    std::vector<ffi_type*> types(words.size(), &ffi_type_pointer);
+    std::vector<void*> values;
+    values.reserve(words.size());
+    for (const uintptr_t& word : words)
+        values.push_back(const_cast<uintptr_t*>(&word));
+    ffi_cif cif;
+    ffi_type* const result = kind == TDllReturn::Real ? &ffi_type_double : &ffi_type_uint64;
+    if (ffi_prep_cif(&cif, FFI_DEFAULT_ABI, static_cast<unsigned>(words.size()), result, types.data()) != FFI_OK)
+        return false;
+    const auto call = reinterpret_cast<void (*)()>(routine);
+    if (kind == TDllReturn::Real) {
+        double returned = 0;
+        ffi_call(&cif, call, &returned, values.data());
+        take(std::bit_cast<uint64_t>(returned));
+    } else {
+        ffi_arg returned = 0;
+        ffi_call(&cif, call, &returned, values.data());
+        take(static_cast<uint64_t>(returned));
+    }
+    return true;
 }
 
 TPPASystem& DefaultPPASystem()

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,13 +40,19 @@ public:
     // success, 2 when the file is missing, 31 when nothing could open it.
     virtual int64_t Shell(const std::string& path, const std::string& parameters);
 
-    // Calls a routine exported by a native library with its arguments as machine words; the
-    // routine's 64-bit return value, or none when the library or the export cannot be found.
-    // This build loads no native library for a script: foreign code in the program's address
-    // space could crash it or do anything in its name, and the words of the 32-bit calling
-    // convention do not carry this platform's addresses. So the default finds nothing.
-    virtual std::optional<uint64_t> CallDllRoutine(const std::string& dllName, const std::string& exportName,
-                                                   const std::vector<uintptr_t>& words);
+    // How a native routine hands back its result: in the integer register, or (result letter R)
+    // in the floating-point register, where this platform's calling convention returns a double.
+    enum class TDllReturn { Word, Real };
+    // Loads the native library `dllName` by name, calls its routine `exportName` with `words` as
+    // its machine-word arguments in order (this platform's calling convention), and releases the
+    // library. `take` receives the returned word (for TDllReturn::Real the bits of the double)
+    // while the library is still loaded, so that a text or a number at a returned address is
+    // read before the library goes away. False, and `take` is not called, when the library or
+    // the routine cannot be found. A macro file is code the user chose to run; the routine runs
+    // in this program as the macro asks.
+    virtual bool CallDllRoutine(const std::string& dllName, const std::string& exportName,
+                                const std::vector<uintptr_t>& words, TDllReturn kind,
+                                const std::function<void(uint64_t returned)>& take);
 };
 
 // The shared default: the headless implementation above.

@@ -1,11 +1,15 @@
-// The node tab's plain-text editor: links, hover, left-bar marks, triple click, shell popup.
+// The node tab's plain-text editor: links, hover, left-bar marks and cursor, triple click, shell
+// popup, and what an input method reads and takes back when it reconverts.
 #include "editors/EditEx.h"
 #include "platform/teditor/Editor.h"
 #include "platform/win/Clock.h"
+#include "platform/win/Codepage932.h"
 #include "support/MouseMove.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QInputMethodEvent>
+#include <QInputMethodQueryEvent>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -267,3 +271,106 @@ TEST_F(EditExTest, ContextPopupOffersAnExistingRelativeFileToTheShellMenu)
 }
 
 } // namespace
+
+TEST_F(EditExTest, LeftbarShowsTheRowSelectCursorWhileRowSelectIsOn)
+{
+    ted::TEditorProp prop = editor->Prop();
+    prop.Leftbar.Visible = true;
+    editor->SetProp(prop);
+    Load("first\r\nsecond");
+    const QPoint onBar(2, At(0).y());
+    ASSERT_TRUE(editor->IsOverLeftbar(onBar));
+
+    testsupport::MouseMove(editor->viewport(), onBar);
+    EXPECT_EQ(editor->viewport()->cursor().shape(), Qt::ArrowCursor);
+
+    prop.Caret.RowSelect = true;
+    editor->SetProp(prop);
+    testsupport::MouseMove(editor->viewport(), At(3));
+    testsupport::MouseMove(editor->viewport(), onBar);
+    const QCursor rowSelect = editor->viewport()->cursor();
+    EXPECT_EQ(rowSelect.shape(), Qt::BitmapCursor);
+    // The arrow points up and to the right, towards the row it selects: its tip is on the right.
+    EXPECT_GT(rowSelect.hotSpot().x(), rowSelect.pixmap().width() / 2);
+}
+
+TEST_F(EditExTest, InputMethodReadsTheSelectionAndItsLinesInCharacters)
+{
+    using win::literals::operator""_sj;
+    Load("一行目\r\n日本語の単語を選ぶ\r\nlast"_sj);
+    const int64_t word = editor->LineStart(1) + static_cast<int64_t>("日本語の"_sj.size());
+    struct Expected {
+        const char* name;
+        QString surrounding;
+        int cursor;
+        int anchor;
+        QString selection;
+        int absolute;
+        QString before;
+        QString after;
+    };
+    const auto query = [&](const Expected& e) {
+        const Qt::InputMethodQueries queries = Qt::ImSurroundingText | Qt::ImCursorPosition | Qt::ImAnchorPosition |
+                                               Qt::ImCurrentSelection | Qt::ImAbsolutePosition |
+                                               Qt::ImTextBeforeCursor | Qt::ImTextAfterCursor;
+        QInputMethodQueryEvent event(queries);
+        QApplication::sendEvent(editor, &event);
+        EXPECT_EQ(event.value(Qt::ImSurroundingText).toString(), e.surrounding) << e.name;
+        EXPECT_EQ(event.value(Qt::ImCursorPosition).toInt(), e.cursor) << e.name;
+        EXPECT_EQ(event.value(Qt::ImAnchorPosition).toInt(), e.anchor) << e.name;
+        EXPECT_EQ(event.value(Qt::ImCurrentSelection).toString(), e.selection) << e.name;
+        EXPECT_EQ(event.value(Qt::ImAbsolutePosition).toInt(), e.absolute) << e.name;
+        EXPECT_EQ(event.value(Qt::ImTextBeforeCursor).toString(), e.before) << e.name;
+        EXPECT_EQ(event.value(Qt::ImTextAfterCursor).toString(), e.after) << e.name;
+    };
+    const QString line1 = QStringLiteral("日本語の単語を選ぶ");
+
+    editor->SetSelection(word, 4);
+    query({"word selected forwards", line1, 6, 4, QStringLiteral("単語"), 11, QStringLiteral("日本語の単語"),
+           QStringLiteral("を選ぶ")});
+
+    // Selected backwards with the keyboard: the caret is at the start, the anchor at the end.
+    editor->SetSelStart(word + 4);
+    QTest::keyClick(editor, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(editor, Qt::Key_Left, Qt::ShiftModifier);
+    query({"word selected backwards", line1, 4, 6, QStringLiteral("単語"), 9, QStringLiteral("日本語の"),
+           QStringLiteral("単語を選ぶ")});
+
+    // At a line's start the text before the caret reaches into the line above.
+    editor->SetSelStart(editor->LineStart(1));
+    query({"line start", line1, 0, 0, QString(), 5, QStringLiteral("一行目\r\n"), line1});
+
+    // A selection over a line break: both lines surround it.
+    editor->SetSelection(static_cast<int64_t>("一行"_sj.size()), 8);
+    query({"over a line break", QStringLiteral("一行目\r\n日本語の単語を選ぶ"), 7, 2,
+           QStringLiteral("目\r\n日本"), 7, QStringLiteral("日本"), QStringLiteral("語の単語を選ぶ")});
+}
+
+TEST_F(EditExTest, InputMethodTakesBackTheWordItReconverts)
+{
+    using win::literals::operator""_sj;
+    const std::string text = "日本語の単語を選ぶ"_sj;
+    const int64_t word = static_cast<int64_t>("日本語の"_sj.size());
+    struct Case {
+        const char* name;
+        int64_t selStart;
+        int64_t selLength;
+        int replaceFrom;  // characters from the caret
+        int replaceLength;
+        QString commit;
+        std::string expected;
+    } cases[] = {
+        {"the selection", word, 4, 0, 0, QStringLiteral("短語"), "日本語の短語を選ぶ"_sj},
+        {"characters before the caret", word + 4, 0, -2, 2, QStringLiteral("短語"), "日本語の短語を選ぶ"_sj},
+        {"characters after the caret", word, 0, 0, 2, QStringLiteral("単位"), "日本語の単位を選ぶ"_sj},
+        {"taken back, nothing committed", word + 4, 0, -2, 2, QString(), "日本語のを選ぶ"_sj},
+    };
+    for (const Case& c : cases) {
+        Load(text);
+        editor->SetSelection(c.selStart, c.selLength);
+        QInputMethodEvent event;
+        event.setCommitString(c.commit, c.replaceFrom, c.replaceLength);
+        QApplication::sendEvent(editor, &event);
+        EXPECT_EQ(editor->Text(), c.expected) << c.name;
+    }
+}

@@ -390,9 +390,9 @@ TEST(PPADll, RegistrationAndCalls)
               "4294967295\n-5\nfrom lib\n2.5\n");
     EXPECT_EQ(seen, "arg");
 
-    // Without a library (the default world) every result is 0.
+    // Without the library (the default world) every result is 0.
     TPoorPascal alone;
-    alone.Source().SetText("RegisterRoutine('libc.so.6', 'abort', '', 'I'); abort");
+    alone.Source().SetText("RegisterRoutine('/nonexistent/libnone.so', 'abort', '', 'I'); abort");
     EXPECT_NO_THROW(alone.Execute());
 }
 

@@ -5,6 +5,8 @@
 #include "macro/PPA.h"
 #include "platform/win/Codepage932.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,14 +44,16 @@ public:
         started.push_back(path + "|" + commandLine + "|" + (wait ? "wait" : "nowait"));
         return wait ? 3 : -1;
     }
-    std::optional<uint64_t> CallDllRoutine(const std::string& dllName, const std::string& exportName,
-                                           const std::vector<uintptr_t>& words) override
+    bool CallDllRoutine(const std::string& dllName, const std::string& exportName, const std::vector<uintptr_t>& words,
+                        TDllReturn, const std::function<void(uint64_t)>& take) override
     {
         dllCalls.push_back(dllName + "|" + exportName);
         lastWords = words;
-        if (!dllAnswer)
-            return std::nullopt;
-        return dllAnswer(words);
+        const std::optional<uint64_t> answer = dllAnswer ? dllAnswer(words) : std::nullopt;
+        if (!answer)
+            return false;
+        take(*answer);
+        return true;
     }
 
     int messageTurns = 0;

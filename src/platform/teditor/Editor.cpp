@@ -10,6 +10,8 @@
 #include "platform/win/Codepage932.h"
 
 #include <QChildEvent>
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -649,6 +651,10 @@ void TEditor::OnUpdateUi(int updated)
 {
     if (updated & (SC_UPDATE_SELECTION | SC_UPDATE_CONTENT)) {
         ruler_->update();
+        // The input method reads the selection and the text around the caret afresh, so that it
+        // reconverts what is selected now.
+        if (hasFocus())
+            QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
         if (painting_) {
             // The engine reports a moved caret from inside its paint as well. A listener may
             // show the new position at once (a status bar repaints), and no widget of the window
@@ -1105,16 +1111,77 @@ void TEditor::keyPressEvent(QKeyEvent* event)
     event->setAccepted(copy.isAccepted());
 }
 
+QString TEditor::EngineString(long from, long to) const
+{
+    if (to <= from)
+        return {};
+    const auto* p = reinterpret_cast<const char*>(Send(SCI_GETRANGEPOINTER, from, to - from));
+    return QString::fromUtf8(p, to - from);
+}
+
+long TEditor::CodeUnits(long from, long to) const { return to <= from ? 0 : Send(SCI_COUNTCODEUNITS, from, to); }
+
+QVariant TEditor::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    const long caret = Send(SCI_GETCURRENTPOS);
+    const long anchor = Send(SCI_GETANCHOR);
+    const long caretLine = Send(SCI_LINEFROMPOSITION, caret);
+    const long lines = Send(SCI_GETLINECOUNT);
+    // The surrounding text is the lines from the one of the selection's start to the one of its
+    // end, so that caret and anchor both lie within it.
+    const long from = Send(SCI_POSITIONFROMLINE, Send(SCI_LINEFROMPOSITION, std::min(caret, anchor)));
+    const long to = Send(SCI_GETLINEENDPOSITION, Send(SCI_LINEFROMPOSITION, std::max(caret, anchor)));
+    switch (query) {
+    case Qt::ImSurroundingText:
+        return EngineString(from, to);
+    case Qt::ImCursorPosition:
+        return static_cast<int>(CodeUnits(from, caret));
+    case Qt::ImAnchorPosition:
+        return static_cast<int>(CodeUnits(from, anchor));
+    case Qt::ImCurrentSelection:
+        return EngineString(std::min(caret, anchor), std::max(caret, anchor));
+    case Qt::ImAbsolutePosition:
+        return static_cast<int>(CodeUnits(0, caret));
+    case Qt::ImTextBeforeCursor: {
+        // The caret's line up to the caret; at the line's start the line before it as well, so
+        // that the answer is empty only at the start of the text.
+        long start = Send(SCI_POSITIONFROMLINE, caretLine);
+        if (start == caret && caretLine > 0)
+            start = Send(SCI_POSITIONFROMLINE, caretLine - 1);
+        return EngineString(start, caret);
+    }
+    case Qt::ImTextAfterCursor: {
+        long end = Send(SCI_GETLINEENDPOSITION, caretLine);
+        if (end == caret && caretLine + 1 < lines)
+            end = Send(SCI_GETLINEENDPOSITION, caretLine + 1);
+        return EngineString(caret, end);
+    }
+    default:
+        return QsciScintillaBase::inputMethodQuery(query);
+    }
+}
+
 void TEditor::inputMethodEvent(QInputMethodEvent* event)
 {
-    const QString commit = event->commitString();
-    const QString limited = LimitToCodePage(commit);
-    if (limited == commit) {
+    const QString commit = LimitToCodePage(event->commitString());
+    // Text the input method takes back (given in characters around the caret, as the queries
+    // answer) is selected, so that the commit replaces it.
+    if (event->replacementLength() > 0 && !ReadOnly()) {
+        const long caret = Send(SCI_GETCURRENTPOS);
+        const long start = Send(SCI_POSITIONRELATIVECODEUNITS, caret, event->replacementStart());
+        const long end = Send(SCI_POSITIONRELATIVECODEUNITS, start, event->replacementLength());
+        if (commit.isEmpty() && event->preeditString().isEmpty()) {
+            ReplaceEngineText(start, end, {});
+            return;
+        }
+        Send(SCI_SETSEL, start, end);
+    }
+    if (commit == event->commitString() && event->replacementLength() == 0) {
         QsciScintillaBase::inputMethodEvent(event);
         return;
     }
     QInputMethodEvent copy(event->preeditString(), event->attributes());
-    copy.setCommitString(limited, event->replacementStart(), event->replacementLength());
+    copy.setCommitString(commit);
     QsciScintillaBase::inputMethodEvent(&copy);
 }
 

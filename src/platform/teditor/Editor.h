@@ -238,6 +238,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // The input method reads and takes back text (reconversion of a selected word) in characters
+    // of the document: the lines that hold the caret and the anchor, the positions within them
+    // and in the whole text, the selection, and the text on either side of the caret.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     QByteArray fromMimeData(const QMimeData* source, bool& rectangular) const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -291,6 +295,10 @@ private:
     // Colours everything again (the scheme, its colours or the break rule changed).
     void Restyle();
     void ReplaceEngineText(long start, long end, std::string_view utf8);
+    // The engine's text between two of its positions, and its length in UTF-16 units (the
+    // positions an input method speaks).
+    QString EngineString(long from, long to) const;
+    long CodeUnits(long from, long to) const;
     // The engine's whole text replaced at once by a code page 932 text, and what follows from it.
     void ReplaceWholeText(std::string_view sjis);
     void WholeTextChanged();

@@ -1,0 +1,135 @@
+#include "myVCL/ClipTabPaste.h"
+
+#include "platform/vcl/Classes.h"
+#include "platform/win/Codepage932.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QThread>
+
+#include <algorithm>
+#include <exception>
+
+namespace orrelin {
+
+namespace {
+
+// How often and how long the target is checked to have become the active window.
+constexpr int kActivateTries = 501;
+constexpr int kActivateStepMs = 2;
+// What the target gets to take a paste or a TAB before the next key, and the clipboard to settle.
+constexpr int kSettleMs = 100;
+
+void ProcessEventsFor(int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QCoreApplication::processEvents();
+    while (timer.elapsed() < milliseconds) {
+        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(5, milliseconds - timer.elapsed())));
+        QCoreApplication::processEvents();
+    }
+}
+
+std::unique_ptr<QMimeData> CopyOfClipboard()
+{
+    auto copy = std::make_unique<QMimeData>();
+    if (const QMimeData* data = QGuiApplication::clipboard()->mimeData())
+        for (const QString& format : data->formats())
+            copy->setData(format, data->data(format));
+    return copy;
+}
+
+// Counts a running paste for as long as it lives.
+class TBusy {
+public:
+    explicit TBusy(int& count) : count_(count) { ++count_; }
+    ~TBusy() { --count_; }
+    TBusy(const TBusy&) = delete;
+    TBusy& operator=(const TBusy&) = delete;
+
+private:
+    int& count_;
+};
+
+} // namespace
+
+T_ClipTabPaste::T_ClipTabPaste(std::unique_ptr<win::TForeignWindow> window)
+    : Pause(ProcessEventsFor), window_(std::move(window))
+{
+}
+
+T_ClipTabPaste::~T_ClipTabPaste() = default;
+
+std::vector<std::string> T_ClipTabPaste::Fields(std::string_view text)
+{
+    std::string lines(text);
+    std::string::size_type at = 0;
+    while ((at = lines.find('\t', at)) != std::string::npos) {
+        lines.replace(at, 1, "\r\n");
+        at += 2;
+    }
+    vcl::TStringList list;
+    list.SetText(lines);
+    std::vector<std::string> fields;
+    for (int i = 0; i < list.Count(); ++i)
+        fields.push_back(list[i]);
+    return fields;
+}
+
+void T_ClipTabPaste::Paste(std::string_view text, uintptr_t ownWindow)
+{
+    if (text.empty() || busyCount_ > 0 || !window_)
+        return;
+    const TBusy busy(busyCount_);
+    if (!window_->FindBelow(ownWindow))
+        return;
+    window_->Activate();
+    Pause(0);
+    for (int i = 0; i < kActivateTries && !window_->IsActive(); ++i)
+        Pause(kActivateStepMs);
+    Pause(Delay);
+
+    std::unique_ptr<QMimeData> saved = CopyOfClipboard();
+    try {
+        TypeFields(text);
+    } catch (const std::exception&) {
+        // A failure while typing ends the typing; the user's clipboard comes back regardless.
+    }
+    Pause(kSettleMs);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (saved->formats().isEmpty())
+        clipboard->clear();
+    else
+        clipboard->setMimeData(saved.release());
+    Pause(0);
+}
+
+void T_ClipTabPaste::TypeFields(std::string_view text)
+{
+    window_->Activate();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const std::vector<std::string> fields = Fields(text);
+    for (size_t i = 0; i < fields.size(); ++i) {
+        Pause(kSettleMs);
+        if (!fields[i].empty()) {
+            clipboard->setText(win::SjisToQString(fields[i]));
+            Pause(0);
+            window_->SendPaste();
+            Pause(kSettleMs);
+        }
+        if (i + 1 < fields.size()) {
+            window_->SendTab();
+            Pause(kSettleMs);
+        }
+    }
+    if (text.back() == '\t') {
+        window_->SendTab();
+        Pause(kSettleMs);
+    }
+}
+
+} // namespace orrelin
