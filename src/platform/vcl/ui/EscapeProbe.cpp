@@ -43,7 +43,7 @@ bool TEscapeProbe::Poll()
     return Pressed();
 }
 
-bool TEscapeProbe::LetThrough(QObject* watched, QEvent* event) const
+bool TEscapeProbe::LetsThrough(QObject* watched, QEvent* event) const
 {
     if (!letThrough_ || !event->isPointerEvent())
         return false;
@@ -77,7 +77,7 @@ bool TEscapeProbe::eventFilter(QObject* watched, QEvent* event)
         lastPoll_ = {};
         return false;
     }
-    if (LetThrough(watched, event))
+    if (LetsThrough(watched, event))
         return false;
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
         pressed_ = true;

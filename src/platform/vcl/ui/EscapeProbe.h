@@ -44,7 +44,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool LetThrough(QObject* watched, QEvent* event) const;
+    bool LetsThrough(QObject* watched, QEvent* event) const;
 
     bool pressed_ = false;
     std::chrono::steady_clock::time_point lastPoll_{};
