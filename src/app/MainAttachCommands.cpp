@@ -5,19 +5,26 @@
 
 #include "app/MainDialogs.h"
 #include "app/MainForm.h"
+#include "app/OpenNotebookDialog.h"
+#include "dialogs/OpenWith.h"
 #include "myVCL/ui/InputQueryEx.h"
 #include "myVCL/ui/SysUtils.h"
 #include "pages/AttachListView.h"
 #include "pages/NoteSheet.h"
 #include "pages/Page.h"
 #include "pages/PageControl.h"
+#include "platform/vcl/FileNames.h"
+#include "platform/vcl/Format.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/ui/Actions.h"
 #include "platform/vcl/ui/WaitCursor.h"
 #include "platform/win/Codepage932.h"
+#include "platform/win/DesktopApplications.h"
+#include "platform/win/Files.h"
 #include "storage/TreeNode.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 
 #include <algorithm>
@@ -155,6 +162,39 @@ void TfrmOrrelin::SaveAttachmentAs(TfraPage& page)
     repaint();
     vcl::TWaitCursor wait;
     page.SaveAttachmentAs(index, fileName);
+}
+
+bool TfrmOrrelin::ChooseAttachFiles(const TfraPage& page, std::vector<std::string>& files)
+{
+    // The notebook's own folder first: what a notebook carries usually lies beside it.
+    const std::string folder = page.FileName.empty() ? std::string() : vcl::ExtractFileDir(page.FileName);
+    TOpenNotebookDialog dialog(this, "", "", 1, folder);
+    dialog.Dialog().setWindowTitle(win::SjisToQString("添付ファイルの選択"_sj));
+    if (vcl::RunModal(dialog) != vcl::mrOk)
+        return false;
+    files = dialog.FileNames();
+    return !files.empty();
+}
+
+bool TfrmOrrelin::OpenWith(const std::string& path)
+{
+    const QString file = QFile::decodeName(win::NativePath(path));
+    TfrmOpenWith dialog(this, file,
+                        win::ApplicationsFor(win::FileMimeTypes(file), win::ApplicationFolders(), win::MessageLocale()));
+    if (vcl::RunModal(dialog) != vcl::mrOk)
+        return false;
+    QString program = dialog.Program();
+    bool started = false;
+    if (!program.isEmpty()) {
+        started = win::StartProgram(program, file);
+    } else if (const win::TDesktopApplication* app = dialog.Application()) {
+        program = app->Name;
+        started = win::StartApplication(*app, file);
+    }
+    if (!started && !program.isEmpty())
+        MessageDlgCentered(this, vcl::Format("%s を起動できませんでした。"_sj, {win::QStringToSjis(program)}),
+                           vcl::mtError, {vcl::mbOK});
+    return started;
 }
 
 bool TfrmOrrelin::ChooseSaveFile(const std::string& title, const std::string& fileName, std::string& chosen)

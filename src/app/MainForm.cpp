@@ -335,6 +335,10 @@ void TfrmOrrelin::CreatePageControl()
     pages_->OnChooseSaveAttachment = [this](TfraPage*, const std::string& name, std::string& fileName) {
         return ChooseSaveFile("名前を付けて保存"_sj, name, fileName);
     };
+    pages_->OnChooseAttachFiles = [this](TfraPage* page, std::vector<std::string>& files) {
+        return ChooseAttachFiles(*page, files);
+    };
+    pages_->OnOpenWith = [this](const std::string& path) { return OpenWith(path); };
 }
 
 void TfrmOrrelin::ApplyNodeIconImage()

@@ -619,6 +619,11 @@ private:
     T_AttachListView* FocusedAttachList() const;
     void RenameAttachment(TfraPage& page);
     void SaveAttachmentAs(TfraPage& page);
+    // The open dialog "添付ファイルの選択" of `page`: false on Cancel, else the files chosen.
+    bool ChooseAttachFiles(const TfraPage& page, std::vector<std::string>& files);
+    // The "open with" chooser for the file at `path`, and the start of what the user chose;
+    // false (after telling the user when it did not start) when nothing was started.
+    bool OpenWith(const std::string& path);
 
     // Status bar (MainCaption.cpp).
     std::string PanelContent(int index) const;

@@ -178,6 +178,8 @@ void TfrmFindList::ListAll(const std::string& pattern, TFindOptions options, T_T
         probe_ = Escape;
     } else {
         probe = std::make_unique<vcl::TEscapeProbe>();
+        // 閉じる stops the listing as Esc does, so its click must get through.
+        probe->LetThrough(btnClose);
         probe_ = [p = probe.get()] { return p->Poll(); };
     }
     T_FindItemList found;

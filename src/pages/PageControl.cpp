@@ -334,6 +334,12 @@ void T_PageControl::BindPage(TfraPage& page)
         page.OnChooseSaveAttachment = [this](TfraPage* sender, const std::string& name, std::string& fileName) {
             return OnChooseSaveAttachment && OnChooseSaveAttachment(sender, name, fileName);
         };
+    page.OnChooseAttachFiles = [this](TfraPage* sender, std::vector<std::string>& files) {
+        return OnChooseAttachFiles && OnChooseAttachFiles(sender, files);
+    };
+    page.OnOpenWith = [this](const std::string& path) { return OnOpenWith && OnOpenWith(path); };
+    // A dropped node keeps the selection when the paste-position dialog says so.
+    page.GetSelectInserted = [this] { return pastePos_->GetSelectInserted(); };
     page.OnShowCalendar = [](TfraPage* sender, const TfraPage::R_CalendarRequest& request) {
         sender->ShowCalendar(request);
     };

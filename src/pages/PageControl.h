@@ -244,6 +244,10 @@ public:
     // Every page's save dialog for an attachment the desktop's opener could run (see
     // TfraPage::OnChooseSaveAttachment); unbound, only opening it as a file is offered.
     std::function<bool(TfraPage*, const std::string& name, std::string& fileName)> OnChooseSaveAttachment;
+    // Every page's open dialog for files to attach and its "open with" chooser (see
+    // TfraPage::OnChooseAttachFiles and TfraPage::OnOpenWith); unbound, neither is available.
+    std::function<bool(TfraPage*, std::vector<std::string>& files)> OnChooseAttachFiles;
+    std::function<bool(const std::string& path)> OnOpenWith;
     // The find and replace engine of every page; its start node and progress events are bound
     // through OnForgetFindNode and OnBindFindProgress (PageFindCommands.cpp).
     T_FindReplace& FindReplace() { return *findReplace_; }

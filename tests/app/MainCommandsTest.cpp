@@ -6,6 +6,9 @@
 
 #include "dialogs/FavoAdd.h"
 #include "dialogs/FavoEdit.h"
+#include "dialogs/FindList.h"
+#include "dialogs/PastePos.h"
+#include "dialogs/Search.h"
 #include "dialogs/TabGroup.h"
 #include "myVCL/ui/InputQueryEx.h"
 #include "pages/AttachListView.h"
@@ -25,6 +28,10 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QLabel>
+#include <QRadioButton>
+#include <QWindow>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -289,6 +296,92 @@ TEST_F(MainCommandsTest, TheTabGroupEditorSavesTheGroupsOnOk)
     const std::string text = FileText(groups);
     EXPECT_NE(text.find("daily"), std::string::npos);
     EXPECT_NE(text.find("book.qon"), std::string::npos);
+}
+
+// A node dropped into another is selected only when the paste-position dialog's choice
+// "挿入ノードを選択する" is on; else the target is selected again and keeps its collapsed state.
+TEST_F(MainCommandsTest, ADroppedNodeIsSelectedOnlyWhenThePastePositionDialogSaysSo)
+{
+    testsupport::TestNotebook book;
+    for (const char* title : {"A", "B", "C"})
+        book.Add(book.root, title, T_TreeNode::kDocTxt, std::string(title) + "\r\n");
+    book.SaveTo(Path("drop.qon"));
+    TfraPage& page = OpenNotebook(Path("drop.qon"));
+    T_TreeViewEx& tree = *page.Tree();
+    const auto node = [&tree](const std::string& title) {
+        for (vcl::TTreeNode* n = tree.Items().GetFirstNode(); n; n = n->GetNext())
+            if (n->Text() == title)
+                return n;
+        return static_cast<vcl::TTreeNode*>(nullptr);
+    };
+    struct Case {
+        bool selectInserted;
+        const char* dragged;
+        const char* selected;
+    };
+    const Case cases[] = {{false, "B", "A"}, {true, "C", "C"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dragged);
+        form.Pages()->PastePosDialog().SetSelectInserted(c.selectInserted);
+        vcl::TTreeNode* target = node("A");
+        target->SetExpanded(false);
+        tree.SelectNode(node(c.dragged));
+        Settle();
+        // Dragged onto the middle of A's row: into A.
+        const QRect row = tree.DisplayRect(target, false);
+        const QPoint at(tree.DisplayRect(target, true).center().x(), row.top() + row.height() / 2);
+        bool accept = false;
+        tree.DoStartDrag();
+        tree.DragOver(&tree, at.x(), at.y(), vcl::TDragState::dsDragMove, accept);
+        ASSERT_TRUE(accept);
+        tree.DragDrop(&tree, at.x(), at.y());
+        tree.DoEndDrag(&tree, at.x(), at.y());
+        Settle();
+        ASSERT_EQ(node(c.dragged)->Parent(), target);
+        ASSERT_NE(tree.Selected(), nullptr);
+        EXPECT_EQ(tree.Selected()->Text(), c.selected);
+        if (!c.selectInserted)
+            EXPECT_FALSE(target->Expanded());
+    }
+}
+
+// 閉じる stops a running listing as Esc does: the list shows nothing of it and goes.
+TEST_F(MainCommandsTest, TheResultListsCloseButtonStopsARunningListing)
+{
+    Open("book.qon");
+    TfrmFindList& list = form.Pages()->FindList();
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    prompter.AnswerDialog<TfrmSearch>([&list](TfrmSearch& d) {
+        d.cmbFindStr->lineEdit()->setText("A");
+        d.rdoTarget[2]->click();
+        // The click on 閉じる is queued at the list's window, as the window system queues it,
+        // and arrives while the listing runs.
+        const QPoint at = list.btnClose->mapTo(&list, list.btnClose->rect().center());
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            QCoreApplication::postEvent(list.windowHandle(),
+                                        new QMouseEvent(type, at, list.mapToGlobal(at), Qt::LeftButton,
+                                                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                                        Qt::NoModifier));
+        d.btnList->click();
+        return d.result();
+    });
+    Execute("acFindFirst");
+    EXPECT_EQ(prompter.Pending(), 0);
+    EXPECT_EQ(list.Items().Count(), 0);
+    EXPECT_EQ(win::QStringToSjis(list.lblMsg->text()), "検索中..."_sj);
+    EXPECT_FALSE(list.isVisible());
+
+    // Without a click the same listing runs to its end.
+    list.show();
+    prompter.AnswerDialog<TfrmSearch>([](TfrmSearch& d) {
+        d.cmbFindStr->lineEdit()->setText("A");
+        d.rdoTarget[2]->click();
+        d.btnList->click();
+        return d.result();
+    });
+    Execute("acFindFirst");
+    EXPECT_GT(list.Items().Count(), 0);
 }
 
 } // namespace

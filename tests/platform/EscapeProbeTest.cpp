@@ -8,6 +8,8 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QWindow>
 #include <QVBoxLayout>
 #include <QPushButton>
 #include <QTest>
@@ -60,6 +62,49 @@ TEST(EscapeProbe, MouseClicksUnderTheWorkDoNothing)
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_FALSE(probe.Pressed());
     EXPECT_EQ(clicks, 0);
+}
+
+// The stop button of the working window takes its clicks; every other button, in that window
+// or another, stays still, and keys are only watched for Esc.
+TEST(EscapeProbe, ClicksReachTheButtonLetThroughAndNoOther)
+{
+    QWidget window;
+    auto* stop = new QPushButton("stop", &window);
+    auto* other = new QPushButton("other", &window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(stop);
+    layout->addWidget(other);
+    QPushButton elsewhere("elsewhere");
+    window.show();
+    elsewhere.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&elsewhere));
+    struct Case {
+        QPushButton* button;
+        int clicks;
+    };
+    const Case cases[] = {{stop, 1}, {other, 0}, {&elsewhere, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button->text().toStdString());
+        int clicks = 0;
+        const QMetaObject::Connection counted = QObject::connect(c.button, &QPushButton::clicked, [&] { ++clicks; });
+        vcl::TEscapeProbe probe;
+        probe.LetThrough(stop);
+        // Queued at the top-level window, as a click of the window system comes.
+        QWidget* top = c.button->window();
+        const QPoint at = c.button->mapTo(top, c.button->rect().center());
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            QCoreApplication::postEvent(top->windowHandle(),
+                                        new QMouseEvent(type, at, top->mapToGlobal(at), Qt::LeftButton,
+                                                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                                        Qt::NoModifier));
+        PostKey(*c.button, Qt::Key_Space, " ");
+        EXPECT_FALSE(probe.Pressed());
+        EXPECT_EQ(clicks, c.clicks);
+        PostKey(*c.button, Qt::Key_Escape);
+        EXPECT_TRUE(probe.Pressed());
+        QObject::disconnect(counted);
+    }
 }
 
 TEST(EscapeProbe, PollingInATightLoopSeesEscAndKeepsIt)

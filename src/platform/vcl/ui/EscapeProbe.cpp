@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QWindow>
 
 namespace vcl {
 
@@ -42,6 +43,18 @@ bool TEscapeProbe::Poll()
     return Pressed();
 }
 
+bool TEscapeProbe::LetsThrough(QObject* watched, QEvent* event) const
+{
+    if (!letThrough_ || !event->isPointerEvent())
+        return false;
+    if (watched == letThrough_)
+        return true;
+    // A click comes to the top-level window first, which hands it to the widget under the
+    // pointer; that delivery passes the filter again and is judged on its own.
+    const QWidget* window = letThrough_->window();
+    return window && window->windowHandle() && watched == static_cast<QObject*>(window->windowHandle());
+}
+
 bool TEscapeProbe::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
@@ -64,6 +77,8 @@ bool TEscapeProbe::eventFilter(QObject* watched, QEvent* event)
         lastPoll_ = {};
         return false;
     }
+    if (LetsThrough(watched, event))
+        return false;
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
         pressed_ = true;
     return true;

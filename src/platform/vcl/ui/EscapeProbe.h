@@ -36,15 +36,21 @@ public:
     bool Poll();
     // Forgets an Esc already seen.
     void Reset() { pressed_ = false; }
+    // Clicks on `widget` reach it while the probe lives: the button of the working window that
+    // stops the work as Esc does.
+    void LetThrough(QWidget* widget) { letThrough_ = widget; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool LetsThrough(QObject* watched, QEvent* event) const;
+
     bool pressed_ = false;
     std::chrono::steady_clock::time_point lastPoll_{};
     // The modal window that was up when the work started; its input belongs to the work.
     QPointer<QWidget> guarded_;
+    QPointer<QWidget> letThrough_;
 };
 
 } // namespace vcl

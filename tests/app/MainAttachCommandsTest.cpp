@@ -1,0 +1,232 @@
+// Attaching files and opening attachments with a program the user chooses, driven through the
+// main window's actions. Programs started here are a small script of the test's own, offered by a
+// desktop entry in a data folder of the test's own.
+#include "app/MainWindowFixture.h"
+#include "app/OpenNotebookDialog.h"
+
+#include "dialogs/OpenWith.h"
+#include "pages/AttachListView.h"
+#include "pages/NoteSheet.h"
+#include "pages/Page.h"
+#include "platform/win/Codepage932.h"
+#include "storage/Files.h"
+#include "storage/TreeNode.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace orrelin;
+using win::literals::operator""_sj;
+
+// Sets an environment variable while it lives.
+class EnvScope {
+public:
+    EnvScope(const char* name, const QByteArray& value) : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name))
+    {
+        qputenv(name, value);
+    }
+    ~EnvScope()
+    {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+    EnvScope(const EnvScope&) = delete;
+    EnvScope& operator=(const EnvScope&) = delete;
+
+private:
+    const char* name_;
+    QByteArray old_;
+    bool had_;
+};
+
+class MainAttachCommandsTest : public testsupport::MainWindowTest {
+protected:
+    void WriteFile(const std::string& path, const QByteArray& bytes, QFileDevice::Permissions permissions = {})
+    {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(QString::fromStdString(path)).path()));
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        if (permissions.toInt() != 0) {
+            ASSERT_TRUE(file.setPermissions(permissions));
+        }
+    }
+    static std::string FileText(const std::string& path)
+    {
+        QFile file(QString::fromStdString(path));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+    }
+    // A notebook "book.qon" with the plain-text node A, open, with A in the active tab.
+    T_NoteSheet& OpenBook()
+    {
+        testsupport::TestNotebook book;
+        book.Add(book.root, "A", T_TreeNode::kDocTxt, "A\r\n");
+        book.SaveTo(Path("book.qon"));
+        OpenNotebook(Path("book.qon"));
+        return ShowNode("A");
+    }
+    static std::vector<std::string> Names(const T_TreeNode& node)
+    {
+        std::vector<std::string> names;
+        for (const R_Attach& attach : node.Attachments)
+            names.push_back(attach.FileName);
+        return names;
+    }
+    // Attachment `name` written and attached to the node of `sheet`, focused in its list.
+    void AttachAndFocus(T_NoteSheet& sheet, const std::string& name, const QByteArray& bytes)
+    {
+        WriteFile(Path(name), bytes);
+        form.ActivePage()->AttachFile(Path(name));
+        Settle();
+        T_AttachListView* list = sheet.AttachList();
+        ASSERT_NE(list, nullptr);
+        list->setFocus();
+        list->setCurrentRow(0);
+        Settle();
+    }
+    // A desktop of the test's own: the data folders hold the entry of a recording script, which
+    // writes its arguments to `Recorded()` and, once the test lets it, appends a line to the file
+    // it was given. The system's folders stay behind ours for the MIME database, and their
+    // applications are listed but never started.
+    void InstallRecorder()
+    {
+        const std::string script = Path("bin dir/record");
+        const std::string out = Recorded();
+        WriteFile(script,
+                  QByteArray("#!/bin/sh\nprintf '%s\\n' \"$@\" > '") + out.c_str() + ".tmp'\nmv '" + out.c_str() +
+                      ".tmp' '" + out.c_str() + "'\n" + "i=0\nwhile [ ! -e '" + Path("go").c_str() +
+                      "' ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\necho edited >> \"$2\"\n",
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QByteArray exec = "\"" + QByteArray::fromStdString(script) + "\" --from-entry %f";
+        WriteFile(Path("data/applications/orrelin-test-recorder.desktop"),
+                  "[Desktop Entry]\nType=Application\nName=Recorder\nName[ja]=記録係\nExec=" + exec +
+                      "\nMimeType=text/plain;\n");
+        WriteFile(Path("data/applications/orrelin-test-viewer.desktop"),
+                  "[Desktop Entry]\nType=Application\nName=Picture Viewer\nExec=" + exec + "\nMimeType=image/png;\n");
+        WriteFile(Path("data/applications/orrelin-test-quiet.desktop"),
+                  "[Desktop Entry]\nType=Application\nName=Quiet\nExec=" + exec +
+                      "\nMimeType=text/plain;\nNoDisplay=true\n");
+    }
+    std::string Recorded() const { return Path("recorded"); }
+    // The chooser's next showing: its listed names are kept, and Recorder is chosen with OK.
+    void ChooseRecorder(QStringList& listed)
+    {
+        prompter.AnswerDialog<TfrmOpenWith>([&listed](TfrmOpenWith& d) {
+            EXPECT_EQ(d.Caption(), "プログラムから開く"_sj);
+            for (int i = 0; i < d.lstApps->count(); ++i)
+                listed << d.lstApps->item(i)->text();
+            const QList<QListWidgetItem*> mine = d.lstApps->findItems(QString::fromUtf8("記録係"), Qt::MatchExactly);
+            if (mine.size() != 1)
+                return vcl::mrCancel;
+            d.lstApps->setCurrentItem(mine.front());
+            QTest::mouseClick(d.btnOk, Qt::LeftButton);
+            return d.result();
+        });
+    }
+
+    EnvScope dataHome{"XDG_DATA_HOME", QByteArray::fromStdString(Path("data"))};
+    EnvScope dataDirs{"XDG_DATA_DIRS", QByteArray::fromStdString(Path("sys")) + ":" +
+                                           (qEnvironmentVariableIsEmpty("XDG_DATA_DIRS")
+                                                ? QByteArray("/usr/local/share:/usr/share")
+                                                : qgetenv("XDG_DATA_DIRS"))};
+    EnvScope language{"LC_ALL", "ja_JP.UTF-8"};
+};
+
+TEST_F(MainAttachCommandsTest, AttachingAsksForFilesBesideTheNotebookAndAttachesEveryOneChosen)
+{
+    T_NoteSheet& sheet = OpenBook();
+    WriteFile(Path("b.txt"), "b");
+    WriteFile(Path("a.txt"), "a");
+    QString shownFolder;
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    prompter.AnswerDialog<TOpenNotebookDialog>([&](TOpenNotebookDialog& d) {
+        shownFolder = d.Dialog().directory().absolutePath();
+        mode = d.Dialog().fileMode();
+        d.Dialog().selectFile("\"b.txt\" \"a.txt\"");
+        return vcl::mrOk;
+    });
+    ASSERT_TRUE(Enabled("acEditAttach"));
+    Execute("acEditAttach");
+    Settle();
+    EXPECT_EQ(prompter.Pending(), 0);
+    ASSERT_FALSE(prompter.Asked().empty());
+    EXPECT_EQ(prompter.Asked().back().text, "添付ファイルの選択"_sj);
+    EXPECT_EQ(shownFolder, dir.path());
+    EXPECT_EQ(mode, QFileDialog::ExistingFiles);
+    EXPECT_EQ(Names(*sheet.Node()), (std::vector<std::string>{"a.txt", "b.txt"}));
+    EXPECT_TRUE(form.ActivePage()->Modified());
+
+    // Cancel attaches nothing.
+    prompter.AnswerDialog<TOpenNotebookDialog>([](TOpenNotebookDialog&) { return vcl::mrCancel; });
+    Execute("acEditAttach");
+    EXPECT_EQ(prompter.Pending(), 0);
+    EXPECT_EQ(Names(*sheet.Node()), (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
+TEST_F(MainAttachCommandsTest, EditingWithAProgramStartsTheChosenApplicationOnTheWatchedEditCopy)
+{
+    InstallRecorder();
+    T_NoteSheet& sheet = OpenBook();
+    AttachAndFocus(sheet, "memo.txt", "memo\n");
+    ASSERT_TRUE(Enabled("acAttachEditAs"));
+    QStringList listed;
+    ChooseRecorder(listed);
+    Execute("acAttachEditAs");
+    EXPECT_EQ(prompter.Pending(), 0);
+    // Applications for the file's type in the user's language; none for other types, none
+    // hidden from menus.
+    EXPECT_TRUE(listed.contains(QString::fromUtf8("記録係")));
+    EXPECT_FALSE(listed.contains("Picture Viewer"));
+    EXPECT_FALSE(listed.contains("Quiet"));
+
+    const R_Attach& attach = sheet.Node()->Attachments.at(0);
+    ASSERT_FALSE(attach.EditFile.empty());
+    EXPECT_EQ(FileText(attach.EditFile), "memo\n");
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QString::fromStdString(Recorded())), 20000);
+    EXPECT_EQ(FileText(Recorded()), "--from-entry\n" + attach.EditFile + "\n");
+
+    // What the program writes into the copy is seen by the watch and taken back.
+    WriteFile(Path("go"), "");
+    QTRY_VERIFY_WITH_TIMEOUT(attach.Flag != 0, 20000);
+    TfraPage& page = *form.ActivePage();
+    page.TakeBackEditCopies(sheet.Node(), true);
+    ASSERT_EQ(attach.Number & R_Attach::kStateMask, R_Attach::kInWorkFile);
+    EXPECT_EQ(FileText(T_NoteFile::AttachmentWorkFileName(page.GetWorkFolder(), attach.Number & R_Attach::kNumberMask)),
+              "memo\nedited\n");
+}
+
+// A desktop entry attached to a node would start its command if the desktop opened it; opened
+// as a file, it goes to the program the user picks.
+TEST_F(MainAttachCommandsTest, ARunnableAttachmentOpenedAsAFileGoesToTheChosenProgram)
+{
+    InstallRecorder();
+    WriteFile(Path("go"), "");
+    T_NoteSheet& sheet = OpenBook();
+    AttachAndFocus(sheet, "tool.desktop", "[Desktop Entry]\nType=Application\nName=Tool\nExec=tool\n");
+    ASSERT_TRUE(Enabled("acAttachOpen"));
+    prompter.Answer(vcl::mrYes, "実行できるファイルです"_sj);
+    QStringList listed;
+    ChooseRecorder(listed);
+    Execute("acAttachOpen");
+    EXPECT_EQ(prompter.Pending(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QString::fromStdString(Recorded())), 20000);
+    const std::string recorded = FileText(Recorded());
+    EXPECT_EQ(recorded.rfind("--from-entry\n", 0), 0u) << recorded;
+    EXPECT_NE(recorded.find("/Attach/Safe/tool"), std::string::npos) << recorded;
+}
+
+} // namespace
