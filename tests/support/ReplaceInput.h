@@ -50,30 +50,37 @@ inline void FillReplace(orrelin::TfrmReplace& d, const std::string& find, const 
     QTest::mouseClick(d.*button, Qt::LeftButton);
 }
 
+// The per-node question in `d` ("置換確認"), "以降のノードは確認しない" clicked when `noMore`;
+// null (and a failure) when `d` is another window.
+inline orrelin::TfrmMsgDlgReplace* NodeQuestionBox(QDialog& d, bool noMore)
+{
+    auto* box = dynamic_cast<orrelin::TfrmMsgDlgReplace*>(&d);
+    if (!box) {
+        ADD_FAILURE() << "not the per-node question: " << d.windowTitle().toStdString();
+        return nullptr;
+    }
+    EXPECT_EQ(box->windowTitle(), QString::fromUtf8("置換確認"));
+    if (noMore)
+        QTest::mouseClick(box->chkYesToAll, Qt::LeftButton);
+    return box;
+}
+
 // The answer to "置換確認": "以降のノードは確認しない" clicked first when `noMore`, then `button`.
 inline ModalAnswers::Answer ClickNodeQuestion(QPushButton* orrelin::TfrmMsgDlgReplace::*button, bool noMore = false)
 {
     return [button, noMore](QDialog& d) {
-        auto* box = dynamic_cast<orrelin::TfrmMsgDlgReplace*>(&d);
-        ASSERT_NE(box, nullptr) << "not the per-node question: " << d.windowTitle().toStdString();
-        EXPECT_EQ(box->windowTitle(), QString::fromUtf8("置換確認"));
-        if (noMore)
-            QTest::mouseClick(box->chkYesToAll, Qt::LeftButton);
-        QTest::mouseClick(box->*button, Qt::LeftButton);
+        if (orrelin::TfrmMsgDlgReplace* box = NodeQuestionBox(d, noMore))
+            QTest::mouseClick(box->*button, Qt::LeftButton);
     };
 }
 
-// The answer to "置換確認": `key` pressed on the control that has the focus, "以降のノードは確認
-// しない" clicked first when `noMore`.
+// The answer to "置換確認": "以降のノードは確認しない" clicked first when `noMore`, then `key`
+// pressed on the control that has the focus.
 inline ModalAnswers::Answer KeyNodeQuestion(Qt::Key key, bool noMore = false)
 {
     return [key, noMore](QDialog& d) {
-        auto* box = dynamic_cast<orrelin::TfrmMsgDlgReplace*>(&d);
-        ASSERT_NE(box, nullptr) << "not the per-node question: " << d.windowTitle().toStdString();
-        EXPECT_EQ(box->windowTitle(), QString::fromUtf8("置換確認"));
-        if (noMore)
-            QTest::mouseClick(box->chkYesToAll, Qt::LeftButton);
-        QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, key);
+        if (orrelin::TfrmMsgDlgReplace* box = NodeQuestionBox(d, noMore))
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, key);
     };
 }
 
