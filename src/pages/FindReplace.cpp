@@ -528,8 +528,9 @@ void T_FindReplace::ReplaceAllInTree()
         lastRunEscaped_ = false;
         FindNext(*Page, 3, false);
         if (lastRunEscaped_) {
-            // The node's run put the node back when Esc stopped it.
-            Status(OnMessage, aborted);
+            // The node's run put the node back and told of the stop when Esc stopped it; the
+            // status line ends on the stop as a stop between nodes does.
+            Status(OnStatusEnd, aborted);
             return;
         }
         if (askEachNode) {

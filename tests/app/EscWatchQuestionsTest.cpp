@@ -9,14 +9,11 @@
 
 #include "dialogs/Search.h"
 #include "editors/TextEditor.h"
-#include "platform/vcl/ui/QtPrompter.h"
 #include "platform/win/Codepage932.h"
 #include "support/ModalAnswers.h"
+#include "support/ReplaceInput.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -36,53 +33,27 @@ protected:
     void SetUp() override
     {
         EditorWindowTest::SetUp();
-        testsupport::TestNotebook book;
-        for (const auto& [title, body] : kBodies)
-            book.Add(book.root, title, T_TreeNode::kDocTxt, body);
-        book.SaveTo(Path("book.qon"));
-        OpenNotebook(Path("book.qon"));
+        OpenBook({{"N1", T_TreeNode::kDocTxt, kBodies.at("N1")},
+                  {"N2", T_TreeNode::kDocTxt, kBodies.at("N2")},
+                  {"N3", T_TreeNode::kDocTxt, kBodies.at("N3")},
+                  {"N4", T_TreeNode::kDocTxt, kBodies.at("N4")}});
     }
     T_Macro& Host() { return dynamic_cast<T_Macro&>(*form.Tools().Runner); }
 
-    // The replace dialog reached through the window's command, filled in by the user.
-    void Replace(QPushButton* TfrmReplace::*button, bool confirm)
+    // The replace dialog reached through the window's command, filled in by the user; then the
+    // questions the run asks, answered as `questions` queues their answers.
+    void Replace(QPushButton* TfrmReplace::*button, bool confirm, const std::function<void()>& questions)
     {
         answers.Then([button, confirm](QDialog& d) {
-            auto& dialog = dynamic_cast<TfrmReplace&>(d);
-            dialog.cmbFindStr->lineEdit()->selectAll();
-            QTest::keyClicks(dialog.cmbFindStr->lineEdit(), "apple");
-            dialog.cmbReplaceStr->lineEdit()->selectAll();
-            QTest::keyClicks(dialog.cmbReplaceStr->lineEdit(), "pear");
-            if (dialog.chkConfirm->isChecked() != confirm)
-                QTest::mouseClick(dialog.chkConfirm, Qt::LeftButton);
-            QTest::mouseClick(dialog.*button, Qt::LeftButton);
+            testsupport::FillReplace(dynamic_cast<TfrmReplace&>(d), "apple", "pear", button, confirm, false);
         });
+        questions();
         Execute("acFindReplace");
-    }
-    void NodeQuestion(QPushButton* TfrmMsgDlgReplace::*button, bool noMore = false)
-    {
-        answers.Then([button, noMore](QDialog& d) {
-            auto& box = dynamic_cast<TfrmMsgDlgReplace&>(d);
-            if (noMore)
-                QTest::mouseClick(box.chkYesToAll, Qt::LeftButton);
-            QTest::mouseClick(box.*button, Qt::LeftButton);
-        });
-    }
-    void NodeQuestionKey(Qt::Key key)
-    {
-        answers.Then([key](QDialog& d) { QTest::keyClick(d.focusWidget() ? d.focusWidget() : &d, key); });
-    }
-    T_TreeNode* Node(const std::string& title)
-    {
-        for (vcl::TTreeNode* n = form.ActivePage()->Tree()->Items().GetFirstNode(); n; n = n->GetNext())
-            if (n->Text() == title)
-                return static_cast<T_TreeNode*>(n);
-        return nullptr;
     }
     std::string Body(const std::string& title)
     {
         form.ActivePage()->Notes()->StoreAllTexts(false);
-        T_TreeNode* node = Node(title);
+        T_TreeNode* node = NodeTitled(title);
         return node ? node->Body : "-";
     }
     // Every node's text as it was before, the shown one read again into its tab.
@@ -90,7 +61,7 @@ protected:
     {
         form.ActivePage()->Notes()->StoreAllTexts(false);
         for (const auto& [title, body] : kBodies)
-            Node(title)->Body = body;
+            NodeTitled(title)->Body = body;
         if (T_NoteSheet* sheet = form.ActiveNoteSheet())
             sheet->ReloadText();
     }
@@ -103,16 +74,12 @@ protected:
     }
 
     inline static const std::map<std::string, std::string> kBodies{
-        {"N1", "one apple two apple"}, {"N2", "no fruit"}, {"N3", "three apple"}, {"N4", "four apple"}};
+        {"N1", "one apple two apple\r\n"}, {"N2", "no fruit\r\n"}, {"N3", "three apple\r\n"}, {"N4", "four apple\r\n"}};
 
-    vcl::TQtPrompter qtPrompter;
-    vcl::TPrompterScope qtPrompterScope{qtPrompter};
-    testsupport::ModalAnswers answers;
+    testsupport::QtModalAnswers answers;
 };
 
-// Off until its expectations are checked against the running program: as written it does not
-// yet pass (the answers it scripts or the labels it lists do not match what the window does).
-TEST_F(EscWatchQuestionsTest, DISABLED_EveryQuestionAskedUnderTheWatchTakesItsAnswerFromKeysAndClicks)
+TEST_F(EscWatchQuestionsTest, EveryQuestionAskedUnderTheWatchTakesItsAnswerFromKeysAndClicks)
 {
     struct Row {
         const char* question;
@@ -123,42 +90,44 @@ TEST_F(EscWatchQuestionsTest, DISABLED_EveryQuestionAskedUnderTheWatchTakesItsAn
         {"置換しますか？ before 次置換",
          [&] {
              ShowNode("N1");
-             answers.ClickInBox("置換しますか？"_sj, "はい");
-             Replace(&TfrmReplace::btnNext, true);
+             Replace(&TfrmReplace::btnNext, true, [&] { answers.ClickInBox("置換しますか？"_sj, "はい"); });
          },
-         {{"N1", "one pear two apple"}}},
+         {{"N1", "one pear two apple\r\n"}}},
         {"置換しますか？ for each hit of 全置換",
          [&] {
              ShowNode("N1");
-             answers.KeyInBox("置換しますか？"_sj, Qt::Key_Return);
-             answers.ClickInBox("置換しますか？"_sj, "いいえ");
-             // Asked once the run is over, where the options ask for it.
-             if (form.ActivePage()->SysOptions().Contains(TSysOption::eSYS_CONFIRM_REPLACEALL))
-                 answers.ClickInBox("全ての置換を確定しますか？"_sj, "はい");
-             Replace(&TfrmReplace::btnAll, true);
+             Replace(&TfrmReplace::btnAll, true, [&] {
+                 answers.KeyInBox("置換しますか？"_sj, Qt::Key_Return);
+                 answers.ClickInBox("置換しますか？"_sj, "いいえ");
+                 // Asked once the run is over, where the options ask for it.
+                 if (form.ActivePage()->SysOptions().Contains(TSysOption::eSYS_CONFIRM_REPLACEALL))
+                     answers.ClickInBox("全ての置換を確定しますか？"_sj, "はい");
+             });
          },
-         {{"N1", "one pear two apple"}}},
+         {{"N1", "one pear two apple\r\n"}}},
         {"置換確認 for each node under the selected one",
          [&] {
-             ShowNode("root");
-             NodeQuestion(&TfrmMsgDlgReplace::btnYes);
-             NodeQuestion(&TfrmMsgDlgReplace::btnNo);
-             NodeQuestionKey(Qt::Key_Escape);
-             Replace(&TfrmReplace::btnRecurse, false);
+             ShowNode("ルート"_sj);  // the root as the notebook names it
+             Replace(&TfrmReplace::btnRecurse, false, [&] {
+                 answers.Then(testsupport::ClickNodeQuestion(&TfrmMsgDlgReplace::btnYes));
+                 answers.Then(testsupport::ClickNodeQuestion(&TfrmMsgDlgReplace::btnNo));
+                 answers.Then(testsupport::KeyNodeQuestion(Qt::Key_Escape));
+             });
          },
-         {{"N1", "one pear two pear"}, {"N3", "three apple"}, {"N4", "four apple"}}},
+         {{"N1", "one pear two pear\r\n"}, {"N3", "three apple\r\n"}, {"N4", "four apple\r\n"}}},
         {"置換しますか？ and 置換確認 under the selected node",
          [&] {
-             ShowNode("root");
-             answers.KeyInBox("置換しますか？"_sj, Qt::Key_Return);
-             answers.ClickInBox("置換しますか？"_sj, "いいえ");
-             NodeQuestion(&TfrmMsgDlgReplace::btnYes);
-             answers.ClickInBox("置換しますか？"_sj, "すべてはい");
-             NodeQuestion(&TfrmMsgDlgReplace::btnNo, true);
-             answers.ClickInBox("置換しますか？"_sj, "はい");
-             Replace(&TfrmReplace::btnRecurse, true);
+             ShowNode("ルート"_sj);  // the root as the notebook names it
+             Replace(&TfrmReplace::btnRecurse, true, [&] {
+                 answers.KeyInBox("置換しますか？"_sj, Qt::Key_Return);
+                 answers.ClickInBox("置換しますか？"_sj, "いいえ");
+                 answers.Then(testsupport::ClickNodeQuestion(&TfrmMsgDlgReplace::btnYes));
+                 answers.ClickInBox("置換しますか？"_sj, "すべてはい");
+                 answers.Then(testsupport::ClickNodeQuestion(&TfrmMsgDlgReplace::btnNo, true));
+                 answers.ClickInBox("置換しますか？"_sj, "はい");
+             });
          },
-         {{"N1", "one pear two apple"}, {"N3", "three apple"}, {"N4", "four pear"}}},
+         {{"N1", "one pear two apple\r\n"}, {"N3", "three apple\r\n"}, {"N4", "four pear\r\n"}}},
         {"a script's own box, answered with Esc, and the stop question",
          [&] {
              answers.KeyInBox("hello", Qt::Key_Escape);
@@ -182,9 +151,7 @@ TEST_F(EscWatchQuestionsTest, DISABLED_EveryQuestionAskedUnderTheWatchTakesItsAn
     for (const Row& row : rows) {
         SCOPED_TRACE(row.question);
         row.ask();
-        EXPECT_EQ(answers.Pending(), 0);
-        EXPECT_EQ(answers.Unanswered, std::vector<std::string>{}) << "these ignored their input";
-        EXPECT_EQ(answers.Unexpected, std::vector<std::string>{});
+        answers.ExpectAllAnswered();
         for (const auto& [title, text] : row.expected)
             EXPECT_EQ(Body(title), text) << title;
         answers.Unanswered.clear();

@@ -45,12 +45,9 @@ protected:
     // root( A, B, C ), plain text, with "typed " typed at the start of A and not saved.
     TfraPage& OpenAndType()
     {
-        testsupport::TestNotebook book;
-        book.Add(book.root, "A", T_TreeNode::kDocTxt, "apple pie\r\n");
-        book.Add(book.root, "B", T_TreeNode::kDocTxt, "banana split\r\n");
-        book.Add(book.root, "C", T_TreeNode::kDocTxt, "cherry\r\n");
-        book.SaveTo(Path("book.qon"));
-        TfraPage& page = OpenNotebook(Path("book.qon"));
+        TfraPage& page = OpenBook({{"A", T_TreeNode::kDocTxt, "apple pie\r\n"},
+                                   {"B", T_TreeNode::kDocTxt, "banana split\r\n"},
+                                   {"C", T_TreeNode::kDocTxt, "cherry\r\n"}});
         T_TextEditor& editor = *ShowNode("A").GetEditor();
         editor.Control().setFocus();
         Settle();
@@ -64,14 +61,11 @@ protected:
         const T_NoteSheet* sheet = page.Notes()->GetActiveSheet();
         return page.Modified() || (sheet && sheet->Modified());
     }
-    std::string TextOfA() const
+    std::string TextOfA()
     {
-        for (vcl::TTreeNode* n = form.ActivePage()->Tree()->Items().GetFirstNode(); n; n = n->GetNext())
-            if (n->Text() == "A") {
-                const T_NoteSheet* sheet = form.ActivePage()->Notes()->GetActiveSheet();
-                return sheet && sheet->Node() == n ? sheet->GetEditor()->Text() : std::string();
-            }
-        return {};
+        const T_TreeNode* a = NodeTitled("A");
+        const T_NoteSheet* sheet = form.ActivePage()->Notes()->GetActiveSheet();
+        return a && sheet && sheet->Node() == a ? sheet->GetEditor()->Text() : std::string();
     }
     // The find dialog answered: the pattern as a regular expression, the target, then a button.
     void AnswerFind(const std::string& pattern, int target, QPushButton* TfrmSearch::*button)
@@ -96,9 +90,7 @@ protected:
     }
 };
 
-// Off until its expectations are checked against the running program: as written it does not
-// yet pass (the answers it scripts or the labels it lists do not match what the window does).
-TEST_F(MainFindErrorsTest, DISABLED_EverySearchShowsWhereThePatternIsWrongAndTheWindowGoesOn)
+TEST_F(MainFindErrorsTest, EverySearchShowsWhereThePatternIsWrongAndTheWindowGoesOn)
 {
     struct Pattern {
         std::string text;
@@ -111,19 +103,23 @@ TEST_F(MainFindErrorsTest, DISABLED_EverySearchShowsWhereThePatternIsWrongAndThe
     };
     struct EntryPoint {
         const char* what;
-        // Queues the answers to the dialogs and runs the command; the number of error boxes.
-        std::function<int(const std::string& pattern)> run;
+        // Queues the answers to the dialogs and to each error box (OK), then runs the command;
+        // the number of error boxes.
+        std::function<int(const Pattern& pattern)> run;
     };
-    const auto find = [this](int target, QPushButton* TfrmSearch::*button) {
-        return [=, this](const std::string& p) {
-            AnswerFind(p, target, button);
+    const auto error = [this](const Pattern& p) { prompter.Answer(vcl::mrOk, p.message); };
+    const auto find = [=, this](int target, QPushButton* TfrmSearch::*button) {
+        return [=, this](const Pattern& p) {
+            AnswerFind(p.text, target, button);
+            error(p);
             Execute("acFindFirst");
             return 1;
         };
     };
-    const auto replace = [this](QPushButton* TfrmReplace::*button) {
-        return [=, this](const std::string& p) {
-            AnswerReplace(p, button);
+    const auto replace = [=, this](QPushButton* TfrmReplace::*button) {
+        return [=, this](const Pattern& p) {
+            AnswerReplace(p.text, button);
+            error(p);
             Execute("acFindReplace");
             return 1;
         };
@@ -135,10 +131,13 @@ TEST_F(MainFindErrorsTest, DISABLED_EverySearchShowsWhereThePatternIsWrongAndThe
         {"find: node names", find(0, &TfrmSearch::btnNext)},
         {"find: the result list", find(2, &TfrmSearch::btnList)},
         {"find next and previous with the last pattern",
-         [this](const std::string& p) {
-             AnswerFind(p, 2, &TfrmSearch::btnNext);
+         [=, this](const Pattern& p) {
+             AnswerFind(p.text, 2, &TfrmSearch::btnNext);
+             error(p);
              Execute("acFindFirst");
+             error(p);
              Execute("acFindNext");
+             error(p);
              Execute("acFindPrev");
              return 3;
          }},
@@ -146,13 +145,14 @@ TEST_F(MainFindErrorsTest, DISABLED_EverySearchShowsWhereThePatternIsWrongAndThe
         {"replace: all in the node", replace(&TfrmReplace::btnAll)},
         {"replace: all under the node", replace(&TfrmReplace::btnRecurse)},
         {"page search",
-         [this](const std::string& p) {
-             prompter.AnswerDialog<TfrmFindPageEx>([p](TfrmFindPageEx& d) {
-                 d.cmbFindStr->lineEdit()->setText(win::SjisToQString(p));
+         [=, this](const Pattern& p) {
+             prompter.AnswerDialog<TfrmFindPageEx>([text = p.text](TfrmFindPageEx& d) {
+                 d.cmbFindStr->lineEdit()->setText(win::SjisToQString(text));
                  Check(d.chkRegexp);
                  d.btnFind->click();
                  return d.result();
              });
+             error(p);
              Execute("acFindPage");
              return 1;
          }},
@@ -163,7 +163,7 @@ TEST_F(MainFindErrorsTest, DISABLED_EverySearchShowsWhereThePatternIsWrongAndThe
         for (const Pattern& pattern : patterns) {
             SCOPED_TRACE(std::string(entry.what) + ": " + pattern.text);
             const size_t before = prompter.Asked().size();
-            const int boxes = entry.run(pattern.text);
+            const int boxes = entry.run(pattern);
             Settle();
             EXPECT_EQ(prompter.Pending(), 0);
             std::vector<std::string> errors;

@@ -42,18 +42,12 @@ protected:
     // root( plain, rich, other ), every node empty.
     TfraPage& OpenBook()
     {
-        testsupport::TestNotebook book;
-        book.Add(book.root, "plain", T_TreeNode::kDocTxt, "");
-        book.Add(book.root, "rich", T_TreeNode::kDocRtf, "");
-        book.SaveTo(Path("book.qon"));
-        return OpenNotebook(Path("book.qon"));
+        return EditorWindowTest::OpenBook({{"plain", T_TreeNode::kDocTxt, ""}, {"rich", T_TreeNode::kDocRtf, ""}});
     }
     // Shows the node and puts the focus into its editor.
     T_TextEditor& Edit(TfraPage& page, const std::string& title)
     {
-        for (vcl::TTreeNode* n = page.Tree()->Items().GetFirstNode(); n; n = n->GetNext())
-            if (n->Text() == title)
-                page.Tree()->SelectNode(n);
+        page.Tree()->SelectNode(NodeTitled(title));
         Settle();
         T_TextEditor& editor = *form.ActiveNoteSheet()->GetEditor();
         editor.Control().setFocus();

@@ -48,19 +48,13 @@ protected:
     // root( A rich, B rich, C plain )
     TfraPage& OpenBook()
     {
-        testsupport::TestNotebook book;
-        book.Add(book.root, "A", T_TreeNode::kDocRtf, "{\\rtf1 a\\par}");
-        book.Add(book.root, "B", T_TreeNode::kDocRtf, "{\\rtf1 b\\par}");
-        book.Add(book.root, "C", T_TreeNode::kDocTxt, "c");
-        book.SaveTo(Path("book.qon"));
-        return OpenNotebook(Path("book.qon"));
+        return MainWindowTest::OpenBook({{"A", T_TreeNode::kDocRtf, "{\\rtf1 a\\par}"},
+                                         {"B", T_TreeNode::kDocRtf, "{\\rtf1 b\\par}"},
+                                         {"C", T_TreeNode::kDocTxt, "c"}});
     }
     T_TreeNode* Select(TfraPage& page, const std::string& title)
     {
-        T_TreeNode* found = nullptr;
-        for (vcl::TTreeNode* n = page.Tree()->Items().GetFirstNode(); n; n = n->GetNext())
-            if (n->Text() == title)
-                found = T_TreeViewEx::AsNode(n);
+        T_TreeNode* found = NodeTitled(title);
         page.Tree()->SelectNode(found);
         Settle();
         return found;

@@ -12,7 +12,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -39,16 +38,22 @@ protected:
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write(("[Main]\r\nFavoDirs=" + Path("fav1") + "," + Path("fav2") + "\r\nDirHist=" + Path("old") + "\r\n").c_str());
         ini.close();
+        // The store read its file when the window was made, before the file above existed.
+        form.Settings().Rename(Path("Orrelin.ini"), true);
         EditorWindowTest::SetUp();
     }
 
     std::string WriteBook(const std::string& name)
     {
-        EXPECT_TRUE(QDir().mkpath(QFileInfo(QString::fromStdString(Path(name))).absolutePath()));
-        testsupport::TestNotebook book;
-        book.Add(book.root, "child", orrelin::T_TreeNode::kDocTxt, "text");
-        book.SaveTo(Path(name));
-        return Path(name);
+        return EditorWindowTest::WriteBook(name, {{"child", orrelin::T_TreeNode::kDocTxt, "text"}});
+    }
+    // The Open dialog, when it comes, is cancelled; `shownFolder` takes the folder it showed.
+    void AnswerOpenDialog(QString& shownFolder)
+    {
+        prompter.AnswerDialog<orrelin::TOpenNotebookDialog>([&shownFolder](orrelin::TOpenNotebookDialog& d) {
+            shownFolder = d.Dialog().directory().absolutePath();
+            return vcl::mrCancel;
+        });
     }
     // The texts a menu shows, as they are when it opens ("-" for a separator).
     static std::vector<std::string> Texts(QMenu* menu)
@@ -148,9 +153,7 @@ TEST_F(MainReopenMenusTest, SavingUnderANewNameMakesItTheNewestRecentFile)
 
 // The favourite folders (lettered) come first, the recent ones (numbered) after a separator;
 // a folder entry opens the Open dialog in that folder.
-// Off until its expectations are checked against the running program: as written it does not
-// yet pass (the answers it scripts or the labels it lists do not match what the window does).
-TEST_F(MainReopenMenusTest, DISABLED_FolderEntriesListFavouritesThenRecentAndOpenTheDialogThere)
+TEST_F(MainReopenMenusTest, FolderEntriesListFavouritesThenRecentAndOpenTheDialogThere)
 {
     const std::string a = WriteBook("sub/a.qon");
     form.OpenFileSpec(a, false, false);
@@ -162,10 +165,7 @@ TEST_F(MainReopenMenusTest, DISABLED_FolderEntriesListFavouritesThenRecentAndOpe
     EXPECT_EQ(Texts(folders), expected);
 
     QString shownFolder;
-    prompter.AnswerDialog<orrelin::TOpenNotebookDialog>([&](orrelin::TOpenNotebookDialog& d) {
-        shownFolder = d.Dialog().directory().absolutePath();
-        return vcl::mrCancel;
-    });
+    AnswerOpenDialog(shownFolder);
     QTest::keyClick(folders, Qt::Key_B);
     Settle();
     EXPECT_EQ(prompter.Pending(), 0);
@@ -182,9 +182,7 @@ TEST_F(MainReopenMenusTest, DISABLED_FolderEntriesListFavouritesThenRecentAndOpe
 
 // 開く選択... drops the Open button's menu down below the button; the menu's entries open the
 // dialog in their folder. Without the button on a visible bar the command does nothing.
-// Off until its expectations are checked against the running program: as written it does not
-// yet pass (the answers it scripts or the labels it lists do not match what the window does).
-TEST_F(MainReopenMenusTest, DISABLED_OpenSelectDropsTheOpenButtonsMenuDown)
+TEST_F(MainReopenMenusTest, OpenSelectDropsTheOpenButtonsMenuDown)
 {
     ASSERT_TRUE(Enabled("acFileOpenDrop"));
     QMenu* menu = form.DirPopup().Menu();
@@ -196,10 +194,7 @@ TEST_F(MainReopenMenusTest, DISABLED_OpenSelectDropsTheOpenButtonsMenuDown)
     EXPECT_GE(menu->pos().y(), button->mapToGlobal(QPoint(0, 0)).y()) << "below the button";
 
     QString shownFolder;
-    prompter.AnswerDialog<orrelin::TOpenNotebookDialog>([&](orrelin::TOpenNotebookDialog& d) {
-        shownFolder = d.Dialog().directory().absolutePath();
-        return vcl::mrCancel;
-    });
+    AnswerOpenDialog(shownFolder);
     QTest::keyClick(menu, Qt::Key_1);
     Settle();
     EXPECT_EQ(shownFolder.toStdString(), Path("old"));
@@ -212,9 +207,7 @@ TEST_F(MainReopenMenusTest, DISABLED_OpenSelectDropsTheOpenButtonsMenuDown)
 }
 
 // With no notebook open the import stays offered and brings its own notebook.
-// Off until its expectations are checked against the running program: as written it does not
-// yet pass (the answers it scripts or the labels it lists do not match what the window does).
-TEST_F(MainReopenMenusTest, DISABLED_ImportWithNoNotebookOpenMakesANewNotebook)
+TEST_F(MainReopenMenusTest, ImportWithNoNotebookOpenMakesANewNotebook)
 {
     ASSERT_EQ(form.ActivePage(), nullptr);
     QFile text(QString::fromStdString(Path("in.txt")));
@@ -238,7 +231,7 @@ TEST_F(MainReopenMenusTest, DISABLED_ImportWithNoNotebookOpenMakesANewNotebook)
     std::string titles;
     for (vcl::TTreeNode* n = form.ActivePage()->Tree()->Items().GetFirstNode(); n; n = n->GetNext())
         titles += n->Text() + ";";
-    EXPECT_EQ(titles, "first;second;");
+    EXPECT_EQ(titles, "ルート;first;second;"_sj) << "the headings below the new notebook's root";
 }
 
 // The commands of the File menu not shown above, through the registry: Open starts in the
@@ -247,20 +240,14 @@ TEST_F(MainReopenMenusTest, DISABLED_ImportWithNoNotebookOpenMakesANewNotebook)
 TEST_F(MainReopenMenusTest, OpenNewAndSaveAllDoTheirJobs)
 {
     QString shownFolder;
-    auto answerOpen = [&] {
-        prompter.AnswerDialog<orrelin::TOpenNotebookDialog>([&](orrelin::TOpenNotebookDialog& d) {
-            shownFolder = d.Dialog().directory().absolutePath();
-            return vcl::mrCancel;
-        });
-    };
     form.Settings().InitialDir = Path("fav1");
-    answerOpen();
+    AnswerOpenDialog(shownFolder);
     Execute("acFileOpen");
     EXPECT_EQ(shownFolder.toStdString(), Path("fav1"));
 
     const std::string a = WriteBook("sub/a.qon");
     form.OpenFileSpec(a, false, false);
-    answerOpen();
+    AnswerOpenDialog(shownFolder);
     Execute("acFileOpen");
     EXPECT_EQ(shownFolder.toStdString(), Path("sub"));
 

@@ -18,12 +18,15 @@
 #include "support/ScriptedPrompter.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <utility>
 
@@ -85,13 +88,44 @@ protected:
         Settle();
         return *form.ActivePage();
     }
+    // A node below the root of a notebook written by WriteBook.
+    struct NodeText {
+        std::string title;
+        uint8_t docType;
+        std::string body;
+    };
+    // Writes root( nodes ) to `name` in the test's folder (its folders made as needed); gives
+    // the path.
+    std::string WriteBook(const std::string& name, std::initializer_list<NodeText> nodes)
+    {
+        const std::string path = Path(name);
+        EXPECT_TRUE(QDir().mkpath(QFileInfo(QString::fromStdString(path)).absolutePath()));
+        TestNotebook book;
+        for (const NodeText& node : nodes)
+            book.Add(book.root, node.title, node.docType, node.body);
+        book.SaveTo(path);
+        return path;
+    }
+    // Writes root( nodes ) as "book.qon" and opens it as the active page.
+    orrelin::TfraPage& OpenBook(std::initializer_list<NodeText> nodes)
+    {
+        return OpenNotebook(WriteBook("book.qon", nodes));
+    }
+    // The active notebook's node titled `title`; null when there is none.
+    orrelin::T_TreeNode* NodeTitled(const std::string& title)
+    {
+        const orrelin::TfraPage* page = form.ActivePage();
+        for (vcl::TTreeNode* n = page ? page->Tree()->Items().GetFirstNode() : nullptr; n; n = n->GetNext())
+            if (n->Text() == title)
+                return orrelin::T_TreeViewEx::AsNode(n);
+        return nullptr;
+    }
     // Selects the active notebook's node titled `title` and gives its node tab.
     orrelin::T_NoteSheet& ShowNode(const std::string& title)
     {
         orrelin::TfraPage& page = *form.ActivePage();
-        for (vcl::TTreeNode* n = page.Tree()->Items().GetFirstNode(); n; n = n->GetNext())
-            if (n->Text() == title)
-                page.Tree()->SelectNode(n);
+        if (orrelin::T_TreeNode* node = NodeTitled(title))
+            page.Tree()->SelectNode(node);
         Settle();
         return *page.Notes()->GetActiveSheet();
     }

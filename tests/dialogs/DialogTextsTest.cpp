@@ -149,9 +149,7 @@ protected:
                                        dir_.filePath(QStringLiteral("config"))};
 };
 
-// Off until its expectations are checked against the running program: as written it does not
-// yet pass (the answers it scripts or the labels it lists do not match what the window does).
-TEST_F(DialogTextsTest, DISABLED_LabelsShowTheirTextAsItStands)
+TEST_F(DialogTextsTest, LabelsShowTheirTextAsItStands)
 {
     for (const Window& window : Windows()) {
         const std::unique_ptr<QWidget> widget = window.make(&owner_);

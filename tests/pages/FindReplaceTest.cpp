@@ -19,6 +19,7 @@
 #include "storage/IniFile.h"
 #include "storage/ui/TreeViewEx.h"
 #include "support/ModalAnswers.h"
+#include "support/ReplaceInput.h"
 #include "support/RtfText.h"
 #include "support/ScriptedPrompter.h"
 #include "support/SettleWidgets.h"
@@ -286,29 +287,7 @@ TEST_F(FindReplaceFixture, TitleOnlySelectsTheNextMatchingNodeAndListGoesToTheRe
 }
 
 // The replace dialog filled in as a user fills it: texts typed, boxes clicked, a button pressed.
-void FillReplace(TfrmReplace& d, const std::string& find, const std::string& replace, QPushButton* TfrmReplace::*button,
-                 bool confirm = false, bool selectionOnly = true)
-{
-    // Typed where the keyboard can type it; Japanese text comes as the input method commits it.
-    const auto type = [](QLineEdit* edit, const std::string& text) {
-        edit->selectAll();
-        if (text.empty())
-            QTest::keyClick(edit, Qt::Key_Delete);
-        else if (std::all_of(text.begin(), text.end(), [](char c) { return c > 0x20 && c < 0x7F; }))
-            QTest::keyClicks(edit, win::SjisToQString(text));
-        else
-            edit->insert(win::SjisToQString(text));
-    };
-    type(d.cmbFindStr->lineEdit(), find);
-    type(d.cmbReplaceStr->lineEdit(), replace);
-    if (!d.boxes.chkCase->isChecked())
-        QTest::mouseClick(d.boxes.chkCase, Qt::LeftButton);
-    if (d.chkConfirm->isChecked() != confirm)
-        QTest::mouseClick(d.chkConfirm, Qt::LeftButton);
-    if (d.chkSelectArea->isChecked() && !selectionOnly)
-        QTest::mouseClick(d.chkSelectArea, Qt::LeftButton);
-    QTest::mouseClick(d.*button, Qt::LeftButton);
-}
+using testsupport::FillReplace;
 
 void AnswerReplace(testsupport::ScriptedPrompter& prompter, const std::string& find, const std::string& replace,
                    QPushButton* TfrmReplace::*button, bool confirm = false, bool selectionOnly = true)
@@ -669,20 +648,15 @@ protected:
     // `noMore`.
     void NodeQuestion(Answer answer, bool noMore = false)
     {
-        answers.Then([=](QDialog& d) {
-            auto& box = dynamic_cast<TfrmMsgDlgReplace&>(d);
-            EXPECT_EQ(box.windowTitle(), QString::fromUtf8("置換確認"));
-            if (noMore)
-                QTest::mouseClick(box.chkYesToAll, Qt::LeftButton);
-            switch (answer) {
-            case ClickYes: QTest::mouseClick(box.btnYes, Qt::LeftButton); break;
-            case ClickNo: QTest::mouseClick(box.btnNo, Qt::LeftButton); break;
-            case ClickCancel: QTest::mouseClick(box.btnCancel, Qt::LeftButton); break;
-            case KeyEnter: QTest::keyClick(box.focusWidget() ? box.focusWidget() : &box, Qt::Key_Return); break;
-            case KeyEsc: QTest::keyClick(box.focusWidget() ? box.focusWidget() : &box, Qt::Key_Escape); break;
-            default: ADD_FAILURE() << "no such button"; break;
-            }
-        });
+        using testsupport::ClickNodeQuestion;
+        switch (answer) {
+        case ClickYes: answers.Then(ClickNodeQuestion(&TfrmMsgDlgReplace::btnYes, noMore)); break;
+        case ClickNo: answers.Then(ClickNodeQuestion(&TfrmMsgDlgReplace::btnNo, noMore)); break;
+        case ClickCancel: answers.Then(ClickNodeQuestion(&TfrmMsgDlgReplace::btnCancel, noMore)); break;
+        case KeyEnter: answers.Then(testsupport::KeyNodeQuestion(Qt::Key_Return, noMore)); break;
+        case KeyEsc: answers.Then(testsupport::KeyNodeQuestion(Qt::Key_Escape, noMore)); break;
+        default: ADD_FAILURE() << "no such button"; break;
+        }
     }
     // The question about one hit ("置換しますか？").
     void HitQuestion(Answer answer)
@@ -696,16 +670,9 @@ protected:
         case KeyEsc: answers.KeyInBox("置換しますか？"_sj, Qt::Key_Escape); break;
         }
     }
-    void ExpectAllAnswered()
-    {
-        EXPECT_EQ(answers.Pending(), 0);
-        EXPECT_TRUE(answers.Unanswered.empty()) << "ignored its input: " << answers.Unanswered.front();
-        EXPECT_TRUE(answers.Unexpected.empty()) << "not expected: " << answers.Unexpected.front();
-    }
+    void ExpectAllAnswered() { answers.ExpectAllAnswered(); }
 
-    vcl::TQtPrompter qtPrompter;
-    vcl::TPrompterScope qtPrompterScope{qtPrompter};
-    testsupport::ModalAnswers answers;
+    testsupport::QtModalAnswers answers;
 };
 
 TEST_F(ReplaceQuestionsFixture, ReplaceUnderTheNodeTakesEachNodesAnswerFromKeysAndClicks)
@@ -746,9 +713,7 @@ TEST_F(ReplaceQuestionsFixture, ReplaceUnderTheNodeTakesEachNodesAnswerFromKeysA
     }
 }
 
-// Off until its expectations are checked against the running program: as written it does not
-// yet pass (the answers it scripts or the labels it lists do not match what the window does).
-TEST_F(ReplaceQuestionsFixture, DISABLED_ConfirmedReplaceTakesEachHitsAnswerFromKeysAndClicks)
+TEST_F(ReplaceQuestionsFixture, ConfirmedReplaceTakesEachHitsAnswerFromKeysAndClicks)
 {
     // 次置換, asked before each replacement: one hit a step, each step searching on after the
     // hit the step before showed.
@@ -786,12 +751,12 @@ TEST_F(ReplaceQuestionsFixture, DISABLED_ConfirmedReplaceTakesEachHitsAnswerFrom
     ExpectAllAnswered();
 }
 
-// Off until its expectations are checked against the running program: as written it does not
-// yet pass (the answers it scripts or the labels it lists do not match what the window does).
-TEST_F(ReplaceQuestionsFixture, DISABLED_EscBetweenTheQuestionsStillStopsTheRun)
+TEST_F(ReplaceQuestionsFixture, EscBetweenTheQuestionsStillStopsTheRun)
 {
     // The first node is answered Yes; Esc reaches the run while it replaces in the next node,
-    // which is put back whole, and nothing more is asked.
+    // which is put back whole, and nothing more is asked. The root's tab is opened afresh, so
+    // that it shows the text the fixture gave the root after the tab first opened.
+    Select("A1");
     Select("root");
     const std::string rootBefore = n["root"]->Body;
     const std::map<std::string, std::string> before{{"A", n["A"]->Body}, {"B", n["B"]->Body}};

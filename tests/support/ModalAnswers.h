@@ -5,9 +5,11 @@
 // it is recorded as unanswered and closed, so the test fails instead of hanging. A modal window
 // nobody expected is recorded and closed the same way.
 //
-// Use it with the program's own prompter (vcl::TQtPrompter), where the input path itself is
-// under test; the scripted prompter answers without any input.
+// Use it with the program's own prompter (vcl::TQtPrompter, as QtModalAnswers below does), where
+// the input path itself is under test; the scripted prompter answers without any input.
 
+#include "platform/vcl/Prompter.h"
+#include "platform/vcl/ui/QtPrompter.h"
 #include "platform/win/Codepage932.h"
 
 #include <QAbstractButton>
@@ -119,6 +121,23 @@ private:
     QTimer timer_;
     std::deque<Answer> answers_;
     bool busy_ = false;
+};
+
+// The program's own prompter for as long as this lives, so that its questions come up as real
+// boxes, answered as above.
+class QtModalAnswers : public ModalAnswers {
+public:
+    // Every answer was taken, each by its window, and no window came that was not expected.
+    void ExpectAllAnswered() const
+    {
+        EXPECT_EQ(Pending(), 0) << "answers left over";
+        EXPECT_EQ(Unanswered, std::vector<std::string>{}) << "these ignored their input";
+        EXPECT_EQ(Unexpected, std::vector<std::string>{}) << "these were not expected";
+    }
+
+private:
+    vcl::TQtPrompter prompter_;
+    vcl::TPrompterScope scope_{prompter_};
 };
 
 } // namespace testsupport
