@@ -5,6 +5,7 @@
 // presses are made by the XTEST extension, whose library is loaded at run time.
 
 #include "platform/win/ForeignWindow.h"
+#include "platform/win/X11ErrorTrap.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -20,35 +21,6 @@
 namespace win {
 
 namespace {
-
-// Ignores the errors of requests about windows that may go away at any time; every other
-// display's errors go to the handler that was there before.
-class TErrorTrap {
-public:
-    explicit TErrorTrap(Display* display)
-    {
-        display_ = display;
-        previous_ = XSetErrorHandler(&Handle);
-    }
-    ~TErrorTrap()
-    {
-        XSync(display_, False);
-        XSetErrorHandler(previous_);
-        display_ = nullptr;
-    }
-    TErrorTrap(const TErrorTrap&) = delete;
-    TErrorTrap& operator=(const TErrorTrap&) = delete;
-
-private:
-    static int Handle(Display* display, XErrorEvent* event)
-    {
-        if (display == display_)
-            return 0;
-        return previous_ ? previous_(display, event) : 0;
-    }
-    static inline Display* display_ = nullptr;
-    static inline XErrorHandler previous_ = nullptr;
-};
 
 // The XTEST library and its key call.
 class TXTest {
@@ -97,7 +69,7 @@ public:
 
     bool FindBelow(uintptr_t own) override
     {
-        const TErrorTrap trap(display_);
+        const TX11ErrorTrap trap(display_);
         target_ = 0;
         std::vector<Window> stack = Windows(root_, stackingAtom_, XA_WINDOW);
         managed_ = !stack.empty();
@@ -121,7 +93,7 @@ public:
     {
         if (target_ == 0)
             return;
-        const TErrorTrap trap(display_);
+        const TX11ErrorTrap trap(display_);
         if (managed_) {
             // Asked as a pager would, which window managers grant without focus-stealing rules.
             XEvent event{};
@@ -142,7 +114,7 @@ public:
     {
         if (target_ == 0)
             return false;
-        const TErrorTrap trap(display_);
+        const TX11ErrorTrap trap(display_);
         if (managed_) {
             const std::vector<Window> active = Windows(root_, activeAtom_, XA_WINDOW);
             return !active.empty() && active.front() == target_;

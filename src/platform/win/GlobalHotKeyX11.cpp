@@ -3,6 +3,7 @@
 // readable. The toolkit's own connection is left alone.
 
 #include "platform/win/GlobalHotKey.h"
+#include "platform/win/X11ErrorTrap.h"
 
 #include <QSocketNotifier>
 #include <QTimer>
@@ -16,47 +17,6 @@
 namespace win {
 
 namespace {
-
-// Catches the errors of one display's requests while a grab is checked; the errors of any other
-// display go to the handler that was there before.
-class TErrorTrap {
-public:
-    explicit TErrorTrap(Display* display)
-    {
-        display_ = display;
-        error_ = Success;
-        previous_ = XSetErrorHandler(&Handle);
-    }
-    ~TErrorTrap()
-    {
-        XSetErrorHandler(previous_);
-        display_ = nullptr;
-    }
-    TErrorTrap(const TErrorTrap&) = delete;
-    TErrorTrap& operator=(const TErrorTrap&) = delete;
-
-    // Waits until the server has answered every request so far; the first error among them.
-    int Sync()
-    {
-        XSync(display_, False);
-        return error_;
-    }
-
-private:
-    static int Handle(Display* display, XErrorEvent* event)
-    {
-        if (display == display_) {
-            if (error_ == Success)
-                error_ = event->error_code;
-            return 0;
-        }
-        return previous_ ? previous_(display, event) : 0;
-    }
-
-    static inline Display* display_ = nullptr;
-    static inline int error_ = Success;
-    static inline XErrorHandler previous_ = nullptr;
-};
 
 class TX11HotKey final : public TGlobalHotKey {
 public:
@@ -89,7 +49,7 @@ public:
         const Grab grab{code, key->Modifiers};
         bool held;
         {
-            TErrorTrap trap(display_);
+            TX11ErrorTrap trap(display_);
             for (const unsigned extra : LockVariants())
                 XGrabKey(display_, grab.code, grab.modifiers | extra, root_, False, GrabModeAsync, GrabModeAsync);
             // BadAccess: another program holds the combination.
