@@ -153,9 +153,11 @@ void T_Grep::Prepare()
             return CharClass(b << 8 | (j + 1 < n ? static_cast<unsigned char>(pattern_[j + 1]) : 0u));
         return SingleByteClass(b);
     };
-    // The same class test as for the characters around a hit, so that "_" and half-width kana
-    // are judged alike on both sides of a boundary.
-    firstClass_ = classAt(0);
+    // The first character is judged by the alphanumeric test alone, which does not take "_": a
+    // pattern starting with "_" is a whole word after a letter ("_a" in "x_a") and not after a
+    // blank.
+    const auto first = static_cast<unsigned char>(pattern_[0]);
+    firstClass_ = first == '_' ? kOtherByte : classAt(0);
     lastClass_ = classAt(lastStart);
 
     auto frequency = [&](size_t j) { return Frequency(static_cast<unsigned char>(pattern_[j])); };
@@ -194,7 +196,9 @@ bool T_Grep::IsHitAt(std::string_view text, Pos s, T_CharStarts& starts) const
     // a double-byte character of the text.
     if (endsInLoneLead_ && s + Len() != static_cast<Pos>(text.size()))
         return false;
-    return !WholeWord || IsWholeWordAt(text, s, starts);
+    // The whole-word test applies to patterns of two bytes or more: a one-byte pattern is found
+    // wherever its character stands.
+    return !WholeWord || Len() < 2 || IsWholeWordAt(text, s, starts);
 }
 
 bool T_Grep::IsWholeWordAt(std::string_view text, Pos s, T_CharStarts& starts) const

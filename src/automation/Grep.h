@@ -25,7 +25,7 @@ public:
     void SetPattern(std::string_view pattern);
     bool CaseSensitive() const { return caseSensitive_; }
     void SetCaseSensitive(bool value);
-    // Read at each search.
+    // Read at each search. Applies to patterns of two bytes or more.
     bool WholeWord = false;
 
     // Bytes of a hit: the length of the pattern.

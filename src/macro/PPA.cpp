@@ -159,7 +159,7 @@ void TPoorPascal::AddStrSymbol(const std::string& name, bool readOnly, bool host
     entry.ReadOnly = readOnly;
     entry.HostObject = hostObject;
     entry.ValueType = TPPAValueType::String;
-    entry.StrValue = value;
+    entry.StrValue = ZeroTerminated(value);
     entry.Index = index;
     AddSymbol(std::move(entry));
 }
@@ -205,7 +205,8 @@ void TPoorPascal::GetArgument(const TArgumentList& argument, int i, TArgumentVal
         value.StrValue = vcl::IntToStr(arg.IntValue);
         break;
     case TPPAValueType::Real:
-        value.IntValue = TruncToInt(arg.RealValue);
+        // A host routine reads all three views; a real beyond the integers must still reach it.
+        value.IntValue = IntegerView(arg.RealValue);
         value.RealValue = arg.RealValue;
         value.StrValue = vcl::FloatToStr(arg.RealValue);
         break;
@@ -479,7 +480,7 @@ void TPoorPascal::WriteSymbol(TSymbolStatus& symbol, const TValue& value)
         break;
     }
     case TPPAValueType::String: {
-        symbol.StrValue = value.Str;
+        symbol.StrValue = ZeroTerminated(value.Str);
         std::string v = symbol.StrValue;
         if (symbol.HostObject && StrObjParam)
             StrObjParam(symbol.Name, symbol.Index, 1, errCd, v);

@@ -403,7 +403,7 @@ TPoorPascal::TValue TPoorPascal::CallRoutine(TPPAParser& p, const TFuncStatus& r
                 arg.RealValue = EvalRealText(text);
                 break;
             case TPPAValueType::String:
-                arg.StrValue = EvalStrText(text);
+                arg.StrValue = ZeroTerminated(EvalStrText(text));
                 break;
             }
             if (i + 1 < args.size())

@@ -10,7 +10,19 @@
 
 namespace orrelin::ppa {
 
-std::optional<int64_t> TextToInt(std::string_view text) { return vcl::TryStrToInt64(text); }
+std::optional<int64_t> TextToInt(std::string_view text)
+{
+    // The platform's conversion also reads a C-style "0x" prefix; the macro language knows only
+    // "$" for hexadecimal.
+    std::string_view body = text;
+    while (!body.empty() && body.front() == ' ')
+        body.remove_prefix(1);
+    if (!body.empty() && (body.front() == '+' || body.front() == '-'))
+        body.remove_prefix(1);
+    if (body.size() >= 2 && body[0] == '0' && (body[1] == 'x' || body[1] == 'X'))
+        return std::nullopt;
+    return vcl::TryStrToInt64(text);
+}
 
 std::optional<double> TextToReal(std::string_view text)
 {
@@ -83,6 +95,17 @@ int64_t TruncToInt(double value)
     return static_cast<int64_t>(value);
 }
 
+int64_t IntegerView(double value) noexcept
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 9223372036854775808.0)
+        return std::numeric_limits<int64_t>::max();
+    if (value < -9223372036854775808.0)
+        return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(value);
+}
+
 int64_t RoundToInt(double value)
 {
     // The default rounding mode rounds a half to the even neighbour.
@@ -96,6 +119,13 @@ double CheckedReal(double value)
     if (std::isinf(value))
         Fail(kRealOverflow);
     return value;
+}
+
+std::string ZeroTerminated(std::string text)
+{
+    if (const auto zero = text.find('\0'); zero != std::string::npos)
+        text.resize(zero);
+    return text;
 }
 
 std::string DecodeStringToken(std::string_view token)

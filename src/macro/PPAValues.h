@@ -10,7 +10,8 @@
 
 namespace orrelin::ppa {
 
-// A text as a 64-bit integer: decimal or hexadecimal after "$" (blanks before, a sign allowed).
+// A text as a 64-bit integer: decimal or hexadecimal after "$" (blanks before, a sign allowed);
+// nothing for anything else, a C-style "0x" among it.
 std::optional<int64_t> TextToInt(std::string_view text);
 // A text as a real: decimal with "." and an optional exponent (blanks around allowed).
 std::optional<double> TextToReal(std::string_view text);
@@ -19,10 +20,16 @@ int64_t IntLiteral(std::string_view token);
 // A real value truncated toward zero; the platform's invalid-operation failure when it has no
 // 64-bit integer.
 int64_t TruncToInt(double value);
+// A real value truncated toward zero for a view that must not fail: beyond the 64-bit range
+// the nearest 64-bit integer, 0 for a value that is not a number.
+int64_t IntegerView(double value) noexcept;
 // Rounded to the nearest integer, a half to the even neighbour.
 int64_t RoundToInt(double value);
 // A floating-point result checked as the processor does: overflow and invalid operations fail.
 double CheckedReal(double value);
+// A string as the interpreter stores it in a variable or passes it to a routine: a zero-terminated
+// text, so the bytes from the first zero byte on are dropped.
+std::string ZeroTerminated(std::string text);
 // The decoded text of a string token.
 std::string DecodeStringToken(std::string_view token);
 

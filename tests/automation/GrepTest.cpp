@@ -124,15 +124,23 @@ TEST(Grep, WholeWord)
         {"a word does not end in a word", "abc", "ab", kForward, 0, -1, sensitive, whole},
         {"the start of the text is a boundary", "ab cd", "ab", kForward, 0, 0, sensitive, whole},
         {"a word at the end of the text", "cd ab", "ab", kBackward, 4, 3, sensitive, whole},
-        {"an underscore starts a word like a letter", "x = _id;", "_id", kForward, 0, 4, sensitive, whole},
-        {"... and is no boundary", "x_id", "_id", kForward, 0, -1, sensitive, whole},
+        // A pattern's first character is judged by the alphanumeric test, which does not take "_";
+        // the characters around a hit by the word-character set, which does.
+        {"a leading underscore is not a word character", "x_a", "_a", kForward, 0, 1, sensitive, whole},
+        {"... so a blank before it is no boundary", "x = _id;", "_id", kForward, 0, -1, sensitive, whole},
+        {"... while a trailing one is", "a_ b", "a_", kForward, 0, 0, sensitive, whole},
+        {"... and is judged alike after the hit", "a_b", "a_", kForward, 0, -1, sensitive, whole},
         {"half-width kana are judged alike on both sides", "xｱｲy"_sj, "ｱｲ"_sj, kForward, 0, 1, sensitive, whole},
         {"... and are no boundary", "ｳｱｲx"_sj, "ｱｲ"_sj, kForward, 0, -1, sensitive, whole},
         {"the character before is read from a known start", "亜"_sj + "ab", "ab", kForward, 0, 2, sensitive, whole},
         {"a double-byte character before a kanji word", "亜亜"_sj, "亜"_sj, kForward, 1, -1, sensitive, whole},
         {"the symbol row differs from kanji", "、亜"_sj, "亜"_sj, kForward, 0, 2, sensitive, whole},
-        {"a one-byte word is a whole word", "cat a", "a", kForward, 0, 4, sensitive, whole},
-        {"... backward", "a cat", "a", kBackward, 4, 0, sensitive, whole},
+        // The whole-word test does not apply to a one-byte pattern.
+        {"a one-byte pattern inside a word", "cat a", "a", kForward, 0, 1, sensitive, whole},
+        {"... backward", "a cat", "a", kBackward, 4, 3, sensitive, whole},
+        {"a one-byte symbol at the end of the text", "-", "-", kForward, 0, 0, sensitive, whole},
+        {"... backward", "x-", "-", kBackward, 1, 1, sensitive, whole},
+        {"... still never inside a double-byte character", "ア"_sj, "A", kForward, 0, -1, sensitive, whole},
         {"a pattern ending in punctuation needs a change of class after it", "x. y.z", "y.", kForward, 0, 3,
          sensitive, whole},
         {"... which a blank is not", "y. ", "y.", kForward, 0, -1, sensitive, whole},
@@ -204,8 +212,9 @@ T_Grep::Pos Reference(std::string_view text, std::string_view pattern, bool case
         }
         if (!equal || pattern.empty())
             continue;
-        if (wholeWord) {
-            if (k > 0 && classOf(text, starts[k - 1]) == classOf(pattern, 0))
+        if (wholeWord && pattern.size() >= 2) {
+            const T_Grep::TCharClass firstClass = pattern[0] == '_' ? T_Grep::kOtherByte : classOf(pattern, 0);
+            if (k > 0 && classOf(text, starts[k - 1]) == firstClass)
                 continue;
             if (classOf(text, i) == classOf(pattern, lastPatternChar))
                 continue;

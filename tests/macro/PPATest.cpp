@@ -268,6 +268,62 @@ TEST(PPAPrototypes, Declarations)
     }
 }
 
+// StrToInt, a String argument's integer view and a String in an Integer context read decimal
+// or "$" hexadecimal only.
+TEST(PPABuiltIns, IntegersFromTextAreDecimalOrDollarHexadecimal)
+{
+    RunCases({
+        {"Say(IntToStr(StrToInt('0x10')))", "0\n"},
+        {"Say(IntToStr(StrToInt('-0X1f')))", "0\n"},
+        {"Say(IntToStr(StrToInt(' $10') + StrToInt('-$1')))", "15\n"},
+        {"Say(IntToStr(StrToInt('010') + StrToInt('0')))", "10\n"},
+        {"VAR i: Integer; BEGIN i := ('0x10'); Say(IntToStr(i)) END.", "-1\n"},
+    });
+    PPAHarness h;
+    h.ppa.DeclarePrototype().Add("procedure N(S: String);");
+    std::vector<int64_t> views;
+    h.ppa.ProcParam = [&](const std::string&, int, const TArgumentList& args, int&) {
+        TArgumentValue s;
+        TPoorPascal::GetArgument(args, 0, s);
+        views.push_back(s.IntValue);
+    };
+    EXPECT_EQ(h.Run("N('0x10'); N('$10'); N('16')"), "");
+    EXPECT_EQ(views, (std::vector<int64_t>{0, 16, 16}));
+}
+
+// A string ends at its first zero byte once it is stored in a variable or passed to a routine.
+TEST(PPAExpressions, AZeroByteEndsAString)
+{
+    RunCases({
+        {"VAR s: String; BEGIN s := 'ab' #0 'cd'; Say(IntToStr(Length(s))); Say(s) END.", "2\nab\n"},
+        {"Say(IntToStr(Length('ab' #0 'cd')))", "2\n"},
+        {"Say('ab' + #$00 + 'cd')", "ab\n"},
+        {"Say(#0 + 'x')", "\n"},
+        {"VAR s: String; BEGIN s := 'ab' + #0; s := s + 'cd'; Say(s) END.", "abcd\n"},
+        {"Say(Copy('ab' #0 'cd', 2, 3))", "b\n"},
+    });
+}
+
+// A host routine receives a Real whatever its size; the integer view is the nearest 64-bit value.
+TEST(PPAHost, ARealBeyondTheIntegersReachesTheHost)
+{
+    PPAHarness h;
+    h.ppa.DeclarePrototype().Add("procedure G(X: Real);");
+    std::vector<std::pair<double, int64_t>> received;
+    const auto say = h.ppa.ProcParam;
+    h.ppa.ProcParam = [&](const std::string& name, int index, const TArgumentList& args, int& errCd) {
+        if (name != "G")
+            return say(name, index, args, errCd);
+        TArgumentValue x;
+        TPoorPascal::GetArgument(args, 0, x);
+        received.emplace_back(x.RealValue, x.IntValue);
+    };
+    EXPECT_EQ(h.Run("G(1e19); G(-1e19); G(-2.5); Say('on')"), "on\n");
+    EXPECT_EQ(received, (std::vector<std::pair<double, int64_t>>{{1e19, INT64_MAX}, {-1e19, INT64_MIN}, {-2.5, -2}}));
+    // The built-in Trunc still fails as the processor does.
+    EXPECT_EQ(h.Run("Say(IntToStr(Trunc(1e19)))"), Failure("無効な浮動小数点演算"));
+}
+
 TEST(PPAHost, RoutinesGetNameIndexAndArguments)
 {
     PPAHarness h;
