@@ -4,6 +4,7 @@
 #include "dialogs/FontDialog.h"
 #include "dialogs/OptionMap.h"
 #include "editors/EditorExCust.h"
+#include "myVCL/ui/BrowseDlg.h"
 #include "myVCL/ui/SysUtils.h"
 #include "platform/vcl/ui/Label.h"
 #include "platform/vcl/ui/UpDown.h"
@@ -14,7 +15,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -83,25 +83,6 @@ QHBoxLayout* Row(QWidget* page, const char* caption, QWidget* buddy)
     PageLayout(page)->addLayout(row);
     return row;
 }
-
-// The folder picker of the backup and favourite folders, through the prompter.
-class T_FolderDialog : public vcl::TModalDialog {
-public:
-    T_FolderDialog(QWidget* owner, const QString& start) : dialog_(owner)
-    {
-        dialog_.setFileMode(QFileDialog::Directory);
-        dialog_.setOption(QFileDialog::ShowDirsOnly);
-        if (!start.isEmpty())
-            dialog_.setDirectory(start);
-        CenterCommonDialog(dialog_);
-    }
-    int ShowModal() override { return dialog_.exec() == QDialog::Accepted ? vcl::mrOk : vcl::mrCancel; }
-    std::string Caption() const override { return win::QStringToSjis(dialog_.windowTitle()); }
-    QFileDialog& Dialog() { return dialog_; }
-
-private:
-    QFileDialog dialog_;
-};
 
 constexpr std::array<const char*, 16> kNodeColorDefaultNames = {
     "標準", "茶色", "緑", "オリーブ", "紺", "紫", "青緑", "灰色", "銀色", "赤", "ライム", "黄色", "青", "赤紫", "水色", "白"};
@@ -678,9 +659,10 @@ void TfrmOption::BindInteractions()
     connect(spbFavoDirUp, &QToolButton::clicked, this, [this] { MoveFavoDir(-1); });
     connect(spbFavoDirDown, &QToolButton::clicked, this, [this] { MoveFavoDir(+1); });
     connect(spbFavoDirBrowse, &QToolButton::clicked, this, [this] {
-        T_FolderDialog dialog(this, cmbFavoDir->currentText());
-        if (vcl::RunModal(dialog) == vcl::mrOk && !dialog.Dialog().selectedFiles().isEmpty())
-            cmbFavoDir->setEditText(dialog.Dialog().selectedFiles().front());
+        T_BrowseDialog browse(this);
+        browse.Folder = win::QStringToSjis(cmbFavoDir->currentText());
+        if (browse.Execute())
+            cmbFavoDir->setEditText(win::SjisToQString(browse.Folder));
     });
     connect(spbBackupDir, &QToolButton::clicked, this, [this] { BrowseFolder(edtBackupDir); });
     connect(spbHelpUser, &QToolButton::clicked, this,
@@ -768,9 +750,10 @@ void TfrmOption::MoveFavoDir(int delta)
 
 void TfrmOption::BrowseFolder(QLineEdit* edit)
 {
-    T_FolderDialog dialog(this, edit->text());
-    if (vcl::RunModal(dialog) == vcl::mrOk && !dialog.Dialog().selectedFiles().isEmpty())
-        edit->setText(dialog.Dialog().selectedFiles().front());
+    T_BrowseDialog browse(this);
+    browse.Folder = win::QStringToSjis(edit->text());
+    if (browse.Execute())
+        edit->setText(win::SjisToQString(browse.Folder));
 }
 
 void TfrmOption::BrowseFile(QLineEdit* edit, const char* filter)

@@ -1,5 +1,6 @@
 #include "dialogs/ToolCmdEdit.h"
 
+#include "myVCL/ui/BrowseDlg.h"
 #include "myVCL/ui/SysUtils.h"
 #include "platform/vcl/FileNames.h"
 #include "platform/vcl/ui/Label.h"
@@ -44,23 +45,17 @@ constexpr R_ParamCode kParamCodes[] = {
     {"%T", "%T 一時ファイルのディレクトリ名 (ノードテキスト)"},
 };
 
-// A file or folder picker shown through the prompter, centred over the editor.
+// A file picker shown through the prompter, centred over the editor.
 class TPickDialog : public vcl::TModalDialog {
 public:
     TPickDialog(QWidget* owner, QFileDialog::FileMode mode, const QStringList& filters, const QString& current)
         : dialog_(owner)
     {
         dialog_.setFileMode(mode);
-        if (mode == QFileDialog::Directory) {
-            dialog_.setOption(QFileDialog::ShowDirsOnly);
-            if (!current.isEmpty())
-                dialog_.setDirectory(current);
-        } else {
-            dialog_.setNameFilters(filters);
-            if (!current.isEmpty()) {
-                dialog_.setDirectory(QFileInfo(current).absolutePath());
-                dialog_.selectFile(QFileInfo(current).fileName());
-            }
+        dialog_.setNameFilters(filters);
+        if (!current.isEmpty()) {
+            dialog_.setDirectory(QFileInfo(current).absolutePath());
+            dialog_.selectFile(QFileInfo(current).fileName());
         }
         dialog_.setOption(QFileDialog::ReadOnly, false);
         CenterCommonDialog(dialog_, owner);
@@ -186,9 +181,10 @@ void TfrmToolCmdEdit::ChooseProgram()
 
 void TfrmToolCmdEdit::ChooseFolder()
 {
-    TPickDialog picker(this, QFileDialog::Directory, {}, edtWork->text());
-    if (vcl::RunModal(picker) == vcl::mrOk)
-        edtWork->setText(picker.Chosen());
+    T_BrowseDialog browse(this);
+    browse.Folder = win::QStringToSjis(edtWork->text());
+    if (browse.Execute())
+        edtWork->setText(win::SjisToQString(browse.Folder));
 }
 
 void TfrmToolCmdEdit::ChooseWorkFile()

@@ -8,6 +8,7 @@
 #include "dialogs/EditExt.h"
 #include "dialogs/LetterConvDialog.h"
 #include "editors/EditEx.h"
+#include "myVCL/ui/BrowseDlg.h"
 #include "editors/RichEditEx.h"
 #include "editors/TextEditor.h"
 #include "myVCL/ui/SysUtils.h"
@@ -298,14 +299,24 @@ void InsertLink(T_TextEditor& text, T_RichEditEx* rich, const std::string& link)
         rich->ResetSelAttributes();
 }
 
+// The path the user picks for a link: a folder in the folder picker, a file in the link dialog;
+// empty when none.
+std::string PickLinkPath(T_PageControl& control, int ordinal, const std::string& start)
+{
+    if (ordinal == kFileLink) {
+        T_BrowseDialog browse(control.ParentForm());
+        browse.Title = "開くフォルダを選択。"_sj;
+        browse.Folder = start;
+        return browse.Execute() ? browse.Folder : std::string();
+    }
+    T_LinkPathDialog dialog(control.ParentForm(), static_cast<T_LinkPathDialog::TKind>(ordinal), start);
+    return vcl::RunModal(dialog) == vcl::mrOk ? dialog.Path() : std::string();
+}
+
 std::string AskLinkTarget(T_PageControl& control, TfraPage& page, int ordinal)
 {
     T_IniFile& settings = control.Settings();
-    T_LinkPathDialog dialog(control.ParentForm(), static_cast<T_LinkPathDialog::TKind>(ordinal),
-                            settings.LinkFilePath);
-    if (vcl::RunModal(dialog) != vcl::mrOk)
-        return {};
-    const std::string path = dialog.Path();
+    const std::string path = PickLinkPath(control, ordinal, settings.LinkFilePath);
     if (path.empty() || ordinal == kFileLink)
         return path;
     settings.LinkFilePath = vcl::ExtractFileDir(path);
@@ -442,18 +453,12 @@ T_LinkPathDialog::T_LinkPathDialog(QWidget* owner, TKind kind, const std::string
 {
     dialog_.setAcceptMode(QFileDialog::AcceptOpen);
     dialog_.setSizeGripEnabled(true);
-    if (kind == kFolder) {
-        dialog_.setWindowTitle(win::SjisToQString("開くフォルダを選択。"_sj));
-        dialog_.setFileMode(QFileDialog::Directory);
-        dialog_.setOption(QFileDialog::ShowDirsOnly);
-    } else {
-        dialog_.setFileMode(QFileDialog::ExistingFile);
-        QStringList filters;
-        if (kind == kExec)
-            filters << win::SjisToQString("実行ファイル(*)"_sj);
-        filters << win::SjisToQString("すべてのファイル(*)"_sj);
-        dialog_.setNameFilters(filters);
-    }
+    dialog_.setFileMode(QFileDialog::ExistingFile);
+    QStringList filters;
+    if (kind == kExec)
+        filters << win::SjisToQString("実行ファイル(*)"_sj);
+    filters << win::SjisToQString("すべてのファイル(*)"_sj);
+    dialog_.setNameFilters(filters);
     if (!folder.empty())
         dialog_.setDirectory(win::SjisToQString(folder));
     CenterCommonDialog(dialog_, owner);

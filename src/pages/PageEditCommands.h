@@ -10,11 +10,12 @@
 
 namespace orrelin {
 
-// The dialog of the link commands: a program (kExec), a folder (kFolder) or any file (kOpen),
-// starting in `folder`, centred over `owner` each time it shows; shown through the prompter.
+// The open dialog of the link commands: a program (kExec) or any file (kOpen), starting in
+// `folder`, centred over `owner` each time it shows; shown through the prompter. (A folder link
+// asks with the folder picker.)
 class T_LinkPathDialog : public vcl::TModalDialog {
 public:
-    enum TKind { kExec = 10, kFolder = 11, kOpen = 12 };
+    enum TKind { kExec = 10, kOpen = 12 };
     T_LinkPathDialog(QWidget* owner, TKind kind, const std::string& folder);
     int ShowModal() override;
     std::string Caption() const override;

@@ -4,6 +4,7 @@
 
 #include "app/macro/Macro.h"
 #include "app/macro/MacroText.h"
+#include "myVCL/ui/BrowseDlg.h"
 #include "myVCL/ui/InputQueryEx.h"
 #include "pages/PageEditCommands.h"
 #include "platform/vcl/IniFiles.h"
@@ -15,6 +16,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -432,11 +436,12 @@ TEST_F(MacroStringsTest, Dialogs)
     });
     EXPECT_EQ(Eval("InputQuery('題', '名前', '既定')"), "");
 
-    prompter.AnswerDialog<T_LinkPathDialog>([this](T_LinkPathDialog& d) {
-        EXPECT_EQ(d.Caption(), "選んで"_sj);
-        EXPECT_EQ(d.Dialog().directory().absolutePath(), dir.path());
-        d.Dialog().selectFile(dir.path());
-        return vcl::mrOk;
+    prompter.AnswerDialog<T_BrowseWindow>([this](T_BrowseWindow& d) {
+        EXPECT_EQ(d.lblTitle->text(), QString::fromUtf8("選んで"));
+        EXPECT_EQ(d.parentWidget(), &form);
+        EXPECT_EQ(d.SelectedPath(), dir.path().toStdString());
+        QTest::mouseClick(d.btnOk, Qt::LeftButton);
+        return d.result();
     });
     EXPECT_EQ(Eval("BrowseFolder('" + dir.path().toStdString() + "', '選んで')"), dir.path().toStdString());
 

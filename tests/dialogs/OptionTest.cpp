@@ -4,6 +4,7 @@
 #include "dialogs/FontDialog.h"
 #include "dialogs/OptionMap.h"
 #include "editors/EditorExCust.h"
+#include "myVCL/ui/BrowseDlg.h"
 #include "platform/vcl/ui/UpDown.h"
 #include "platform/win/Codepage932.h"
 #include "storage/FakeSettingsHost.h"
@@ -15,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -391,6 +393,37 @@ TEST_F(OptionDialogTest, ATypedFavouriteFolderIsAddedOnOkOnce)
         EXPECT_FALSE(d.spbFavoDirDel->isEnabled());
     });
     EXPECT_EQ(store->FavoDirs, "/srv/share");
+}
+
+// The backup and favourite folders are picked with the folder picker, which starts at the text
+// of their box; Cancel leaves the box as it was.
+TEST_F(OptionDialogTest, FolderButtonsPickWithTheFolderPicker)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("backup/old")));
+    const QString start = dir.filePath(QStringLiteral("backup"));
+    const QString chosen = dir.filePath(QStringLiteral("backup/old"));
+    Run([&](TfrmOption& d) {
+        d.edtBackupDir->setText(start);
+        prompter.AnswerDialog<T_BrowseWindow>([&](T_BrowseWindow& w) {
+            EXPECT_EQ(QString::fromStdString(w.SelectedPath()), start);
+            w.SelectFolder(chosen.toStdString());
+            QTest::mouseClick(w.btnOk, Qt::LeftButton);
+            return w.result();
+        });
+        QTest::mouseClick(d.spbBackupDir, Qt::LeftButton);
+        EXPECT_EQ(d.edtBackupDir->text(), chosen);
+
+        d.cmbFavoDir->setEditText(start);
+        prompter.AnswerDialog<T_BrowseWindow>([&](T_BrowseWindow& w) {
+            EXPECT_EQ(QString::fromStdString(w.SelectedPath()), start);
+            w.SelectFolder(chosen.toStdString());
+            QTest::mouseClick(w.btnCancel, Qt::LeftButton);
+            return w.result();
+        });
+        QTest::mouseClick(d.spbFavoDirBrowse, Qt::LeftButton);
+        EXPECT_EQ(d.cmbFavoDir->currentText(), start);
+    }, false);
 }
 
 TEST_F(OptionDialogTest, IconNamesAreEditedImportedAndReset)

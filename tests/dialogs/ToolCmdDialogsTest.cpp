@@ -5,6 +5,7 @@
 #include "dialogs/ToolCmdExec.h"
 #include "automation/ExecDos.h"
 
+#include "myVCL/ui/BrowseDlg.h"
 #include "platform/vcl/IniFiles.h"
 #include "platform/win/Codepage932.h"
 #include "ShowDialog.h"
@@ -13,13 +14,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -160,6 +164,37 @@ TEST_F(ToolCmdListTest, AddedToolGoesBackOnOkWithEveryValue)
     EXPECT_EQ(added.WorkFile, "w.txt");
     EXPECT_EQ(added.Options, (TCmdOptions{TCmdOption::eCMD_MAINMENU, TCmdOption::eCMD_POPUPMENU, TCmdOption::eCMD_STDOUT}));
     EXPECT_EQ(*tools.GetItem(0), Tool("one"));
+}
+
+// "..." beside the working folder opens the folder picker at the folder typed; the chosen folder
+// fills the box.
+TEST_F(ToolCmdListTest, TheWorkingFolderIsPickedWithTheFolderPicker)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("sub")));
+    const std::string start = dir.path().toStdString();
+    const std::string chosen = start + "/sub";
+    T_ToolCmdList tools = List({});
+    Run(tools, [&](TfrmToolCmd& d) {
+        prompter.AnswerDialog<TfrmToolCmdEdit>([&](TfrmToolCmdEdit& e) {
+            e.SetText(1, "tool");
+            e.SetText(2, "/usr/bin/tr");
+            e.SetText(4, start);
+            prompter.AnswerDialog<T_BrowseWindow>([&](T_BrowseWindow& w) {
+                EXPECT_EQ(w.SelectedPath(), start);
+                w.SelectFolder(chosen);
+                QTest::mouseClick(w.btnOk, Qt::LeftButton);
+                return w.result();
+            });
+            QTest::mouseClick(e.btnWork, Qt::LeftButton);
+            EXPECT_EQ(e.edtWork->text().toStdString(), chosen);
+            return vcl::mrOk;
+        });
+        d.AddTool();
+        return vcl::mrOk;
+    });
+    ASSERT_EQ(tools.Count(), 1);
+    EXPECT_EQ(tools.GetItem(0)->Work, chosen);
 }
 
 TEST_F(ToolCmdListTest, CancelLeavesToolsAsTheyWere)

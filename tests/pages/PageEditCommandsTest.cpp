@@ -7,6 +7,7 @@
 #include "editors/EditEx.h"
 #include "editors/RichEditEx.h"
 #include "editors/TextEditor.h"
+#include "myVCL/ui/BrowseDlg.h"
 #include "pages/AttachListView.h"
 #include "pages/NodeListView.h"
 #include "pages/PageEditCommands.h"
@@ -16,6 +17,9 @@
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
 #include <QMimeData>
 
 #include <string>
@@ -34,6 +38,7 @@ enum : int {
     kCut = 7,
     kDelete = 8,
     kExecLink = 10,
+    kFolderLink = 11,
     kNodeLinkBlank = 13,
     kNodeLink = 14,
     kPaste = 15,
@@ -352,6 +357,19 @@ TEST_F(PageEditCommandsTest, LinkTextsReplaceTheSelection)
     });
     control->ExecuteEditCommand(kExecLink);
     EXPECT_EQ(text.Text(), "x<node:B><node:><exec:>");
+
+    // A folder link asks with the folder picker, which starts in the link folder and leaves it.
+    const std::string folder = temp.path().toStdString();
+    settings.LinkFilePath = folder;
+    prompter.AnswerDialog<T_BrowseWindow>([&](T_BrowseWindow& d) {
+        EXPECT_EQ(d.lblTitle->text(), QString::fromUtf8("開くフォルダを選択。"));
+        EXPECT_EQ(d.SelectedPath(), folder);
+        QTest::mouseClick(d.btnOk, Qt::LeftButton);
+        return d.result();
+    });
+    control->ExecuteEditCommand(kFolderLink);
+    EXPECT_EQ(text.Text(), "x<node:B><node:><exec:><file:" + folder + ">");
+    EXPECT_EQ(settings.LinkFilePath, folder);
 }
 
 TEST(LinkPathOfTest, PathsInsideTheNotebookFolderAreRelative)

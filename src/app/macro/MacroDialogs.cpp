@@ -3,8 +3,8 @@
 #include "app/macro/Macro.h"
 
 #include "app/MainForm.h"
+#include "myVCL/ui/BrowseDlg.h"
 #include "myVCL/ui/InputQueryEx.h"
-#include "pages/PageEditCommands.h"
 #include "platform/vcl/Prompter.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Files.h"
@@ -22,9 +22,10 @@ constexpr TMacroGroup kNone = TMacroGroup::None;
 
 std::string BrowseFolder(T_Macro& host, const std::string& path, const std::string& title)
 {
-    T_LinkPathDialog dialog(&host.Window(), T_LinkPathDialog::kFolder, path);
-    dialog.Dialog().setWindowTitle(win::SjisToQString(title));
-    return vcl::RunModal(dialog) == vcl::mrOk ? dialog.Path() : std::string();
+    T_BrowseDialog browse;
+    browse.Folder = path;
+    browse.Title = title;
+    return browse.ExecuteFor(&host.Window()) ? browse.Folder : std::string();
 }
 
 std::string InputQuery(T_Macro& host, const std::string& caption, const std::string& title, const std::string& text)
