@@ -112,6 +112,7 @@ void TfrmRelation::btnAddClick()
     prompt.SetCaption("関連付け設定"_sj);
     prompt.SetValue(0, "拡張子(&E)： <例: .txt>"_sj);
     prompt.SetValue(1, "");
+    prompt.SetUseHistory(false);
     if (vcl::RunModal(prompt) != vcl::mrOk)
         return;
     std::string ext = vcl::Trim(vcl::AnsiLowerCase(prompt.GetValue(1)));

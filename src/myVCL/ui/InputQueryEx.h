@@ -24,11 +24,20 @@ public:
     void SetValue(int index, const std::string& value);
     std::string GetValue(int index) const;
     void SetCaption(const std::string& caption);
-    // Makes the input box wide enough for `chars` "W" characters.
+    // Widens the window so that the input box holds `chars` "W" characters; it never shrinks.
     void SetInputWidth(int chars);
+    // True: the input box offers its history in a drop-down list; false (the default): a plain
+    // input line.
+    void SetUseHistory(bool value);
+    bool UseHistory() const noexcept { return useHistory_; }
 
     // False: OK stays disabled while the text without blanks at either end is empty.
     bool AllowEmpty = false;
+    // True: the text is shown selected; false: the caret goes after its last character.
+    bool SelectAll = true;
+    // The characters that may be typed or pasted (code page 932 single bytes); empty: any.
+    std::string AllowedChars;
+    int InputWidth = 0;
 
     void Prepare() override;
     int ShowModal() override;
@@ -41,6 +50,9 @@ public:
 
 private:
     void UpdateOkButton();
+    void DropDisallowedChars();
+
+    bool useHistory_ = false;
 };
 
 } // namespace orrelin
