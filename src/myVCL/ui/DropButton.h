@@ -45,7 +45,7 @@ public:
 
     T_CustomDropButton* MainButton() const noexcept { return mainButton_; }
     T_CustomDropButton* ArrowButton() const noexcept { return arrowButton_; }
-    QPixmap& GetGlyph() { return mainButton_->GetGlyph(); }
+    const QPixmap& GetGlyph() const { return mainButton_->GetGlyph(); }
     // Code page 932.
     void SetButtonCaption(const std::string& text);
     void SetButtonHeight(int value);

@@ -61,15 +61,12 @@ T_CustomDropButton::T_CustomDropButton(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_Hover, false);
     setMouseTracking(false);
     setFocusPolicy(Qt::NoFocus);
+    glyph_.OnInvalidate = [this] { update(); };
 }
 
 T_CustomDropButton::~T_CustomDropButton() { destroying_ = true; }
 
-void T_CustomDropButton::SetGlyph(const QPixmap& glyph)
-{
-    glyph_ = glyph;
-    update();
-}
+void T_CustomDropButton::SetGlyph(const QPixmap& glyph) { glyph_.SetGlyph(glyph); }
 
 void T_CustomDropButton::SetFlat(bool value)
 {
@@ -277,32 +274,13 @@ void T_CustomDropButton::paintEvent(QPaintEvent*)
         qDrawWinButton(&painter, face, palette(), pressed, &palette().brush(QPalette::Button));
         face.adjust(2, 2, -2, -2);
     }
-    if (pressed)
-        face.translate(1, 1);
+    const QPoint offset = pressed ? QPoint(1, 1) : QPoint();
     if (state_ == bsExclusive && !(flat_ && mouseInControl_))
-        painter.fillRect(face, QBrush(palette().light().color(), Qt::Dense4Pattern));
+        painter.fillRect(face.translated(offset), QBrush(palette().light().color(), Qt::Dense4Pattern));
 
-    const QString caption = win::SjisToQString(caption_);
-    const QFontMetrics metrics(font());
-    const int textWidth = caption.isEmpty() ? 0 : metrics.horizontalAdvance(QString(caption).remove(QLatin1Char('&')));
-    const int glyphWidth = glyph_.isNull() ? 0 : glyph_.width() / std::max<qreal>(1, glyph_.devicePixelRatio());
-    const int gap = glyphWidth > 0 && textWidth > 0 ? std::max(Spacing, 0) : 0;
-    const int content = glyphWidth + gap + textWidth;
-    int x = Margin >= 0 ? face.left() + Margin : face.left() + (face.width() - content) / 2;
-    if (glyphWidth > 0) {
-        const QPixmap shown = isEnabled() ? glyph_ : QIcon(glyph_).pixmap(glyph_.size(), QIcon::Disabled);
-        const int glyphHeight = glyph_.height() / std::max<qreal>(1, glyph_.devicePixelRatio());
-        painter.drawPixmap(x, face.top() + (face.height() - glyphHeight) / 2, shown);
-        x += glyphWidth + gap;
-    }
-    if (textWidth > 0) {
-        QColor color = captionColor_.isValid() ? captionColor_ : palette().color(QPalette::ButtonText);
-        if (!isEnabled())
-            color = palette().color(QPalette::Disabled, QPalette::ButtonText);
-        painter.setPen(color);
-        painter.drawText(QRect(x, face.top(), face.right() - x + 1, face.height()),
-                         Qt::AlignVCenter | Qt::AlignLeft | Qt::TextShowMnemonic | Qt::TextSingleLine, caption);
-    }
+    painter.setPen(captionColor_.isValid() ? captionColor_ : palette().color(QPalette::ButtonText));
+    glyph_.Draw(painter, palette(), face, offset, win::SjisToQString(caption_), Layout, Margin, Spacing,
+                static_cast<TGlyphState>(state_), Transparent, Qt::TextShowMnemonic);
 }
 
 // T_DropButton -----------------------------------------------------------------------------------

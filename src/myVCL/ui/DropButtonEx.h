@@ -9,6 +9,8 @@
 // its drop-down from the keyboard; a press outside the drop-down closes it and still reaches its
 // target.
 
+#include "myVCL/ui/ButtonGlyph.h"
+
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
@@ -44,8 +46,8 @@ public:
     void SetPartner(QWidget* partner) { partner_ = partner; }
     bool GetPressPartner() const noexcept { return pressPartner_; }
     void SetPressPartner(bool value) noexcept { pressPartner_ = value; }
-    // The glyph drawn left of the caption; callers load or draw into it, then update().
-    QPixmap& GetGlyph() noexcept { return glyph_; }
+    // The glyph drawn beside the caption; setting it repaints the button.
+    const QPixmap& GetGlyph() const noexcept { return glyph_.Glyph(); }
     void SetGlyph(const QPixmap& glyph);
 
     uint8_t State() const noexcept { return state_; }
@@ -61,8 +63,9 @@ public:
     // The caption's colour; invalid: the palette's button text.
     void SetCaptionColor(const QColor& color);
     QColor CaptionColor() const { return captionColor_; }
-    int Margin = -1;   // pixels between edge and glyph, -1 centres the content
-    int Spacing = 4;   // pixels between glyph and caption
+    TButtonLayout Layout = blGlyphLeft;
+    int Margin = -1;   // pixels between edge and glyph; -1 shares out the room left (see CalcButtonLayout)
+    int Spacing = 4;   // pixels between glyph and caption; -1 likewise
     bool Transparent = true;
 
     void RepaintNow();
@@ -107,7 +110,7 @@ private:
     bool dragging_ = false;
     int forwardCount_ = 0;
     uint8_t state_ = bsUp;
-    QPixmap glyph_;
+    T_ButtonGlyph glyph_;
     std::string caption_;
     QColor captionColor_;
 
