@@ -1,6 +1,7 @@
 #include "editors/EditorExCust.h"
 
 #include "editors/EditorExCustTitle.h"
+#include "editors/EditorExCustTools.h"
 #include "myVCL/ui/SysUtils.h"
 #include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
@@ -50,34 +51,6 @@ QString& RememberedPage()
     return caption;
 }
 
-vcl::TFontStyles StyleOf(const QCheckBox* bold, const QCheckBox* italic, const QCheckBox* underline)
-{
-    vcl::TFontStyles style;
-    if (bold->isChecked())
-        style.Include(vcl::TFontStyle::fsBold);
-    if (italic->isChecked())
-        style.Include(vcl::TFontStyle::fsItalic);
-    if (underline->isChecked())
-        style.Include(vcl::TFontStyle::fsUnderline);
-    return style;
-}
-
-void ShowStyle(vcl::TFontStyles style, QCheckBox* bold, QCheckBox* italic, QCheckBox* underline)
-{
-    bold->setChecked(style.Contains(vcl::TFontStyle::fsBold));
-    italic->setChecked(style.Contains(vcl::TFontStyle::fsItalic));
-    underline->setChecked(style.Contains(vcl::TFontStyle::fsUnderline));
-}
-
-std::string Trim(std::string_view text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return std::string(text.substr(first, last - first + 1));
-}
-
 // The open-file dialog of the help file, shown through the prompter.
 class HelpFileDialog : public vcl::TModalDialog {
 public:
@@ -97,16 +70,6 @@ private:
 };
 
 } // namespace
-
-// One line of the colour page's element list: a colour of the fountain, the selection colour of
-// the view, the reserved-word colour, or a mark.
-struct TfrmEditorExCust::ColorElement {
-    enum Source { Fountain, ViewSelect, Reserve, Mark, ExMark };
-    std::string Label;
-    Source From = Fountain;
-    std::string Name;  // Fountain: the colour's name
-    int Index = 0;     // Mark, ExMark
-};
 
 class TfrmEditorExCust::LoadingScope {
 public:
@@ -172,6 +135,7 @@ TfrmEditorExCust::TfrmEditorExCust(QWidget* parent) : QDialog(parent), list_(std
     setWindowTitle(Q("エディタ環境設定"_sj));
     setModal(true);
     BuildPages();
+    BindBinders();
     BindChanges();
     tvwTree->expandAll();
     tvwTree->setCurrentItem(tvwTree->topLevelItem(0));
@@ -521,24 +485,56 @@ void TfrmEditorExCust::BuildPages()
     tvwTree->setMaximumWidth(160);
 }
 
+void TfrmEditorExCust::BindBinders()
+{
+    custColors_ = std::make_unique<T_CustColors>();
+    custColors_->SetListBox(lstColors);
+    custColors_->SetColorBox(T_FontColorCust::kForeground, cmbColorFore);
+    custColors_->SetColorBox(T_FontColorCust::kBackground, cmbColorBack);
+    custColors_->SetStyleCheckBox(0, chkColorBold);
+    custColors_->SetStyleCheckBox(1, chkColorItalic);
+    custColors_->SetStyleCheckBox(2, chkColorUnderline);
+    custColors_->SetBkControls({lblColorBack, btnUnifyBack});
+    custColors_->SetStyleControls({grpColorStyle});
+    custColors_->SamplePanel = pnlColorSample;
+    custColors_->OnChange = [this](T_CustomCust&) { ctrlChange(lstColors); };
+
+    custBrackets_ = std::make_unique<T_CustBrackets>();
+    custBrackets_->SetEditor(grdBrackets);
+    custBrackets_->SetColorBox(T_FontColorCust::kForeground, cmbBracketFore);
+    custBrackets_->SetColorBox(T_FontColorCust::kBackground, cmbBracketBack);
+    custBrackets_->SetStyleCheckBox(0, chkBracketBold);
+    custBrackets_->SetStyleCheckBox(1, chkBracketItalic);
+    custBrackets_->SetStyleCheckBox(2, chkBracketUnderline);
+    custBrackets_->OnChange = [this](T_CustomCust&) { ctrlChange(grdBrackets); };
+
+    custReserve_ = std::make_unique<T_CustReserve>();
+    custReserve_->SetControl(T_CustReserve::kSortButton, btnReserveSort);
+    custReserve_->SetControl(T_CustReserve::kCaseCheckBox, chkReserveCase);
+    custReserve_->SetControl(T_CustReserve::kMemo, memReserve);
+    custReserve_->OnChange = [this](T_CustomCust&) { ctrlChange(memReserve); };
+}
+
+void TfrmEditorExCust::ShowColorElements()
+{
+    T_PropItem& item = Shown();
+    custColors_->Fountain = &item.Fountain;
+    custColors_->View = &item.Prop.View;
+    custColors_->Marks = &item.Prop.Marks;
+    custColors_->ExMarks = &item.Prop.ExMarks;
+    custColors_->Fill();
+}
+
 void TfrmEditorExCust::BindChanges()
 {
     const auto change = [this](QObject* sender) { return [this, sender] { ctrlChange(sender); }; };
-    for (QCheckBox* box : checkBoxes_) {
-        if (box == chkColorBold || box == chkColorItalic || box == chkColorUnderline) {
-            connect(box, &QCheckBox::clicked, this, [this, box] {
-                ColorBoxesChanged();
-                ctrlChange(box);
-            });
-        } else if (box == chkBracketBold || box == chkBracketItalic || box == chkBracketUnderline) {
-            connect(box, &QCheckBox::clicked, this, [this, box] {
-                BracketBoxesChanged();
-                ctrlChange(box);
-            });
-        } else {
+    // The boxes of the colour page, the bracket grid and the reserved words report through their
+    // binders.
+    const std::initializer_list<QCheckBox*> bound = {chkColorBold,   chkColorItalic,      chkColorUnderline, chkBracketBold,
+                                                     chkBracketItalic, chkBracketUnderline, chkReserveCase};
+    for (QCheckBox* box : checkBoxes_)
+        if (std::find(bound.begin(), bound.end(), box) == bound.end())
             connect(box, &QCheckBox::clicked, this, change(box));
-        }
-    }
     for (T_RadioGroup* group : {rdgKind, rdgTabCount, rdgCaretStyle, rdgGauge})
         group->OnClick = change(group);
     for (QSpinBox* box : {spnMarginLeft, spnMarginTop, spnMarginLine, spnMarginCharacter, spnWrapByte})
@@ -547,26 +543,9 @@ void TfrmEditorExCust::BindChanges()
         connect(edit, &QLineEdit::textChanged, this, change(edit));
     for (T_ColorBox* box : {cmbRulerFore, cmbRulerBack, cmbRulerMark, cmbLeftbarFore, cmbLeftbarBack})
         box->OnChange = change(box);
-    for (T_ColorBox* box : {cmbColorFore, cmbColorBack}) {
-        box->OnChange = [this, box] {
-            ColorBoxesChanged();
-            ctrlChange(box);
-        };
-    }
-    for (T_ColorBox* box : {cmbBracketFore, cmbBracketBack}) {
-        box->OnChange = [this, box] {
-            BracketBoxesChanged();
-            ctrlChange(box);
-        };
-    }
-    connect(memReserve, &QPlainTextEdit::textChanged, this, change(memReserve));
-    connect(btnReserveSort, &QPushButton::clicked, this, [this] { SortReserve(); });
     connect(btnUnifyBack, &QPushButton::clicked, this, change(btnUnifyBack));
     connect(lstFont, &QListWidget::currentRowChanged, this, change(lstFont));
     connect(cmbFontSize, &QComboBox::currentTextChanged, this, change(cmbFontSize));
-    connect(lstColors, &QListWidget::currentRowChanged, this, [this] { ColorSelectionChanged(); });
-    connect(grdBrackets, &QTableWidget::cellChanged, this, [this](int row, int) { BracketCellChanged(row); });
-    connect(grdBrackets, &QTableWidget::currentCellChanged, this, [this] { BracketRowSelected(); });
     connect(cmbTitle, &QComboBox::activated, this, [this](int index) { SelectDefinition(index); });
     connect(btnTitle, &QPushButton::clicked, this, [this] { btnTitleClick(); });
     connect(btnMaskAdd, &QPushButton::clicked, this, [this] { btnFileMaskClick(true); });
@@ -682,14 +661,8 @@ void TfrmEditorExCust::LoadControls()
     cmbFileMask->setEditText({});
     rdgKind->SetItemIndex(static_cast<int>(item.Fountain.Kind));
     edtHelpFile->setText(Q(item.HelpFile));
-    LoadBrackets();
-    memReserve->setPlainText(Q([&] {
-        std::string text;
-        for (const std::string& word : item.Fountain.ReserveWordList)
-            text += (text.empty() ? "" : "\n") + word;
-        return text;
-    }()));
-    chkReserveCase->setChecked(item.Fountain.CaseSensitive);
+    custBrackets_->LoadFromBrackets(item.Fountain.Brackets);
+    custReserve_->LoadFromWordList(item.Fountain.ReserveWordList, item.Fountain.CaseSensitive);
     const bool plainKind = item.Fountain.Kind == T_FountainKind::Editor;
     pnlQuote->setVisible(plainKind);
     edtQuotation->setText(Q(item.Fountain.Quotation));
@@ -751,7 +724,7 @@ void TfrmEditorExCust::LoadControls()
     edtLeadStr->setText(Q(p.WrapOption.LeadStr));
     edtPunctuationStr->setText(Q(p.WrapOption.PunctuationStr));
 
-    FillColors();
+    ShowColorElements();
     const bool masks = ShowFileMask && current_ != 0;
     grpFileMask->setVisible(masks);
     pnlFileMask->setVisible(masks);
@@ -770,14 +743,8 @@ void TfrmEditorExCust::SaveControls()
     for (int i = 0; i < cmbFileMask->count(); ++i)
         item.Fountain.FileExtList.push_back(S(cmbFileMask->itemText(i)));
     item.HelpFile = S(edtHelpFile->text());
-    SaveBrackets();
-    item.Fountain.ReserveWordList.clear();
-    for (const QString& line : memReserve->toPlainText().split(QLatin1Char('\n'))) {
-        std::string word = Trim(S(line));
-        if (!word.empty())
-            item.Fountain.ReserveWordList.push_back(std::move(word));
-    }
-    item.Fountain.CaseSensitive = chkReserveCase->isChecked();
+    custBrackets_->SaveToBrackets(item.Fountain.Brackets);
+    custReserve_->SaveToWordList(item.Fountain.ReserveWordList, item.Fountain.CaseSensitive);
     if (item.Fountain.Kind == T_FountainKind::Editor) {
         item.Fountain.Commenter = S(edtCommenter->text());
         // An empty edit keeps the quotation character: the file has no way to hold "none".
@@ -850,9 +817,9 @@ void TfrmEditorExCust::SaveControls()
     p.WrapOption.LeadStr = S(edtLeadStr->text());
     p.WrapOption.PunctuationStr = S(edtPunctuationStr->text());
 
-    CopyAnkToDbcs();
+    custColors_->CopyAnkToDbcs();
     // The editor's background follows the first element's.
-    if (const ted::TEditorColor* first = ElementColor(0))
+    if (const ted::TEditorColor* first = custColors_->ElementColor(0))
         p.Color = first->BkColor;
 }
 
@@ -871,13 +838,9 @@ void TfrmEditorExCust::ctrlChange(QObject* sender)
         cmbFileMask->clear();
         for (const std::string& mask : fountain.FileExtList)
             cmbFileMask->addItem(Q(mask));
-        FillColors();
-        LoadBrackets();
-        std::string words;
-        for (const std::string& word : fountain.ReserveWordList)
-            words += (words.empty() ? "" : "\n") + word;
-        memReserve->setPlainText(Q(words));
-        chkReserveCase->setChecked(fountain.CaseSensitive);
+        ShowColorElements();
+        custBrackets_->LoadFromBrackets(fountain.Brackets);
+        custReserve_->LoadFromWordList(fountain.ReserveWordList, fountain.CaseSensitive);
         pnlQuote->setVisible(fountain.Kind == T_FountainKind::Editor);
         edtQuotation->setText(Q(fountain.Quotation));
         edtCommenter->setText(Q(fountain.Commenter));
@@ -886,7 +849,7 @@ void TfrmEditorExCust::ctrlChange(QObject* sender)
     } else if (sender == btnUnifyBack) {
         if (MessageDlgCentered(this, "背景色を全て統一しますか？"_sj, vcl::mtConfirmation, vcl::mbYesNo) != vcl::mrYes)
             return;
-        UnifyBackground(cmbColorBack->Selected());
+        custColors_->UnifyBackground(cmbColorBack->Selected());
     } else if (sender == lstFont || sender == cmbFontSize) {
         RefreshFontSample();
     }
@@ -937,301 +900,6 @@ void TfrmEditorExCust::RefreshFontSample()
     if (isNumber && size > 0)
         font.setPointSize(size);
     pnlFontSample->setFont(font);
-}
-
-void TfrmEditorExCust::FillColors()
-{
-    using E = ColorElement;
-    static const std::array<std::vector<std::pair<const char*, const char*>>, kFountainKindCount> tables = {{
-        {{"普通の文字", "Ank"}, {"文字列", "Str"}, {"数値", "Int"}, {"記号", "Symbol"}, {"コメント", "Comment"},
-         {"選択範囲", "Select"}, {"検索一致", "Hit"}, {"メール", "Mail"}, {"ＵＲＬ", "Url"}},
-        {{"普通の文字", "Ank"}, {"文字列", "Str"}, {"数値", "Int"}, {"記号", "Symbol"}, {"コメント", "Comment"},
-         {"選択範囲", nullptr}, {"プリプロセッサ", "PreProcessor"}},
-        {{"普通の文字", "Ank"}, {"文字列", "Str"}, {"数値", "Int"}, {"記号", "Symbol"}, {"コメント", "Comment"},
-         {"選択範囲", nullptr}, {"アセンブラ", "AsmBlock"}},
-        {{"普通の文字", "Ank"}, {"タグ", "TagColor"}, {"エレメント", "TagElement"}, {"属性名", "TagAttribute"},
-         {"属性値", "TagAttributeValue"}, {"文字列", "Str"}, {"選択範囲", nullptr}, {"＆", "Ampersand"},
-         {"メール", "Mail"}, {"ＵＲＬ", "Url"}},
-        {{"普通の文字", "Ank"}, {"文字列", "Str"}, {"数値", "Int"}, {"記号", "Symbol"}, {"コメント", "Comment"},
-         {"選択範囲", nullptr}},
-        {{"タグ", "TagColor"}, {"エレメント", "TagElement"}, {"属性名", "TagAttribute"}, {"属性値", "TagAttributeValue"},
-         {"文字列", "Str"}, {"スクリプト", "Script"}, {"コメント", "Comment"}, {"選択範囲", nullptr},
-         {"＆", "Ampersand"}, {"メール", "Mail"}, {"ＵＲＬ", "Url"}},
-        {{"普通の文字", "Ank"}, {"数値", "Int"}, {"記号", "Symbol"}, {"コメント", "Comment"}, {"選択範囲", nullptr},
-         {"変数", "PerlVar"}, {"ヒアドキュメント", "Here"}, {"＆", "Ampersand"}, {"q//", "LiteralQuotation"},
-         {"m//", "Pattern"}, {"バッククォート", "BackQuotation"}, {"ダブルクォート", "DoubleQuotation"},
-         {"シングルクォート", "SingleQuotation"}},
-    }};
-    elements_.clear();
-    for (const auto& [label, name] : tables[static_cast<size_t>(Shown().Fountain.Kind)]) {
-        if (name)
-            elements_.push_back({win::Utf8ToSjis(label), E::Fountain, name, 0});
-        else
-            elements_.push_back({win::Utf8ToSjis(label), E::ViewSelect, {}, 0});
-    }
-    elements_.push_back({"強調"_sj, E::Reserve, {}, 0});
-    int index = 0;
-    for (const char* label : {"改行マーク", "[EOF]マーク", "折り返しマーク", "アンダーライン"})
-        elements_.push_back({win::Utf8ToSjis(label), E::Mark, {}, index++});
-    index = 0;
-    for (const char* label : {"半角空白マーク", "全角空白マーク", "Tabマーク", "折り返し線"})
-        elements_.push_back({win::Utf8ToSjis(label), E::ExMark, {}, index++});
-
-    LoadingScope loading(*this);
-    lstColors->clear();
-    for (const ColorElement& element : elements_)
-        lstColors->addItem(Q(element.Label));
-    lstColors->setCurrentRow(0);
-    ColorSelectionChanged();
-}
-
-ted::TEditorColor* TfrmEditorExCust::ElementColor(int row)
-{
-    if (row < 0 || row >= static_cast<int>(elements_.size()) || current_ < 0)
-        return nullptr;
-    const ColorElement& element = elements_[static_cast<size_t>(row)];
-    T_PropItem& item = Shown();
-    switch (element.From) {
-    case ColorElement::Fountain:
-        return &item.Fountain.Color(element.Name);
-    case ColorElement::ViewSelect:
-        return &item.Prop.View.Colors.Select;
-    case ColorElement::Reserve:
-        return &item.Fountain.Reserve;
-    default:
-        return nullptr;
-    }
-}
-
-ted::TEditorMark* TfrmEditorExCust::ElementMark(int row)
-{
-    if (row < 0 || row >= static_cast<int>(elements_.size()) || current_ < 0)
-        return nullptr;
-    const ColorElement& element = elements_[static_cast<size_t>(row)];
-    T_EditorExProp& p = Shown().Prop;
-    if (element.From == ColorElement::Mark) {
-        ted::TEditorMark* marks[] = {&p.Marks.RetMark, &p.Marks.EofMark, &p.Marks.WrapMark, &p.Marks.Underline};
-        return marks[element.Index];
-    }
-    if (element.From == ColorElement::ExMark) {
-        ted::TEditorMark* marks[] = {&p.ExMarks.SpaceMark, &p.ExMarks.DBSpaceMark, &p.ExMarks.TabMark,
-                                     &p.ExMarks.WrapLine};
-        return marks[element.Index];
-    }
-    return nullptr;
-}
-
-void TfrmEditorExCust::ColorSelectionChanged()
-{
-    const int row = lstColors->currentRow();
-    LoadingScope loading(*this);
-    if (const ted::TEditorColor* color = ElementColor(row)) {
-        for (QWidget* control : std::initializer_list<QWidget*>{lblColorBack, cmbColorBack, grpColorStyle})
-            control->setEnabled(true);
-        cmbColorFore->SetSelected(color->Color);
-        cmbColorBack->SetSelected(color->BkColor);
-        ShowStyle(color->Style, chkColorBold, chkColorItalic, chkColorUnderline);
-        btnUnifyBack->setEnabled(row == 0);
-    } else if (const ted::TEditorMark* mark = ElementMark(row)) {
-        for (QWidget* control : std::initializer_list<QWidget*>{lblColorBack, cmbColorBack, grpColorStyle})
-            control->setEnabled(false);
-        cmbColorFore->SetSelected(mark->Color);
-        btnUnifyBack->setEnabled(false);
-    }
-    RefreshColorSample();
-}
-
-void TfrmEditorExCust::ColorBoxesChanged()
-{
-    if (loading_ > 0)
-        return;
-    const int row = lstColors->currentRow();
-    if (ted::TEditorColor* color = ElementColor(row)) {
-        color->Color = cmbColorFore->Selected();
-        color->BkColor = cmbColorBack->Selected();
-        color->Style = StyleOf(chkColorBold, chkColorItalic, chkColorUnderline);
-    } else if (ted::TEditorMark* mark = ElementMark(row)) {
-        mark->Color = cmbColorFore->Selected();
-    }
-    RefreshColorSample();
-}
-
-void TfrmEditorExCust::RefreshColorSample()
-{
-    const int row = lstColors->currentRow();
-    QPalette palette = pnlColorSample->palette();
-    QFont font = pnlColorSample->font();
-    const auto set = [&](vcl::TColor fore, vcl::TColor back, vcl::TFontStyles style) {
-        const QColor foreColor = vcl::ToQColor(fore);
-        const QColor backColor = vcl::ToQColor(back == vcl::clNone ? vcl::clWindow : back);
-        if (foreColor.isValid())
-            palette.setColor(QPalette::WindowText, foreColor);
-        if (backColor.isValid())
-            palette.setColor(QPalette::Window, backColor);
-        font.setBold(style.Contains(vcl::TFontStyle::fsBold));
-        font.setItalic(style.Contains(vcl::TFontStyle::fsItalic));
-        font.setUnderline(style.Contains(vcl::TFontStyle::fsUnderline));
-    };
-    if (const ted::TEditorColor* color = ElementColor(row))
-        set(color->Color, color->BkColor, color->Style);
-    else if (const ted::TEditorMark* mark = ElementMark(row))
-        set(mark->Color, vcl::clWindow, {});
-    else
-        return;
-    pnlColorSample->setPalette(palette);
-    pnlColorSample->setFont(font);
-}
-
-void TfrmEditorExCust::UnifyBackground(vcl::TColor background)
-{
-    for (int row = 0; row < static_cast<int>(elements_.size()); ++row) {
-        ted::TEditorColor* color = ElementColor(row);
-        if (color && color->BkColor != vcl::clHighlight && color->BkColor != vcl::clMenuHighlight)
-            color->BkColor = background;
-    }
-    ColorSelectionChanged();
-}
-
-void TfrmEditorExCust::CopyAnkToDbcs()
-{
-    T_FountainData& fountain = Shown().Fountain;
-    switch (fountain.Kind) {
-    case T_FountainKind::Editor:
-        fountain.Color("Dbcs") = fountain.Color("Ank");
-        break;
-    case T_FountainKind::Cpp:
-    case T_FountainKind::Delphi:
-    case T_FountainKind::Java:
-    case T_FountainKind::Perl:
-        fountain.Color("DBCS") = fountain.Color("Ank");
-        break;
-    default:
-        break;
-    }
-}
-
-namespace {
-
-constexpr int kMaxBracketPairs = 10;
-
-void PaintRow(QTableWidget& grid, int row, const ted::TEditorColor& color)
-{
-    for (int column = 0; column < 2; ++column) {
-        QTableWidgetItem* cell = grid.item(row, column);
-        if (!cell)
-            continue;
-        const QColor fore = vcl::ToQColor(color.Color);
-        const QColor back = vcl::ToQColor(color.BkColor == vcl::clNone ? vcl::clWindow : color.BkColor);
-        cell->setForeground(fore.isValid() ? QBrush(fore) : QBrush());
-        cell->setBackground(back.isValid() ? QBrush(back) : QBrush());
-        QFont font = grid.font();
-        font.setBold(color.Style.Contains(vcl::TFontStyle::fsBold));
-        font.setItalic(color.Style.Contains(vcl::TFontStyle::fsItalic));
-        font.setUnderline(color.Style.Contains(vcl::TFontStyle::fsUnderline));
-        cell->setFont(font);
-    }
-}
-
-} // namespace
-
-void TfrmEditorExCust::LoadBrackets()
-{
-    bracketsUpdating_ = true;
-    const std::vector<T_BracketPair>& pairs = Shown().Fountain.Brackets;
-    bracketColors_.clear();
-    grdBrackets->setRowCount(0);
-    for (const T_BracketPair& pair : pairs) {
-        const int row = grdBrackets->rowCount();
-        grdBrackets->insertRow(row);
-        grdBrackets->setItem(row, 0, new QTableWidgetItem(Q(pair.LeftBracket)));
-        grdBrackets->setItem(row, 1, new QTableWidgetItem(Q(pair.RightBracket)));
-        bracketColors_.push_back(pair.ItemColor);
-        PaintRow(*grdBrackets, row, pair.ItemColor);
-    }
-    // A row to type a new pair into, while there is room for one.
-    if (static_cast<int>(bracketColors_.size()) < kMaxBracketPairs)
-        grdBrackets->insertRow(grdBrackets->rowCount());
-    grdBrackets->setCurrentCell(0, 0);
-    if (!bracketColors_.empty()) {
-        cmbBracketFore->SetSelected(bracketColors_[0].Color);
-        cmbBracketBack->SetSelected(bracketColors_[0].BkColor);
-        ShowStyle(bracketColors_[0].Style, chkBracketBold, chkBracketItalic, chkBracketUnderline);
-    }
-    bracketsUpdating_ = false;
-}
-
-void TfrmEditorExCust::SaveBrackets()
-{
-    std::vector<T_BracketPair>& pairs = Shown().Fountain.Brackets;
-    pairs.clear();
-    const auto text = [this](int row, int column) {
-        const QTableWidgetItem* cell = grdBrackets->item(row, column);
-        return cell ? S(cell->text()) : std::string();
-    };
-    for (int row = 0; row < static_cast<int>(bracketColors_.size()); ++row) {
-        std::string left = text(row, 0);
-        std::string right = text(row, 1);
-        if (!left.empty() && !right.empty())
-            pairs.push_back({std::move(left), std::move(right), bracketColors_[static_cast<size_t>(row)]});
-    }
-}
-
-void TfrmEditorExCust::BracketCellChanged(int row)
-{
-    if (bracketsUpdating_ || loading_ > 0)
-        return;
-    if (row == static_cast<int>(bracketColors_.size())) {
-        // The new-pair row got its first text: it takes the colour shown in the boxes.
-        ted::TEditorColor color;
-        color.Color = cmbBracketFore->Selected();
-        color.BkColor = cmbBracketBack->Selected();
-        color.Style = StyleOf(chkBracketBold, chkBracketItalic, chkBracketUnderline);
-        bracketColors_.push_back(color);
-        bracketsUpdating_ = true;
-        PaintRow(*grdBrackets, row, color);
-        if (static_cast<int>(bracketColors_.size()) < kMaxBracketPairs)
-            grdBrackets->insertRow(grdBrackets->rowCount());
-        bracketsUpdating_ = false;
-    }
-    ctrlChange(grdBrackets);
-}
-
-void TfrmEditorExCust::BracketRowSelected()
-{
-    const int row = grdBrackets->currentRow();
-    if (bracketsUpdating_ || row < 0 || row >= static_cast<int>(bracketColors_.size()))
-        return;
-    bracketsUpdating_ = true;
-    LoadingScope loading(*this);
-    const ted::TEditorColor& color = bracketColors_[static_cast<size_t>(row)];
-    cmbBracketFore->SetSelected(color.Color);
-    cmbBracketBack->SetSelected(color.BkColor);
-    ShowStyle(color.Style, chkBracketBold, chkBracketItalic, chkBracketUnderline);
-    bracketsUpdating_ = false;
-}
-
-void TfrmEditorExCust::BracketBoxesChanged()
-{
-    const int row = grdBrackets->currentRow();
-    if (bracketsUpdating_ || loading_ > 0 || row < 0 || row >= static_cast<int>(bracketColors_.size()))
-        return;
-    ted::TEditorColor& color = bracketColors_[static_cast<size_t>(row)];
-    color.Color = cmbBracketFore->Selected();
-    color.BkColor = cmbBracketBack->Selected();
-    color.Style = StyleOf(chkBracketBold, chkBracketItalic, chkBracketUnderline);
-    bracketsUpdating_ = true;
-    PaintRow(*grdBrackets, row, color);
-    bracketsUpdating_ = false;
-}
-
-void TfrmEditorExCust::SortReserve()
-{
-    QStringList lines = memReserve->toPlainText().split(QLatin1Char('\n'));
-    QStringList sorted = lines;
-    sorted.sort(Qt::CaseInsensitive);
-    // An already sorted list is left as it is and counts as no change.
-    if (sorted != lines)
-        memReserve->setPlainText(sorted.join(QLatin1Char('\n')));
 }
 
 void EditPlainTextFormats(const T_PropList& definitions, int index, const std::string& selMoveCaption,

@@ -38,6 +38,10 @@ class QTreeWidgetItem;
 
 namespace orrelin {
 
+class T_CustBrackets;
+class T_CustColors;
+class T_CustReserve;
+
 // A group of radio buttons with one chosen item, as the class library's radio group.
 class T_RadioGroup : public QGroupBox {
 public:
@@ -191,7 +195,6 @@ public:
     QLineEdit* edtCommenter;
 
 private:
-    struct ColorElement;
     class LoadingScope;
 
     QWidget* MakePage(const std::string& caption);
@@ -203,32 +206,19 @@ private:
     void ShowPage(const QString& caption);
     void FillTitles(int32_t selectId);
 
-    // The colour page.
-    void FillColors();
-    void ColorSelectionChanged();
-    void ColorBoxesChanged();
-    void RefreshColorSample();
-    ted::TEditorColor* ElementColor(int row);
-    ted::TEditorMark* ElementMark(int row);
-    void UnifyBackground(vcl::TColor color);
-    void CopyAnkToDbcs();
-    // The bracket grid.
-    void LoadBrackets();
-    void SaveBrackets();
-    void BracketCellChanged(int row);
-    void BracketRowSelected();
-    void BracketBoxesChanged();
-    // The reserved words.
-    void SortReserve();
+    // Creates the binders of the colour page, the bracket grid and the reserved words.
+    void BindBinders();
+    // The shown definition's colours and marks into the colour page's list.
+    void ShowColorElements();
     void RefreshFontSample();
     void EnableDependents();
 
     std::unique_ptr<T_PropList> list_;
     int current_ = -1;
     int loading_ = 0;
-    std::vector<ColorElement> elements_;
-    std::vector<ted::TEditorColor> bracketColors_;
-    bool bracketsUpdating_ = false;
+    std::unique_ptr<T_CustColors> custColors_;
+    std::unique_ptr<T_CustBrackets> custBrackets_;
+    std::unique_ptr<T_CustReserve> custReserve_;
     std::vector<QCheckBox*> checkBoxes_;
 };
 
