@@ -464,7 +464,7 @@ void TfrmKeyBind::CopyToClipboard()
                       + win::QStringToSjis(category->child(j)->text(0)));
         }
     }
-    QApplication::clipboard()->setText(Q(lines.Text()));
+    QApplication::clipboard()->setText(win::SjisToDesktopText(lines.Text()));
     SetStatus("キー割当をクリップボードにコピーしました。"_sj);
 }
 

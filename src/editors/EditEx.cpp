@@ -1,6 +1,7 @@
 #include "editors/EditEx.h"
 
 #include "editors/LinkFinder.h"
+#include "editors/RichEditEx.h"
 #include "editors/heFountain.h"
 #include "platform/vcl/FileNames.h"
 #include "platform/vcl/SysUtils.h"
@@ -22,6 +23,8 @@
 #include <QPolygon>
 #include <QStyleHints>
 #include <QUrl>
+
+#include <utility>
 
 namespace orrelin {
 
@@ -177,10 +180,20 @@ void T_EditEx::mouseMoveEvent(QMouseEvent* event)
     }
 }
 
+void T_EditEx::mousePressEvent(QMouseEvent* event)
+{
+    T_EditorEx::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton)
+        clicked_ = true;
+}
+
 void T_EditEx::mouseReleaseEvent(QMouseEvent* event)
 {
     T_EditorEx::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton)
+    // Qt follows the second press of a double click with the double click and then a release:
+    // that release ends the double click and is no click of its own, else the triple-click test
+    // would take it for the third click and select the line at once.
+    if (event->button() == Qt::LeftButton && std::exchange(clicked_, false))
         AfterClick(event->position().toPoint());
 }
 
@@ -197,18 +210,46 @@ void T_EditEx::AfterClick(QPoint point)
     }
     if (tripleClickTimer_.Enabled() && point.x() >= dblClickPos_.x() - 2 && point.x() < dblClickPos_.x() + 2 &&
         point.y() >= dblClickPos_.y() - 2 && point.y() < dblClickPos_.y() + 2 && LineCount() > 0) {
-        const int line = LineOfPos(CaretPos());
-        SetSelection(LineStart(line), static_cast<int64_t>(LineText(line).size()));
+        // The line clicked on, where the click put the caret. The engine's own triple click may
+        // have selected that line with its line break already, the caret then standing at the
+        // start of the next line.
+        int row = 0;
+        int col = 0;
+        PointToRowCol(point, row, col);
+        if (row >= 0 && row < RowCount()) {
+            const int line = RowToLine(row);
+            SetSelection(LineStart(line), static_cast<int64_t>(LineText(line).size()));
+        }
     }
 }
 
 void T_EditEx::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton) {
+    const bool left = event->button() == Qt::LeftButton;
+    if (left) {
+        clicked_ = false;
         tripleClickTimer_.Restart();
         dblClickPos_ = event->position().toPoint();
     }
+    // A link under the mouse is opened later, at the caret, which the word selection leaves on
+    // the word's first character.
     T_EditorEx::mouseDoubleClickEvent(event);
+    if (left)
+        SelectWordAt(event->position().toPoint());
+}
+
+void T_EditEx::SelectWordAt(QPoint point)
+{
+    if (IsOverLeftbar(point))
+        return;
+    const int64_t position = PosFromPoint(point);
+    if (position < 0)
+        return;
+    const int line = LineOfPos(position);
+    const int64_t lineStart = LineStart(line);
+    const auto [from, to] = CharKindRun(LineText(line), static_cast<size_t>(position - lineStart));
+    if (to > from)
+        SetSelection(lineStart + static_cast<int64_t>(from), static_cast<int64_t>(to - from));
 }
 
 void T_EditEx::keyPressEvent(QKeyEvent* event)

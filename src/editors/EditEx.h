@@ -83,6 +83,7 @@ public:
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -92,12 +93,18 @@ protected:
 private:
     // Left-bar mark toggling and the triple click, after a left click at `point`.
     void AfterClick(QPoint point);
+    // Selects the run of one character class under `point` (as the rich editor does), in place
+    // of the engine's word.
+    void SelectWordAt(QPoint point);
     // The shell menu of a file link at `point`; true when shown.
     bool ShellPopup(QPoint point, QPoint globalPos);
 
     QMenu* popupMenu_ = nullptr;
     int killFocusLock_ = 0;
     bool hoverActive_ = false;
+    // A left press is under way that its release completes as a click; the release that ends a
+    // double click completes none.
+    bool clicked_ = false;
     QPoint dblClickPos_;
     vcl::TTimer tripleClickTimer_;
     QCursor rowSelectCursor_;

@@ -97,6 +97,27 @@ int CharKind(std::string_view text, size_t pos)
     return 2;
 }
 
+std::pair<size_t, size_t> CharKindRun(std::string_view line, size_t offset)
+{
+    if (offset >= line.size())
+        return {offset, offset};
+    std::vector<size_t> starts;
+    size_t at = 0;
+    for (size_t i = 0; i < line.size(); i += win::CharLengthAt(line, i)) {
+        if (i <= offset)
+            at = starts.size();
+        starts.push_back(i);
+    }
+    const int kind = CharKind(line, starts[at]);
+    size_t first = at;
+    while (first > 0 && CharKind(line, starts[first - 1]) == kind)
+        --first;
+    size_t last = at;
+    while (last + 1 < starts.size() && CharKind(line, starts[last + 1]) == kind)
+        ++last;
+    return {starts[first], starts[last] + win::CharLengthAt(line, starts[last])};
+}
+
 T_RichEditEx::T_RichEditEx(QWidget* parent) : T_RichEdit(parent), textInterface_(MakeTextInterface(*this))
 {
     UndoHistory().SetMax(128);
@@ -453,30 +474,11 @@ void T_RichEditEx::CenterCaretLine()
 void T_RichEditEx::WordRange(int& from, int& to) const
 {
     const TRichText& doc = Core().Document();
-    const int caret = SelStart();
-    from = to = caret;
-    const TRichText::TPlace place = doc.Locate(caret);
-    const std::string& text = doc.Paragraph(place.para).text;
-    const auto offset = static_cast<size_t>(place.offset);
-    if (offset >= text.size())
-        return;
-    std::vector<size_t> starts;
-    size_t at = 0;
-    for (size_t i = 0; i < text.size(); i += win::CharLengthAt(text, i)) {
-        if (i <= offset)
-            at = starts.size();
-        starts.push_back(i);
-    }
-    const int kind = CharKind(text, starts[at]);
-    size_t first = at;
-    while (first > 0 && CharKind(text, starts[first - 1]) == kind)
-        --first;
-    size_t last = at;
-    while (last + 1 < starts.size() && CharKind(text, starts[last + 1]) == kind)
-        ++last;
+    const TRichText::TPlace place = doc.Locate(SelStart());
+    const auto [first, last] = CharKindRun(doc.Paragraph(place.para).text, static_cast<size_t>(place.offset));
     const int lineStart = doc.ParagraphStart(place.para);
-    from = lineStart + static_cast<int>(starts[first]);
-    to = lineStart + static_cast<int>(starts[last] + win::CharLengthAt(text, starts[last]));
+    from = lineStart + static_cast<int>(first);
+    to = lineStart + static_cast<int>(last);
 }
 
 void T_RichEditEx::SelectCaretWord()

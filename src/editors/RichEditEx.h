@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 class QIODevice;
 class QMenu;
@@ -37,6 +38,10 @@ using R_ImeColors = std::array<R_ImeColor, 4>;
 // 0 tab and blank; 1 0-9, A-Z, a-z, "_"; 2 other single bytes; 3 full-width space;
 // 4 full-width digits and Latin letters; 5 hiragana; 6 katakana; 7 kanji; 8 other double bytes.
 int CharKind(std::string_view text, size_t pos);
+// The run of characters of one CharKind class in `line` that holds the character at byte
+// `offset` (a trail byte counts as its character): its first byte and the byte after its last.
+// Both are `offset` at or past the end of the line.
+std::pair<size_t, size_t> CharKindRun(std::string_view line, size_t offset);
 
 class T_RichEditEx : public T_RichEdit {
     Q_OBJECT

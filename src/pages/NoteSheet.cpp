@@ -668,13 +668,15 @@ void T_NoteSheet::DatePanelChange()
     if (!node_)
         return;
     NotifyModified();
-    if (updateCount_ == 0 && OnDateChange)
-        OnDateChange(this);
     StoreText(false);
     R_NodeDate& dates = node_->NodeDate;
     dates.Progress = datePanel_->GetProgress();
     for (int i = 0; i < 4; ++i)
         dates.Dates[static_cast<size_t>(i)] = NodeDateText(datePanel_->GetDate(i));
+    // The node holds the new values before anyone hears of the change: the node list redraws
+    // the row from the node at once, and a row drawn before the node changed would stay old.
+    if (updateCount_ == 0 && OnDateChange)
+        OnDateChange(this);
 }
 
 void T_NoteSheet::SetAttachPopup(QMenu* menu)

@@ -160,7 +160,8 @@ public:
 
     // Loading and saving (PageFile.cpp) -----------------------------------------------------------
     // False only when the user gave no password; raises vcl::Exception for a file in no known
-    // format, naming the file.
+    // format and for a name that is no regular file (a folder, a device), naming the file. A
+    // name that does not exist starts a new notebook.
     bool LoadFile(const std::string& fileName);
     // An empty name saves under FileName; a count outside 1..9 makes no backup; an empty folder
     // keeps backups beside the notebook. Raises vcl::Exception naming the failed step; the file

@@ -83,10 +83,17 @@ R_ListAtLoad ListAtLoad(uint8_t visibleListEx, const TSysOptions& options, bool 
 
 bool TfraPage::LoadFile(const std::string& fileName)
 {
-    if (fileName.empty() || !win::FileExists(fileName)) {
+    if (fileName.empty() || !win::PathExists(fileName)) {
         tree_->ResetRoot(kRootTitle);
         SetState(kStateListVisible, sysOptions_.Contains(TSysOption::eSYS_VISIBLELIST));
         return true;
+    }
+    // Only a regular file holds a notebook. A folder or a device taken for a new notebook would
+    // look empty, and the user would learn of it only when no save could write it.
+    if (!win::GetFileStatus(fileName)) {
+        throw vcl::Exception((win::DirectoryExists(fileName) ? "フォルダはノートファイルとして開けません。\r\n"_sj
+                                                              : "通常のファイルではないため、ノートファイルとして開けません。\r\n"_sj) +
+                             fileName);
     }
 
     loadProblem_.clear();

@@ -449,6 +449,11 @@ TEST_F(MacroHostTest, ApplicationObjectsAndTheNodeList)
               "269\n" + std::to_string(MacroAppVersion(ORRELIN_TEST_VERSION)) + "\n");
     EXPECT_EQ(Run("ClipboardAsText := 'clip'; StatusMsg(ClipboardAsText)"), "clip\n");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "clip");
+    // Lines leave for the desktop with LF and come back with CR LF, whichever ends they had.
+    EXPECT_EQ(Run("ClipboardAsText := 'a'#13#10'b'; StatusMsg(ClipboardAsText)"), "a\r\nb\n");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "a\nb");
+    QGuiApplication::clipboard()->setText("x\ny\r\nz");
+    EXPECT_EQ(Run("StatusMsg(ClipboardAsText)"), "x\r\ny\r\nz\n");
     EXPECT_EQ(Run("StatusMsg(ExeName)"), win::Utf8ToSjis(QCoreApplication::applicationFilePath().toStdString()) + "\n");
     EXPECT_EQ(Run("TreeVisible := 0; StatusMsg(IntToStr(TreeVisible)); TreeVisible := 1; StatusMsg(IntToStr(TreeVisible))"),
               "0\n-1\n");

@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
 using orrelin::T_NoteSheet;
@@ -71,14 +73,14 @@ protected:
         QDir::setCurrent(cwd_);
     }
 
-    void Create(bool fileReload = false)
+    void Create(bool fileReload = false, const QStringList& arguments = {})
     {
         form = std::make_unique<TfrmOrrelin>(Path("Orrelin.ini"));
         if (fileReload) {
             form->Settings().Load();
             form->Settings().SysOptions.Include(orrelin::TSysOption::eSYS_FILERELOAD);
         }
-        form->FormCreate();
+        form->FormCreate(arguments);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     }
 
@@ -294,6 +296,62 @@ TEST_F(MainFilesTest, FailuresAreShownAndChangeNothingElse)
     EXPECT_EQ(Files(), std::vector<std::string>{a});
     EXPECT_EQ(SelectedTitle(), "Intro");
     EXPECT_EQ(form->FileMru().GetText(), recent);
+    EXPECT_EQ(form->BusyCount(), 0);
+}
+
+// A name that exists but is no regular file is refused with a message when it is opened; only a
+// name that does not exist starts a new notebook under it.
+TEST_F(MainFilesTest, OnlyARegularFileOrAMissingNameOpensAsANotebook)
+{
+    Create();
+    const std::string a = WriteBook("a.qon");
+    Open(a + "?Intro");
+    const std::string recent = form->FileMru().GetText();
+    ASSERT_TRUE(QDir().mkdir(QString::fromStdString(Path("folder.qon"))));
+    ASSERT_EQ(::mkfifo(Path("pipe.qon").c_str(), 0600), 0);
+    struct Case {
+        std::string name;
+        std::string message;  // empty: opens as a new notebook
+    };
+    const Case cases[] = {
+        {"folder.qon", "フォルダはノートファイルとして開けません。\r\n"_sj},
+        {"pipe.qon", "通常のファイルではないため、ノートファイルとして開けません。\r\n"_sj},
+        {"new.qon", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Path(c.name);
+        Pages().SetActivePageIndex(0);
+        if (!c.message.empty())
+            prompter.Answer(vcl::mrOk, c.message + path);
+        const size_t asked = prompter.Asked().size();
+        Open(path);
+        if (c.message.empty()) {
+            EXPECT_EQ(prompter.Asked().size(), asked);
+            EXPECT_EQ(Files(), (std::vector<std::string>{a, path}));
+            EXPECT_EQ(ActiveFile(), path);
+            EXPECT_EQ(SelectedTitle(), Root());
+            EXPECT_EQ(Top(form->FileMru()), path);
+        } else {
+            EXPECT_EQ(prompter.Asked().size(), asked + 1);
+            EXPECT_EQ(Files(), std::vector<std::string>{a});
+            EXPECT_EQ(SelectedTitle(), "Intro");
+            EXPECT_EQ(form->FileMru().GetText(), recent);
+        }
+        EXPECT_EQ(form->BusyCount(), 0);
+    }
+}
+
+// The same refusal for a folder named on the command line, which opens once the window runs.
+TEST_F(MainFilesTest, AFolderOnTheCommandLineIsRefusedWithAMessage)
+{
+    const QString folder = dir.filePath("notes");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    prompter.Answer(vcl::mrOk, "フォルダはノートファイルとして開けません。\r\n"_sj + win::QStringToSjis(folder));
+    Create(false, {folder});
+    Settle();
+    EXPECT_EQ(prompter.Asked().size(), 1u);
+    EXPECT_EQ(Pages().PageCount(), 0);
     EXPECT_EQ(form->BusyCount(), 0);
 }
 

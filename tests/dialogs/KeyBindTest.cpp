@@ -382,11 +382,12 @@ TEST_F(KeyBindDialog, CopyPutsOneLinePerActionOnTheClipboard)
 {
     a["acEditCopy"].SetSecondaryShortCuts({ShortCut(0x2D, scCtrl), ShortCut('C', scCtrl | scShift | scAlt)});
     dialog.spbCopy->click();
-    const std::string expected = "Ctrl+O,Ctrl+P    [ファイル] 開く...\r\n"
-                                 "Ctrl+S           [ファイル] 上書き保存\r\n"
-                                 "Ctrl+C,Ctrl+Ins,Shift+Ctrl+Alt+C [編集] コピー\r\n"
-                                 "                 [編集] 貼り付け\r\n"
-                                 "Del              [添付] 添付を開く\r\n"_sj;
+    // Lines end as the other programs of the desktop expect.
+    const std::string expected = "Ctrl+O,Ctrl+P    [ファイル] 開く...\n"
+                                 "Ctrl+S           [ファイル] 上書き保存\n"
+                                 "Ctrl+C,Ctrl+Ins,Shift+Ctrl+Alt+C [編集] コピー\n"
+                                 "                 [編集] 貼り付け\n"
+                                 "Del              [添付] 添付を開く\n"_sj;
     EXPECT_EQ(win::QStringToSjis(QApplication::clipboard()->text()), expected);
     EXPECT_EQ(dialog.StatusText(), "キー割当をクリップボードにコピーしました。"_sj);
 }

@@ -206,6 +206,96 @@ TEST_F(EditExTest, TripleClickSelectsTheLineOnlyNearTheDoubleClick)
     EXPECT_EQ(editor->SelLength(), 0);
 }
 
+// A double click as Qt delivers it to a widget: press, release, press, the double click itself,
+// release. (QTest::mouseDClick alone sends only the double click.)
+void DoubleClick(QWidget* widget, QPoint point)
+{
+    QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, point);
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, point);
+    QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, point);
+    QTest::mouseDClick(widget, Qt::LeftButton, Qt::NoModifier, point);
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, point);
+}
+
+TEST_F(EditExTest, DoubleClickSelectsTheRunOfOneCharacterClass)
+{
+    using win::literals::operator""_sj;
+    win::TFakeClock clock;
+    const std::string line = "漢字かなカナー abc_1 ，。"_sj;
+    Load("first line\r\n" + line + "\r\nlast");
+    const int64_t lineStart = editor->LineStart(1);
+    struct Case {
+        const char* clickedUtf8;  // the double click lands on the second character of this
+        const char* wordUtf8;
+    };
+    const Case cases[] = {
+        {"漢字", "漢字"}, {"かな", "かな"}, {"カナ", "カナー"}, {"abc", "abc_1"}, {"，。", "，。"},
+    };
+    for (const Case& c : cases) {
+        const std::string clicked = win::Utf8ToSjis(c.clickedUtf8);
+        const size_t at = line.find(clicked);
+        ASSERT_NE(at, std::string::npos) << c.clickedUtf8;
+        const size_t second = at + (static_cast<unsigned char>(clicked[0]) >= 0x80 ? 2 : 1);
+        DoubleClick(editor->viewport(), At(lineStart + static_cast<int64_t>(second)));
+        EXPECT_EQ(editor->SelText(), win::Utf8ToSjis(c.wordUtf8)) << c.clickedUtf8;
+        EXPECT_EQ(editor->SelStart(), lineStart + static_cast<int64_t>(line.find(win::Utf8ToSjis(c.wordUtf8))));
+        clock.Advance(QApplication::doubleClickInterval());
+    }
+}
+
+TEST_F(EditExTest, ThirdClickAfterARealDoubleClickSelectsTheLine)
+{
+    win::TFakeClock clock;
+    Load("one two\r\nthree four five\r\nsix");
+    const int64_t lineStart = editor->LineStart(1);
+    const QPoint p = At(lineStart + 7);
+    DoubleClick(editor->viewport(), p);
+    EXPECT_EQ(editor->SelText(), "four");
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton, Qt::NoModifier, p);
+    EXPECT_EQ(editor->SelStart(), lineStart);
+    EXPECT_EQ(editor->SelText(), "three four five");
+
+    // After the double-click time the third click is an ordinary click again.
+    editor->SetSelStart(0);
+    DoubleClick(editor->viewport(), p);
+    clock.Advance(QApplication::doubleClickInterval());
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton, Qt::NoModifier, At(0));
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton, Qt::NoModifier, p);
+    EXPECT_EQ(editor->SelLength(), 0);
+}
+
+TEST_F(EditExTest, DoubleClickOnALinkFollowsItEveryTime)
+{
+    using win::literals::operator""_sj;
+    win::TFakeClock clock;
+    const std::string line = "詳細は <node:abc/def> と https://x.jp/p を見る"_sj;
+    Load("head\r\n" + line + "\r\ntail");
+    const int64_t lineStart = editor->LineStart(1);
+    const int64_t node = lineStart + static_cast<int64_t>(line.find("<node:"));
+    const int64_t web = lineStart + static_cast<int64_t>(line.find("https:"));
+    std::vector<std::string> clicked;
+    std::vector<std::string> navigated;
+    editor->OnLinkClick = [&](const std::string& link, int) { clicked.push_back(link); };
+    editor->OnNavigate = [&](const std::string& url) { navigated.push_back(url); };
+
+    constexpr int kTries = 17;
+    for (int i = 0; i < kTries; ++i) {
+        const bool onWeb = i % 2 == 1;
+        // Somewhere inside the link, a different place each time.
+        const int64_t position = onWeb ? web + i % 14 : node + i % 13;
+        testsupport::MouseMove(editor->viewport(), At(position));
+        ASSERT_TRUE(editor->IsLinkCursor()) << i;
+        DoubleClick(editor->viewport(), At(position));
+        QApplication::processEvents();
+        EXPECT_EQ(clicked.size() + navigated.size(), static_cast<size_t>(i + 1)) << "try " << i;
+        if (onWeb && !navigated.empty())
+            EXPECT_EQ(navigated.back(), "https://x.jp/p") << i;
+        if (!onWeb && !clicked.empty())
+            EXPECT_EQ(clicked.back(), "node:abc/def") << i;
+        clock.Advance(QApplication::doubleClickInterval());
+    }
+}
+
 TEST_F(EditExTest, CtrlLCentresWithoutTouchingTheText)
 {
     std::string text;

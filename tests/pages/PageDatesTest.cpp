@@ -36,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -428,6 +429,49 @@ TEST_F(PageDatesFixture, ADateChangeInATabReachesTheListAndMarksThePageModified)
     Settle();
     EXPECT_EQ(Due("A"), "2026/04/01");
     EXPECT_TRUE(Modified());
+}
+
+// What the user changes in the date panel of A's tab, or through the commands, shows in A's row
+// of the node list at once, though the list had just drawn the row with the old values.
+TEST_F(PageDatesFixture, ChangesOfDatesProgressAndIconShowInTheListRowAtOnce)
+{
+    T_NoteSheet* tab = page->Notes()->GetActiveSheet();
+    ASSERT_NE(tab, nullptr);
+    tab->SetFlag(T_NoteSheet::kFlagDatePanelAlways, true);
+    Settle();
+    T_DateToolBar& bar = *tab->DatePanel().Bar();
+    auto click = [](QWidget* button) { QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, 5)); };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        int column;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"deadline button", [&] { click(bar.DatePanel(2)->TextButton()); }, eCOL_DEADLINE, "2026/04/01"},
+        {"remaining days", [&] {}, eCOL_REMAINING, QString::fromUtf8("0 日")},
+        {"completed button", [&] { click(bar.DatePanel(3)->TextButton()); }, eCOL_COMPLETED, "2026/04/01"},
+        {"progress button", [&] { click(bar.ProgressPanel()->MainButton()); }, eCOL_PROGRESS, "50%"},
+        {"progress step", [&] { bar.ProgressPanel()->StepMenu()->actions().at(3)->trigger(); }, eCOL_PROGRESS, "30%"},
+        {"completed cleared", [&] { click(bar.DatePanel(3)->TextButton()); }, eCOL_COMPLETED, ""},
+        {"progress command", [&] {
+             SelectRows({"A"});
+             page->ProgressMenu()->actions().at(8)->trigger();
+         }, eCOL_PROGRESS, "80%"},
+    };
+    for (const Case& c : cases) {
+        ShownCell("A", c.column);  // the list draws the row as it is
+        c.change();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ShownCell("A", c.column), c.shown) << c.what;
+    }
+
+    // The icon, through the icon menu of the tree.
+    T_NodeListView& list = *page->List();
+    const QModelIndex row = list.model()->index(list.IndexOfNode(n["A"]), 0);
+    row.data(Qt::DecorationRole);
+    IconMenu(page->Tree()->viewport(), "pmnIcon8");  // image 11
+    EXPECT_EQ(row.data(Qt::DecorationRole).value<QIcon>().cacheKey(), page->Tree()->Images()->Icon(11).cacheKey());
 }
 
 std::string BmpBytes(const QImage& image)

@@ -265,3 +265,25 @@ TEST(Codepage932, QStringAndLiteral)
     EXPECT_EQ(win::SjisToQString("変換不能"_sj), QStringLiteral("変換不能"));
     EXPECT_EQ(win::QStringToSjis(QStringLiteral("ﾃｽﾄ")), "\xc3\xbd\xc4");
 }
+
+TEST(Codepage932, LineEndsLeaveAsLfAndComeBackAsCrLf)
+{
+    struct Case {
+        std::string internal;  // the system's text, CR LF between lines
+        QString desktop;       // as the desktop gets it
+    };
+    const Case cases[] = {
+        {"", QString()},
+        {"one", QStringLiteral("one")},
+        {"one\r\ntwo\r\n", QStringLiteral("one\ntwo\n")},
+        {"\r\n\r\n", QStringLiteral("\n\n")},
+        {"表\r\n示"_sj, QStringLiteral("表\n示")},  // a trail byte 0x5C stays where it is
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(win::SjisToDesktopText(c.internal), c.desktop) << c.internal;
+        EXPECT_EQ(win::CrLfLineEnds(win::QStringToSjis(c.desktop)), c.internal) << c.internal;
+        EXPECT_EQ(win::CrLfLineEnds(c.internal), c.internal) << "already CR LF: " << c.internal;
+    }
+    // Whatever ends the lines coming in, CR LF does afterwards.
+    EXPECT_EQ(win::CrLfLineEnds("a\rb\nc\r\nd\n\re"), "a\r\nb\r\nc\r\nd\r\n\r\ne");
+}

@@ -357,10 +357,10 @@ void RegisterMacroApplicationFamily(T_MacroVocabulary& v)
     v.IntConst("AppVersion", MacroAppVersion(ORRELIN_VERSION));
     v.StrObject("ClipboardAsText", false,
                 {G::None, [](T_MacroCall&, std::string& value) {
-                     value = win::Utf8ToSjis(QGuiApplication::clipboard()->text().toStdString());
+                     value = win::CrLfLineEnds(win::Utf8ToSjis(QGuiApplication::clipboard()->text().toStdString()));
                  }},
                 {G::None, [](T_MacroCall&, std::string& value) {
-                     QGuiApplication::clipboard()->setText(QString::fromStdString(win::SjisToUtf8(value)));
+                     QGuiApplication::clipboard()->setText(win::SjisToDesktopText(value));
                  }});
     v.StrObject("ExeName", true,
                 {G::None, [](T_MacroCall&, std::string& value) {

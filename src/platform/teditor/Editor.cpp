@@ -1185,11 +1185,21 @@ void TEditor::inputMethodEvent(QInputMethodEvent* event)
     QsciScintillaBase::inputMethodEvent(&copy);
 }
 
+// Text pasted or dropped in holds what the code page holds, with the lines ended by CR LF whatever
+// ended them on the desktop.
 QByteArray TEditor::fromMimeData(const QMimeData* source, bool& rectangular) const
 {
     const QByteArray utf8 = QsciScintillaBase::fromMimeData(source, rectangular);
-    const std::string limited = win::SjisToUtf8(win::Utf8ToSjis(std::string_view(utf8.constData(), utf8.size())));
+    const std::string limited =
+        win::SjisToUtf8(win::CrLfLineEnds(win::Utf8ToSjis(std::string_view(utf8.constData(), utf8.size()))));
     return QByteArray(limited.data(), static_cast<qsizetype>(limited.size()));
+}
+
+QMimeData* TEditor::toMimeData(const QByteArray& text, bool rectangular) const
+{
+    QByteArray lines = text;
+    lines.replace("\r\n", "\n");
+    return QsciScintillaBase::toMimeData(lines, rectangular);
 }
 
 // Lines ------------------------------------------------------------------------------------------------------------

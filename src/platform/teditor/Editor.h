@@ -244,6 +244,8 @@ protected:
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     QByteArray fromMimeData(const QMimeData* source, bool& rectangular) const override;
+    // What the engine copies or drags out leaves with LF line ends, as the desktop expects.
+    QMimeData* toMimeData(const QByteArray& text, bool rectangular) const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 

@@ -104,6 +104,13 @@ bool SjisRoundTripsUtf8(std::string_view sjis);
 QString SjisToQString(std::string_view sjis);
 std::string QStringToSjis(const QString& text);
 
+// Text handed to the desktop (the clipboard, a drag): the system's CR LF line ends become the LF
+// that the other programs of this desktop expect.
+QString SjisToDesktopText(std::string_view sjis);
+// Text that came from the desktop, in the code page, with the system's line ends: LF, CR LF and
+// a lone CR all become CR LF. (Neither byte is ever part of a double-byte character.)
+std::string CrLfLineEnds(std::string_view text);
+
 // One code point of the code page: the Unicode value of a single byte (`code` < 0x100) or of a
 // double-byte code (lead << 8 | trail); 0 when the code is undefined.
 char16_t DecodeSjisChar(unsigned code) noexcept;

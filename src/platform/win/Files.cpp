@@ -121,6 +121,14 @@ bool DirectoryExists(const std::string& path)
     return ::stat(NativePath(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool PathExists(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    struct stat st {};
+    return ::stat(NativePath(path).constData(), &st) == 0;
+}
+
 bool CanWriteFile(const std::string& fileName)
 {
     return ::access(NativePath(fileName).constData(), W_OK) == 0;

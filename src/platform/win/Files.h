@@ -41,6 +41,9 @@ std::string ReadFileBytes(const std::string& fileName);
 bool FileExists(const std::string& fileName);
 // True for an existing folder (following links).
 bool DirectoryExists(const std::string& path);
+// True when the name stands for anything at all: a file, a folder, a device, a pipe (following
+// links).
+bool PathExists(const std::string& path);
 
 // True when this user may write the file (its read-only state, as the editor shows it).
 bool CanWriteFile(const std::string& fileName);

@@ -518,9 +518,7 @@ void TRichEdit::contextMenuEvent(QContextMenuEvent* e)
 QMimeData* TRichEdit::createMimeDataFromSelection() const
 {
     auto* mime = new QMimeData;
-    QString text = win::SjisToQString(core_.GetSelText());
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    mime->setText(text);
+    mime->setText(win::SjisToDesktopText(core_.GetSelText()));
     const std::string rtf = core_.StreamOut(SF_RTF | SFF_SELECTION);
     mime->setData(kRtfMimeType, QByteArray(rtf.data(), static_cast<qsizetype>(rtf.size())));
     return mime;
