@@ -315,6 +315,27 @@ TEST_F(AttachMenuTest, ACommandChosenInTheMenuActsOnTheRowClicked)
     EXPECT_EQ(Names(*form.ActiveNoteSheet()->Node()), (std::vector<std::string>{"list.txt", "note.txt"}));
 }
 
+// A node with many attachments shows them all in its list, over several rows, while the list
+// takes no more than a third of the tab.
+TEST_F(MainAttachCommandsTest, TheListGrowsToShowEveryAttachment)
+{
+    T_NoteSheet& sheet = OpenBook();
+    for (int i = 0; i < 12; ++i) {
+        const std::string name = "attachment-with-a-long-name-" + std::to_string(i) + ".txt";
+        WriteFile(Path(name), "x");
+        form.ActivePage()->AttachFile(Path(name));
+    }
+    Settle();
+    T_AttachListView* list = sheet.AttachList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 12);
+    const QRect shown = list->viewport()->rect();
+    for (int i = 0; i < list->count(); ++i)
+        EXPECT_TRUE(shown.contains(list->visualItemRect(list->item(i)))) << "row " << i << " is out of sight";
+    EXPECT_GT(list->visualItemRect(list->item(11)).top(), list->visualItemRect(list->item(0)).top()) << "one row only";
+    EXPECT_LE(list->height(), sheet.height() / 3);
+}
+
 // A desktop entry attached to a node would start its command if the desktop opened it; opened
 // as a file, it goes to the program the user picks.
 TEST_F(MainAttachCommandsTest, ARunnableAttachmentOpenedAsAFileGoesToTheChosenProgram)

@@ -23,6 +23,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -410,6 +411,29 @@ TEST_F(MainFilesTest, RecentEntriesAndTabListsOpenAndActivate)
     pagesMenu->actions()[1]->trigger();
     popup->close();
     EXPECT_EQ(ActiveFile(), b);
+}
+
+// The first notebook's page is made while the file tabs are still hidden; its tree still takes
+// the width of the tree settings (130 pixels), at any window size, with its heading whole.
+TEST_F(MainFilesTest, TheFirstNotebooksTreeTakesTheSettingsWidthAtAnyWindowSize)
+{
+    const std::string a = WriteBook("a.qon");
+    for (const int windowWidth : {700, 1000}) {
+        Create();
+        form->resize(windowWidth, 600);
+        Settle();
+        Open(a);
+        Settle();
+        TfraPage& page = *form->ActivePage();
+        const int tree = page.GetSize(TfraPage::kSizeTreeWidth);
+        EXPECT_GE(tree, form->Pages()->TreeSettings().Width) << windowWidth;
+        EXPECT_LT(tree, page.width() / 2) << windowWidth;
+        for (const QLabel* label : page.findChildren<QLabel*>())
+            if (label->text().trimmed() == QString::fromUtf8("すべてのノード"))
+                EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
+                    << "the heading is clipped at " << windowWidth;
+        form.reset();
+    }
 }
 
 // What the window shows whenever a part of it is drawn: whether it was drawn before any notebook

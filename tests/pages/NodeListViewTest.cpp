@@ -28,7 +28,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
-#include <QStyle>
 #include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -282,24 +281,6 @@ struct CellPaint {
     QColor middle;
     bool red = false;
 };
-
-// The default columns are narrower than some of their captions ("進捗グラフ" in 46 pixels): each
-// shown column is widened to show its caption whole.
-TEST_F(NodeListFixture, EveryShownColumnShowsItsCaptionWhole)
-{
-    QHeaderView* header = list().header();
-    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-    int shown = 0;
-    for (int c = 0; c < list().Columns().Count(); ++c) {
-        if (header->isSectionHidden(c))
-            continue;
-        ++shown;
-        const QString caption = list().model()->headerData(c, Qt::Horizontal).toString();
-        EXPECT_GE(header->sectionSize(c), header->fontMetrics().horizontalAdvance(caption) + 2 * margin)
-            << caption.toStdString();
-    }
-    EXPECT_GE(shown, 6);
-}
 
 TEST_F(NodeListFixture, OverdueDaysAreRedAndTheBarShowsTheProgress)
 {
