@@ -3,6 +3,7 @@
 #include "app/MenuImages.h"
 #include "app/MainPopups.h"
 #include "app/MainDesktop.h"
+#include "app/ProgramIcon.h"
 
 #include "app/ActionUpdater.h"
 #include "automation/Find.h"
@@ -26,13 +27,19 @@
 #include <QApplication>
 #include <QLabel>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace orrelin {
 
 using win::literals::operator""_sj;
 
 namespace {
+
+// How long the start-up's loading waits for the window's first drawing at most.
+constexpr int kPaintWaitMs = 1000;
 
 // The tool bars as designed: component name, the action that shows and hides the bar (whose
 // caption the bar bears) and the buttons by action name (an empty field is a separator). The
@@ -185,7 +192,9 @@ void TfrmOrrelin::CreateStatusBar()
 void TfrmOrrelin::FormCreate(const QStringList& arguments)
 {
     // 1. Alt-key underlines need no repair here; the menu bar keeps the desktop's font.
-    // 2.
+    // 2. The program's icon goes to every window of the program, this one first.
+    QApplication::setWindowIcon(ProgramIcon());
+    setWindowIcon(QApplication::windowIcon());
     UpdateStatus(-2);
     // 3.
     vcl::TFormatSettings& formats = vcl::FormatSettings();
@@ -279,14 +288,16 @@ void TfrmOrrelin::FormCreate(const QStringList& arguments)
     StartAutoSave();
     // 40.
     ApplyStayOnTop();
-    // 41. The arguments, or the notebooks of the last exit, open once the event loop runs.
+    // 41. The arguments, or the notebooks of the last exit, open once the event loop runs and
+    // the window is drawn: a large notebook takes a while, during which the user sees the window
+    // with its busy state.
     if (!arguments.isEmpty()) {
-        QMetaObject::invokeMethod(this, [this, arguments] {
+        RunWhenPainted([this, arguments] {
             for (const QString& argument : arguments)
                 OpenFileSpec(win::QStringToSjis(argument), false, false);
-        }, Qt::QueuedConnection);
+        });
     } else if (settings_->SysOptions.Contains(TSysOption::eSYS_FILERELOAD)) {
-        QMetaObject::invokeMethod(this, [this] { WMLoadExit(); }, Qt::QueuedConnection);
+        RunWhenPainted([this] { WMLoadExit(); });
     }
     // 42. The input method is the desktop's.
     // 43.
@@ -295,6 +306,24 @@ void TfrmOrrelin::FormCreate(const QStringList& arguments)
     // 44.
     RebuildMacroPopup();
     UpdateAllStatus();
+}
+
+void TfrmOrrelin::RunWhenPainted(std::function<void()> work)
+{
+    if (painted_ || !isVisible() || isMinimized()) {
+        QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+        return;
+    }
+    afterPaint_.push_back(std::move(work));
+    // A window the desktop does not draw (on another workspace, say) still gets its files.
+    QTimer::singleShot(kPaintWaitMs, this, [this] { RunAfterPaint(); });
+}
+
+void TfrmOrrelin::RunAfterPaint()
+{
+    painted_ = true;
+    for (std::function<void()>& work : std::exchange(afterPaint_, {}))
+        QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
 }
 
 // A file that cannot be read is reported and the definitions read up to the fault are kept; the

@@ -158,6 +158,9 @@ public:
     // Reopens the notebooks open at the last exit, each at its last node; asks first whether to
     // close the open ones. The start-up posts it when the options ask for it.
     void WMLoadExit();
+    // Runs `work` from the event loop once the window has been drawn (at once when it is not
+    // shown), so that the start-up's loading never leaves an undrawn window on the screen.
+    void RunWhenPainted(std::function<void()> work);
     // The recent lists of opening: files under ファイル > 開き直す, favourite and recent folders
     // under its ディレクトリ submenu and in the Open button's drop-down (pmnDir), and the open
     // file tabs (whose items live in a holder until 表示 > ファイルタブ shows them).
@@ -239,6 +242,10 @@ private:
     TfrmExportProgress* frmExportProgress_ = nullptr;
     vcl::TTimer tmrAutoSave_{0, [this] { tmrAutoSaveTimer(); }};
     bool saving_ = false;
+    // The window has been drawn once; what waits for that (RunWhenPainted) until then.
+    bool painted_ = false;
+    std::vector<std::function<void()>> afterPaint_;
+    void RunAfterPaint();
 
 public:
 

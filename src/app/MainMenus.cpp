@@ -41,6 +41,10 @@ constexpr const char* kListExLayout[] = {
     "acListExAttach", "", "acListExIcon1", "acListExIcon2", "acListExIcon3", "acListExIcon4", "acListExIcon5",
     "acListExIcon6", "acListExIcon7", "acListExIcon8", "", "acListExRoot"};
 
+// The attachment list's menu: the attachment family in the order the family lists its commands.
+constexpr const char* kAttachLayout[] = {"acAttachEdit", "acAttachEditAs", "acAttachMove",
+                                         "acAttachOpen", "acAttachRename", "acAttachSaveAs"};
+
 // The band popup: the commands that show the bands and the tool-bar customisation.
 constexpr const char* kBandLayout[] = {"acViewStandard", "acViewEdit", "acViewRich", "acViewNode", "acViewColorFmt",
                                        "acViewFont", "", "acViewCust"};
@@ -133,6 +137,11 @@ void TfrmOrrelin::CreateNotebookMenus()
     for (const char* name : kBandLayout)
         m.Band.Items().Add(ActionItem(*name ? &(*actions_)[name] : nullptr));
 
+    m.Attach.Name = "pmnAttach";
+    m.Attach.SetImages(&imlMenu_);
+    for (const char* name : kAttachLayout)
+        m.Attach.Items().Add(ActionItem(&(*actions_)[name]));
+
     toolButtons_->AddDropDownAction(&(*actions_)["acNodeIcon"], &m.Icon);
     toolButtons_->AddDropDownAction(&(*actions_)["acNodeColor"], &m.Node);
     toolButtons_->AddDropDownAction(&(*actions_)["acListVisible"], &m.ListEx);
@@ -143,6 +152,7 @@ void TfrmOrrelin::CreateNotebookMenus()
 void TfrmOrrelin::BindNotebookMenus()
 {
     pages_->SetPopupMenu(3, menus_->Tree.Menu());
+    pages_->SetPopupMenu(4, menus_->Attach.Menu());
     pages_->SetPopupMenu(5, menus_->Node.Menu());
     pages_->SetDatePanelPopup(menus_->DatePanel.Menu());
     for (const Band& band : bands_) {

@@ -2,7 +2,7 @@
 // What the main window keeps for the menus it fills from the active notebook: the icon menu of
 // the node-icon button, the node-colour menus and their colour images, the list-extraction popup
 // and its images, the date panel's column menu, the node-history lists of the Back and Forward
-// drop-downs and of 表示 > 移動, and the tool bars' band popup. A child of the window (Qt deletes
+// drop-downs and of 表示 > 移動, the tool bars' band popup and the attachment list's menu. A child of the window (Qt deletes
 // it with the window).
 
 #include "myVCL/ui/Mru.h"
@@ -31,6 +31,7 @@ public:
     vcl::TPopupMenu Prev;        // pmnPrev
     vcl::TPopupMenu Next;        // pmnNext
     vcl::TPopupMenu Band;        // pmnMenu
+    vcl::TPopupMenu Attach;      // pmnAttach, the attachment list's menu
     vcl::TMenuItem* TreeColor = nullptr;
     std::array<vcl::TMenuItem*, kIconItemCount> IconItems{};
     std::array<vcl::TMenuItem*, kNodeColorCount> NodeItems{};

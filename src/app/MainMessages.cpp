@@ -209,6 +209,14 @@ bool TfrmOrrelin::eventFilter(QObject* watched, QEvent* event)
             return true;
         break;
     }
+    case QEvent::Paint: {
+        // The work waiting for the window's first drawing runs once the event loop is back,
+        // that is after the drawing has reached the screen.
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!painted_ && widget && widget->window() == this)
+            RunAfterPaint();
+        break;
+    }
     case QEvent::DragEnter:
     case QEvent::DragMove:
     case QEvent::Drop: {

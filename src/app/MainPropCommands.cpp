@@ -2,6 +2,7 @@
 // saving the active node as HTML, the notebook's properties, and the file-type association.
 #include "app/MainDialogs.h"
 #include "app/MainForm.h"
+#include "app/ProgramIcon.h"
 
 #include "dialogs/Relation.h"
 #include "editors/RichEditEx.h"
@@ -67,6 +68,7 @@ void TfrmOrrelin::ShowFileProperties()
 void TfrmOrrelin::EditRelation()
 {
     win::TFileAssociation association(QCoreApplication::applicationFilePath());
+    association.IconPng = ProgramIconPng();
     TfrmRelation dialog(association, this);
     std::string extensions;
     dialog.Execute(settings_->RelationExt, extensions);

@@ -10,8 +10,11 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyle>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace orrelin {
 
@@ -64,7 +67,22 @@ TfrmAbout::TfrmAbout(const R_VersionInfo& info, QWidget* mainWindow)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(panel);
     layout->addLayout(buttons);
+    // The design's client area at least; and as wide as the title bar needs to show the caption
+    // whole beside the window's icon and its buttons, which the desktop draws about as wide as
+    // the bar is high.
+    const double scale = logicalDpiX() / 96.0;
+    const QMargins margins = layout->contentsMargins();
+    panel->setMinimumSize(std::max(static_cast<int>(254 * scale), TitleBarWidth() - margins.left() - margins.right()),
+                          static_cast<int>(93 * scale));
     FixSize();
+}
+
+int TfrmAbout::TitleBarWidth() const
+{
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const int bar = std::max(style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this), QFontMetrics(font).height());
+    return QFontMetrics(font).horizontalAdvance(windowTitle()) + 4 * bar;
 }
 
 bool TfrmAbout::eventFilter(QObject* watched, QEvent* event)

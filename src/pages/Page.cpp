@@ -240,6 +240,8 @@ void TfraPage::BuildLayout()
     connect(spbExplorer_, &QToolButton::clicked, this, [this] { SetState(kStateTreeVisible, false); });
     connect(spbSplit_, &QToolButton::clicked, this, [this] { ExchangeTreeWidth(); });
     treeBox->addWidget(header);
+    // The pane is never narrower than its heading and its two buttons, so the heading shows whole.
+    pnlTree_->setMinimumWidth(header->sizeHint().width());
     tree_ = new T_TreeViewEx(pnlTree_);
     tree_->setFrameShape(QFrame::NoFrame);
     treeBox->addWidget(tree_, 1);
@@ -493,6 +495,8 @@ void TfraPage::SetSize(int index, int value)
         return;
     if (index != kSizeTreeWidth && index != kSizeTreeHeight && index != kSizeListHeight)
         return;
+    if (index != kSizeListHeight && !isVisible())
+        unshownTreeSize_ = std::make_pair(index, value);
     const int client = ClientExtent(index);
     if (value <= kSizeMargin || value > client - kSizeMargin)
         value = client / 3;
@@ -504,6 +508,24 @@ void TfraPage::SetSize(int index, int value)
     SetFirstPaneSize(splTree_, value);
     if (vcl::TTreeNode* selected = tree_->Selected())
         tree_->MakeVisible(selected);
+}
+
+// The first notebook's page is made while the file tabs are still hidden, at a size of no
+// meaning, and it shows at that size before the window's layout gives it its own: the tree
+// takes its size again at the first size the page has while shown.
+void TfraPage::SetShownTreeSize()
+{
+    if (!unshownTreeSize_ || !isVisible())
+        return;
+    const auto [index, value] = *unshownTreeSize_;
+    unshownTreeSize_.reset();
+    SetSize(index, value);
+}
+
+void TfraPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    SetShownTreeSize();
 }
 
 void TfraPage::SetFirstPaneSize(QSplitter* splitter, int size)

@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -391,7 +392,11 @@ public:
     QMenu* NotesMenu() const noexcept { return pmnNotes_; }
     QMenu* IconMenu() const noexcept { return pmnIcon_; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void SetShownTreeSize();
     // PageFile.cpp
     int ReadNotebook(const std::string& fileName);
     int LoadXmlNotebook(const std::string& fileName);
@@ -507,6 +512,9 @@ private:
     bool keepTreeAlignTop_ = false;
     int keepTreeHeight_ = 0;
     int keepTreeWidth_ = 0;
+    // The tree size last set while the page was not shown yet (index, value): it is set again
+    // once the page shows at its real size, because the clamps depend on that size.
+    std::optional<std::pair<int, int>> unshownTreeSize_;
     std::optional<R_FileStamp> fileStamp_;
     T_ShareLock shareLock_;
     std::string tempFolder_;

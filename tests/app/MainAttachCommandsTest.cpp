@@ -4,6 +4,8 @@
 #include "app/MainWindowFixture.h"
 #include "app/OpenNotebookDialog.h"
 
+#include "myVCL/ui/InputQueryEx.h"
+
 #include "dialogs/OpenWith.h"
 #include "pages/AttachListView.h"
 #include "pages/NoteSheet.h"
@@ -12,15 +14,20 @@
 #include "storage/Files.h"
 #include "storage/TreeNode.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -207,6 +214,126 @@ TEST_F(MainAttachCommandsTest, EditingWithAProgramStartsTheChosenApplicationOnTh
     ASSERT_EQ(attach.Number & R_Attach::kStateMask, R_Attach::kInWorkFile);
     EXPECT_EQ(FileText(T_NoteFile::AttachmentWorkFileName(page.GetWorkFolder(), attach.Number & R_Attach::kNumberMask)),
               "memo\nedited\n");
+}
+
+class AttachMenuTest : public MainAttachCommandsTest {
+protected:
+    // memo.txt and list.txt attached to A, shown in its list.
+    T_AttachListView& ListOfTwo()
+    {
+        T_NoteSheet& sheet = OpenBook();
+        for (const char* name : {"memo.txt", "list.txt"}) {
+            WriteFile(Path(name), name);
+            form.ActivePage()->AttachFile(Path(name));
+        }
+        Settle();
+        EXPECT_NE(sheet.AttachList(), nullptr);
+        return *sheet.AttachList();
+    }
+    static QPoint RowCentre(T_AttachListView& list, int row) { return list.visualItemRect(list.item(row)).center(); }
+    // The menu the right button opens at `at` in the list: its entries as "caption" or
+    // "caption (disabled)", in order.
+    std::vector<std::string> RightClick(T_AttachListView& list, QPoint at)
+    {
+        // The press selects and focuses; the window system then asks for the context menu.
+        QTest::mouseClick(list.viewport(), Qt::RightButton, {}, at);
+        if (!QApplication::activePopupWidget()) {
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, list.viewport()->mapToGlobal(at));
+            QApplication::sendEvent(list.viewport(), &event);
+        }
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return {"(no menu)"};
+        std::vector<std::string> entries;
+        for (const QAction* action : menu->actions())
+            entries.push_back(win::QStringToSjis(action->text()) + (action->isEnabled() ? "" : " (disabled)"));
+        return entries;
+    }
+    void CloseMenu()
+    {
+        if (menu)
+            menu->close();
+        Settle();
+    }
+
+    QMenu* menu = nullptr;
+};
+
+TEST_F(AttachMenuTest, TheRightButtonOpensTheFamilysCommandsEnabledByTheSelection)
+{
+    T_AttachListView& list = ListOfTwo();
+    const struct {
+        const char* step;
+        std::function<QPoint()> clickAt;  // after which the right button goes down there
+        std::vector<std::string> entries;
+    } cases[] = {
+        {"one row",
+         [&] { return RowCentre(list, 1); },
+         {"編集(&E)"_sj, "プログラムで編集(&B)..."_sj, "移動/コピー(&M)..."_sj, "開く(&O)"_sj, "名前の変更(&R)..."_sj,
+          "名前を付けて保存(&A)..."_sj}},
+        {"two rows",
+         [&] {
+             QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, RowCentre(list, 0));
+             return RowCentre(list, 1);
+         },
+         {"編集(&E)"_sj, "プログラムで編集(&B)... (disabled)"_sj, "移動/コピー(&M)..."_sj, "開く(&O)"_sj,
+          "名前の変更(&R)..."_sj, "名前を付けて保存(&A)..."_sj}},
+        {"no row",
+         [&] { return QPoint(list.viewport()->width() - 2, list.viewport()->height() - 2); },
+         {"編集(&E) (disabled)"_sj, "プログラムで編集(&B)... (disabled)"_sj, "移動/コピー(&M)... (disabled)"_sj,
+          "開く(&O) (disabled)"_sj, "名前の変更(&R)... (disabled)"_sj, "名前を付けて保存(&A)... (disabled)"_sj}},
+    };
+    for (const auto& c : cases) {
+        const QPoint at = c.clickAt();
+        EXPECT_EQ(RightClick(list, at), c.entries) << c.step;
+        CloseMenu();
+    }
+}
+
+TEST_F(AttachMenuTest, ACommandChosenInTheMenuActsOnTheRowClicked)
+{
+    T_AttachListView& list = ListOfTwo();
+    ASSERT_EQ(Names(*form.ActiveNoteSheet()->Node()), (std::vector<std::string>{"list.txt", "memo.txt"}));
+    ASSERT_EQ(RightClick(list, RowCentre(list, 1)).size(), 6u);
+    ASSERT_NE(menu, nullptr);
+    QAction* rename = nullptr;
+    for (QAction* action : menu->actions())
+        if (win::QStringToSjis(action->text()) == "名前の変更(&R)..."_sj)
+            rename = action;
+    ASSERT_NE(rename, nullptr);
+    std::string offered;
+    prompter.AnswerDialog<TfrmInputQueryEx>([&](TfrmInputQueryEx& d) {
+        offered = win::QStringToSjis(d.cmbInput->currentText());
+        d.cmbInput->setEditText(QStringLiteral("note.txt"));
+        d.btnOk->click();
+        return d.result();
+    });
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(rename).center());
+    Settle();
+    EXPECT_EQ(prompter.Pending(), 0);
+    EXPECT_EQ(offered, "memo.txt");
+    EXPECT_EQ(Names(*form.ActiveNoteSheet()->Node()), (std::vector<std::string>{"list.txt", "note.txt"}));
+}
+
+// A node with many attachments shows them all in its list, over several rows, while the list
+// takes no more than a third of the tab.
+TEST_F(MainAttachCommandsTest, TheListGrowsToShowEveryAttachment)
+{
+    T_NoteSheet& sheet = OpenBook();
+    for (int i = 0; i < 12; ++i) {
+        const std::string name = "attachment-with-a-long-name-" + std::to_string(i) + ".txt";
+        WriteFile(Path(name), "x");
+        form.ActivePage()->AttachFile(Path(name));
+    }
+    Settle();
+    T_AttachListView* list = sheet.AttachList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 12);
+    const QRect shown = list->viewport()->rect();
+    for (int i = 0; i < list->count(); ++i)
+        EXPECT_TRUE(shown.contains(list->visualItemRect(list->item(i)))) << "row " << i << " is out of sight";
+    EXPECT_GT(list->visualItemRect(list->item(11)).top(), list->visualItemRect(list->item(0)).top()) << "one row only";
+    EXPECT_LE(list->height(), sheet.height() / 3);
 }
 
 // A desktop entry attached to a node would start its command if the desktop opened it; opened

@@ -20,14 +20,17 @@
 #include "support/ScriptedPrompter.h"
 #include "support/SettleWidgets.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -466,6 +469,77 @@ TEST_F(MainFilesTest, RecentEntriesAndTabListsOpenAndActivate)
     pagesMenu->actions()[1]->trigger();
     popup->close();
     EXPECT_EQ(ActiveFile(), b);
+}
+
+// The first notebook's page is made while the file tabs are still hidden; its tree still takes
+// the width of the tree settings (130 pixels), at any window size, with its heading whole.
+TEST_F(MainFilesTest, TheFirstNotebooksTreeTakesTheSettingsWidthAtAnyWindowSize)
+{
+    const std::string a = WriteBook("a.qon");
+    for (const int windowWidth : {700, 1000}) {
+        Create();
+        form->resize(windowWidth, 600);
+        Settle();
+        Open(a);
+        Settle();
+        TfraPage& page = *form->ActivePage();
+        const int tree = page.GetSize(TfraPage::kSizeTreeWidth);
+        EXPECT_GE(tree, form->Pages()->TreeSettings().Width) << windowWidth;
+        EXPECT_LT(tree, page.width() / 2) << windowWidth;
+        for (const QLabel* label : page.findChildren<QLabel*>())
+            if (label->text().trimmed() == QString::fromUtf8("すべてのノード"))
+                EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
+                    << "the heading is clipped at " << windowWidth;
+        form.reset();
+    }
+}
+
+// What the window shows whenever a part of it is drawn: whether it was drawn before any notebook
+// began to load, and the status text and cursor it was drawn with while one loaded.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(TfrmOrrelin& window) : window_(window) { qApp->installEventFilter(this); }
+    ~PaintWatch() override { qApp->removeEventFilter(this); }
+
+    bool drawnBeforeLoading = false;
+    std::vector<std::string> busyTexts;
+    bool waitCursorWhileBusy = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() != QEvent::Paint || !widget || widget->window() != &window_)
+            return false;
+        if (window_.BusyCount() == 0 && window_.Pages() && window_.Pages()->PageCount() == 0)
+            drawnBeforeLoading = true;
+        if (window_.BusyCount() > 0 && widget == window_.StatusBar()) {
+            busyTexts.push_back(window_.SimpleText());
+            const QCursor* cursor = QApplication::overrideCursor();
+            waitCursorWhileBusy = cursor && cursor->shape() == Qt::WaitCursor;
+        }
+        return false;
+    }
+
+private:
+    TfrmOrrelin& window_;
+};
+
+// A notebook named on the command line loads once the window is on the screen, drawn, and it
+// loads under the busy state: the user never looks at an undrawn window while a large one loads.
+TEST_F(MainFilesTest, TheWindowIsDrawnBeforeTheStartFilesLoadUnderTheBusyState)
+{
+    const std::string a = WriteBook("a.qon");
+    form = std::make_unique<TfrmOrrelin>(Path("Orrelin.ini"));
+    PaintWatch watch(*form);
+    form->FormCreate({QString::fromStdString(a)});
+    for (int i = 0; i < 250 && Files().empty(); ++i)
+        QTest::qWait(20);
+    ASSERT_EQ(Files(), (std::vector<std::string>{a}));
+    EXPECT_TRUE(watch.drawnBeforeLoading);
+    EXPECT_NE(std::find(watch.busyTexts.begin(), watch.busyTexts.end(), "読込中..."_sj), watch.busyTexts.end());
+    EXPECT_TRUE(watch.waitCursorWhileBusy);
+    EXPECT_EQ(form->BusyCount(), 0);
 }
 
 // The next start reopens the notebooks of the last exit: the session's tabs, the active one, and

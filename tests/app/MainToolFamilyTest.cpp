@@ -14,8 +14,10 @@
 #include "storage/ui/Password2.h"
 #include "storage/ui/TreeViewEx.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -246,6 +248,32 @@ TEST_F(MainToolFamilyTest, TheAboutBoxShowsOnceAndItsAddressGoesToTheBrowser)
     EXPECT_EQ(opened, "https://example.org/");
     EXPECT_EQ(about.result(), vcl::mrOk);
     EXPECT_FALSE(about.isVisible());
+}
+
+// The box as the user opens it: at least the designed client area, wide enough for its title in
+// the title bar beside the window's icon and buttons, and every text whole.
+TEST_F(MainToolFamilyTest, TheAboutBoxIsLargeEnoughForItsTitleAndItsTexts)
+{
+    bool checked = false;
+    prompter.AnswerDialog<TfrmAbout>([&](TfrmAbout& d) {
+        d.show();
+        QApplication::processEvents();
+        checked = true;
+        const double scale = d.logicalDpiX() / 96.0;
+        EXPECT_GE(d.width(), 272 * scale);
+        EXPECT_GE(d.height(), 143 * scale);
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        const QFontMetrics title(bold);
+        EXPECT_GE(d.width(), title.horizontalAdvance(d.windowTitle()) + 3 * title.height())
+            << "the title bar cuts \"" << d.windowTitle().toStdString() << "\"";
+        for (const QLabel* label : {d.lblTitle, d.lblVersion, d.lblCopyright, d.lblUrl})
+            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << label->text().toStdString();
+        d.hide();
+        return vcl::mrOk;
+    });
+    Execute("acHelpAbout");
+    EXPECT_TRUE(checked);
 }
 
 TEST_F(MainToolFamilyTest, EncryptionTogglesOnTheActiveNotebookAndKeepsTheHintHistory)

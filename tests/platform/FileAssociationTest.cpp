@@ -106,6 +106,23 @@ TEST_F(FileAssociationTest, WritingMakesThePackageAndTheDesktopEntryAndNoticeSet
     EXPECT_EQ(calls, expected);
 }
 
+TEST_F(FileAssociationTest, TheDesktopEntryShowsTheProgramsIconAndTakesItAlongWhenItGoes)
+{
+    TFileAssociation association = Make();
+    association.IconPng = QByteArray("\x89PNG picture", 12);
+    ASSERT_TRUE(association.Write(".txt"));
+    QFile icon(association.IconFile());
+    ASSERT_TRUE(icon.open(QIODevice::ReadOnly)) << association.IconFile().toStdString();
+    EXPECT_EQ(icon.readAll(), association.IconPng);
+    const QString desktop = ReadAll(association.DesktopFile());
+    EXPECT_TRUE(desktop.contains(QStringLiteral("\nIcon=") + association.IconFile() + QStringLiteral("\n")))
+        << desktop.toStdString();
+
+    EXPECT_TRUE(association.Remove(".txt"));
+    EXPECT_FALSE(QFile::exists(association.IconFile()));
+    EXPECT_TRUE(FilesBelow(Data()).isEmpty()) << FilesBelow(Data()).join(QLatin1Char(' ')).toStdString();
+}
+
 TEST_F(FileAssociationTest, WithoutTheToolsTheFilesAloneHoldTheAssociation)
 {
     installed = false;

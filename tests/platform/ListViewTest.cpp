@@ -7,7 +7,9 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -277,6 +279,50 @@ TEST_F(ListViewTest, FindsByCaptionOrDataFromAStart)
     view.OnDataFind = [](TListView*, int, const std::string&, const void*, bool byData) { return byData ? 1 : 2; };
     EXPECT_EQ(view.FindCaption(0, "zzz"), 2);
     EXPECT_EQ(view.FindData(0, nullptr), 1);
+}
+
+// Columns laid out narrower than their captions (the node list's task columns are 46 pixels
+// wide) show the caption whole, with the sort picture beside it; a column laid out wide enough
+// keeps its width, and a hidden (zero-wide) column stays hidden.
+TEST_F(ListViewTest, ColumnsAreAtLeastAsWideAsTheirCaptions)
+{
+    vcl::TCustomImageList images;
+    QPixmap arrow(11, 6);
+    arrow.fill(Qt::black);
+    images.Add(QIcon(arrow));
+    view.SetHeaderImages(&images);
+    view.SetViewStyle(TViewStyle::vsReport);
+    const struct {
+        const char* caption;
+        int width;
+        int image;
+    } columns[] = {{"ノード名", 160, -1}, {"進捗率", 46, 0}, {"残り日数", 46, -1}, {"進捗グラフ", 46, -1},
+                   {"添付ファイル数", 0, -1}};
+    view.Columns().BeginUpdate();
+    for (const auto& c : columns) {
+        TListColumn& column = view.Columns().Add();
+        column.SetCaption(win::Utf8ToSjis(c.caption));
+        column.SetWidth(c.width);
+        column.SetImageIndex(c.image);
+    }
+    view.Columns().EndUpdate();
+    QApplication::processEvents();
+
+    QHeaderView* header = view.header();
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    for (int i = 0; i < 5; ++i) {
+        const QString caption = QString::fromUtf8(columns[i].caption);
+        const int size = header->sectionSize(i);
+        if (columns[i].width == 0) {
+            EXPECT_EQ(size, 0) << columns[i].caption;
+            continue;
+        }
+        const int needed = header->fontMetrics().horizontalAdvance(caption) + 2 * margin + (columns[i].image >= 0 ? 11 : 0);
+        EXPECT_GE(size, needed) << columns[i].caption;
+        EXPECT_GE(size, columns[i].width) << columns[i].caption;
+    }
+    EXPECT_EQ(header->sectionSize(0), 160);
+    EXPECT_EQ(view.Columns()[1].Width(), 46) << "the layout keeps the width it was given";
 }
 
 TEST_F(ListViewTest, ReportShowsColumnsAndListShowsCaptionsOnly)

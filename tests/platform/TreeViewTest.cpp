@@ -3,6 +3,8 @@
 #include "platform/win/Clock.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
@@ -414,6 +416,58 @@ TEST_F(TreeViewTest, GeometryFindsNodesIconsAndCaptions)
     TTreeNode* top = view.TopItem();
     view.ScrollLines(-1);
     EXPECT_EQ(view.TopItem(), top->GetPrev());
+}
+
+// A caption wider than what its row leaves of the column is drawn cut with "…"; rows nested
+// deeper than the pane shows are reached with the horizontal scroll bar, and a click on such a
+// row keeps the pane where it is.
+TEST_F(TreeViewTest, LongCaptionsEndInAnEllipsisAndDeepRowsScrollSideways)
+{
+    EXPECT_EQ(view.horizontalScrollBar()->maximum(), 0) << "short captions need no scrolling";
+    const std::string longText(200, 'x');
+    TTreeNode* wide = view.Items().AddChild(nullptr, longText);
+    TTreeNode* deep = s.a2;
+    for (int i = 0; i < 12; ++i)
+        deep = view.Items().AddChild(deep, "level " + std::to_string(i) + " " + std::string(30, 'y'));
+    view.MakeVisible(deep);
+    view.MakeVisible(wide);
+    view.horizontalScrollBar()->setValue(0);
+    QApplication::processEvents();
+
+    const int columnRight = view.header()->sectionViewportPosition(0) + view.header()->sectionSize(0);
+    const struct {
+        TTreeNode* node;
+        bool cut;
+    } cases[] = {{s.b, false}, {s.a2, false}, {wide, true}, {deep, true}};
+    for (const auto& c : cases) {
+        const QRect caption = view.DisplayRect(c.node, true);
+        ASSERT_FALSE(caption.isEmpty()) << c.node->Text();
+        const QString shown = view.ShownText(c.node);
+        const QString text = QString::fromStdString(c.node->Text());
+        EXPECT_LE(view.fontMetrics().horizontalAdvance(shown), caption.width() - 2 * vcl::TTreeView::kCaptionPadding)
+            << c.node->Text();
+        EXPECT_LE(caption.right(), columnRight) << c.node->Text();
+        if (c.cut) {
+            EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+            EXPECT_TRUE(text.startsWith(shown.chopped(1))) << shown.toStdString();
+        } else {
+            EXPECT_EQ(shown, text);
+        }
+    }
+    // A caption at the top level fits the pane: it is cut, not scrolled to.
+    EXPECT_LE(view.DisplayRect(wide, true).right(), view.viewport()->width());
+
+    QScrollBar* bar = view.horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the deep rows cannot be scrolled to";
+    bar->setValue(bar->maximum());
+    QApplication::processEvents();
+    const QRect deepCaption = view.DisplayRect(deep, true);
+    EXPECT_GE(deepCaption.left(), 0);
+    EXPECT_LT(deepCaption.left(), view.viewport()->width());
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, deepCaption.center());
+    QApplication::processEvents();
+    EXPECT_EQ(view.Selected(), deep);
+    EXPECT_EQ(bar->value(), bar->maximum()) << "the click moved the pane sideways";
 }
 
 TEST_F(TreeViewTest, DrawingHookSetsColoursAndSelectionLooks)

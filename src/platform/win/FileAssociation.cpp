@@ -53,16 +53,17 @@ QString Suffix(std::string_view ext)
     return QString::fromLatin1(ext.data() + 1, static_cast<qsizetype>(ext.size() - 1)).toLower();
 }
 
-bool SaveText(const QString& fileName, const QString& text)
+bool SaveBytes(const QString& fileName, const QByteArray& bytes)
 {
     if (!QDir().mkpath(QFileInfo(fileName).absolutePath()))
         return false;
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray bytes = text.toUtf8();
     return file.write(bytes) == bytes.size() && file.commit();
 }
+
+bool SaveText(const QString& fileName, const QString& text) { return SaveBytes(fileName, text.toUtf8()); }
 
 QStringList ReadLines(const QString& fileName)
 {
@@ -153,6 +154,11 @@ QString TFileAssociation::DesktopFile() const
     return dataHome_ + QStringLiteral("/applications/") + QLatin1String(kDesktopName);
 }
 
+QString TFileAssociation::IconFile() const
+{
+    return dataHome_ + QStringLiteral("/icons/hicolor/64x64/apps/orrelin.png");
+}
+
 QString TFileAssociation::PackageFile(std::string_view ext) const
 {
     return ValidExtension(ext) ? dataHome_ + QStringLiteral("/mime/packages/orrelin-") + Suffix(ext) + QStringLiteral(".xml")
@@ -180,13 +186,17 @@ bool TFileAssociation::IsAssociated(std::string_view ext) const
 
 bool TFileAssociation::WriteDesktop(const QStringList& types) const
 {
+    // The icon by its full path: the user's icon theme need not look into the user's own folder.
+    const bool icon = !IconPng.isEmpty() && SaveBytes(IconFile(), IconPng);
     QString text;
     QTextStream out(&text);
     out << "[Desktop Entry]\n"
         << "Type=Application\n"
         << "Name=" << QFileInfo(program_).completeBaseName() << "\n"
-        << "Exec=" << ExecArgument(program_) << " %f\n"
-        << "NoDisplay=true\n"
+        << "Exec=" << ExecArgument(program_) << " %f\n";
+    if (icon)
+        out << "Icon=" << IconFile() << "\n";
+    out << "NoDisplay=true\n"
         << "MimeType=" << types.join(QLatin1Char(';')) << ";\n"
         << kProgramKey << "=" << program_ << "\n";
     out.flush();
@@ -221,6 +231,8 @@ bool TFileAssociation::Write(std::string_view ext)
         types.append(type);
     if (!WriteDesktop(types)) {
         QFile::remove(PackageFile(ext));
+        if (!QFile::exists(DesktopFile()))
+            QFile::remove(IconFile());
         return false;
     }
     if (!written_.contains(type))
@@ -236,10 +248,12 @@ bool TFileAssociation::Remove(std::string_view ext)
     QFile::remove(PackageFile(ext));
     QStringList types = DesktopTypes();
     types.removeAll(type);
-    if (types.isEmpty())
+    if (types.isEmpty()) {
         QFile::remove(DesktopFile());
-    else
+        QFile::remove(IconFile());
+    } else {
         WriteDesktop(types);
+    }
     DropDefault(type);
     written_.removeAll(type);
     return true;

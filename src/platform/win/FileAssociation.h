@@ -8,6 +8,7 @@
 // Extensions are code page 932 texts with their leading dot (".txt"). Only dots followed by
 // ASCII letters and digits are taken: they become part of file names, XML and MIME type names.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -49,7 +50,13 @@ public:
 
     QString DesktopFile() const;
     QString PackageFile(std::string_view ext) const;
+    // The program's icon beside the user's other application icons; written with the desktop
+    // entry when IconPng holds a picture, and removed with it.
+    QString IconFile() const;
     QString MimeAppsFile() const;
+
+    // The program's icon as PNG bytes for the desktop entry; none: the entry names no icon.
+    QByteArray IconPng;
 
     // Runs a tool with an argument vector (never a shell); false when it is not installed, did
     // not start or failed. The default looks it up in PATH and waits for it.

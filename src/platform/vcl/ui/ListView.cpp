@@ -224,7 +224,7 @@ void TListView::ApplyStyle()
     for (int i = 0; i < model_->columnCount(); ++i) {
         setColumnHidden(i, !report && i > 0);
         if (report && i < columns_.Count())
-            header_->resizeSection(i, std::max(0, columns_[i].Width()));
+            header_->resizeSection(i, SectionWidth(i));
     }
     --syncGuard_;
 }
@@ -297,11 +297,19 @@ void TListView::SyncColumn(int index)
 {
     ++syncGuard_;
     if (viewStyle_ == TViewStyle::vsReport)
-        header_->resizeSection(index, std::max(0, columns_[index].Width()));
+        header_->resizeSection(index, SectionWidth(index));
     model_->HeaderChanged(index, index);
     --syncGuard_;
     header_->viewport()->update();
     viewport()->update();
+}
+
+// A shown column is at least as wide as its caption, so that no header is cut; the layout keeps
+// the width it was given until the user drags the divider.
+int TListView::SectionWidth(int index) const
+{
+    const int width = columns_[index].Width();
+    return width > 0 ? std::max(width, header_->FitWidth(index)) : 0;
 }
 
 void TListView::SectionResized(int logical, int, int newSize)

@@ -219,6 +219,7 @@ private:
     void SyncColumn(int index);
     void ApplyStyle();
     void SectionResized(int logical, int oldSize, int newSize);
+    int SectionWidth(int index) const;
     void StartDelayedEdit(int row);
     bool OpenEditor(int row);
     void EditorOpened(QLineEdit* editor) { editBox_ = editor; }

@@ -220,6 +220,27 @@ void TListItemDelegate::destroyEditor(QWidget* editor, const QModelIndex& index)
     QStyledItemDelegate::destroyEditor(editor, index);
 }
 
+namespace {
+
+QSize HeaderImageSize(const QIcon& icon)
+{
+    const QList<QSize> sizes = icon.availableSizes();
+    return sizes.isEmpty() ? QSize(11, 6) : sizes.first();
+}
+
+} // namespace
+
+int TListHeader::FitWidth(int logicalIndex) const
+{
+    int width = sectionSizeFromContents(logicalIndex).width();
+    const TListColumns& columns = view_->columns_;
+    if (TCustomImageList* images = view_->headerImages_; images && logicalIndex < columns.Count()) {
+        if (const QIcon icon = images->Icon(columns[logicalIndex].ImageIndex()); !icon.isNull())
+            width += HeaderImageSize(icon).width() + 6;
+    }
+    return width;
+}
+
 void TListHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
 {
     painter->save();
@@ -232,8 +253,7 @@ void TListHeader::paintSection(QPainter* painter, const QRect& rect, int logical
     const QIcon icon = images->Icon(columns[logicalIndex].ImageIndex());
     if (icon.isNull())
         return;
-    const QList<QSize> sizes = icon.availableSizes();
-    const QSize size = sizes.isEmpty() ? QSize(11, 6) : sizes.first();
+    const QSize size = HeaderImageSize(icon);
     const QPoint at(rect.right() - size.width() - 6, rect.top() + (rect.height() - size.height()) / 2);
     painter->drawPixmap(at, icon.pixmap(size));
 }

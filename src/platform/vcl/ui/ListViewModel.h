@@ -94,6 +94,9 @@ class TListHeader final : public QHeaderView {
 public:
     explicit TListHeader(TListView* view) : QHeaderView(Qt::Horizontal, view), view_(view) {}
 
+    // The width that shows the section's caption whole, with the picture drawn at its right.
+    int FitWidth(int logicalIndex) const;
+
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
 

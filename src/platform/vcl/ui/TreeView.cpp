@@ -8,6 +8,7 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QDrag>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -109,6 +110,9 @@ TTreeView::TTreeView(QWidget* parent) : QTreeView(parent), items_(std::make_uniq
     setStyle(style);
     CacheScrollBarGrooves(*this);
     setHeaderHidden(true);
+    // The one column is as wide as its rows (FitColumn), and scrolls sideways by the pixel.
+    header()->setStretchLastSection(false);
+    setHorizontalScrollMode(ScrollPerPixel);
     setUniformRowHeights(true);
     setAnimated(false);
     setIconSize(QSize(16, 16));
@@ -581,13 +585,115 @@ QRect TTreeView::IconRect(const QModelIndex& index) const
 
 QRect TTreeView::CaptionRect(const QModelIndex& index) const
 {
+    return CaptionRect(index, ItemDraw(index));
+}
+
+// The caption's text with its padding, narrowed where the column ends before the caption and
+// what is drawn right of it.
+QRect TTreeView::CaptionRect(const QModelIndex& index, const TTreeItemDraw& draw) const
+{
     const QRect item = ItemRect(index);
     if (item.isEmpty())
         return {};
     const int left = ImageSize() > 0 ? IconRect(index).right() + 4 : item.left() + 1;
     const TTreeNode* node = NodeFromIndex(index);
-    const int width = fontMetrics().horizontalAdvance(win::SjisToQString(node->Text())) + 6;
-    return QRect(left, item.top(), width, item.height());
+    const int full = fontMetrics().horizontalAdvance(win::SjisToQString(node->Text())) + 2 * kCaptionPadding;
+    const int room = item.right() + 1 - left - ExtrasWidth(draw);
+    return QRect(left, item.top(), std::max(std::min(full, room), 2 * kCaptionPadding), item.height());
+}
+
+QString TTreeView::ShownCaption(const QModelIndex& index, const TTreeItemDraw& draw) const
+{
+    const TTreeNode* node = NodeFromIndex(index);
+    if (!node)
+        return {};
+    const int room = CaptionRect(index, draw).width() - 2 * kCaptionPadding;
+    return fontMetrics().elidedText(win::SjisToQString(node->Text()), Qt::ElideRight, std::max(room, 0));
+}
+
+QString TTreeView::ShownText(const TTreeNode* node) const
+{
+    const QModelIndex index = NodeIndex(node);
+    return index.isValid() ? ShownCaption(index, ItemDraw(index)) : QString();
+}
+
+TTreeItemDraw TTreeView::ItemDraw(const QModelIndex& index) const
+{
+    TTreeItemDraw draw;
+    TTreeNode* node = NodeFromIndex(index);
+    if (!node)
+        return draw;
+    const QPalette& pal = palette();
+    draw.Focused = hasFocus() || (editBox_ && editBox_->hasFocus());
+    const bool selected = selectionModel_->isSelected(index);
+    if (dropTarget_)
+        draw.Selected = node == dropTarget_;
+    else
+        draw.Selected = selected && (draw.Focused || !hideSelection_);
+    // The selection in the style's colours for the focus state: active while the tree (or its
+    // caption editor) has the focus or a drop target is shown, inactive otherwise.
+    const QPalette::ColorGroup group = draw.Focused || dropTarget_ ? QPalette::Active : QPalette::Inactive;
+    if (draw.Selected) {
+        draw.TextColor = pal.color(group, QPalette::HighlightedText);
+        draw.BackColor = pal.color(group, QPalette::Highlight);
+    } else {
+        draw.TextColor = pal.color(QPalette::Active, QPalette::Text);
+    }
+    // The hook only chooses colours and extras; the view stays as it is.
+    const_cast<TTreeView*>(this)->CustomDrawItem(node, draw);
+    return draw;
+}
+
+int TTreeView::ExtrasWidth(const TTreeItemDraw& draw) const
+{
+    int width = 0;
+    for (const TTreeItemDraw::Extra& extra : draw.After) {
+        if (!extra.Glyph.isNull())
+            width += extra.Glyph.deviceIndependentSize().toSize().width();
+        else if (!extra.Text.empty())
+            width += fontMetrics().horizontalAdvance(win::SjisToQString(extra.Text));
+    }
+    return width;
+}
+
+int TTreeView::IconAreaWidth() const { return ImageSize() > 0 ? iconSize().width() + 4 : 1; }
+
+int TTreeView::CaptionLimit() const
+{
+    return std::max(viewport()->width() - indentation() - IconAreaWidth(), 10 * fontMetrics().averageCharWidth());
+}
+
+void TTreeView::FitColumn()
+{
+    if (fitting_ || Bulk() || model_->columnCount() == 0)
+        return;
+    fitting_ = true;
+    const int wanted = std::max(viewport()->width(), sizeHintForColumn(0));
+    if (header()->sectionSize(0) != wanted)
+        header()->resizeSection(0, wanted);
+    fitting_ = false;
+}
+
+void TTreeView::updateGeometries()
+{
+    FitColumn();
+    QTreeView::updateGeometries();
+}
+
+void TTreeView::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    QScrollBar* bar = horizontalScrollBar();
+    const int kept = bar->value();
+    QTreeView::scrollTo(index, hint);
+    if (!index.isValid())
+        return;
+    bar->setValue(kept);
+    const QRect item = ItemRect(index);
+    if (item.isEmpty())
+        return;
+    const int captionLeft = item.left() + IconAreaWidth();
+    if (item.left() < 0 || captionLeft >= viewport()->width())
+        bar->setValue(bar->value() + item.left() - indentation());
 }
 
 TTreeNode* TTreeView::GetNodeAt(int x, int y) const { return NodeFromIndex(indexAt(QPoint(x, y))); }

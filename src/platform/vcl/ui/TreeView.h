@@ -128,6 +128,10 @@ public:
     // The caption (textOnly) or the whole row; empty when the node is not laid out (a collapsed
     // ancestor).
     QRect DisplayRect(const TTreeNode* node, bool textOnly) const;
+    // The caption as it is drawn: cut with "…" where the column ends before the caption does.
+    QString ShownText(const TTreeNode* node) const;
+    // Room left and right of the caption's text inside its rectangle.
+    static constexpr int kCaptionPadding = 3;
     int ItemHeight() const;
     int ClientWidth() const;
     int ClientHeight() const;
@@ -185,7 +189,12 @@ public:
     // Runs queued work (the library's posted messages) after the current event.
     void Post(std::function<void()> work);
 
+    // Scrolls vertically as the item view does; sideways only when the row's icon and the start
+    // of its caption are out of sight, so that a click on a deep row does not jump to the left.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
 protected:
+    void updateGeometries() override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -229,6 +238,19 @@ private:
     QRect ItemRect(const QModelIndex& index) const;
     QRect IconRect(const QModelIndex& index) const;
     QRect CaptionRect(const QModelIndex& index) const;
+    QRect CaptionRect(const QModelIndex& index, const TTreeItemDraw& draw) const;
+    // Colours and what goes right of the caption, as the drawing hook decides them for the row.
+    TTreeItemDraw ItemDraw(const QModelIndex& index) const;
+    QString ShownCaption(const QModelIndex& index, const TTreeItemDraw& draw) const;
+    int ExtrasWidth(const TTreeItemDraw& draw) const;
+    // From the row's left edge to its caption.
+    int IconAreaWidth() const;
+    // The widest caption (with its padding and extras) the column is widened for; a longer one
+    // is cut. A caption at the top level then fits the pane, and each deeper level widens the
+    // column by its indentation, which the horizontal scroll bar brings into view.
+    int CaptionLimit() const;
+    // The column as wide as the widest row around the shown part of the tree, at least the pane.
+    void FitColumn();
     bool Bulk() const;  // the model is being rebuilt after a bulk update
 
     std::unique_ptr<TTreeNodesModel> model_;
@@ -254,6 +276,7 @@ private:
     int pressing_ = 0;     // above 0 while a mouse press moves the current row and selects
     bool pressChanged_ = false;  // the press moved the selected node: told once it is selected
     int expandGuard_ = 0;  // above 0 while the view expands or collapses Qt rows itself
+    bool fitting_ = false;  // FitColumn runs
     bool multiSelect_ = false;
     bool siblingOnly_ = false;
     bool rightClickSelect_ = false;

@@ -8,6 +8,8 @@
 #include <QStyleOption>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace vcl {
 
 void TTreeNodesModel::Detach()
@@ -232,23 +234,8 @@ void TTreeItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     if (!node)
         return;
     const QPalette& pal = option.palette;
-    TTreeItemDraw draw;
-    draw.Focused = view_->hasFocus() || (view_->editBox_ && view_->editBox_->hasFocus());
+    const TTreeItemDraw draw = view_->ItemDraw(index);
     const bool selected = view_->selectionModel_->isSelected(index);
-    if (view_->dropTarget_)
-        draw.Selected = node == view_->dropTarget_;
-    else
-        draw.Selected = selected && (draw.Focused || !view_->hideSelection_);
-    // The selection in the style's colours for the focus state: active while the tree (or its
-    // caption editor) has the focus or a drop target is shown, inactive otherwise.
-    const QPalette::ColorGroup group = draw.Focused || view_->dropTarget_ ? QPalette::Active : QPalette::Inactive;
-    if (draw.Selected) {
-        draw.TextColor = pal.color(group, QPalette::HighlightedText);
-        draw.BackColor = pal.color(group, QPalette::Highlight);
-    } else {
-        draw.TextColor = pal.color(QPalette::Active, QPalette::Text);
-    }
-    view_->CustomDrawItem(node, draw);
 
     painter->save();
     const double opacity = node->Cut() ? 0.5 : 1.0;
@@ -265,7 +252,8 @@ void TTreeItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         painter->fillRect(caption, draw.BackColor);
     painter->setOpacity(opacity);
     painter->setPen(draw.TextColor.isValid() ? draw.TextColor : pal.color(QPalette::Text));
-    painter->drawText(caption.adjusted(3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, win::SjisToQString(node->Text()));
+    const QString shown = view_->ShownCaption(index, draw);
+    painter->drawText(caption.adjusted(TTreeView::kCaptionPadding, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, shown);
     painter->setOpacity(1.0);
     if (draw.Focused && index == view_->currentIndex() && !view_->dropTarget_) {
         // The style's own focus indication (most show it only after keyboard navigation).
@@ -295,11 +283,17 @@ void TTreeItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->restore();
 }
 
+// The width the column should give the row: its icon and its caption up to the longest caption
+// the tree shows whole (see TTreeView::CaptionLimit), with what is drawn right of it.
 QSize TTreeItemDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
 {
     const TTreeNode* node = TTreeNodesModel::NodeOf(index);
-    const int text = node ? view_->fontMetrics().horizontalAdvance(win::SjisToQString(node->Text())) : 0;
-    return QSize(view_->ImageSize() + text + 16, view_->ItemHeight());
+    if (!node)
+        return QSize(view_->IconAreaWidth(), view_->ItemHeight());
+    const TTreeItemDraw draw = view_->ItemDraw(index);
+    const int text = view_->fontMetrics().horizontalAdvance(win::SjisToQString(node->Text()));
+    const int caption = std::min(text + 2 * TTreeView::kCaptionPadding + view_->ExtrasWidth(draw), view_->CaptionLimit());
+    return QSize(view_->IconAreaWidth() + caption, view_->ItemHeight());
 }
 
 QWidget* TTreeItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const
