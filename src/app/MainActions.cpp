@@ -317,8 +317,12 @@ constexpr const char* kRichColours = "色(&O)";
 constexpr const char* kRichColorFmts = "リッチテキスト";
 constexpr const char* kRichParagraphs = "段落(&H)";
 constexpr const char* kToolCustom = "カスタマイズ(&U)";
+// The tool list and the macro folder are the entries of their submenus alone; the commands
+// that go with them stand in submenus of their own.
 constexpr const char* kToolCmds = "外部ツール(&X)";
+constexpr const char* kToolCmdSlots = "外部ツール コマンド(&N)";
 constexpr const char* kToolMacros = "マクロ(&A)";
+constexpr const char* kToolMacSlots = "マクロ 1～3(&Q)";
 constexpr const char* kToolTabGroups = "タブグループ(&G)";
 
 // The menus in the order a user reads them: the usual commands of a desktop editor first (undo,
@@ -411,10 +415,11 @@ constexpr R_MenuEntry kMenuLayout[] = {
     {kRich, "acRichExt"},
 
     {kTool, "acToolOption"}, {kTool, kToolCustom}, {kToolCustom, "acToolKeyBind"}, {kToolCustom, "acToolPopupCust"},
-    {kTool, "acToolRelation"}, {kTool, "-"}, {kTool, kToolCmds},
-    {kToolCmds, "acToolCmdEdit"}, {kToolCmds, "-"}, {kToolCmds, "acToolCmd1"}, {kToolCmds, "acToolCmd2"},
-    {kToolCmds, "acToolCmd3"},
-    {kTool, "acToolMac1"}, {kTool, "acToolMac2"}, {kTool, "acToolMac3"}, {kTool, kToolMacros},
+    {kTool, "acToolRelation"}, {kTool, "-"}, {kTool, kToolCmds}, {kTool, kToolCmdSlots},
+    {kToolCmdSlots, "acToolCmdEdit"}, {kToolCmdSlots, "-"}, {kToolCmdSlots, "acToolCmd1"},
+    {kToolCmdSlots, "acToolCmd2"}, {kToolCmdSlots, "acToolCmd3"},
+    {kTool, "-"}, {kTool, kToolMacros}, {kTool, kToolMacSlots},
+    {kToolMacSlots, "acToolMac1"}, {kToolMacSlots, "acToolMac2"}, {kToolMacSlots, "acToolMac3"},
     {kTool, "acToolMacButton"}, {kTool, kKey},
     {kKey, "acKeyRec"}, {kKey, "acKeyStop"}, {kKey, "acKeyPlay"}, {kKey, "-"}, {kKey, "acKeyLoad"}, {kKey, "acKeySave"},
     {kTool, "-"}, {kTool, kToolTabGroups}, {kToolTabGroups, "acToolTabGroup"}, {kTool, "-"},

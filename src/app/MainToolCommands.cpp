@@ -121,12 +121,10 @@ void TfrmOrrelin::CreateToolMenus()
     T_MainTools& tools = *tools_;
     tools.MacroMenu.RootFolder = MacroFolder();
     toolButtons_->AddDropDownAction(&(*actions_)["acToolMacButton"], &tools.pmnMacro);
-    // ツール > 外部ツール: the tools after the tool-list commands; ツール > マクロ: the macro folder.
+    // ツール > 外部ツール: the tools; ツール > マクロ: the macro folder.
     vcl::TActionClient& root = ammBar_->ActionClient();
     tools.mnuToolCmd = T_MainActions::FindMenu(root, "外部ツール(&X)");
     tools.mnuMacro = T_MainActions::FindMenu(root, "マクロ(&A)");
-    if (tools.mnuToolCmd)
-        tools.mnuToolCmd->Items().Add()->SetCaption("-");
     tools.ToolMru = std::make_unique<T_ActionMru>(tools.mnuToolCmd);
     T_ActionMru& mru = *tools.ToolMru;
     mru.ShowAccelerators = false;

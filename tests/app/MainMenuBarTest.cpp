@@ -176,8 +176,8 @@ TEST_F(MainMenuBarTest, EveryEntryOpensASubmenuOrRunsACommandAndNoAcceleratorRep
                                                                   << opened.join('\n').toStdString();
 }
 
-// The lists of the tool menu with nothing to show stand greyed; the tool menu's own commands
-// come first in their submenus.
+// The lists of the tool menu with nothing to show stand greyed; the commands that go with them
+// are at hand in their submenus.
 TEST_F(MainMenuBarTest, EmptyListsStandGreyedAndTheToolListsKeepTheirCommands)
 {
     OpenBook({{"A", orrelin::T_TreeNode::kDocTxt, "a\r\n"}});
@@ -195,7 +195,10 @@ TEST_F(MainMenuBarTest, EmptyListsStandGreyedAndTheToolListsKeepTheirCommands)
     // No macro file: the macro list has nothing and cannot be chosen.
     ASSERT_TRUE(entries.count(QStringLiteral("マクロ(&A)")));
     EXPECT_FALSE(entries[QStringLiteral("マクロ(&A)")]->isEnabled());
-    for (const auto& [caption, command] : {std::pair{"外部ツール(&X)", "acToolCmdEdit"}, std::pair{"タブグループ(&G)", "acToolTabGroup"}}) {
+    // No tool: the tool list is greyed, and its commands are at hand.
+    ASSERT_TRUE(entries.count(QStringLiteral("外部ツール(&X)")));
+    EXPECT_FALSE(entries[QStringLiteral("外部ツール(&X)")]->isEnabled());
+    for (const auto& [caption, command] : {std::pair{"外部ツール コマンド(&N)", "acToolCmdEdit"}, std::pair{"タブグループ(&G)", "acToolTabGroup"}}) {
         ASSERT_TRUE(entries.count(QString::fromUtf8(caption))) << caption;
         QMenu* sub = OpenSubmenu(menu, entries[QString::fromUtf8(caption)]);
         ASSERT_NE(sub, nullptr) << caption;
