@@ -295,35 +295,157 @@ constexpr R_ActionDef kActions[] = {
     {"acAttachSaveAs", "名前を付けて保存(&A)...", "", img::FileSave, scNone, "", F::Attach, -1, H::Attach},
 };
 
-// The bar's titles; the small families open as submenus of the title they belong with.
-constexpr R_MenuPlace kMenuLayout[] = {
-    {kFile, ""},
-    {kEdit, ""},
-    {kMacroEx, kEdit},
-    {kNode, ""},
-    {kMark, kNode},
-    {kFind, ""},
-    {kView, ""},
-    {kList, kView},
-    {kMove, kView},
-    {kFavo, ""},
-    {kRich, ""},
-    {kTool, ""},
-    {kKey, kTool},
-    {kHelp, ""},
+// The submenus that group a title's commands, so that no accelerator repeats within one menu.
+constexpr const char* kEditPasteAs = "形式を選択して貼り付け(&E)";
+constexpr const char* kEditLinks = "リンク(&K)";
+constexpr const char* kEditConvert = "変換(&V)";
+constexpr const char* kEditNodes = "ノード操作(&O)";
+constexpr const char* kEditProhibit = "禁止設定(&I)";
+constexpr const char* kNodeMoves = "ノードの移動(&V)";
+constexpr const char* kNodeNames = "ノード名のコピー(&P)";
+constexpr const char* kNodeChildren = "配下ノード(&B)";
+constexpr const char* kNodeStates = "ノード状態(&T)";
+constexpr const char* kFindScope = "検索範囲(&O)";
+constexpr const char* kViewBars = "ツール バー(&O)";
+constexpr const char* kViewPanes = "パネル(&N)";
+constexpr const char* kViewFiles = "ファイル切替(&G)";
+constexpr const char* kViewFileTabs = "ファイルタブ";
+constexpr const char* kViewEditTabs = "エディタタブ(&E)";
+constexpr const char* kViewFocus = "フォーカス移動(&U)";
+constexpr const char* kMoveSelect = "ノード選択(&S)";
+constexpr const char* kRichColours = "色(&O)";
+constexpr const char* kRichColorFmts = "リッチテキスト";
+constexpr const char* kRichParagraphs = "段落(&H)";
+constexpr const char* kToolCustom = "カスタマイズ(&U)";
+// The tool list and the macro folder are the entries of their submenus alone; the commands
+// that go with them stand in submenus of their own.
+constexpr const char* kToolCmds = "外部ツール(&X)";
+constexpr const char* kToolCmdSlots = "外部ツール コマンド(&N)";
+constexpr const char* kToolMacros = "マクロ(&A)";
+constexpr const char* kToolMacSlots = "マクロ 1～3(&Q)";
+constexpr const char* kToolTabGroups = "タブグループ(&G)";
+
+// The menus in the order a user reads them: the usual commands of a desktop editor first (undo,
+// redo, cut, copy, paste ...), related commands together.
+constexpr R_MenuEntry kMenuLayout[] = {
+    {"", kFile}, {"", kEdit}, {"", kNode}, {"", kFind}, {"", kView}, {"", kFavo}, {"", kRich}, {"", kTool},
+    {"", kHelp},
+
+    {kFile, "acFileNew"}, {kFile, "acFileOpen"}, {kFile, "acFileOpenDrop"}, {kFile, "acFileReload"}, {kFile, "-"},
+    {kFile, "acFileSave"}, {kFile, "acFileSaveAs"}, {kFile, "acFileSaveAll"}, {kFile, "-"},
+    {kFile, "acFileClose"}, {kFile, "acFileCloseOther"}, {kFile, "acFileCloseRight"}, {kFile, "acFileCloseAll"},
+    {kFile, "-"}, {kFile, "acFileImport"}, {kFile, "acFileExport"}, {kFile, "acFileRichExport"},
+    {kFile, "acFileRtf2Htm"}, {kFile, "-"}, {kFile, "acFileProp"}, {kFile, "-"}, {kFile, "acFileExit"},
+
+    {kEdit, "acEditUndo"}, {kEdit, "acEditRedo"}, {kEdit, "-"},
+    {kEdit, "acEditCut"}, {kEdit, "acEditCopy"}, {kEdit, "acEditPaste"}, {kEdit, kEditPasteAs},
+    {kEditPasteAs, "acEditPasteText"}, {kEditPasteAs, "acEditPasteFmt"},
+    {kEdit, "acEditDelete"}, {kEdit, "-"},
+    {kEdit, "acEditSelectAll"}, {kEdit, "acEditSelectWord"}, {kEdit, "-"},
+    {kEdit, "acEditAttach"}, {kEdit, "acEditNodeLink"}, {kEdit, kEditLinks},
+    {kEditLinks, "acEditLinkExec"}, {kEditLinks, "acEditLinkFile"}, {kEditLinks, "acEditLinkOpen"},
+    {kEditLinks, "acEditLinkNode"},
+    {kEdit, "acEditInputSupport"}, {kEdit, kMacroEx},
+    {kMacroEx, "acMacExNow"}, {kMacroEx, "acMacExCalendar"}, {kMacroEx, "acMacExCountLetter"},
+    {kEdit, "-"}, {kEdit, kEditConvert},
+    {kEditConvert, "acEditLetterConv"}, {kEditConvert, "acEditClearFmt"}, {kEditConvert, "acEditRtf2Txt"},
+    {kEditConvert, "acEditTxt2Rtf"},
+    {kEdit, kEditNodes},
+    {kEditNodes, "acEditAutoMakeNode"}, {kEditNodes, "acEditCopyStruct"}, {kEditNodes, "acEditClearNodes"},
+    {kEditNodes, "acEditConcat"}, {kEditNodes, "acEditSplit"},
+    {kEdit, kEditProhibit}, {kEditProhibit, "acEditReadOnly"}, {kEditProhibit, "acEditReadFile"},
+    {kEdit, "acEditAutoClip"},
+
+    {kNode, "acNodeAdd"}, {kNode, "acNodeAddChild"}, {kNode, "acNodeRename"}, {kNode, "-"}, {kNode, kNodeMoves},
+    {kNodeMoves, "acNodeUp"}, {kNodeMoves, "acNodeDown"}, {kNodeMoves, "acNodeLeft"}, {kNodeMoves, "acNodeRight"},
+    {kNode, "acNodeSort"}, {kNode, "-"}, {kNode, "acNodeCheck"}, {kNode, kMark},
+    {kMark, "acMarkSet"}, {kMark, "acMarkPrev"}, {kMark, "acMarkNext"}, {kMark, "acMarkAttach"}, {kMark, "-"},
+    {kMark, "acMarkSetEdit"}, {kMark, "acMarkPrevEdit"}, {kMark, "acMarkNextEdit"}, {kMark, "acMarkClearEdit"},
+    {kNode, "acNodeReadOnly"}, {kNode, "-"},
+    {kNode, "acNodeIcon"}, {kNode, "acNodeIconDrop"}, {kNode, "acNodeColor"}, {kNode, "acNodeColorDrop"},
+    {kNode, "-"}, {kNode, kNodeNames}, {kNodeNames, "acNodeCopyTitle"}, {kNodeNames, "acNodeCopyPath"},
+    {kNode, kNodeChildren},
+    {kNodeChildren, "acNodeExpandChild"}, {kNodeChildren, "acNodeCollapseChild"}, {kNodeChildren, "acNodeTextIsFirst"},
+    {kNode, kNodeStates}, {kNodeStates, "acNodeSaveKeepNode"}, {kNodeStates, "acNodeLoadKeepNode"},
+
+    {kFind, "acFindFirst"}, {kFind, "acFindNext"}, {kFind, "acFindPrev"}, {kFind, "acFindReplace"},
+    {kFind, "acFindToken"}, {kFind, kFindScope},
+    {kFindScope, "acFindTitleOnly"}, {kFindScope, "acFindCurrent"}, {kFindScope, "acFindAllNode"},
+    {kFindScope, "acFindChildNode"},
+    {kFind, "-"}, {kFind, "acFindPage"}, {kFind, "acFindGrep"},
+
+    {kView, kViewBars},
+    {kViewBars, "acViewStandard"}, {kViewBars, "acViewEdit"}, {kViewBars, "acViewRich"}, {kViewBars, "acViewNode"},
+    {kViewBars, "acViewColorFmt"}, {kViewBars, "acViewFont"}, {kViewBars, "-"}, {kViewBars, "acViewCust"},
+    {kView, "acViewStatusBar"}, {kView, kViewPanes},
+    {kViewPanes, "acViewFolder"}, {kViewPanes, "acViewMemo"}, {kViewPanes, "acViewNodeDate"},
+    {kViewPanes, "acViewBrowser"},
+    {kView, kList},
+    {kList, "acListVisible"}, {kList, "acListColDetail"}, {kList, "-"}, {kList, "acListNode"}, {kList, "acListNoend"},
+    {kList, "acListLimit"}, {kList, "acListToday"}, {kList, "acListMarks"}, {kList, "acListChecks"},
+    {kList, "acListAttach"},
+    {kView, "-"}, {kView, "acViewTreeAlign"}, {kView, "acViewExchangeTreeWidth"}, {kView, "acViewExpands"},
+    {kView, "acViewCollapse"}, {kView, "-"}, {kView, "acViewWordWrap"}, {kView, "acViewRichMark"},
+    {kView, "acViewPopupImg"}, {kView, "acViewStayOnTop"}, {kView, "-"},
+    {kView, kMove}, {kMove, "acMovePrev"}, {kMove, "acMoveNext"}, {kMove, "acMoveNode"}, {kMove, kMoveSelect},
+    {kMoveSelect, "acNodePrev"}, {kMoveSelect, "acNodeNext"},
+    {kView, kViewFiles},
+    {kViewFiles, "acViewNextFile"}, {kViewFiles, "acViewPrevFile"}, {kViewFiles, "acViewFileTabMenu"},
+    {kView, kViewFileTabs}, {kView, kViewEditTabs},
+    {kViewEditTabs, "acViewLock"}, {kViewEditTabs, "acViewLockOpen"}, {kViewEditTabs, "-"},
+    {kViewEditTabs, "acViewNextEditTab"}, {kViewEditTabs, "acViewPrevEditTab"}, {kViewEditTabs, "acViewEditTabMenu"},
+    {kViewEditTabs, "-"}, {kViewEditTabs, "acViewClose"}, {kViewEditTabs, "acViewCloseOther"},
+    {kViewEditTabs, "acViewCloseRight"},
+    {kView, kViewFocus},
+    {kViewFocus, "acViewFocus"}, {kViewFocus, "acViewFocusList"}, {kViewFocus, "acViewFocusMemo"},
+    {kViewFocus, "acViewFontBar"},
+
+    {kFavo, "acFavoAdd"}, {kFavo, "acFavoEdit"}, {kFavo, "acFavoJoin"},
+
+    {kRich, "acRichFont"}, {kRich, "acRichBold"}, {kRich, "acRichItalic"}, {kRich, "acRichUnderline"},
+    {kRich, "acRichStrikeOut"}, {kRich, "-"}, {kRich, "acRichLarger"}, {kRich, "acRichSmaller"}, {kRich, kRichColours},
+    {kRichColours, "acRichColor"}, {kRichColours, "acRichEditColor"}, {kRichColours, "acRichColorDrop"},
+    {kRichColours, "-"}, {kRichColours, "acRichColorFmt"}, {kRichColours, kRichColorFmts},
+    {kRich, "-"}, {kRich, kRichParagraphs},
+    {kRichParagraphs, "acRichAlignLeft"}, {kRichParagraphs, "acRichAlignCenter"}, {kRichParagraphs, "acRichAlignRight"},
+    {kRichParagraphs, "-"}, {kRichParagraphs, "acRichIndentLeft"}, {kRichParagraphs, "acRichUnindentLeft"},
+    {kRichParagraphs, "acRichIndentRight"}, {kRichParagraphs, "acRichUnindentRight"}, {kRichParagraphs, "-"},
+    {kRichParagraphs, "acRichBullets"}, {kRichParagraphs, "acRichTabSet"},
+    {kRich, "acRichParagraph"}, {kRich, "-"}, {kRich, "acRichLink"}, {kRich, "-"}, {kRich, "acRichEditorFmt"},
+    {kRich, "acRichExt"},
+
+    {kTool, "acToolOption"}, {kTool, kToolCustom}, {kToolCustom, "acToolKeyBind"}, {kToolCustom, "acToolPopupCust"},
+    {kTool, "acToolRelation"}, {kTool, "-"}, {kTool, kToolCmds}, {kTool, kToolCmdSlots},
+    {kToolCmdSlots, "acToolCmdEdit"}, {kToolCmdSlots, "-"}, {kToolCmdSlots, "acToolCmd1"},
+    {kToolCmdSlots, "acToolCmd2"}, {kToolCmdSlots, "acToolCmd3"},
+    {kTool, "-"}, {kTool, kToolMacros}, {kTool, kToolMacSlots},
+    {kToolMacSlots, "acToolMac1"}, {kToolMacSlots, "acToolMac2"}, {kToolMacSlots, "acToolMac3"},
+    {kTool, "acToolMacButton"}, {kTool, kKey},
+    {kKey, "acKeyRec"}, {kKey, "acKeyStop"}, {kKey, "acKeyPlay"}, {kKey, "-"}, {kKey, "acKeyLoad"}, {kKey, "acKeySave"},
+    {kTool, "-"}, {kTool, kToolTabGroups}, {kToolTabGroups, "acToolTabGroup"}, {kTool, "-"},
+    {kTool, "acToolChangeExt"}, {kTool, "acToolCrypt"}, {kTool, "acToolPasteWindow"}, {kTool, "acToolTitleDialog"},
+    {kTool, "acToolLoadExit"},
+
+    {kHelp, "acHelpContents"}, {kHelp, "acHelpUser"}, {kHelp, "acHelpEdit"}, {kHelp, "acHelpMacro"},
+    {kHelp, "acHelpPpa"}, {kHelp, "-"}, {kHelp, "acHelpAbout"},
 };
+
+// The clipping hot key's holder has no command: its item stays in the menu unseen.
+constexpr const char* kHiddenInMenu[] = {"acEditAutoClip"};
 // clang-format on
 
 } // namespace
 
 std::span<const R_ActionDef> MainActionTable() { return kActions; }
-std::span<const R_MenuPlace> MainMenuLayout() { return kMenuLayout; }
+std::span<const R_MenuEntry> MainMenuLayout() { return kMenuLayout; }
 
 int NodeIconOfImageIndex(int imageIndex)
 {
     return imageIndex < kUserNodeIconImageBase ? imageIndex - kNodeIconImageBase
                                                : imageIndex - kUserNodeIconImageBase;
 }
+
+bool IsActionName(std::string_view entry) { return entry.size() > 2 && entry.substr(0, 2) == "ac"; }
 
 std::string HintFromCaption(std::string_view caption)
 {
@@ -411,18 +533,33 @@ void T_MainActions::BuildMainMenu(vcl::TActionMainMenuBar& bar) const
 {
     vcl::TActionClient& root = bar.ActionClient();
     root.Items().Clear();
-    for (const R_MenuPlace& place : kMenuLayout) {
-        vcl::TActionClient* parent = *place.Parent ? FindMenu(root, place.Parent) : &root;
-        vcl::TActionClient* title = parent->Items().Add();
-        title->SetCaption(win::Utf8ToSjis(place.Title));
-    }
-    for (const R_ActionDef& def : kActions) {
-        if (def.Holder != H::Menu)
+    for (const R_MenuEntry& entry : kMenuLayout) {
+        vcl::TActionClient* menu = *entry.Menu ? FindMenu(root, entry.Menu) : &root;
+        if (!menu)
+            throw std::logic_error(std::string("menu layout: no menu ") + entry.Menu);
+        vcl::TActionClient* item = menu->Items().Add();
+        if (!IsActionName(entry.Item)) {
+            item->SetCaption(win::Utf8ToSjis(entry.Item));
             continue;
-        vcl::TActionClient* title = FindMenu(root, def.Category);
-        title->Items().Add()->SetAction(byName_.at(def.Name));
+        }
+        item->SetAction(byName_.at(entry.Item));
+        for (const char* hidden : kHiddenInMenu)
+            if (std::string_view(hidden) == entry.Item)
+                item->SetVisible(false);
     }
     bar.Refresh();
+}
+
+vcl::TActionClient* T_MainActions::FindActionItem(vcl::TActionClient& root, const vcl::TAction* action)
+{
+    for (int i = 0; i < root.Items().Count(); ++i) {
+        vcl::TActionClient* item = root.Items()[i];
+        if (item->Action() == action)
+            return item;
+        if (vcl::TActionClient* inner = FindActionItem(*item, action))
+            return inner;
+    }
+    return nullptr;
 }
 
 vcl::TActionClient* T_MainActions::FindMenu(vcl::TActionClient& root, std::string_view titleUtf8)

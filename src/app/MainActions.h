@@ -66,13 +66,17 @@ std::span<const R_ActionDef> MainActionTable();
 // The hint an action without its own gets: its caption without "(&X)", "&" and a trailing "...".
 std::string HintFromCaption(std::string_view caption);
 
-// Where a main-menu title sits: at the top of the bar (empty parent) or as a submenu of another
-// title. Titles are the actions' categories (UTF-8), in the order they appear.
-struct R_MenuPlace {
-    const char* Title;
-    const char* Parent;
+// One entry of the main menu: the title (UTF-8) of the menu that holds it, "" for the bar, and
+// what it is: an action by name ("ac..."), "-" for a separator, or the title (UTF-8) of a
+// submenu, which the entries naming it as their menu fill. A title stands before its entries.
+struct R_MenuEntry {
+    const char* Menu;
+    const char* Item;
 };
-std::span<const R_MenuPlace> MainMenuLayout();
+// The menu bar's entries in the order they show.
+std::span<const R_MenuEntry> MainMenuLayout();
+// Whether a layout entry names an action.
+bool IsActionName(std::string_view entry);
 
 // The node-icon order of the icon menus and the list-extraction actions.
 inline constexpr int kNodeIconOrder[10] = {2, 3, 4, 5, 6, 7, 8, 11, 9, 10};
@@ -109,9 +113,10 @@ public:
     // Every action of the family, in table order.
     std::vector<vcl::TAction*> FamilyActions(TActionFamily family) const;
 
-    // Fills the bar's titles from the menu layout and each title with the actions of its
-    // category, in table order; submenus stand before the title's own actions.
+    // Fills the bar from the menu layout: titles, submenus, actions and separators in order.
     void BuildMainMenu(vcl::TActionMainMenuBar& bar) const;
+    // The item bound to `action` below `root`, searched through every level; nullptr for none.
+    static vcl::TActionClient* FindActionItem(vcl::TActionClient& root, const vcl::TAction* action);
     // The menu item of a title (UTF-8 caption) below `root`, searched through every level.
     static vcl::TActionClient* FindMenu(vcl::TActionClient& root, std::string_view titleUtf8);
 

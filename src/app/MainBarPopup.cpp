@@ -1,7 +1,7 @@
 // The menus of the main menu bar whose entries change at run time, filled each time one of them
 // is about to open: favourites and templates, the help files, the node history, the tab groups
 // and the open file tabs (the macro submenu of the tool menu is filled with the tool commands).
-// The colour formats' submenu is made here and filled with the colour-format bar.
+// The colour formats' submenu is filled with the colour-format bar.
 
 #include "app/MainForm.h"
 
@@ -48,15 +48,6 @@ vcl::TActionClient* ItemOf(vcl::TActionClient& menu, const vcl::TAction* action)
     return nullptr;
 }
 
-// A submenu item captioned `caption` after the item at `after` (at the end for -1).
-vcl::TActionClient* InsertSubmenu(vcl::TActionClient& menu, int after, const std::string& caption)
-{
-    const int index = after < 0 ? menu.Items().Count() : after + 1;
-    vcl::TActionClient* item = menu.Items().Insert(index);
-    item->SetCaption(caption);
-    return item;
-}
-
 } // namespace
 
 void TfrmOrrelin::CreateViewMenus()
@@ -81,20 +72,15 @@ void TfrmOrrelin::CreateViewMenus()
     history.Accelerators.clear();
     history.OnClick = [this](vcl::TObject* sender) { HistoryClick(sender); };
 
-    // 表示 > ファイルタブ after the move submenu; it shows the entries of the file-tab list.
-    if (vcl::TActionClient* view = T_MainActions::FindMenu(root, "表示(&V)")) {
-        const vcl::TActionClient* move = T_MainActions::FindMenu(*view, "移動(&M)");
-        mnuFileTab_ = InsertSubmenu(*view, move ? move->Index() : -1, "ファイルタブ"_sj);
-    }
+    // 表示 > ファイルタブ shows the entries of the file-tab list.
+    mnuFileTab_ = T_MainActions::FindMenu(root, "ファイルタブ");
     // Positions in the list are tab positions, whatever two tabs are called.
     fileTabMru_.AllowDuplicates = true;
 
-    // ツール > タブグループ after the tab-group editor.
-    vcl::TActionClient* tabGroupItem = nullptr;
-    if (vcl::TActionClient* tool = T_MainActions::FindMenu(root, "ツール(&T)")) {
-        const vcl::TActionClient* editor = ItemOf(*tool, &(*actions_)["acToolTabGroup"]);
-        tabGroupItem = InsertSubmenu(*tool, editor ? editor->Index() : -1, "タブグループ"_sj);
-    }
+    // ツール > タブグループ: the groups after the tab-group editor.
+    vcl::TActionClient* tabGroupItem = T_MainActions::FindMenu(root, "タブグループ(&G)");
+    if (tabGroupItem)
+        tabGroupItem->Items().Add()->SetCaption("-");
     tabGroupMru_ = std::make_unique<T_ActionMru>(tabGroupItem);
     T_ActionMru& groups = *tabGroupMru_;
     groups.AllowDuplicates = true;
@@ -108,12 +94,8 @@ void TfrmOrrelin::CreateViewMenus()
             TabGroupClick(index);
     };
 
-    // 書式 > リッチテキスト after the colour-format editor: the colour formats.
-    vcl::TActionClient* colorFmtItem = nullptr;
-    if (vcl::TActionClient* format = T_MainActions::FindMenu(root, "書式(&G)")) {
-        const vcl::TActionClient* editor = ItemOf(*format, &(*actions_)["acRichColorFmt"]);
-        colorFmtItem = InsertSubmenu(*format, editor ? editor->Index() : -1, "リッチテキスト"_sj);
-    }
+    // 書式 > 色 > リッチテキスト after the colour-format editor: the colour formats.
+    vcl::TActionClient* colorFmtItem = T_MainActions::FindMenu(root, "リッチテキスト");
     colorFmtMru_ = std::make_unique<T_ActionMru>(colorFmtItem);
     colorFmtMru_->AllowDuplicates = true;
     colorFmtMru_->OnClick = [this](vcl::TObject* sender) { ColorFmtMenuClick(dynamic_cast<const vcl::TAction*>(sender)); };

@@ -121,21 +121,10 @@ void TfrmOrrelin::CreateToolMenus()
     T_MainTools& tools = *tools_;
     tools.MacroMenu.RootFolder = MacroFolder();
     toolButtons_->AddDropDownAction(&(*actions_)["acToolMacButton"], &tools.pmnMacro);
-    // ツール > 外部ツール after the tool list's command, ツール > マクロ after the macro slots.
-    vcl::TActionClient* toolMenu = T_MainActions::FindMenu(ammBar_->ActionClient(), "ツール(&T)");
-    if (!toolMenu)
-        return;
-    auto insertAfter = [toolMenu](const vcl::TAction* action, const std::string& caption) {
-        int index = toolMenu->Items().Count();
-        for (int i = 0; i < toolMenu->Items().Count(); ++i)
-            if (toolMenu->Items()[i]->Action() == action)
-                index = i + 1;
-        vcl::TActionClient* item = toolMenu->Items().Insert(index);
-        item->SetCaption(caption);
-        return item;
-    };
-    tools.mnuToolCmd = insertAfter(&(*actions_)["acToolCmdEdit"], "外部ツール"_sj);
-    tools.mnuMacro = insertAfter(&(*actions_)["acToolMac3"], "マクロ"_sj);
+    // ツール > 外部ツール: the tools; ツール > マクロ: the macro folder.
+    vcl::TActionClient& root = ammBar_->ActionClient();
+    tools.mnuToolCmd = T_MainActions::FindMenu(root, "外部ツール(&X)");
+    tools.mnuMacro = T_MainActions::FindMenu(root, "マクロ(&A)");
     tools.ToolMru = std::make_unique<T_ActionMru>(tools.mnuToolCmd);
     T_ActionMru& mru = *tools.ToolMru;
     mru.ShowAccelerators = false;

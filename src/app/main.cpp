@@ -6,6 +6,7 @@
 #include "platform/win/NewInstance.h"
 #include "platform/vcl/FontFaces.h"
 #include "platform/vcl/ui/Application.h"
+#include "platform/vcl/ui/JapaneseUi.h"
 #include "platform/vcl/ui/QtPrompter.h"
 #include "platform/vcl/ui/QtScreen.h"
 #include "storage/Files.h"
@@ -29,6 +30,8 @@ int main(int argc, char* argv[])
     // Delivers every event inside a guard: an exception no command caught is shown, not fatal.
     vcl::TApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orrelin"));
+    // Qt's own texts and the dates in Japanese, whatever the desktop's language.
+    const vcl::TJapaneseUi japanese;
     // Windows face names from settings and notebooks resolve to installed Japanese faces.
     vcl::InstallFontFaces();
     vcl::TQtPrompter prompter;

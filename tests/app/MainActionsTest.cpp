@@ -351,10 +351,8 @@ TEST(MainActions, MenusHoldEveryMenuActionUnderItsTitle)
         SCOPED_TRACE(e.name);
         vcl::TActionClient* title = orrelin::T_MainActions::FindMenu(bar.ActionClient(), e.category);
         ASSERT_NE(title, nullptr);
-        bool found = false;
-        for (int i = 0; i < title->Items().Count(); ++i)
-            found = found || title->Items()[i]->Action() == &action;
-        EXPECT_TRUE(found);
+        // Directly, or in a submenu that groups the title's commands.
+        EXPECT_NE(orrelin::T_MainActions::FindActionItem(*title, &action), nullptr);
     }
     // The bar shows the top-level titles in their order.
     QStringList titles;

@@ -31,6 +31,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 using orrelin::TfraPage;
@@ -566,6 +569,49 @@ TEST_F(MainSaveTest, FailedSaveIsReportedWithTheWindowRestored)
     EXPECT_EQ(form.BusyCount(), 0);
     EXPECT_FALSE(form.Saving());
     EXPECT_TRUE(form.AutoSaveTimer().Enabled());
+}
+
+// For as long as it lives, a process of the super-user works with another user's rights, so
+// that permissions bind it.
+class NotSuperUser {
+public:
+    NotSuperUser() : switched_(::geteuid() == 0 && ::seteuid(65534) == 0) {}
+    ~NotSuperUser()
+    {
+        if (switched_ && ::seteuid(0) != 0)
+            ADD_FAILURE() << "the super-user's rights did not come back";
+    }
+    NotSuperUser(const NotSuperUser&) = delete;
+    NotSuperUser& operator=(const NotSuperUser&) = delete;
+
+private:
+    bool switched_;
+};
+
+// A save the system refuses says why in Japanese, whatever the environment's language: the
+// folder takes no new file, so the notebook's new copy cannot be written beside it.
+TEST_F(MainSaveTest, RefusedSaveTellsTheSystemsReasonInJapanese)
+{
+    ASSERT_TRUE(QDir(temp.path()).mkdir("locked"));
+    TfraPage& page = Open("locked/a.qon");
+    const QByteArray top = QFile::encodeName(temp.path());
+    const QByteArray folder = QFile::encodeName(QString::fromStdString(Path("locked")));
+    const QByteArray file = QFile::encodeName(QString::fromStdString(Path("locked/a.qon")));
+    // The super-user passes every permission: the save runs with another user's rights, who may
+    // reach the folder and write the file but not add to the folder.
+    ASSERT_EQ(::chmod(top.constData(), 0755), 0);
+    ASSERT_EQ(::chmod(file.constData(), 0666), 0);
+    ASSERT_EQ(::chmod(folder.constData(), 0555), 0);
+    {
+        const NotSuperUser user;
+        prompter.Answer(vcl::mrOk, "(許可がありません)"_sj);
+        PressCtrlS();
+    }
+    ::chmod(folder.constData(), 0755);
+    ASSERT_FALSE(prompter.Asked().empty());
+    EXPECT_EQ(prompter.Asked().back().type, vcl::mtError);
+    EXPECT_EQ(prompter.Asked().back().text.find("Permission denied"), std::string::npos);
+    EXPECT_TRUE(page.GetState(TfraPage::kStateModified));
 }
 
 TEST_F(MainSaveTest, FileCommandsCloseWithTheirQuestion)

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <clocale>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -489,6 +490,26 @@ TEST_F(Files, ErrorMessagesCarryTheSystemsTextInCodePage932)
         EXPECT_NE(message.find(win::Utf8ToSjis(utf8)), std::string::npos) << win::SjisToUtf8(message);
         EXPECT_EQ(message.find(utf8), std::string::npos);
     }
+}
+
+// The reason a file error gives is Japanese whatever the environment's language, the C locale
+// of a bare desktop included.
+TEST_F(Files, SystemErrorTextsAreJapaneseUnderAnyLocale)
+{
+    const std::pair<int, const char*> cases[] = {
+        {EACCES, "許可がありません"},
+        {ENOENT, "そのようなファイルやディレクトリはありません"},
+        {ENOSPC, "デバイスに空き領域がありません"},
+        {EROFS, "読み込み専用ファイルシステムです"},
+        {EISDIR, "ディレクトリです"},
+    };
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        ASSERT_NE(std::setlocale(LC_ALL, locale), nullptr) << locale;
+        for (const auto& [error, text] : cases)
+            EXPECT_EQ(win::SjisToUtf8(win::SystemErrorText(error)), text) << locale << " " << error;
+    }
+    std::setlocale(LC_ALL, before.c_str());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "myVCL/ui/SysUtils.h"
 #include "platform/keyring/SecretServiceKeyring.h"
 #include "platform/vcl/ui/Application.h"
+#include "platform/vcl/ui/JapaneseUi.h"
 #include "platform/vcl/ui/QtPrompter.h"
 #include "platform/vcl/ui/QtScreen.h"
 #include "platform/win/NewInstance.h"
@@ -19,6 +20,8 @@ int main(int argc, char* argv[])
     // Delivers every event inside a guard: an exception no command caught is shown, not fatal.
     vcl::TApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("OrrelinGrep"));
+    // Qt's own texts and the dates in Japanese, whatever the desktop's language.
+    const vcl::TJapaneseUi japanese;
     QApplication::setApplicationDisplayName(orrelin::grep::TfrmGrepMain::AppTitle());
     vcl::TQtPrompter prompter;
     const vcl::TPrompterScope prompterScope(prompter);

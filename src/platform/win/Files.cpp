@@ -8,10 +8,15 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <libintl.h>
+#include <optional>
+#include <string_view>
+#include <utility>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -25,8 +30,103 @@ QByteArray NativePath(const std::string& fileName) { return QFile::encodeName(Sj
 
 std::string SjisPath(const QByteArray& nativePath) { return QStringToSjis(QFile::decodeName(nativePath)); }
 
+namespace {
+
+// The errors a file operation meets most, in Japanese (UTF-8), for a system without the C
+// library's Japanese catalogue.
+constexpr std::pair<int, const char*> kJapaneseErrors[] = {
+    {EPERM, "許可されていない操作です"},
+    {ENOENT, "そのようなファイルやディレクトリはありません"},
+    {EIO, "入力/出力エラーです"},
+    {ENOMEM, "メモリを確保できません"},
+    {EACCES, "許可がありません"},
+    {EBUSY, "デバイスもしくはリソースがビジー状態です"},
+    {EEXIST, "ファイルが存在します"},
+    {EXDEV, "無効なクロスデバイスリンクです"},
+    {ENOTDIR, "ディレクトリではありません"},
+    {EISDIR, "ディレクトリです"},
+    {EINVAL, "無効な引数です"},
+    {EMFILE, "ファイルを開きすぎです"},
+    {ETXTBSY, "テキストファイルがビジー状態です"},
+    {EFBIG, "ファイルが大きすぎます"},
+    {ENOSPC, "デバイスに空き領域がありません"},
+    {EROFS, "読み込み専用ファイルシステムです"},
+    {ENAMETOOLONG, "ファイル名が長すぎます"},
+    {ENOTEMPTY, "ディレクトリは空ではありません"},
+    {ELOOP, "シンボリックリンクの階層が多すぎます"},
+    {EDQUOT, "ディスク使用量制限を超過しました"},
+};
+
+// The C library's Japanese message catalogue, read once; empty when the system has none. It is
+// read directly, because the library translates only under a Japanese locale, which a user's
+// environment need not have.
+const QByteArray& JapaneseCatalogue()
+{
+    static const QByteArray catalogue = [] {
+        const char* folder = ::bindtextdomain("libc", nullptr);
+        QFile file(QFile::decodeName(folder ? folder : "/usr/share/locale") + "/ja/LC_MESSAGES/libc.mo");
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    return catalogue;
+}
+
+// The translation of `text` in a GNU message catalogue (sorted originals, binary search); empty
+// when the catalogue is damaged or does not hold the text.
+std::string CatalogueLookUp(const QByteArray& mo, std::string_view text)
+{
+    const auto size = static_cast<uint64_t>(mo.size());
+    if (size < 20)
+        return {};
+    auto word = [&](uint64_t at, bool swapped) -> uint64_t {
+        if (at + 4 > size)
+            return UINT64_MAX;
+        uint32_t value = 0;
+        std::memcpy(&value, mo.constData() + at, 4);
+        return swapped ? __builtin_bswap32(value) : value;
+    };
+    const bool swapped = word(0, false) != 0x950412deu;
+    if (word(0, swapped) != 0x950412deu)
+        return {};
+    const uint64_t count = word(8, swapped), originals = word(12, swapped), translations = word(16, swapped);
+    // The string of table entry `index`: its length, then its offset.
+    auto entry = [&](uint64_t table, uint64_t index) -> std::optional<std::string_view> {
+        const uint64_t length = word(table + index * 8, swapped), offset = word(table + index * 8 + 4, swapped);
+        if (length == UINT64_MAX || offset == UINT64_MAX || offset + length > size)
+            return std::nullopt;
+        return std::string_view(mo.constData() + offset, length);
+    };
+    uint64_t low = 0, high = count;
+    while (low < high) {
+        const uint64_t middle = low + (high - low) / 2;
+        const std::optional<std::string_view> original = entry(originals, middle);
+        if (!original)
+            return {};
+        const int order = original->compare(text);
+        if (order == 0) {
+            const std::optional<std::string_view> translation = entry(translations, middle);
+            return translation ? std::string(translation->substr(0, translation->find('\0'))) : std::string();
+        }
+        if (order < 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return {};
+}
+
+} // namespace
+
 std::string SystemErrorText(int error)
 {
+    // The program speaks Japanese whatever the environment's language: the C library's own
+    // translation where the system has it, else the program's table.
+    if (const char* english = ::strerrordesc_np(error)) {
+        if (std::string text = CatalogueLookUp(JapaneseCatalogue(), english); !text.empty())
+            return Utf8ToSjis(text);
+    }
+    for (const auto& [number, text] : kJapaneseErrors)
+        if (number == error)
+            return Utf8ToSjis(text);
     char buffer[256];
     // The GNU strerror_r: the text may be a static one instead of the buffer.
     const char* text = ::strerror_r(error, buffer, sizeof buffer);

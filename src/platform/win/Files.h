@@ -22,8 +22,10 @@ namespace win {
 QByteArray NativePath(const std::string& fileName);
 std::string SjisPath(const QByteArray& nativePath);
 
-// The system's text for an error number (errno), in code page 932. The system writes it in the
-// user's locale (UTF-8); every file error message takes its reason from here.
+// The system's text for an error number (errno), in code page 932 and in Japanese whatever the
+// environment's locale: the C library's Japanese text where the system has its catalogue, else
+// the program's own for the common file errors, else the system's text as it stands. Every file
+// error message takes its reason from here.
 std::string SystemErrorText(int error);
 // "ファイル "NAME" を読み込めません。(reason)" and "... に書き込めません。(reason)".
 [[noreturn]] void FailRead(const std::string& fileName, int error);

@@ -163,6 +163,9 @@ QAction* TActionClient::ViewAction()
         ownAction_ = std::make_unique<QAction>();
         ShowCaption(*ownAction_, caption_, IsSeparator());
     }
+    // A submenu with nothing in it yet (no tools, no macros): greyed, since choosing it would do
+    // nothing.
+    ownAction_->setEnabled(false);
     return ownAction_.get();
 }
 

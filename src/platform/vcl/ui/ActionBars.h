@@ -7,7 +7,7 @@
 //
 // An item bound to an action shows that action (its QAction: caption, image, state and
 // shortcuts); an item captioned "-" without an action is a separator; an item with sub-items is
-// a submenu; any other item shows its own caption and does nothing when chosen.
+// a submenu; any other item is a submenu with nothing in it yet, shown greyed.
 
 #include "platform/vcl/ui/Actions.h"
 

@@ -290,7 +290,10 @@ const QString xpMenuStyleSheet = QStringLiteral(
     "QMenu::item:selected { background: #c1d2ee; border: 1px solid #316ac5; color: black; }"
     "QMenu::item:disabled { color: #a0a0a0; }"
     "QMenu::separator { height: 1px; background: #c5c2b8; margin: 2px 2px 2px 28px; }"
-    "QMenu::icon { padding-left: 4px; }");
+    "QMenu::icon { padding-left: 4px; }"
+    // A checked entry with a picture draws no check mark: its picture stands in a framed box.
+    "QMenu::icon:checked { background: #e1e6f6; border: 1px solid #316ac5; }"
+    "QMenu::icon:checked:selected { background: #98b5e2; }");
 
 } // namespace
 
