@@ -61,8 +61,10 @@ protected:
             };
         }
         layout->addWidget(edit);
+        window.move(400, 300);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         edit->setFocus();
     }
 
@@ -312,7 +314,8 @@ protected:
         };
         ctrl->OnCloseDropDown = [this](dropbutton::T_DropCtrl*) { ++closes; };
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         text->setFocus();
     }
 

@@ -317,7 +317,8 @@ bool T_ColorPickerDrop::DoCreateDropDown(QWidget*& dropControl)
     QWidget* anchorOwner = GetPartner() ? GetPartner() : this;
     const QPoint anchor = anchorOwner->mapToGlobal(QPoint(0, anchorOwner->height()));
 
-    auto* picker = new T_ColorPicker;
+    // Owned by the button's window, so that a modal dialog holding the button does not block it.
+    auto* picker = new T_ColorPicker(window());
     picker->Frame->DefaultColor = DefaultColor;
     picker->Frame->SetSelectedColor(selectedColor_);
     picker->Frame->OnChoose = [this](TfraColorPicker*) { PickerChosen(); };
