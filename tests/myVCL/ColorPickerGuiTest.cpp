@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -191,6 +192,21 @@ TEST_F(ColorPickerFixture, AClickOnASystemNameChoosesIt)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
     Settle();
     EXPECT_EQ(chosen, std::vector<vcl::TColor>{vcl::clBtnFace});
+}
+
+TEST_F(ColorPickerFixture, TheWheelScrollsTheSystemListWhereverTheMouseIs)
+{
+    T_ColorPicker* picker = Open(buttons[0]);
+    ShowPage(picker, 1);
+    QListWidget* list = picker->Frame->lstSystem;
+    ASSERT_EQ(list->verticalScrollBar()->value(), 0);
+    for (QWidget* under : {static_cast<QWidget*>(edit), list->viewport()}) {
+        QWheelEvent wheel(QPointF(5, 5), under->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(under, &wheel);
+    }
+    EXPECT_GT(list->verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(buttons[0]->Arrow()->DroppedDown());
 }
 
 TEST_F(ColorPickerFixture, ThePageShownAtCloseIsThePageTheNextPickerOpensOn)

@@ -405,9 +405,7 @@ void T_ColorPickerDrop::wheelEvent(QWheelEvent* event)
 {
     if (!picker_ || picker_->Frame->OnPalettePage())
         return;
-    QWheelEvent copy(event->position(), event->globalPosition(), event->pixelDelta(), event->angleDelta(),
-                     event->buttons(), event->modifiers(), event->phase(), event->inverted());
-    QCoreApplication::sendEvent(picker_->Frame->lstSystem->viewport(), &copy);
+    ForwardWheel(picker_->Frame->lstSystem->viewport(), event);
 }
 
 // T_ColorDropButton --------------------------------------------------------------------------------

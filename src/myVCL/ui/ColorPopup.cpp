@@ -260,7 +260,7 @@ bool T_ColorPopup::PlaceOverToolBar()
     // The pixel just above the menu: the button it dropped from, when it dropped from one.
     const QPoint above(menu->x() + 1, menu->y() - 1);
     const int top = PopupTop(above);
-    if (top == above.y() || top >= menu->y())
+    if (top == above.y() || top == menu->y())
         return false;
     menu->move(menu->x(), top);
     return true;

@@ -329,9 +329,20 @@ void T_DropCtrl::ForwardKey(QWidget* target, QKeyEvent* event)
         return;
     QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
                    static_cast<ushort>(event->count()));
-    forwardingKey_ = true;
+    forwarding_ = true;
     QCoreApplication::sendEvent(target, &copy);
-    forwardingKey_ = false;
+    forwarding_ = false;
+}
+
+void T_DropCtrl::ForwardWheel(QWidget* target, QWheelEvent* event)
+{
+    if (!target)
+        return;
+    QWheelEvent copy(event->position(), event->globalPosition(), event->pixelDelta(), event->angleDelta(),
+                     event->buttons(), event->modifiers(), event->phase(), event->inverted());
+    forwarding_ = true;
+    QCoreApplication::sendEvent(target, &copy);
+    forwarding_ = false;
 }
 
 void T_DropCtrl::mousePressEvent(QMouseEvent* event)
@@ -343,7 +354,7 @@ void T_DropCtrl::mousePressEvent(QMouseEvent* event)
 
 bool T_DropCtrl::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!droppedDown_ || runningDropCtrl != this || forwardingKey_)
+    if (!droppedDown_ || runningDropCtrl != this || forwarding_)
         return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress:

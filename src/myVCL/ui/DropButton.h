@@ -124,8 +124,10 @@ protected:
     virtual void DoCloseDropDown();
     // A mouse press while open.
     virtual void DropMouseMessage(QWidget* target, QEvent* event);
-    // Hands a key event to `target` (a control of the drop-down) past the watch on the keyboard.
+    // Hands a key or wheel event to `target` (a control of the drop-down) past the watch on the
+    // input.
     void ForwardKey(QWidget* target, QKeyEvent* event);
+    void ForwardWheel(QWidget* target, QWheelEvent* event);
 
     void mousePressEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -144,7 +146,7 @@ private:
     bool dropping_ = false;
     bool droppedDown_ = false;
     bool finishQueued_ = false;
-    bool forwardingKey_ = false;
+    bool forwarding_ = false;
     QEventLoop* waitLoop_ = nullptr;
 };
 
