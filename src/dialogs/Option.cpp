@@ -1,6 +1,7 @@
 #include "dialogs/Option.h"
 
 #include "dialogs/ColorButton.h"
+#include "myVCL/ui/ColorPicker.h"
 #include "dialogs/FontDialog.h"
 #include "dialogs/OptionMap.h"
 #include "editors/EditorExCust.h"
@@ -44,6 +45,22 @@ using namespace win::literals;
 namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// A colour drop button showing `defaultColor` until a colour is set; its picker's "自動" row
+// offers `defaultColor` and marks the colour the button shows.
+T_ColorDropButton* ColorDrop(QWidget* parent, const char* caption, vcl::TColor defaultColor)
+{
+    auto* button = new T_ColorDropButton(parent);
+    button->SetButtonCaption(win::Utf8ToSjis(caption));
+    button->SetButtonWidth(64);
+    ShowColor(*button, defaultColor);
+    button->OnGetColors = [defaultColor](T_ColorDropButton* sender, vcl::TColor& automatic, vcl::TColor& selected) {
+        automatic = defaultColor;
+        selected = sender->SwatchColor();
+    };
+    button->OnColorSelected = [](T_ColorDropButton* sender, vcl::TColor color) { ShowColor(*sender, color); };
+    return button;
+}
 QString Q(const std::string& sjis) { return win::SjisToQString(sjis); }
 
 QVBoxLayout* PageLayout(QWidget* page) { return static_cast<QVBoxLayout*>(page->layout()); }
@@ -208,8 +225,8 @@ void TfrmOption::BuildBasicPages()
     PageLayout(ext1)->addWidget(grpTaskBar);
     auto* colours = new QGroupBox(U("ツリー/一覧の色(&C)："), ext1);
     auto* colourRow = new QHBoxLayout(colours);
-    btnTreeForeColor = new T_ColorButton(U("文字"), vcl::clWindowText, colours);
-    btnTreeBackColor = new T_ColorButton(U("背景"), vcl::clWindow, colours);
+    btnTreeForeColor = ColorDrop(colours, "文字", vcl::clWindowText);
+    btnTreeBackColor = ColorDrop(colours, "背景", vcl::clWindow);
     colourRow->addWidget(btnTreeForeColor);
     colourRow->addWidget(btnTreeBackColor);
     colourRow->addStretch();
@@ -438,7 +455,7 @@ void TfrmOption::BuildTreePages()
     lvwNodeColor = new QListWidget(colours);
     PageLayout(colours)->addWidget(lvwNodeColor);
     auto* colourRow = new QHBoxLayout;
-    btnNodeTextColor = new T_ColorButton(U("文字"), vcl::clWindowText, colours);
+    btnNodeTextColor = ColorDrop(colours, "文字", vcl::clWindowText);
     edtNodeTextColorName = new QLineEdit(colours);
     btnNodeTextColorName = Button(colours, "更新");
     spbNodeTextColorReset = Button(colours, "全リセット");
@@ -702,7 +719,10 @@ void TfrmOption::BindInteractions()
     });
 
     connect(lvwNodeColor, &QListWidget::currentRowChanged, this, [this](int row) { SelectNodeColor(row); });
-    btnNodeTextColor->OnColorSelected = [this](vcl::TColor color) { NodeColorChosen(color); };
+    btnNodeTextColor->OnColorSelected = [this](T_ColorDropButton* sender, vcl::TColor color) {
+        ShowColor(*sender, color);
+        NodeColorChosen(color);
+    };
     connect(btnNodeTextColorName, &QToolButton::clicked, this, [this] {
         const int row = lvwNodeColor->currentRow();
         const QString name = edtNodeTextColorName->text().trimmed();
@@ -839,7 +859,7 @@ void TfrmOption::SelectNodeColor(int index)
     if (index < 0)
         return;
     const QListWidgetItem* item = lvwNodeColor->item(index);
-    btnNodeTextColor->SetColor(item->data(Qt::UserRole).value<vcl::TColor>());
+    ShowColor(*btnNodeTextColor, item->data(Qt::UserRole).value<vcl::TColor>());
     edtNodeTextColorName->setText(item->text());
 }
 

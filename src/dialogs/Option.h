@@ -36,7 +36,7 @@ class TUpDown;
 namespace orrelin {
 
 class T_ColorBox;
-class T_ColorButton;
+class T_ColorDropButton;
 class T_IniFile;
 class T_RadioGroup;
 
@@ -107,8 +107,8 @@ public:
     QCheckBox* chkTaskTray;
     QCheckBox* chkHideTrayStart;
     T_RadioGroup* grpTaskBar;
-    T_ColorButton* btnTreeForeColor;
-    T_ColorButton* btnTreeBackColor;
+    T_ColorDropButton* btnTreeForeColor;
+    T_ColorDropButton* btnTreeBackColor;
     QLineEdit* edtWikiImgAttr;
     // 拡張-2
     QLineEdit* edtPasteWait;
@@ -208,7 +208,7 @@ public:
     QCheckBox* chkVisibleDate;
     // 文字色
     QListWidget* lvwNodeColor;
-    T_ColorButton* btnNodeTextColor;
+    T_ColorDropButton* btnNodeTextColor;
     QLineEdit* edtNodeTextColorName;
     QToolButton* btnNodeTextColorName;
     QToolButton* spbNodeTextColorReset;

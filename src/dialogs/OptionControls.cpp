@@ -2,7 +2,7 @@
 // converted on the way in (LoadControls) and out (SaveControls).
 #include "dialogs/Option.h"
 
-#include "dialogs/ColorButton.h"
+#include "myVCL/ui/ColorPicker.h"
 #include "dialogs/OptionMap.h"
 #include "editors/EditorExCust.h"
 #include "platform/vcl/Classes.h"
@@ -83,8 +83,8 @@ void TfrmOption::LoadControls()
         number.upDown->SetPosition(s.*number.field);
 
     grpTaskBar->SetItemIndex(option::TaskBarIndex(s.SysOptions));
-    btnTreeForeColor->SetColor(s.TreeForeColor);
-    btnTreeBackColor->SetColor(s.TreeBackColor);
+    ShowColor(*btnTreeForeColor, s.TreeForeColor);
+    ShowColor(*btnTreeBackColor, s.TreeBackColor);
     grpCopyTemplateIcon->SetItemIndex(s.CopyTemplateIcon);
     edtDefaultExt->setText(Q(s.DefaultExt2));
 
@@ -201,8 +201,8 @@ void TfrmOption::SaveControls()
     if (grpTaskBar->ItemIndex() >= 0)
         option::SetTaskBarIndex(s.SysOptions, grpTaskBar->ItemIndex());
     // The node list takes the tree's colours.
-    s.TreeForeColor = s.ListForeColor = btnTreeForeColor->Color();
-    s.TreeBackColor = s.ListBackColor = btnTreeBackColor->Color();
+    s.TreeForeColor = s.ListForeColor = btnTreeForeColor->SwatchColor();
+    s.TreeBackColor = s.ListBackColor = btnTreeBackColor->SwatchColor();
     if (grpCopyTemplateIcon->ItemIndex() >= 0)
         s.CopyTemplateIcon = static_cast<uint8_t>(grpCopyTemplateIcon->ItemIndex());
     s.DefaultExt2 = option::DefaultExtOf(S(edtDefaultExt->text()));

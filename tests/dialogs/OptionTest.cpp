@@ -5,6 +5,8 @@
 #include "dialogs/OptionMap.h"
 #include "editors/EditorExCust.h"
 #include "myVCL/ui/BrowseDlg.h"
+#include "myVCL/ui/ColorPicker.h"
+#include "myVCL/ui/ColorPopup.h"
 #include "platform/vcl/ui/UpDown.h"
 #include "platform/win/Codepage932.h"
 #include "storage/FakeSettingsHost.h"
@@ -43,6 +45,30 @@ using namespace win::literals;
 using O = TSysOption;
 
 std::string FixturePath() { return std::string(std::getenv("ORRELIN_TEST_DATA")) + "/options/settings.ini"; }
+
+// Opens the picker of `button` from its arrow and clicks `cell` of its palette page.
+void PickCell(T_ColorDropButton* button, colorpicker::TCell cell)
+{
+    TfraColorPicker::RememberPage(0);
+    QTest::mousePress(button->Arrow(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(button->Arrow(), Qt::LeftButton, {}, QPoint(5, 5));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(button->Arrow()->Picker());
+    T_ColorGrid* grid = button->Arrow()->Picker()->Frame->grdCustom;
+    QTest::mouseClick(grid, Qt::LeftButton, {}, grid->CellRect(cell).center());
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::processEvents();
+}
+
+// The same through "その他の色..." and the colour dialog, answered with `color`.
+void PickOtherColour(testsupport::ScriptedPrompter& prompter, T_ColorDropButton* button, QColor color)
+{
+    prompter.AnswerDialog<T_ColorDialog>([color](T_ColorDialog& c) {
+        c.Dialog().setCurrentColor(color);
+        return vcl::mrOk;
+    });
+    PickCell(button, {0, colorpicker::kOtherRow});
+}
 
 // Public, so that the cases of a table reach the fixture.
 class OptionDialogTest : public testing::Test {
@@ -236,16 +262,19 @@ TEST_F(OptionDialogTest, ControlsConvertIntoTheirSettings)
          }},
         {"colour into tree and list", {},
          [](OptionDialogTest& t, TfrmOption& d) {
-             t.prompter.AnswerDialog<T_ColorChoiceDialog>([](T_ColorChoiceDialog& c) {
-                 c.Dialog().setCurrentColor(QColor(0x12, 0x34, 0x56));
-                 return vcl::mrOk;
-             });
-             d.btnTreeForeColor->click();
+             PickOtherColour(t.prompter, d.btnTreeForeColor, QColor(0x12, 0x34, 0x56));
+             PickCell(d.btnTreeBackColor, {1, 2});
+             EXPECT_EQ(d.btnTreeBackColor->SwatchColor(), 0x0066FF);
          },
          [](OptionDialogTest& t) {
              EXPECT_EQ(t.store->TreeForeColor, 0x563412);
              EXPECT_EQ(t.store->ListForeColor, 0x563412);
+             EXPECT_EQ(t.store->TreeBackColor, 0x0066FF);
+             EXPECT_EQ(t.store->ListBackColor, 0x0066FF);
          }},
+        {"automatic colour of the tree background", [](OptionDialogTest& t) { t.store->TreeBackColor = 0x123456; },
+         [](OptionDialogTest&, TfrmOption& d) { PickCell(d.btnTreeBackColor, {6, colorpicker::kAutomaticRow}); },
+         [](OptionDialogTest& t) { EXPECT_EQ(t.store->TreeBackColor, vcl::clWindow); }},
         {"font", {},
          [&chosenFont](OptionDialogTest& t, TfrmOption& d) {
              t.prompter.AnswerDialog<T_FontDialog>([&chosenFont](T_FontDialog& f) {
@@ -480,11 +509,7 @@ TEST_F(OptionDialogTest, NodeColoursButTheStandardOneAreRecolouredRenamedAndRese
         d.lvwNodeColor->setCurrentRow(3);
         EXPECT_TRUE(d.btnNodeTextColor->isEnabled());
         EXPECT_EQ(d.edtNodeTextColorName->text(), win::SjisToQString(store->NodeTextNames[3]));
-        prompter.AnswerDialog<T_ColorChoiceDialog>([](T_ColorChoiceDialog& c) {
-            c.Dialog().setCurrentColor(QColor(1, 2, 3));
-            return vcl::mrOk;
-        });
-        d.btnNodeTextColor->click();
+        PickOtherColour(prompter, d.btnNodeTextColor, QColor(1, 2, 3));
         d.edtNodeTextColorName->setText(QStringLiteral("  dark  "));
         d.btnNodeTextColorName->click();
         d.lvwNodeColor->item(5)->setCheckState(Qt::Unchecked);
@@ -497,7 +522,7 @@ TEST_F(OptionDialogTest, NodeColoursButTheStandardOneAreRecolouredRenamedAndRese
         d.lvwNodeColor->setCurrentRow(3);
         d.spbNodeTextColorReset->click();
         EXPECT_EQ(d.edtNodeTextColorName->text(), QString::fromUtf8("オリーブ"));
-        EXPECT_EQ(d.btnNodeTextColor->Color(), 0x008080);
+        EXPECT_EQ(d.btnNodeTextColor->SwatchColor(), 0x008080);
     });
     EXPECT_EQ(store->NodeTextColors[1], 0x000080);
     EXPECT_EQ(store->NodeTextNames[3], "オリーブ"_sj);

@@ -1,10 +1,15 @@
 #include "myVCL/ui/ColorPopup.h"
 
+#include "myVCL/ColorPicker.h"
+
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QEvent>
+#include <QToolBar>
 #include <QFrame>
 #include <QGridLayout>
 #include <QMenu>
@@ -18,8 +23,6 @@ namespace orrelin {
 using namespace win::literals;
 
 namespace {
-
-constexpr vcl::TColor Rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
 
 // One entry: a swatch cell, or a wide row with a caption (the automatic and other-colours rows).
 class T_ColorCell : public QAbstractButton {
@@ -136,20 +139,7 @@ void T_ColorDialog::SetCustomColors(const std::string& commaText)
 
 // T_ColorPopup -------------------------------------------------------------------------------------
 
-const std::array<vcl::TColor, 40>& T_ColorPopup::PaletteColors()
-{
-    static const std::array<vcl::TColor, 40> colors{
-        Rgb(0, 0, 0),       Rgb(153, 51, 0),    Rgb(51, 51, 0),     Rgb(0, 51, 0),      Rgb(0, 51, 102),
-        Rgb(0, 0, 128),     Rgb(51, 51, 153),   Rgb(51, 51, 51),    Rgb(128, 0, 0),     Rgb(255, 102, 0),
-        Rgb(128, 128, 0),   Rgb(0, 128, 0),     Rgb(0, 128, 128),   Rgb(0, 0, 255),     Rgb(102, 102, 153),
-        Rgb(128, 128, 128), Rgb(255, 0, 0),     Rgb(255, 153, 0),   Rgb(153, 204, 0),   Rgb(51, 153, 102),
-        Rgb(51, 204, 204),  Rgb(51, 102, 255),  Rgb(128, 0, 128),   Rgb(153, 153, 153), Rgb(255, 0, 255),
-        Rgb(255, 204, 0),   Rgb(204, 255, 0),   Rgb(0, 255, 0),     Rgb(0, 255, 255),   Rgb(0, 204, 255),
-        Rgb(153, 51, 102),  Rgb(192, 192, 192), Rgb(255, 153, 204), Rgb(255, 204, 153), Rgb(255, 255, 0),
-        Rgb(204, 255, 204), Rgb(204, 255, 255), Rgb(153, 204, 255), Rgb(204, 153, 255), Rgb(255, 255, 255),
-    };
-    return colors;
-}
+const std::array<vcl::TColor, 40>& T_ColorPopup::PaletteColors() { return colorpicker::PaletteColors(); }
 
 T_ColorPopup::T_ColorPopup(QWidget* owner) : customText_("その他の色..."_sj), owner_(owner)
 {
@@ -178,6 +168,7 @@ T_ColorPopup::T_ColorPopup(QWidget* owner) : customText_("その他の色..."_sj
     auto* separator = new QFrame(grid);
     separator->setFrameShape(QFrame::HLine);
     separator->setFrameShadow(QFrame::Sunken);
+    separator_ = separator;
     layout->addWidget(separator, 6, 0, 1, kColumns);
     for (int i = 0; i < kHistoryCells; ++i) {
         QAbstractButton* cell = add(kHistory, historyColors_[static_cast<size_t>(i)]);
@@ -191,6 +182,19 @@ T_ColorPopup::T_ColorPopup(QWidget* owner) : customText_("その他の色..."_sj
     // The menu takes its entries from its items each time it opens (none here): the palette goes
     // back in after that, as this handler was connected after the menu's own.
     QObject::connect(menu, &QMenu::aboutToShow, grid_, [this] { AboutToShow(); });
+    // A tool button drops its menu just below itself; the palette moves up onto the bar once
+    // the menu has taken its place.
+    struct ShowWatch : QObject {
+        explicit ShowWatch(T_ColorPopup& popup, QObject* parent) : QObject(parent), popup_(popup) {}
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show)
+                popup_.PlaceOverToolBar();
+            return false;
+        }
+        T_ColorPopup& popup_;
+    };
+    menu->installEventFilter(new ShowWatch(*this, grid_));
 }
 
 T_ColorPopup::~T_ColorPopup() = default;
@@ -203,6 +207,63 @@ void T_ColorPopup::AboutToShow()
     if (!menu->actions().contains(gridAction_))
         menu->addAction(gridAction_);
     RefreshCells();
+}
+
+void T_ColorPopup::SetCustomText(const std::string& text)
+{
+    customText_ = text;
+    otherButton_->update();
+}
+
+void T_ColorPopup::SetUseDefault(bool value)
+{
+    if (useDefault_ == value)
+        return;
+    useDefault_ = value;
+    automaticButton_->setVisible(value);
+}
+
+void T_ColorPopup::SetUseCustom(bool value)
+{
+    if (useCustom_ == value)
+        return;
+    useCustom_ = value;
+    separator_->setVisible(value);
+    otherButton_->setVisible(value);
+}
+
+void T_ColorPopup::SetUseHist(bool value)
+{
+    if (useHist_ == value)
+        return;
+    useHist_ = value;
+    for (QAbstractButton* cell : historyButtons_)
+        cell->setVisible(value);
+}
+
+int T_ColorPopup::PopupTop(QPoint point)
+{
+    QWidget* under = QApplication::widgetAt(point);
+    QToolBar* bar = qobject_cast<QToolBar*>(under);
+    if (!bar && under)
+        bar = qobject_cast<QToolBar*>(under->parentWidget());
+    if (!bar)
+        return point.y();
+    return bar->mapToGlobal(QPoint(0, bar->height())).y() - 2;
+}
+
+void T_ColorPopup::Popup(int x, int y) { Menu()->popup(QPoint(x, PopupTop(QPoint(x, y)))); }
+
+bool T_ColorPopup::PlaceOverToolBar()
+{
+    QMenu* menu = Menu();
+    // The pixel just above the menu: the button it dropped from, when it dropped from one.
+    const QPoint above(menu->x() + 1, menu->y() - 1);
+    const int top = PopupTop(above);
+    if (top == above.y() || top == menu->y())
+        return false;
+    menu->move(menu->x(), top);
+    return true;
 }
 
 void T_ColorPopup::SetHistory(const std::string& commaText)

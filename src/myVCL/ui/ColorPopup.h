@@ -9,6 +9,7 @@
 #include "platform/vcl/ui/Menus.h"
 
 #include <QColorDialog>
+#include <QPoint>
 
 #include <array>
 #include <functional>
@@ -67,6 +68,25 @@ public:
     vcl::TColor DefaultColor() const noexcept { return defaultColor_; }
     void SetDefaultColor(vcl::TColor color);
     const std::string& CustomText() const noexcept { return customText_; }
+    // The caption of the other-colours row (code page 932).
+    void SetCustomText(const std::string& text);
+
+    // Which rows show: the automatic row, the separator with the other-colours row, the history
+    // cells. The palette keeps its eight columns whatever is hidden.
+    bool UseDefault() const noexcept { return useDefault_; }
+    void SetUseDefault(bool value);
+    bool UseCustom() const noexcept { return useCustom_; }
+    void SetUseCustom(bool value);
+    bool UseHist() const noexcept { return useHist_; }
+    void SetUseHist(bool value);
+
+    // Opens the palette at a screen point; a point on a tool bar puts the palette's top 2 pixels
+    // above the bar's bottom edge, so that it overlaps the bar as it does when it drops from one
+    // of the bar's buttons.
+    void Popup(int x, int y);
+    // The top of a palette opened at `point`: the bar's bottom edge minus 2 when a tool bar (or a
+    // button on one) lies under the point, else the point's own y.
+    static int PopupTop(QPoint point);
 
     // The colours of the palette cells (row by row) and of the history cells.
     static const std::array<vcl::TColor, 40>& PaletteColors();
@@ -92,6 +112,7 @@ private:
     void AddHistory(vcl::TColor color);
     void RefreshCells();
     void AboutToShow();
+    bool PlaceOverToolBar();
 
     QWidget* owner_;
     QWidget* grid_;
@@ -104,6 +125,10 @@ private:
     std::vector<QAbstractButton*> historyButtons_;
     QAbstractButton* automaticButton_ = nullptr;
     QAbstractButton* otherButton_ = nullptr;
+    QWidget* separator_ = nullptr;
+    bool useDefault_ = true;
+    bool useCustom_ = true;
+    bool useHist_ = true;
 };
 
 } // namespace orrelin

@@ -2,16 +2,22 @@
 // Composite drop buttons: a speed button that shares hover and press with a partner and reports
 // the mouse entering and leaving it, and a panel holding a main button and a narrow arrow button
 // side by side whose arrow (or, without a click handler of its own, the whole button) pops up a
-// menu under the main button.
+// menu under the main button, and a speed button that opens a drop-down window (a colour picker)
+// and keeps it open until the user clicks elsewhere, presses Alt, another window is activated or
+// the drop-down closes itself.
 
 #include "myVCL/ui/DropButtonEx.h"
 
 #include <QWidget>
 
+#include <QPointer>
+
 #include <functional>
 #include <string>
 
+class QEventLoop;
 class QMenu;
+class QWheelEvent;
 
 namespace orrelin::dropbutton {
 
@@ -77,6 +83,71 @@ private:
     T_CustomDropButton* arrowButton_ = nullptr;
     int lockCount_ = 0;
     std::function<void(T_DropButton*)> onButtonClick_;
+};
+
+// While its drop-down is open, keys and the mouse wheel go to the button's own handlers (a derived
+// button passes them on to its drop-down), not to the focused widget.
+class T_DropCtrl : public T_SpeedButton {
+    Q_OBJECT
+
+public:
+    explicit T_DropCtrl(QWidget* parent = nullptr);
+    ~T_DropCtrl() override;
+
+    QWidget* DropControl() const { return dropControl_; }
+    bool Dropping() const noexcept { return dropping_; }
+    bool DroppedDown() const noexcept { return droppedDown_; }
+    // The caret of the focused text field was hidden when the drop-down opened (and comes back
+    // when it closes).
+    bool CaretHidden() const noexcept { return caretHidden_; }
+    // Every mouse press closes the drop-down, also one inside it; off: only a press outside the
+    // drop-down window and its children.
+    bool CloseOnAnyClick = true;
+
+    // Opens the drop-down unless one is being opened already or DoCreateDropDown cancels.
+    // `post` true: opens from the event loop and returns at once; false: returns only after the
+    // drop-down has closed again.
+    virtual void DropDown(bool post);
+    // Ends the drop-down; it is taken down once the event at hand has been delivered.
+    virtual void CloseUp();
+
+    // Supplies the drop-down window into `dropControl` (a derived class may have set it already);
+    // true cancels.
+    std::function<void(T_DropCtrl*, QWidget*& dropControl, bool& cancel)> OnCreateDropDown;
+    std::function<void(T_DropCtrl*)> OnCloseDropDown;
+
+    // The drop control whose drop-down is open, if any (one at a time).
+    static T_DropCtrl* Running();
+
+protected:
+    virtual bool DoCreateDropDown(QWidget*& dropControl);
+    virtual void DoCloseDropDown();
+    // A mouse press while open.
+    virtual void DropMouseMessage(QWidget* target, QEvent* event);
+    // Hands a key or wheel event to `target` (a control of the drop-down) past the watch on the
+    // input.
+    void ForwardKey(QWidget* target, QKeyEvent* event);
+    void ForwardWheel(QWidget* target, QWheelEvent* event);
+
+    void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void WMDropDown();
+    void Open();
+    void Finish();
+    void HideCaret();
+    void ShowCaret();
+
+    QPointer<QWidget> dropControl_;
+    QPointer<QWidget> caretOwner_;
+    int caretWidth_ = 1;
+    bool caretHidden_ = false;
+    bool dropping_ = false;
+    bool droppedDown_ = false;
+    bool finishQueued_ = false;
+    bool forwarding_ = false;
+    QEventLoop* waitLoop_ = nullptr;
 };
 
 } // namespace orrelin::dropbutton

@@ -86,6 +86,8 @@ public:
 
 protected:
     int ForwardCount() const noexcept { return forwardCount_; }
+    // A press that opened a drop-down raises no click on its release.
+    void ClearDragging() noexcept { dragging_ = false; }
     virtual void Click();
     // Shows the partner pressed (down) or up again.
     void PressPartnerState(bool down);
