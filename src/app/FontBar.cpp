@@ -2,6 +2,7 @@
 
 #include "editors/RichBatch.h"
 #include "editors/RichEditEx.h"
+#include "myVCL/ui/FontNameComboBox.h"
 #include "pages/NoteSheet.h"
 #include "platform/richedit/RichEditDefs.h"
 #include "platform/vcl/SysUtils.h"
@@ -9,7 +10,6 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QFontComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolBar>
@@ -92,19 +92,18 @@ void T_FontBar::CreateFontNameCombo(const R_FontData& preset)
     if (FontNameCombo)
         return;
     ++lock_;
-    FontNameCombo = new QFontComboBox(&band_);
+    FontNameCombo = new TFontNameComboBox(&band_);
     FontNameCombo->setObjectName(QStringLiteral("FontNameCombo"));
-    FontNameCombo->setCompleter(nullptr);
-    FontNameCombo->setInsertPolicy(QComboBox::NoInsert);
+    // Neither printer-only nor vertical-writing faces: the text is set for the screen.
+    FontNameCombo->SetCollectFilters(kDefaultCollectFilters - TFontNameFilters{fnfPrinter});
+    FontNameCombo->SetItemHeight(12);
     band_.insertWidget(band_.actions().value(0), FontNameCombo);
     FontNameCombo->installEventFilter(this);
-    if (FontNameCombo->lineEdit())
-        FontNameCombo->lineEdit()->installEventFilter(this);
     connect(FontNameCombo, &QComboBox::activated, this, [this](int) {
         CloseUp(FontNameCombo);
         Changed(FontNameCombo);
     });
-    FontNameCombo->setCurrentText(win::SjisToQString(preset.FontName));
+    FontNameCombo->SetValue(preset.FontName);
     const int size = cmbFontSize->findText(win::SjisToQString(preset.FontSize));
     if (size >= 0)
         cmbFontSize->setCurrentIndex(size);
@@ -142,7 +141,7 @@ void T_FontBar::Sync()
     const CHARFORMAT format = editor->GetCharFormat();
     ++lock_;
     if (FontNameCombo)
-        FontNameCombo->setCurrentText(win::SjisToQString(format.szFaceName));
+        FontNameCombo->SetValue(format.szFaceName);
     cmbFontSize->setCurrentText(QString::number(format.yHeight / kTwipsPerPoint));
     cmbFontCharset->setCurrentIndex(CharsetItemIndex(format.bCharSet));
     --lock_;
@@ -154,7 +153,7 @@ std::optional<R_FontData> T_FontBar::Choice() const
         return std::nullopt;
     R_FontData data;
     data.Charset = CharsetOfItem(cmbFontCharset->currentIndex());
-    data.FontName = win::QStringToSjis(FontNameCombo->currentText());
+    data.FontName = FontNameCombo->Value();
     data.FontSize = win::QStringToSjis(cmbFontSize->currentText());
     return data;
 }
@@ -215,7 +214,7 @@ void T_FontBar::CloseUp(QComboBox* sender)
     else if (sender == cmbFontSize)
         fontSize_ = win::QStringToSjis(sender->currentText());
     else
-        fontName_ = win::QStringToSjis(sender->currentText());
+        fontName_ = FontNameCombo->Value();
     FocusEditor();
     Sync();
 }
@@ -232,7 +231,7 @@ bool T_FontBar::KeyDown(QComboBox* sender, int key)
             if (const auto points = TypedFontSize(win::QStringToSjis(sender->currentText())))
                 ApplySize(*points);
         } else {
-            ApplyName(win::QStringToSjis(sender->currentText()));
+            ApplyName(FontNameCombo->Value());
         }
         if (!ListShown(sender)) {
             Sync();

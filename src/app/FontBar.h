@@ -12,12 +12,12 @@
 #include <string>
 
 class QComboBox;
-class QFontComboBox;
 class QToolBar;
 
 namespace orrelin {
 
 class T_NoteSheet;
+class TFontNameComboBox;
 class T_RichEditEx;
 
 // The item of the character-set combo for `charset`, and the character set of an item.
@@ -46,7 +46,7 @@ public:
     std::function<T_NoteSheet*()> RichSheet;
 
     QToolBar& Band() const noexcept { return band_; }
-    QFontComboBox* FontNameCombo = nullptr;
+    TFontNameComboBox* FontNameCombo = nullptr;
     QComboBox* cmbFontSize;
     QComboBox* cmbFontCharset;
 

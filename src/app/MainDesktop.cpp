@@ -1,5 +1,6 @@
 #include "app/MainDesktop.h"
 
+#include "app/HelpFiles.h"
 #include "myVCL/ClipTabPaste.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Files.h"
@@ -15,17 +16,36 @@
 
 namespace orrelin {
 
-T_MainDesktop::T_MainDesktop() = default;
+T_MainDesktop::T_MainDesktop(T_HtmlHelp::TLoader helpLoader) : helpLoader_(std::move(helpLoader)) {}
 
 T_MainDesktop::~T_MainDesktop() = default;
 
+T_HtmlHelp& T_MainDesktop::Help()
+{
+    if (!help_)
+        help_ = std::make_unique<T_HtmlHelp>(helpLoader_);
+    return *help_;
+}
+
 bool T_MainDesktop::OpenHelp(const std::string& file)
 {
+    if (IsHtmlHelpFile(file))
+        return Help().DisplayTopic(QApplication::activeWindow(), file) > 0;
     const QFileInfo info(QFile::decodeName(win::NativePath(file)));
     return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
 }
 
-bool T_MainDesktop::KeywordHelp(const std::string& file, const std::string&) { return OpenHelp(file); }
+bool T_MainDesktop::KeywordHelp(const std::string& file, const std::string& keyword)
+{
+    if (IsHtmlHelpFile(file))
+        return Help().KeywordLookup(QApplication::activeWindow(), file, keyword) > 0;
+    return OpenHelp(file);
+}
+
+bool T_MainDesktop::HelpContents(const std::string& file)
+{
+    return Help().HtmlHelp(QApplication::activeWindow(), file, web::HH_DISPLAY_TOC, 0) > 0;
+}
 
 bool T_MainDesktop::StartProgram(const std::string& program)
 {

@@ -152,7 +152,7 @@ void TfrmOrrelin::acHelpExecute(vcl::TObject* sender)
         info.ProductVersion = ORRELIN_VERSION;
         ShowAboutBox(info, this, [this](const std::string& url) { desktop_->OpenUrl(url); });
     } else if (name == "acHelpContents") {
-        OpenHelpFile(ContentsHelpFile(ProgramPath()));
+        OpenHelpFile(ContentsHelpFile(ProgramPath()), true);
     } else if (name == "acHelpEdit") {
         ShowHelp(action, 1);
     } else if (name == "acHelpMacro") {
@@ -181,22 +181,33 @@ void TfrmOrrelin::ShowHelp(vcl::TAction& action, int kind)
             ShowError("ヘルプファイルが見つかりません。\r\n"_sj + file);
             return;
         }
-        vcl::TWaitCursor wait;
-        desktop_->KeywordHelp(file, keyword);
+        bool shown = false;
+        {
+            vcl::TWaitCursor wait;
+            shown = desktop_->KeywordHelp(file, keyword);
+        }
+        if (!shown && IsHtmlHelpFile(file))
+            ShowError("ヘルプを表示できません。\r\n"_sj + file);
         return;
     }
     OpenHelpFile(file);
 }
 
-void TfrmOrrelin::OpenHelpFile(const std::string& file)
+void TfrmOrrelin::OpenHelpFile(const std::string& file, bool contents)
 {
     if (!win::FileExists(file)) {
         ShowError("ヘルプファイルが見つかりません。\r\n"_sj + file);
         return;
     }
-    // A desktop without a viewer for the file leaves it unopened, as without a help viewer.
-    vcl::TWaitCursor wait;
-    desktop_->OpenHelp(file);
+    bool shown = false;
+    {
+        vcl::TWaitCursor wait;
+        shown = contents ? desktop_->HelpContents(file) : desktop_->OpenHelp(file);
+    }
+    // Compiled help goes to the help window, which is missing where the CHM library is; a
+    // desktop without a viewer for another kind of file leaves it unopened, as without a viewer.
+    if (!shown && IsHtmlHelpFile(file))
+        ShowError("ヘルプを表示できません。\r\n"_sj + file);
 }
 
 // The grep tool -----------------------------------------------------------------------------------

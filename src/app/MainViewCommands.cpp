@@ -17,7 +17,6 @@
 #include "storage/ui/TreeViewEx.h"
 
 #include <QApplication>
-#include <QFontComboBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>

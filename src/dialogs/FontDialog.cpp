@@ -1,38 +1,115 @@
 #include "dialogs/FontDialog.h"
 
+#include "myVCL/ui/FontNameComboBox.h"
+#include "platform/vcl/FontFaces.h"
+#include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
 
-#include <QBoxLayout>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QGridLayout>
-#include <QLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <algorithm>
+#include <array>
+#include <vector>
 
 namespace orrelin {
 
 using namespace win::literals;
 
-T_FontDialog::T_FontDialog(QWidget* owner) : QFontDialog(owner)
+namespace {
+
+constexpr std::array<int, 16> kSizes{8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
+
+QString Q(const std::string& sjis) { return win::SjisToQString(sjis); }
+
+} // namespace
+
+T_FontDialog::T_FontDialog(QWidget* owner) : QDialog(owner)
 {
-    // The toolkit's own widgets, so that the box sits inside the dialog with its buttons.
-    setOption(QFontDialog::DontUseNativeDialog);
-    chkDefault = new QCheckBox(win::SjisToQString("デフォルト(&D)"_sj), this);
-    chkDefault->setFont(QFont(win::SjisToQString("MS UI Gothic")));
-    if (auto* grid = qobject_cast<QGridLayout*>(layout()))
-        grid->addWidget(chkDefault, grid->rowCount(), 0, 1, grid->columnCount());
-    else if (auto* box = qobject_cast<QBoxLayout*>(layout()))
-        box->addWidget(chkDefault);
+    setWindowTitle(Q("フォント"_sj));
+    auto* grid = new QGridLayout(this);
+    auto* lblName = new QLabel(Q("フォント名(&F):"_sj), this);
+    cmbFontName = new TFontNameComboBox(this);
+    cmbFontName->setObjectName(QStringLiteral("cmbFontName"));
+    cmbFontName->setMinimumWidth(220);
+    lblName->setBuddy(cmbFontName);
+    auto* lblSize = new QLabel(Q("サイズ(&S):"_sj), this);
+    cmbFontSize = new QComboBox(this);
+    cmbFontSize->setObjectName(QStringLiteral("cmbFontSize"));
+    cmbFontSize->setEditable(true);
+    cmbFontSize->setInsertPolicy(QComboBox::NoInsert);
+    for (int size : kSizes)
+        cmbFontSize->addItem(QString::number(size));
+    lblSize->setBuddy(cmbFontSize);
+    chkBold = new QCheckBox(Q("太字(&B)"_sj), this);
+    chkItalic = new QCheckBox(Q("斜体(&I)"_sj), this);
+    chkUnderline = new QCheckBox(Q("下線(&U)"_sj), this);
+    chkStrikeOut = new QCheckBox(Q("取り消し線(&K)"_sj), this);
+    lblSample = new QLabel(QStringLiteral("AaBbYyZz あア亜"), this);
+    lblSample->setMinimumHeight(48);
+    lblSample->setAlignment(Qt::AlignCenter);
+    lblSample->setFrameShape(QFrame::StyledPanel);
+    chkDefault = new QCheckBox(Q("デフォルト(&D)"_sj), this);
+    chkDefault->setFont(vcl::WindowsFont("MS UI Gothic", 9));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Cancel)->setText(Q("キャンセル"_sj));
+
+    grid->addWidget(lblName, 0, 0);
+    grid->addWidget(lblSize, 0, 1);
+    grid->addWidget(cmbFontName, 1, 0);
+    grid->addWidget(cmbFontSize, 1, 1);
+    grid->addWidget(chkBold, 2, 0);
+    grid->addWidget(chkItalic, 2, 1);
+    grid->addWidget(chkUnderline, 3, 0);
+    grid->addWidget(chkStrikeOut, 3, 1);
+    grid->addWidget(lblSample, 4, 0, 1, 2);
+    grid->addWidget(buttons, 5, 0, 1, 2);
+    grid->addWidget(chkDefault, 6, 0, 1, 2);
+
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    cmbFontName->OnChange = [this] {
+        name_ = cmbFontName->Value();
+        ShowSample();
+    };
+    connect(cmbFontSize, &QComboBox::currentTextChanged, this, [this](const QString& text) {
+        bool ok = false;
+        const int size = text.trimmed().toInt(&ok);
+        // A text that is no size keeps the last one.
+        if (ok && size > 0 && size <= 1638)
+            size_ = size;
+        ShowSample();
+    });
+    for (QCheckBox* box : {chkBold, chkItalic, chkUnderline, chkStrikeOut})
+        connect(box, &QCheckBox::toggled, this, [this] { ShowSample(); });
+    ShowSample();
+}
+
+void T_FontDialog::ShowSample()
+{
+    QFont font(win::SjisToQString(cmbFontName->Value()));
+    font.setPointSize(size_);
+    font.setBold(chkBold->isChecked());
+    font.setItalic(chkItalic->isChecked());
+    font.setUnderline(chkUnderline->isChecked());
+    font.setStrikeOut(chkStrikeOut->isChecked());
+    lblSample->setFont(font);
 }
 
 R_FontChoice T_FontDialog::Font() const
 {
-    const QFont font = currentFont();
     R_FontChoice choice;
-    choice.Name = win::QStringToSjis(font.family());
-    choice.Size = font.pointSize() > 0 ? font.pointSize() : static_cast<int>(font.pointSizeF() + 0.5);
-    choice.Bold = font.bold();
-    choice.Italic = font.italic();
-    choice.Underline = font.underline();
-    choice.StrikeOut = font.strikeOut();
+    choice.Name = name_;
+    choice.Size = size_;
+    choice.Bold = chkBold->isChecked();
+    choice.Italic = chkItalic->isChecked();
+    choice.Underline = chkUnderline->isChecked();
+    choice.StrikeOut = chkStrikeOut->isChecked();
     choice.Charset = charset_;
     choice.Color = color_;
     return choice;
@@ -40,16 +117,23 @@ R_FontChoice T_FontDialog::Font() const
 
 void T_FontDialog::SetFont(const R_FontChoice& choice)
 {
-    QFont font(win::SjisToQString(choice.Name));
+    // A face that is not installed shows as its stand-in, the face the text is drawn in; the
+    // name itself stays the choice until the user picks another family.
+    const std::vector<std::string> names = cmbFontName->Names();
+    const bool listed = std::any_of(names.begin(), names.end(),
+                                    [&](const std::string& n) { return vcl::AnsiSameText(n, choice.Name); });
+    cmbFontName->SetValue(listed ? choice.Name : win::QStringToSjis(vcl::ResolveFontFamilySjis(choice.Name)));
+    name_ = choice.Name;
     if (choice.Size > 0)
-        font.setPointSize(choice.Size);
-    font.setBold(choice.Bold);
-    font.setItalic(choice.Italic);
-    font.setUnderline(choice.Underline);
-    font.setStrikeOut(choice.StrikeOut);
-    setCurrentFont(font);
+        size_ = choice.Size;
+    cmbFontSize->setCurrentText(QString::number(size_));
+    chkBold->setChecked(choice.Bold);
+    chkItalic->setChecked(choice.Italic);
+    chkUnderline->setChecked(choice.Underline);
+    chkStrikeOut->setChecked(choice.StrikeOut);
     charset_ = choice.Charset;
     color_ = choice.Color;
+    ShowSample();
 }
 
 bool T_FontDialog::Execute() { return vcl::RunModal(*this) == vcl::mrOk; }

@@ -1,20 +1,25 @@
 #pragma once
-// The font dialog of the rich editor's font command: the toolkit's font dialog with one more box,
-// "デフォルト(&D)", by which the chosen font also becomes the default font of the rich editors.
-// The character set and colour are not edited here; they pass through as given.
+// The font dialog of the rich editor's font command: the family from the program's font name
+// combo, the size, the four styles, and one more box, "デフォルト(&D)", by which the chosen font
+// also becomes the default font of the rich editors. The character set and colour are not
+// edited here; they pass through as given.
 
 #include "myVCL/Types.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Prompter.h"
 
-#include <QFontDialog>
+#include <QDialog>
 
 #include <cstdint>
 #include <string>
 
 class QCheckBox;
+class QComboBox;
+class QLabel;
 
 namespace orrelin {
+
+class TFontNameComboBox;
 
 struct R_FontChoice {
     std::string Name;  // code page 932
@@ -28,7 +33,7 @@ struct R_FontChoice {
     bool operator==(const R_FontChoice&) const = default;
 };
 
-class T_FontDialog : public QFontDialog, public vcl::TModalDialog {
+class T_FontDialog : public QDialog, public vcl::TModalDialog {
 public:
     explicit T_FontDialog(QWidget* owner = nullptr);
 
@@ -40,9 +45,20 @@ public:
     int ShowModal() override;
     std::string Caption() const override;
 
+    TFontNameComboBox* cmbFontName;
+    QComboBox* cmbFontSize;
+    QCheckBox* chkBold;
+    QCheckBox* chkItalic;
+    QCheckBox* chkUnderline;
+    QCheckBox* chkStrikeOut;
+    QLabel* lblSample;
     QCheckBox* chkDefault;
 
 private:
+    void ShowSample();
+
+    std::string name_;
+    int size_ = 9;
     uint8_t charset_ = 128;
     vcl::TColor color_ = 0;
 };

@@ -55,7 +55,7 @@ protected:
     {
         testsupport::TestNotebook book;
         book.Add(book.root, "R", T_TreeNode::kDocRtf,
-                 "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs18 small \\fs40 BIG\\par}");
+                 "{\\rtf1{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs18 small \\fs40 BIG\\par}");
         book.Add(book.root, "P", T_TreeNode::kDocTxt, "abc");
         book.SaveTo(Path("book.qon"));
         return OpenNotebook(Path("book.qon"));
@@ -107,8 +107,11 @@ TEST_F(MainPopupsTest, TheFontBarAppliesSizeCharsetAndNameToTheRichSelection)
     EXPECT_EQ(Format(rich).bCharSet, 161);
     EXPECT_TRUE(rich.RichEditor().hasFocus()) << "a choice gives the focus back to the editor";
 
+    // The name combo is a list to choose from: the first family, then Enter.
     const QString family = bar.FontNameCombo->itemText(0);
-    TypeEnter(bar.FontNameCombo, family);
+    bar.FontNameCombo->setFocus();
+    QTest::keyClick(bar.FontNameCombo, Qt::Key_Home);
+    QTest::keyClick(bar.FontNameCombo, Qt::Key_Return);
     EXPECT_EQ(Format(rich).szFaceName, win::QStringToSjis(family));
     EXPECT_TRUE(page.GetState(TfraPage::kStateModified) || rich.RichEditor().Modified());
 }
@@ -123,7 +126,7 @@ TEST_F(MainPopupsTest, TheFontBarFollowsTheCaretAndIsOffForPlainAndReadOnlyNodes
     Settle();
     form.UpdateStatus(0);
     EXPECT_EQ(bar.cmbFontSize->currentText(), QStringLiteral("20"));
-    EXPECT_EQ(bar.FontNameCombo->currentText(), QStringLiteral("Arial"));
+    EXPECT_EQ(bar.FontNameCombo->currentText(), QStringLiteral("DejaVu Sans"));
     rich.RichEditor().SetSel(1, 1);
     Settle();
     form.UpdateStatus(0);

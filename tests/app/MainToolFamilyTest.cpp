@@ -10,6 +10,7 @@
 #include "pages/NoteControl.h"
 #include "pages/NoteSheet.h"
 #include "pages/Page.h"
+#include "platform/browser/HelpControl.h"
 #include "storage/IniFile.h"
 #include "storage/ui/Password2.h"
 #include "storage/ui/TreeViewEx.h"
@@ -196,6 +197,57 @@ TEST_F(MainToolFamilyTest, UserHelpOpensAtItsStartFromTheMenuAndLooksUpTheWordBy
     Settle();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
     EXPECT_EQ(calls, std::vector<std::string>{"open " + help});
+}
+
+// The help control under the window's own desktop, recording what it is asked.
+struct RecordingHelpControl : web::THelpControl {
+    std::vector<std::string>* calls;
+    explicit RecordingHelpControl(std::vector<std::string>& record) : calls(&record) {}
+    intptr_t HtmlHelpA(QWidget*, const char* file, unsigned command, uintptr_t data) override
+    {
+        std::string call = std::to_string(command) + " " + file;
+        if (command == web::HH_KEYWORD_LOOKUP) {
+            const auto* link = reinterpret_cast<const web::HH_AKLINK*>(data);
+            call += std::string(" ") + link->pszKeywords + (link->fIndexOnFail ? " index" : "");
+        }
+        calls->push_back(call);
+        return 1;
+    }
+};
+
+TEST_F(MainToolFamilyTest, CompiledHelpGoesToTheHelpControlAndItsAbsenceIsTold)
+{
+    std::vector<std::string> help;
+    bool installed = true;
+    auto desktop = [&] {
+        return std::make_unique<T_MainDesktop>([&]() -> std::unique_ptr<web::THelpControl> {
+            if (!installed)
+                return nullptr;
+            return std::make_unique<RecordingHelpControl>(help);
+        });
+    };
+    form.SetDesktop(desktop());
+    OpenBook();
+    const std::string file = WriteFile("User.chm");
+    form.Settings().UserHelp = file;
+    form.SetUserHelpVisible(true);
+    FocusEditor(7);  // in "beta"
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    Execute("acHelpUser");  // from the menu: the default topic
+    EXPECT_EQ(help, (std::vector<std::string>{"13 " + file + " beta index", "0 " + file}));
+    EXPECT_EQ(prompter.Pending(), 0);
+
+    // Where the help control cannot be loaded, the user is told that there is no help.
+    installed = false;
+    form.SetDesktop(desktop());
+    FocusEditor(7);
+    prompter.Answer(vcl::mrOk, "ヘルプを表示できません。"_sj);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    EXPECT_EQ(prompter.Pending(), 0);
+    prompter.Answer(vcl::mrOk, "ヘルプを表示できません。"_sj);
+    Execute("acHelpUser");
+    EXPECT_EQ(prompter.Pending(), 0);
+    EXPECT_EQ(help.size(), 2u);
 }
 
 TEST_F(MainToolFamilyTest, EditorHelpIsTheHelpFileOfTheShownNodesEditorDefinition)

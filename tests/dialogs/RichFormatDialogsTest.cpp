@@ -3,6 +3,7 @@
 #include "dialogs/TabSet.h"
 
 #include "editors/RichEditEx.h"
+#include "myVCL/ui/FontNameComboBox.h"
 #include "myVCL/Types.h"
 #include "platform/richedit/RichEditDefs.h"
 #include "platform/richedit/ui/RichEdit.h"
@@ -12,6 +13,7 @@
 #include "storage/IniFile.h"
 #include "support/ScriptedPrompter.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -21,6 +23,10 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 using namespace orrelin;
 using namespace win::literals;
@@ -236,6 +242,44 @@ TEST(FontDialog, DefaultBoxTogglesByMouseAndByItsHotKey)
     EXPECT_FALSE(dialog.chkDefault->isChecked());
     PressHotKey(dialog, Qt::Key_D);
     EXPECT_TRUE(dialog.chkDefault->isChecked());
+}
+
+TEST(FontDialog, TheFamilyIsChosenFromTheFontNameListByKeysAndStylesByHotKeys)
+{
+    T_FontDialog dialog;
+    R_FontChoice font;
+    font.Name = "DejaVu Sans";
+    dialog.SetFont(font);
+    ShowActive(dialog);
+    const std::vector<std::string> names = dialog.cmbFontName->Names();
+    for (const std::string& name : names)
+        EXPECT_NE(name.front(), '@') << "no vertical-writing face";
+    const auto at = std::find(names.begin(), names.end(), "DejaVu Sans");
+    ASSERT_NE(at, names.end());
+    ASSERT_NE(at + 1, names.end());
+
+    // Alt+F focuses the name list, Alt+Down opens it, Down and Enter take the next family.
+    PressHotKey(dialog, Qt::Key_F);
+    ASSERT_TRUE(dialog.cmbFontName->hasFocus());
+    QTest::keyClick(dialog.cmbFontName, Qt::Key_Down, Qt::AltModifier);
+    QAbstractItemView* list = dialog.cmbFontName->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    PressHotKey(dialog, Qt::Key_B);
+    EXPECT_EQ(dialog.Font().Name, *(at + 1));
+    EXPECT_TRUE(dialog.Font().Bold);
+    EXPECT_EQ(dialog.lblSample->font().family(), win::SjisToQString(*(at + 1)));
+}
+
+TEST(FontDialog, AFaceThatIsNotInstalledStaysTheChoiceUntilAnotherIsPicked)
+{
+    T_FontDialog dialog;
+    R_FontChoice font;
+    font.Name = "ＭＳ Ｐゴシック"_sj;
+    dialog.SetFont(font);
+    EXPECT_FALSE(dialog.cmbFontName->Value().empty());
+    EXPECT_EQ(dialog.Font().Name, "ＭＳ Ｐゴシック"_sj);
 }
 
 TEST(FontDialog, KeepsCharsetAndColourAndReturnsTheStyle)

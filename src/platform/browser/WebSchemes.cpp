@@ -1,5 +1,7 @@
 #include "platform/browser/WebSchemes.h"
 
+#include "platform/browser/HelpControl.h"
+
 #include <QWebEngineUrlScheme>
 
 namespace web {
@@ -24,6 +26,11 @@ void RegisterSchemes()
     node.setSyntax(QWebEngineUrlScheme::Syntax::Path);
     node.setFlags({});
     QWebEngineUrlScheme::registerScheme(node);
+    // The help window's pages: paths inside one compiled help file.
+    QWebEngineUrlScheme help(kHelpScheme);
+    help.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    help.setFlags({});
+    QWebEngineUrlScheme::registerScheme(help);
 }
 
 }  // namespace web

@@ -1,5 +1,5 @@
 #pragma once
-// The "qon" and "node" URL schemes of the embedded browser. The web engine takes custom schemes
+// The "qon" and "node" URL schemes of the embedded browser, and the help window's scheme. The web engine takes custom schemes
 // only before the application object exists, so main() calls RegisterSchemes first of all.
 
 namespace web {
@@ -7,7 +7,7 @@ namespace web {
 inline constexpr char kQonScheme[] = "qon";
 inline constexpr char kNodeScheme[] = "node";
 
-// Makes both schemes known to the web engine; later calls do nothing. Must run before the
+// Makes the schemes known to the web engine; later calls do nothing. Must run before the
 // QApplication is made.
 void RegisterSchemes();
 

@@ -1,0 +1,215 @@
+#include "platform/browser/HelpControl.h"
+
+#include "platform/browser/WebContext.h"
+#include "platform/win/Codepage932.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QVBoxLayout>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlSchemeHandler>
+#include <QWebEngineView>
+
+namespace web {
+
+namespace {
+
+// Help pages reach nothing but their own file: no network, no local file, no other scheme.
+class THelpOnlyInterceptor : public QWebEngineUrlRequestInterceptor {
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override
+    {
+        const QString scheme = info.requestUrl().scheme();
+        if (scheme != QLatin1String(kHelpScheme) && scheme != QLatin1String("data"))
+            info.block(true);
+    }
+};
+
+QString HtmlEscaped(const std::string& utf8) { return QString::fromStdString(utf8).toHtmlEscaped(); }
+
+bool IsUtf8(const std::string& bytes)
+{
+    return !QString::fromUtf8(QByteArray::fromStdString(bytes)).contains(QChar::ReplacementCharacter);
+}
+
+} // namespace
+
+class THelpSchemeHandler : public QWebEngineUrlSchemeHandler {
+public:
+    THelpSchemeHandler(THelpWindow& window) : QWebEngineUrlSchemeHandler(&window), window_(window) {}
+
+    void requestStarted(QWebEngineUrlRequestJob* job) override
+    {
+        std::string mime;
+        std::string data;
+        if (!window_.Serve(UrlTextOf(job->requestUrl().path(QUrl::FullyEncoded).toUtf8()), mime, data)) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        auto* buffer = new QBuffer(job);
+        buffer->setData(QByteArray::fromStdString(data));
+        buffer->open(QIODevice::ReadOnly);
+        job->reply(QByteArray::fromStdString(mime), buffer);
+    }
+
+private:
+    THelpWindow& window_;
+};
+
+THelpWindow::THelpWindow(std::unique_ptr<TChmFile> file, const QString& title)
+    : QWidget(nullptr, Qt::Window), file_(std::move(file))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(title);
+    // A profile without a storage name keeps nothing on disk.
+    profile_ = new QWebEngineProfile(this);
+    profile_->setUrlRequestInterceptor(new THelpOnlyInterceptor(profile_));
+    handler_ = new THelpSchemeHandler(*this);
+    profile_->installUrlSchemeHandler(kHelpScheme, handler_);
+    view_ = new QWebEngineView(profile_, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view_);
+    resize(760, 560);
+}
+
+THelpWindow::~THelpWindow()
+{
+    // The page goes before its profile.
+    delete view_;
+    profile_->removeAllUrlSchemeHandlers();
+}
+
+void THelpWindow::ShowPage(const std::string& path)
+{
+    page_ = path;
+    view_->setUrl(QUrl(QString::fromLatin1(kHelpScheme) + QLatin1Char(':') + QString::fromStdString(path)));
+}
+
+bool THelpWindow::Serve(const std::string& requested, std::string& mime, std::string& data) const
+{
+    if (requested == kHelpContentsPage || requested == kHelpIndexPage) {
+        const bool contents = requested == kHelpContentsPage;
+        data = ListPage(contents ? "目次" : "索引", contents);
+        mime = "text/html;charset=utf-8";
+        return true;
+    }
+    const std::string path = NormalHelpPath(requested);
+    // The file's own records ("#SYSTEM", "$FIftiMain", "::DataSpace/...") are no pages.
+    if (path.empty() || path.starts_with("/#") || path.starts_with("/$") || path.starts_with("/:"))
+        return false;
+    std::optional<std::string> bytes = file_->Read(path);
+    if (!bytes)
+        return false;
+    data = std::move(*bytes);
+    mime = GuessMimeType(path, data);
+    if (mime.starts_with("text/") && IsUtf8(data))
+        mime = mime.substr(0, mime.find(';')) + ";charset=utf-8";
+    return true;
+}
+
+std::string THelpWindow::ListPage(const char* title, bool contents) const
+{
+    QString html = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head><body><h1>%1</h1><ul>")
+                       .arg(QString::fromUtf8(title));
+    for (const THelpLink& link : contents ? file_->Contents() : file_->Index()) {
+        const QString name = HtmlEscaped(link.Name);
+        html += QStringLiteral("<li style=\"margin-left:%1em\">").arg(link.Level * 1.5);
+        if (link.Local.empty())
+            html += name;
+        else
+            html += QStringLiteral("<a href=\"%1\">%2</a>").arg(HtmlEscaped(link.Local), name);
+        html += QStringLiteral("</li>");
+    }
+    html += QStringLiteral("</ul></body></html>");
+    return html.toStdString();
+}
+
+std::unique_ptr<THelpControl> THelpControl::Load()
+{
+    if (!TChmLibrary::Load())
+        return nullptr;
+    return std::make_unique<THelpControl>();
+}
+
+THelpControl::~THelpControl()
+{
+    for (auto& [file, window] : windows_)
+        delete window.data();
+}
+
+THelpWindow* THelpControl::Window(const std::string& file) const
+{
+    const auto it = windows_.find(file);
+    return it == windows_.end() ? nullptr : it->second.data();
+}
+
+THelpWindow* THelpControl::WindowFor(const std::string& file)
+{
+    if (THelpWindow* window = Window(file))
+        return window;
+    const QString name = win::SjisToQString(file);
+    std::unique_ptr<TChmFile> chm = TChmFile::Open(QFile::encodeName(name).toStdString());
+    if (!chm)
+        return nullptr;
+    auto* window = new THelpWindow(std::move(chm), QFileInfo(name).completeBaseName());
+    windows_[file] = window;
+    return window;
+}
+
+std::string KeywordPage(const std::vector<THelpLink>& index, const std::string& sjisKeywords)
+{
+    for (const QString& keyword : win::SjisToQString(sjisKeywords).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString wanted = keyword.trimmed();
+        for (const THelpLink& link : index)
+            if (!link.Local.empty() && QString::fromStdString(link.Name).compare(wanted, Qt::CaseInsensitive) == 0)
+                return link.Local;
+    }
+    return {};
+}
+
+intptr_t THelpControl::HtmlHelpA(QWidget* caller, const char* file, unsigned command, uintptr_t data)
+{
+    if (!file)
+        return 0;
+    std::string page;
+    THelpWindow* window = nullptr;
+    switch (command) {
+    case HH_DISPLAY_TOPIC:
+        if (!(window = WindowFor(file)))
+            return 0;
+        page = data != 0 ? NormalHelpPath(reinterpret_cast<const char*>(data)) : window->File().DefaultTopic();
+        break;
+    case HH_DISPLAY_TOC:
+        if (!(window = WindowFor(file)))
+            return 0;
+        page = window->File().Contents().empty() ? window->File().DefaultTopic() : kHelpContentsPage;
+        break;
+    case HH_KEYWORD_LOOKUP: {
+        const auto* link = reinterpret_cast<const HH_AKLINK*>(data);
+        if (!link || link->cbStruct < static_cast<int>(sizeof(HH_AKLINK)) || !(window = WindowFor(file)))
+            return 0;
+        page = KeywordPage(window->File().Index(), link->pszKeywords ? link->pszKeywords : "");
+        if (page.empty() && link->fIndexOnFail)
+            page = kHelpIndexPage;
+        break;
+    }
+    default:
+        return 0;
+    }
+    if (page.empty())
+        return 0;
+    window->ShowPage(page);
+    if (caller && !window->isVisible())
+        window->move(caller->window()->geometry().center() - window->rect().center());
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return static_cast<intptr_t>(window->winId());
+}
+
+} // namespace web

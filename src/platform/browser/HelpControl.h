@@ -1,0 +1,102 @@
+#pragma once
+// Our stand-in for the platform's help control: it shows the pages of a compiled help file in a
+// help window on the embedded browser. The pages are served from the help file alone, through
+// a URL scheme of the help window's own profile; every other request (network, local files) is
+// refused. The control is there only where the system's CHM library can be loaded.
+
+#include "platform/browser/ChmFile.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QWebEngineView;
+class QWebEngineProfile;
+
+namespace web {
+
+// The commands the program gives the control.
+inline constexpr unsigned HH_DISPLAY_TOPIC = 0;
+inline constexpr unsigned HH_DISPLAY_TOC = 1;
+inline constexpr unsigned HH_KEYWORD_LOOKUP = 13;
+
+// The keyword-link record of a keyword look-up. Texts are code page 932, zero-terminated.
+struct HH_AKLINK {
+    int cbStruct = sizeof(HH_AKLINK);
+    int fReserved = 0;
+    const char* pszKeywords = nullptr;  // keywords separated by ';'
+    const char* pszUrl = nullptr;
+    const char* pszMsgText = nullptr;
+    const char* pszMsgTitle = nullptr;
+    const char* pszWindow = nullptr;
+    int fIndexOnFail = 0;  // open the index when no keyword matches
+};
+
+// The address scheme of help pages: "orrelin-help:/page.htm".
+inline constexpr char kHelpScheme[] = "orrelin-help";
+// The pages the help window writes itself: the contents and the index of the file.
+inline constexpr char kHelpContentsPage[] = "/:contents";
+inline constexpr char kHelpIndexPage[] = "/:index";
+
+class THelpSchemeHandler;
+
+// The window that shows one help file.
+class THelpWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    THelpWindow(std::unique_ptr<TChmFile> file, const QString& title);
+    ~THelpWindow() override;
+
+    const TChmFile& File() const noexcept { return *file_; }
+    // Shows the page at `path` inside the file ("/" first, or one of the written pages).
+    void ShowPage(const std::string& path);
+    // The path of the page asked for last.
+    const std::string& PagePath() const noexcept { return page_; }
+    QWebEngineView* View() const noexcept { return view_; }
+
+    // What the window serves at `path`: the MIME type and the bytes; nothing for a path outside
+    // the file's pages.
+    bool Serve(const std::string& path, std::string& mime, std::string& data) const;
+
+private:
+    std::string ListPage(const char* title, bool contents) const;
+
+    std::unique_ptr<TChmFile> file_;
+    QWebEngineProfile* profile_ = nullptr;
+    QWebEngineView* view_ = nullptr;
+    THelpSchemeHandler* handler_ = nullptr;
+    std::string page_;
+};
+
+class THelpControl {
+public:
+    // The control, or nullptr where the CHM library is missing.
+    static std::unique_ptr<THelpControl> Load();
+    virtual ~THelpControl();
+
+    // Whether the control answers HtmlHelpA.
+    virtual bool HasEntry() const { return true; }
+    // Runs `command` on the help file `file` (a native path in code page 932): the help window's
+    // handle, 0 when the file cannot be read, the command is unknown or no keyword matches
+    // without the index asked for.
+    virtual intptr_t HtmlHelpA(QWidget* caller, const char* file, unsigned command, uintptr_t data);
+
+    // The window of `file` when one is open.
+    THelpWindow* Window(const std::string& file) const;
+
+private:
+    THelpWindow* WindowFor(const std::string& file);
+
+    std::map<std::string, QPointer<THelpWindow>> windows_;
+};
+
+// The page of the first keyword (separated by ';') found in the index (ignoring case), or "".
+std::string KeywordPage(const std::vector<THelpLink>& index, const std::string& sjisKeywords);
+
+} // namespace web

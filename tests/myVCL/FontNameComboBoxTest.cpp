@@ -1,0 +1,151 @@
+// The font name combo box on a fixed family list: what it lists, choosing by mouse and by keys,
+// the value's fallback, the control that follows it, and the row height.
+#include "myVCL/ui/FontNameComboBox.h"
+
+#include "platform/win/Codepage932.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace orrelin;
+using win::literals::operator""_sj;
+
+class FontNameCombo : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        TFontFace japanese{"ゴシック"_sj, kFontTrueType, false, false, kShiftJisCharset};
+        TFontFace vertical = japanese;
+        vertical.Name = "@ゴシック"_sj;
+        TFontNameComboBox::SetSharedFontList(TFontFamilyList::Build(
+            {vertical, {"Bitmap", kFontRaster, false, true, 0}, {"DejaVu Sans", kFontTrueType, false, false, 0},
+             {"DejaVu Serif", kFontTrueType, false, false, 0}, japanese},
+            nullptr));
+        combo = std::make_unique<TFontNameComboBox>();
+        combo->OnChange = [this] { changes.push_back(combo->Value()); };
+        combo->resize(200, 24);
+        combo->show();
+        combo->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(combo.get()));
+        combo->setFocus();
+    }
+    void TearDown() override { TFontNameComboBox::SetSharedFontList(TFontFamilyList()); }
+
+    // Opens the list with the mouse, as a user clicks the control.
+    QAbstractItemView* OpenByMouse()
+    {
+        QTest::mouseClick(combo.get(), Qt::LeftButton);
+        QAbstractItemView* view = combo->view();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+        return view;
+    }
+
+    std::unique_ptr<TFontNameComboBox> combo;
+    std::vector<std::string> changes;
+};
+
+TEST_F(FontNameCombo, ListsEveryFamilyButVerticalFacesWithTheirIcons)
+{
+    EXPECT_EQ(combo->Names(), (std::vector<std::string>{"Bitmap", "DejaVu Sans", "DejaVu Serif", "ゴシック"_sj}));
+    EXPECT_EQ(combo->RowIcon(0), 0);  // raster
+    EXPECT_EQ(combo->RowIcon(1), 1);  // TrueType
+    EXPECT_EQ(combo->Value(), "");
+
+    combo->SetCollectFilters(combo->CollectFilters() | TFontNameFilters{fnfLyingFont});
+    EXPECT_EQ(combo->Names().front(), "@ゴシック"_sj);
+    combo->SetExclusiveFilters({fnfTrueType});
+    combo->SetExclusiveFilters({fnfTrueType, fnfRaster});
+    EXPECT_EQ(combo->ExclusiveFilters(), TFontNameFilters{fnfRaster});
+    EXPECT_EQ(combo->Names(), std::vector<std::string>{"Bitmap"});
+    combo->SetExclusiveFilters({});
+
+    combo->SetVisibleFontNames({"Bitmap"});
+    combo->SetInvisibleFontNames({"bitmap", "DejaVu Serif"});
+    EXPECT_TRUE(combo->VisibleFontNames().empty());
+    EXPECT_EQ(combo->Names(), (std::vector<std::string>{"@ゴシック"_sj, "DejaVu Sans", "ゴシック"_sj}));
+}
+
+TEST_F(FontNameCombo, AClickOnARowChoosesItAndTheFollowingControlTakesTheFace)
+{
+    QLabel follower(QStringLiteral("sample"));
+    combo->SetChangeControl(&follower);
+    // The follower's own face is not listed: the first family is chosen.
+    EXPECT_EQ(combo->Value(), "Bitmap");
+    changes.clear();
+
+    QAbstractItemView* view = OpenByMouse();
+    const QModelIndex serif = view->model()->index(2, 0);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(serif).center());
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_EQ(combo->Value(), "DejaVu Serif");
+    EXPECT_EQ(changes, std::vector<std::string>{"DejaVu Serif"});
+    EXPECT_EQ(follower.font().family(), QStringLiteral("DejaVu Serif"));
+}
+
+TEST_F(FontNameCombo, KeysOpenTheListAndChooseARow)
+{
+    combo->SetValue("dejavu sans");
+    EXPECT_EQ(combo->Value(), "DejaVu Sans");
+    changes.clear();
+    QTest::keyClick(combo.get(), Qt::Key_Down, Qt::AltModifier);
+    QAbstractItemView* view = combo->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+    QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_EQ(combo->Value(), "ゴシック"_sj);
+    EXPECT_EQ(changes, std::vector<std::string>{"ゴシック"_sj});
+}
+
+TEST_F(FontNameCombo, AValueNotListedSelectsTheFirstFamily)
+{
+    combo->SetValue("DejaVu Serif");
+    changes.clear();
+    combo->SetValue("ＭＳ 明朝"_sj);
+    EXPECT_EQ(combo->Value(), "Bitmap");
+    EXPECT_EQ(changes, std::vector<std::string>{"Bitmap"});
+    combo->SetValue("BITMAP");  // the same family: no change
+    EXPECT_EQ(changes.size(), 1u);
+}
+
+TEST_F(FontNameCombo, TheFollowingControlIsForgottenWhenItGoes)
+{
+    auto follower = std::make_unique<QLabel>();
+    QFont font = follower->font();
+    font.setFamily(QStringLiteral("DejaVu Serif"));
+    follower->setFont(font);
+    combo->SetChangeControl(follower.get());
+    EXPECT_EQ(combo->Value(), "DejaVu Serif");
+    follower.reset();
+    EXPECT_EQ(combo->ChangeControl(), nullptr);
+    combo->SetValue("DejaVu Sans");  // no control to follow any more
+    EXPECT_EQ(combo->Value(), "DejaVu Sans");
+}
+
+TEST_F(FontNameCombo, TheRowsFollowTheControlsHeight)
+{
+    combo->resize(200, 20);
+    EXPECT_EQ(combo->ItemHeight(), 14);
+    QAbstractItemView* view = OpenByMouse();
+    EXPECT_EQ(view->visualRect(view->model()->index(1, 0)).height(), 14);
+    QTest::keyClick(view, Qt::Key_Escape);
+
+    // A larger font makes the rows as high as its lines.
+    QFont large = combo->font();
+    large.setPixelSize(30);
+    combo->setFont(large);
+    EXPECT_GE(combo->ItemHeight(), QFontMetrics(large).height());
+}
+
+} // namespace
