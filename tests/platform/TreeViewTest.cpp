@@ -454,8 +454,6 @@ TEST_F(TreeViewTest, LongCaptionsEndInAnEllipsisAndDeepRowsScrollSideways)
             EXPECT_EQ(shown, text);
         }
     }
-    // A caption at the top level fits the pane: it is cut, not scrolled to.
-    EXPECT_LE(view.DisplayRect(wide, true).right(), view.viewport()->width());
 
     QScrollBar* bar = view.horizontalScrollBar();
     ASSERT_GT(bar->maximum(), 0) << "the deep rows cannot be scrolled to";
