@@ -214,7 +214,9 @@ void TfraPage::BuildLayout()
     outer->addWidget(splTree_);
 
     pnlTree_ = new QWidget(splTree_);
-    pnlTree_->setMinimumSize(1, 1);
+    // As low as the splitter likes, but never narrower than its heading (the heading's own
+    // minimum: its whole text) and its two buttons, in whatever font the heading gets.
+    pnlTree_->setMinimumHeight(1);
     auto* treeBox = new QVBoxLayout(pnlTree_);
     treeBox->setContentsMargins(0, 0, 0, 0);
     treeBox->setSpacing(0);
@@ -223,7 +225,6 @@ void TfraPage::BuildLayout()
     headerBox->setContentsMargins(0, 0, 0, 0);
     headerBox->setSpacing(0);
     pnlTreeHead_ = new vcl::TLabel(win::SjisToQString(" すべてのノード"_sj), header);
-    pnlTreeHead_->setMinimumWidth(1);
     spbSplit_ = new QToolButton(header);
     spbSplit_->setObjectName(QStringLiteral("spbSplit"));
     spbSplit_->setAutoRaise(true);
@@ -240,8 +241,6 @@ void TfraPage::BuildLayout()
     connect(spbExplorer_, &QToolButton::clicked, this, [this] { SetState(kStateTreeVisible, false); });
     connect(spbSplit_, &QToolButton::clicked, this, [this] { ExchangeTreeWidth(); });
     treeBox->addWidget(header);
-    // The pane is never narrower than its heading and its two buttons, so the heading shows whole.
-    pnlTree_->setMinimumWidth(header->sizeHint().width());
     tree_ = new T_TreeViewEx(pnlTree_);
     tree_->setFrameShape(QFrame::NoFrame);
     treeBox->addWidget(tree_, 1);

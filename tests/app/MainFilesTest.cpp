@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -486,10 +487,12 @@ TEST_F(MainFilesTest, TheFirstNotebooksTreeTakesTheSettingsWidthAtAnyWindowSize)
         const int tree = page.GetSize(TfraPage::kSizeTreeWidth);
         EXPECT_GE(tree, form->Pages()->TreeSettings().Width) << windowWidth;
         EXPECT_LT(tree, page.width() / 2) << windowWidth;
-        for (const QLabel* label : page.findChildren<QLabel*>())
-            if (label->text().trimmed() == QString::fromUtf8("すべてのノード"))
+        for (const QLabel* label : page.findChildren<QLabel*>()) {
+            if (label->text().trimmed() == QString::fromUtf8("すべてのノード")) {
                 EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
                     << "the heading is clipped at " << windowWidth;
+            }
+        }
         form.reset();
     }
 }

@@ -328,6 +328,14 @@ TEST_F(MainToolFamilyTest, TheAboutBoxIsLargeEnoughForItsTitleAndItsTexts)
     EXPECT_TRUE(checked);
 }
 
+// The program's own picture: on the main window, and for every other window and the About box.
+TEST_F(MainToolFamilyTest, TheWindowsShowTheProgramsIcon)
+{
+    EXPECT_FALSE(form.windowIcon().isNull());
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
+    EXPECT_FALSE(form.windowIcon().pixmap(32, 32).isNull());
+}
+
 TEST_F(MainToolFamilyTest, EncryptionTogglesOnTheActiveNotebookAndKeepsTheHintHistory)
 {
     EXPECT_FALSE(Enabled("acToolCrypt"));

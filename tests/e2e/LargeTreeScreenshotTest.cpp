@@ -101,10 +101,12 @@ TEST(LargeTreeScreenshot, TenThousandNodesTwoLevelsOpenTitlesElidedNotCut)
     EXPECT_TRUE(shot.save(file, "PNG")) << file.toStdString();
 
     // The pane shows its heading whole.
-    for (const QLabel* label : window.ActivePage()->findChildren<QLabel*>())
-        if (label->text().trimmed() == QStringLiteral("すべてのノード"))
+    for (const QLabel* label : window.ActivePage()->findChildren<QLabel*>()) {
+        if (label->text().trimmed() == QStringLiteral("すべてのノード")) {
             EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
                 << "the tree's heading is clipped";
+        }
+    }
 
     // Every title in sight: its text as drawn fits its rectangle, inside the column; an
     // over-long one ends in "…".

@@ -588,8 +588,9 @@ QRect TTreeView::CaptionRect(const QModelIndex& index) const
     return CaptionRect(index, ItemDraw(index));
 }
 
-// The caption's text with its padding, narrowed where the column ends before the caption and
-// what is drawn right of it.
+// The caption's text with its padding, narrowed where the pane or the column ends before the
+// caption and what is drawn right of it: a caption is never cut at the pane's edge, it ends in
+// "…" there, and scrolling sideways shows more of it.
 QRect TTreeView::CaptionRect(const QModelIndex& index, const TTreeItemDraw& draw) const
 {
     const QRect item = ItemRect(index);
@@ -598,7 +599,7 @@ QRect TTreeView::CaptionRect(const QModelIndex& index, const TTreeItemDraw& draw
     const int left = ImageSize() > 0 ? IconRect(index).right() + 4 : item.left() + 1;
     const TTreeNode* node = NodeFromIndex(index);
     const int full = fontMetrics().horizontalAdvance(win::SjisToQString(node->Text())) + 2 * kCaptionPadding;
-    const int room = item.right() + 1 - left - ExtrasWidth(draw);
+    const int room = std::min(item.right() + 1, viewport()->width()) - left - ExtrasWidth(draw);
     return QRect(left, item.top(), std::max(std::min(full, room), 2 * kCaptionPadding), item.height());
 }
 
@@ -607,8 +608,13 @@ QString TTreeView::ShownCaption(const QModelIndex& index, const TTreeItemDraw& d
     const TTreeNode* node = NodeFromIndex(index);
     if (!node)
         return {};
+    const QString text = win::SjisToQString(node->Text());
+    // Whole when it has its whole width: the advance is rounded, and eliding to the rounded width
+    // would cut a caption that fits.
     const int room = CaptionRect(index, draw).width() - 2 * kCaptionPadding;
-    return fontMetrics().elidedText(win::SjisToQString(node->Text()), Qt::ElideRight, std::max(room, 0));
+    if (room >= fontMetrics().horizontalAdvance(text))
+        return text;
+    return fontMetrics().elidedText(text, Qt::ElideRight, std::max(room, 0));
 }
 
 QString TTreeView::ShownText(const TTreeNode* node) const
