@@ -98,6 +98,8 @@ protected:
                     continue;
                 }
                 opened << Path(here);
+                // A list fills its entries as its submenu opens.
+                CollectCommands();
                 bool shows = false;
                 for (const QAction* inner : sub->actions())
                     shows = shows || (inner->isVisible() && !inner->isSeparator());
@@ -120,6 +122,7 @@ protected:
     // fills the menus with.
     void CollectCommands()
     {
+        commands.clear();
         auto add = [this](const vcl::TActionList& list) {
             for (int i = 0; i < list.Count(); ++i)
                 commands.emplace(list.Actions(i)->QtAction(), list.Actions(i));
