@@ -1,11 +1,11 @@
 #include "dialogs/Option.h"
 
 #include "dialogs/ColorButton.h"
-#include "myVCL/ui/ColorPicker.h"
 #include "dialogs/FontDialog.h"
 #include "dialogs/OptionMap.h"
 #include "editors/EditorExCust.h"
 #include "myVCL/ui/BrowseDlg.h"
+#include "myVCL/ui/ColorPicker.h"
 #include "myVCL/ui/SysUtils.h"
 #include "platform/vcl/ui/Label.h"
 #include "platform/vcl/ui/UpDown.h"
@@ -46,6 +46,8 @@ namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
+QString Q(const std::string& sjis) { return win::SjisToQString(sjis); }
+
 // A colour drop button showing `defaultColor` until a colour is set; its picker's "自動" row
 // offers `defaultColor` and marks the colour the button shows.
 T_ColorDropButton* ColorDrop(QWidget* parent, const char* caption, vcl::TColor defaultColor)
@@ -61,7 +63,6 @@ T_ColorDropButton* ColorDrop(QWidget* parent, const char* caption, vcl::TColor d
     button->OnColorSelected = [](T_ColorDropButton* sender, vcl::TColor color) { ShowColor(*sender, color); };
     return button;
 }
-QString Q(const std::string& sjis) { return win::SjisToQString(sjis); }
 
 QVBoxLayout* PageLayout(QWidget* page) { return static_cast<QVBoxLayout*>(page->layout()); }
 

@@ -2,9 +2,9 @@
 // converted on the way in (LoadControls) and out (SaveControls).
 #include "dialogs/Option.h"
 
-#include "myVCL/ui/ColorPicker.h"
 #include "dialogs/OptionMap.h"
 #include "editors/EditorExCust.h"
+#include "myVCL/ui/ColorPicker.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/ui/UpDown.h"

@@ -27,6 +27,7 @@
 #include <vector>
 
 using namespace orrelin;
+using namespace win::literals;
 using colorpicker::TCell;
 
 namespace {

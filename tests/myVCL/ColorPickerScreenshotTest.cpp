@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 using namespace orrelin;
+using namespace win::literals;
 using colorpicker::TCell;
 
 namespace {

@@ -21,6 +21,7 @@
 #include <vector>
 
 using namespace orrelin;
+using namespace win::literals;
 
 namespace {
 

@@ -349,8 +349,12 @@ void T_ColorPickerDrop::DoCloseDropDown()
         picker_->deleteLater();
         picker_ = nullptr;
     }
-    if (savedActiveControl_)
+    if (savedActiveControl_) {
+        // A window manager may have activated the picker after all; the form gets it back.
+        if (!savedActiveControl_->window()->isActiveWindow())
+            savedActiveControl_->window()->activateWindow();
         savedActiveControl_->setFocus();
+    }
     if (auto* partner = qobject_cast<T_CustomDropButton*>(GetPartner()); partner && GetPressPartner()) {
         partner->SetState(bsUp);
         partner->update();
