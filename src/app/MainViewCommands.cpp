@@ -7,6 +7,7 @@
 #include "app/MainForm.h"
 
 #include "editors/TextEditor.h"
+#include "myVCL/ui/FontNameComboBox.h"
 #include "myVCL/ui/TreeView.h"
 #include "pages/NodeListView.h"
 #include "pages/NoteControl.h"

@@ -11,6 +11,7 @@
 #include "editors/TextEditor.h"
 #include "myVCL/Favo.h"
 #include "myVCL/ui/ColorPopup.h"
+#include "myVCL/ui/FontNameComboBox.h"
 #include "pages/NoteControl.h"
 #include "pages/NoteSheet.h"
 #include "pages/Page.h"

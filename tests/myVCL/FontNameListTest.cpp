@@ -55,7 +55,8 @@ TEST(FontFamilyList, ThePrintersFamiliesAreMergedAndMarked)
     EXPECT_EQ(list.Find("Serif")->Kind & kFontOnPrinter, 0u);
 
     // Without a printer no family is on one.
-    for (const TFontFamily& f : TFontFamilyList::Build({Face("Sans", kFontTrueType)}, nullptr).Families())
+    const TFontFamilyList screenOnly = TFontFamilyList::Build({Face("Sans", kFontTrueType)}, nullptr);
+    for (const TFontFamily& f : screenOnly.Families())
         EXPECT_FALSE(FontKinds(f.Name, f.Kind).Contains(fnfPrinter));
 }
 

@@ -42,7 +42,7 @@ struct RecordingControl : web::THelpControl {
     bool HasEntry() const override { return entry; }
     intptr_t HtmlHelpA(QWidget*, const char* file, unsigned command, uintptr_t data) override
     {
-        Call call{file, command, data};
+        Call call{file, command, data, {}, -1, 0, true};
         if (command == web::HH_KEYWORD_LOOKUP) {
             const auto* link = reinterpret_cast<const web::HH_AKLINK*>(data);
             call.keywords = link->pszKeywords;

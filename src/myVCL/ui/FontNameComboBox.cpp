@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QEvent>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QStyledItemDelegate>
@@ -212,19 +213,17 @@ void TFontNameComboBox::SetItemHeight(int height)
     if (height == itemHeight_)
         return;
     itemHeight_ = height;
-    if (itemHeight_ < fontMetrics().height()) {
-        // The font's whole line, not only its letters, fits the row (or 12 pixels at least).
-        const int line = std::max(itemHeight_, 12);
+    // Letters higher than the row shrink to it, but not below a readable 12 pixels.
+    if (itemHeight_ < LetterHeight()) {
         QFont smaller = font();
-        int pixels = line;
-        smaller.setPixelSize(pixels);
-        while (pixels > 6 && QFontMetrics(smaller).height() > line)
-            smaller.setPixelSize(--pixels);
+        smaller.setPixelSize(std::max(itemHeight_, 12));
         setFont(smaller);
     }
     // The rows are measured again only when the list is made anew; Refill puts the value back.
     Refill();
 }
+
+int TFontNameComboBox::LetterHeight() const { return QFontInfo(font()).pixelSize(); }
 
 void TFontNameComboBox::SetCollectFilters(TFontNameFilters filters)
 {
@@ -311,8 +310,8 @@ void TFontNameComboBox::resizeEvent(QResizeEvent* event)
 void TFontNameComboBox::changeEvent(QEvent* event)
 {
     QComboBox::changeEvent(event);
-    if (event->type() == QEvent::FontChange && itemHeight_ < fontMetrics().height()) {
-        itemHeight_ = fontMetrics().height();
+    if (event->type() == QEvent::FontChange && itemHeight_ < LetterHeight()) {
+        itemHeight_ = LetterHeight();
         view()->doItemsLayout();
     } else if (event->type() == QEvent::EnabledChange) {
         update();

@@ -70,6 +70,8 @@ private:
 
     void Refill();
     void Changed();
+    // The pixel height of the control's letters, the measure the rows are held to.
+    int LetterHeight() const;
 
     TFontNameFilterRule rule_;
     int itemHeight_ = 16;
