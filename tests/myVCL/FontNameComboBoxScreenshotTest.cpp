@@ -54,8 +54,8 @@ TEST(FontNameComboLooks, TheOpenListShowsScreenFamiliesWithoutVerticalFaces)
     QWidget* popup = view->window();
     const QRect area = popup->geometry().united(window.frameGeometry());
     const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-    ASSERT_TRUE(QDir().mkpath(QStringLiteral(ARTEFACTS_DIR)));
-    const QString file = QStringLiteral(ARTEFACTS_DIR "/font-name-combo-open.png");
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral(ORRELIN_ARTEFACTS_DIR)));
+    const QString file = QStringLiteral(ORRELIN_ARTEFACTS_DIR "/font-name-combo-open.png");
     EXPECT_TRUE(shot.save(file, "PNG")) << file.toStdString();
 
     QTest::keyClick(view, Qt::Key_Escape);
