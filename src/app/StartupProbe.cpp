@@ -1,6 +1,7 @@
 #include "app/StartupProbe.h"
 
 #include "app/MainForm.h"
+#include "pages/Browser.h"
 #include "pages/NoteSheet.h"
 #include "editors/EditEx.h"
 #include "editors/RichEditEx.h"
@@ -57,16 +58,31 @@ public:
     }
 
 private:
-    // Whether `widget` is (a part of) the editor that shows the active node tab's node.
-    bool ShowsNodeText(QWidget* widget) const
+    // Whether `widget` is (a part of) the editor that shows the active node tab's node, or of
+    // the browser pane once the node's page has loaded there.
+    bool ShowsNodeText(QWidget* widget)
     {
         T_NoteSheet* sheet = window_->ActiveNoteSheet();
         if (!sheet || !sheet->Node())
             return false;
+        if (T_Browser* pane = sheet->BrowserPane(); pane && !pane->isHidden())
+            return ShowsLoadedPage(*pane, widget);
         for (QWidget* editor : {static_cast<QWidget*>(&sheet->RichEditor()), static_cast<QWidget*>(&sheet->PlainEditor())})
             if (editor->isVisible() && (editor == widget || editor->isAncestorOf(widget)))
                 return true;
         return false;
+    }
+
+    // The pane paints before its page is there; a paint counts once the page has loaded. The
+    // page loads through the engine's own processes, so the first paint seen of the pane comes
+    // well before that.
+    bool ShowsLoadedPage(T_Browser& pane, QWidget* widget)
+    {
+        if (watchedPane_ != &pane) {
+            watchedPane_ = &pane;
+            connect(&pane, &QWebEngineView::loadFinished, this, [this](bool ok) { pageLoaded_ = ok; });
+        }
+        return pageLoaded_ && (widget == &pane || pane.isAncestorOf(widget));
     }
 
     void WindowPainted()
@@ -106,6 +122,8 @@ private:
     int descriptor_;
     bool pending_ = false;
     bool done_ = false;
+    QPointer<T_Browser> watchedPane_;
+    bool pageLoaded_ = false;
     R_StartupFigures figures_;
 };
 

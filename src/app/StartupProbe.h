@@ -6,7 +6,8 @@
 //   orrelin-startup window_ns=W text_ns=T cpu_ns=C maxrss_kb=R
 //
 // W is the monotonic clock (CLOCK_MONOTONIC, in nanoseconds) when the main window's first paint
-// was done; T the same for the first paint of a node's text in the active node tab, or 0 when
+// was done; T the same for the first paint of a node's text in the active node tab (or of its
+// page in the browser pane, once loaded), or 0 when
 // the program was started without arguments (it ends after the window's first paint then); C
 // the processor time the process had used by then and R its peak resident memory. The variable
 // names the file descriptor to write to ("1", "2", "9", ...); any other value writes to the

@@ -1,6 +1,7 @@
 #include "app/MainForm.h"
 #include "app/StartupProbe.h"
 #include "myVCL/ui/InstanceWindow.h"
+#include "platform/browser/EngineStart.h"
 #include "platform/browser/WebSchemes.h"
 #include "platform/keyring/SecretServiceKeyring.h"
 #include "platform/win/NewInstance.h"
@@ -27,8 +28,11 @@ int main(int argc, char* argv[])
     // The browser pane's "qon:" and "node:" schemes are known to the web engine only when they
     // are registered before the application object exists.
     web::RegisterSchemes();
+    // The web engine and its graphics start with the first page shown, not with the program.
+    web::TDeferredEngineStart deferredEngine;
     // Delivers every event inside a guard: an exception no command caught is shown, not fatal.
     vcl::TApplication app(argc, argv);
+    deferredEngine.Release();
     QApplication::setApplicationName(QStringLiteral("Orrelin"));
     // Qt's own texts and the dates in Japanese, whatever the desktop's language.
     const vcl::TJapaneseUi japanese;

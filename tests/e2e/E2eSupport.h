@@ -157,9 +157,12 @@ inline bool Listening(const QByteArray& socketPath)
 // waits; a run still going at the end is killed.
 class OrrelinRun {
 public:
-    OrrelinRun(const PrivateHome& home, const QStringList& args)
+    // `extra`: variables set for this run besides the home's.
+    OrrelinRun(const PrivateHome& home, const QStringList& args, const QProcessEnvironment& extra = {})
     {
-        process_.setProcessEnvironment(home.Environment());
+        QProcessEnvironment environment = home.Environment();
+        environment.insert(extra);
+        process_.setProcessEnvironment(environment);
         QObject::connect(&process_, &QProcess::readyReadStandardError,
                          [this] { errors_ += process_.readAllStandardError(); });
         process_.start(home.Program(), args);

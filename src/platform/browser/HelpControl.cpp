@@ -1,4 +1,5 @@
 #include "platform/browser/HelpControl.h"
+#include "platform/browser/EngineStart.h"
 
 #include "platform/browser/WebContext.h"
 #include "platform/win/Codepage932.h"
@@ -65,8 +66,7 @@ THelpWindow::THelpWindow(std::unique_ptr<TChmFile> file, const QString& title)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(title);
-    // A profile without a storage name keeps nothing on disk.
-    profile_ = new QWebEngineProfile(this);
+    profile_ = NewOffTheRecordProfile(this);
     profile_->setUrlRequestInterceptor(new THelpOnlyInterceptor(profile_));
     handler_ = new THelpSchemeHandler(*this);
     profile_->installUrlSchemeHandler(kHelpScheme, handler_);

@@ -1,5 +1,6 @@
 #include "platform/browser/WebContext.h"
 
+#include "platform/browser/EngineStart.h"
 #include "platform/browser/WebSchemes.h"
 #include "platform/vcl/FontFaces.h"
 #include "platform/win/Codepage932.h"
@@ -73,8 +74,8 @@ void UseJapaneseDefaultFaces(QWebEngineSettings& settings)
 
 TWebContext::TWebContext(QObject* parent) : QObject(parent)
 {
-    // A profile without a storage name keeps cookies, cache and history in memory only.
-    profile_ = new QWebEngineProfile(this);
+    // Cookies, cache and history stay in memory only.
+    profile_ = NewOffTheRecordProfile(this);
     UseJapaneseDefaultFaces(*profile_->settings());
     handler_ = new TSchemeHandler(*this, this);
     profile_->installUrlSchemeHandler(kQonScheme, handler_);

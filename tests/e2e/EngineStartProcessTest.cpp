@@ -1,0 +1,87 @@
+// The web engine starts with the first page, not with the program: a start without pages loads
+// no OpenGL driver (tens of megabytes of a software renderer on most machines), and the first
+// HTML node shown still gets its page, engine and graphics started then.
+#include "E2eSupport.h"
+
+#include "pages/PageControlFixture.h"
+#include "platform/win/Codepage932.h"
+
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using e2e::OrrelinRun;
+using e2e::PrivateHome;
+using e2e::WaitUntil;
+
+// The libraries of OpenGL drivers mapped into the process `pid`: the vendor libraries of the
+// dispatcher (libGLX_mesa, libEGL_mesa) and the DRI drivers they load (swrast_dri.so, ...).
+QStringList GraphicsDrivers(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {QStringLiteral("(maps unreadable)")};
+    static const QRegularExpression driver(QStringLiteral(R"((lib(GLX|EGL)_\w+\.so|_dri\.so|libLLVM))"));
+    QStringList found;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const QString path = QString::fromLocal8Bit(line).section(QLatin1Char(' '), -1);
+        if (driver.match(path).hasMatch() && !found.contains(path))
+            found << path;
+    }
+    return found;
+}
+
+class EngineStart : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(home.Ok()); }
+
+    PrivateHome home;
+};
+
+TEST_F(EngineStart, AStartWithoutPagesLoadsNoGraphicsDriver)
+{
+    const QString book = home.Notes(QStringLiteral("plain.qon"));
+    testsupport::NotebookFixture notebook;
+    notebook.Plain("memo")->Body = "text";
+    notebook.Save(win::QStringToSjis(book));
+
+    for (const QStringList& args : {QStringList{}, QStringList{book}}) {
+        OrrelinRun run(home, args);
+        ASSERT_TRUE(run.Started());
+        // The program takes hand-overs once its window is made, the notebook loaded after that.
+        ASSERT_TRUE(WaitUntil([&] { return e2e::Listening(home.SocketPath()); })) << run.Errors().constData();
+        QTest::qWait(500);
+        ASSERT_TRUE(run.Running());
+        EXPECT_EQ(GraphicsDrivers(run.Pid()), QStringList{}) << "arguments: " << args.join(' ').toStdString();
+        run.Kill();
+    }
+}
+
+// The start-up probe ends the program once the node's page has loaded in the pane and painted.
+TEST_F(EngineStart, TheFirstHtmlNodeShownStartsTheEngineAndShowsItsPage)
+{
+    const QString book = home.Notes(QStringLiteral("page.qon"));
+    testsupport::NotebookFixture notebook;
+    orrelin::T_TreeNode* page = notebook.Plain("page");
+    page->Ext = "html";
+    page->Body = "<html><body><p>page text</p></body></html>\r\n";
+    notebook.Save(win::QStringToSjis(book));
+
+    QProcessEnvironment probe;
+    probe.insert(QStringLiteral("ORRELIN_STARTUP_PROBE"), QStringLiteral("2"));
+    OrrelinRun run(home, {book}, probe);
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(WaitUntil([&] { return !run.Running(); })) << run.Errors().constData();
+    EXPECT_EQ(run.ExitCode(), 0);
+    const QRegularExpression line(QStringLiteral(R"(orrelin-startup window_ns=(\d+) text_ns=(\d+))"));
+    const QRegularExpressionMatch match = line.match(QString::fromLocal8Bit(run.Errors()));
+    ASSERT_TRUE(match.hasMatch()) << run.Errors().constData();
+    EXPECT_GT(match.captured(2).toLongLong(), match.captured(1).toLongLong()) << "the page was painted after the window";
+}
+
+} // namespace
