@@ -21,6 +21,20 @@ endif()
 
 add_compile_options(-Wall -Wextra)
 
+# A build that nobody debugs (CI's) leaves out the debug information: it is about a fifth of the
+# compile time and most of the link time.
+option(ORRELIN_DEBUG_INFO "Build with debug information" ON)
+if(NOT ORRELIN_DEBUG_INFO)
+  add_compile_options(-g0)
+endif()
+
+# LLVM's linker links the large test programs about five times faster than the default one.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld ORRELIN_HAS_LLD)
+if(ORRELIN_HAS_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 # One precompiled header for every target: the standard, Qt and GoogleTest headers most units
 # use. It is built once by orrelin_pch and reused by all others, which therefore share its
 # compile options (-Winvalid-pch reports a target that could not use it).
