@@ -35,7 +35,8 @@ struct T_AnchorTest {
     {
     }
 
-    bool At(const char* w) const { return (w[a1] | mask1) == want1 && (w[a2] | mask2) == want2; }
+    bool At(const char* w) const { return (w[a1] | mask1) == want1 && Second(w); }
+    bool Second(const char* w) const { return (w[a2] | mask2) == want2; }
 
 #if defined(__SSE2__)
     // Byte k all ones: the window whose bytes at the two offsets are x1[k] and x2[k] is a candidate.

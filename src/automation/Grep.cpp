@@ -1,6 +1,6 @@
 #include "automation/Grep.h"
 
-#include "automation/AnchorTest.h"
+#include "automation/CandidateScan.h"
 #include "platform/win/Codepage932.h"
 
 #include <cstring>
@@ -160,7 +160,11 @@ void T_Grep::Prepare()
     firstClass_ = first == '_' ? kOtherByte : classAt(0);
     lastClass_ = classAt(lastStart);
 
-    auto frequency = [&](size_t j) { return Frequency(static_cast<unsigned char>(pattern_[j])); };
+    // A letter that folds stands for two byte values, and the scan cannot hand it to memchr: it
+    // is taken as rarer only when it is clearly so.
+    auto frequency = [&](size_t j) {
+        return Frequency(static_cast<unsigned char>(pattern_[j])) + (foldMask_[j] != 0 ? 50 : 0);
+    };
     anchor1_ = 0;
     for (size_t j = 1; j < n; ++j)
         if (frequency(j) < frequency(anchor1_))
@@ -220,8 +224,8 @@ bool T_Grep::IsWholeWordAt(std::string_view text, Pos s, T_CharStarts& starts) c
     return after != lastClass_;
 }
 
-// Both scans test the two anchor bytes of many windows at once (16 with SSE2) and compare the
-// whole pattern only where both agree; the character roles are looked at only for such hits.
+// Both searches compare the whole pattern only at the candidates of the anchor scan, and look at
+// character roles only where the pattern stands.
 
 Pos T_Grep::FindForward(std::string_view text, Pos from, Pos to) const
 {
@@ -239,23 +243,10 @@ Pos T_Grep::FindForward(std::string_view text, Pos from, Pos to) const
 
     T_CharStarts starts(text);
     const char* base = text.data();
-    const T_AnchorTest anchors(folded_, foldMask_, anchor1_, anchor2_);
-    Pos s = from;
-#if defined(__SSE2__)
-    for (; s + 15 <= last; s += 16) {
-        unsigned bits = anchors.Bits16(base + s);
-        while (bits != 0) {
-            const Pos c = s + __builtin_ctz(bits);
-            bits &= bits - 1;
-            if (EqualsAt(base + c, folded_, foldMask_, caseSensitive_) && IsHitAt(text, c, starts))
-                return c;
-        }
-    }
-#endif
-    for (; s <= last; ++s) {
-        if (anchors.At(base + s) && EqualsAt(base + s, folded_, foldMask_, caseSensitive_) && IsHitAt(text, s, starts))
+    const T_CandidateScan scan(T_AnchorTest(folded_, foldMask_, anchor1_, anchor2_));
+    for (Pos s = from; (s = scan.Next(base, s, last)) >= 0; ++s)
+        if (EqualsAt(base + s, folded_, foldMask_, caseSensitive_) && IsHitAt(text, s, starts))
             return s;
-    }
     return -1;
 }
 
@@ -267,30 +258,16 @@ Pos T_Grep::FindBackward(std::string_view text, Pos from) const
         return -1;
     if (from >= size)
         from = size - 1;
-    Pos s = from - n + 1;  // the first window start to try
-    if (s < 0)
+    const Pos first = from - n + 1;  // the first window start to try
+    if (first < 0)
         return -1;
 
     T_CharStarts starts(text);
     const char* base = text.data();
-    const T_AnchorTest anchors(folded_, foldMask_, anchor1_, anchor2_);
-#if defined(__SSE2__)
-    for (; s >= 15; s -= 16) {
-        const Pos low = s - 15;  // the windows low .. s
-        unsigned bits = anchors.Bits16(base + low);
-        while (bits != 0) {
-            const int k = 31 - __builtin_clz(bits);
-            bits &= ~(1u << k);
-            const Pos c = low + k;
-            if (EqualsAt(base + c, folded_, foldMask_, caseSensitive_) && IsHitAt(text, c, starts))
-                return c;
-        }
-    }
-#endif
-    for (; s >= 0; --s) {
-        if (anchors.At(base + s) && EqualsAt(base + s, folded_, foldMask_, caseSensitive_) && IsHitAt(text, s, starts))
+    const T_CandidateScan scan(T_AnchorTest(folded_, foldMask_, anchor1_, anchor2_));
+    for (Pos s = first; (s = scan.Previous(base, s)) >= 0; --s)
+        if (EqualsAt(base + s, folded_, foldMask_, caseSensitive_) && IsHitAt(text, s, starts))
             return s;
-    }
     return -1;
 }
 

@@ -148,6 +148,36 @@ TEST(Grep, WholeWord)
     });
 }
 
+// The scan finds candidates by a pattern's rarest byte anywhere in the text and judges character
+// starts only there: a candidate on a trail byte must fall, and candidates at the first and last
+// window of a text longer than one vector step must stand.
+TEST(Grep, CandidatesOfTheByteScan)
+{
+    const bool insensitive = false;
+    const std::string longGap(100, 'x');
+    RunTable({
+        // 表 is 95 5C: its trail byte and a following "1" read as the pattern "\1".
+        {"a candidate on a trail byte falls, the next stands", "表1"_sj + "\\1", "\\1", kForward, 0, 3},
+        {"... backward", "\\1" + "表1"_sj, "\\1", kBackward, 4, 0},
+        {"... and with nothing after it, nothing is found", longGap + "表1"_sj, "\\1", kForward, 0, -1},
+        {"... nor backward", "表1"_sj + longGap, "\\1", kBackward, 101, -1},
+        {"the first window of a long text", "ab" + longGap + "ab", "ab", kForward, 0, 0},
+        {"the last window of a long text", "ab" + longGap + "ab", "ab", kForward, 1, 102},
+        {"the last window, backward from the end", "ab" + longGap + "ab", "ab", kBackward, 103, 102},
+        {"the first window, backward", "ab" + longGap + "ab", "ab", kBackward, 102, 0},
+        {"a double-byte pattern at the last window", longGap + "議事録"_sj, "議事録"_sj, kForward, 0, 100},
+        {"... behind a run of lead bytes", "x" + "亜亜亜"_sj + "議事録"_sj, "議事録"_sj, kForward, 0, 7},
+        // Mixed letters with a rarer byte that does not fold: the scan looks for that byte.
+        {"mixed letters and a double-byte character", longGap + "aB表"_sj, "Ab表"_sj, kForward, 0, 100, insensitive},
+        {"... backward", "AB表"_sj + longGap, "ab表"_sj, kBackward, 103, 0, insensitive},
+        {"... another character of the same lead byte is no match", longGap + "ab\x95\x7c", "ab表"_sj, kForward, 0, -1, insensitive},
+        // Letters alone: both cases of the anchors are tested.
+        {"letters only, at the last window", longGap + "NoTeBoOk", "notebook", kForward, 0, 100, insensitive},
+        {"letters only, at the first window", "nOTEBOOK" + longGap, "NoteBook", kBackward, 107, 0, insensitive},
+        {"a folded letter on a trail byte falls", "ヂbcd"_sj + longGap + "ABCD", "abcd", kForward, 0, 105, insensitive},
+    });
+}
+
 TEST(Grep, LongPatternIsComparedWhole)
 {
     std::string pattern(300, 'a');
@@ -237,20 +267,20 @@ T_Grep::Pos Reference(std::string_view text, std::string_view pattern, bool case
 // Texts of characters that trip byte-wise searches (trail bytes "A", "a", "\", "|", trail bytes
 // in the lead-byte set, half-width kana, letters of both cases), long enough for the vector scan
 // and its tail, with patterns cut from them and all four options, both directions, from every
-// tenth position.
-TEST(Grep, AgreesWithCharacterByCharacterReading)
+// tenth position. `fillerShare` percent of the pieces are a plain "x" that spreads the others apart.
+void AgreeWithCharacterByCharacterReading(int rounds, size_t maxLength, size_t maxPattern, int fillerShare)
 {
     const std::vector<std::string> pieces = {"A", "a", "b", "B", "_", " ", "\\", "|", "ア"_sj, "ヂ"_sj, "亜"_sj,
                                              "ソ"_sj, "ポ"_sj, "ｱ"_sj, "あ"_sj, "、"_sj, "\x9f", "\x88"};
     std::mt19937 random(7);
     T_Grep grep;
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         std::string text;
-        const size_t length = 1 + random() % 90;
+        const size_t length = 1 + random() % maxLength;
         while (text.size() < length)
-            text += pieces[random() % pieces.size()];
+            text += static_cast<int>(random() % 100) < fillerShare ? "x" : pieces[random() % pieces.size()];
         const size_t start = random() % text.size();
-        const std::string pattern = text.substr(start, 1 + random() % 4);
+        const std::string pattern = text.substr(start, 1 + random() % maxPattern);
         for (int options = 0; options < 4; ++options) {
             const bool caseSensitive = options & 1, wholeWord = options & 2;
             grep.SetPattern(pattern);
@@ -265,6 +295,18 @@ TEST(Grep, AgreesWithCharacterByCharacterReading)
             }
         }
     }
+}
+
+TEST(Grep, AgreesWithCharacterByCharacterReading)
+{
+    AgreeWithCharacterByCharacterReading(300, 90, 4, 0);
+}
+
+// Long texts where the pattern's bytes are now far apart, now close together, so that the scan
+// both steps far with memchr and turns to testing both anchors of many windows at once.
+TEST(Grep, AgreesWithCharacterByCharacterReadingOverLongTexts)
+{
+    AgreeWithCharacterByCharacterReading(60, 700, 8, 85);
 }
 
 } // namespace

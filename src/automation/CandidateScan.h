@@ -1,0 +1,90 @@
+#pragma once
+// Where a plain pattern can stand in a text: the window starts that pass the pattern's anchor
+// test (two of its bytes at their offsets). When the rarer anchor byte has one value, the C
+// library's memchr and memrchr look for it, many bytes a step at memory speed, and only the
+// places found are tested for the second anchor. A letter that folds case has two values, which
+// memchr cannot look for at once: then 16 windows at a time are tested for both anchors.
+//
+// It says where a hit may start, nothing more: the caller compares the whole pattern and judges
+// character boundaries at the candidates alone.
+
+#include "automation/AnchorTest.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace orrelin {
+
+class T_CandidateScan {
+public:
+    using Pos = int64_t;
+
+    explicit T_CandidateScan(const T_AnchorTest& anchors) : test_(anchors) {}
+
+    // The first window start in [from, last] that passes the test, or -1. The windows' bytes at
+    // the anchor offsets must lie inside the text.
+    Pos Next(const char* text, Pos from, Pos last) const
+    {
+        if (test_.mask1 == 0) {
+            while (from <= last) {
+                const void* found = std::memchr(text + from + test_.a1, test_.want1, static_cast<size_t>(last - from + 1));
+                if (found == nullptr)
+                    return -1;
+                const Pos w = static_cast<const char*>(found) - text - test_.a1;
+                if (test_.Second(text + w))
+                    return w;
+                const bool paid = w - from >= kPayingStep;
+                from = w + 1;
+                if (!paid)
+                    break;
+            }
+        }
+#if defined(__SSE2__)
+        for (; from + 15 <= last; from += 16)
+            if (const unsigned bits = test_.Bits16(text + from); bits != 0)
+                return from + __builtin_ctz(bits);
+#endif
+        for (; from <= last; ++from)
+            if (test_.At(text + from))
+                return from;
+        return -1;
+    }
+
+    // The last window start in [0, from] that passes the test, or -1.
+    Pos Previous(const char* text, Pos from) const
+    {
+        if (test_.mask1 == 0) {
+            while (from >= 0) {
+                const void* found = memrchr(text + test_.a1, test_.want1, static_cast<size_t>(from + 1));
+                if (found == nullptr)
+                    return -1;
+                const Pos w = static_cast<const char*>(found) - text - test_.a1;
+                if (test_.Second(text + w))
+                    return w;
+                const bool paid = from - w >= kPayingStep;
+                from = w - 1;
+                if (!paid)
+                    break;
+            }
+        }
+#if defined(__SSE2__)
+        for (; from >= 15; from -= 16)
+            if (const unsigned bits = test_.Bits16(text + from - 15); bits != 0)
+                return from - 15 + (31 - __builtin_clz(bits));
+#endif
+        for (; from >= 0; --from)
+            if (test_.At(text + from))
+                return from;
+        return -1;
+    }
+
+private:
+    // A call of memchr costs about as much as scanning this many bytes with both anchors: when
+    // the rarer byte turns up more often than that without the second one, the rest of the call
+    // tests both anchors instead.
+    static constexpr Pos kPayingStep = 64;
+
+    T_AnchorTest test_;
+};
+
+} // namespace orrelin
