@@ -79,9 +79,12 @@ public:
         nodes_[0].children = Unwrap(0, bodyValues_);
         Normalize(0);
     }
-    std::string Write() const
+    // Fewer tags than were read: the page written takes no more room than the page read, but
+    // for the end tags of paragraphs that a span or text follows.
+    std::string Write(size_t room) const
     {
         std::string out;
+        out.reserve(room);
         Write(0, out);
         return out;
     }
@@ -119,6 +122,9 @@ size_t Page::Add(std::vector<size_t>& stack, Node node)
 bool Page::Parse(std::string_view html)
 {
     static constexpr std::string_view kSpanEnd = "</span>";
+    // A node for each tag and each text between two: growing step by step would move them all
+    // again and again.
+    nodes_.reserve(2 * static_cast<size_t>(std::count(html.begin(), html.end(), '<')) + 2);
     nodes_.assign(1, Made(Node::Root));
     std::vector<size_t> stack{0};
     const auto findOpen = [&](Node::Type type) {
@@ -408,7 +414,7 @@ R_LightBody LightenRtfHtmBody(std::string_view body)
     R_LightBody light;
     light.BodyClass = page.BodyClass();
     page.Lighten();
-    light.Body = page.Write();
+    light.Body = page.Write(body.size() + body.size() / 16);
     return light;
 }
 
