@@ -209,18 +209,22 @@ void BM_PaneShowBareText(benchmark::State& state)
 BENCHMARK(BM_PaneShowBareText)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The node's page and the same text as bare paragraphs, shown in turn in one pane, so that both
-// meet the same machine and the same upkeep of the page before: the time of the node's page
-// (converting included, as the pane does it), the time of the bare text and their ratio.
+// meet the same machine: the time of the node's page (converting included, as the pane does it),
+// the time of the bare text and their ratio. A small page, not timed, goes before each, so that
+// neither pays for sweeping the other's objects.
 void BM_PaneShowRichNodeAgainstBareText(benchmark::State& state)
 {
     Pane& pane = WarmPane();
     const std::string bare = BareParagraphs(orrelin::RtfToText(Rtf()));
     double richSeconds = 0;
     double bareSeconds = 0;
+    const std::string small = "<html><body><p>between</p></body></html>";
     for (auto _ : state) {
+        pane.ShowAndWait(small);
         auto start = std::chrono::steady_clock::now();
         pane.ShowAndWait(ToHtml(Rtf()));
         const double rich = orrelin::bench::Seconds(start);
+        pane.ShowAndWait(small);
         start = std::chrono::steady_clock::now();
         pane.ShowAndWait(bare);
         bareSeconds += orrelin::bench::Seconds(start);
