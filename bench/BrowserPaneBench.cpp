@@ -3,7 +3,9 @@
 // the engine. The goal is under 500 ms. Nearly all of the time is the engine's: its own counters
 // (the remote debugging protocol's Performance.getMetrics) give about half of it to the layout of
 // the text, a fifth to styling the formats and the rest to parsing and the engine's upkeep.
-// BM_PaneShowBareText shows the same text as bare paragraphs, the floor of any page that holds it.
+// BM_PaneShowBareText shows the same text as bare paragraphs, the floor of any page that holds it;
+// BM_PaneShowRichNodeAgainstBareText shows the two in turn and gives the ratio of their times,
+// which the goal puts at 1.3 or less.
 // Shown back to back, each showing also pays for the page before it: the engine's collector
 // sweeps that page's objects while the next one loads, which adds 150-200 ms to about every
 // other showing (its trace events CppGC.SweepFinalize and CppGC.SweepOnAllocation).
@@ -32,9 +34,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -147,6 +151,20 @@ void BM_PaneEngineStart(benchmark::State& state)
 }
 BENCHMARK(BM_PaneEngineStart)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
+// The elements of a page that the engine lays out, counted by their tags.
+void CountElements(benchmark::State& state, const std::string& html)
+{
+    const auto count = [&html](std::string_view tag) {
+        double n = 0;
+        for (size_t at = html.find(tag); at != std::string::npos; at = html.find(tag, at + tag.size()))
+            ++n;
+        return n;
+    };
+    state.counters["paragraphs"] = count("<p>");
+    state.counters["blocks"] = count("<div");
+    state.counters["spans"] = count("<span");
+}
+
 // The node's RTF converted and shown until its load finishes: the case of the goal.
 void BM_PaneShowRichNode(benchmark::State& state)
 {
@@ -160,6 +178,7 @@ void BM_PaneShowRichNode(benchmark::State& state)
     }
     state.counters["rtf_bytes"] = static_cast<double>(Rtf().size());
     state.counters["html_bytes"] = static_cast<double>(html);
+    CountElements(state, ToHtml(Rtf()));
     CountEngineCpu(state, cpuBefore);
 }
 BENCHMARK(BM_PaneShowRichNode)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -188,6 +207,37 @@ void BM_PaneShowBareText(benchmark::State& state)
     CountEngineCpu(state, cpuBefore);
 }
 BENCHMARK(BM_PaneShowBareText)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The node's page and the same text as bare paragraphs, shown in turn in one pane, so that both
+// meet the same machine: the time of the node's page (converting included, as the pane does it),
+// the time of the bare text and their ratio. A small page, not timed, goes before each, so that
+// neither pays for sweeping the other's objects.
+void BM_PaneShowRichNodeAgainstBareText(benchmark::State& state)
+{
+    Pane& pane = WarmPane();
+    const std::string bare = BareParagraphs(orrelin::RtfToText(Rtf()));
+    double richSeconds = 0;
+    double bareSeconds = 0;
+    const std::string small = "<html><body><p>between</p></body></html>";
+    for (auto _ : state) {
+        pane.ShowAndWait(small);
+        auto start = std::chrono::steady_clock::now();
+        pane.ShowAndWait(ToHtml(Rtf()));
+        const double rich = orrelin::bench::Seconds(start);
+        pane.ShowAndWait(small);
+        start = std::chrono::steady_clock::now();
+        pane.ShowAndWait(bare);
+        bareSeconds += orrelin::bench::Seconds(start);
+        richSeconds += rich;
+        state.SetIterationTime(rich);
+    }
+    const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["rich_ms"] = richSeconds * 1000 / n;
+    state.counters["bare_ms"] = bareSeconds * 1000 / n;
+    state.counters["rich_per_bare"] = bareSeconds > 0 ? richSeconds / bareSeconds : 0;
+    CountElements(state, ToHtml(Rtf()));
+}
+BENCHMARK(BM_PaneShowRichNodeAgainstBareText)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 // A node tab's first browser display in a notebook whose engine is up: a new pane on the
 // notebook's context showing the node. No processor time: the engine ends the renderer process

@@ -1,5 +1,7 @@
 #include "storage/Rtf2Htm.h"
 
+#include "storage/Rtf2HtmLight.h"
+
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Exception.h"
@@ -436,8 +438,12 @@ std::string T_Rtf2Htm::Convert(std::string_view rtf)
         "<html>\r\n<head>\r\n<meta name=\"generator\" content=\"Orrelin3\">\r\n"
         "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=shift_jis\">\r\n";
     html += StyleSheet();
-    html += "</head>\r\n<body>\r\n";
-    html += Body();
+    const R_LightBody body = LightenRtfHtmBody(Body());
+    html += "</head>\r\n<body";
+    if (!body.BodyClass.empty())
+        html += " class=\"" + HtmlAttrEscape(body.BodyClass) + "\"";
+    html += ">\r\n";
+    html += body.Body;
     html += "\r\n</body>\r\n</html>";
     return html;
 }

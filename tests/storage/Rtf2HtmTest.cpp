@@ -19,13 +19,21 @@ namespace {
 
 const std::string kFontTable = "{\\rtf1\\ansi\\ansicpg932\\deff0{\\fonttbl{\\f0\\fnil\\fcharset128 Gothic;}}\r\n";
 
+// The body element's content; its classes, the formats of the whole page, are BodyClassOf's.
 std::string BodyOf(const std::string& html)
 {
-    const size_t start = html.find("<body>\r\n");
+    const size_t tag = html.find("<body");
+    const size_t start = html.find(">\r\n", tag);
     const size_t end = html.rfind("\r\n</body>");
-    if (start == std::string::npos || end == std::string::npos || end < start)
+    if (tag == std::string::npos || start == std::string::npos || end == std::string::npos || end < start)
         return "(no body) " + html;
-    return html.substr(start + 8, end - start - 8);
+    return html.substr(start + 3, end - start - 3);
+}
+
+std::string BodyClassOf(const std::string& html)
+{
+    const size_t tag = html.find("<body class=\"");
+    return tag == std::string::npos ? std::string() : html.substr(tag + 13, html.find('"', tag + 13) - tag - 13);
 }
 
 std::string StyleOf(const std::string& html)
@@ -109,12 +117,17 @@ struct Golden {
     const char* what;
     std::string rtf;
     std::string body;
+    std::string bodyClass = {};
 };
 
 void ExpectBodies(const std::vector<Golden>& cases)
 {
-    for (const Golden& c : cases)
-        EXPECT_EQ(Body(c.rtf), c.body) << c.what;
+    for (const Golden& c : cases) {
+        T_Rtf2Htm converter;
+        const std::string html = converter.Convert(c.rtf);
+        EXPECT_EQ(BodyOf(html), c.body) << c.what;
+        EXPECT_EQ(BodyClassOf(html), c.bodyClass) << c.what;
+    }
 }
 
 } // namespace
@@ -155,9 +168,8 @@ TEST(Rtf2Htm, DocumentFrameAndStyleSheet)
               ".fim5 { text-indent: -5pt }\r\n"
               ".center { text-align: center }\r\n"
               ".right { text-align: right }\r\n"
-              "</style> </head>\r\n<body>\r\n"
-              "<div  class=\"li20\"><div  class=\"rim10\"><span class=\"fim5\"><span class=\"f0\"><span class=\"fs12\">"
-              "<span class=\"cf2\">abc</span></span></span></span></div ></div >"
+              "</style> </head>\r\n<body class=\"f0 fs12 cf2\">\r\n"
+              "<div  class=\"li20\"><div  class=\"rim10\">abc</div ></div >"
               "\r\n</body>\r\n</html>");
     ASSERT_EQ(converter.ColorTable().size(), 2u);
     EXPECT_EQ(converter.ColorTable()[1], 0x030201u);
@@ -183,11 +195,9 @@ TEST(Rtf2Htm, CharacterFormats)
         {"colour and automatic colour", "{\\rtf1{\\colortbl ;\\red255\\green0\\blue0;}\\cf1 r\\cf0 n}",
          "<span class=\"cf1\">r</span>n\r\n"},
         {"a word that changes nothing leaves the text whole", "{\\rtf1 ab\\protect cd\\protect0 ef}", "abcdef\r\n"},
-        {"a new face replaces the open one", "{\\rtf1 \\f0 a\\f1 b\\f0 c}",
-         "<span class=\"f0\">a</span><span class=\"f1\">b</span><span class=\"f0\">c</span>"},
+        {"a new face replaces the open one", "{\\rtf1 \\f0 a\\f1 b\\f0 c}", "a<span class=\"f1\">b</span>c", "f0"},
         {"a face inside a format closes and reopens it", "{\\rtf1 \\f0 a\\b b\\f1 c\\b0 d}",
-         "<span class=\"f0\">a<span class=\"bold\">b</span></span><span class=\"bold\"><span class=\"f1\">c</span></span>"
-         "<span class=\"f1\">d</span>"},
+         "a<span class=\"bold\">b</span><span class=\"f1 bold\">c</span><span class=\"f1\">d</span>", "f0"},
     });
 }
 
@@ -213,8 +223,9 @@ TEST(Rtf2Htm, ChangesOfFaceKeepThePageFlat)
     }
     EXPECT_EQ(depth, 0);
     EXPECT_LE(deepest, 1);
-    EXPECT_LE(spans, 3u * paragraphs);
-    EXPECT_NE(body.find("<span class=\"f1\"> latin</span>\r\n<p><span class=\"f0\">" "\x93\xfa 1"), std::string::npos);
+    EXPECT_LE(spans, 1u * paragraphs);
+    EXPECT_NE(body.find("<span class=\"f0\">" "\x93\xfa 0</span> latin\r\n<p><span class=\"f0\">" "\x93\xfa 1"), std::string::npos)
+        << body.substr(0, 300);
 }
 
 TEST(Rtf2Htm, TextEscapesAndBlanks)
@@ -235,7 +246,7 @@ TEST(Rtf2Htm, ParagraphsAndBlocks)
 {
     ExpectBodies({
         {"two paragraphs", kFontTable + "\\pard\\plain\\f0\\fs18 abc\\par\r\ndef}",
-         "<span class=\"f0\">abc</span>\r\n<p><span class=\"f0\">def</span>"},
+         "abc\r\n<p>def", "f0"},
         {"empty paragraph between", "{\\rtf1 a\\par\\par b}", "a\r\n<p><br>\r\nb\r\n"},
         {"leading empty paragraph", "{\\rtf1\\par b}", "\r\n<p>b\r\n"},
         {"trailing paragraph mark dropped", "{\\rtf1 a\\par}", "a\r\n"},
@@ -245,19 +256,19 @@ TEST(Rtf2Htm, ParagraphsAndBlocks)
          "<div class=\"center\">a</div><br>\r\n\r\n<p>b\r\n"},
         {"left indent carried over the paragraph", "{\\rtf1\\pard\\li200 a\\par b}",
          "<div  class=\"li10\">a</div >\r\n<p><div  class=\"li10\">b</div >"},
-        {"negative first indent", "{\\rtf1\\pard\\fi-400 a}", "<span class=\"fim20\">a</span>"},
+        // A first-line indent acts on the blocks inside its span: over text alone it shows nothing.
+        {"negative first indent", "{\\rtf1\\pard\\fi-400 a}", "a"},
         {"empty paragraph in a new format", "{\\rtf1 a\\par\\f1\\fs20\\par b}",
          "a\r\n<p><span class=\"f1\"><br>\r\nb</span>"},
         {"empty paragraph in a new format after a block", "{\\rtf1\\pard\\qc a\\par\\pard\\f1\\fs20\\b\\par b}",
-         "<div class=\"center\">a</div><span class=\"f1\"><span class=\"fs10\"><br>\r\n</span></span>\r\n"
-         "<p><span class=\"f1\"><span class=\"fs10\">b</span></span>"},
+         "<div class=\"center\">a</div><span class=\"f1 fs10\"><br>\r\n</span>\r\n<p><span class=\"f1 fs10\">b</span>"},
         {"bullet", "{\\rtf1\\pard{\\*\\pn\\pnlvlblt{\\pntxtb\\bullet}}\\plain item}", "&bull;item\r\n"},
         // A format that ends where the next paragraph starts leaves no empty span there, which
         // would give that line the format's height.
         {"format ending at the next paragraph", "{\\rtf1 \\fs28 a\\par\\fs18 b}",
          "<span class=\"fs14\">a</span>\r\n<p>b\r\n"},
         {"formats ending at the next paragraph, one kept", "{\\rtf1 \\b\\i a\\par\\i0 b\\b0 c}",
-         "<span class=\"bold\"><span class=\"italic\">a</span></span>\r\n<p><span class=\"bold\">b</span>c\r\n"},
+         "<span class=\"bold italic\">a</span>\r\n<p><span class=\"bold\">b</span>c\r\n"},
         {"tab at the start of the next paragraph kept",
          "{\\rtf1 \\b a\\par\\tab\\b0 b}",
          "<span class=\"bold\">a</span>\r\n<p><span class=\"bold\"><span style=\"width:36pt\"></span></span>b\r\n"},
