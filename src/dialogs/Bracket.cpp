@@ -1,7 +1,7 @@
 #include "dialogs/Bracket.h"
 
 #include "dialogs/ColorButton.h"
-#include "dialogs/FontDialog.h"
+#include "myVCL/ui/FontDialog.h"
 #include "platform/vcl/Format.h"
 #include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"

@@ -1,7 +1,7 @@
 #include "dialogs/Option.h"
 
 #include "dialogs/ColorButton.h"
-#include "dialogs/FontDialog.h"
+#include "myVCL/ui/FontDialog.h"
 #include "dialogs/OptionMap.h"
 #include "editors/EditorExCust.h"
 #include "myVCL/ui/BrowseDlg.h"
