@@ -67,10 +67,8 @@ bool ChooseColorFmtFont(QWidget* owner, T_Font& font)
     choice.Size = font.Size;
     SetStyles(choice, font.Style);
     choice.Color = font.Color;
-    dialog.SetFont(choice);
-    if (!dialog.Execute())
+    if (!dialog.Choose(choice))
         return false;
-    choice = dialog.Font();
     font.Name = choice.Name;
     font.Size = choice.Size;
     font.Style = StylesOf(choice);

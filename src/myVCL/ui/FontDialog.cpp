@@ -167,6 +167,15 @@ void T_FontDialog::SetFont(const R_FontChoice& choice)
 
 bool T_FontDialog::Execute() { return vcl::RunModal(*this) == vcl::mrOk; }
 
+bool T_FontDialog::Choose(R_FontChoice& choice)
+{
+    SetFont(choice);
+    if (!Execute())
+        return false;
+    choice = Font();
+    return true;
+}
+
 int T_FontDialog::ShowModal() { return exec() == QDialog::Accepted ? vcl::mrOk : vcl::mrCancel; }
 
 std::string T_FontDialog::Caption() const { return win::QStringToSjis(windowTitle()); }
@@ -180,10 +189,8 @@ bool ChooseFontData(QWidget* owner, T_FontData& font, bool withDefault)
     choice.Name = font.FontName;
     choice.Size = font.FontSize;
     choice.Charset = font.FontCharset;
-    dialog.SetFont(choice);
-    if (!dialog.Execute())
+    if (!dialog.Choose(choice))
         return false;
-    choice = dialog.Font();
     font.FontName = choice.Name;
     font.FontSize = choice.Size;
     font.FontCharset = choice.Charset;

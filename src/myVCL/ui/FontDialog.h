@@ -45,6 +45,8 @@ public:
     void SetFont(const R_FontChoice& font);
     // Shows the dialog through the prompter; true on OK.
     bool Execute();
+    // Shows the dialog starting at `choice`; on OK `choice` takes what the user chose.
+    bool Choose(R_FontChoice& choice);
 
     int ShowModal() override;
     std::string Caption() const override;
