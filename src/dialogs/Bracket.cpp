@@ -1,7 +1,7 @@
 #include "dialogs/Bracket.h"
 
-#include "dialogs/ColorButton.h"
-#include "dialogs/FontDialog.h"
+#include "myVCL/ui/ColorPicker.h"
+#include "myVCL/ui/FontDialog.h"
 #include "platform/vcl/Format.h"
 #include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
@@ -54,37 +54,25 @@ bool ChooseColorFmtFont(QWidget* owner, T_Font& font)
 {
     T_FontDialog dialog(owner);
     dialog.chkDefault->hide();
-    auto* color = new T_ColorButton(Q("色(&C)..."_sj), font.Color, &dialog);
+    // The "自動" row offers the colour a format's font starts with.
+    T_ColorDropButton* color = NewColorDropButton(&dialog, "色(&C)"_sj, T_Font{}.Color);
     color->setObjectName(QStringLiteral("btnColor"));
-    color->SetColor(font.Color);
+    ShowColor(*color, font.Color);
     if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
-        grid->addWidget(color, grid->rowCount(), 0, 1, grid->columnCount());
+        grid->addWidget(color, grid->rowCount(), 0, 1, grid->columnCount(), Qt::AlignLeft);
     else if (auto* box = qobject_cast<QBoxLayout*>(dialog.layout()))
-        box->addWidget(color);
+        box->addWidget(color, 0, Qt::AlignLeft);
     R_FontChoice choice;
     choice.Name = font.Name;
     choice.Size = font.Size;
-    choice.Bold = font.Style.Contains(TFontStyle::fsBold);
-    choice.Italic = font.Style.Contains(TFontStyle::fsItalic);
-    choice.Underline = font.Style.Contains(TFontStyle::fsUnderline);
-    choice.StrikeOut = font.Style.Contains(TFontStyle::fsStrikeOut);
+    SetStyles(choice, font.Style);
     choice.Color = font.Color;
-    dialog.SetFont(choice);
-    if (!dialog.Execute())
+    if (!dialog.Choose(choice))
         return false;
-    choice = dialog.Font();
     font.Name = choice.Name;
     font.Size = choice.Size;
-    font.Style = {};
-    const std::pair<bool, TFontStyle> styles[] = {{choice.Bold, TFontStyle::fsBold},
-                                                  {choice.Italic, TFontStyle::fsItalic},
-                                                  {choice.Underline, TFontStyle::fsUnderline},
-                                                  {choice.StrikeOut, TFontStyle::fsStrikeOut}};
-    for (const auto& [on, style] : styles) {
-        if (on)
-            font.Style.Include(style);
-    }
-    font.Color = color->Color();
+    font.Style = StylesOf(choice);
+    font.Color = color->SwatchColor();
     return true;
 }
 

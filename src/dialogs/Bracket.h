@@ -20,7 +20,7 @@ QFont ToQFont(const T_Font& font);
 void ShowInFont(QWidget& control, const T_Font& font);
 // "%s %dpt" with the font's name and size.
 std::string FontDescription(const T_Font& font);
-// The font dialog with effects (underline, strike-out) and a colour button, starting at `font`;
+// The font dialog with effects (underline, strike-out) and a colour drop button, starting at `font`;
 // on OK `font` takes the choice, else it is unchanged.
 bool ChooseColorFmtFont(QWidget* owner, T_Font& font);
 

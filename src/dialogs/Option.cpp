@@ -1,11 +1,10 @@
 #include "dialogs/Option.h"
 
-#include "dialogs/ColorButton.h"
-#include "dialogs/FontDialog.h"
 #include "dialogs/OptionMap.h"
 #include "editors/EditorExCust.h"
 #include "myVCL/ui/BrowseDlg.h"
 #include "myVCL/ui/ColorPicker.h"
+#include "myVCL/ui/FontDialog.h"
 #include "myVCL/ui/SysUtils.h"
 #include "platform/vcl/ui/Label.h"
 #include "platform/vcl/ui/UpDown.h"
@@ -47,22 +46,6 @@ namespace {
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 QString Q(const std::string& sjis) { return win::SjisToQString(sjis); }
-
-// A colour drop button showing `defaultColor` until a colour is set; its picker's "自動" row
-// offers `defaultColor` and marks the colour the button shows.
-T_ColorDropButton* ColorDrop(QWidget* parent, const char* caption, vcl::TColor defaultColor)
-{
-    auto* button = new T_ColorDropButton(parent);
-    button->SetButtonCaption(win::Utf8ToSjis(caption));
-    button->SetButtonWidth(64);
-    ShowColor(*button, defaultColor);
-    button->OnGetColors = [defaultColor](T_ColorDropButton* sender, vcl::TColor& automatic, vcl::TColor& selected) {
-        automatic = defaultColor;
-        selected = sender->SwatchColor();
-    };
-    button->OnColorSelected = [](T_ColorDropButton* sender, vcl::TColor color) { ShowColor(*sender, color); };
-    return button;
-}
 
 QVBoxLayout* PageLayout(QWidget* page) { return static_cast<QVBoxLayout*>(page->layout()); }
 
@@ -226,8 +209,8 @@ void TfrmOption::BuildBasicPages()
     PageLayout(ext1)->addWidget(grpTaskBar);
     auto* colours = new QGroupBox(U("ツリー/一覧の色(&C)："), ext1);
     auto* colourRow = new QHBoxLayout(colours);
-    btnTreeForeColor = ColorDrop(colours, "文字", vcl::clWindowText);
-    btnTreeBackColor = ColorDrop(colours, "背景", vcl::clWindow);
+    btnTreeForeColor = NewColorDropButton(colours, "文字"_sj, vcl::clWindowText);
+    btnTreeBackColor = NewColorDropButton(colours, "背景"_sj, vcl::clWindow);
     colourRow->addWidget(btnTreeForeColor);
     colourRow->addWidget(btnTreeBackColor);
     colourRow->addStretch();
@@ -456,7 +439,7 @@ void TfrmOption::BuildTreePages()
     lvwNodeColor = new QListWidget(colours);
     PageLayout(colours)->addWidget(lvwNodeColor);
     auto* colourRow = new QHBoxLayout;
-    btnNodeTextColor = ColorDrop(colours, "文字", vcl::clWindowText);
+    btnNodeTextColor = NewColorDropButton(colours, "文字"_sj, vcl::clWindowText);
     edtNodeTextColorName = new QLineEdit(colours);
     btnNodeTextColorName = Button(colours, "更新");
     spbNodeTextColorReset = Button(colours, "全リセット");

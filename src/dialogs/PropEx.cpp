@@ -1,6 +1,6 @@
 #include "dialogs/PropEx.h"
 
-#include "dialogs/FontDialog.h"
+#include "myVCL/ui/FontDialog.h"
 #include "platform/vcl/FileNames.h"
 #include "platform/vcl/Format.h"
 #include "platform/vcl/ImgList.h"

@@ -1,5 +1,6 @@
 #include "pages/DatePanel.h"
 
+#include "myVCL/SysUtils.h"
 #include "platform/vcl/Format.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/Screen.h"
@@ -34,12 +35,6 @@ QDate ToQDate(vcl::TDateTime value)
 vcl::TDateTime FromQDate(const QDate& date)
 {
     return date.isValid() ? vcl::TryEncodeDate(date.year(), date.month(), date.day()).value_or(0) : 0;
-}
-
-QRect WorkAreaRect()
-{
-    const vcl::TRect area = vcl::Screen().WorkArea();
-    return {area.Left, area.Top, area.Right - area.Left, area.Bottom - area.Top};
 }
 
 int ScaledWidth(QWidget* widget, int width)
@@ -150,7 +145,9 @@ bool T_MonthButton::DoCreateDropDown(QWidget*& dropControl)
     MakeDropWindow(*calendar_);
     calendar_->setSelectedDate(ToQDate(date != 0 ? date : vcl::Date()));
     calendar_->adjustSize();
-    calendar_->move(PlaceDropDown(point, calendar_->size(), WorkAreaRect()));
+    const vcl::TRect placed =
+        FitRectToArea(vcl::Bounds(point.x(), point.y(), calendar_->width(), calendar_->height()), vcl::Screen().WorkArea());
+    calendar_->move(placed.Left, placed.Top);
     connect(calendar_, &QCalendarWidget::clicked, this, [this](QDate) {
         TakeCalendarDate();
         CloseUp();

@@ -15,6 +15,7 @@
 #include "pages/TreeImages.h"
 #include "platform/vcl/DateTime.h"
 #include "platform/vcl/ImgList.h"
+#include "platform/vcl/ui/Controls.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Exception.h"
 #include "platform/win/Files.h"
@@ -40,14 +41,6 @@ namespace {
 
 constexpr int kDateColumnDeadline = 4;
 constexpr int kDateColumnCompleted = 5;
-
-bool IsWithin(const QWidget* widget, const QWidget* container)
-{
-    for (const QWidget* w = widget; w; w = w->parentWidget())
-        if (w == container)
-            return true;
-    return false;
-}
 
 } // namespace
 
@@ -120,11 +113,11 @@ void TfraPage::PopupIconMenu(QWidget* source, QPoint global)
 bool TfraPage::IconMenuFromList() const
 {
     if (iconMenuSource_)
-        return IsWithin(iconMenuSource_, list_);
+        return vcl::IsWithin(iconMenuSource_, list_);
     // The menu is about to show where the user asked for it: the widget under the mouse says
     // whose menu it is; from the keyboard, the widget with the focus.
     if (const QWidget* under = QApplication::widgetAt(QCursor::pos()))
-        return IsWithin(under, list_);
+        return vcl::IsWithin(under, list_);
     return list_->hasFocus();
 }
 

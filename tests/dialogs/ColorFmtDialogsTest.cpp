@@ -5,11 +5,14 @@
 #include "dialogs/ColorFmtTitle.h"
 
 #include "editors/ColorFmt.h"
+#include "myVCL/ui/ColorPicker.h"
+#include "myVCL/ui/FontDialog.h"
 #include "myVCL/ui/InputQueryEx.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Files.h"
 #include "storage/ui/FileDlg.h"
 #include "ShowDialog.h"
+#include "support/ColorPicking.h"
 #include "support/ScriptedPrompter.h"
 
 #include <QCheckBox>
@@ -106,6 +109,61 @@ TEST(BracketDialog, OkNeedsBothStringsAndWritesThemBack)
     });
     EXPECT_EQ(dialog.Execute(bracket), vcl::mrCancel);
     EXPECT_EQ(bracket.LeftStr, "/*");
+}
+
+// The font button's dialog carries a colour drop button: the colour is picked in its drop-down
+// picker (a palette cell, the "自動" row, or the colour dialog behind "その他の色..."), and the
+// edits, the font label and, on OK, the bracket take it. Cancelling the font dialog keeps the
+// colour the bracket had.
+TEST(BracketDialog, TheFontColourIsPickedInTheDropDownPicker)
+{
+    const struct {
+        const char* name;
+        colorpicker::TCell cell;
+        QColor other;  // the colour dialog's answer, for the other-colours row
+        vcl::TColor picked;
+        bool fontOk;
+    } cases[] = {
+        {"palette", {0, 3}, {}, 0x0000FF, true},  // red
+        {"automatic", {0, 0}, {}, T_Font{}.Color, true},
+        {"other", {0, colorpicker::kOtherRow}, QColor(0x12, 0x34, 0x56), 0x563412, true},
+        {"fontCancelled", {0, 3}, {}, 0x0000FF, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const vcl::TColor expected = c.fontOk ? c.picked : 0x00FF00;
+        ScriptedPrompter prompter;
+        T_Bracket bracket{"<", ">", {}};
+        bracket.Font.Color = 0x00FF00;
+        prompter.AnswerDialog<TfrmBracket>([&](TfrmBracket& d) {
+            testsupport::ShowActive(d);
+            prompter.AnswerDialog<T_FontDialog>([&](T_FontDialog& f) {
+                testsupport::ShowActive(f);
+                EXPECT_FALSE(f.chkDefault->isVisible());
+                auto* colour = f.findChild<T_ColorDropButton*>(QStringLiteral("btnColor"));
+                EXPECT_TRUE(colour && colour->isVisible());
+                if (!colour)
+                    return vcl::mrCancel;
+                EXPECT_EQ(colour->SwatchColor(), 0x00FF00) << "the swatch starts at the bracket's colour";
+                if (c.other.isValid())
+                    testsupport::PickOtherColour(prompter, colour, c.other);
+                else
+                    testsupport::PickCell(colour, c.cell);
+                EXPECT_EQ(colour->SwatchColor(), c.picked);
+                f.hide();
+                return c.fontOk ? vcl::mrOk : vcl::mrCancel;
+            });
+            QTest::mouseClick(d.btnFont, Qt::LeftButton);
+            EXPECT_EQ(d.edtLeftStr->palette().color(QPalette::Text), vcl::ToQColor(expected));
+            EXPECT_EQ(d.lblFont->palette().color(QPalette::WindowText), vcl::ToQColor(expected));
+            QTest::mouseClick(d.btnOk, Qt::LeftButton);
+            d.hide();
+            return d.result();
+        });
+        TfrmBracket dialog;
+        EXPECT_EQ(dialog.Execute(bracket), vcl::mrOk);
+        EXPECT_EQ(bracket.Font.Color, expected);
+    }
 }
 
 class ColorFmtTitleDialog : public testing::Test {

@@ -1,18 +1,18 @@
 #include "dialogs/Option.h"
 
-#include "dialogs/ColorButton.h"
-#include "dialogs/FontDialog.h"
 #include "dialogs/OptionMap.h"
 #include "editors/EditorExCust.h"
 #include "myVCL/ui/BrowseDlg.h"
 #include "myVCL/ui/ColorPicker.h"
 #include "myVCL/ui/ColorPopup.h"
+#include "myVCL/ui/FontDialog.h"
 #include "platform/vcl/ui/UpDown.h"
 #include "platform/win/Codepage932.h"
 #include "storage/FakeSettingsHost.h"
 #include "storage/IniFile.h"
 #include "storage/IniFileKeys.h"
 #include "storage/ui/FileDlg.h"
+#include "support/ColorPicking.h"
 #include "support/ScriptedPrompter.h"
 #include "ShowDialog.h"
 
@@ -46,29 +46,8 @@ using O = TSysOption;
 
 std::string FixturePath() { return std::string(std::getenv("ORRELIN_TEST_DATA")) + "/options/settings.ini"; }
 
-// Opens the picker of `button` from its arrow and clicks `cell` of its palette page.
-void PickCell(T_ColorDropButton* button, colorpicker::TCell cell)
-{
-    TfraColorPicker::RememberPage(0);
-    QTest::mousePress(button->Arrow(), Qt::LeftButton, {}, QPoint(5, 5));
-    QTest::mouseRelease(button->Arrow(), Qt::LeftButton, {}, QPoint(5, 5));
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(button->Arrow()->Picker());
-    T_ColorGrid* grid = button->Arrow()->Picker()->Frame->grdCustom;
-    QTest::mouseClick(grid, Qt::LeftButton, {}, grid->CellRect(cell).center());
-    for (int i = 0; i < 4; ++i)
-        QCoreApplication::processEvents();
-}
-
-// The same through "その他の色..." and the colour dialog, answered with `color`.
-void PickOtherColour(testsupport::ScriptedPrompter& prompter, T_ColorDropButton* button, QColor color)
-{
-    prompter.AnswerDialog<T_ColorDialog>([color](T_ColorDialog& c) {
-        c.Dialog().setCurrentColor(color);
-        return vcl::mrOk;
-    });
-    PickCell(button, {0, colorpicker::kOtherRow});
-}
+using testsupport::PickCell;
+using testsupport::PickOtherColour;
 
 // Public, so that the cases of a table reach the fixture.
 class OptionDialogTest : public testing::Test {

@@ -1,9 +1,7 @@
-#include "dialogs/FontDialog.h"
 #include "dialogs/Paragraph.h"
 #include "dialogs/TabSet.h"
 
 #include "editors/RichEditEx.h"
-#include "myVCL/ui/FontNameComboBox.h"
 #include "myVCL/Types.h"
 #include "platform/richedit/RichEditDefs.h"
 #include "platform/richedit/ui/RichEdit.h"
@@ -13,7 +11,6 @@
 #include "storage/IniFile.h"
 #include "support/ScriptedPrompter.h"
 
-#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -24,7 +21,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -228,77 +224,4 @@ TEST(TabSetDialog, ShowsItsTexts)
     EXPECT_EQ(S(dialog.windowTitle()), "タブ幅設定"_sj);
     EXPECT_EQ(S(dialog.chkSelectArea->text()), "選択範囲のみ(&S)"_sj);
     EXPECT_EQ(dialog.TabWidth(), 8);
-}
-
-TEST(FontDialog, DefaultBoxTogglesByMouseAndByItsHotKey)
-{
-    T_FontDialog dialog;
-    ShowActive(dialog);
-    EXPECT_EQ(S(dialog.chkDefault->text()), "デフォルト(&D)"_sj);
-    EXPECT_FALSE(dialog.chkDefault->isChecked());
-    ClickButton(dialog.chkDefault);
-    EXPECT_TRUE(dialog.chkDefault->isChecked());
-    PressHotKey(dialog, Qt::Key_D);
-    EXPECT_FALSE(dialog.chkDefault->isChecked());
-    PressHotKey(dialog, Qt::Key_D);
-    EXPECT_TRUE(dialog.chkDefault->isChecked());
-}
-
-TEST(FontDialog, TheFamilyIsChosenFromTheFontNameListByKeysAndStylesByHotKeys)
-{
-    T_FontDialog dialog;
-    R_FontChoice font;
-    font.Name = "DejaVu Sans";
-    dialog.SetFont(font);
-    ShowActive(dialog);
-    const std::vector<std::string> names = dialog.cmbFontName->Names();
-    for (const std::string& name : names)
-        EXPECT_NE(name.front(), '@') << "no vertical-writing face";
-    const auto at = std::find(names.begin(), names.end(), "DejaVu Sans");
-    ASSERT_NE(at, names.end());
-    ASSERT_NE(at + 1, names.end());
-
-    // Alt+F focuses the name list, Alt+Down opens it, Down and Enter take the next family.
-    PressHotKey(dialog, Qt::Key_F);
-    ASSERT_TRUE(dialog.cmbFontName->hasFocus());
-    QTest::keyClick(dialog.cmbFontName, Qt::Key_Down, Qt::AltModifier);
-    QAbstractItemView* list = dialog.cmbFontName->view();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
-    QTest::keyClick(list, Qt::Key_Down);
-    QTest::keyClick(list, Qt::Key_Return);
-    PressHotKey(dialog, Qt::Key_B);
-    EXPECT_EQ(dialog.Font().Name, *(at + 1));
-    EXPECT_TRUE(dialog.Font().Bold);
-    EXPECT_EQ(dialog.lblSample->font().family(), win::SjisToQString(*(at + 1)));
-}
-
-TEST(FontDialog, AFaceThatIsNotInstalledStaysTheChoiceUntilAnotherIsPicked)
-{
-    T_FontDialog dialog;
-    R_FontChoice font;
-    font.Name = "ＭＳ Ｐゴシック"_sj;
-    dialog.SetFont(font);
-    EXPECT_FALSE(dialog.cmbFontName->Value().empty());
-    EXPECT_EQ(dialog.Font().Name, "ＭＳ Ｐゴシック"_sj);
-}
-
-TEST(FontDialog, KeepsCharsetAndColourAndReturnsTheStyle)
-{
-    T_FontDialog dialog;
-    R_FontChoice font;
-    font.Name = "DejaVu Sans";  // a family with a bold face
-    font.Size = 14;
-    font.Bold = true;
-    font.StrikeOut = true;
-    font.Charset = 0;
-    font.Color = 0x0000FF;
-    dialog.SetFont(font);
-    const R_FontChoice back = dialog.Font();
-    EXPECT_EQ(back.Name, "DejaVu Sans");
-    EXPECT_EQ(back.Size, 14);
-    EXPECT_TRUE(back.Bold);
-    EXPECT_FALSE(back.Italic);
-    EXPECT_TRUE(back.StrikeOut);
-    EXPECT_EQ(back.Charset, 0);
-    EXPECT_EQ(back.Color, 0x0000FF);
 }

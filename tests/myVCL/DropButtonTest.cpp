@@ -54,26 +54,6 @@ TEST(DropButtonRules, AReleaseOnTheBottomEdgeCountsAsInsideButNotOnTheRightEdge)
         EXPECT_EQ(PointInButton(c.pos, size), c.inside) << c.pos.x() << "," << c.pos.y();
 }
 
-TEST(DropButtonRules, ADropDownIsMovedInsideTheAreaTheLeftAndTopEdgesWinning)
-{
-    const QRect area(0, 0, 1000, 700);
-    const struct {
-        QPoint anchor;
-        QSize size;
-        QPoint placed;
-    } cases[] = {
-        {{100, 100}, {200, 150}, {100, 100}},   // fits
-        {{900, 100}, {200, 150}, {800, 100}},   // pulled left to end at the right edge
-        {{100, 650}, {200, 150}, {100, 550}},   // pulled up to end at the bottom
-        {{950, 690}, {200, 150}, {800, 550}},   // the corner
-        {{-30, -20}, {200, 150}, {0, 0}},       // pushed right and down
-        {{500, 100}, {1200, 150}, {0, 100}},    // wider than the area: the left edge wins
-        {{100, 300}, {200, 900}, {100, 0}},     // taller than the area: the top edge wins
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(PlaceDropDown(c.anchor, c.size, area), c.placed) << c.anchor.x() << "," << c.anchor.y();
-}
-
 // A window holding a drop button, a text field that has the focus and a push button elsewhere.
 class DropButtonFixture : public testing::Test {
 protected:

@@ -59,6 +59,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, FitRectToScreenTest, testing::Values(
     FitCase{"leftOfOrigin", &kOffOrigin, Bounds(-1300, -120, 400, 300), Bounds(-1280, -100, 400, 300)}),
     [](const auto& info) { return info.param.name; });
 
+// A drop-down placed in a work area: the area's left and top edges win over its right and bottom.
+TEST(FitRectToArea, MovesInsideTheAreaTheLeftAndTopEdgesWinning)
+{
+    const TRect area = Bounds(0, 0, 1000, 700);
+    const struct {
+        TRect in;
+        TPoint placed;
+    } cases[] = {
+        {Bounds(100, 100, 200, 150), {100, 100}},  // fits
+        {Bounds(900, 100, 200, 150), {800, 100}},  // pulled left to end at the right edge
+        {Bounds(100, 650, 200, 150), {100, 550}},  // pulled up to end at the bottom
+        {Bounds(950, 690, 200, 150), {800, 550}},  // the corner
+        {Bounds(-30, -20, 200, 150), {0, 0}},      // pushed right and down
+        {Bounds(500, 100, 1200, 150), {0, 100}},   // wider than the area: the left edge wins
+        {Bounds(100, 300, 200, 900), {100, 0}},    // taller than the area: the top edge wins
+    };
+    for (const auto& c : cases) {
+        const TRect r = FitRectToArea(c.in, area);
+        EXPECT_EQ(r, Bounds(c.placed.X, c.placed.Y, c.in.Width(), c.in.Height())) << c.in.Left << "," << c.in.Top;
+    }
+}
+
 struct CentreCase {
     const char* name;
     const TFixedScreen* screen;

@@ -5,12 +5,12 @@
 #include "PageControlFixture.h"
 
 #include "dialogs/EditExt.h"
-#include "dialogs/FontDialog.h"
 #include "dialogs/TabSet.h"
 #include "dialogs/Zoom.h"
 #include "editors/EditEx.h"
 #include "editors/RichEditEx.h"
 #include "myVCL/Types.h"
+#include "myVCL/ui/FontDialog.h"
 #include "pages/PageRichCommands.h"
 #include "platform/richedit/RichEditDefs.h"
 #include "platform/vcl/ui/Actions.h"

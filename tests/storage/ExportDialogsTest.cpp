@@ -2,13 +2,18 @@
 #include "storage/ui/FileDlg.h"
 #include "storage/ui/Import.h"
 
+#include "dialogs/ShowDialog.h"
+#include "myVCL/ui/FontDialog.h"
+#include "myVCL/ui/FontNameComboBox.h"
 #include "platform/vcl/Screen.h"
 #include "platform/win/Codepage932.h"
 #include "support/ScriptedPrompter.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +23,10 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace orrelin {
 namespace {
@@ -164,24 +173,65 @@ TEST_F(ExportDialogs, KindDecidesWhichControlsCanBeUsed)
     EXPECT_EQ(store.NestMark, "*");
 }
 
-TEST_F(ExportDialogs, NodeFontComesFromTheFontDialog)
+// The node font is chosen in the program's font dialog, worked by keys and the mouse: Alt+F and
+// the open list pick the next family, Alt+S and typing the size, Alt+B bold; OK hands them to
+// the label and, on export, to the settings, the character set and colour untouched. Cancel
+// keeps the node font.
+TEST_F(ExportDialogs, NodeFontIsChosenInTheProgramsFontDialog)
 {
-    TfrmExport form;
-    R_Export store;
-    store.Format = 2;
-    store.NodeFont.FontSize = "big";
-    prompter.AnswerDialog<TfrmExport>([&](TfrmExport& d) {
-        prompter.AnswerDialog<TNodeFontDialog>([](TNodeFontDialog& f) {
-            EXPECT_EQ(f.Dialog().currentFont().pointSize(), 9);
-            f.Dialog().setCurrentFont(QFont(QStringLiteral("Sans"), 14));
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        TfrmExport form;
+        R_Export store;
+        store.Format = 2;
+        store.NodeFont.FontName = "DejaVu Sans";
+        store.NodeFont.FontSize = "big";  // no number: 9
+        store.NodeFont.Charset = 128;
+        store.NodeFont.FontColor = 0x0000FF;
+        std::string next;  // the family after the node font's in the list
+        prompter.AnswerDialog<TfrmExport>([&](TfrmExport& d) {
+            d.show();
+            prompter.AnswerDialog<TNodeFontDialog>([&](TNodeFontDialog& n) {
+                T_FontDialog& f = n.Dialog();
+                testsupport::ShowActive(f);
+                EXPECT_FALSE(f.chkDefault->isVisible()) << "the default box is the rich editors'";
+                EXPECT_EQ(f.Font().Name, "DejaVu Sans");
+                EXPECT_EQ(f.Font().Size, 9);
+                const std::vector<std::string> names = f.cmbFontName->Names();
+                const auto at = std::find(names.begin(), names.end(), "DejaVu Sans");
+                EXPECT_TRUE(at != names.end() && at + 1 != names.end());
+                if (at == names.end() || at + 1 == names.end())
+                    return vcl::mrCancel;
+                next = *(at + 1);
+                testsupport::PressHotKey(f, Qt::Key_F);
+                QTest::keyClick(f.cmbFontName, Qt::Key_Down, Qt::AltModifier);
+                QAbstractItemView* list = f.cmbFontName->view();
+                EXPECT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+                QTest::keyClick(list, Qt::Key_Down);
+                QTest::keyClick(list, Qt::Key_Return);
+                testsupport::PressHotKey(f, Qt::Key_S);
+                QTest::keyClick(f.cmbFontSize, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(f.cmbFontSize, "14");
+                testsupport::PressHotKey(f, Qt::Key_B);
+                auto* button = f.findChild<QDialogButtonBox*>()->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
+                QTest::mouseClick(button, Qt::LeftButton);
+                EXPECT_FALSE(f.isVisible());
+                return f.result() == QDialog::Accepted ? vcl::mrOk : vcl::mrCancel;
+            });
+            QTest::mouseClick(d.btnNodeFont, Qt::LeftButton);
+            EXPECT_EQ(d.lblNodeFont->text(), ok ? win::SjisToQString(next) + QStringLiteral(" 14pt")
+                                                : QStringLiteral("DejaVu Sans bigpt"));
+            EXPECT_EQ(d.lblNodeFont->font().bold(), ok);
+            d.hide();
             return vcl::mrOk;
         });
-        d.btnNodeFont->click();
-        EXPECT_TRUE(d.lblNodeFont->text().endsWith(QStringLiteral(" 14pt")));
-        return vcl::mrOk;
-    });
-    form.Execute(store, "", "");
-    EXPECT_EQ(store.NodeFont.FontSize, "14");
+        form.Execute(store, "", "");
+        EXPECT_EQ(store.NodeFont.FontName, ok ? next : "DejaVu Sans");
+        EXPECT_EQ(store.NodeFont.FontSize, ok ? "14" : "big");
+        EXPECT_EQ(store.NodeFont.FontStyles.Contains(TFontStyle::fsBold), ok);
+        EXPECT_EQ(store.NodeFont.Charset, 128);
+        EXPECT_EQ(store.NodeFont.FontColor, 0x0000FF);
+    }
 }
 
 TEST_F(ExportDialogs, ImportNeedsANestingMarkAndStoresTheFileAndCode)

@@ -19,6 +19,15 @@ std::unique_ptr<T_GlyphCache>& Cache()
     return cache;
 }
 
+// The cache, made when there is none: another glyph going may have freed it while this one
+// lives on.
+T_GlyphCache& TakeCache()
+{
+    if (!Cache())
+        Cache() = std::make_unique<T_GlyphCache>();
+    return *Cache();
+}
+
 // The classic disabled look: the dark pixels of the glyph as a shape, drawn once in the highlight
 // colour one pixel right and down, then in the shadow colour in place.
 QImage DisabledImage(const QImage& glyph, const QPalette& palette)
@@ -145,11 +154,7 @@ T_GlyphCache* T_GlyphCache::Instance() { return Cache().get(); }
 
 // T_ButtonGlyph -----------------------------------------------------------------------------------
 
-T_ButtonGlyph::T_ButtonGlyph()
-{
-    if (!Cache())
-        Cache() = std::make_unique<T_GlyphCache>();
-}
+T_ButtonGlyph::T_ButtonGlyph() { TakeCache(); }
 
 T_ButtonGlyph::~T_ButtonGlyph()
 {
@@ -186,9 +191,9 @@ int T_ButtonGlyph::CreateImage(TGlyphState state, const QPalette& palette)
         return index;
     if (glyph_.isNull())
         return -1;
-    if (!Cache())
-        Cache() = std::make_unique<T_GlyphCache>();
-    list_ = Cache()->GetList(glyph_.width(), glyph_.height());
+    // The images of all states share one list, taken with the first of them.
+    if (!list_)
+        list_ = TakeCache().GetList(glyph_.width(), glyph_.height());
     if (state == TGlyphState::Disabled) {
         QPixmap shape = glyph_;
         // Masked first, so that the transparent colour does not count as a dark pixel.

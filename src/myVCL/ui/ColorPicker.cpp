@@ -6,6 +6,7 @@
 #include "platform/win/Codepage932.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -457,6 +458,30 @@ void ShowColor(T_ColorDropButton& button, vcl::TColor color)
 {
     button.SetSwatchColor(color);
     button.Arrow()->SetSelectedColor(color);
+}
+
+T_ColorDropButton* NewColorDropButton(QWidget* parent, const std::string& caption, vcl::TColor defaultColor)
+{
+    auto* button = new T_ColorDropButton(parent);
+    button->SetButtonCaption(caption);
+    button->SetButtonWidth(64);
+    ShowColor(*button, defaultColor);
+    button->OnGetColors = [defaultColor](T_ColorDropButton* sender, vcl::TColor& automatic, vcl::TColor& selected) {
+        automatic = defaultColor;
+        selected = sender->SwatchColor();
+    };
+    button->OnColorSelected = [](T_ColorDropButton* sender, vcl::TColor color) { ShowColor(*sender, color); };
+    return button;
+}
+
+QIcon ColorSwatch(vcl::TColor color, int inner)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    const int margin = (16 - inner) / 2;
+    DrawSwatch(painter, QRect(margin, margin, inner, inner), color);
+    return QIcon(pixmap);
 }
 
 void T_ColorDropButton::OpenPicker()

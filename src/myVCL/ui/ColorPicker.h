@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 
+class QIcon;
 class QListWidget;
 class QTabWidget;
 
@@ -160,5 +162,13 @@ private:
 
 // `button` shows `color` in its swatch and marks it when its picker next opens.
 void ShowColor(T_ColorDropButton& button, vcl::TColor color);
+
+// A colour drop button captioned `caption` (code page 932), 64 wide, showing `defaultColor` until
+// the user picks a colour; its picker's "自動" row offers `defaultColor` and marks the colour the
+// button shows, and a colour picked becomes the button's.
+T_ColorDropButton* NewColorDropButton(QWidget* parent, const std::string& caption, vcl::TColor defaultColor);
+
+// A 16 x 16 icon: a swatch of `color`, `inner` pixels wide, in the middle, the rest transparent.
+QIcon ColorSwatch(vcl::TColor color, int inner = 14);
 
 } // namespace orrelin

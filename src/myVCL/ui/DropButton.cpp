@@ -1,28 +1,16 @@
 #include "myVCL/ui/DropButton.h"
 
-#include <QApplication>
-#include <QEventLoop>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPlainTextEdit>
-#include <QTextEdit>
-#include <QWheelEvent>
 
 namespace orrelin::dropbutton {
 
 namespace {
 
-T_DropCtrl* runningDropCtrl = nullptr;
-
-bool IsWithin(const QWidget* widget, const QWidget* container)
-{
-    for (const QWidget* w = widget; w; w = w->parentWidget())
-        if (w == container)
-            return true;
-    return false;
-}
+// Apart from the drop buttons' slot: a colour picker and a calendar may each be open.
+T_DropSession* runningDropCtrl = nullptr;
 
 } // namespace
 
@@ -169,21 +157,18 @@ void T_DropButton::WMEnable()
 
 // T_DropCtrl ---------------------------------------------------------------------------------------
 
-T_DropCtrl::T_DropCtrl(QWidget* parent) : T_SpeedButton(parent) {}
+T_DropCtrl::T_DropCtrl(QWidget* parent) : T_SpeedButton(parent), session_(*this, *this, runningDropCtrl) {}
 
 T_DropCtrl::~T_DropCtrl()
 {
     destroying_ = true;
-    if (runningDropCtrl == this) {
-        qApp->removeEventFilter(this);
-        runningDropCtrl = nullptr;
-        ShowCaret();
-    }
-    if (waitLoop_)
-        waitLoop_->quit();
+    session_.Abandon();
 }
 
-T_DropCtrl* T_DropCtrl::Running() { return runningDropCtrl; }
+T_DropCtrl* T_DropCtrl::Running()
+{
+    return runningDropCtrl ? static_cast<T_DropCtrl*>(&runningDropCtrl->Button()) : nullptr;
+}
 
 bool T_DropCtrl::DoCreateDropDown(QWidget*& dropControl)
 {
@@ -201,148 +186,26 @@ void T_DropCtrl::DoCloseDropDown()
         OnCloseDropDown(this);
 }
 
-void T_DropCtrl::DropDown(bool post)
-{
-    if (dropping_)
-        return;
-    QWidget* control = dropControl_;
-    if (DoCreateDropDown(control))
-        return;
-    dropControl_ = control;
-    ClearDragging();
-    if (post) {
-        QMetaObject::invokeMethod(this, [this] { WMDropDown(); }, Qt::QueuedConnection);
-        return;
-    }
-    WMDropDown();
-    if (!droppedDown_)
-        return;
-    QEventLoop loop;
-    waitLoop_ = &loop;
-    QPointer<T_DropCtrl> self(this);
-    loop.exec();
-    if (!self)
-        return;
-    waitLoop_ = nullptr;
-    Finish();
-}
+void T_DropCtrl::DropDown(bool post) { session_.DropDown(post); }
 
-void T_DropCtrl::WMDropDown()
+void T_DropCtrl::CloseUp() { session_.CloseUp(); }
+
+void T_DropCtrl::DropOpening()
 {
     SetState(bsDown);
     update();
-    dropping_ = true;
-    try {
-        Open();
-    } catch (...) {
-        Finish();
-        throw;
-    }
-}
-
-void T_DropCtrl::Open()
-{
-    if (droppedDown_)
-        return;
-    if (runningDropCtrl && runningDropCtrl != this)
-        runningDropCtrl->CloseUp();
-    runningDropCtrl = this;
-    droppedDown_ = true;
-    HideCaret();
-    qApp->installEventFilter(this);
-}
-
-void T_DropCtrl::CloseUp()
-{
-    if (!droppedDown_)
-        return;
-    droppedDown_ = false;
-    if (waitLoop_) {
-        waitLoop_->quit();
-        return;
-    }
-    if (!finishQueued_) {
-        finishQueued_ = true;
-        QMetaObject::invokeMethod(this, [this] { Finish(); }, Qt::QueuedConnection);
-    }
-}
-
-void T_DropCtrl::Finish()
-{
-    finishQueued_ = false;
-    if (!dropping_)
-        return;
-    droppedDown_ = false;
-    qApp->removeEventFilter(this);
-    ShowCaret();
-    if (runningDropCtrl == this)
-        runningDropCtrl = nullptr;
-    if (!destroying_)
-        DoCloseDropDown();
-    dropping_ = false;
-    dropControl_ = nullptr;
-    ClearDragging();
-    ResetPress();
-    if (!destroying_)
-        UpdateTracking();
-}
-
-// The caret blinks in the focused field although the keys now go to the drop-down; the text
-// editors can hide theirs.
-void T_DropCtrl::HideCaret()
-{
-    caretHidden_ = false;
-    QWidget* focus = QApplication::focusWidget();
-    if (auto* edit = qobject_cast<QTextEdit*>(focus)) {
-        caretWidth_ = edit->cursorWidth();
-        edit->setCursorWidth(0);
-        caretHidden_ = true;
-    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(focus)) {
-        caretWidth_ = plain->cursorWidth();
-        plain->setCursorWidth(0);
-        caretHidden_ = true;
-    }
-    caretOwner_ = caretHidden_ ? focus : nullptr;
-}
-
-void T_DropCtrl::ShowCaret()
-{
-    if (!caretHidden_)
-        return;
-    caretHidden_ = false;
-    if (auto* edit = qobject_cast<QTextEdit*>(caretOwner_.data()))
-        edit->setCursorWidth(caretWidth_);
-    else if (auto* plain = qobject_cast<QPlainTextEdit*>(caretOwner_.data()))
-        plain->setCursorWidth(caretWidth_);
-    caretOwner_ = nullptr;
 }
 
 void T_DropCtrl::DropMouseMessage(QWidget* target, QEvent*)
 {
-    if (!dropControl_ || CloseOnAnyClick || !IsWithin(target, dropControl_))
+    if (session_.ClosesOnPress(target, CloseOnAnyClick))
         CloseUp();
 }
 
-void T_DropCtrl::ForwardKey(QWidget* target, QKeyEvent* event)
+bool T_DropCtrl::DropWheel(QWheelEvent* event)
 {
-    if (!target)
-        return;
-    QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
-                   static_cast<ushort>(event->count()));
-    forwarding_ = true;
-    QCoreApplication::sendEvent(target, &copy);
-    forwarding_ = false;
-}
-
-void T_DropCtrl::ForwardWheel(QWidget* target, QWheelEvent* event)
-{
-    if (!target)
-        return;
-    QWheelEvent copy(event->position(), event->globalPosition(), event->pixelDelta(), event->angleDelta(),
-                     event->buttons(), event->modifiers(), event->phase(), event->inverted());
-    forwarding_ = true;
-    QCoreApplication::sendEvent(target, &copy);
-    forwarding_ = false;
+    wheelEvent(event);
+    return true;
 }
 
 void T_DropCtrl::mousePressEvent(QMouseEvent* event)
@@ -350,59 +213,6 @@ void T_DropCtrl::mousePressEvent(QMouseEvent* event)
     T_SpeedButton::mousePressEvent(event);
     if (event->button() == Qt::LeftButton)
         DropDown(true);
-}
-
-bool T_DropCtrl::eventFilter(QObject* watched, QEvent* event)
-{
-    if (!droppedDown_ || runningDropCtrl != this || forwarding_)
-        return false;
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-        if (auto* target = qobject_cast<QWidget*>(watched); target && target->isWidgetType())
-            DropMouseMessage(target, event);
-        return false;
-    case QEvent::Wheel:
-        // The wheel turns what the drop-down shows, not what lies under the mouse.
-        if (watched == this || !watched->isWidgetType())
-            return false;
-        wheelEvent(static_cast<QWheelEvent*>(event));
-        return true;
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease: {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (event->type() == QEvent::KeyPress && key->key() == Qt::Key_Alt)
-            CloseUp();
-        if (watched == this || !watched->isWidgetType())
-            return false;
-        if (event->type() == QEvent::KeyPress)
-            keyPressEvent(key);
-        else
-            keyReleaseEvent(key);
-        return true;
-    }
-    case QEvent::ShortcutOverride:
-        event->accept();
-        return true;
-    case QEvent::Close:
-        if (watched->isWidgetType() && watched != dropControl_) {
-            auto* widget = static_cast<QWidget*>(watched);
-            if (widget->isWindow() && widget->windowType() != Qt::ToolTip && widget->windowType() != Qt::Popup)
-                CloseUp();
-        }
-        return false;
-    case QEvent::WindowActivate:
-        if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow() && watched != dropControl_
-            && watched != window())
-            CloseUp();
-        return false;
-    case QEvent::ApplicationStateChange:
-        if (static_cast<QApplicationStateChangeEvent*>(event)->applicationState() != Qt::ApplicationActive)
-            CloseUp();
-        return false;
-    default:
-        return false;
-    }
 }
 
 } // namespace orrelin::dropbutton

@@ -10,12 +10,9 @@
 
 #include <QWidget>
 
-#include <QPointer>
-
 #include <functional>
 #include <string>
 
-class QEventLoop;
 class QMenu;
 class QWheelEvent;
 
@@ -87,19 +84,19 @@ private:
 
 // While its drop-down is open, keys and the mouse wheel go to the button's own handlers (a derived
 // button passes them on to its drop-down), not to the focused widget.
-class T_DropCtrl : public T_SpeedButton {
+class T_DropCtrl : public T_SpeedButton, private T_DropSessionOwner {
     Q_OBJECT
 
 public:
     explicit T_DropCtrl(QWidget* parent = nullptr);
     ~T_DropCtrl() override;
 
-    QWidget* DropControl() const { return dropControl_; }
-    bool Dropping() const noexcept { return dropping_; }
-    bool DroppedDown() const noexcept { return droppedDown_; }
+    QWidget* DropControl() const { return session_.DropControl(); }
+    bool Dropping() const noexcept { return session_.Dropping(); }
+    bool DroppedDown() const noexcept { return session_.DroppedDown(); }
     // The caret of the focused text field was hidden when the drop-down opened (and comes back
     // when it closes).
-    bool CaretHidden() const noexcept { return caretHidden_; }
+    bool CaretHidden() const noexcept { return session_.CaretHidden(); }
     // Every mouse press closes the drop-down, also one inside it; off: only a press outside the
     // drop-down window and its children.
     bool CloseOnAnyClick = true;
@@ -120,34 +117,22 @@ public:
     static T_DropCtrl* Running();
 
 protected:
-    virtual bool DoCreateDropDown(QWidget*& dropControl);
-    virtual void DoCloseDropDown();
+    bool DoCreateDropDown(QWidget*& dropControl) override;
+    void DoCloseDropDown() override;
     // A mouse press while open.
-    virtual void DropMouseMessage(QWidget* target, QEvent* event);
+    void DropMouseMessage(QWidget* target, QEvent* event) override;
     // Hands a key or wheel event to `target` (a control of the drop-down) past the watch on the
     // input.
-    void ForwardKey(QWidget* target, QKeyEvent* event);
-    void ForwardWheel(QWidget* target, QWheelEvent* event);
+    void ForwardKey(QWidget* target, QKeyEvent* event) { session_.ForwardKey(target, event); }
+    void ForwardWheel(QWidget* target, QWheelEvent* event) { session_.ForwardWheel(target, event); }
 
     void mousePressEvent(QMouseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void WMDropDown();
-    void Open();
-    void Finish();
-    void HideCaret();
-    void ShowCaret();
+    bool DropWheel(QWheelEvent* event) override;
+    void DropOpening() override;
 
-    QPointer<QWidget> dropControl_;
-    QPointer<QWidget> caretOwner_;
-    int caretWidth_ = 1;
-    bool caretHidden_ = false;
-    bool dropping_ = false;
-    bool droppedDown_ = false;
-    bool finishQueued_ = false;
-    bool forwarding_ = false;
-    QEventLoop* waitLoop_ = nullptr;
+    T_DropSession session_;
 };
 
 } // namespace orrelin::dropbutton

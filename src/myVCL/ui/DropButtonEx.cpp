@@ -5,7 +5,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
-#include <QEventLoop>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -17,40 +16,9 @@
 
 namespace orrelin {
 
-namespace {
-
-T_DropButton* runningDropButton = nullptr;
-
-bool IsWithin(const QWidget* widget, const QWidget* container)
-{
-    for (const QWidget* w = widget; w; w = w->parentWidget())
-        if (w == container)
-            return true;
-    return false;
-}
-
-} // namespace
-
 bool PointInButton(QPoint pos, QSize size)
 {
     return pos.x() >= 0 && pos.x() < size.width() && pos.y() >= 0 && pos.y() <= size.height();
-}
-
-QPoint PlaceDropDown(QPoint anchor, QSize size, const QRect& area)
-{
-    int left = anchor.x();
-    int top = anchor.y();
-    const int areaRight = area.x() + area.width();
-    const int areaBottom = area.y() + area.height();
-    if (left + size.width() > areaRight)
-        left = areaRight - size.width();
-    if (left < area.x())
-        left = area.x();
-    if (top + size.height() > areaBottom)
-        top = areaBottom - size.height();
-    if (top < area.y())
-        top = area.y();
-    return {left, top};
 }
 
 // T_CustomDropButton -----------------------------------------------------------------------------
@@ -285,20 +253,24 @@ void T_CustomDropButton::paintEvent(QPaintEvent*)
 
 // T_DropButton -----------------------------------------------------------------------------------
 
-T_DropButton::T_DropButton(QWidget* parent) : T_CustomDropButton(parent) {}
+namespace {
+
+T_DropSession* runningDropButton = nullptr;
+
+} // namespace
+
+T_DropButton::T_DropButton(QWidget* parent) : T_CustomDropButton(parent), session_(*this, *this, runningDropButton) {}
 
 T_DropButton::~T_DropButton()
 {
     destroying_ = true;
-    if (runningDropButton == this) {
-        qApp->removeEventFilter(this);
-        runningDropButton = nullptr;
-    }
-    if (waitLoop_)
-        waitLoop_->quit();
+    session_.Abandon();
 }
 
-T_DropButton* T_DropButton::Running() { return runningDropButton; }
+T_DropButton* T_DropButton::Running()
+{
+    return runningDropButton ? static_cast<T_DropButton*>(&runningDropButton->Button()) : nullptr;
+}
 
 void T_DropButton::MakeDropWindow(QWidget& window)
 {
@@ -323,111 +295,13 @@ void T_DropButton::DoCloseDropDown()
         OnCloseDropDown(this);
 }
 
-void T_DropButton::DropDown(bool post)
-{
-    if (dropping_)
-        return;
-    QWidget* control = nullptr;
-    if (DoCreateDropDown(control))
-        return;
-    dropControl_ = control;
-    dragging_ = false;
-    if (post) {
-        QMetaObject::invokeMethod(this, [this] { WMDropDown(); }, Qt::QueuedConnection);
-        return;
-    }
-    WMDropDown();
-    if (!droppedDown_)
-        return;
-    QEventLoop loop;
-    waitLoop_ = &loop;
-    QPointer<T_DropButton> self(this);
-    loop.exec();
-    if (!self)
-        return;
-    waitLoop_ = nullptr;
-    Finish();
-}
+void T_DropButton::DropDown(bool post) { session_.DropDown(post); }
 
-void T_DropButton::WMDropDown()
-{
-    dropping_ = true;
-    try {
-        Open();
-    } catch (...) {
-        Finish();
-        throw;
-    }
-}
-
-void T_DropButton::Open()
-{
-    if (droppedDown_)
-        return;
-    if (runningDropButton && runningDropButton != this)
-        runningDropButton->CloseUp();
-    runningDropButton = this;
-    droppedDown_ = true;
-    qApp->installEventFilter(this);
-}
-
-void T_DropButton::CloseUp()
-{
-    if (!droppedDown_)
-        return;
-    droppedDown_ = false;
-    if (waitLoop_) {
-        waitLoop_->quit();
-        return;
-    }
-    // The event at hand is still being delivered: the drop-down goes once it has been.
-    if (!finishQueued_) {
-        finishQueued_ = true;
-        QMetaObject::invokeMethod(this, [this] { Finish(); }, Qt::QueuedConnection);
-    }
-}
-
-void T_DropButton::Finish()
-{
-    finishQueued_ = false;
-    if (!dropping_)
-        return;
-    droppedDown_ = false;
-    qApp->removeEventFilter(this);
-    if (runningDropButton == this)
-        runningDropButton = nullptr;
-    if (!destroying_)
-        DoCloseDropDown();
-    dropping_ = false;
-    dropControl_ = nullptr;
-    dragging_ = false;
-    state_ = bsUp;
-    mouseInControl_ = false;
-    if (!destroying_) {
-        UpdateTracking();
-        update();
-    }
-}
-
-void T_DropButton::ForwardKey(QWidget* target, QKeyEvent* event)
-{
-    if (!target)
-        return;
-    forwardingKey_ = true;
-    try {
-        QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
-                       static_cast<ushort>(event->count()));
-        QCoreApplication::sendEvent(target, &copy);
-    } catch (...) {
-        forwardingKey_ = false;
-        throw;
-    }
-    forwardingKey_ = false;
-}
+void T_DropButton::CloseUp() { session_.CloseUp(); }
 
 void T_DropButton::DropMouseMessage(QWidget* target, QEvent*)
 {
-    if (!dropControl_ || !IsWithin(target, dropControl_))
+    if (session_.ClosesOnPress(target, false))
         CloseUp();
 }
 
@@ -436,57 +310,6 @@ void T_DropButton::mousePressEvent(QMouseEvent* event)
     T_CustomDropButton::mousePressEvent(event);
     if (event->button() == Qt::LeftButton)
         DropDown(true);
-}
-
-bool T_DropButton::eventFilter(QObject* watched, QEvent* event)
-{
-    if (!droppedDown_ || runningDropButton != this || forwardingKey_)
-        return false;
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-        if (auto* target = qobject_cast<QWidget*>(watched))
-            DropMouseMessage(target, event);
-        return false;
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease: {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (event->type() == QEvent::KeyPress && key->key() == Qt::Key_Alt)
-            CloseUp();
-        if (watched == this)
-            return false;
-        if (event->type() == QEvent::KeyPress)
-            keyPressEvent(key);
-        else
-            keyReleaseEvent(key);
-        return true;
-    }
-    case QEvent::ShortcutOverride:
-        // Keys are the drop-down's while it is open, not the menus'.
-        event->accept();
-        return true;
-    case QEvent::Close:
-        // A window of the program closing; tool tips and menus come and go on their own.
-        if (watched->isWidgetType() && watched != dropControl_) {
-            const Qt::WindowType type = static_cast<QWidget*>(watched)->windowType();
-            if (type != Qt::ToolTip && type != Qt::Popup && static_cast<QWidget*>(watched)->isWindow())
-                CloseUp();
-        }
-        return false;
-    case QEvent::WindowActivate:
-        // Another window of the program became active; the drop-down itself never does.
-        if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow() && watched != dropControl_
-            && watched != window())
-            CloseUp();
-        return false;
-    case QEvent::ApplicationStateChange:
-        // Switching to another application.
-        if (static_cast<QApplicationStateChangeEvent*>(event)->applicationState() != Qt::ApplicationActive)
-            CloseUp();
-        return false;
-    default:
-        return false;
-    }
 }
 
 } // namespace orrelin

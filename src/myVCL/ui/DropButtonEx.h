@@ -10,6 +10,7 @@
 // target.
 
 #include "myVCL/ui/ButtonGlyph.h"
+#include "myVCL/ui/DropSession.h"
 
 #include <QPixmap>
 #include <QPointer>
@@ -19,19 +20,11 @@
 #include <functional>
 #include <string>
 
-class QEventLoop;
-
 namespace orrelin {
 
 // A release at `pos` counts as a click on a button of `size`: 0 <= x < width and 0 <= y <= height
 // (the bottom edge counts as inside, the right edge does not).
 bool PointInButton(QPoint pos, QSize size);
-
-// The place of a drop-down of `size` anchored at `anchor` (screen coordinates) within `area`:
-// moved left to end at the right edge when it would cross it, then right to start at the left
-// edge when it starts before it (the left edge wins for a window wider than the area); the same
-// for the bottom and top edges.
-QPoint PlaceDropDown(QPoint anchor, QSize size, const QRect& area);
 
 class T_CustomDropButton : public QWidget {
     Q_OBJECT
@@ -116,19 +109,19 @@ private:
     std::string caption_;
     QColor captionColor_;
 
-    friend class T_DropButton;
+    friend class T_DropSession;
 };
 
-class T_DropButton : public T_CustomDropButton {
+class T_DropButton : public T_CustomDropButton, private T_DropSessionOwner {
     Q_OBJECT
 
 public:
     explicit T_DropButton(QWidget* parent = nullptr);
     ~T_DropButton() override;
 
-    QWidget* DropControl() const { return dropControl_; }
-    bool Dropping() const noexcept { return dropping_; }
-    bool DroppedDown() const noexcept { return droppedDown_; }
+    QWidget* DropControl() const { return session_.DropControl(); }
+    bool Dropping() const noexcept { return session_.Dropping(); }
+    bool DroppedDown() const noexcept { return session_.DroppedDown(); }
 
     // Opens the drop-down unless one is being opened already or DoCreateDropDown cancels.
     // `post` true: opens from the event loop and returns at once; false: returns only after the
@@ -147,30 +140,20 @@ public:
 protected:
     // Fires OnCreateDropDown and answers its cancel; a derived class calls it first and, unless
     // it cancelled, makes its window, hands it to MakeDropWindow and stores it in `dropControl`.
-    virtual bool DoCreateDropDown(QWidget*& dropControl);
+    bool DoCreateDropDown(QWidget*& dropControl) override;
     // Fires OnCloseDropDown; a derived class calls it first, then frees its window.
-    virtual void DoCloseDropDown();
+    void DoCloseDropDown() override;
     // A mouse press while open: closes unless it lands in the drop-down window.
-    virtual void DropMouseMessage(QWidget* target, QEvent* event);
+    void DropMouseMessage(QWidget* target, QEvent* event) override;
     // Turns `window` into a floating window above the program that takes no activation.
     static void MakeDropWindow(QWidget& window);
     // Hands a key event to `target` (the drop-down) past the watch on the keyboard.
-    void ForwardKey(QWidget* target, QKeyEvent* event);
+    void ForwardKey(QWidget* target, QKeyEvent* event) { session_.ForwardKey(target, event); }
 
     void mousePressEvent(QMouseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void WMDropDown();
-    void Open();
-    void Finish();
-
-    QPointer<QWidget> dropControl_;
-    bool dropping_ = false;
-    bool droppedDown_ = false;
-    bool finishQueued_ = false;
-    bool forwardingKey_ = false;
-    QEventLoop* waitLoop_ = nullptr;
+    T_DropSession session_;
 };
 
 } // namespace orrelin

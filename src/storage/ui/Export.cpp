@@ -65,14 +65,23 @@ QRadioButton* AddRadio(QLayout& layout, const std::string& caption, QWidget* par
 
 } // namespace
 
-TNodeFontDialog::TNodeFontDialog(QWidget* owner, const QFont& font) : dialog_(font, owner)
+TNodeFontDialog::TNodeFontDialog(QWidget* owner, const QFont& font) : dialog_(owner)
 {
+    dialog_.chkDefault->hide();
+    R_FontChoice choice;
+    choice.Name = win::QStringToSjis(font.family());
+    choice.Size = font.pointSize() > 0 ? font.pointSize() : 9;
+    choice.Bold = font.bold();
+    choice.Italic = font.italic();
+    choice.Underline = font.underline();
+    choice.StrikeOut = font.strikeOut();
+    dialog_.SetFont(choice);
     CenterCommonDialog(dialog_, owner);
 }
 
-int TNodeFontDialog::ShowModal() { return dialog_.exec() == QDialog::Accepted ? vcl::mrOk : vcl::mrCancel; }
+int TNodeFontDialog::ShowModal() { return dialog_.ShowModal(); }
 
-std::string TNodeFontDialog::Caption() const { return win::QStringToSjis(dialog_.windowTitle()); }
+std::string TNodeFontDialog::Caption() const { return dialog_.Caption(); }
 
 TfrmExport::TfrmExport(QWidget* owner) : QDialog(owner)
 {
@@ -227,18 +236,11 @@ void TfrmExport::btnNodeFontClick()
     TNodeFontDialog dialog(this, start);
     if (vcl::RunModal(dialog) != vcl::mrOk)
         return;
-    const QFont chosen = dialog.Dialog().currentFont();
-    font.FontName = win::QStringToSjis(chosen.family());
-    font.FontSize = std::to_string(chosen.pointSize() > 0 ? chosen.pointSize() : 9);
-    font.FontStyles = {};
-    if (chosen.bold())
-        font.FontStyles.Include(TFontStyle::fsBold);
-    if (chosen.italic())
-        font.FontStyles.Include(TFontStyle::fsItalic);
-    if (chosen.underline())
-        font.FontStyles.Include(TFontStyle::fsUnderline);
-    if (chosen.strikeOut())
-        font.FontStyles.Include(TFontStyle::fsStrikeOut);
+    // The dialog edits neither the character set nor the colour: both stay as they were.
+    const R_FontChoice chosen = dialog.Font();
+    font.FontName = chosen.Name;
+    font.FontSize = std::to_string(chosen.Size);
+    font.FontStyles = StylesOf(chosen);
     ShowNodeFont();
 }
 

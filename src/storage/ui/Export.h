@@ -4,10 +4,10 @@
 // on a copy of the settings' export record and writes it back unless the user cancels.
 
 #include "myVCL/Types.h"
+#include "myVCL/ui/FontDialog.h"
 #include "platform/vcl/Prompter.h"
 
 #include <QDialog>
-#include <QFontDialog>
 
 #include <string>
 
@@ -27,16 +27,20 @@ std::string SafeFileName(std::string_view name);
 std::string SaveCodeNames();
 std::string OpenCodeNames();
 
-// The font dialog of the node font, run through the prompter.
+// The program's font dialog for a font of the exports (without its default box, which belongs
+// to the rich editors), starting at the face, size and styles of `font`, centred over `owner`
+// and run through the prompter.
 class TNodeFontDialog : public vcl::TModalDialog {
 public:
     TNodeFontDialog(QWidget* owner, const QFont& font);
     int ShowModal() override;
     std::string Caption() const override;
-    QFontDialog& Dialog() { return dialog_; }
+    T_FontDialog& Dialog() { return dialog_; }
+    // The face, size and styles chosen.
+    R_FontChoice Font() const { return dialog_.Font(); }
 
 private:
-    QFontDialog dialog_;
+    T_FontDialog dialog_;
 };
 
 class TfrmExport : public QDialog, public vcl::TModalDialog {

@@ -19,7 +19,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
-#include <QFontDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -367,9 +366,9 @@ void TfrmRichExport::btnDefaultFontClick()
     TNodeFontDialog dialog(this, start);
     if (vcl::RunModal(dialog) != vcl::mrOk)
         return;
-    const QFont chosen = dialog.Dialog().currentFont();
-    FormatFont.FontName = win::QStringToSjis(chosen.family());
-    FormatFont.FontSize = chosen.pointSize() > 0 ? chosen.pointSize() : 9;
+    const R_FontChoice chosen = dialog.Font();
+    FormatFont.FontName = chosen.Name;
+    FormatFont.FontSize = chosen.Size;
     ShowDefaultFont();
     btnApply->setEnabled(true);
 }
@@ -385,15 +384,15 @@ void TfrmRichExport::btnFontClick()
     TNodeFontDialog dialog(this, start);
     if (vcl::RunModal(dialog) != vcl::mrOk)
         return;
-    const QFont chosen = dialog.Dialog().currentFont();
+    const R_FontChoice chosen = dialog.Font();
     richedit::CHARFORMAT format;
     format.dwMask = richedit::CFM_FACE | richedit::CFM_SIZE | richedit::CFM_BOLD | richedit::CFM_ITALIC |
                     richedit::CFM_UNDERLINE | richedit::CFM_STRIKEOUT;
-    format.szFaceName = win::QStringToSjis(chosen.family());
-    format.yHeight = (chosen.pointSize() > 0 ? chosen.pointSize() : 9) * 20;
-    format.dwEffects = (chosen.bold() ? richedit::CFE_BOLD : 0) | (chosen.italic() ? richedit::CFE_ITALIC : 0) |
-                       (chosen.underline() ? richedit::CFE_UNDERLINE : 0) |
-                       (chosen.strikeOut() ? richedit::CFE_STRIKEOUT : 0);
+    format.szFaceName = chosen.Name;
+    format.yHeight = chosen.Size * 20;
+    format.dwEffects = (chosen.Bold ? richedit::CFE_BOLD : 0) | (chosen.Italic ? richedit::CFE_ITALIC : 0) |
+                       (chosen.Underline ? richedit::CFE_UNDERLINE : 0) |
+                       (chosen.StrikeOut ? richedit::CFE_STRIKEOUT : 0);
     richEdit->SetCharFormat(richedit::SCF_SELECTION, format);
 }
 

@@ -1,10 +1,11 @@
 #pragma once
-// What the class library's controls share: the states of a drag over a control, and how a
-// control answers the request for its context menu.
+// What the class library's controls share: the states of a drag over a control, how a control
+// answers the request for its context menu, and whether one control lies inside another.
 
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPoint>
+#include <QWidget>
 
 namespace vcl {
 
@@ -22,6 +23,16 @@ void AnswerContextMenu(QContextMenuEvent* event, QMenu* popupMenu, DoContextPopu
     if (!handled && popupMenu)
         popupMenu->popup(event->globalPos());
     event->accept();
+}
+
+// `widget` is `container` or one of its children at any depth, also across window boundaries
+// (unlike QWidget::isAncestorOf, which stops at a window: a drop-down is a window of its own).
+inline bool IsWithin(const QWidget* widget, const QWidget* container)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (w == container)
+            return true;
+    return false;
 }
 
 } // namespace vcl

@@ -1,4 +1,4 @@
-#include "dialogs/FontDialog.h"
+#include "myVCL/ui/FontDialog.h"
 
 #include "myVCL/ui/FontNameComboBox.h"
 #include "platform/vcl/FontFaces.h"
@@ -28,6 +28,35 @@ constexpr std::array<int, 16> kSizes{8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 2
 QString Q(const std::string& sjis) { return win::SjisToQString(sjis); }
 
 } // namespace
+
+namespace {
+
+// The style flags of a choice beside the styles they stand for.
+std::array<std::pair<bool R_FontChoice::*, vcl::TFontStyle>, 4> StyleFlags()
+{
+    return {{{&R_FontChoice::Bold, vcl::TFontStyle::fsBold},
+             {&R_FontChoice::Italic, vcl::TFontStyle::fsItalic},
+             {&R_FontChoice::Underline, vcl::TFontStyle::fsUnderline},
+             {&R_FontChoice::StrikeOut, vcl::TFontStyle::fsStrikeOut}}};
+}
+
+} // namespace
+
+vcl::TFontStyles StylesOf(const R_FontChoice& choice)
+{
+    vcl::TFontStyles styles;
+    for (const auto& [flag, style] : StyleFlags()) {
+        if (choice.*flag)
+            styles.Include(style);
+    }
+    return styles;
+}
+
+void SetStyles(R_FontChoice& choice, vcl::TFontStyles styles)
+{
+    for (const auto& [flag, style] : StyleFlags())
+        choice.*flag = styles.Contains(style);
+}
 
 T_FontDialog::T_FontDialog(QWidget* owner) : QDialog(owner)
 {
@@ -138,6 +167,15 @@ void T_FontDialog::SetFont(const R_FontChoice& choice)
 
 bool T_FontDialog::Execute() { return vcl::RunModal(*this) == vcl::mrOk; }
 
+bool T_FontDialog::Choose(R_FontChoice& choice)
+{
+    SetFont(choice);
+    if (!Execute())
+        return false;
+    choice = Font();
+    return true;
+}
+
 int T_FontDialog::ShowModal() { return exec() == QDialog::Accepted ? vcl::mrOk : vcl::mrCancel; }
 
 std::string T_FontDialog::Caption() const { return win::QStringToSjis(windowTitle()); }
@@ -151,10 +189,8 @@ bool ChooseFontData(QWidget* owner, T_FontData& font, bool withDefault)
     choice.Name = font.FontName;
     choice.Size = font.FontSize;
     choice.Charset = font.FontCharset;
-    dialog.SetFont(choice);
-    if (!dialog.Execute())
+    if (!dialog.Choose(choice))
         return false;
-    choice = dialog.Font();
     font.FontName = choice.Name;
     font.FontSize = choice.Size;
     font.FontCharset = choice.Charset;

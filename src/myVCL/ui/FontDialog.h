@@ -33,6 +33,10 @@ struct R_FontChoice {
     bool operator==(const R_FontChoice&) const = default;
 };
 
+// The four style flags of a choice as a style set, and a style set into them.
+vcl::TFontStyles StylesOf(const R_FontChoice& choice);
+void SetStyles(R_FontChoice& choice, vcl::TFontStyles styles);
+
 class T_FontDialog : public QDialog, public vcl::TModalDialog {
 public:
     explicit T_FontDialog(QWidget* owner = nullptr);
@@ -41,6 +45,8 @@ public:
     void SetFont(const R_FontChoice& font);
     // Shows the dialog through the prompter; true on OK.
     bool Execute();
+    // Shows the dialog starting at `choice`; on OK `choice` takes what the user chose.
+    bool Choose(R_FontChoice& choice);
 
     int ShowModal() override;
     std::string Caption() const override;
