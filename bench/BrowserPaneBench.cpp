@@ -22,7 +22,6 @@
 
 #include "pages/Browser.h"
 #include "platform/browser/WebContext.h"
-#include "platform/browser/WebSchemes.h"
 #include "myVCL/Rtf2text.h"
 #include "storage/Rtf2Htm.h"
 #include "storage/Wiki.h"
@@ -77,7 +76,6 @@ QApplication& App()
     static QApplication* app = [] {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
-        web::RegisterSchemes();
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         return new QApplication(argc, argv);
     }();

@@ -80,7 +80,7 @@ private:
     {
         if (watchedPane_ != &pane) {
             watchedPane_ = &pane;
-            connect(&pane, &QWebEngineView::loadFinished, this, [this](bool ok) { pageLoaded_ = ok; });
+            connect(&pane, &web::TWebView::loadFinished, this, [this](bool ok) { pageLoaded_ = ok; });
         }
         return pageLoaded_ && (widget == &pane || pane.isAncestorOf(widget));
     }

@@ -1,8 +1,6 @@
 #include "app/MainForm.h"
 #include "app/StartupProbe.h"
 #include "myVCL/ui/InstanceWindow.h"
-#include "platform/browser/EngineStart.h"
-#include "platform/browser/WebSchemes.h"
 #include "platform/keyring/SecretServiceKeyring.h"
 #include "platform/win/NewInstance.h"
 #include "platform/vcl/FontFaces.h"
@@ -10,6 +8,7 @@
 #include "platform/vcl/ui/JapaneseUi.h"
 #include "platform/vcl/ui/QtPrompter.h"
 #include "platform/vcl/ui/QtScreen.h"
+#include "platform/vcl/ui/SharedGraphics.h"
 #include "storage/Files.h"
 
 #include <QApplication>
@@ -25,14 +24,11 @@ int main(int argc, char* argv[])
     // Work folders of earlier runs that ended without their shut-down (a crash, a kill, a power
     // cut) go before this run makes its own.
     orrelin::T_WorkFolder::SweepAbandoned();
-    // The browser pane's "qon:" and "node:" schemes are known to the web engine only when they
-    // are registered before the application object exists.
-    web::RegisterSchemes();
-    // The web engine and its graphics start with the first page shown, not with the program.
-    web::TDeferredEngineStart deferredEngine;
+    // The graphics the web engine's pages share start with the first page, not with the program.
+    vcl::TDeferredSharedGraphics sharedGraphics;
     // Delivers every event inside a guard: an exception no command caught is shown, not fatal.
     vcl::TApplication app(argc, argv);
-    deferredEngine.Release();
+    sharedGraphics.Release();
     QApplication::setApplicationName(QStringLiteral("Orrelin"));
     // Qt's own texts and the dates in Japanese, whatever the desktop's language.
     const vcl::TJapaneseUi japanese;

@@ -5,9 +5,6 @@
 
 #include <QContextMenuEvent>
 #include <QMenu>
-#include <QWebEngineContextMenuRequest>
-#include <QWebEnginePage>
-#include <QWebEngineScript>
 
 namespace orrelin {
 
@@ -38,17 +35,16 @@ void T_Browser::WriteDocument(const std::string& text)
 
 int T_Browser::GetScrollTop() const
 {
-    return static_cast<int>(page()->scrollPosition().y());
+    return static_cast<int>(ScrollTop());
 }
 
 void T_Browser::SetScrollTop(int y)
 {
     // Set, back to the top, and set again: a page still settling its layout takes the place on
     // the second setting. Nothing is waited for.
-    page()->runJavaScript(QStringLiteral("(function (y) { var e = document.scrollingElement || document.body;"
-                                         " if (e) { e.scrollTop = y; e.scrollTop = 0; e.scrollTop = y; } })(%1);")
-                              .arg(y),
-                          QWebEngineScript::ApplicationWorld);
+    RunScriptLater(QStringLiteral("(function (y) { var e = document.scrollingElement || document.body;"
+                                  " if (e) { e.scrollTop = y; e.scrollTop = 0; e.scrollTop = y; } })(%1);")
+                       .arg(y));
 }
 
 void T_Browser::PageUp()
@@ -64,21 +60,18 @@ void T_Browser::PageDown()
 void T_Browser::ScrollBy(int direction)
 {
     // One page less 20 pixels, so that a line of the old page stays in sight.
-    page()->runJavaScript(
-        QStringLiteral("window.scrollBy({top: %1 * Math.max(window.innerHeight - 20, 16), behavior: 'smooth'});").arg(direction),
-        QWebEngineScript::ApplicationWorld);
+    RunScriptLater(
+        QStringLiteral("window.scrollBy({top: %1 * Math.max(window.innerHeight - 20, 16), behavior: 'smooth'});").arg(direction));
 }
 
-void T_Browser::contextMenuEvent(QContextMenuEvent* event)
+bool T_Browser::ShowContextMenu(QContextMenuEvent* event, const QUrl& link)
 {
-    const QWebEngineContextMenuRequest* request = lastContextMenuRequest();
-    if (PopupMenu && request && !request->linkUrl().isEmpty()) {
-        menuLink_ = win::QStringToSjis(request->linkUrl().toString());
-        PopupMenu->popup(event->globalPos());
-        event->accept();
-        return;
-    }
-    web::TWebView::contextMenuEvent(event);
+    if (!PopupMenu || link.isEmpty())
+        return false;
+    menuLink_ = win::QStringToSjis(link.toString());
+    PopupMenu->popup(event->globalPos());
+    event->accept();
+    return true;
 }
 
 }  // namespace orrelin

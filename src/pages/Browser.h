@@ -55,7 +55,7 @@ public:
     const std::string& MenuLink() const noexcept { return menuLink_; }
 
 protected:
-    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool ShowContextMenu(QContextMenuEvent* event, const QUrl& link) override;
 
 private:
     void ScrollBy(int direction);

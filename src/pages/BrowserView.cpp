@@ -7,9 +7,11 @@
 #include "pages/LinkFollow.h"
 #include "pages/NotePage.h"
 #include "pages/NoteSheet.h"
+#include "platform/browser/EngineStart.h"
 #include "platform/browser/WebContext.h"
 #include "platform/browser/WebViewHost.h"
 #include "platform/vcl/FileNames.h"
+#include "platform/vcl/Prompter.h"
 #include "platform/vcl/ui/WaitCursor.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Files.h"
@@ -24,9 +26,6 @@
 #include <QProcess>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QWebEnginePage>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
 
 #include <optional>
 #include <utility>
@@ -57,23 +56,17 @@ bool StartsWith(std::string_view text, std::string_view prefix)
 // would refuse the local address without asking the pane, so the click goes to kFileLinkRelay,
 // where the pane follows it as a link. Clicks a page's script makes are left to the engine. The
 // page's scripts cannot see this one (it runs in a world of its own).
-QWebEngineScript FileLinkClickScript()
+QString FileLinkClickScript()
 {
-    QWebEngineScript script;
-    script.setName(QStringLiteral("orrelin-file-links"));
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::ApplicationWorld);
-    script.setRunsOnSubFrames(false);
-    script.setSourceCode(QStringLiteral("window.addEventListener('click', function (e) {"
-                                        " if (!e.isTrusted || e.defaultPrevented || e.button !== 0 || !(e.target instanceof Element)) return;"
-                                        " var a = e.target.closest('a[href]');"
-                                        " var href = a ? a.getAttribute('href').trim() : '';"
-                                        " if (href.indexOf('file:') !== 0) return;"
-                                        " e.preventDefault();"
-                                        " window.location.href = '%1' + encodeURIComponent(href);"
-                                        "});")
-                             .arg(QLatin1String(kFileLinkRelay.data(), static_cast<qsizetype>(kFileLinkRelay.size()))));
-    return script;
+    return QStringLiteral("window.addEventListener('click', function (e) {"
+                          " if (!e.isTrusted || e.defaultPrevented || e.button !== 0 || !(e.target instanceof Element)) return;"
+                          " var a = e.target.closest('a[href]');"
+                          " var href = a ? a.getAttribute('href').trim() : '';"
+                          " if (href.indexOf('file:') !== 0) return;"
+                          " e.preventDefault();"
+                          " window.location.href = '%1' + encodeURIComponent(href);"
+                          "});")
+        .arg(QLatin1String(kFileLinkRelay.data(), static_cast<qsizetype>(kFileLinkRelay.size())));
 }
 
 }  // namespace
@@ -142,7 +135,7 @@ void T_BrowserView::MakePane()
     if (auto* layout = qobject_cast<QVBoxLayout*>(sheet_.layout()))
         layout->insertWidget(layout->indexOf(&sheet_.PlainEditor()) + 1, shown, 1);
     pane_->OnBeforeNavigate = [this](const std::string& url, bool& cancel) { BeforeNavigate(url, cancel); };
-    pane_->page()->scripts().insert(FileLinkClickScript());
+    pane_->AddDocumentScript(QStringLiteral("orrelin-file-links"), FileLinkClickScript());
     pane_->OnNewWindow = [this](const std::string& url) { NewWindow(url); };
     pane_->OnLoadFinished = [this](bool ok) {
         // The node's saved place, once its page is there to be scrolled.
@@ -326,9 +319,18 @@ namespace orrelin {
 
 bool T_NoteSheet::ShowBrowserView()
 {
-    if (!browser_)
-        browser_ = std::make_unique<T_BrowserView>(*this, page_.WebContext());
-    browser_->Show();
+    try {
+        if (!browser_)
+            browser_ = std::make_unique<T_BrowserView>(*this, page_.WebContext());
+        browser_->Show();
+    } catch (const web::EEngineUnavailable& error) {
+        // Without the engine the node shows as text; the user is told once a run.
+        browser_.reset();
+        static bool told = false;
+        if (!std::exchange(told, true))
+            vcl::MessageDlg(error.what(), vcl::mtError, {vcl::mbOK});
+        return false;
+    }
     return true;
 }
 

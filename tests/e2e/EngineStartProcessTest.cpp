@@ -1,6 +1,7 @@
 // The web engine starts with the first page, not with the program: a start without pages loads
-// no OpenGL driver (tens of megabytes of a software renderer on most machines), and the first
-// HTML node shown still gets its page, engine and graphics started then.
+// neither the engine's library nor an OpenGL driver (tens of megabytes of a software renderer on
+// most machines), and the first HTML node shown still gets its page, engine and graphics started
+// then.
 #include "E2eSupport.h"
 
 #include "pages/PageControlFixture.h"
@@ -19,14 +20,15 @@ using e2e::OrrelinRun;
 using e2e::PrivateHome;
 using e2e::WaitUntil;
 
-// The libraries of OpenGL drivers mapped into the process `pid`: the vendor libraries of the
-// dispatcher (libGLX_mesa, libEGL_mesa) and the DRI drivers they load (swrast_dri.so, ...).
-QStringList GraphicsDrivers(qint64 pid)
+// The libraries of the web engine and of OpenGL drivers mapped into the process `pid`: Qt's
+// engine libraries, the vendor libraries of the OpenGL dispatcher (libGLX_mesa, libEGL_mesa) and
+// the DRI drivers they load (swrast_dri.so, ...).
+QStringList EngineAndGraphicsLibraries(qint64 pid)
 {
     QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
     if (!maps.open(QIODevice::ReadOnly))
         return {QStringLiteral("(maps unreadable)")};
-    static const QRegularExpression driver(QStringLiteral(R"((lib(GLX|EGL)_\w+\.so|_dri\.so|libLLVM))"));
+    static const QRegularExpression driver(QStringLiteral(R"((libQt6WebEngine|lib(GLX|EGL)_\w+\.so|_dri\.so|libLLVM))"));
     QStringList found;
     for (const QByteArray& line : maps.readAll().split('\n')) {
         const QString path = QString::fromLocal8Bit(line).section(QLatin1Char(' '), -1);
@@ -43,7 +45,7 @@ protected:
     PrivateHome home;
 };
 
-TEST_F(EngineStart, AStartWithoutPagesLoadsNoGraphicsDriver)
+TEST_F(EngineStart, AStartWithoutPagesLoadsNeitherTheEngineNorAGraphicsDriver)
 {
     const QString book = home.Notes(QStringLiteral("plain.qon"));
     testsupport::NotebookFixture notebook;
@@ -57,7 +59,7 @@ TEST_F(EngineStart, AStartWithoutPagesLoadsNoGraphicsDriver)
         ASSERT_TRUE(WaitUntil([&] { return e2e::Listening(home.SocketPath()); })) << run.Errors().constData();
         QTest::qWait(500);
         ASSERT_TRUE(run.Running());
-        EXPECT_EQ(GraphicsDrivers(run.Pid()), QStringList{}) << "arguments: " << args.join(' ').toStdString();
+        EXPECT_EQ(EngineAndGraphicsLibraries(run.Pid()), QStringList{}) << "arguments: " << args.join(' ').toStdString();
         run.Kill();
     }
 }

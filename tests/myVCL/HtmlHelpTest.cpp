@@ -11,8 +11,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
@@ -159,11 +157,10 @@ protected:
     // The title of the page the window shows, once it has loaded.
     QString ShownTitle(web::THelpWindow& window)
     {
-        QWebEnginePage* page = window.View()->page();
-        QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
+        QSignalSpy loaded(&window, &web::THelpWindow::loadFinished);
         // The page loads once the event loop runs, so the signal cannot have gone by yet.
         EXPECT_TRUE(loaded.wait(20000));
-        return page->title();
+        return window.Title();
     }
 
     QTemporaryDir dir;

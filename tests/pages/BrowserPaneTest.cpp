@@ -9,7 +9,6 @@
 
 #include <QFontDatabase>
 #include <QTest>
-#include <QWebEnginePage>
 
 #include <gtest/gtest.h>
 
@@ -137,16 +136,16 @@ TEST_F(BrowserPaneTest, ZoomIsKeptAcrossPagesUntilOneHundredPercentClearsIt)
 {
     pane->SetZoom("150%");
     EXPECT_EQ(pane->ZoomText(), "150%");
-    EXPECT_DOUBLE_EQ(pane->page()->zoomFactor(), 1.5);
+    EXPECT_DOUBLE_EQ(pane->ZoomFactor(), 1.5);
     Write("<html><body><p>next page</p></body></html>");
     EXPECT_EQ(pane->ZoomText(), "150%");
-    EXPECT_DOUBLE_EQ(pane->page()->zoomFactor(), 1.5);
+    EXPECT_DOUBLE_EQ(pane->ZoomFactor(), 1.5);
 
     pane->SetZoom("100%");
     EXPECT_EQ(pane->ZoomText(), "");
-    EXPECT_DOUBLE_EQ(pane->page()->zoomFactor(), 1.0);
+    EXPECT_DOUBLE_EQ(pane->ZoomFactor(), 1.0);
     Write(kPage);
-    EXPECT_DOUBLE_EQ(pane->page()->zoomFactor(), 1.0);
+    EXPECT_DOUBLE_EQ(pane->ZoomFactor(), 1.0);
 }
 
 

@@ -23,7 +23,6 @@
 #include <QTest>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QWebEnginePage>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -183,25 +182,12 @@ protected:
     }
 
     T_NoteSheet& Active() { return *control->GetActiveSheet(); }
-    QWebEnginePage* ActivePage()
-    {
-        T_Browser* pane = Active().BrowserPane();
-        return pane ? pane->page() : nullptr;
-    }
+    T_Browser* ActivePage() { return Active().BrowserPane(); }
 
     QString PlainText()
     {
-        QWebEnginePage* shown = ActivePage();
-        if (!shown)
-            return {};
-        QString text;
-        bool done = false;
-        shown->toPlainText([&](const QString& t) {
-            text = t;
-            done = true;
-        });
-        (void)QTest::qWaitFor([&] { return done; }, 5000);
-        return text;
+        T_Browser* shown = ActivePage();
+        return shown ? shown->PlainText() : QString();
     }
     // The page's text once it holds `expected`, or what it held when it never did.
     QString WaitForText(const QString& expected)
@@ -218,8 +204,8 @@ protected:
     // The document title once a script of the page has set it (scripts report through it).
     QString WaitForTitle()
     {
-        (void)QTest::qWaitFor([&] { return ActivePage() && ActivePage()->title().startsWith(QLatin1String("own=")); }, 15000);
-        return ActivePage() ? ActivePage()->title() : QString();
+        (void)QTest::qWaitFor([&] { return ActivePage() && ActivePage()->Title().startsWith(QLatin1String("own=")); }, 15000);
+        return ActivePage() ? ActivePage()->Title() : QString();
     }
     // Scrolls the shown page and waits until the pane reports the place.
     bool ScrollTo(int y)
@@ -227,7 +213,7 @@ protected:
         Active().BrowserPane()->SetScrollTop(y);
         return QTest::qWaitFor([&] { return Active().BrowserPane()->GetScrollTop() == y; }, 10000);
     }
-    void ClickGo() { ActivePage()->runJavaScript(QStringLiteral("document.getElementById('go').click();")); }
+    void ClickGo() { ActivePage()->RunScriptLater(QStringLiteral("document.getElementById('go').click();")); }
 
     QTemporaryDir programFolder;
     T_NewNodeDefaults defaults;
@@ -273,7 +259,7 @@ TEST_F(BrowserViewTest, WebArchiveNodeShowsFromItsPrivateCopy)
     control->ShowNode(archive);
     const QString text = WaitForText(QStringLiteral("Archived page text"));
     EXPECT_TRUE(text.contains(QStringLiteral("Archived page text"))) << text.toStdString();
-    const QUrl shown = ActivePage()->url();
+    const QUrl shown(win::SjisToQString(ActivePage()->LocationUrl()));
     ASSERT_TRUE(shown.isLocalFile()) << shown.toString().toStdString();
     // The copy lies in a folder of this process that nobody else may enter.
     struct stat folder {};
@@ -282,7 +268,7 @@ TEST_F(BrowserViewTest, WebArchiveNodeShowsFromItsPrivateCopy)
     EXPECT_FALSE(Active().BrowserPane()->FileAccess());
 
     // Scripts of an archive do not run: the user's own click follows the link.
-    QWidget* surface = Active().BrowserPane()->focusProxy();
+    QWidget* surface = Active().BrowserPane()->Surface();
     ASSERT_NE(surface, nullptr);
     QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(40, 150));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !page.links.empty(); }, 15000));
@@ -328,7 +314,7 @@ TEST_F(BrowserViewTest, ClickedFileLinksAreFollowedAsLinks)
                  "</body></html>"_sj;
     control->ShowNode(home);
     ASSERT_TRUE(WaitForText(QStringLiteral("kept")).contains(QStringLiteral("abs")));
-    QWidget* surface = Active().BrowserPane()->focusProxy();
+    QWidget* surface = Active().BrowserPane()->Surface();
     ASSERT_NE(surface, nullptr);
     const auto click = [&](int y, size_t linksAfter) {
         QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(10, y));
@@ -336,7 +322,7 @@ TEST_F(BrowserViewTest, ClickedFileLinksAreFollowedAsLinks)
     };
 
     ASSERT_TRUE(click(20, 1));
-    ActivePage()->runJavaScript(QStringLiteral("document.getElementById('abs').click();"));
+    ActivePage()->RunScriptLater(QStringLiteral("document.getElementById('abs').click();"));
     ASSERT_TRUE(click(60, 2));
     QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(10, 100));
     ASSERT_TRUE(click(20, 3));
@@ -354,7 +340,7 @@ TEST_F(BrowserViewTest, ClickedFileLinksOfAWebArchiveAreFollowedAsLinks)
     archive->Body = body;
     control->ShowNode(archive);
     ASSERT_TRUE(WaitForText(QStringLiteral("Archived")).contains(QStringLiteral("abs")));
-    QWidget* surface = Active().BrowserPane()->focusProxy();
+    QWidget* surface = Active().BrowserPane()->Surface();
     ASSERT_NE(surface, nullptr);
     QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(10, 20));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !page.links.empty(); }, 15000));
@@ -382,16 +368,7 @@ TEST_F(BrowserViewTest, AnotherNotebooksContextServesItsOwnNodesOnly)
     theirs.resize(300, 200);
     mine.show();
     theirs.show();
-    auto text = [](T_Browser& pane) {
-        QString out;
-        bool done = false;
-        pane.page()->toPlainText([&](const QString& t) {
-            out = t;
-            done = true;
-        });
-        (void)QTest::qWaitFor([&] { return done; }, 5000);
-        return out;
-    };
+    auto text = [](T_Browser& pane) { return pane.PlainText(); };
     theirs.NavigateAndWait("node:/Secret", 15000);
     mine.NavigateAndWait("node:/Secret", 15000);
     EXPECT_TRUE(text(theirs).contains(QStringLiteral("secret text")));

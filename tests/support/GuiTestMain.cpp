@@ -1,6 +1,7 @@
 // Main of the widget tests: one application object (the programs' own) on the offscreen platform
 // for all tests.
 #include "platform/vcl/ui/Application.h"
+#include "platform/vcl/ui/SharedGraphics.h"
 
 #include <QTest>
 
@@ -25,7 +26,10 @@ int main(int argc, char** argv)
     // The web engine's sandbox needs kernel features that test containers often refuse; the
     // tests show only pages they make themselves.
     setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    // As in the programs: the graphics the web engine's pages share start with the first page.
+    vcl::TDeferredSharedGraphics sharedGraphics;
     vcl::TApplication app(argc, argv);
+    sharedGraphics.Release();
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new ReleaseMouseButtons);
     return RUN_ALL_TESTS();

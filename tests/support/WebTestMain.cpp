@@ -1,7 +1,6 @@
-// Main of the tests that show pages in the embedded browser: the browser's URL schemes are
-// registered before the application object exists, then one application serves all tests.
-#include "platform/browser/WebSchemes.h"
+// Main of the tests that show pages in the embedded browser: one application serves all tests.
 #include "platform/vcl/ui/Application.h"
+#include "platform/vcl/ui/SharedGraphics.h"
 
 #include <QTest>
 
@@ -16,9 +15,10 @@ int main(int argc, char** argv)
     // tests show only pages they make themselves.
     setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
     setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 0);
-    web::RegisterSchemes();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // As in the programs: the graphics the web engine's pages share start with the first page.
+    vcl::TDeferredSharedGraphics sharedGraphics;
     vcl::TApplication app(argc, argv);
+    sharedGraphics.Release();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

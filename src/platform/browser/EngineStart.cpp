@@ -1,66 +1,53 @@
 #include "platform/browser/EngineStart.h"
 
-#include <QCoreApplication>
-#include <QOpenGLContext>
-#include <QSurfaceFormat>
-#include <QWebEngineProfile>
+#include "platform/browser/EngineApi.h"
+#include "platform/win/Codepage932.h"
 
-// Qt's setter of the context that all contexts made with Qt::AA_ShareOpenGLContexts share. It
-// is exported from Qt GUI but declared only in its private headers.
-Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+#include "platform/vcl/ui/SharedGraphics.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <dlfcn.h>
 
 namespace web {
 
-// The engine's start routine, and Qt GUI itself when Qt::AA_ShareOpenGLContexts is set, make the
-// shared context as the application object is made unless one is already set. A context object
-// that is never created stands there meanwhile: only its presence is looked at, and it is
-// replaced by nothing once the application exists. The attribute is set here, before the
-// application, because Qt takes it only then; the contexts made before the real shared one
-// (none in this program: no OpenGL widget comes before the first page) would share nothing.
-TDeferredEngineStart::TDeferredEngineStart()
+namespace {
+
+// The module's file: beside the program, else where the build wrote it.
+QString ModulePath()
 {
-    if (QOpenGLContext::globalShareContext())
-        return;
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    stand_in_ = new QOpenGLContext;
-    qt_gl_set_global_share_context(stand_in_);
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/" ORRELIN_WEBENGINE_MODULE_NAME);
+    if (QFile::exists(beside))
+        return beside;
+    return QStringLiteral(ORRELIN_WEBENGINE_MODULE_PATH);
 }
 
-TDeferredEngineStart::~TDeferredEngineStart()
+IEngine* LoadEngine()
 {
-    Release();
+    // The engine checks for the shared context as its library starts, and uses it from its
+    // first profile on.
+    vcl::MakeSharedGraphics();
+    const QByteArray path = QFile::encodeName(ModulePath());
+    void* module = ::dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!module)
+        throw EEngineUnavailable(win::QStringToSjis(QStringLiteral("ブラウザの部品を読み込めません。\n%1")
+                                                          .arg(QString::fromLocal8Bit(::dlerror()))));
+    // The module stays loaded for the rest of the run.
+    const auto entry = reinterpret_cast<IEngine* (*)()>(::dlsym(module, kEngineEntry));
+    if (!entry)
+        throw EEngineUnavailable(win::QStringToSjis(QStringLiteral("ブラウザの部品を読み込めません。\n%1").arg(QFile::decodeName(path))));
+    return entry();
 }
 
-void TDeferredEngineStart::Release()
-{
-    if (!stand_in_)
-        return;
-    if (QOpenGLContext::globalShareContext() == stand_in_)
-        qt_gl_set_global_share_context(nullptr);
-    delete stand_in_;
-    stand_in_ = nullptr;
-}
+} // namespace
 
-bool EnsureSharedGraphics()
+IEngine& Engine()
 {
-    if (QOpenGLContext* shared = QOpenGLContext::globalShareContext())
-        return shared->isValid();
-    auto* context = new QOpenGLContext(QCoreApplication::instance());
-    context->setFormat(QSurfaceFormat::defaultFormat());
-    if (!context->create()) {
-        delete context;
-        return false;
-    }
-    qt_gl_set_global_share_context(context);
-    // The context lives as long as the application; Qt GUI's own clean-up must not find it gone.
-    QObject::connect(context, &QObject::destroyed, [] { qt_gl_set_global_share_context(nullptr); });
-    return true;
-}
-
-QWebEngineProfile* NewOffTheRecordProfile(QObject* parent)
-{
-    EnsureSharedGraphics();
-    return new QWebEngineProfile(parent);
+    static IEngine* engine = nullptr;
+    if (!engine)
+        engine = LoadEngine();
+    return *engine;
 }
 
 }  // namespace web

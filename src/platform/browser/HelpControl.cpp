@@ -4,31 +4,13 @@
 #include "platform/browser/WebContext.h"
 #include "platform/win/Codepage932.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QVBoxLayout>
-#include <QWebEngineProfile>
-#include <QWebEngineUrlRequestInterceptor>
-#include <QWebEngineUrlRequestJob>
-#include <QWebEngineUrlSchemeHandler>
-#include <QWebEngineView>
 
 namespace web {
 
 namespace {
-
-// Help pages reach nothing but their own file: no network, no local file, no other scheme.
-class THelpOnlyInterceptor : public QWebEngineUrlRequestInterceptor {
-public:
-    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
-    void interceptRequest(QWebEngineUrlRequestInfo& info) override
-    {
-        const QString scheme = info.requestUrl().scheme();
-        if (scheme != QLatin1String(kHelpScheme) && scheme != QLatin1String("data"))
-            info.block(true);
-    }
-};
 
 QString HtmlEscaped(const std::string& utf8) { return QString::fromStdString(utf8).toHtmlEscaped(); }
 
@@ -39,55 +21,40 @@ bool IsUtf8(const std::string& bytes)
 
 } // namespace
 
-class THelpSchemeHandler : public QWebEngineUrlSchemeHandler {
-public:
-    THelpSchemeHandler(THelpWindow& window) : QWebEngineUrlSchemeHandler(&window), window_(window) {}
-
-    void requestStarted(QWebEngineUrlRequestJob* job) override
-    {
-        std::string mime;
-        std::string data;
-        if (!window_.Serve(UrlTextOf(job->requestUrl().path(QUrl::FullyEncoded).toUtf8()), mime, data)) {
-            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
-            return;
-        }
-        auto* buffer = new QBuffer(job);
-        buffer->setData(QByteArray::fromStdString(data));
-        buffer->open(QIODevice::ReadOnly);
-        job->reply(QByteArray::fromStdString(mime), buffer);
-    }
-
-private:
-    THelpWindow& window_;
-};
-
 THelpWindow::THelpWindow(std::unique_ptr<TChmFile> file, const QString& title)
     : QWidget(nullptr, Qt::Window), file_(std::move(file))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(title);
-    profile_ = NewOffTheRecordProfile(this);
-    profile_->setUrlRequestInterceptor(new THelpOnlyInterceptor(profile_));
-    handler_ = new THelpSchemeHandler(*this);
-    profile_->installUrlSchemeHandler(kHelpScheme, handler_);
-    view_ = new QWebEngineView(profile_, this);
+    profile_ = Engine().NewHelpProfile(this, [this](const QByteArray& encodedUrl) -> std::optional<R_Served> {
+        std::string mime;
+        std::string data;
+        if (!Serve(UrlTextOf(QUrl::fromEncoded(encodedUrl).path(QUrl::FullyEncoded).toUtf8()), mime, data))
+            return std::nullopt;
+        return R_Served{QByteArray::fromStdString(mime), QByteArray::fromStdString(data)};
+    });
+    view_ = Engine().NewView(*profile_, *this, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view_);
+    layout->addWidget(view_->Widget());
     resize(760, 560);
 }
 
 THelpWindow::~THelpWindow()
 {
     // The page goes before its profile.
-    delete view_;
-    profile_->removeAllUrlSchemeHandlers();
+    view_.reset();
+}
+
+QString THelpWindow::Title() const
+{
+    return view_->Title();
 }
 
 void THelpWindow::ShowPage(const std::string& path)
 {
     page_ = path;
-    view_->setUrl(QUrl(QString::fromLatin1(kHelpScheme) + QLatin1Char(':') + QString::fromStdString(path)));
+    view_->Load(QUrl(QString::fromLatin1(kHelpScheme) + QLatin1Char(':') + QString::fromStdString(path)));
 }
 
 bool THelpWindow::Serve(const std::string& requested, std::string& mime, std::string& data) const

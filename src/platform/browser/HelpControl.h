@@ -5,6 +5,7 @@
 // refused. The control is there only where the system's CHM library can be loaded.
 
 #include "platform/browser/ChmFile.h"
+#include "platform/browser/EngineApi.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -14,9 +15,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-class QWebEngineView;
-class QWebEngineProfile;
 
 namespace web {
 
@@ -43,10 +41,8 @@ inline constexpr char kHelpScheme[] = "orrelin-help";
 inline constexpr char kHelpContentsPage[] = "/:contents";
 inline constexpr char kHelpIndexPage[] = "/:index";
 
-class THelpSchemeHandler;
-
 // The window that shows one help file.
-class THelpWindow : public QWidget {
+class THelpWindow : public QWidget, private IViewClient {
     Q_OBJECT
 
 public:
@@ -58,19 +54,29 @@ public:
     void ShowPage(const std::string& path);
     // The path of the page asked for last.
     const std::string& PagePath() const noexcept { return page_; }
-    QWebEngineView* View() const noexcept { return view_; }
+    // The title of the page shown.
+    QString Title() const;
 
     // What the window serves at `path`: the MIME type and the bytes; nothing for a path outside
     // the file's pages.
     bool Serve(const std::string& path, std::string& mime, std::string& data) const;
 
+signals:
+    void loadFinished(bool ok);
+
 private:
     std::string ListPage(const char* title, bool contents) const;
+    // Links stay inside the window; nothing else of the page's is the window's business.
+    bool BeforeNavigate(const QByteArray&) override { return true; }
+    void NewWindow(const QByteArray&) override {}
+    void LoadFinished(bool ok) override { emit loadFinished(ok); }
+    void LinkHovered(const QString&) override {}
+    void FocusEntered() override {}
+    bool ContextMenu(QContextMenuEvent*, const QUrl&) override { return false; }
 
     std::unique_ptr<TChmFile> file_;
-    QWebEngineProfile* profile_ = nullptr;
-    QWebEngineView* view_ = nullptr;
-    THelpSchemeHandler* handler_ = nullptr;
+    IProfile* profile_ = nullptr;  // a child of this
+    std::unique_ptr<IView> view_;
     std::string page_;
 };
 

@@ -1,50 +1,14 @@
 #include "platform/browser/WebContext.h"
 
+#include "platform/browser/EngineApi.h"
 #include "platform/browser/EngineStart.h"
-#include "platform/browser/WebSchemes.h"
 #include "platform/vcl/FontFaces.h"
 #include "platform/win/Codepage932.h"
 
-#include <QBuffer>
 #include <QFontDatabase>
 #include <QMimeDatabase>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
-#include <QWebEngineUrlRequestJob>
-#include <QWebEngineUrlSchemeHandler>
 
 namespace web {
-
-class TSchemeHandler : public QWebEngineUrlSchemeHandler {
-public:
-    TSchemeHandler(TWebContext& context, QObject* parent) : QWebEngineUrlSchemeHandler(parent), context_(context) {}
-
-    void requestStarted(QWebEngineUrlRequestJob* job) override
-    {
-        const std::string url = UrlTextOf(job->requestUrl().toEncoded());
-        std::optional<R_WebContent> content;
-        try {
-            content = context_.Serve(url);
-        } catch (...) {
-            // A node path that cannot be resolved serves nothing, whatever went wrong there.
-            content.reset();
-        }
-        if (context_.OnServed)
-            context_.OnServed(url, content);
-        if (!content) {
-            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
-            return;
-        }
-        const std::string mime = content->MimeType.empty() ? GuessMimeType(url, content->Data) : content->MimeType;
-        auto* buffer = new QBuffer(job);
-        buffer->setData(content->Data.data(), static_cast<qsizetype>(content->Data.size()));
-        buffer->open(QIODevice::ReadOnly);
-        job->reply(QByteArray::fromStdString(mime), buffer);
-    }
-
-private:
-    TWebContext& context_;
-};
 
 namespace {
 
@@ -56,36 +20,34 @@ QString InstalledFamily(const char* face)
     return QFontDatabase::hasFamily(family) ? family : QString();
 }
 
-// The engine's own default faces are Latin ones, which leave every kana and kanji to a fallback
-// face looked up run by run. Pages show in the faces a Japanese desktop's browser defaults to,
-// through the stand-ins the editors show those faces in.
-void UseJapaneseDefaultFaces(QWebEngineSettings& settings)
-{
-    if (const QString gothic = InstalledFamily("ＭＳ Ｐゴシック"); !gothic.isEmpty()) {
-        settings.setFontFamily(QWebEngineSettings::StandardFont, gothic);
-        settings.setFontFamily(QWebEngineSettings::SansSerifFont, gothic);
-    }
-    if (const QString mincho = InstalledFamily("ＭＳ Ｐ明朝"); !mincho.isEmpty())
-        settings.setFontFamily(QWebEngineSettings::SerifFont, mincho);
-    settings.setFontFamily(QWebEngineSettings::FixedFont, vcl::ResolveFixedPitchFamily(QString::fromUtf8("ＭＳ ゴシック")));
-}
-
 } // namespace
 
 TWebContext::TWebContext(QObject* parent) : QObject(parent)
 {
-    // Cookies, cache and history stay in memory only.
-    profile_ = NewOffTheRecordProfile(this);
-    UseJapaneseDefaultFaces(*profile_->settings());
-    handler_ = new TSchemeHandler(*this, this);
-    profile_->installUrlSchemeHandler(kQonScheme, handler_);
-    profile_->installUrlSchemeHandler(kNodeScheme, handler_);
+    profile_ = Engine().NewProfile(this, [this](const QByteArray& encodedUrl) -> std::optional<R_Served> {
+        const std::string url = UrlTextOf(encodedUrl);
+        std::optional<R_WebContent> content;
+        try {
+            content = Serve(url);
+        } catch (...) {
+            // A node path that cannot be resolved serves nothing, whatever went wrong there.
+            content.reset();
+        }
+        if (OnServed)
+            OnServed(url, content);
+        if (!content)
+            return std::nullopt;
+        const std::string mime = content->MimeType.empty() ? GuessMimeType(url, content->Data) : content->MimeType;
+        return R_Served{QByteArray::fromStdString(mime), QByteArray::fromStdString(content->Data)};
+    });
+    // The engine's own default faces are Latin ones, which leave every kana and kanji to a
+    // fallback face looked up run by run. Pages show in the faces a Japanese desktop's browser
+    // defaults to, through the stand-ins the editors show those faces in.
+    profile_->SetDefaultFonts(InstalledFamily("ＭＳ Ｐゴシック"), InstalledFamily("ＭＳ Ｐ明朝"),
+                              vcl::ResolveFixedPitchFamily(QString::fromUtf8("ＭＳ ゴシック")));
 }
 
-TWebContext::~TWebContext()
-{
-    profile_->removeAllUrlSchemeHandlers();
-}
+TWebContext::~TWebContext() = default;
 
 std::string TWebContext::PutDocument(std::string data, std::string mimeType)
 {

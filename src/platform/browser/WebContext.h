@@ -11,9 +11,9 @@
 #include <optional>
 #include <string>
 
-class QWebEngineProfile;
-
 namespace web {
+
+class IProfile;
 
 // The bytes served for one URL. An empty MIME type lets the handler judge the type from the
 // name and the bytes (text is code page 932).
@@ -22,8 +22,6 @@ struct R_WebContent {
     std::string MimeType;
 };
 
-class TSchemeHandler;
-
 class TWebContext : public QObject {
     Q_OBJECT
 
@@ -31,7 +29,7 @@ public:
     explicit TWebContext(QObject* parent = nullptr);
     ~TWebContext() override;
 
-    QWebEngineProfile* Profile() const noexcept { return profile_; }
+    IProfile& Profile() const noexcept { return *profile_; }
 
     // A page written for the pane, served at the address returned ("qon://doc/" + a number)
     // until it is dropped.
@@ -49,13 +47,11 @@ public:
     std::function<void(const std::string& url, const std::optional<R_WebContent>& content)> OnServed;
 
 private:
-    friend class TSchemeHandler;
     std::optional<R_WebContent> Serve(const std::string& url) const;
 
     std::map<std::string, R_WebContent> documents_;
     int documentCount_ = 0;
-    QWebEngineProfile* profile_ = nullptr;
-    TSchemeHandler* handler_ = nullptr;
+    IProfile* profile_ = nullptr;  // a child of this
 };
 
 // The URL text a scheme handler hands on: the escapes of bytes 0x80 and above (the engine

@@ -1,17 +1,13 @@
 #include "platform/browser/WebView.h"
 
+#include "platform/browser/EngineStart.h"
 #include "platform/browser/WebContext.h"
 #include "platform/win/Codepage932.h"
 
-#include <QChildEvent>
 #include <QEventLoop>
-#include <QFocusEvent>
 #include <QPointer>
 #include <QTimer>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineSettings>
+#include <QVBoxLayout>
 
 #include <optional>
 
@@ -19,115 +15,66 @@ namespace web {
 
 namespace {
 
-std::string UrlText(const QUrl& url)
-{
-    return UrlTextOf(url.toEncoded());
-}
-
 QUrl ToUrl(const std::string& url)
 {
     return QUrl(win::SjisToQString(url));
 }
 
+// Starts a request that the engine answers later (`start` gets the function to answer through)
+// and runs the event loop until the answer comes, at most `waitMs`. An answer that comes after
+// the view is gone lands in a result nobody reads.
+template <typename T, typename Start>
+std::optional<T> Await(Start start, int waitMs)
+{
+    auto result = std::make_shared<std::optional<T>>();
+    QEventLoop loop;
+    QPointer<QEventLoop> waiting(&loop);
+    start([result, waiting](const T& value) {
+        *result = value;
+        if (waiting)
+            waiting->quit();
+    });
+    if (!*result) {
+        QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return *result;
+}
+
 }  // namespace
 
-// A page asked for a new window: the address arrives with the first navigation of a page that
-// is never shown; it is reported and the page goes.
-class TWebView::WindowRequest : public QWebEnginePage {
-public:
-    WindowRequest(TWebView& view) : QWebEnginePage(view.context_->Profile(), &view), view_(view) {}
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override
-    {
-        if (!reported_) {
-            reported_ = true;
-            if (view_.OnNewWindow)
-                view_.OnNewWindow(UrlText(url));
-            deleteLater();
-        }
-        return false;
-    }
-
-private:
-    TWebView& view_;
-    bool reported_ = false;
-};
-
-class TWebView::Page : public QWebEnginePage {
-public:
-    Page(TWebView& view) : QWebEnginePage(view.context_->Profile(), &view), view_(view)
-    {
-        QWebEngineSettings* s = settings();
-        s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-        s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-        s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-        s->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
-        s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-        s->setAttribute(QWebEngineSettings::AllowRunningInsecureContent, false);
-        s->setAttribute(QWebEngineSettings::AllowGeolocationOnInsecureOrigins, false);
-    }
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
-    {
-        // Frames of a page load what the page names; only the page's own navigation is the
-        // owner's to decide.
-        if (!isMainFrame)
-            return true;
-        bool cancel = false;
-        if (view_.OnBeforeNavigate)
-            view_.OnBeforeNavigate(UrlText(url), cancel);
-        return !cancel;
-    }
-
-    QWebEnginePage* createWindow(WebWindowType) override { return new WindowRequest(view_); }
-
-private:
-    TWebView& view_;
-};
-
 TWebView::TWebView(std::shared_ptr<TWebContext> context, QWidget* parent)
-    : QWebEngineView(parent), context_(std::move(context))
+    : QWidget(parent), context_(std::move(context))
 {
-    page_ = new Page(*this);
-    setPage(page_);
-    setAcceptDrops(false);
-    connect(page_, &QWebEnginePage::loadFinished, this, [this](bool ok) {
-        ApplyZoom();
-        if (OnLoadFinished)
-            OnLoadFinished(ok);
-    });
-    connect(page_, &QWebEnginePage::linkHovered, this, [this](const QString& url) {
-        if (OnStatusText)
-            OnStatusText(win::QStringToSjis(url));
-    });
-    // The window-closing request of a script is refused: nothing connects to windowCloseRequested.
+    view_ = Engine().NewView(context_->Profile(), *this, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view_->Widget());
+    setFocusProxy(view_->Widget());
 }
 
 TWebView::~TWebView()
 {
-    // The page goes before the profile it uses, which the context may be the last to hold.
+    // The page goes before the profile it uses, which the context may be the last to hold; it
+    // reports nothing more.
     OnLoadFinished = nullptr;
     OnBeforeNavigate = nullptr;
     OnNewWindow = nullptr;
     OnStatusText = nullptr;
-    setPage(nullptr);
-    delete page_;
-    for (QWebEnginePage* request : findChildren<QWebEnginePage*>(Qt::FindDirectChildrenOnly))
-        delete request;
+    OnFocusEnter = nullptr;
+    view_.reset();
 }
 
 void TWebView::Navigate(const std::string& url)
 {
-    page_->load(ToUrl(url));
+    view_->Load(ToUrl(url));
 }
 
 bool TWebView::NavigateAndWait(const std::string& url, int waitMs)
 {
     QEventLoop loop;
     bool finished = false;
-    const QMetaObject::Connection done = connect(page_, &QWebEnginePage::loadFinished, &loop, [&](bool) {
+    const QMetaObject::Connection done = connect(this, &TWebView::loadFinished, &loop, [&](bool) {
         finished = true;
         loop.quit();
     });
@@ -141,32 +88,53 @@ bool TWebView::NavigateAndWait(const std::string& url, int waitMs)
 
 QVariant TWebView::RunScript(const QString& script, int waitMs)
 {
-    // The answer may come after the view is gone; it then lands in a result nobody reads.
-    auto result = std::make_shared<std::optional<QVariant>>();
-    QEventLoop loop;
-    QPointer<QEventLoop> waiting(&loop);
-    // The program's own world: it runs while the page's scripts are off, and the page's scripts
-    // cannot replace what it calls.
-    page_->runJavaScript(script, QWebEngineScript::ApplicationWorld, [result, waiting](const QVariant& value) {
-        *result = value;
-        if (waiting)
-            waiting->quit();
-    });
-    if (!*result) {
-        QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return result->value_or(QVariant());
+    return Await<QVariant>([&](auto answer) { view_->RunScript(script, answer); }, waitMs).value_or(QVariant());
+}
+
+void TWebView::RunScriptLater(const QString& script)
+{
+    view_->RunScript(script, nullptr);
+}
+
+void TWebView::AddDocumentScript(const QString& name, const QString& source)
+{
+    view_->AddDocumentScript(name, source);
+}
+
+double TWebView::ScrollTop() const
+{
+    return view_->ScrollTop();
+}
+
+double TWebView::ZoomFactor() const
+{
+    return view_->ZoomFactor();
+}
+
+QString TWebView::Title() const
+{
+    return view_->Title();
+}
+
+QWidget* TWebView::Surface() const
+{
+    QWidget* engine = view_->Widget();
+    return engine->focusProxy() ? engine->focusProxy() : engine;
+}
+
+QString TWebView::PlainText(int waitMs)
+{
+    return Await<QString>([&](auto answer) { view_->ToPlainText(answer); }, waitMs).value_or(QString());
 }
 
 void TWebView::Stop()
 {
-    page_->triggerAction(QWebEnginePage::Stop);
+    view_->Stop();
 }
 
 std::string TWebView::LocationUrl() const
 {
-    return UrlText(page_->url());
+    return UrlTextOf(view_->Url().toEncoded());
 }
 
 bool TWebView::IsBlank() const
@@ -177,17 +145,17 @@ bool TWebView::IsBlank() const
 
 void TWebView::SetFileAccess(bool on)
 {
-    page_->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, on);
+    view_->SetFileAccess(on);
 }
 
 bool TWebView::FileAccess() const
 {
-    return page_->settings()->testAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls);
+    return view_->FileAccess();
 }
 
 void TWebView::SetScripts(bool on)
 {
-    page_->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, on);
+    view_->SetScripts(on);
 }
 
 void TWebView::SetZoomText(const std::string& text)
@@ -209,15 +177,51 @@ void TWebView::ApplyZoom()
     double factor = 1.0;
     if (!zoomText_.empty())
         factor = QString::fromStdString(zoomText_).remove(QLatin1Char('%')).trimmed().toDouble() / 100.0;
-    page_->setZoomFactor(factor);
+    view_->SetZoomFactor(factor);
 }
 
-bool TWebView::event(QEvent* e)
+bool TWebView::ShowContextMenu(QContextMenuEvent*, const QUrl&)
 {
-    // The view's focus goes to a child widget of the engine; its arrival shows here.
-    if (e->type() == QEvent::FocusIn && OnFocusEnter)
+    return false;
+}
+
+bool TWebView::BeforeNavigate(const QByteArray& encodedUrl)
+{
+    bool cancel = false;
+    if (OnBeforeNavigate)
+        OnBeforeNavigate(UrlTextOf(encodedUrl), cancel);
+    return !cancel;
+}
+
+void TWebView::NewWindow(const QByteArray& encodedUrl)
+{
+    if (OnNewWindow)
+        OnNewWindow(UrlTextOf(encodedUrl));
+}
+
+void TWebView::LoadFinished(bool ok)
+{
+    ApplyZoom();
+    if (OnLoadFinished)
+        OnLoadFinished(ok);
+    emit loadFinished(ok);
+}
+
+void TWebView::LinkHovered(const QString& url)
+{
+    if (OnStatusText)
+        OnStatusText(win::QStringToSjis(url));
+}
+
+void TWebView::FocusEntered()
+{
+    if (OnFocusEnter)
         OnFocusEnter();
-    return QWebEngineView::event(e);
+}
+
+bool TWebView::ContextMenu(QContextMenuEvent* event, const QUrl& link)
+{
+    return ShowContextMenu(event, link);
 }
 
 }  // namespace web

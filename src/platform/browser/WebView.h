@@ -4,23 +4,25 @@
 // that the owner decides what a click does. Local files stay out of reach unless the owner opens
 // them for one page (a saved web archive shown from its own private copy).
 
+#include "platform/browser/EngineApi.h"
+
 #include <QVariant>
-#include <QWebEngineView>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <string>
 
-class QWebEnginePage;
-
 namespace web {
 
 class TWebContext;
 
-class TWebView : public QWebEngineView {
+// The engine's view fills this widget, which holds the focus for it.
+class TWebView : public QWidget, private IViewClient {
     Q_OBJECT
 
 public:
+    // Loads the web engine's module at the first view made.
     TWebView(std::shared_ptr<TWebContext> context, QWidget* parent = nullptr);
     ~TWebView() override;
 
@@ -48,6 +50,19 @@ public:
     // off) and waits for its result, processing events, at most
     // `waitMs`; an invalid value when the page gave none in time.
     QVariant RunScript(const QString& script, int waitMs = 2000);
+    // Runs `script` as RunScript does, waiting for nothing.
+    void RunScriptLater(const QString& script);
+    // A script run in the program's world in every page as its document is made.
+    void AddDocumentScript(const QString& name, const QString& source);
+    // The page's vertical scroll position in page pixels.
+    double ScrollTop() const;
+    double ZoomFactor() const;
+    QString Title() const;
+    // The engine's widget that takes the mouse and the keys (its drawing child, once the first
+    // page is there), which the view hands its focus on to.
+    QWidget* Surface() const;
+    // The page's text, waiting for it as RunScript does.
+    QString PlainText(int waitMs = 5000);
 
     // Every navigation the page would start (a click, a script, a form), before it starts; the
     // owner sets `cancel` to keep the page where it is. Loads asked for by Navigate pass too.
@@ -59,18 +74,26 @@ public:
     std::function<void(const std::string& text)> OnStatusText;
     std::function<void()> OnFocusEnter;
 
+signals:
+    // Every finished load, after OnLoadFinished.
+    void loadFinished(bool ok);
+
 protected:
-    bool event(QEvent* event) override;
+    // The context menu over the page, with the link under the mouse (empty over anything
+    // else); true when a menu of the view's owner was shown instead of the engine's.
+    virtual bool ShowContextMenu(QContextMenuEvent* event, const QUrl& link);
 
 private:
-    class Page;
-    class WindowRequest;
-    friend class Page;
-    friend class WindowRequest;
+    bool BeforeNavigate(const QByteArray& encodedUrl) override;
+    void NewWindow(const QByteArray& encodedUrl) override;
+    void LoadFinished(bool ok) override;
+    void LinkHovered(const QString& url) override;
+    void FocusEntered() override;
+    bool ContextMenu(QContextMenuEvent* event, const QUrl& link) override;
     void ApplyZoom();
 
     std::shared_ptr<TWebContext> context_;
-    Page* page_ = nullptr;
+    std::unique_ptr<IView> view_;
     std::string zoomText_;
 };
 

@@ -84,7 +84,7 @@ void TWebViewHost::FocusWindowChanged(QWindow* window)
     if (has == hasKeys_ || !view_)
         return;
     hasKeys_ = has;
-    QWidget* target = view_->focusWidget() ? view_->focusWidget() : view_->focusProxy() ? view_->focusProxy() : view_.data();
+    QWidget* target = view_->focusWidget() ? view_->focusWidget() : view_->Surface();
     QFocusEvent event(has ? QEvent::FocusIn : QEvent::FocusOut, Qt::ActiveWindowFocusReason);
     QCoreApplication::sendEvent(target, &event);
 }

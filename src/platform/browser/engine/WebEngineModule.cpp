@@ -1,0 +1,277 @@
+// The web engine's module: the program's profiles, schemes and views on Qt WebEngine, reached
+// only through the interfaces of EngineApi.h. It is loaded with the first page shown.
+#include "platform/browser/EngineApi.h"
+#include "platform/browser/HelpControl.h"
+#include "platform/browser/WebSchemes.h"
+
+#include <QBuffer>
+#include <QContextMenuEvent>
+#include <QEvent>
+#include <QPointer>
+#include <QWebEngineContextMenuRequest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
+#include <QWebEngineView>
+
+namespace web {
+namespace {
+
+// The engine takes custom schemes only before its first profile starts it.
+void RegisterSchemes()
+{
+    // No flag on any: the pages they serve are neither local nor secure, so they reach no
+    // file: address.
+    // Pages written for the pane live at "qon://doc/N"; with a host part the engine resolves the
+    // relative addresses in them (a wiki page's ">>> " links) against that address.
+    QWebEngineUrlScheme qon(kQonScheme);
+    qon.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    qon.setDefaultPort(QWebEngineUrlScheme::PortUnspecified);
+    qon.setFlags({});
+    QWebEngineUrlScheme::registerScheme(qon);
+    // "node:/A/b.png" and "node:./x.png" are paths, with no host part.
+    QWebEngineUrlScheme node(kNodeScheme);
+    node.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    node.setFlags({});
+    QWebEngineUrlScheme::registerScheme(node);
+    // The help window's pages: paths inside one compiled help file.
+    QWebEngineUrlScheme help(kHelpScheme);
+    help.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    help.setFlags({});
+    QWebEngineUrlScheme::registerScheme(help);
+}
+
+class TSchemeHandler final : public QWebEngineUrlSchemeHandler {
+public:
+    TSchemeHandler(ServeFunction serve, QObject* parent) : QWebEngineUrlSchemeHandler(parent), serve_(std::move(serve)) {}
+
+    void requestStarted(QWebEngineUrlRequestJob* job) override
+    {
+        std::optional<R_Served> served = serve_(job->requestUrl().toEncoded());
+        if (!served) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        auto* buffer = new QBuffer(job);
+        buffer->setData(served->Data);
+        buffer->open(QIODevice::ReadOnly);
+        job->reply(served->MimeType, buffer);
+    }
+
+private:
+    ServeFunction serve_;
+};
+
+// Help pages reach nothing but their own file: no network, no local file, no other scheme.
+class THelpOnlyInterceptor final : public QWebEngineUrlRequestInterceptor {
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override
+    {
+        const QString scheme = info.requestUrl().scheme();
+        if (scheme != QLatin1String(kHelpScheme) && scheme != QLatin1String("data"))
+            info.block(true);
+    }
+};
+
+// A profile without a storage name: cookies, cache and history stay in memory only.
+class TProfile final : public QWebEngineProfile, public IProfile {
+public:
+    TProfile(QObject* parent, ServeFunction serve, std::initializer_list<const char*> schemes) : QWebEngineProfile(parent)
+    {
+        auto* handler = new TSchemeHandler(std::move(serve), this);
+        for (const char* scheme : schemes)
+            installUrlSchemeHandler(scheme, handler);
+    }
+    ~TProfile() override { removeAllUrlSchemeHandlers(); }
+
+    void SetDefaultFonts(const QString& standard, const QString& serif, const QString& fixed) override
+    {
+        QWebEngineSettings& s = *settings();
+        if (!standard.isEmpty()) {
+            s.setFontFamily(QWebEngineSettings::StandardFont, standard);
+            s.setFontFamily(QWebEngineSettings::SansSerifFont, standard);
+        }
+        if (!serif.isEmpty())
+            s.setFontFamily(QWebEngineSettings::SerifFont, serif);
+        if (!fixed.isEmpty())
+            s.setFontFamily(QWebEngineSettings::FixedFont, fixed);
+    }
+};
+
+// A page asked for a new window: the address arrives with the first navigation of a page that
+// is never shown; it is reported and the page goes.
+class TWindowRequest final : public QWebEnginePage {
+public:
+    TWindowRequest(QWebEngineProfile* profile, IViewClient& client, QObject* parent)
+        : QWebEnginePage(profile, parent), client_(client)
+    {
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override
+    {
+        if (!reported_) {
+            reported_ = true;
+            client_.NewWindow(url.toEncoded());
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    IViewClient& client_;
+    bool reported_ = false;
+};
+
+class TPage final : public QWebEnginePage {
+public:
+    TPage(QWebEngineProfile* profile, IViewClient& client, QObject* parent) : QWebEnginePage(profile, parent), client_(client)
+    {
+        QWebEngineSettings* s = settings();
+        s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+        s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+        s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+        s->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+        s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+        s->setAttribute(QWebEngineSettings::AllowRunningInsecureContent, false);
+        s->setAttribute(QWebEngineSettings::AllowGeolocationOnInsecureOrigins, false);
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
+    {
+        // Frames of a page load what the page names; only the page's own navigation is the
+        // owner's to decide.
+        return !isMainFrame || client_.BeforeNavigate(url.toEncoded());
+    }
+
+    QWebEnginePage* createWindow(WebWindowType) override { return new TWindowRequest(profile(), client_, parent()); }
+
+private:
+    IViewClient& client_;
+};
+
+class TEngineView final : public QWebEngineView {
+public:
+    TEngineView(IViewClient& client, QWidget* parent) : QWebEngineView(parent), client_(client) {}
+
+protected:
+    bool event(QEvent* e) override
+    {
+        // The view's focus goes to a child widget of the engine; its arrival shows here.
+        if (e->type() == QEvent::FocusIn)
+            client_.FocusEntered();
+        return QWebEngineView::event(e);
+    }
+
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        const QWebEngineContextMenuRequest* request = lastContextMenuRequest();
+        if (client_.ContextMenu(event, request ? request->linkUrl() : QUrl()))
+            return;
+        QWebEngineView::contextMenuEvent(event);
+    }
+
+private:
+    IViewClient& client_;
+};
+
+class TView final : public IView {
+public:
+    TView(TProfile& profile, IViewClient& client, QWidget* parent) : view_(new TEngineView(client, parent))
+    {
+        page_ = new TPage(&profile, client, view_);
+        view_->setPage(page_);
+        view_->setAcceptDrops(false);
+        QObject::connect(page_, &QWebEnginePage::loadFinished, view_, [&client](bool ok) { client.LoadFinished(ok); });
+        QObject::connect(page_, &QWebEnginePage::linkHovered, view_, [&client](const QString& url) { client.LinkHovered(url); });
+        // The window-closing request of a script is refused: nothing connects to windowCloseRequested.
+    }
+
+    ~TView() override
+    {
+        // The pages go before the profile they use, which their owner may be the last to hold.
+        if (!view_)
+            return;
+        page_->disconnect(view_);
+        view_->setPage(nullptr);
+        for (QWebEnginePage* page : view_->findChildren<QWebEnginePage*>(Qt::FindDirectChildrenOnly))
+            delete page;
+        delete view_.data();
+    }
+
+    QWidget* Widget() override { return view_; }
+    void Load(const QUrl& url) override { page_->load(url); }
+    void Stop() override { page_->triggerAction(QWebEnginePage::Stop); }
+    QUrl Url() const override { return page_->url(); }
+    QString Title() const override { return page_->title(); }
+    void SetFileAccess(bool on) override { page_->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, on); }
+    bool FileAccess() const override { return page_->settings()->testAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls); }
+    void SetScripts(bool on) override { page_->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, on); }
+    void SetZoomFactor(double factor) override { page_->setZoomFactor(factor); }
+    double ZoomFactor() const override { return page_->zoomFactor(); }
+    double ScrollTop() const override { return page_->scrollPosition().y(); }
+
+    void RunScript(const QString& script, std::function<void(const QVariant&)> done) override
+    {
+        if (done)
+            page_->runJavaScript(script, QWebEngineScript::ApplicationWorld, done);
+        else
+            page_->runJavaScript(script, QWebEngineScript::ApplicationWorld);
+    }
+
+    void AddDocumentScript(const QString& name, const QString& source) override
+    {
+        QWebEngineScript script;
+        script.setName(name);
+        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        script.setWorldId(QWebEngineScript::ApplicationWorld);
+        script.setRunsOnSubFrames(false);
+        script.setSourceCode(source);
+        page_->scripts().insert(script);
+    }
+
+    void ToPlainText(std::function<void(const QString&)> done) override { page_->toPlainText(std::move(done)); }
+
+private:
+    QPointer<TEngineView> view_;
+    TPage* page_ = nullptr;
+};
+
+class TEngine final : public IEngine {
+public:
+    TEngine() { RegisterSchemes(); }
+
+    IProfile* NewProfile(QObject* parent, ServeFunction serve) override
+    {
+        return new TProfile(parent, std::move(serve), {kQonScheme, kNodeScheme});
+    }
+
+    IProfile* NewHelpProfile(QObject* parent, ServeFunction serve) override
+    {
+        auto* profile = new TProfile(parent, std::move(serve), {kHelpScheme});
+        profile->setUrlRequestInterceptor(new THelpOnlyInterceptor(profile));
+        return profile;
+    }
+
+    std::unique_ptr<IView> NewView(IProfile& profile, IViewClient& client, QWidget* parent) override
+    {
+        return std::make_unique<TView>(static_cast<TProfile&>(profile), client, parent);
+    }
+};
+
+} // namespace
+} // namespace web
+
+extern "C" Q_DECL_EXPORT web::IEngine* orrelin_web_engine()
+{
+    static web::TEngine engine;
+    return &engine;
+}
