@@ -28,7 +28,6 @@
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QWebEnginePage>
 
 #include <benchmark/benchmark.h>
 
@@ -107,7 +106,7 @@ struct Pane {
         view->WriteDocument(html);
         // A load slower than the pane's own wait: the loop sleeps until it is done.
         QEventLoop loop;
-        const auto done = QObject::connect(view->page(), &QWebEnginePage::loadFinished, &loop, &QEventLoop::quit);
+        const auto done = QObject::connect(view.get(), &web::TWebView::loadFinished, &loop, &QEventLoop::quit);
         if (loads == before)
             loop.exec();
         QObject::disconnect(done);
