@@ -19,12 +19,12 @@
 
 #include "BrowserBench.h"
 #include "FreshProcess.h"
+#include "NotebookGenerator.h"
 
 #include "pages/Browser.h"
 #include "platform/browser/WebContext.h"
 #include "myVCL/Rtf2text.h"
 #include "storage/Rtf2Htm.h"
-#include "storage/Wiki.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -49,20 +49,6 @@ const std::string& Rtf()
 std::string ToHtml(const std::string& rtf)
 {
     return orrelin::T_Rtf2Htm().Convert(rtf);
-}
-
-// `text` (lines ending in CR LF) as a page of bare paragraphs, one per line.
-std::string BareParagraphs(const std::string& text)
-{
-    std::string html = "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=shift_jis\"></head><body>\r\n";
-    for (size_t line = 0; line < text.size();) {
-        size_t end = text.find("\r\n", line);
-        if (end == std::string::npos)
-            end = text.size();
-        html += "<p>" + orrelin::HtmlEscape(std::string_view(text).substr(line, end - line)) + "\r\n";
-        line = end + 2;
-    }
-    return html + "</body></html>";
 }
 
 QApplication& App()
@@ -196,7 +182,7 @@ BENCHMARK(BM_PaneShowRichNodeHtml)->Unit(benchmark::kMillisecond)->UseRealTime()
 void BM_PaneShowBareText(benchmark::State& state)
 {
     Pane& pane = WarmPane();
-    const std::string html = BareParagraphs(orrelin::RtfToText(Rtf()));
+    const std::string html = orrelin::bench::BareParagraphs(orrelin::RtfToText(Rtf()));
     const double cpuBefore = orrelin::bench::ProcessTreeCpuSeconds();
     for (auto _ : state)
         pane.ShowAndWait(html);
@@ -212,7 +198,7 @@ BENCHMARK(BM_PaneShowBareText)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_PaneShowRichNodeAgainstBareText(benchmark::State& state)
 {
     Pane& pane = WarmPane();
-    const std::string bare = BareParagraphs(orrelin::RtfToText(Rtf()));
+    const std::string bare = orrelin::bench::BareParagraphs(orrelin::RtfToText(Rtf()));
     double richSeconds = 0;
     double bareSeconds = 0;
     const std::string small = "<html><body><p>between</p></body></html>";

@@ -9,31 +9,11 @@
 #include "NotebookGenerator.h"
 
 #include "storage/Files.h"
-#include "storage/Wiki.h"
 #include "storage/TreeNode.h"
 
 #include <cstdio>
 #include <exception>
 #include <string>
-
-namespace {
-
-// A page of paragraphs of Japanese text, as an HTML node holds it (code page 932).
-std::string HtmlBody(size_t bytes)
-{
-    const std::string text = orrelin::bench::JapaneseText(11, bytes);
-    std::string html = "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=shift_jis\"></head><body>\r\n";
-    for (size_t line = 0; line < text.size();) {
-        size_t end = text.find('\n', line);
-        if (end == std::string::npos)
-            end = text.size();
-        html += "<p>" + orrelin::HtmlEscape(std::string_view(text).substr(line, end - line)) + "</p>\r\n";
-        line = end + 1;
-    }
-    return html + "</body></html>";
-}
-
-} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -52,7 +32,7 @@ int main(int argc, char* argv[])
         if (html) {
             root->DocType = T_TreeNode::kDocTxt;
             root->Ext = "html";
-            root->Body = HtmlBody(10000);
+            root->Body = bench::BareParagraphs(bench::JapaneseText(11, 10000));
         } else {
             root->DocType = T_TreeNode::kDocRtf;
             root->Body = bench::RichTextBody(7, 4000);

@@ -4,6 +4,7 @@
 #include "platform/vcl/Graphics.h"
 #include "platform/win/Codepage932.h"
 #include "storage/AscCrypt.h"
+#include "storage/Wiki.h"
 
 #include <cstdio>
 #include <fstream>
@@ -177,6 +178,19 @@ std::vector<std::pair<std::string, std::string>> FuzzSeeds()
     make("deep.qon", {.nodes = 40}, "", true);
     make("root-only.qon", {.nodes = 0, .seed = 4}, "", false);
     return seeds;
+}
+
+std::string BareParagraphs(const std::string& text)
+{
+    std::string html = "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=shift_jis\"></head><body>\r\n";
+    for (size_t line = 0; line < text.size();) {
+        size_t end = text.find("\r\n", line);
+        if (end == std::string::npos)
+            end = text.size();
+        html += "<p>" + HtmlEscape(std::string_view(text).substr(line, end - line)) + "\r\n";
+        line = end + 2;
+    }
+    return html + "</body></html>";
 }
 
 } // namespace orrelin::bench

@@ -33,6 +33,9 @@ void GenerateNotebook(T_TreeNode* root, const NotebookShape& shape, const std::s
 // Text of about `bytes` bytes (code page 932, CR LF line ends) from a seeded generator.
 std::string JapaneseText(uint32_t seed, size_t bytes);
 
+// `text` (lines ending in CR LF) as an HTML page (code page 932) of bare paragraphs, one per line.
+std::string BareParagraphs(const std::string& text);
+
 // A rich-text body as the rich editor writes it: RTF around about `bytes` bytes of text, a
 // paragraph for each line.
 std::string RichTextBody(uint32_t seed, size_t bytes);

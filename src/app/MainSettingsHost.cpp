@@ -5,6 +5,7 @@
 
 #include "dialogs/KeyBindText.h"
 #include "myVCL/ui/ToolButtonEx.h"
+#include "pages/PageControl.h"
 #include "platform/vcl/Screen.h"
 #include "platform/vcl/ui/ActionBars.h"
 #include "platform/vcl/ui/ToolBar.h"
@@ -58,8 +59,11 @@ void TfrmOrrelin::SetWindowState(TWindowState state)
 bool TfrmOrrelin::StatusBarVisible() const { return !sbrStatus_->isHidden(); }
 void TfrmOrrelin::SetStatusBarVisible(bool visible) { sbrStatus_->setVisible(visible); }
 
-// The file tabs always draw through the desktop's style here.
-void TfrmOrrelin::SetFileTabsOwnerDraw(bool) {}
+void TfrmOrrelin::SetFileTabsOwnerDraw(bool ownerDraw)
+{
+    if (pages_)
+        pages_->SetOwnerDraw(ownerDraw);
+}
 
 void TfrmOrrelin::SetMenuStyle(const std::string& styleName)
 {

@@ -23,6 +23,12 @@ QString ModulePath()
     return QStringLiteral(ORRELIN_WEBENGINE_MODULE_PATH);
 }
 
+// The user's message for a module that cannot be loaded, with the reason.
+EEngineUnavailable Unavailable(const QString& reason)
+{
+    return EEngineUnavailable(win::QStringToSjis(QStringLiteral("ブラウザの部品を読み込めません。\n%1").arg(reason)));
+}
+
 IEngine* LoadEngine()
 {
     // The engine checks for the shared context as its library starts, and uses it from its
@@ -31,12 +37,11 @@ IEngine* LoadEngine()
     const QByteArray path = QFile::encodeName(ModulePath());
     void* module = ::dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
     if (!module)
-        throw EEngineUnavailable(win::QStringToSjis(QStringLiteral("ブラウザの部品を読み込めません。\n%1")
-                                                          .arg(QString::fromLocal8Bit(::dlerror()))));
+        throw Unavailable(QString::fromLocal8Bit(::dlerror()));
     // The module stays loaded for the rest of the run.
     const auto entry = reinterpret_cast<IEngine* (*)()>(::dlsym(module, kEngineEntry));
     if (!entry)
-        throw EEngineUnavailable(win::QStringToSjis(QStringLiteral("ブラウザの部品を読み込めません。\n%1").arg(QFile::decodeName(path))));
+        throw Unavailable(QFile::decodeName(path));
     return entry();
 }
 
