@@ -27,6 +27,9 @@ namespace {
 // One line per visible character, and the height of the page last.
 const char* const kLookScript = R"JS(
 (function () {
+  // No scroll bar: whether one has appeared yet at the moment of measuring would move every
+  // right-aligned or centred character of one page and not of the other.
+  document.documentElement.style.overflow = 'hidden';
   function r(v) { return Math.round(v * 100) / 100; }
   function decorations(e) {
     var out = [];
