@@ -47,7 +47,7 @@ TAttachRename CheckAttachmentRename(std::string_view name, std::string_view oldN
 
 namespace {
 
-vcl::TAction& AsAction(vcl::TObject* sender) { return *static_cast<vcl::TAction*>(sender); }
+using vcl::AsAction;
 
 } // namespace
 

@@ -20,7 +20,7 @@ namespace {
 
 using F = TActionFamily;
 
-vcl::TAction& AsAction(vcl::TObject* sender) { return *static_cast<vcl::TAction*>(sender); }
+using vcl::AsAction;
 
 bool ShowsDocType(const T_NoteSheet* sheet, uint8_t docType)
 {

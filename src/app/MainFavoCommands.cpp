@@ -23,7 +23,7 @@ using namespace win::literals;
 
 namespace {
 
-vcl::TAction& AsAction(vcl::TObject* sender) { return *static_cast<vcl::TAction*>(sender); }
+using vcl::AsAction;
 
 } // namespace
 

@@ -15,7 +15,7 @@ using win::literals::operator""_sj;
 
 namespace {
 
-vcl::TAction& AsAction(vcl::TObject* sender) { return *static_cast<vcl::TAction*>(sender); }
+using vcl::AsAction;
 
 } // namespace
 

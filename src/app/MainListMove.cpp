@@ -28,7 +28,7 @@ namespace orrelin {
 
 namespace {
 
-vcl::TAction& AsAction(vcl::TObject* sender) { return *static_cast<vcl::TAction*>(sender); }
+using vcl::AsAction;
 
 // The editor of class E that holds the focus (the focus may sit in one of its parts).
 template <class E>

@@ -24,7 +24,7 @@ namespace {
 // What the shown dock panel leaves free below the pages' top edge, besides the splitter.
 constexpr int kMemoPanelMargin = 32;
 
-vcl::TAction& AsAction(vcl::TObject* sender) { return *static_cast<vcl::TAction*>(sender); }
+using vcl::AsAction;
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "pages/PageControl.h"
 #include "platform/vcl/Screen.h"
 #include "platform/vcl/ui/ActionBars.h"
+#include "platform/vcl/ui/Controls.h"
 #include "platform/vcl/ui/ToolBar.h"
 #include "platform/win/Codepage932.h"
 
@@ -20,16 +21,9 @@
 
 namespace orrelin {
 
-namespace {
+vcl::TRect TfrmOrrelin::BoundsRect() const { return vcl::RectOf(normalGeometry().isValid() ? normalGeometry() : geometry()); }
 
-vcl::TRect ToRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
-QRect ToQRect(const vcl::TRect& r) { return {r.Left, r.Top, r.Width(), r.Height()}; }
-
-} // namespace
-
-vcl::TRect TfrmOrrelin::BoundsRect() const { return ToRect(normalGeometry().isValid() ? normalGeometry() : geometry()); }
-
-void TfrmOrrelin::SetBoundsRect(const vcl::TRect& bounds) { setGeometry(ToQRect(bounds)); }
+void TfrmOrrelin::SetBoundsRect(const vcl::TRect& bounds) { setGeometry(vcl::QRectOf(bounds)); }
 
 int TfrmOrrelin::MinWidth() const { return minimumWidth(); }
 int TfrmOrrelin::MinHeight() const { return minimumHeight(); }

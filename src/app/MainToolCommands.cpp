@@ -55,7 +55,7 @@ std::string ResolveProgram(const std::string& exec)
     return found.isEmpty() ? std::string() : win::SjisPath(QFile::encodeName(found));
 }
 
-void ShowError(const std::string& text) { vcl::MessageDlg(text, vcl::mtError, {vcl::mbOK}); }
+using vcl::ShowError;
 
 // The window's macro host: its StatusMsg texts go to the status bar.
 std::unique_ptr<T_MacroRunner> MakeMacroHost(TfrmOrrelin& window)

@@ -30,11 +30,11 @@ using namespace win::literals;
 
 namespace {
 
-vcl::TAction& AsAction(vcl::TObject* sender) { return *static_cast<vcl::TAction*>(sender); }
+using vcl::AsAction;
 
 std::string ProgramPath() { return win::SjisPath(QFile::encodeName(QCoreApplication::applicationFilePath())); }
 
-void ShowError(const std::string& text) { vcl::MessageDlg(text, vcl::mtError, {vcl::mbOK}); }
+using vcl::ShowError;
 
 } // namespace
 

@@ -29,7 +29,7 @@ namespace orrelin {
 
 namespace {
 
-vcl::TAction& AsAction(vcl::TObject* sender) { return *static_cast<vcl::TAction*>(sender); }
+using vcl::AsAction;
 
 // The view commands, told apart by name; the table order is the order the handler tests them.
 enum class TView {
@@ -76,7 +76,7 @@ const char* BandOf(TView command)
     }
 }
 
-bool CanFocus(const QWidget* control)
+bool CanTakeFocus(const QWidget* control)
 {
     return control && control->isVisible() && control->isEnabled();
 }
@@ -85,7 +85,7 @@ bool CanFocus(const QWidget* control)
 void FocusEditor(T_NoteSheet& sheet)
 {
     QWidget* control = sheet.GetEditorControl();
-    if (!CanFocus(control))
+    if (!CanTakeFocus(control))
         return;
     control->setFocus();
     if (T_TextEditor* editor = sheet.GetEditor())
@@ -406,7 +406,7 @@ void TfrmOrrelin::ViewBrowserToggle()
     T_NoteSheet* sheet = ActiveNoteSheet();
     if (!sheet)
         return;
-    if (QWidget* editor = sheet->GetEditorControl(); CanFocus(editor))
+    if (QWidget* editor = sheet->GetEditorControl(); CanTakeFocus(editor))
         editor->setFocus();
     else if (page->GetState(TfraPage::kStateTreeVisible))
         page->Tree()->setFocus();

@@ -589,7 +589,7 @@ void MacExCountLetter(QPainter& p)
     Ink(p, QPointF(1.5, 14), QPointF(14.5, 14), kInk, 1);
 }
 
-const std::pair<int, Painter> kPictures[] = {
+const std::pair<int, Painter> kTreePictures[] = {
     {img::NodeAdd, NodeAdd},
     {img::NodeAddChild, NodeAddChild},
     {img::NodeUp, NodeUp},
@@ -661,7 +661,7 @@ const std::pair<int, Painter> kPictures[] = {
 
 void AddTreeViewCommandImages(vcl::TCustomImageList& list)
 {
-    for (const auto& [index, paint] : kPictures)
+    for (const auto& [index, paint] : kTreePictures)
         list.Replace(index, Draw(paint));
 }
 

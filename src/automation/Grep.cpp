@@ -18,7 +18,7 @@ inline unsigned char ByteAt(std::string_view text, Pos i)
 
 inline bool IsLead(unsigned char b) { return win::IsDBCSLeadByte(b); }
 
-inline bool IsAsciiLetter(unsigned char b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
+using win::IsAsciiLetter;
 
 inline bool IsWordByte(unsigned char b) { return IsAsciiLetter(b) || (b >= '0' && b <= '9') || b == '_'; }
 

@@ -48,10 +48,7 @@ std::size_t Sum(std::size_t a, std::size_t b)
     return std::min(kInf, a + b);
 }
 
-bool IsAsciiLetter(unsigned char b)
-{
-    return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
-}
+using win::IsAsciiLetter;
 
 // English letter frequencies in per cent, "a" to "z".
 constexpr std::array<double, 26> kLetterPercent = {8.2, 1.5, 2.8, 4.3, 12.7, 2.2, 2.0, 6.1, 7.0, 0.15, 0.8, 4.0, 2.4,

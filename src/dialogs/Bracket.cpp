@@ -20,7 +20,7 @@ using vcl::TFontStyle;
 
 namespace {
 
-QString Q(const std::string& sjis) { return win::SjisToQString(sjis); }
+using win::Q;
 
 } // namespace
 

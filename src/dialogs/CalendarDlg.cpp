@@ -21,7 +21,7 @@ using namespace win::literals;
 namespace {
 constexpr const char* kDefaultFormat = "yyyy/mm/dd";
 // The drop-down count of the format history.
-constexpr int kHistoryCount = 8;
+constexpr int kDateHistoryCount = 8;
 } // namespace
 
 std::string CalendarDateText(const std::string& format, vcl::TDateTime date)
@@ -45,7 +45,7 @@ TfrmCalendarDlg::TfrmCalendarDlg(QWidget* owner) : T_ModalForm(owner, "日付入
     cmbFormat = new QComboBox(Panel1);
     cmbFormat->setEditable(true);
     cmbFormat->setInsertPolicy(QComboBox::NoInsert);
-    cmbFormat->setMaxCount(kHistoryCount);
+    cmbFormat->setMaxCount(kDateHistoryCount);
     cmbFormat->setEditText(QString::fromLatin1(kDefaultFormat));
     Label1->setBuddy(cmbFormat);
     auto* panel = new QVBoxLayout(Panel1);

@@ -28,7 +28,7 @@ using namespace win::literals;
 
 namespace {
 
-QString Q(const std::string& sjis) { return win::SjisToQString(sjis); }
+using win::Q;
 
 // Each bracket in its own font: the opening string at the left edge, the closing one from the
 // middle; the entry is as high as "Wg" in that font plus 2.

@@ -20,7 +20,7 @@ using namespace win::literals;
 
 namespace {
 
-QString Q(const std::string& sjis) { return win::SjisToQString(sjis); }
+using win::Q;
 
 constexpr const char* kQfmExt = "qfm";
 const std::string& QfmFilter()

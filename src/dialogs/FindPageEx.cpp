@@ -31,9 +31,9 @@ using enum TFindOption;
 
 namespace {
 
-constexpr int kHistoryCount = 8;
+constexpr int kFindHistoryCount = 8;
 
-QString Q(const std::string& sjis) { return win::SjisToQString(sjis); }
+using win::Q;
 
 QCheckBox* Box(const std::string& sjis, QWidget* parent) { return new QCheckBox(Q(sjis), parent); }
 
@@ -53,7 +53,7 @@ TfrmFindPageEx::TfrmFindPageEx(QWidget* owner) : T_ModalForm(owner, "ページ�
     cmbFindStr = new QComboBox(words);
     cmbFindStr->setEditable(true);
     cmbFindStr->setInsertPolicy(QComboBox::NoInsert);
-    cmbFindStr->setMaxCount(kHistoryCount);
+    cmbFindStr->setMaxCount(kFindHistoryCount);
     auto* label = new vcl::TLabel(Q("検索文字列(&S)："_sj), words);
     label->setBuddy(cmbFindStr);
     auto* grpCalc = new QGroupBox(Q("検索条件(&H)："_sj), words);
@@ -188,7 +188,7 @@ void TfrmFindPageEx::SetData(const R_FindPageData& data)
     vcl::TStringList items;
     items.SetCommaText(data.FindHist);
     cmbFindStr->clear();
-    for (int i = 0; i < items.Count() && i < kHistoryCount; ++i)
+    for (int i = 0; i < items.Count() && i < kFindHistoryCount; ++i)
         cmbFindStr->addItem(Q(items[i]));
     cmbFindStr->setCurrentIndex(cmbFindStr->count() ? 0 : -1);
     chkCase->setChecked(data.FindOptions.Contains(eFIND_CASE));

@@ -41,7 +41,7 @@ std::optional<QRect> gBounds;
 // None before the dialog was first closed: an empty path is that of an unnamed category.
 std::optional<std::string> gPath;
 
-QString Q(const std::string& sjis) { return win::SjisToQString(sjis); }
+using win::Q;
 
 std::string KeyBindFilter() { return "キー割り付けファイル(*.kbd)|*.kbd|すべてのファイル(*.*)|*.*"_sj; }
 

@@ -17,7 +17,7 @@ using namespace win::literals;
 
 namespace {
 
-QString Q(const std::string& sjis) { return win::SjisToQString(sjis); }
+using win::Q;
 
 // A group of two radio items side by side, captioned "変換種別(&K)：".
 QGroupBox* MakeDirectionGroup(QWidget* parent, QRadioButton*& first, const std::string& firstCaption,

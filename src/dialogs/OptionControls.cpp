@@ -23,8 +23,8 @@ namespace orrelin {
 
 namespace {
 
-QString Q(const std::string& sjis) { return win::SjisToQString(sjis); }
-std::string S(const QString& text) { return win::QStringToSjis(text); }
+using win::Q;
+using win::S;
 
 void LoadValueList(QTableWidget& table, const std::string& commaText)
 {

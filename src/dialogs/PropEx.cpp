@@ -39,8 +39,8 @@ namespace {
 
 constexpr std::array<int, kIconSlotCount> kSlotImages = {2, 3, 4, 5, 6, 7, 8, 11};
 
-QString Q(const std::string& sjis) { return win::SjisToQString(sjis); }
-std::string S(const QString& text) { return win::QStringToSjis(text); }
+using win::Q;
+using win::S;
 
 QString FontText(const T_FontData& font)
 {

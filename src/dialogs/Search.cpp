@@ -24,15 +24,15 @@ using enum TFindOption;
 
 namespace {
 
-constexpr int kHistoryCount = 9;
+constexpr int kSearchHistoryCount = 9;
 
 QComboBox* MakeHistoryCombo(QWidget* parent)
 {
     auto* combo = new QComboBox(parent);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
-    combo->setMaxCount(kHistoryCount);
-    combo->setMaxVisibleItems(kHistoryCount);
+    combo->setMaxCount(kSearchHistoryCount);
+    combo->setMaxVisibleItems(kSearchHistoryCount);
     combo->setMinimumWidth(260);
     return combo;
 }
@@ -42,7 +42,7 @@ void SetHistory(QComboBox& combo, const std::string& commaText)
     vcl::TStringList items;
     items.SetCommaText(commaText);
     combo.clear();
-    for (int i = 0; i < items.Count() && i < kHistoryCount; ++i)
+    for (int i = 0; i < items.Count() && i < kSearchHistoryCount; ++i)
         combo.addItem(win::SjisToQString(items[i]));
 }
 

@@ -24,7 +24,7 @@ namespace {
 constexpr int kStateImageRole = Qt::UserRole + 1;
 constexpr int kImageRole = Qt::UserRole + 2;
 
-QString Q(const std::string& sjis) { return win::SjisToQString(sjis); }
+using win::Q;
 
 } // namespace
 

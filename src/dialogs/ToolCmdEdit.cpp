@@ -24,7 +24,7 @@ using namespace win::literals;
 
 namespace {
 
-QString Q(const std::string& sjis) { return win::SjisToQString(sjis); }
+using win::Q;
 
 constexpr const char* kOptionCaptions[10] = {
     "メインメニューに表示(&M)", "ポップアップメニューに表示(&I)", "非選択時は使用不可(&S)", "標準出力で置換(&O)",

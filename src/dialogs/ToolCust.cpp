@@ -42,7 +42,7 @@ bool Addable(const vcl::TTreeNode* node)
 }
 
 // The dialog's own images, before the action manager's.
-enum : int { kImgGroup = 0, kImgGroupOpen = 1, kImgSeparator = 2, kOwnImages = 3 };
+enum : int { kToolImgGroup = 0, kToolImgGroupOpen = 1, kToolImgSeparator = 2, kOwnImages = 3 };
 
 constexpr const char* kDragFormat = "application/x-orrelin-toolcust";
 constexpr int kItemHeight = 18;
@@ -244,10 +244,10 @@ void TfrmToolCust::BuildCommandTree()
     items.BeginUpdate();
     items.Clear();
     T_CommandTree& tree = *commands_;
-    tree.GroupImage = kImgGroup;
-    tree.GroupOpenImage = kImgGroupOpen;
+    tree.GroupImage = kToolImgGroup;
+    tree.GroupOpenImage = kToolImgGroupOpen;
     tree.ImageOffset = kOwnImages;
-    tree.AddEntry(nullptr, "区切り"_sj, kImgSeparator, {R_CommandNode::Separator, nullptr, {}});
+    tree.AddEntry(nullptr, "区切り"_sj, kToolImgSeparator, {R_CommandNode::Separator, nullptr, {}});
     const bool autoHide = chkAutoHide->isChecked();
     tree.AddGroups(
         OfferedLists(*registry_->Manager(), includeLinked_), "すべてのボタン"_sj,
@@ -292,7 +292,7 @@ void TfrmToolCust::FillList()
             item->setForeground(QColor(128, 128, 128));
         } else {
             const vcl::TToolButton* button = bar->Buttons(row);
-            item->setIcon(button->IsSeparator() ? images_.Icon(kImgSeparator)
+            item->setIcon(button->IsSeparator() ? images_.Icon(kToolImgSeparator)
                           : images                ? images->Icon(button->ImageIndex())
                                                   : QIcon());
         }

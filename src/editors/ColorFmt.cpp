@@ -22,24 +22,14 @@ const std::string T_Font::kDefaultName = "ＭＳ ゴシック"_sj;
 
 namespace {
 
-constexpr std::string_view kCrLf = "\r\n";
-
-void AddLine(std::string& text, std::string_view line)
-{
-    text += line;
-    text += kCrLf;
-}
-
-std::string Flag(bool on) { return on ? "1" : "0"; }
-
 std::string FontElement(const T_Font& font)
 {
     return Format("<font color=\"%s\" name=\"%s\" size=\"%d\" bold=\"%s\" italic=\"%s\" underline=\"%s\" "
                   "strikeout=\"%s\" />",
                   {vcl::ColorToString(font.Color), XmlEscape(font.Name), font.Size,
-                   Flag(font.Style.Contains(TFontStyle::fsBold)), Flag(font.Style.Contains(TFontStyle::fsItalic)),
-                   Flag(font.Style.Contains(TFontStyle::fsUnderline)),
-                   Flag(font.Style.Contains(TFontStyle::fsStrikeOut))});
+                   XmlFlag(font.Style.Contains(TFontStyle::fsBold)), XmlFlag(font.Style.Contains(TFontStyle::fsItalic)),
+                   XmlFlag(font.Style.Contains(TFontStyle::fsUnderline)),
+                   XmlFlag(font.Style.Contains(TFontStyle::fsStrikeOut))});
 }
 
 // Every "font" child of `element` read into the same font: the colour by its name, the size (9
@@ -102,36 +92,36 @@ std::string T_ColorFmt::StrongsText() const { return Strongs.Text(); }
 std::string T_ColorFmt::GetXml() const
 {
     std::string text;
-    AddLine(text, Format("<colorfmt title=\"%s\">", {XmlEscape(Title)}));
-    AddLine(text, "<brackets>");
+    AddXmlLine(text, Format("<colorfmt title=\"%s\">", {XmlEscape(Title)}));
+    AddXmlLine(text, "<brackets>");
     for (const T_Bracket& bracket : Brackets) {
-        AddLine(text, Format("<bracket leftstr=\"%s\" rightstr=\"%s\">",
+        AddXmlLine(text, Format("<bracket leftstr=\"%s\" rightstr=\"%s\">",
                              {XmlEscape(bracket.LeftStr), XmlEscape(bracket.RightStr)}));
-        AddLine(text, FontElement(bracket.Font));
-        AddLine(text, "</bracket>");
-        AddLine(text, "");
+        AddXmlLine(text, FontElement(bracket.Font));
+        AddXmlLine(text, "</bracket>");
+        AddXmlLine(text, "");
     }
-    AddLine(text, "</brackets>");
-    AddLine(text, "");
-    AddLine(text, Format("<linecmt1 str=\"%s\">", {XmlEscape(LineCmt1)}));
-    AddLine(text, FontElement(LineCmt1Font));
-    AddLine(text, "</linecmt1>");
-    AddLine(text, Format("<linecmt2 str=\"%s\">", {XmlEscape(LineCmt2)}));
-    AddLine(text, FontElement(LineCmt2Font));
-    AddLine(text, "</linecmt2>");
-    AddLine(text, "<strongs>");
-    AddLine(text, FontElement(StrongFont));
-    text += Format("<string case=\"%s\">", {Flag(Strongs.CaseSensitive())});
+    AddXmlLine(text, "</brackets>");
+    AddXmlLine(text, "");
+    AddXmlLine(text, Format("<linecmt1 str=\"%s\">", {XmlEscape(LineCmt1)}));
+    AddXmlLine(text, FontElement(LineCmt1Font));
+    AddXmlLine(text, "</linecmt1>");
+    AddXmlLine(text, Format("<linecmt2 str=\"%s\">", {XmlEscape(LineCmt2)}));
+    AddXmlLine(text, FontElement(LineCmt2Font));
+    AddXmlLine(text, "</linecmt2>");
+    AddXmlLine(text, "<strongs>");
+    AddXmlLine(text, FontElement(StrongFont));
+    text += Format("<string case=\"%s\">", {XmlFlag(Strongs.CaseSensitive())});
     for (int i = 0; i < Strongs.Count(); ++i)
-        AddLine(text, XmlEscape(Strongs[i]));
-    AddLine(text, "");
-    AddLine(text, "</string>");
-    AddLine(text, "</strongs>");
-    AddLine(text, "<url>");
-    AddLine(text, FontElement(UrlFont));
-    AddLine(text, "</url>");
-    AddLine(text, "</colorfmt>");
-    AddLine(text, "");
+        AddXmlLine(text, XmlEscape(Strongs[i]));
+    AddXmlLine(text, "");
+    AddXmlLine(text, "</string>");
+    AddXmlLine(text, "</strongs>");
+    AddXmlLine(text, "<url>");
+    AddXmlLine(text, FontElement(UrlFont));
+    AddXmlLine(text, "</url>");
+    AddXmlLine(text, "</colorfmt>");
+    AddXmlLine(text, "");
     return text;
 }
 
@@ -266,10 +256,10 @@ void T_ColorFmtList::LoadFromXml(std::string_view text)
 std::string T_ColorFmtList::SaveToXml() const
 {
     std::string body;
-    AddLine(body, "<ColorFmts>");
+    AddXmlLine(body, "<ColorFmts>");
     for (const auto& format : items_)
         body += format->GetXml();
-    AddLine(body, "</ColorFmts>");
+    AddXmlLine(body, "</ColorFmts>");
     return WithXmlHeader(body);
 }
 

@@ -39,10 +39,8 @@ using namespace win::literals;
 
 namespace {
 
-QString Q(const std::string& sjis) { return win::SjisToQString(sjis); }
-std::string S(const QString& text) { return win::QStringToSjis(text); }
-
-[[noreturn]] void AssertionFailure() { throw vcl::Exception("Assertion failure (EditorExCust)"); }
+using win::Q;
+using win::S;
 
 // The page shown when the dialog last closed, for the next opening in this run of the program.
 QString& RememberedPage()
@@ -632,7 +630,7 @@ T_PropItem& TfrmEditorExCust::Shown() { return list_->GetItem(current_); }
 void TfrmEditorExCust::SelectDefinition(int index)
 {
     if (index < 0)
-        AssertionFailure();
+        vcl::AssertionFailure("EditorExCust");
     SaveControls();
     current_ = index;
     LoadingScope loading(*this);
@@ -830,7 +828,7 @@ void TfrmEditorExCust::ctrlChange(QObject* sender)
     if (sender == rdgKind) {
         const int kind = rdgKind->ItemIndex();
         if (kind < 0 || kind >= kFountainKindCount)
-            AssertionFailure();
+            vcl::AssertionFailure("EditorExCust");
         SaveControls();
         Shown().SetFountainClass(static_cast<T_FountainKind>(kind));
         LoadingScope loading(*this);

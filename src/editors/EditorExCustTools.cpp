@@ -20,12 +20,10 @@ using namespace win::literals;
 
 namespace {
 
-QString Q(const std::string& sjis) { return win::SjisToQString(sjis); }
-std::string S(const QString& text) { return win::QStringToSjis(text); }
+using win::Q;
+using win::S;
 
 // A binding the binders need is missing, or an element they cannot list was asked for.
-[[noreturn]] void AssertionFailure() { throw vcl::Exception("Assertion failure (EditorExCustTools)"); }
-
 constexpr std::array<vcl::TFontStyle, 4> kStyles = {vcl::TFontStyle::fsBold, vcl::TFontStyle::fsItalic,
                                                     vcl::TFontStyle::fsUnderline, vcl::TFontStyle::fsStrikeOut};
 
@@ -107,14 +105,14 @@ void T_FontColorCust::SetStylesEnabled(bool enabled)
 T_ColorBox& T_FontColorCust::ForegroundBox() const
 {
     if (!foreground_)
-        AssertionFailure();
+        vcl::AssertionFailure("EditorExCustTools");
     return *foreground_;
 }
 
 T_ColorBox& T_FontColorCust::BackgroundBox() const
 {
     if (!background_)
-        AssertionFailure();
+        vcl::AssertionFailure("EditorExCustTools");
     return *background_;
 }
 
@@ -137,7 +135,7 @@ void T_FontColorCust::TakeColor(ted::TEditorColor& color) const
 QTableWidget& T_CustBrackets::Grid() const
 {
     if (!grid_)
-        AssertionFailure();
+        vcl::AssertionFailure("EditorExCustTools");
     return *grid_;
 }
 
@@ -343,7 +341,7 @@ void T_CustReserve::SetControl(int kind, QWidget* control)
 void T_CustReserve::LoadFromWordList(const std::vector<std::string>& words, bool caseSensitive)
 {
     if (!memo_ || !caseBox_)
-        AssertionFailure();
+        vcl::AssertionFailure("EditorExCustTools");
     T_CustUpdate update(*this);
     std::string text;
     for (const std::string& word : words)
@@ -355,7 +353,7 @@ void T_CustReserve::LoadFromWordList(const std::vector<std::string>& words, bool
 void T_CustReserve::SaveToWordList(std::vector<std::string>& words, bool& caseSensitive) const
 {
     if (!memo_ || !caseBox_)
-        AssertionFailure();
+        vcl::AssertionFailure("EditorExCustTools");
     words.clear();
     for (const QString& line : memo_->toPlainText().split(QLatin1Char('\n'))) {
         std::string word = Trimmed(line);
@@ -416,7 +414,7 @@ void T_CustColors::Fill()
         }};
         const auto kind = static_cast<size_t>(Fountain->Kind);
         if (kind >= tables.size())
-            AssertionFailure();
+            vcl::AssertionFailure("EditorExCustTools");
         for (const auto& [label, name] : tables[kind]) {
             ted::TEditorColor* color = name ? &Fountain->Color(name) : View ? &View->Colors.Select : nullptr;
             if (color)

@@ -32,8 +32,6 @@ constexpr std::string_view kCrLf = "\r\n";
 constexpr std::array<std::string_view, kFountainKindCount> kElementNames = {
     "EditorFountain", "CppFountain", "DelphiFountain", "HTMLFountain", "JavaFountain", "JspFountain", "PerlFountain"};
 
-std::string B(bool value) { return value ? "1" : "0"; }
-
 std::string ColorAttributes(const TEditorColor& color)
 {
     return Format("bkcolor=\"%s\" color=\"%s\" style=\"%s\"",
@@ -41,9 +39,9 @@ std::string ColorAttributes(const TEditorColor& color)
 }
 
 // Attribute lookup of one element: values come unescaped once (by GetAttributeLines).
-class Attributes {
+class FountainAttributes {
 public:
-    explicit Attributes(const TDomNode& element) { lines_.SetText(GetAttributeLines(element)); }
+    explicit FountainAttributes(const TDomNode& element) { lines_.SetText(GetAttributeLines(element)); }
     std::string Text(std::string_view name) const { return lines_.Values(name); }
     // On unless the value is "0" (a missing attribute too).
     bool Flag(std::string_view name) const { return Text(name) != "0"; }
@@ -57,10 +55,7 @@ private:
     vcl::TStringList lines_;
 };
 
-std::u16string Wide(std::string_view name) { return std::u16string(name.begin(), name.end()); }
-
 bool IsElement(const TDomNode& node) { return node.GetNodeType() == ELEMENT_NODE; }
-bool IsNamed(const TDomNode& node, std::string_view name) { return IsElement(node) && node.NodeName() == Wide(name); }
 
 int ChildCount(const TDomNode& node)
 {
@@ -77,46 +72,40 @@ void AddBlock(std::string& text, std::string block)
     text += kCrLf;
 }
 
-void AddLine(std::string& text, std::string_view line)
-{
-    text += line;
-    text += kCrLf;
-}
-
 std::string ClassElement(const T_FountainData& f)
 {
     const std::string_view element = kElementNames[static_cast<size_t>(f.Kind)];
     std::string text;
     switch (f.Kind) {
     case T_FountainKind::Editor:
-        AddLine(text, Format("<EditorFountain commenter=\"%s\" controlcode=\"%s\" hexprefix=\"%s\" mail=\"%s\" "
+        AddXmlLine(text, Format("<EditorFountain commenter=\"%s\" controlcode=\"%s\" hexprefix=\"%s\" mail=\"%s\" "
                              "quotation=\"%s\" url=\"%s\">",
-                             {XmlEscape(f.Commenter), B(f.ControlCode), XmlEscape(f.HexPrefix), B(f.Mail),
-                              XmlEscape(f.Quotation), B(f.Url)}));
+                             {XmlEscape(f.Commenter), XmlFlag(f.ControlCode), XmlEscape(f.HexPrefix), XmlFlag(f.Mail),
+                              XmlEscape(f.Quotation), XmlFlag(f.Url)}));
         break;
     case T_FountainKind::Perl:
-        AddLine(text, Format("<PerlFountain herehtml=\"%s\">", {B(f.HereHtml)}));
+        AddXmlLine(text, Format("<PerlFountain herehtml=\"%s\">", {XmlFlag(f.HereHtml)}));
         break;
     default:
-        AddLine(text, "<" + std::string(element) + ">");
+        AddXmlLine(text, "<" + std::string(element) + ">");
         break;
     }
     for (const auto& [name, color] : f.Colors)
-        AddLine(text, Format("<%s %s />", {name, ColorAttributes(color)}));
-    AddLine(text, "</" + std::string(element) + ">");
+        AddXmlLine(text, Format("<%s %s />", {name, ColorAttributes(color)}));
+    AddXmlLine(text, "</" + std::string(element) + ">");
     return text;
 }
 
 std::string FountainBlock(const T_FountainData& f)
 {
     std::string text;
-    AddLine(text, "<Fountain>");
+    AddXmlLine(text, "<Fountain>");
     vcl::TStringList masks;
     for (const std::string& mask : f.FileExtList)
         masks.Add(mask);
-    AddLine(text, Format("<FileExt list=\"%s\" />", {XmlEscape(masks.CommaText())}));
+    AddXmlLine(text, Format("<FileExt list=\"%s\" />", {XmlEscape(masks.CommaText())}));
     for (const T_BracketPair& pair : f.Brackets) {
-        AddLine(text, Format("<Bracket %s left=\"%s\" right=\"%s\" />",
+        AddXmlLine(text, Format("<Bracket %s left=\"%s\" right=\"%s\" />",
                              {ColorAttributes(pair.ItemColor), XmlEscape(pair.LeftBracket), XmlEscape(pair.RightBracket)}));
     }
     std::string words;
@@ -125,16 +114,16 @@ std::string FountainBlock(const T_FountainData& f)
             words += kCrLf;
         words += word;
     }
-    AddLine(text, Format("<Reserve %s case=\"%s\">%s</Reserve>",
-                         {ColorAttributes(f.Reserve), B(f.CaseSensitive), XmlEscape(vcl::Trim(words))}));
+    AddXmlLine(text, Format("<Reserve %s case=\"%s\">%s</Reserve>",
+                         {ColorAttributes(f.Reserve), XmlFlag(f.CaseSensitive), XmlEscape(vcl::Trim(words))}));
     AddBlock(text, ClassElement(f));
-    AddLine(text, "</Fountain>");
+    AddXmlLine(text, "</Fountain>");
     return text;
 }
 
 void ReadClassElement(const TDomNode& element, T_FountainData& f)
 {
-    const Attributes a(element);
+    const FountainAttributes a(element);
     if (f.Kind == T_FountainKind::Editor) {
         f.Commenter = a.Text("commenter");
         f.ControlCode = a.Flag("controlcode");
@@ -152,8 +141,8 @@ void ReadClassElement(const TDomNode& element, T_FountainData& f)
             // The Reserve colour of kind 0 comes from the Reserve element of the fountain block.
             if (f.Kind == T_FountainKind::Editor && name == "Reserve")
                 continue;
-            if (IsNamed(child, name)) {
-                color = Attributes(child).Color();
+            if (IsElementNamed(child, name)) {
+                color = FountainAttributes(child).Color();
                 break;
             }
         }
@@ -168,25 +157,25 @@ void ReadFountainBlock(const TDomNode& block, T_FountainData& f)
     ForEachChild(block, [&](const TDomNode& child) {
         if (!IsElement(child))
             return;
-        if (IsNamed(child, "FileExt")) {
+        if (IsElementNamed(child, "FileExt")) {
             vcl::TStringList masks;
-            masks.SetCommaText(Attributes(child).Text("list"));
+            masks.SetCommaText(FountainAttributes(child).Text("list"));
             masks.Sort();
             f.FileExtList.clear();
             for (int i = 0; i < masks.Count(); ++i)
                 f.FileExtList.push_back(masks[i]);
-        } else if (IsNamed(child, "Bracket")) {
-            const Attributes a(child);
+        } else if (IsElementNamed(child, "Bracket")) {
+            const FountainAttributes a(child);
             f.Brackets.push_back({a.Text("left"), a.Text("right"), a.Color()});
-        } else if (IsNamed(child, "Reserve")) {
-            const Attributes a(child);
+        } else if (IsElementNamed(child, "Reserve")) {
+            const FountainAttributes a(child);
             f.Reserve = a.Color();
             f.CaseSensitive = a.Text("case") != "0";
             vcl::TStringList words;
             words.SetText(vcl::Trim(GetNodeText(child)));
             for (int i = 0; i < words.Count(); ++i)
                 f.ReserveWordList.push_back(words[i]);
-        } else if (IsNamed(child, kElementNames[static_cast<size_t>(f.Kind)])) {
+        } else if (IsElementNamed(child, kElementNames[static_cast<size_t>(f.Kind)])) {
             // A class element of another kind (never written by the system) is ignored.
             ReadClassElement(child, f);
         }
@@ -199,30 +188,30 @@ void ReadFountainBlock(const TDomNode& block, T_FountainData& f)
 std::string T_PropItem::GetXml() const
 {
     std::string text;
-    AddLine(text, Format("<item title=\"%s\" fountain=\"%s\" helpfile=\"%s\">",
+    AddXmlLine(text, Format("<item title=\"%s\" fountain=\"%s\" helpfile=\"%s\">",
                          {XmlEscape(Title), std::string(FountainClassName(Fountain.Kind)), XmlEscape(HelpFile)}));
     AddBlock(text, FountainBlock(Fountain));
     AddBlock(text, Prop.GetXML());
-    AddLine(text, "</item>");
+    AddXmlLine(text, "</item>");
     return text;
 }
 
 std::string T_PropList::GetXml() const
 {
     std::string body;
-    AddLine(body, Format("<%s version=\"%s\">", {std::string(kRootName), std::string(kVersion)}));
+    AddXmlLine(body, Format("<%s version=\"%s\">", {std::string(kRootName), std::string(kVersion)}));
     for (const auto& item : m_Items)
         AddBlock(body, item->GetXml());
-    AddLine(body, Format("</%s>", {std::string(kRootName)}));
+    AddXmlLine(body, Format("</%s>", {std::string(kRootName)}));
     return WithXmlHeader(body);
 }
 
 void T_PropList::ReadItem(const TDomNode& element)
 {
-    if (!IsNamed(element, "item"))
+    if (!IsElementNamed(element, "item"))
         return;
     T_PropItem& item = AddItem(std::make_unique<T_PropItem>(), true);
-    const Attributes a(element);
+    const FountainAttributes a(element);
     item.Title = a.Text("title");
     item.HelpFile = a.Text("helpfile");
     T_FountainKind kind = T_FountainKind::Editor;
@@ -232,7 +221,7 @@ void T_PropList::ReadItem(const TDomNode& element)
         return;
     const TDomNode* block = nullptr;
     ForEachChild(element, [&](const TDomNode& child) {
-        if (!block && IsNamed(child, "Fountain"))
+        if (!block && IsElementNamed(child, "Fountain"))
             block = &child;
     });
     if (block)
@@ -252,11 +241,11 @@ void T_PropList::LoadFromXml(std::string_view xml)
         parser.LoadFromString(std::string(xml));
         const std::unique_ptr<TDomDocument> document = parser.CreateDocument();
         const TDomElement* root = document->GetDocumentElement();
-        if (!root || !IsNamed(*root, kRootName)) {
+        if (!root || !IsElementNamed(*root, kRootName)) {
             Clear();
             throw vcl::Exception("XML 内容が異常です。"_sj);
         }
-        const std::string version = Attributes(*root).Text("version");
+        const std::string version = FountainAttributes(*root).Text("version");
         if (version != kVersion) {
             // Nothing is read from a file of another version; it must not be overwritten blindly.
             m_LoadIncomplete = true;

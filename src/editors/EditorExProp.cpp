@@ -17,7 +17,6 @@ namespace {
 using vcl::TFontStyle;
 using vcl::TFontStyles;
 
-std::string B(bool value) { return value ? "1" : "0"; }
 std::string I(int value) { return vcl::IntToStr(value); }
 std::string C(vcl::TColor color) { return vcl::ColorToString(color); }
 
@@ -35,18 +34,11 @@ private:
     vcl::TStringList lines_;
 };
 
-std::u16string Wide(std::string_view name) { return std::u16string(name.begin(), name.end()); }
-
-bool IsNamed(const TDomNode& node, std::string_view name)
-{
-    return node.GetNodeType() == ELEMENT_NODE && node.NodeName() == Wide(name);
-}
-
 const TDomNode* FirstChildNamed(const TDomNode& node, std::string_view name)
 {
     const TDomNode* found = nullptr;
     ForEachChild(node, [&](const TDomNode& child) {
-        if (!found && IsNamed(child, name))
+        if (!found && IsElementNamed(child, name))
             found = &child;
     });
     return found;
@@ -67,7 +59,7 @@ void ReadMark(const TDomNode& element, ted::TEditorMark& mark)
 
 std::string MarkLine(std::string_view name, const ted::TEditorMark& mark)
 {
-    return vcl::Format("<%s color=\"%s\" visible=\"%s\" />", {std::string(name), C(mark.Color), B(mark.Visible)});
+    return vcl::Format("<%s color=\"%s\" visible=\"%s\" />", {std::string(name), C(mark.Color), XmlFlag(mark.Visible)});
 }
 
 } // namespace
@@ -120,18 +112,18 @@ std::string T_EditorExProp::GetXML() const
     using vcl::Format;
 
     add(Format("<EditorProp ver=\"1.0\" AutoWrap=\"%s\" color=\"%s\" scrollbars=\"%s\" wordwrap=\"%s\">",
-               {B(AutoWrap), C(Color), I(static_cast<int>(ScrollBars)), B(WordWrap)}));
+               {XmlFlag(AutoWrap), C(Color), I(static_cast<int>(ScrollBars)), XmlFlag(WordWrap)}));
     add(Format("<Caret autoindent=\"%s\" backspaceunindent=\"%s\" freecaret=\"%s\" nextline=\"%s\" "
                "prevspaceindent=\"%s\" rowselect=\"%s\" selmove=\"%s\" softtab=\"%s\" style=\"%s\" "
                "tabindent=\"%s\" tabspacecount=\"%s\" />",
-               {B(Caret.AutoIndent), B(Caret.BackSpaceUnIndent), B(Caret.FreeCaret), B(Caret.NextLine),
-                B(Caret.PrevSpaceIndent), B(Caret.RowSelect), B(Caret.SelMove), B(Caret.SoftTab),
-                I(static_cast<int>(Caret.Style)), B(Caret.TabIndent), I(Caret.TabSpaceCount)}));
+               {XmlFlag(Caret.AutoIndent), XmlFlag(Caret.BackSpaceUnIndent), XmlFlag(Caret.FreeCaret), XmlFlag(Caret.NextLine),
+                XmlFlag(Caret.PrevSpaceIndent), XmlFlag(Caret.RowSelect), XmlFlag(Caret.SelMove), XmlFlag(Caret.SoftTab),
+                I(static_cast<int>(Caret.Style)), XmlFlag(Caret.TabIndent), I(Caret.TabSpaceCount)}));
     add(Format("<Font name=\"%s\" size=\"%s\" color=\"%s\" style=\"%s\" />",
                {XmlEscape(Font.Name), I(Font.Size), C(Font.Color), SetToNames(Font.Style)}));
     add(Format("<Leftbar bkcolor=\"%s\" color=\"%s\" shownumber=\"%s\" shownumbermode=\"%s\" visible=\"%s\" />",
-               {C(Leftbar.BkColor), C(Leftbar.Color), B(Leftbar.ShowNumber),
-                I(static_cast<int>(Leftbar.ShowNumberMode)), B(Leftbar.Visible)}));
+               {C(Leftbar.BkColor), C(Leftbar.Color), XmlFlag(Leftbar.ShowNumber),
+                I(static_cast<int>(Leftbar.ShowNumberMode)), XmlFlag(Leftbar.Visible)}));
     add(Format("<Margin character=\"%s\" left=\"%s\" line=\"%s\" top=\"%s\" />",
                {I(Margin.Character), I(Margin.Left), I(Margin.Line), I(Margin.Top)}));
     add("<Marks>");
@@ -141,7 +133,7 @@ std::string T_EditorExProp::GetXML() const
     add(MarkLine("Underline", Marks.Underline));
     add("</Marks>");
     add(Format("<Ruler bkcolor=\"%s\" color=\"%s\" gaugerange=\"%s\" markcolor=\"%s\" visible=\"%s\" />",
-               {C(Ruler.BkColor), C(Ruler.Color), I(Ruler.GaugeRange), C(Ruler.MarkColor), B(Ruler.Visible)}));
+               {C(Ruler.BkColor), C(Ruler.Color), I(Ruler.GaugeRange), C(Ruler.MarkColor), XmlFlag(Ruler.Visible)}));
     add("<View>");
     add("<Colors>");
     const ted::TEditorColor& select = View.Colors.Select;
@@ -151,9 +143,9 @@ std::string T_EditorExProp::GetXML() const
     add("</View>");
     add(Format("<WrapOption followretmark=\"%s\" followpunctuation=\"%s\" followstr=\"%s\" leading=\"%s\" "
                "leadstr=\"%s\" punctuationstr=\"%s\" wordbreak=\"%s\" wrapbyte=\"%s\" />",
-               {B(WrapOption.FollowRetMark), B(WrapOption.FollowPunctuation), XmlEscape(WrapOption.FollowStr),
-                B(WrapOption.Leading), XmlEscape(WrapOption.LeadStr), XmlEscape(WrapOption.PunctuationStr),
-                B(WrapOption.WordBreak), I(WrapOption.WrapByte)}));
+               {XmlFlag(WrapOption.FollowRetMark), XmlFlag(WrapOption.FollowPunctuation), XmlEscape(WrapOption.FollowStr),
+                XmlFlag(WrapOption.Leading), XmlEscape(WrapOption.LeadStr), XmlEscape(WrapOption.PunctuationStr),
+                XmlFlag(WrapOption.WordBreak), I(WrapOption.WrapByte)}));
     add("</EditorProp>");
     add(Format("<EditorExProp visiblemode=\"%s\" wheelcount=\"%s\">",
                {I(static_cast<int>(VisibleMode)), I(WheelCount)}));
@@ -167,7 +159,7 @@ std::string T_EditorExProp::GetXML() const
     add(MarkLine("WrapLine", ExMarks.WrapLine));
     add("</ExMarks>");
     add(Format("<SaveOptions trimright=\"%s\" backup=\"%s\" />",
-               {B(SaveOptions.Contains(T_eSaveOption::eSO_TRIMRIGHT)), B(SaveOptions.Contains(T_eSaveOption::eSO_BACKUP))}));
+               {XmlFlag(SaveOptions.Contains(T_eSaveOption::eSO_TRIMRIGHT)), XmlFlag(SaveOptions.Contains(T_eSaveOption::eSO_BACKUP))}));
     add("</EditorExProp>");
     return lines.Text();
 }
@@ -188,7 +180,7 @@ void T_EditorExProp::LoadFromXML(const TDomNode& element)
         if (child.GetNodeType() != ELEMENT_NODE)
             return;
         const Attributes a(child);
-        if (IsNamed(child, "Caret")) {
+        if (IsElementNamed(child, "Caret")) {
             Caret.AutoIndent = a.Flag("autoindent");
             Caret.BackSpaceUnIndent = a.Flag("backspaceunindent");
             Caret.FreeCaret = a.Flag("freecaret");
@@ -200,51 +192,51 @@ void T_EditorExProp::LoadFromXML(const TDomNode& element)
             Caret.TabIndent = a.Flag("tabindent");
             Caret.Style = EnumOrDefault(a.Int("style", 0), 2, ted::TCaretStyle::csDefault);
             Caret.TabSpaceCount = a.Int("tabspacecount", 8);
-        } else if (IsNamed(child, "Font")) {
+        } else if (IsElementNamed(child, "Font")) {
             Font.Name = a.Text("name");
             Font.Size = a.Int("size", 9);
             Font.Color = a.Color("color");
             Font.Style = NamesToSet<TFontStyles>(a.Text("style"));
-        } else if (IsNamed(child, "Leftbar")) {
+        } else if (IsElementNamed(child, "Leftbar")) {
             Leftbar.BkColor = a.Color("bkcolor");
             Leftbar.Color = a.Color("color");
             Leftbar.ShowNumberMode = EnumOrDefault(a.Int("shownumbermode", 0), 2, ted::TNumberMode::nmRow);
             Leftbar.Visible = a.Flag("visible");
-        } else if (IsNamed(child, "Margin")) {
+        } else if (IsElementNamed(child, "Margin")) {
             Margin.Character = a.Int("character", 0);
             Margin.Left = a.Int("left", 0);
             Margin.Line = a.Int("line", 0);
             Margin.Top = a.Int("top", 0);
-        } else if (IsNamed(child, "Marks")) {
+        } else if (IsElementNamed(child, "Marks")) {
             ForEachChild(child, [&](const TDomNode& mark) {
-                if (IsNamed(mark, "Eof"))
+                if (IsElementNamed(mark, "Eof"))
                     ReadMark(mark, Marks.EofMark);
-                else if (IsNamed(mark, "Ret"))
+                else if (IsElementNamed(mark, "Ret"))
                     ReadMark(mark, Marks.RetMark);
-                else if (IsNamed(mark, "Wrap"))
+                else if (IsElementNamed(mark, "Wrap"))
                     ReadMark(mark, Marks.WrapMark);
-                else if (IsNamed(mark, "Underline"))
+                else if (IsElementNamed(mark, "Underline"))
                     ReadMark(mark, Marks.Underline);
             });
-        } else if (IsNamed(child, "Ruler")) {
+        } else if (IsElementNamed(child, "Ruler")) {
             Ruler.BkColor = a.Color("bkcolor");
             Ruler.Color = a.Color("color");
             Ruler.GaugeRange = a.Int("gaugerange", 0);
             Ruler.MarkColor = a.Color("markcolor");
             Ruler.Visible = a.Flag("visible");
-        } else if (IsNamed(child, "View")) {
+        } else if (IsElementNamed(child, "View")) {
             ForEachChild(child, [&](const TDomNode& colors) {
-                if (!IsNamed(colors, "Colors"))
+                if (!IsElementNamed(colors, "Colors"))
                     return;
                 ForEachChild(colors, [&](const TDomNode& select) {
-                    if (!IsNamed(select, "Select"))
+                    if (!IsElementNamed(select, "Select"))
                         return;
                     const Attributes s(select);
                     View.Colors.Select.BkColor = s.Color("bkcolor");
                     View.Colors.Select.Color = s.Color("color");
                 });
             });
-        } else if (IsNamed(child, "WrapOption")) {
+        } else if (IsElementNamed(child, "WrapOption")) {
             WrapOption.FollowRetMark = a.Flag("followretmark");
             WrapOption.FollowPunctuation = a.Flag("followpunctuation");
             WrapOption.Leading = a.Flag("leading");
@@ -267,27 +259,27 @@ void T_EditorExProp::LoadFromXML(const TDomNode& element)
         WheelCount = a.Int("wheelcount", 1);
     }
     ForEachChild(*ex, [&](const TDomNode& child) {
-        if (IsNamed(child, "ExColors")) {
+        if (IsElementNamed(child, "ExColors")) {
             ForEachChild(child, [&](const TDomNode& rowMark) {
-                if (!IsNamed(rowMark, "RowMark"))
+                if (!IsElementNamed(rowMark, "RowMark"))
                     return;
                 const Attributes a(rowMark);
                 ExColors.RowMark.BkColor = a.Color("bkcolor");
                 ExColors.RowMark.Color = a.Color("color");
                 ExColors.RowMark.Style = NamesToSet<TFontStyles>(a.Text("style"));
             });
-        } else if (IsNamed(child, "ExMarks")) {
+        } else if (IsElementNamed(child, "ExMarks")) {
             ForEachChild(child, [&](const TDomNode& mark) {
-                if (IsNamed(mark, "DBSpaceMark"))
+                if (IsElementNamed(mark, "DBSpaceMark"))
                     ReadMark(mark, ExMarks.DBSpaceMark);
-                else if (IsNamed(mark, "SpaceMark"))
+                else if (IsElementNamed(mark, "SpaceMark"))
                     ReadMark(mark, ExMarks.SpaceMark);
-                else if (IsNamed(mark, "TabMark"))
+                else if (IsElementNamed(mark, "TabMark"))
                     ReadMark(mark, ExMarks.TabMark);
-                else if (IsNamed(mark, "WrapLine"))
+                else if (IsElementNamed(mark, "WrapLine"))
                     ReadMark(mark, ExMarks.WrapLine);
             });
-        } else if (IsNamed(child, "SaveOptions")) {
+        } else if (IsElementNamed(child, "SaveOptions")) {
             const Attributes a(child);
             SaveOptions = {};
             if (a.Text("trimright") != "0")

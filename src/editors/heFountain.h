@@ -102,6 +102,8 @@ inline constexpr TByteSet MailChars = TByteSet("!$%&*,-./;=?@^_~").IncludeRange(
                                           .IncludeRange('A', 'Z').IncludeRange('a', 'z');
 // Every byte except digits, letters and "_".
 inline constexpr TByteSet WordDelimiters = detail::MakeWordDelimiters();
+// A byte that belongs to a word: anything but a delimiter.
+constexpr bool IsWordChar(unsigned char b) { return !WordDelimiters.Contains(b); }
 // "a"-"z" to "A"-"Z", every other byte to itself.
 inline constexpr std::array<unsigned char, 256> UpperCaseTable = detail::MakeUpperCaseTable();
 

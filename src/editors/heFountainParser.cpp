@@ -13,7 +13,6 @@ namespace {
 
 bool IsDigit(unsigned char b) { return b >= '0' && b <= '9'; }
 bool IsHexDigit(unsigned char b) { return IsDigit(b) || (b >= 'A' && b <= 'F') || (b >= 'a' && b <= 'f'); }
-bool IsWordChar(unsigned char b) { return !WordDelimiters.Contains(b); }
 bool InRange(unsigned char b, unsigned char first, unsigned char last) { return b >= first && b <= last; }
 
 // Trail bytes after 0x82 that make a double-byte symbol rather than a digit, letter or kana.

@@ -7,8 +7,6 @@ namespace orrelin {
 
 namespace {
 
-[[noreturn]] void AssertionFailure() { throw vcl::Exception("Assertion failure (_Columns)"); }
-
 vcl::TAlignment ToAlignment(uint8_t alignment)
 {
     switch (alignment) {
@@ -27,7 +25,7 @@ void T_ColumnItem::SetVisible(bool value)
 {
     visible_ = value;
     if (!Owner)
-        AssertionFailure();
+        vcl::AssertionFailure("_Columns");
     Owner->Changed(this);
 }
 
@@ -109,7 +107,7 @@ void T_ColumnItemList::Assign(const vcl::TListColumns& source)
 void T_ColumnItemList::AssignTo(vcl::TListColumns& dest) const
 {
     if (!items_.empty() && !items_.front()->Visible())
-        AssertionFailure();
+        vcl::AssertionFailure("_Columns");
     dest.BeginUpdate();
     try {
         dest.Clear();

@@ -126,6 +126,17 @@ bool IsElementNamed(const TDomNode& node, std::u16string_view name)
     return node.GetNodeType() == ELEMENT_NODE && node.NodeName() == name;
 }
 
+bool IsElementNamed(const TDomNode& node, std::string_view asciiName)
+{
+    return IsElementNamed(node, std::u16string(asciiName.begin(), asciiName.end()));
+}
+
+void AddXmlLine(std::string& text, std::string_view line)
+{
+    text += line;
+    text += "\r\n";
+}
+
 TDomNode* FindChildElement(const TDomNode& node, std::string_view name)
 {
     const TDomNodeList* children = node.GetChildNodes();

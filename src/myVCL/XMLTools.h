@@ -41,6 +41,11 @@ std::string GetAttributeLines(const TDomNode& node);
 vcl::TStringList GetAttributes(const TDomNode& node);
 // True for an element of that name.
 bool IsElementNamed(const TDomNode& node, std::u16string_view name);
+bool IsElementNamed(const TDomNode& node, std::string_view asciiName);
+// A Boolean as the settings files write it: "1" or "0".
+inline std::string XmlFlag(bool on) { return on ? "1" : "0"; }
+// Appends `line` and the CR LF that ends each line of a settings file.
+void AddXmlLine(std::string& text, std::string_view line);
 // Calls `visit(const TDomNode&)` for each child of `node` in order (none for a node that holds
 // no children).
 template <typename Visit>

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <optional>
 
-
 namespace orrelin {
 
 using namespace win::literals;
@@ -15,8 +14,6 @@ using namespace win::literals;
 namespace {
 
 constexpr bool IsBlank(char c) noexcept { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
-
-constexpr size_t npos = std::string::npos;
 
 } // namespace
 
@@ -58,16 +55,16 @@ uint8_t DetectEncodingOfBytes(std::string_view bytes)
     if (head.starts_with("\xFE\xFF"))
         return encUTF16BE;
     std::string_view text = head.substr(0, head.find('\0'));
-    if (text.find("<?xml") == npos)
+    if (text.find("<?xml") == std::string::npos)
         return encShiftJIS;
-    if (text.find("encoding") == npos)
+    if (text.find("encoding") == std::string::npos)
         return encUTF8;
     const size_t close = text.find("?>");
-    if (close != npos)
+    if (close != std::string::npos)
         text = text.substr(0, close + 1);
     const std::string upper = vcl::UpperCase(text);
     for (uint8_t i = 0; i < std::size(kEncodingNames); ++i)
-        if (upper.find(vcl::UpperCase(kEncodingNames[i])) != npos)
+        if (upper.find(vcl::UpperCase(kEncodingNames[i])) != std::string::npos)
             return i;
     return encShiftJIS;
 }
@@ -79,7 +76,7 @@ uint8_t DetectEncoding(const std::string& fileName) { return DetectEncodingOfByt
 
 void TTokenReader::SetText(std::string text)
 {
-    if (const size_t zero = text.find('\0'); zero != npos)
+    if (const size_t zero = text.find('\0'); zero != std::string::npos)
         text.resize(zero);
     m_Text = std::make_shared<const std::string>(std::move(text));
     Reset();
@@ -134,7 +131,7 @@ void TTokenReader::NextToken()
 void TTokenReader::ReadReference()
 {
     const size_t semicolon = Text().find(';', m_Cursor + 1);
-    if (semicolon == npos)
+    if (semicolon == std::string::npos)
         return SetToken(tkError, Text().size());
     SetToken(semicolon == m_Cursor + 1 ? tkError : tkReference, semicolon + 1);
 }
@@ -142,7 +139,7 @@ void TTokenReader::ReadReference()
 void TTokenReader::ReadEndTag()
 {
     const size_t close = Text().find('>', m_Cursor + 2);
-    if (close == npos) {
+    if (close == std::string::npos) {
         // An end tag cut off by the end of the text ends the text.
         m_Cursor = Text().size();
         m_Kind = tkEnd;
@@ -157,7 +154,7 @@ void TTokenReader::ReadProcessingInstruction()
     const size_t body = m_Cursor + 2;
     const TXMLTokenKind kind = Text().compare(body, 3, "xml") == 0 ? tkXmlDecl : tkPI;
     const size_t close = Text().find('>', body);
-    if (close == npos)
+    if (close == std::string::npos)
         return SetError();
     SetToken(close > body && Text()[close - 1] == '?' ? kind : tkError, close + 1);
 }
@@ -186,7 +183,7 @@ void TTokenReader::ReadMarkupDecl()
             // A comment is a token whose first "-->" (after "<!--") is its end.
             if (m_Token.starts_with("<!--")) {
                 const size_t close = m_Token.find("-->", 4);
-                if (close != npos && close + 3 == m_Token.size())
+                if (close != std::string::npos && close + 3 == m_Token.size())
                     m_Kind = tkComment;
             }
             return;
@@ -198,7 +195,7 @@ void TTokenReader::ReadMarkupDecl()
 void TTokenReader::ReadTag()
 {
     const size_t close = Text().find('>', m_Cursor + 1);
-    if (close == npos)
+    if (close == std::string::npos)
         return SetError();
     SetToken(close - 1 > m_Cursor && Text()[close - 1] == '/' ? tkEmptyTag : tkStartTag, close + 1);
 }
@@ -223,7 +220,7 @@ bool InListForm(std::string_view text)
     if (!text.ends_with("\r\n"))
         return false;
     size_t lineFeeds = 0;
-    for (size_t i = text.find('\n'); i != npos; i = text.find('\n', i + 1)) {
+    for (size_t i = text.find('\n'); i != std::string::npos; i = text.find('\n', i + 1)) {
         if (i == 0 || text[i - 1] != '\r')
             return false;
         ++lineFeeds;
@@ -406,7 +403,7 @@ std::vector<std::string_view> SplitAttributeItems(std::string_view s)
             start = i;
         } else if (c == '"' || c == '\'') {
             const size_t close = s.find(c, i + 1);
-            if (close == npos)
+            if (close == std::string::npos)
                 break;
             items.push_back(s.substr(start, close + 1 - start));
             i = close + 1;

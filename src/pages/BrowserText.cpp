@@ -1,6 +1,7 @@
 #include "pages/BrowserText.h"
 
 #include "platform/vcl/FileNames.h"
+#include "platform/vcl/StrUtils.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
 #include "storage/TreeNode.h"
@@ -16,10 +17,7 @@ namespace orrelin {
 
 namespace {
 
-bool StartsWith(std::string_view text, std::string_view prefix)
-{
-    return text.substr(0, prefix.size()) == prefix;
-}
+using vcl::StartsWith;
 
 // "\" turned into "/", stepping over double-byte characters (a trail byte may be 0x5C).
 std::string Slashed(std::string_view text)

@@ -12,6 +12,7 @@
 #include "platform/browser/WebViewHost.h"
 #include "platform/vcl/FileNames.h"
 #include "platform/vcl/Prompter.h"
+#include "platform/vcl/StrUtils.h"
 #include "platform/vcl/ui/WaitCursor.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Files.h"
@@ -47,10 +48,7 @@ std::string ProgramFolder()
     return vcl::IncludeTrailingPathDelimiter(win::SjisPath(QFile::encodeName(QCoreApplication::applicationDirPath())));
 }
 
-bool StartsWith(std::string_view text, std::string_view prefix)
-{
-    return text.substr(0, prefix.size()) == prefix;
-}
+using vcl::StartsWith;
 
 // The user's own left click on a "file:" link that the page's handlers let through: the engine
 // would refuse the local address without asking the pane, so the click goes to kFileLinkRelay,

@@ -4,6 +4,7 @@
 #include "platform/vcl/FileNames.h"
 #include "platform/vcl/Format.h"
 #include "platform/vcl/Prompter.h"
+#include "platform/vcl/StrUtils.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/FileDescriptors.h"
@@ -21,10 +22,7 @@ namespace orrelin {
 
 namespace {
 
-bool StartsWith(std::string_view text, std::string_view prefix)
-{
-    return text.substr(0, prefix.size()) == prefix;
-}
+using vcl::StartsWith;
 
 int browserLinkDepth = 0;
 

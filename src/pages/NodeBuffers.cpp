@@ -23,8 +23,6 @@ using vcl::TNodeAttachMode;
 
 namespace {
 
-[[noreturn]] void AssertionFailure() { throw vcl::Exception("Assertion failure (NodeBuffers)"); }
-
 // The root has no siblings: before and after it mean its first and last child.
 int PositionAt(const T_TreeNode& target, int position)
 {
@@ -175,7 +173,7 @@ void T_NodeBuffers::Forget(T_TreeNode* node, bool deleting)
 void T_NodeBuffers::AttachmentsCopied(TfraPage& target, T_TreeNode* source, T_TreeNode* copy)
 {
     if (PageOfNode(copy) != &target)
-        AssertionFailure();
+        vcl::AssertionFailure("NodeBuffers");
     CopyAttachmentsAcross(source, copy);
 }
 
@@ -184,7 +182,7 @@ void T_NodeBuffers::CopyAttachmentsAcross(T_TreeNode* source, T_TreeNode* copy)
     TfraPage* from = PageOfNode(source);
     TfraPage* to = PageOfNode(copy);
     if (!from || !to || source == copy)
-        AssertionFailure();
+        vcl::AssertionFailure("NodeBuffers");
     // An edit copy another program changed since the last check is newer than the bytes the
     // page holds: it is taken in first, so that the copy carries what the user last saved.
     from->TakeBackEditCopies(source, false);
@@ -215,7 +213,7 @@ void T_NodeBuffers::MoveAttachments()
         return;
     TfraPage& target = *open[static_cast<size_t>(destFileIndex)];
     if (&node == destNode)
-        AssertionFailure();
+        vcl::AssertionFailure("NodeBuffers");
 
     const std::vector<int> rows = sheet->AttachList() ? sheet->AttachList()->SelectedRows() : std::vector<int>{};
     T_NoteControl& targetNotes = *target.Notes();
@@ -262,7 +260,7 @@ TfraPage& T_NodeBuffers::TargetPage(T_TreeNode* target) const
 {
     TfraPage* page = PageOfNode(target);
     if (!page || page->Tree()->IsEditing())
-        AssertionFailure();
+        vcl::AssertionFailure("NodeBuffers");
     return *page;
 }
 

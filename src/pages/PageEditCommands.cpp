@@ -128,11 +128,6 @@ T_TextEditor* TextOf(const R_Focus& focus)
     return nullptr;
 }
 
-T_TreeNode* CurrentOf(const T_TreeViewEx& tree)
-{
-    return T_TreeViewEx::AsNode(tree.CurrentNode() ? tree.CurrentNode() : tree.Selected());
-}
-
 bool IsRoot(const T_TreeNode* node) { return node && !node->Parent(); }
 
 bool ClipboardHasText()

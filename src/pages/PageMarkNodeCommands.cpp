@@ -276,11 +276,6 @@ bool MarkCommandEnabled(int ordinal, const R_MarkFacts& facts)
 
 namespace {
 
-T_TreeNode* CurrentOf(const T_TreeViewEx& tree)
-{
-    return T_TreeViewEx::AsNode(tree.CurrentNode() ? tree.CurrentNode() : tree.Selected());
-}
-
 // The plain editor of the active node tab when that tab shows a plain-text node.
 T_EditEx* ActivePlainEditor(const TfraPage& page)
 {

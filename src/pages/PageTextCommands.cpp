@@ -19,8 +19,6 @@ using namespace win::literals;
 
 namespace {
 
-[[noreturn]] void AssertionFailure() { throw vcl::Exception("Assertion failure (PageControl)"); }
-
 // Runs `work` between the busy notices; the end notice also follows an error.
 template <typename Work>
 void WhileBusy(T_PageTextHost& host, const std::string& text, Work&& work)
@@ -64,7 +62,7 @@ void T_PageTextCommands::ChangeExtensions()
         return;
     }
     if (!dialogs_.ChangeExt)
-        AssertionFailure();
+        vcl::AssertionFailure("PageControl");
     dialogs_.ChangeExt(
         extensions, [this](const std::string& oldExt, const std::string& newExt) { ReplaceExtension(oldExt, newExt); },
         [this](const std::string& ext, int direction) { FindNodeByExt(ext, direction); });
@@ -97,7 +95,7 @@ void T_PageTextCommands::SetNodeExt(T_TreeNode* node, const std::string& ext)
 {
     T_TreeViewEx* tree = host_.ActiveTree();
     if (!node || !tree || node->Owner() != &tree->Items())
-        AssertionFailure();
+        vcl::AssertionFailure("PageControl");
     if (node->DocType != T_TreeNode::kDocTxt)
         return;
     node->Ext = ext;
@@ -116,7 +114,7 @@ void T_PageTextCommands::EditPlainTextFormats()
     const T_TreeNode* active = AsTextNode(host_.ActiveTabNode());
     const int index = ChooseEditorDefinition(definitions, active != nullptr, active ? active->Ext : std::string());
     if (!dialogs_.EditorSettings)
-        AssertionFailure();
+        vcl::AssertionFailure("PageControl");
     dialogs_.EditorSettings(definitions, index, [this](const T_PropList& edited) { ApplyPlainTextFormats(edited); });
 }
 

@@ -33,23 +33,16 @@ using namespace win::literals;
 
 namespace {
 
-[[noreturn]] void AssertionFailure() { throw vcl::Exception("Assertion failure (PageTextOps)"); }
-
-T_TreeNode* CurrentOf(const T_TreeViewEx& tree)
-{
-    return T_TreeViewEx::AsNode(tree.CurrentNode() ? tree.CurrentNode() : tree.Selected());
-}
-
 // The node tab that shows `node`, made active (and made to show it when none does).
 T_NoteSheet& SheetOf(T_NoteControl& notes, T_TreeNode* node)
 {
     if (!node)
-        AssertionFailure();
+        vcl::AssertionFailure("PageTextOps");
     T_NoteSheet* sheet = notes.GetActiveSheet();
     if (!sheet || sheet->Node() != node)
         sheet = notes.GetSheet(notes.ShowNodeActive(node));
     if (!sheet->GetEditor())
-        AssertionFailure();
+        vcl::AssertionFailure("PageTextOps");
     return *sheet;
 }
 
@@ -122,7 +115,7 @@ void TfraPage::JoinNode(bool withChild)
                                              : current->Level() == 0 ? nullptr
                                                                        : current->GetNextSibling());
     if (!other || other->HasChildren())
-        AssertionFailure();
+        vcl::AssertionFailure("PageTextOps");
 
     if (current->DocType == T_TreeNode::kDocTxt) {
         current->Body += other->DocType == T_TreeNode::kDocTxt ? other->Body : RtfToText(other->Body);

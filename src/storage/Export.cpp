@@ -2,6 +2,7 @@
 
 #include "myVCL/Jconv.h"
 #include "myVCL/Rtf2text.h"
+#include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Exception.h"
 #include "platform/richedit/RichEditCore.h"
@@ -27,22 +28,6 @@ namespace {
 constexpr size_t kMaxTitle = 256;
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
-
-std::string TrimRight(std::string_view text)
-{
-    size_t end = text.size();
-    while (end > 0 && IsBlank(text[end - 1]))
-        --end;
-    return std::string(text.substr(0, end));
-}
-
-std::string Trim(std::string_view text)
-{
-    size_t begin = 0;
-    while (begin < text.size() && IsBlank(text[begin]))
-        ++begin;
-    return TrimRight(text.substr(begin));
-}
 
 bool HasNonBlank(std::string_view text)
 {
@@ -81,9 +66,9 @@ std::string ExportBody(const T_TreeNode& node, bool shield, char nest)
 {
     if (node.DocType == T_TreeNode::kDocRtf) {
         const std::string text = RtfToText(node.Body);
-        return TrimRight(shield ? ShieldHeadingLikeLines(text, nest) : text);
+        return vcl::TrimRight(shield ? ShieldHeadingLikeLines(text, nest) : text);
     }
-    return TrimRight(shield ? ShieldHeadingLikeLines(node.Body, nest) : std::string_view(node.Body));
+    return vcl::TrimRight(shield ? ShieldHeadingLikeLines(node.Body, nest) : std::string_view(node.Body));
 }
 
 std::u16string SwapBytePairs(std::string_view bytes)
@@ -189,7 +174,7 @@ void FlushBody(OpenNode& open, bool rich)
             body += "\r\n";
         body += open.body[i];
     }
-    body = TrimRight(body);
+    body = vcl::TrimRight(body);
     if (HasNonBlank(body))
         open.node->Body = body + "\r\n";
     open.body.clear();
@@ -404,7 +389,7 @@ bool T_Export::ExportRtf(T_TreeNode* start, std::string& rtf)
             doc.InsertRtf(node.Body);
         } else {
             doc.ResetCharFormat();
-            doc.InsertText(Trim(node.Body));
+            doc.InsertText(vcl::Trim(node.Body));
         }
         if (shield)
             doc.ShieldLines(body, nest);
@@ -546,7 +531,7 @@ bool T_Export::ImportLines(std::vector<std::string> lines, vcl::TTreeNodes& tree
                 // Marks alone before any titled heading: the title is on the next line.
                 if (i + 1 >= lines.size())
                     break;
-                if (Trim(lines[i + 1]).size() <= kMaxTitle) {
+                if (vcl::Trim(lines[i + 1]).size() <= kMaxTitle) {
                     rest = lines[i + 1];
                     ++i;
                 }
@@ -556,7 +541,7 @@ bool T_Export::ImportLines(std::vector<std::string> lines, vcl::TTreeNodes& tree
                 nodeDepth = open.back().depth + 1;
                 rest = shape.After(line, nodeDepth);
             }
-            title = Trim(rest);
+            title = vcl::Trim(rest);
             const bool titleToBody = title.size() > kMaxTitle;
 
             T_TreeNode* parent = nullptr;
@@ -643,7 +628,7 @@ bool T_Export::RtfLines(std::string_view rtf, std::vector<std::string>& lines)
         lines.push_back(line);
         const bool titled = HasNonBlank(shape.After(line, depth));
         // Marks alone before any titled heading: the next line is the title, as in a text file.
-        if (!titled && !titleSeen && i + 1 < count && Trim(doc.Paragraph(i + 1).text).size() <= kMaxTitle) {
+        if (!titled && !titleSeen && i + 1 < count && vcl::Trim(doc.Paragraph(i + 1).text).size() <= kMaxTitle) {
             ++i;
             lines.push_back(doc.Paragraph(i).text);
         }

@@ -1,5 +1,6 @@
 #include "storage/RichExportWriter.h"
 
+#include "platform/vcl/SysUtils.h"
 #include "storage/HiddenRichEdit.h"
 #include "platform/win/Files.h"
 
@@ -8,17 +9,6 @@
 namespace orrelin {
 
 namespace {
-
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
-
-std::string_view Trim(std::string_view text)
-{
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
 
 int LevelOf(const vcl::TTreeNode* node) { return node->Level() < T_RichFormat::kLevels ? node->Level() : T_RichFormat::kLevels - 1; }
 
@@ -78,7 +68,7 @@ bool T_RichExportWriter::WriteNode(T_HiddenRichEdit& doc, T_TreeNode* node)
         if (node->DocType == T_TreeNode::kDocTxt) {
             doc.ResetCharFormat();
             doc.SetFirstIndent(s, s, 0, false);
-            doc.InsertText(Trim(node->Body));
+            doc.InsertText(vcl::Trim(node->Body));
         } else {
             doc.InsertRtf(node->Body);
         }

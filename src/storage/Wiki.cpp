@@ -31,7 +31,7 @@ std::string QuoteAttr(std::string_view escaped)
     return out;
 }
 
-std::string ReplaceAll(std::string text, std::string_view from, std::string_view to)
+std::string WithAllReplaced(std::string text, std::string_view from, std::string_view to)
 {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
@@ -204,7 +204,7 @@ std::string T_Wiki::ConvertInline(const std::string& escaped) const
                 s.replace(i - 1, end + 4 - (i - 1), tag);
                 --i;
             } else {
-                const std::string target = ReplaceAll(name, "&amp;", "&");
+                const std::string target = WithAllReplaced(name, "&amp;", "&");
                 const std::string href = (IsUrl(target) ? ">>> " : "node:") + QuoteAttr(target);
                 s.replace(i, 2, "<A HREF=\"" + href + "\">");
             }

@@ -37,6 +37,9 @@ class T_Macro;
 // selected node that is not the root (error 5).
 enum class TMacroGroup { None, Notebook, Writable, NonRoot };
 
+// A macro's Boolean as a number: True is -1, False 0.
+inline int64_t MacroFlag(bool on) { return on ? -1 : 0; }
+
 // The error codes of the host's events.
 enum TMacroError : int {
     kMacroOk = 0,

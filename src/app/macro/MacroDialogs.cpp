@@ -18,8 +18,6 @@ using namespace win::literals;
 
 namespace {
 
-constexpr TMacroGroup kNone = TMacroGroup::None;
-
 std::string BrowseFolder(T_Macro& host, const std::string& path, const std::string& title)
 {
     T_BrowseDialog browse;
@@ -72,19 +70,19 @@ std::string SaveFile(T_Macro& host, const std::string& path, const std::string& 
 
 void RegisterMacroDialogFamily(T_MacroVocabulary& v)
 {
-    v.StrFunc("function BrowseFolder(Path: String; Title: String): String;", kNone,
+    v.StrFunc("function BrowseFolder(Path: String; Title: String): String;", TMacroGroup::None,
               [](T_MacroCall& call) { return BrowseFolder(call.Host, call.Str(0), call.Str(1)); });
-    v.StrFunc("function InputQuery(Caption, Title, Default: String): String;", kNone,
+    v.StrFunc("function InputQuery(Caption, Title, Default: String): String;", TMacroGroup::None,
               [](T_MacroCall& call) { return InputQuery(call.Host, call.Str(0), call.Str(1), call.Str(2)); });
-    v.StrFunc("function OpenDialog(Path: String): String;", kNone,
+    v.StrFunc("function OpenDialog(Path: String): String;", TMacroGroup::None,
               [](T_MacroCall& call) { return OpenFile(call.Host, call.Str(0), {}); });
-    v.StrFunc("function OpenDialog2(Path: String; Filter: String): String;", kNone,
+    v.StrFunc("function OpenDialog2(Path: String; Filter: String): String;", TMacroGroup::None,
               [](T_MacroCall& call) { return OpenFile(call.Host, call.Str(0), call.Str(1)); });
-    v.StrFunc("function SaveDialog(Path: String): String;", kNone,
+    v.StrFunc("function SaveDialog(Path: String): String;", TMacroGroup::None,
               [](T_MacroCall& call) { return SaveFile(call.Host, call.Str(0), {}); });
-    v.StrFunc("function SaveDialog2(Path: String; Filter: String): String;", kNone,
+    v.StrFunc("function SaveDialog2(Path: String; Filter: String): String;", TMacroGroup::None,
               [](T_MacroCall& call) { return SaveFile(call.Host, call.Str(0), call.Str(1)); });
-    v.Proc("procedure ShowMessage(Msg: String);", kNone,
+    v.Proc("procedure ShowMessage(Msg: String);", TMacroGroup::None,
            [](T_MacroCall& call) { vcl::MessageDlg(call.Str(0), vcl::mtCustom, vcl::TMsgDlgButtons{vcl::mbOK}); });
 }
 

@@ -68,8 +68,6 @@ using G = TMacroGroup;
 using IntAccess = R_MacroAccess<TMacroIntAccess>;
 using StrAccess = R_MacroAccess<TMacroStrAccess>;
 
-int64_t Flag(bool on) { return on ? -1 : 0; }
-
 int64_t DocTypeNumber(const T_TreeNode& node) { return node.DocType == T_TreeNode::kDocTxt ? 2 : 1; }
 
 // Every node tab of the active notebook that shows `node`.
@@ -345,7 +343,7 @@ void RegisterObjects(T_MacroVocabulary& v)
                 intRead([](T_MacroCall& c) { return int64_t{MacroSelected(c)->AbsoluteIndex()}; }), {});
     v.IntObject(
         "NodeCheck", false,
-        intRead([](T_MacroCall& c) { return Flag(MacroSelected(c)->Mark & T_TreeNode::kMarkChecked); }),
+        intRead([](T_MacroCall& c) { return MacroFlag(MacroSelected(c)->Mark & T_TreeNode::kMarkChecked); }),
         {G::Notebook, [](T_MacroCall& c, int64_t& value) {
              SetMarkBit(c, MacroSelected(c), T_TreeNode::kMarkChecked, value != 0);
              MacroMarkModified(c);
@@ -375,11 +373,11 @@ void RegisterObjects(T_MacroVocabulary& v)
     v.IntObject("NodeLevel", true, intRead([](T_MacroCall& c) { return int64_t{MacroSelected(c)->Level()}; }), {});
     v.IntObject(
         "NodeMark", false,
-        intRead([](T_MacroCall& c) { return Flag(MacroSelected(c)->Mark & T_TreeNode::kMarkMarked); }),
+        intRead([](T_MacroCall& c) { return MacroFlag(MacroSelected(c)->Mark & T_TreeNode::kMarkMarked); }),
         {G::Notebook,
          [](T_MacroCall& c, int64_t& value) { SetMarkBit(c, MacroSelected(c), T_TreeNode::kMarkMarked, value != 0); }});
     v.IntObject("NodeMarkCount", true, intRead([](T_MacroCall& c) { return MarkCount(c); }), {});
-    v.IntObject("NodeReadOnly", false, intRead([](T_MacroCall& c) { return Flag(MacroSelected(c)->ReadOnly); }),
+    v.IntObject("NodeReadOnly", false, intRead([](T_MacroCall& c) { return MacroFlag(MacroSelected(c)->ReadOnly); }),
                 {G::Writable, [](T_MacroCall& c, int64_t& value) {
                      if ((value != 0) != MacroSelected(c)->ReadOnly)
                          MacroPage(c).ToggleNodeReadOnly();
@@ -415,7 +413,7 @@ void RegisterRoutines(T_MacroVocabulary& v)
             [](const T_TreeNode& n) { return static_cast<int64_t>(n.Attachments.size()); });
     v.StrFunc("function GetNodeAttachFile(Index: Integer; AttachIndex: Integer): String;", G::Notebook, AttachmentName);
     nodeInt("function GetNodeCheck(Index: Integer): Integer;",
-            [](const T_TreeNode& n) { return Flag(n.Mark & T_TreeNode::kMarkChecked); });
+            [](const T_TreeNode& n) { return MacroFlag(n.Mark & T_TreeNode::kMarkChecked); });
     v.IntFunc("function GetNodeColorNum(Index: Integer): Integer;", G::Notebook,
               [](T_MacroCall& c) -> int64_t { return ColorNumberOf(c, *MacroNodeArg(c)); });
     nodeStr("function GetNodeDateComplete(Index: Integer): String;", dateOf(R_NodeDate::kCompleted));
@@ -429,12 +427,12 @@ void RegisterRoutines(T_MacroVocabulary& v)
     nodeInt("function GetNodeIndex(Index: Integer): Integer;", [](const T_TreeNode& n) { return int64_t{n.Index()}; });
     nodeInt("function GetNodeLevel(Index: Integer): Integer;", [](const T_TreeNode& n) { return int64_t{n.Level()}; });
     nodeInt("function GetNodeMark(Index: Integer): Integer;",
-            [](const T_TreeNode& n) { return Flag(n.Mark & T_TreeNode::kMarkMarked); });
+            [](const T_TreeNode& n) { return MacroFlag(n.Mark & T_TreeNode::kMarkMarked); });
     v.StrFunc("function GetNodePath(Index: Integer; Delimiter: String): String;", G::Notebook, PathOf);
     nodeStr("function GetNodePlainText(Index: Integer): String;", PlainTextOf);
     nodeInt("function GetNodeProgress(Index: Integer): Integer;",
             [](const T_TreeNode& n) { return int64_t{n.NodeDate.Progress}; });
-    nodeInt("function GetNodeReadOnly(Index: Integer): Integer;", [](const T_TreeNode& n) { return Flag(n.ReadOnly); });
+    nodeInt("function GetNodeReadOnly(Index: Integer): Integer;", [](const T_TreeNode& n) { return MacroFlag(n.ReadOnly); });
     nodeStr("function GetNodeRichText(Index: Integer): String;", [](const T_TreeNode& n) { return n.Body; });
     nodeStr("function GetNodeTitle(Index: Integer): String;", [](const T_TreeNode& n) { return n.Text(); });
     nodeInt("function GetNodeType(Index: Integer): Integer;", DocTypeNumber);

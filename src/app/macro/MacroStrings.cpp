@@ -26,8 +26,6 @@ namespace {
 
 constexpr TMacroGroup kNone = TMacroGroup::None;
 
-int64_t Flag(bool value) { return value ? -1 : 0; }
-
 // The first byte of a Quote argument; an empty one is refused.
 char QuoteOf(T_MacroCall& call, int i)
 {
@@ -176,28 +174,28 @@ void IniWriteInteger(T_MacroCall& call)
 void RegisterMacroFileFamily(T_MacroVocabulary& v)
 {
     v.IntFunc("function DirectoryExists(Dir: String): Integer;", kNone,
-              [](T_MacroCall& call) { return Flag(win::DirectoryExists(call.Str(0))); });
+              [](T_MacroCall& call) { return MacroFlag(win::DirectoryExists(call.Str(0))); });
     v.IntFunc("function FileExists(FileName: String): Integer;", kNone,
-              [](T_MacroCall& call) { return Flag(win::FileExists(call.Str(0))); });
+              [](T_MacroCall& call) { return MacroFlag(win::FileExists(call.Str(0))); });
     v.IntFunc("function FileIsReadOnly(FileName: String): Integer;", kNone, [](T_MacroCall& call) {
         const auto info = win::GetFileInfo(call.Str(0));
-        return Flag(info && info->readOnly);
+        return MacroFlag(info && info->readOnly);
     });
     v.IntFunc("function FileSetReadOnly(FileName: String; ReadOnly: Integer): Integer;", kNone, [](T_MacroCall& call) {
         const std::string& fileName = call.Str(0);
         const bool readOnly = call.Int64(1) != 0;
         if (!win::GetFileInfo(fileName))
-            return Flag(false);
+            return MacroFlag(false);
         if (readOnly)
             win::SetReadOnly(fileName);
         else
             win::SetWritable(fileName);
         const auto info = win::GetFileInfo(fileName);
-        return Flag(info && info->readOnly == readOnly);
+        return MacroFlag(info && info->readOnly == readOnly);
     });
     v.IntFunc("function ForceDirectories(Dir: String): Integer;", kNone, [](T_MacroCall& call) {
         const std::string& dir = call.Str(0);
-        return Flag(!dir.empty() && QDir().mkpath(QString::fromUtf8(win::NativePath(dir))));
+        return MacroFlag(!dir.empty() && QDir().mkpath(QString::fromUtf8(win::NativePath(dir))));
     });
     v.IntFunc("function IniReadBool(FileName, Section, Entry: String; Default: Integer): Integer;", kNone,
               IniReadInteger);
@@ -272,11 +270,11 @@ void RegisterMacroDateFamily(T_MacroVocabulary& v)
         const int64_t year = call.Int64(0);
         if (year < 0 || year > 65535)
             throw EMacroArgument(vcl::Format("Year=%d", {year}));
-        return Flag(vcl::IsLeapYear(static_cast<int>(year)));
+        return MacroFlag(vcl::IsLeapYear(static_cast<int>(year)));
     });
     v.IntFunc("function IsToday(Date: String): Integer;", kNone, [](T_MacroCall& call) {
         const auto value = ReadDate(call.Str(0));
-        return Flag(value && std::floor(*value) == std::floor(vcl::Date()));
+        return MacroFlag(value && std::floor(*value) == std::floor(vcl::Date()));
     });
     v.IntFunc("function MonthOf(Date: String): Integer;", kNone,
               [](T_MacroCall& call) { return DatePart(call, &vcl::TDateParts::Month); });

@@ -6,12 +6,6 @@
 
 namespace orrelin {
 
-namespace {
-
-bool IsWordChar(unsigned char b) { return !WordDelimiters.Contains(b); }
-
-} // namespace
-
 TCFamilyParser::TCFamilyParser(TCodeFountain* fountain, TOptions options)
     : TSchemeParser(fountain), m_Options(options)
 {

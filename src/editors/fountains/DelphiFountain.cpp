@@ -4,12 +4,6 @@
 
 namespace orrelin {
 
-namespace {
-
-bool IsWordChar(unsigned char b) { return !WordDelimiters.Contains(b); }
-
-} // namespace
-
 TDelphiParser::TDelphiParser(TDelphiFountain* fountain) : TSchemeParser(fountain) {}
 
 void TDelphiParser::InitDispatchTables()

@@ -6,7 +6,7 @@ namespace orrelin {
 
 namespace {
 
-bool IsNameChar(unsigned char b)
+bool IsJspNameChar(unsigned char b)
 {
     return ascii::IsLetter(b) || ascii::IsDigit(b) || b == '_' || b == '-' || b == ':' || b == '.';
 }
@@ -127,7 +127,7 @@ void TJSPFountainParser::ScanDirective()
         ScanDirectiveValue(c, true);
     } else if (ascii::IsLetter(c) || c == '_') {
         m_Kind = state == jsDirective ? MarkupKind::TagElement : MarkupKind::TagAttribute;
-        while (IsNameChar(Cur()))
+        while (IsJspNameChar(Cur()))
             ++m_ScanPos;
         CheckReserveWord(m_Kind);
     } else {

@@ -10,7 +10,7 @@ namespace orrelin {
 namespace {
 
 bool IsIdentStart(unsigned char b) { return ascii::IsLetter(b) || b == '_'; }
-bool IsWordChar(unsigned char b) { return IsIdentStart(b) || ascii::IsDigit(b); }
+bool IsPerlWordChar(unsigned char b) { return IsIdentStart(b) || ascii::IsDigit(b); }
 bool IsBlank(unsigned char b) { return b == ' ' || b == '\t'; }
 
 // The closing delimiter of an opening one: brackets pair, every other delimiter closes itself.
@@ -262,7 +262,7 @@ uint8_t TPerlFountainParser::NextToken()
         return TMarkupParser::NextToken();
     }
     if (m_State & kPod) {
-        const bool cut = m_Position == 0 && LineStart() && MatchesAt(0, "=cut") && !IsWordChar(At(4));
+        const bool cut = m_Position == 0 && LineStart() && MatchesAt(0, "=cut") && !IsPerlWordChar(At(4));
         WholeRowToken(TokenKind::Comment);
         if (cut)
             m_State &= ~kPod;
@@ -336,7 +336,7 @@ void TPerlFountainParser::ScanHereMarkup()
 
 void TPerlFountainParser::ScanPodStart()
 {
-    const bool cut = MatchesAt(0, "=cut") && !IsWordChar(At(4));
+    const bool cut = MatchesAt(0, "=cut") && !IsPerlWordChar(At(4));
     m_Kind = TokenKind::Comment;
     while (!AtRowEnd(m_ScanPos))
         ++m_ScanPos;
@@ -466,9 +466,9 @@ void TPerlFountainParser::ScanSigil()
     m_Kind = PerlKind::PerlVar;
     if (nameAt(p)) {
         for (;;) {
-            if (IsWordChar(At(p)))
+            if (IsPerlWordChar(At(p)))
                 ++p;
-            else if (At(p) == ':' && At(p + 1) == ':' && IsWordChar(At(p + 2)))
+            else if (At(p) == ':' && At(p + 1) == ':' && IsPerlWordChar(At(p + 2)))
                 p += 2;
             else
                 break;
@@ -482,7 +482,7 @@ void TPerlFountainParser::ScanSigil()
         if (At(q) == '^')
             ++q;
         if (IsIdentStart(At(q))) {
-            while (IsWordChar(At(q)))
+            while (IsPerlWordChar(At(q)))
                 ++q;
             if (At(q) == '}') {
                 m_ScanPos = q + 1;
@@ -535,7 +535,7 @@ void TPerlFountainParser::ScanLess()
                 end = close + 1;
             }
         } else if (q == p && IsIdentStart(At(p))) {
-            while (IsWordChar(At(q)))
+            while (IsPerlWordChar(At(q)))
                 ++q;
             name = Text().substr(p, q - p);
             end = q;
@@ -589,9 +589,9 @@ void TPerlFountainParser::ScanPerlWord()
 {
     const size_t start = m_ScanPos;
     for (;;) {
-        if (IsWordChar(Cur()))
+        if (IsPerlWordChar(Cur()))
             ++m_ScanPos;
-        else if (Cur() == ':' && At(m_ScanPos + 1) == ':' && IsWordChar(At(m_ScanPos + 2)))
+        else if (Cur() == ':' && At(m_ScanPos + 1) == ':' && IsPerlWordChar(At(m_ScanPos + 2)))
             m_ScanPos += 2;
         else
             break;
@@ -630,7 +630,7 @@ bool TPerlFountainParser::TryQuoteOperator(std::string_view word)
     } else {
         // Not a delimiter: word characters, separators and closers ("$h{s}", "q => 1").
         static constexpr std::string_view refused = ",;)]}>";
-        if (open < 0x21 || open > 0x7E || IsWordChar(open) || refused.find(static_cast<char>(open)) != std::string_view::npos
+        if (open < 0x21 || open > 0x7E || IsPerlWordChar(open) || refused.find(static_cast<char>(open)) != std::string_view::npos
             || (open == '=' && At(p + 1) == '>'))
             return false;
     }

@@ -2,6 +2,7 @@
 
 #include "dialogs/Fuzzy.h"
 #include "grep/GrepSettings.h"
+#include "grep/ui/Utf8Text.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/FileNames.h"
 #include "platform/vcl/ui/Label.h"
@@ -27,8 +28,6 @@ namespace orrelin::grep {
 using enum TGrepFindOption;
 
 namespace {
-
-QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 
 constexpr int kHistoryCount = 9;
 

@@ -1,6 +1,7 @@
 #include "grep/ui/GrepMain.h"
 
 #include "grep/ui/GrepPage.h"
+#include "grep/ui/Utf8Text.h"
 #include "myVCL/ui/InstanceWindow.h"
 #include "myVCL/SysUtils.h"
 #include "platform/vcl/Prompter.h"
@@ -26,8 +27,6 @@
 namespace orrelin::grep {
 
 namespace {
-
-QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 
 constexpr int kDesignedWidth = 640;
 constexpr int kDesignedHeight = 420;

@@ -5,6 +5,7 @@
 #include "grep/HandOver.h"
 #include "grep/ui/GrepDialog.h"
 #include "grep/ui/GrepProgress.h"
+#include "grep/ui/Utf8Text.h"
 #include "myVCL/SysUtils.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Prompter.h"
@@ -31,8 +32,6 @@ namespace orrelin::grep {
 using namespace win::literals;
 
 namespace {
-
-QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // Text for the preview: one line break per CR LF, as the text box holds them.
 QString PreviewText(std::string_view sjis)

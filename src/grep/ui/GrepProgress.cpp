@@ -1,5 +1,6 @@
 #include "grep/ui/GrepProgress.h"
 
+#include "grep/ui/Utf8Text.h"
 #include "platform/vcl/FileNames.h"
 #include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
@@ -16,12 +17,6 @@
 #include <QVBoxLayout>
 
 namespace orrelin::grep {
-
-namespace {
-
-QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
-
-} // namespace
 
 TfrmPassword::TfrmPassword(const std::string& fileName, const std::string& hint, QWidget* parent) : QDialog(parent)
 {

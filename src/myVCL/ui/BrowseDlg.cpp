@@ -24,7 +24,7 @@ using namespace win::literals;
 
 namespace {
 
-QString Q(const std::string& sjis) { return win::SjisToQString(sjis); }
+using win::Q;
 
 constexpr std::array<unsigned, 10> kOptionFlags = {0x1000, 0x2000, 0x4000, 0x2, 0x10, 0x8, 0x1, 0x4, 0x40, 0x20};
 constexpr std::array<unsigned, 6> kOption2Flags = {0x80, 0x40, 0x200, 0x400, 0x8000, 0x100};

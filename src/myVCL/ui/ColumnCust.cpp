@@ -24,7 +24,7 @@ using namespace win::literals;
 
 namespace {
 
-QString Q(const std::string& sjis) { return win::SjisToQString(sjis); }
+using win::Q;
 
 // Holds the frame's update lock while it lives.
 class UpdateLock {

@@ -2,6 +2,7 @@
 
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/SysUtils.h"
+#include "platform/vcl/ui/Controls.h"
 #include "platform/win/Codepage932.h"
 
 #include <QApplication>
@@ -19,13 +20,11 @@ namespace orrelin {
 
 namespace {
 
-vcl::TRect ToRect(const QRect& r) { return vcl::Bounds(r.x(), r.y(), r.width(), r.height()); }
-
 std::optional<vcl::TRect> FrameOf(const QWidget* widget)
 {
     if (!widget)
         return std::nullopt;
-    return ToRect(widget->window()->frameGeometry());
+    return vcl::RectOf(widget->window()->frameGeometry());
 }
 
 // Moves its dialog to the centre of the reference window each time the dialog is shown; lives
@@ -165,7 +164,7 @@ void PlaceOnScreen(QWidget& window)
         // Left to the window manager, it may open partly off the screen.
         at = CalcCenteredPos(FrameOf(owner), frame.width(), frame.height());
     } else {
-        const vcl::TRect fitted = FitRectToScreen(ToRect(frame));
+        const vcl::TRect fitted = FitRectToScreen(vcl::RectOf(frame));
         at = {fitted.Left, fitted.Top};
     }
     if (at.X != frame.x() || at.Y != frame.y())

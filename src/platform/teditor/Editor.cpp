@@ -73,12 +73,6 @@ constexpr int kUnusedMargins[] = {1, 2, 3, 4};
 constexpr int kHitBackIndicator = 8;
 constexpr int kHitForeIndicator = 9;
 
-long ToEngineColor(vcl::TColor color)
-{
-    return static_cast<long>(vcl::ColorToRGB(color) & 0xFFFFFF);
-}
-
-
 // A family the engine can draw the code page's characters with in fixed pitch.
 QString ResolveFamily(const std::string& name)
 {

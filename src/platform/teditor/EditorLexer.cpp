@@ -16,11 +16,6 @@ constexpr int kFirstOwnStyles = 32;
 constexpr int kFirstFreeAfterOwn = 40;
 constexpr int kLastStyle = 255;
 
-long ToEngineColor(vcl::TColor color)
-{
-    return static_cast<long>(vcl::ColorToRGB(color) & 0xFFFFFF);
-}
-
 } // namespace
 
 // The logical lines as the rows a scheme walks: one row per line, never wrapped. They are read

@@ -12,6 +12,9 @@
 
 namespace ted {
 
+// A colour as the text engine takes it: an RGB value, system colours resolved.
+inline long ToEngineColor(vcl::TColor color) { return static_cast<long>(vcl::ColorToRGB(color) & 0xFFFFFF); }
+
 // A colour attribute: background, text colour and font style. clNone leaves the editor's colour.
 struct TEditorColor {
     vcl::TColor BkColor = vcl::clNone;

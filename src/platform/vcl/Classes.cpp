@@ -15,21 +15,11 @@ namespace {
 
 bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
-// Bytes of the character at `i`: a lead byte pairs only with a byte that can follow it, so a
-// broken lead byte never swallows a delimiter, a quote or a line end.
-size_t CharLength(std::string_view text, size_t i)
-{
-    return win::IsDBCSLeadByte(text[i]) && i + 1 < text.size()
-            && win::IsDBCSTrailByte(static_cast<unsigned char>(text[i + 1]))
-        ? 2
-        : 1;
-}
-
 // A lone lead byte at the end of an item could pair with a delimiter that is a trail byte.
 bool NeedsQuotes(std::string_view s, char delimiter, char quote)
 {
     for (size_t i = 0; i < s.size();) {
-        const size_t length = CharLength(s, i);
+        const size_t length = win::PairedCharLengthAt(s, i);
         if (length == 1) {
             const char c = s[i];
             if (IsBlankOrControl(c) || c == quote || c == delimiter)
@@ -78,7 +68,7 @@ void SplitDelimited(TStringList& list, std::string_view text, char delimiter, ch
         } else {
             const size_t start = i;
             while (i < text.size() && !IsBlankOrControl(text[i]) && text[i] != delimiter)
-                i += CharLength(text, i);
+                i += win::PairedCharLengthAt(text, i);
             item = text.substr(start, i - start);
         }
         list.Add(std::move(item));

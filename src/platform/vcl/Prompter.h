@@ -132,6 +132,8 @@ int MessageBox(const std::string& text, const std::string& caption = {}, unsigne
 int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons);
 // The same placed as `placement` asks; its Position then holds where the box closed.
 int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons, TDlgPlacement& placement);
+// An error box with only an OK button.
+inline void ShowError(const std::string& text) { MessageDlg(text, mtError, {mbOK}); }
 // Prepares `dialog` and shows it modally: its modal result. Call this, never the dialog's ShowModal.
 int RunModal(TModalDialog& dialog);
 

@@ -1,5 +1,7 @@
 #include "platform/vcl/ShortCuts.h"
 
+#include "platform/vcl/SysUtils.h"
+
 #include <cctype>
 
 namespace vcl {
@@ -91,16 +93,6 @@ std::string NameOf(uint8_t vk)
         return "F" + std::to_string(vk - kF1 + 1);
     const KeyEntry* entry = EntryOf(vk);
     return entry && entry->name ? entry->name : "";
-}
-
-bool SameText(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
 }
 
 // Takes `front` off the start of `text` when it is there, ignoring case.

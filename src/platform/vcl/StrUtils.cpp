@@ -5,25 +5,11 @@
 
 namespace vcl {
 
-namespace {
-
-// Bytes of the character at `i`: a lead byte pairs only with a byte that can follow it, so a
-// broken lead byte never swallows a quote.
-size_t CharLength(std::string_view text, size_t i)
-{
-    return win::IsDBCSLeadByte(text[i]) && i + 1 < text.size() &&
-                   win::IsDBCSTrailByte(static_cast<unsigned char>(text[i + 1]))
-               ? 2
-               : 1;
-}
-
-} // namespace
-
 std::string AnsiQuotedStr(std::string_view s, char quote)
 {
     std::string out(1, quote);
     for (size_t i = 0; i < s.size();) {
-        const size_t length = CharLength(s, i);
+        const size_t length = win::PairedCharLengthAt(s, i);
         if (length == 1 && s[i] == quote)
             out += quote;
         out.append(s.substr(i, length));
@@ -38,7 +24,7 @@ std::string AnsiExtractQuotedStr(std::string_view text, size_t& i, char quote)
     std::string item;
     ++i;
     while (i < text.size()) {
-        const size_t length = CharLength(text, i);
+        const size_t length = win::PairedCharLengthAt(text, i);
         if (length == 1 && text[i] == quote) {
             if (i + 1 < text.size() && text[i + 1] == quote) {
                 item += quote;
@@ -79,7 +65,7 @@ std::string StringReplace(std::string_view s, std::string_view from, std::string
             i += needle.size();
             continue;
         }
-        const size_t length = CharLength(s, i);
+        const size_t length = win::PairedCharLengthAt(s, i);
         out.append(s.substr(i, length));
         i += length;
     }

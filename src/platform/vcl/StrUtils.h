@@ -9,6 +9,9 @@
 
 namespace vcl {
 
+// True when `text` begins with `prefix`, byte for byte.
+inline bool StartsWith(std::string_view text, std::string_view prefix) { return text.starts_with(prefix); }
+
 // `s` enclosed in `quote`, every quote inside doubled.
 std::string AnsiQuotedStr(std::string_view s, char quote);
 // The quoted text that starts at `i` (at the quote): up to the next single quote, or to the end

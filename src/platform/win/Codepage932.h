@@ -17,6 +17,9 @@
 
 namespace win {
 
+// The single-byte letters A to Z and a to z.
+constexpr bool IsAsciiLetter(unsigned char b) noexcept { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
+
 // Lead bytes of a double-byte character.
 constexpr bool IsDBCSLeadByte(unsigned char b) noexcept
 {
@@ -34,6 +37,16 @@ constexpr std::size_t CharLengthAt(std::string_view text, std::size_t pos) noexc
 constexpr bool IsDBCSTrailByte(unsigned char b) noexcept
 {
     return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+}
+
+// Bytes of the character at `pos` of `text`, strictly: a lead byte pairs only with a byte that can
+// follow it, so a broken lead byte never swallows a delimiter, a quote or a line end after it.
+constexpr std::size_t PairedCharLengthAt(std::string_view text, std::size_t pos) noexcept
+{
+    return pos + 1 < text.size() && IsDBCSLeadByte(text[pos])
+            && IsDBCSTrailByte(static_cast<unsigned char>(text[pos + 1]))
+        ? 2
+        : 1;
 }
 
 // The bytes of the UTF-8 sequence at `pos` of `text` when it is well formed: 1 to 4, for a scalar
@@ -103,6 +116,9 @@ bool SjisRoundTripsUtf8(std::string_view sjis);
 
 QString SjisToQString(std::string_view sjis);
 std::string QStringToSjis(const QString& text);
+// The short forms that the dialogs bring in (`using win::Q;`) for their captions and fields.
+inline QString Q(const std::string& sjis) { return SjisToQString(sjis); }
+inline std::string S(const QString& text) { return QStringToSjis(text); }
 
 // Text handed to the desktop (the clipboard, a drag): the system's CR LF line ends become the LF
 // that the other programs of this desktop expect.

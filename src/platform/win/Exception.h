@@ -15,4 +15,7 @@ public:
     std::string Message() const { return what(); }
 };
 
+// A check of the program's own logic failed in `unit`: "Assertion failure (unit)".
+[[noreturn]] inline void AssertionFailure(const std::string& unit) { throw Exception("Assertion failure (" + unit + ")"); }
+
 } // namespace vcl

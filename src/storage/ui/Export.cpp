@@ -46,7 +46,7 @@ std::string OpenCodeNames() { return "自動判定,"_sj + SaveCodeNames(); }
 
 namespace {
 
-QString Q(const std::string& sjis) { return win::SjisToQString(sjis); }
+using win::Q;
 
 // The node font's size as a number; 9 when the text is none.
 int FontSizeOf(const std::string& text)

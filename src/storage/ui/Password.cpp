@@ -19,7 +19,7 @@ using namespace win::literals;
 
 namespace {
 
-QString Q(const std::string& sjis) { return win::SjisToQString(sjis); }
+using win::Q;
 
 } // namespace
 
@@ -162,7 +162,6 @@ void TfrmPassword::edtPasswordChange()
 {
     btnOk->setEnabled(!vcl::Trim(win::QStringToSjis(edtPassword->text())).empty());
 }
-
 
 std::optional<std::string> AskOpenPassword(const std::string& hint, QWidget* parent)
 {

@@ -19,7 +19,7 @@ using namespace win::literals;
 
 namespace {
 
-QString Q(const std::string& sjis) { return win::SjisToQString(sjis); }
+using win::Q;
 
 void SendKey(QObject* target, int key)
 {

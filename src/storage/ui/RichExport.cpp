@@ -38,7 +38,7 @@ using namespace win::literals;
 
 namespace {
 
-QString Q(const std::string& sjis) { return win::SjisToQString(sjis); }
+using win::Q;
 
 std::string TrimBlanks(std::string_view text)
 {

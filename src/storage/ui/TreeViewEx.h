@@ -184,4 +184,11 @@ private:
     uint8_t saved_;
 };
 
+// The node a command works on: the current node (the one the tree last moved to), or the
+// selected one before the tree has moved.
+inline T_TreeNode* CurrentOf(const T_TreeViewEx& tree)
+{
+    return T_TreeViewEx::AsNode(tree.CurrentNode() ? tree.CurrentNode() : tree.Selected());
+}
+
 } // namespace orrelin

@@ -215,4 +215,7 @@ private:
     std::vector<TCustomActionBar*> bars_;
 };
 
+// The action behind a command's `sender`: every command handler is called with its action.
+inline TAction& AsAction(TObject* sender) { return *static_cast<TAction*>(sender); }
+
 } // namespace vcl

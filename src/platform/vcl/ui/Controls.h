@@ -2,9 +2,12 @@
 // What the class library's controls share: the states of a drag over a control, how a control
 // answers the request for its context menu, and whether one control lies inside another.
 
+#include "platform/vcl/Geometry.h"
+
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPoint>
+#include <QRect>
 #include <QWidget>
 
 namespace vcl {
@@ -34,5 +37,10 @@ inline bool IsWithin(const QWidget* widget, const QWidget* container)
             return true;
     return false;
 }
+
+// A rectangle of Qt's (left, top, width, height) as the class library's (left, top, right, bottom),
+// and back.
+inline TRect RectOf(const QRect& r) { return Bounds(r.x(), r.y(), r.width(), r.height()); }
+inline QRect QRectOf(const TRect& r) { return {r.Left, r.Top, r.Width(), r.Height()}; }
 
 } // namespace vcl

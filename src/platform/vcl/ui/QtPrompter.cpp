@@ -1,5 +1,6 @@
 #include "platform/vcl/ui/QtPrompter.h"
 
+#include "platform/vcl/ui/Controls.h"
 #include "platform/win/Codepage932.h"
 
 #include <QApplication>
@@ -16,7 +17,7 @@ namespace vcl {
 
 namespace {
 
-QString Q(const std::string& sjis) { return win::SjisToQString(sjis); }
+using win::Q;
 
 // The button texts of the system message box, in UTF-8.
 const char* SystemButtonText(int result)
@@ -64,17 +65,15 @@ QString ProgramName()
     return name.isEmpty() ? QApplication::applicationName() : name;
 }
 
-TRect ToRect(const QRect& r) { return Bounds(r.x(), r.y(), r.width(), r.height()); }
-
 // The window a box with no frame of its own to centre over goes over: the active one, else the
 // program's main window.
 std::optional<TRect> ActiveFrame()
 {
     if (const QWidget* active = QApplication::activeWindow())
-        return ToRect(active->frameGeometry());
+        return RectOf(active->frameGeometry());
     for (const QWidget* top : QApplication::topLevelWidgets())
         if (qobject_cast<const QMainWindow*>(top) && top->isVisible())
-            return ToRect(top->frameGeometry());
+            return RectOf(top->frameGeometry());
     return std::nullopt;
 }
 

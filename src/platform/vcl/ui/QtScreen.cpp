@@ -1,18 +1,11 @@
 #include "platform/vcl/ui/QtScreen.h"
 
+#include "platform/vcl/ui/Controls.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 
 namespace vcl {
-
-namespace {
-
-TRect ToRect(const QRect& r)
-{
-    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
-}
-
-} // namespace
 
 int TQtScreen::MonitorCount() const
 {
@@ -22,13 +15,13 @@ int TQtScreen::MonitorCount() const
 TRect TQtScreen::WorkArea() const
 {
     const QScreen* primary = QGuiApplication::primaryScreen();
-    return primary ? ToRect(primary->availableGeometry()) : TRect{};
+    return primary ? RectOf(primary->availableGeometry()) : TRect{};
 }
 
 TRect TQtScreen::DesktopRect() const
 {
     const QScreen* primary = QGuiApplication::primaryScreen();
-    return primary ? ToRect(primary->virtualGeometry()) : TRect{};
+    return primary ? RectOf(primary->virtualGeometry()) : TRect{};
 }
 
 } // namespace vcl
