@@ -28,14 +28,14 @@ if(NOT ORRELIN_DEBUG_INFO)
   add_compile_options(-g0)
 endif()
 
-# A unity build compiles the sources of each target in batches, one compile unit including a
-# batch's files, so that the standard, Qt and project headers are read once a batch rather than
-# once a file: a clean build takes a fraction of the time (CI builds so). A file must then also
-# compile beside the other files of its target: no two of them define the same name, not even in
-# an anonymous namespace. A change rebuilds its whole batch, so day-to-day builds keep it off.
-option(ORRELIN_UNITY_BUILD "Compile the sources of each target in batches" OFF)
+# A unity build compiles all sources of a target as one compile unit, so that the standard, Qt and
+# project headers are read once a target rather than once a file: a clean build takes a fraction
+# of the time (CI builds so; the largest unit needs about 1 GB). A file must then also compile
+# beside the other files of its target: no two of them define the same name, not even in an
+# anonymous namespace. A change rebuilds its whole target, so day-to-day builds keep it off.
+option(ORRELIN_UNITY_BUILD "Compile the sources of each target as one unit" OFF)
 set(CMAKE_UNITY_BUILD ${ORRELIN_UNITY_BUILD})
-set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 0)
 
 # LLVM's linker links the large test programs about five times faster than the default one.
 include(CheckLinkerFlag)

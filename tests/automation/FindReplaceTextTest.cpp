@@ -6,6 +6,7 @@
 #include "platform/vcl/TreeNodes.h"
 #include "platform/win/Codepage932.h"
 #include "storage/TreeNode.h"
+#include "support/FindOptionSets.h"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +79,7 @@ public:
     int escapeAfter = -1;  // replacements until Esc; never while negative
 };
 
-const TFindOptions kPlain{eFIND_CASE};
+using testsupport::kPlain;
 
 TEST(ReplaceInText, ReplaceAllMatchesTheReferenceWithoutSkippingOrRepeating)
 {

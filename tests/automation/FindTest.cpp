@@ -3,6 +3,7 @@
 #include "automation/bmRegExp.h"
 #include "platform/win/Codepage932.h"
 #include "support/FileBytes.h"
+#include "support/FindOptionSets.h"
 
 #include <QTemporaryDir>
 
@@ -28,7 +29,7 @@ struct FindCase {
     int64_t expectedLen = -1;  // -1: not checked
 };
 
-const TFindOptions kPlain{eFIND_CASE};
+using testsupport::kPlain;
 const TFindOptions kRegex{eFIND_CASE, eFIND_REXP};
 const TFindOptions kRegexNoCase{eFIND_REXP};
 const TFindOptions kFuzzy{eFIND_CASE, eFIND_FUZZY};

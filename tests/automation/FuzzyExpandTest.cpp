@@ -13,11 +13,11 @@ namespace {
 
 // A run of plain characters as a scanner would hand it over: "\" and the next character are one
 // escaped character; everything else is itself.
-struct Run {
+struct PlainRun {
     std::string text;
     std::vector<T_PlainChar> chars;
 
-    explicit Run(std::string pattern) : text(std::move(pattern))
+    explicit PlainRun(std::string pattern) : text(std::move(pattern))
     {
         for (size_t i = 0; i < text.size();) {
             const size_t start = i;
@@ -35,7 +35,7 @@ struct Run {
 
 std::string Expand(const std::string& pattern, const std::vector<const T_DicList*>& dics)
 {
-    const Run run(pattern);
+    const PlainRun run(pattern);
     return ExpandPlainRun(run.chars, dics);
 }
 

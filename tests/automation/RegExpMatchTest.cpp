@@ -1,6 +1,7 @@
 #include "automation/AwkStr.h"
 
 #include "platform/win/Codepage932.h"
+#include "support/AwkHit.h"
 
 #include <gtest/gtest.h>
 
@@ -11,16 +12,7 @@ namespace {
 
 using namespace win::literals;
 
-struct Hit {
-    int start;  // 1-based, 0 when none
-    int length;
-    bool operator==(const Hit&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Hit& h)
-{
-    return os << "(" << h.start << ", " << h.length << ")";
-}
+using Hit = testsupport::AwkHit;
 
 Hit Find(T_AwkStr& awk, const std::string& pattern, const std::string& text,
          TMatchCORE_LineSeparator sep = mcls_CRLF)

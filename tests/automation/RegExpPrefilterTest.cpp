@@ -3,6 +3,7 @@
 #include "automation/bmRegExpPrefilter.h"
 
 #include "platform/win/Codepage932.h"
+#include "support/AwkHit.h"
 
 #include <gtest/gtest.h>
 
@@ -30,16 +31,7 @@ std::unique_ptr<TRE_Prefilter> PrefilterOf(const std::string& pattern)
     return TRE_Prefilter::Build(parser.Tree.Root);
 }
 
-struct Hit {
-    int start = 0;
-    int length = 0;
-    bool operator==(const Hit&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Hit& h)
-{
-    return os << "(" << h.start << ", " << h.length << ")";
-}
+using Hit = testsupport::AwkHit;
 
 Hit MatchOf(T_AwkStr& awk, std::string_view text)
 {

@@ -21,7 +21,7 @@ using testsupport::ShowActive;
 
 namespace {
 
-std::string S(const QString& text) { return win::QStringToSjis(text); }
+using win::S;
 
 // Three open notebooks: the source one shows the source node and another node, the second is
 // read-only, the third shows one node.

@@ -27,7 +27,7 @@ using namespace win::literals;
 
 namespace {
 
-std::string S(const QString& text) { return win::QStringToSjis(text); }
+using win::S;
 
 // The rows as "caption=count", the selected one marked with "*".
 std::string Rows(const TfrmChangeExt& d)

@@ -23,11 +23,12 @@
 
 using namespace orrelin;
 using namespace win::literals;
+using testsupport::ClickRow;
 using testsupport::ShowActive;
 
 namespace {
 
-std::string S(const QString& text) { return win::QStringToSjis(text); }
+using win::S;
 
 // Four columns: the node name, a hidden one with a hot key, two more.
 std::string FourColumns()
@@ -50,13 +51,6 @@ std::string Describe(const std::string& text)
         s += (i ? " " : "") + list.Items(i)->Caption + "/" + std::to_string(list.Items(i)->Width) + "/" +
              (list.Items(i)->Visible() ? "v" : "h");
     return s;
-}
-
-// Makes `row` current by a click on its caption.
-void ClickRow(QListWidget& list, int row)
-{
-    const QRect rect = list.visualItemRect(list.item(row));
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rect.center());
 }
 
 // The tick of the current row toggled from the keyboard.

@@ -38,8 +38,8 @@ using namespace orrelin;
 using namespace win::literals;
 using testsupport::ScriptedPrompter;
 
-QString Q(const std::string& sjis) { return win::SjisToQString(sjis); }
-std::string S(const QString& text) { return win::QStringToSjis(text); }
+using win::Q;
+using win::S;
 
 std::vector<std::string> Titles(const T_ColorFmtList& list)
 {

@@ -22,7 +22,7 @@ using namespace win::literals;
 using testsupport::ShowActive;
 
 namespace {
-std::string S(const QString& text) { return win::QStringToSjis(text); }
+using win::S;
 }
 
 TEST(EditExtDialog, ShowsTheTextsOfTheForm)

@@ -32,7 +32,7 @@ using testsupport::ShowActive;
 
 namespace {
 
-std::string S(const QString& text) { return win::QStringToSjis(text); }
+using win::S;
 
 // hobby[] work[minutes=/w/minutes.qon old[]] memo=/m/memo.qon
 void Fill(T_FavoTree& tree)

@@ -25,7 +25,8 @@ using namespace orrelin;
 
 namespace {
 
-struct Closed {
+// How often the list closed and what it reported picked last.
+struct ListClosed {
     int count = 0;
     int picked = -2;
 };
@@ -49,7 +50,7 @@ protected:
     QPoint RowCentre(int row) const { return list.ListBox1->visualItemRect(list.ListBox1->item(row)).center(); }
 
     TfrmInputSupport list;
-    Closed closed;
+    ListClosed closed;
 };
 
 TEST_F(InputSupportTest, KeysPickTheHighlightedEntryOrNothing)

@@ -28,7 +28,7 @@ using testsupport::ShowActive;
 
 namespace {
 
-std::string S(const QString& text) { return win::QStringToSjis(text); }
+using win::S;
 
 using Z = TZenHanOption;
 using L = TLrgSmlOption;

@@ -21,7 +21,7 @@ using namespace orrelin;
 using namespace win::literals;
 
 namespace {
-std::string S(const QString& text) { return win::QStringToSjis(text); }
+using win::S;
 }
 
 TEST(NodeSortDialog, ShowsTheTextsOfTheForm)

@@ -23,7 +23,7 @@ using testsupport::ShowActive;
 
 namespace {
 
-std::string S(const QString& text) { return win::QStringToSjis(text); }
+using win::S;
 
 // root > node (rich text) > child; node's next sibling; a plain-text node with a rich-text child.
 struct Notebook {

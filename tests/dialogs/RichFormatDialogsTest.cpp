@@ -33,7 +33,7 @@ using testsupport::ShowActive;
 
 namespace {
 
-std::string S(const QString& text) { return win::QStringToSjis(text); }
+using win::S;
 
 // A rich editor of two paragraphs whose first has the given format (twips as the editor keeps them).
 struct RichFixture {

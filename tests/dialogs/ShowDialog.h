@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QListWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -42,6 +43,12 @@ inline void PressHotKey(QDialog& dialog, Qt::Key key)
 inline void ClickButton(QAbstractButton* button)
 {
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+}
+
+// Makes `row` of a list current by a click on its caption.
+inline void ClickRow(QListWidget& list, int row)
+{
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(row)).center());
 }
 
 } // namespace testsupport

@@ -26,11 +26,12 @@
 
 using namespace orrelin;
 using namespace win::literals;
+using testsupport::ClickRow;
 using testsupport::ShowActive;
 
 namespace {
 
-std::string S(const QString& text) { return win::QStringToSjis(text); }
+using win::S;
 
 // Files given as "path" with "+r" (read-only) and "+f" (save prohibited) appended.
 T_TabGroup Group(const std::string& title, const std::vector<std::string>& files, int activePage = 0)
@@ -80,11 +81,6 @@ std::string Rows(const QListWidget& list)
             s += "*";
     }
     return s;
-}
-
-void ClickRow(QListWidget& list, int row)
-{
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(row)).center());
 }
 
 // A click on the tick box of a row.

@@ -5,6 +5,8 @@
 #include "editors/fountains/JavaFountain.h"
 
 #include "platform/win/Codepage932.h"
+#include "support/FountainRows.h"
+#include "support/TokenKinds.h"
 
 #include <gtest/gtest.h>
 
@@ -21,43 +23,29 @@ namespace {
 // Rows and token texts in the tables are written in UTF-8 and turned into code page 932.
 std::string Sj(std::string_view utf8) { return win::Utf8ToSjis(utf8); }
 
-struct Tok {
+struct CodeTok {
     int Kind = 0;
     std::string Text;  // UTF-8 in the tables; code page 932 once scanned
-    friend bool operator==(const Tok&, const Tok&) = default;
+    friend bool operator==(const CodeTok&, const CodeTok&) = default;
 };
 
-void PrintTo(const Tok& tok, std::ostream* os) { *os << "{" << tok.Kind << ", \"" << win::SjisToUtf8(tok.Text) << "\"}"; }
+void PrintTo(const CodeTok& tok, std::ostream* os) { *os << "{" << tok.Kind << ", \"" << win::SjisToUtf8(tok.Text) << "\"}"; }
 
-std::vector<Tok> Expected(const std::vector<Tok>& utf8)
+std::vector<CodeTok> Expected(const std::vector<CodeTok>& utf8)
 {
-    std::vector<Tok> out;
-    for (const Tok& tok : utf8)
+    std::vector<CodeTok> out;
+    for (const CodeTok& tok : utf8)
         out.push_back({tok.Kind, Sj(tok.Text)});
     return out;
 }
 
-class Rows : public TFountainRows {
-public:
-    explicit Rows(std::vector<std::string> rows, std::vector<bool> wrapped = {})
-        : m_Rows(std::move(rows)), m_Wrapped(std::move(wrapped))
-    {
-    }
-    int RowCount() const override { return static_cast<int>(m_Rows.size()); }
-    std::string RowText(int row) const override { return m_Rows[static_cast<size_t>(row)]; }
-    uint8_t RowAttribute(int row) const override
-    {
-        return static_cast<size_t>(row) < m_Wrapped.size() && m_Wrapped[static_cast<size_t>(row)] ? kRowWrapped : 0;
-    }
-    std::vector<std::string> m_Rows;
-    std::vector<bool> m_Wrapped;  // the row's line goes on in the next row
-};
+using testsupport::FountainRows;
 
 // Scans a row token by token and checks that every token lies inside the row, after the one
 // before, and that the scan ends.
-std::vector<Tok> Scan(TFountainParser& parser, const std::string& row, const TRowAttributeData& state = {})
+std::vector<CodeTok> Scan(TFountainParser& parser, const std::string& row, const TRowAttributeData& state = {})
 {
-    std::vector<Tok> tokens;
+    std::vector<CodeTok> tokens;
     parser.SetSource(row, state);
     int32_t end = 0;
     for (size_t step = 0;; ++step) {
@@ -76,25 +64,25 @@ std::vector<Tok> Scan(TFountainParser& parser, const std::string& row, const TRo
     return tokens;
 }
 
-std::vector<Tok> Scan(TFountain& fountain, std::string_view utf8Row)
+std::vector<CodeTok> Scan(TFountain& fountain, std::string_view utf8Row)
 {
     auto parser = fountain.CreateParser();
     return Scan(*parser, Sj(utf8Row));
 }
 
 // The tokens of every row, each row scanned from the state the rows before it leave.
-std::vector<std::vector<Tok>> ScanRows(TFountain& fountain, const std::vector<std::string>& utf8Rows,
-                                       std::vector<TRowAttributeData>* statesOut = nullptr,
-                                       std::vector<bool> wrapped = {})
+std::vector<std::vector<CodeTok>> ScanRows(TFountain& fountain, const std::vector<std::string>& utf8Rows,
+                                           std::vector<TRowAttributeData>* statesOut = nullptr,
+                                           std::vector<bool> wrapped = {})
 {
     std::vector<std::string> rows;
     for (const std::string& row : utf8Rows)
         rows.push_back(Sj(row));
-    Rows source(rows, std::move(wrapped));
+    FountainRows source(rows, std::move(wrapped));
     auto parser = fountain.CreateParser();
     std::vector<TRowAttributeData> states;
     UpdateRowStates(*parser, source, states, 0);
-    std::vector<std::vector<Tok>> out;
+    std::vector<std::vector<CodeTok>> out;
     for (size_t i = 0; i < rows.size(); ++i)
         out.push_back(Scan(*parser, rows[i], states[i]));
     if (statesOut)
@@ -111,21 +99,21 @@ void SetWords(TFountain& fountain, std::initializer_list<const char*> words)
     });
 }
 
-struct RowCase {
+struct CodeRowCase {
     const char* Row;  // UTF-8
-    std::vector<Tok> Tokens;
+    std::vector<CodeTok> Tokens;
 };
 
-void CheckRows(TFountain& fountain, const std::vector<RowCase>& cases)
+void CheckRows(TFountain& fountain, const std::vector<CodeRowCase>& cases)
 {
-    for (const RowCase& c : cases)
+    for (const CodeRowCase& c : cases)
         EXPECT_EQ(Scan(fountain, c.Row), Expected(c.Tokens)) << c.Row;
 }
 
-constexpr int kWord = TokenKind::Word;
-constexpr int kSym = TokenKind::Symbol;
-constexpr int kInt = TokenKind::Integer;
-constexpr int kFloat = TokenKind::Float;
+using testsupport::kFloat;
+using testsupport::kInt;
+using testsupport::kSym;
+using testsupport::kWord;
 constexpr int kHex = TokenKind::Hex;
 constexpr int kRes = TokenKind::ReserveWord;
 constexpr int kSq = TokenKind::SingleQuoted;
@@ -197,7 +185,7 @@ TEST(CppFountainTest, RowStatesStopChangingWhereTheCommentCloses)
 {
     auto fountain = TFountain::Create<TCppFountain>();
     auto parser = fountain->CreateParser();
-    Rows rows({"int a;", "b;", "c;", "d */", "e;", "f;"});
+    FountainRows rows({"int a;", "b;", "c;", "d */", "e;", "f;"});
     std::vector<TRowAttributeData> states;
     UpdateRowStates(*parser, rows, states, 0);
     const std::vector<TRowAttributeData> before = states;
@@ -323,7 +311,7 @@ TEST(CodeFountainsTest, TokensCutByAWrapPointGoOnInTheNextRow)
     struct Case {
         T_FountainKind Kind;
         std::vector<std::string> Rows;  // every row but the last is wrapped
-        std::vector<std::vector<Tok>> After;  // the tokens of the rows after the first
+        std::vector<std::vector<CodeTok>> After;  // the tokens of the rows after the first
     };
     constexpr int kBlock = TCFamilyParser::kBlockComment;
     const std::vector<Case> cases = {
@@ -372,7 +360,7 @@ TEST(EditorFountainTest, SettingsChangeTheTokens)
         const char* Name;
         std::function<void(TEditorFountain&)> Set;
         const char* Row;
-        std::vector<Tok> Tokens;
+        std::vector<CodeTok> Tokens;
     };
     const std::vector<Case> cases = {
         {"no commenter", [](TEditorFountain& f) { f.SetCommenter(""); }, "// x", {{kSym, "/"}, {kSym, "/"}, {kWord, "x"}}},

@@ -24,7 +24,7 @@ using namespace orrelin;
 using namespace win::literals;
 using testsupport::ScriptedPrompter;
 
-QString Q(const std::string& sjis) { return win::SjisToQString(sjis); }
+using win::Q;
 
 // The standard definition and two more.
 void MakeDefinitions(T_PropList& list)

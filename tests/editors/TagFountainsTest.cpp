@@ -5,6 +5,7 @@
 #include "editors/fountains/PerlFountain.h"
 
 #include "platform/win/Codepage932.h"
+#include "support/FountainRows.h"
 #include "support/LinkSettings.h"
 
 #include <gtest/gtest.h>
@@ -48,16 +49,7 @@ std::string KindName(int kind)
     return it != names.end() ? it->second : "kind" + std::to_string(kind);
 }
 
-class Rows : public TFountainRows {
-public:
-    explicit Rows(std::vector<std::string> rows) : m_Rows(std::move(rows)) {}
-    int RowCount() const override { return static_cast<int>(m_Rows.size()); }
-    std::string RowText(int row) const override { return m_Rows.at(static_cast<size_t>(row)); }
-    uint8_t RowAttribute(int) const override { return 0; }
-
-private:
-    std::vector<std::string> m_Rows;
-};
+using testsupport::FountainRows;
 
 // A scheme and its tokenizer; rows are rendered token by token as "kind:text:Colour" joined by
 // " | ", the colour named as the scheme names it ("-" for none).
@@ -89,7 +81,7 @@ public:
     // Every row rendered from the state the rows before it leave.
     std::vector<std::string> RenderRows(const std::vector<std::string>& texts)
     {
-        const Rows rows(texts);
+        const FountainRows rows(texts);
         std::vector<TRowAttributeData> states;
         UpdateRowStates(*m_Parser, rows, states, 0);
         std::vector<std::string> out;
@@ -100,7 +92,7 @@ public:
 
     std::vector<TRowAttributeData> States(const std::vector<std::string>& texts)
     {
-        const Rows rows(texts);
+        const FountainRows rows(texts);
         std::vector<TRowAttributeData> states;
         UpdateRowStates(*m_Parser, rows, states, 0);
         return states;
@@ -120,7 +112,7 @@ std::unique_ptr<TFountain> PerlWithWords(bool hereHtml)
     return perl;
 }
 
-struct RowCase {
+struct TagRowCase {
     std::string row;
     std::string expected;
 };
@@ -128,9 +120,9 @@ struct RowCase {
 // Keeps the link settings the tests rely on.
 class TagSchemeTest : public ::testing::Test {
 protected:
-    void ExpectRows(Scheme& scheme, const std::vector<RowCase>& cases)
+    void ExpectRows(Scheme& scheme, const std::vector<TagRowCase>& cases)
     {
-        for (const RowCase& c : cases)
+        for (const TagRowCase& c : cases)
             EXPECT_EQ(scheme.Render(c.row), c.expected) << "row: " << c.row;
     }
 

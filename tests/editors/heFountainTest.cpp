@@ -2,6 +2,7 @@
 
 #include "platform/win/Codepage932.h"
 #include "support/LinkSettings.h"
+#include "support/TokenKinds.h"
 
 #include <gtest/gtest.h>
 
@@ -187,9 +188,12 @@ protected:
     std::unique_ptr<TFountainParser> m_Parser;
 };
 
-constexpr int kSym = TokenKind::Symbol, kInt = TokenKind::Integer, kFloat = TokenKind::Float,
-              kBracket = TokenKind::Bracket, kComment = TokenKind::Comment, kReserve = TokenKind::ReserveWord,
-              kTab = TokenKind::Tab, kWord = TokenKind::Word, kDBSym = TokenKind::DBSymbol,
+using testsupport::kFloat;
+using testsupport::kInt;
+using testsupport::kSym;
+using testsupport::kWord;
+constexpr int kBracket = TokenKind::Bracket, kComment = TokenKind::Comment, kReserve = TokenKind::ReserveWord,
+              kTab = TokenKind::Tab, kDBSym = TokenKind::DBSymbol,
               kWideDigits = TokenKind::WideDigits, kWideLetters = TokenKind::WideLetters,
               kHira = TokenKind::Hiragana, kKata = TokenKind::Katakana, kKanji = TokenKind::Kanji,
               kKanaSym = TokenKind::KanaSymbol, kKana = TokenKind::Kana, kLink = TokenKind::Link,

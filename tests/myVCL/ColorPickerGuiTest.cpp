@@ -7,6 +7,7 @@
 #include "platform/vcl/Screen.h"
 #include "platform/win/Codepage932.h"
 #include "support/ScriptedPrompter.h"
+#include "support/SettleWidgets.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -29,16 +30,11 @@
 using namespace orrelin;
 using namespace win::literals;
 using colorpicker::TCell;
+using testsupport::Settle;
 
 namespace {
 
 constexpr vcl::TColor Rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
-
-void Settle()
-{
-    for (int i = 0; i < 4; ++i)
-        QCoreApplication::processEvents();
-}
 
 // A window with two colour drop buttons and a text field that has the focus.
 class ColorPickerFixture : public testing::Test {
@@ -77,7 +73,7 @@ protected:
     {
         QTest::mousePress(button->Arrow(), Qt::LeftButton, {}, QPoint(5, 5));
         QTest::mouseRelease(button->Arrow(), Qt::LeftButton, {}, QPoint(5, 5));
-        Settle();
+        Settle(4);
         EXPECT_TRUE(button->Arrow()->DroppedDown());
         return Picker(button);
     }
@@ -86,14 +82,14 @@ protected:
     {
         T_ColorGrid* grid = picker->Frame->grdCustom;
         QTest::mouseClick(grid, Qt::LeftButton, {}, grid->CellRect(cell).center());
-        Settle();
+        Settle(4);
     }
 
     static void ShowPage(T_ColorPicker* picker, int page)
     {
         QTabBar* bar = picker->Frame->PageControl1->tabBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
-        Settle();
+        Settle(4);
     }
 
     QWidget window;
@@ -135,7 +131,7 @@ TEST_F(ColorPickerFixture, TheCurrentColourIsMarkedWhenThePickerOpens)
     // A palette colour leaves the system list where it was.
     EXPECT_EQ(picker->Frame->lstSystem->currentRow(), 0);
     QTest::keyClick(edit, Qt::Key_Escape);
-    Settle();
+    Settle(4);
 
     ShowColor(*buttons[0], vcl::clWindow);
     picker = Open(buttons[0]);
@@ -152,7 +148,7 @@ TEST_F(ColorPickerFixture, CursorKeysAndEnterChooseEscapeChoosesNothing)
     QTest::keyClick(edit, Qt::Key_Down);
     EXPECT_TRUE(edit->text().isEmpty());
     QTest::keyClick(edit, Qt::Key_Return);
-    Settle();
+    Settle(4);
     EXPECT_EQ(chosen, std::vector<vcl::TColor>{Rgb(255, 102, 0)});
     EXPECT_FALSE(buttons[0]->Arrow()->DroppedDown());
 
@@ -160,7 +156,7 @@ TEST_F(ColorPickerFixture, CursorKeysAndEnterChooseEscapeChoosesNothing)
     Open(buttons[0]);
     QTest::keyClick(edit, Qt::Key_Left);
     QTest::keyClick(edit, Qt::Key_Escape);
-    Settle();
+    Settle(4);
     EXPECT_TRUE(chosen.empty());
     EXPECT_FALSE(buttons[0]->Arrow()->DroppedDown());
     EXPECT_EQ(edit, QApplication::focusWidget());
@@ -180,7 +176,7 @@ TEST_F(ColorPickerFixture, LettersSearchTheSystemPageAndEnterChoosesTheName)
     QTest::keyClick(edit, Qt::Key_Down);
     EXPECT_EQ(picker->Frame->lstSystem->currentItem()->text(), QStringLiteral("WindowText"));
     QTest::keyClick(edit, Qt::Key_Enter);
-    Settle();
+    Settle(4);
     EXPECT_EQ(chosen, std::vector<vcl::TColor>{vcl::clWindowText});
 }
 
@@ -191,7 +187,7 @@ TEST_F(ColorPickerFixture, AClickOnASystemNameChoosesIt)
     QListWidget* list = picker->Frame->lstSystem;
     const QRect item = list->visualItemRect(list->item(4));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
-    Settle();
+    Settle(4);
     EXPECT_EQ(chosen, std::vector<vcl::TColor>{vcl::clBtnFace});
 }
 
@@ -215,13 +211,13 @@ TEST_F(ColorPickerFixture, ThePageShownAtCloseIsThePageTheNextPickerOpensOn)
     T_ColorPicker* picker = Open(buttons[0]);
     ShowPage(picker, 1);
     QTest::keyClick(edit, Qt::Key_Escape);
-    Settle();
+    Settle(4);
     picker = Open(buttons[1]);
     ASSERT_TRUE(picker);
     EXPECT_FALSE(picker->Frame->OnPalettePage());
     ShowPage(picker, 0);
     QTest::keyClick(edit, Qt::Key_Escape);
-    Settle();
+    Settle(4);
     EXPECT_TRUE(Open(buttons[0])->Frame->OnPalettePage());
 }
 
@@ -237,7 +233,7 @@ TEST_F(ColorPickerFixture, OtherColoursClosesThePickerFirstAndTheDialogDecides)
             return confirm ? vcl::mrOk : vcl::mrCancel;
         });
         ClickCell(Open(buttons[0]), {3, colorpicker::kOtherRow});
-        Settle();
+        Settle(4);
         EXPECT_TRUE(closedFirst);
         EXPECT_EQ(prompter.Pending(), 0);
         if (confirm)
@@ -266,12 +262,12 @@ TEST_F(ColorPickerFixture, AClickOutsideClosesThePickerAndStillArrives)
 {
     auto* other = new QPushButton("other", &window);
     window.layout()->addWidget(other);
-    Settle();
+    Settle(4);
     int clicks = 0;
     QObject::connect(other, &QPushButton::clicked, [&] { ++clicks; });
     Open(buttons[0]);
     QTest::mouseClick(other, Qt::LeftButton);
-    Settle();
+    Settle(4);
     EXPECT_FALSE(buttons[0]->Arrow()->DroppedDown());
     EXPECT_EQ(clicks, 1);
     EXPECT_TRUE(chosen.empty());
@@ -299,7 +295,7 @@ TEST_F(ColorPickerFixture, ThePickerIsMovedInsideTheWorkAreaOrTheDesktopOnSevera
         ASSERT_TRUE(picker);
         EXPECT_EQ(picker->pos(), c.placed) << c.monitors;
         QTest::keyClick(edit, Qt::Key_Escape);
-        Settle();
+        Settle(4);
     }
 }
 
@@ -340,7 +336,7 @@ protected:
     {
         QTest::mousePress(ctrl, Qt::LeftButton, {}, QPoint(5, 5));
         QTest::mouseRelease(ctrl, Qt::LeftButton, {}, QPoint(5, 5));
-        Settle();
+        Settle(4);
         ASSERT_TRUE(ctrl->DroppedDown());
     }
 
@@ -360,12 +356,12 @@ TEST_F(DropCtrlFixture, AClickInsideKeepsTheDropDownOnlyWhenNotEveryClickCloses)
         int innerClicks = 0;
         QObject::connect(inner, &QPushButton::clicked, [&] { ++innerClicks; });
         QTest::mouseClick(inner, Qt::LeftButton);
-        Settle();
+        Settle(4);
         EXPECT_EQ(ctrl->DroppedDown(), !anyClick) << anyClick;
         EXPECT_EQ(innerClicks, 1) << anyClick;  // the press arrives either way
         if (ctrl->DroppedDown()) {
             QTest::mouseClick(text->viewport(), Qt::LeftButton);
-            Settle();
+            Settle(4);
         }
         EXPECT_FALSE(ctrl->DroppedDown());
     }
@@ -383,7 +379,7 @@ TEST_F(DropCtrlFixture, TheWheelGoesToTheButtonAndTheCaretHidesWhileOpen)
     QApplication::sendEvent(text->viewport(), &wheel);
     EXPECT_EQ(ctrl->wheels, 1);
     QTest::keyClick(text, Qt::Key_Alt);
-    Settle();
+    Settle(4);
     EXPECT_FALSE(ctrl->DroppedDown());
     EXPECT_EQ(closes, 1);
     EXPECT_FALSE(ctrl->CaretHidden());

@@ -6,6 +6,7 @@
 #include "platform/vcl/Classes.h"
 #include "platform/win/Codepage932.h"
 #include "support/ScriptedPrompter.h"
+#include "support/SettleWidgets.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -22,14 +23,9 @@
 
 using namespace orrelin;
 using namespace win::literals;
+using testsupport::Settle;
 
 namespace {
-
-void Settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
 
 class ColorPopupFixture : public testing::Test {
 protected:

@@ -30,7 +30,7 @@ namespace {
 // the placing asked vcl::Screen().
 const vcl::TFixedScreen kScreen{1, {0, 0, 1000, 700}, {0, 0, 1000, 740}};
 
-QString Q(const std::string& sjis) { return win::SjisToQString(sjis); }
+using win::Q;
 
 // The real prompter and the fixed screen for one test. The box shown is handled by `act` as soon
 // as it is the active modal widget and closed in any case, so the test never hangs on it.

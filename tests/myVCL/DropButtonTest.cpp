@@ -2,6 +2,7 @@
 
 #include "myVCL/ui/DropButton.h"
 #include "myVCL/ui/DropButtonEx.h"
+#include "support/SettleWidgets.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -19,14 +20,9 @@
 #include <vector>
 
 using namespace orrelin;
+using testsupport::Settle;
 
 namespace {
-
-void Settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
 
 void SendEnter(QWidget* widget)
 {

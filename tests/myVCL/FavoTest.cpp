@@ -29,7 +29,7 @@ std::string Describe(const T_FavoNode& folder)
     return s;
 }
 
-T_FavoTreeEx Sample()
+T_FavoTreeEx SampleFavoTree()
 {
     T_FavoTreeEx tree;
     tree.AddDoc("&lt; A&B \"q\" <x>", "/n/a&b.qon");
@@ -48,7 +48,7 @@ TEST(Favo, FileFormatAndRoundTrip)
 {
     QTemporaryDir dir;
     const std::string file = dir.path().toStdString() + "/Orrelin.fav";
-    T_FavoTreeEx tree = Sample();
+    T_FavoTreeEx tree = SampleFavoTree();
     tree.SaveToFile(file);
     EXPECT_EQ(win::ReadFileBytes(file),
               "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<Favo>\r\n"
@@ -191,7 +191,7 @@ TEST(Favo, Find)
 
 TEST(Favo, AssignAndMove)
 {
-    T_FavoTreeEx source = Sample();
+    T_FavoTreeEx source = SampleFavoTree();
     source.SetImageIndex(T_FavoTree::ikDocument, 5);
     T_FavoTree copy;
     copy.AddDoc("stale", "");
@@ -264,7 +264,7 @@ TEST(Favo, DeeplyNestedFoldersNeedNoRecursion)
 
 TEST(Favo, TreeNodesRoundTrip)
 {
-    T_FavoTreeEx tree = Sample();
+    T_FavoTreeEx tree = SampleFavoTree();
     tree.SetImageIndex(T_FavoTree::ikFolder, 1);
     tree.SetImageIndex(T_FavoTree::ikOpenFolder, 2);
     tree.SetImageIndex(T_FavoTree::ikDocument, 3);

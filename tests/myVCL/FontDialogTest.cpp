@@ -26,7 +26,7 @@ using testsupport::ShowActive;
 
 namespace {
 
-std::string S(const QString& text) { return win::QStringToSjis(text); }
+using win::S;
 
 TEST(FontDialog, DefaultBoxTogglesByMouseAndByItsHotKey)
 {

@@ -22,7 +22,7 @@ using namespace win::literals;
 
 namespace {
 
-QString Q(const std::string& sjis) { return win::SjisToQString(sjis); }
+using win::Q;
 
 // Shows the dialog modally as the program does; `act` works it once it is up, and the dialog is
 // closed in any case, so the test never waits on it.

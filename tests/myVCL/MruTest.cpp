@@ -14,12 +14,12 @@ using namespace orrelin;
 
 namespace {
 
-using Captions = std::vector<std::string>;
+using CaptionList = std::vector<std::string>;
 
 // A list shown in a popup menu's items.
 class MenuKind {
 public:
-    void Setup(const Captions& designed = {})
+    void Setup(const CaptionList& designed = {})
     {
         for (const std::string& caption : designed)
             popup_.Items().Add(std::make_unique<vcl::TMenuItem>(caption));
@@ -27,9 +27,9 @@ public:
     }
     std::unique_ptr<T_CustomMru> SecondList() { return std::make_unique<T_MenuMru>(&popup_.Items()); }
     T_CustomMru& List() { return *mru_; }
-    Captions Items() const
+    CaptionList Items() const
     {
-        Captions captions;
+        CaptionList captions;
         for (int i = 0; i < popup_.Items().Count(); ++i)
             captions.push_back(popup_.Items()[i]->Caption());
         return captions;
@@ -55,7 +55,7 @@ private:
 // A list shown in a menu of the main menu bar, one action per entry.
 class ActionKind {
 public:
-    void Setup(const Captions& designed = {})
+    void Setup(const CaptionList& designed = {})
     {
         menu_ = bar_.ActionClient().Items().Add();
         menu_->SetCaption("&File");
@@ -65,9 +65,9 @@ public:
     }
     std::unique_ptr<T_CustomMru> SecondList() { return std::make_unique<T_ActionMru>(menu_); }
     T_CustomMru& List() { return *mru_; }
-    Captions Items() const
+    CaptionList Items() const
     {
-        Captions captions;
+        CaptionList captions;
         for (int i = 0; i < menu_->Items().Count(); ++i)
             captions.push_back(menu_->Items()[i]->Caption());
         return captions;
@@ -136,7 +136,7 @@ TYPED_TEST(Mru, TenFilesKeepTheNewestNine)
     for (int i = 1; i <= 10; ++i)
         list.Add("/f" + std::to_string(i));
     EXPECT_EQ(list.GetCount(), 9);
-    const Captions expected{"&Open", "-", "&1 /f10", "&2 /f9", "&3 /f8", "&4 /f7", "&5 /f6",
+    const CaptionList expected{"&Open", "-", "&1 /f10", "&2 /f9", "&3 /f8", "&4 /f7", "&5 /f6",
                             "&6 /f5", "&7 /f4", "&8 /f3", "&9 /f2"};
     EXPECT_EQ(this->kind.Items(), expected);
     EXPECT_EQ(this->kind.Hint(2), "/f10");
@@ -150,11 +150,11 @@ TYPED_TEST(Mru, AListedFileMovesToTheTopUnlessDuplicatesAreAllowed)
         list.Add(value);
     list.Add("/b");
     EXPECT_EQ(this->Values(), (std::vector<std::string>{"/b", "/c", "/a"}));
-    EXPECT_EQ(this->kind.Items(), (Captions{"&1 /b", "&2 /c", "&3 /a"}));
+    EXPECT_EQ(this->kind.Items(), (CaptionList{"&1 /b", "&2 /c", "&3 /a"}));
     EXPECT_EQ(this->kind.Hint(2), "/a");
 
     list.AddEx("renamed", "/a");  // found by value: moved up with the new caption
-    EXPECT_EQ(this->kind.Items(), (Captions{"&1 renamed", "&2 /b", "&3 /c"}));
+    EXPECT_EQ(this->kind.Items(), (CaptionList{"&1 renamed", "&2 /b", "&3 /c"}));
 
     list.AllowDuplicates = true;
     list.Add("/c");
@@ -243,7 +243,7 @@ TYPED_TEST(Mru, SetTextOfGetTextRestoresTheOrder)
     list.SetText(text);
     EXPECT_EQ(this->Values(), values);
     EXPECT_EQ(list.GetText(), text);
-    EXPECT_EQ(this->kind.Items(), (Captions{"&Open", "-", "&1 /\"q\"/three.qon", "&2 /c,d/two.qon", "&3 /a b/one.qon"}));
+    EXPECT_EQ(this->kind.Items(), (CaptionList{"&Open", "-", "&1 /\"q\"/three.qon", "&2 /c,d/two.qon", "&3 /a b/one.qon"}));
 }
 
 TYPED_TEST(Mru, DelimitedRecordsShowTheirFirstField)
@@ -252,7 +252,7 @@ TYPED_TEST(Mru, DelimitedRecordsShowTheirFirstField)
     T_CustomMru& list = this->kind.List();
     list.Delimiter = '|';
     list.SetText("first|/one,second|/two");
-    EXPECT_EQ(this->kind.Items(), (Captions{"&1 first", "&2 second"}));
+    EXPECT_EQ(this->kind.Items(), (CaptionList{"&1 first", "&2 second"}));
     EXPECT_EQ(this->Values(), (std::vector<std::string>{"first|/one", "second|/two"}));
 }
 
@@ -262,16 +262,16 @@ TYPED_TEST(Mru, TheSeparatorComesWithTheFirstEntryAndGoesWithTheLast)
     T_CustomMru& list = this->kind.List();
     EXPECT_EQ(list.FirstIndex(), 2);
     list.SetText("");  // start-up with nothing stored
-    EXPECT_EQ(this->kind.Items(), Captions{"&Open"});
+    EXPECT_EQ(this->kind.Items(), CaptionList{"&Open"});
     list.Add("/a");
-    EXPECT_EQ(this->kind.Items(), (Captions{"&Open", "-", "&1 /a"}));
+    EXPECT_EQ(this->kind.Items(), (CaptionList{"&Open", "-", "&1 /a"}));
     list.Add("/b");
-    EXPECT_EQ(this->kind.Items(), (Captions{"&Open", "-", "&1 /b", "&2 /a"}));
+    EXPECT_EQ(this->kind.Items(), (CaptionList{"&Open", "-", "&1 /b", "&2 /a"}));
     list.Clear();
-    EXPECT_EQ(this->kind.Items(), Captions{"&Open"});
+    EXPECT_EQ(this->kind.Items(), CaptionList{"&Open"});
     EXPECT_EQ(list.FirstIndex(), 1);
     list.Add("/c");
-    EXPECT_EQ(this->kind.Items(), (Captions{"&Open", "-", "&1 /c"}));
+    EXPECT_EQ(this->kind.Items(), (CaptionList{"&Open", "-", "&1 /c"}));
 }
 
 TYPED_TEST(Mru, WithoutASeparatorTheListStartsTheMenu)
@@ -280,9 +280,9 @@ TYPED_TEST(Mru, WithoutASeparatorTheListStartsTheMenu)
     T_CustomMru& list = this->kind.List();
     EXPECT_EQ(list.FirstIndex(), 0);
     list.Add("/a");
-    EXPECT_EQ(this->kind.Items(), (Captions{"&1 /a", "&Open"}));
+    EXPECT_EQ(this->kind.Items(), (CaptionList{"&1 /a", "&Open"}));
     list.Clear();
-    EXPECT_EQ(this->kind.Items(), Captions{"&Open"});
+    EXPECT_EQ(this->kind.Items(), CaptionList{"&Open"});
 }
 
 TYPED_TEST(Mru, TwoListsShareOneMenu)
@@ -294,23 +294,23 @@ TYPED_TEST(Mru, TwoListsShareOneMenu)
     second->SetPrecedingMru(&first);
 
     second->Add("/r1");
-    EXPECT_EQ(this->kind.Items(), Captions{"&1 /r1"});
+    EXPECT_EQ(this->kind.Items(), CaptionList{"&1 /r1"});
     first.Add("/f1");
-    EXPECT_EQ(this->kind.Items(), (Captions{"&A /f1", "-", "&1 /r1"}));
+    EXPECT_EQ(this->kind.Items(), (CaptionList{"&A /f1", "-", "&1 /r1"}));
     first.Add("/f2");
-    EXPECT_EQ(this->kind.Items(), (Captions{"&A /f2", "&B /f1", "-", "&1 /r1"}));
+    EXPECT_EQ(this->kind.Items(), (CaptionList{"&A /f2", "&B /f1", "-", "&1 /r1"}));
     EXPECT_EQ(second->FirstIndex(), 3);
 
     second->Add("/r2");
     second->Add("/r1");
-    EXPECT_EQ(this->kind.Items(), (Captions{"&A /f2", "&B /f1", "-", "&1 /r1", "&2 /r2"}));
+    EXPECT_EQ(this->kind.Items(), (CaptionList{"&A /f2", "&B /f1", "-", "&1 /r1", "&2 /r2"}));
     EXPECT_EQ(first.GetCount(), 2);
     EXPECT_EQ(this->kind.Hint(4), "/r2");
 
     first.Add("/f1");  // moving within the first list leaves the second alone
-    EXPECT_EQ(this->kind.Items(), (Captions{"&A /f1", "&B /f2", "-", "&1 /r1", "&2 /r2"}));
+    EXPECT_EQ(this->kind.Items(), (CaptionList{"&A /f1", "&B /f2", "-", "&1 /r1", "&2 /r2"}));
     second->SetMaxCount(1);
-    EXPECT_EQ(this->kind.Items(), (Captions{"&A /f1", "&B /f2", "-", "&1 /r1"}));
+    EXPECT_EQ(this->kind.Items(), (CaptionList{"&A /f1", "&B /f2", "-", "&1 /r1"}));
 }
 
 TYPED_TEST(Mru, ChoosingAnEntryInTheMenuHandsItsValueToOnClick)
@@ -351,7 +351,7 @@ TYPED_TEST(Mru, UpdatesAreShownAtTheEndOfTheOutermostBracket)
     EXPECT_EQ(changes, 0);
     list.EndUpdate();
     EXPECT_EQ(changes, 1);
-    EXPECT_EQ(this->kind.Items(), Captions{"&1 /c"});
+    EXPECT_EQ(this->kind.Items(), CaptionList{"&1 /c"});
 
     list.SetMaxCount(0);  // ignored
     EXPECT_EQ(list.MaxCount(), 9);

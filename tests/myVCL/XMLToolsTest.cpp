@@ -4,6 +4,7 @@
 #include "platform/vcl/Classes.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Files.h"
+#include "support/XmlParse.h"
 
 #include <QTemporaryDir>
 
@@ -70,16 +71,11 @@ TEST(EntityToTextTest, FourNamesAndTheRestAsReferences)
         EXPECT_EQ(EntityToText(c.name), c.text) << c.name;
 }
 
-std::unique_ptr<TDomDocument> Parse(const std::string& text)
-{
-    TXMLParser parser;
-    parser.LoadFromString(text);
-    return parser.CreateDocument();
-}
+using testsupport::ParseXml;
 
 TEST(GetNodeTextTest, TextAndReferencesJoined)
 {
-    auto doc = Parse("<r><a>x &amp; &#65;<!--c--><![CDATA[d]]><b>e</b>日本</a><e/></r>"_sj);
+    auto doc = ParseXml("<r><a>x &amp; &#65;<!--c--><![CDATA[d]]><b>e</b>日本</a><e/></r>"_sj);
     const TDomNode* root = doc->GetDocumentElement();
     EXPECT_EQ(GetNodeText(*FindChildElement(*root, "a")), "x & &#65;日本"_sj);
     EXPECT_EQ(GetNodeText(*FindChildElement(*root, "e")), "");
@@ -88,7 +84,7 @@ TEST(GetNodeTextTest, TextAndReferencesJoined)
 
 TEST(GetAttributeLinesTest, NameValueLinesUnescaped)
 {
-    auto doc = Parse("<r><a z=\"1\" y=\"&lt;b&gt; &amp;amp;\" x=\"&apos;&#65;\" w=\"日本\"/><b/></r>"_sj);
+    auto doc = ParseXml("<r><a z=\"1\" y=\"&lt;b&gt; &amp;amp;\" x=\"&apos;&#65;\" w=\"日本\"/><b/></r>"_sj);
     const TDomNode* root = doc->GetDocumentElement();
     EXPECT_EQ(GetAttributeLines(*FindChildElement(*root, "a")), "z=1\r\ny=<b> &amp;\r\nx=apos;#65;\r\nw=日本\r\n"_sj);
     EXPECT_EQ(GetAttributeLines(*FindChildElement(*root, "b")), "");
@@ -97,7 +93,7 @@ TEST(GetAttributeLinesTest, NameValueLinesUnescaped)
 
 TEST(FindChildElementTest, FirstChildOfThatNameOfAnyKind)
 {
-    auto doc = Parse("<r>t1<a n='1'/><!--c--><a n='2'/>t2<名/></r>"_sj);
+    auto doc = ParseXml("<r>t1<a n='1'/><!--c--><a n='2'/>t2<名/></r>"_sj);
     const TDomNode* root = doc->GetDocumentElement();
     const TDomNode* a = FindChildElement(*root, "a");
     ASSERT_NE(a, nullptr);
@@ -122,7 +118,7 @@ TEST(XmlRoundTripTest, AttributeValuesComeBackAsWritten)
         xml += "<item v=\"" + XmlEscape(values[i]) + "\" />\r\n";
     xml += "</list>\r\n";
 
-    auto doc = Parse(xml);
+    auto doc = ParseXml(xml);
     const TDomNodeList* items = doc->GetDocumentElement()->GetChildNodes();
     std::vector<std::string> read;
     for (int i = 0; i < items->GetLength(); ++i) {
@@ -135,7 +131,7 @@ TEST(XmlRoundTripTest, AttributeValuesComeBackAsWritten)
     EXPECT_EQ(read, values);
 
     // A line break inside a value cuts it at the name=value lookup.
-    auto broken = Parse("<a v=\"" + XmlEscape("one\r\ntwo") + "\"/>");
+    auto broken = ParseXml("<a v=\"" + XmlEscape("one\r\ntwo") + "\"/>");
     vcl::TStringList lines;
     lines.SetText(GetAttributeLines(*broken->GetDocumentElement()));
     EXPECT_EQ(lines.Values("v"), "one");

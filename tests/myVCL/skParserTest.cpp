@@ -3,6 +3,7 @@
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Files.h"
+#include "support/XmlParse.h"
 
 #include <QTemporaryDir>
 
@@ -146,15 +147,10 @@ TEST(XMLParserTest, TokensKeepBlankTextUnlessAskedToSkipIt)
     EXPECT_EQ(parser.Tokens()[2].Text, " x ");
 }
 
-std::unique_ptr<TDomDocument> Parse(const std::string& text)
-{
-    TXMLParser parser;
-    parser.LoadFromString(text);
-    return parser.CreateDocument();
-}
+using testsupport::ParseXml;
 
 // The document's shape in the serialiser's form without line layout.
-std::string Shape(const std::string& text) { return Sjis(Parse(text)->GetXml()); }
+std::string Shape(const std::string& text) { return Sjis(ParseXml(text)->GetXml()); }
 
 TEST(XMLParserTest, BuildsTheDocument)
 {
@@ -177,14 +173,14 @@ TEST(XMLParserTest, BuildsTheDocument)
         EXPECT_EQ(Shape(c.text), c.shape) << c.text;
 
     // Blank text between children is kept as text nodes.
-    auto doc = Parse("<a>\r\n <b/>\r\n</a>");
+    auto doc = ParseXml("<a>\r\n <b/>\r\n</a>");
     const TDomNodeList* kids = doc->GetDocumentElement()->GetChildNodes();
     ASSERT_EQ(kids->GetLength(), 3);
     EXPECT_EQ(kids->Item(0)->GetNodeType(), TEXT_NODE);
     EXPECT_EQ(kids->Item(0)->GetNodeValue(), u"\r\n ");
 
     // Entity references are not expanded.
-    doc = Parse("<a>a &amp; b</a>");
+    doc = ParseXml("<a>a &amp; b</a>");
     kids = doc->GetDocumentElement()->GetChildNodes();
     ASSERT_EQ(kids->GetLength(), 3);
     EXPECT_EQ(kids->Item(0)->GetNodeValue(), u"a ");
@@ -196,7 +192,7 @@ TEST(XMLParserTest, BuildsTheDocument)
 int DomCode(const std::string& text)
 {
     try {
-        Parse(text);
+        ParseXml(text);
     } catch (const EDomException& e) {
         return e.Code();
     }
@@ -232,7 +228,7 @@ std::string Attributes(const std::string& tag)
 {
     std::string out;
     try {
-        const auto doc = Parse(tag);
+        const auto doc = ParseXml(tag);
         const TDomNamedNodeMap* map = doc->GetDocumentElement()->GetAttributes();
         for (int i = 0; i < map->GetLength(); ++i)
             out += Sjis(map->Item(i)->NodeName()) + "=" + Sjis(map->Item(i)->GetNodeValue()) + ";";
@@ -378,7 +374,7 @@ TEST(XMLParserTest, CodePageFormsOfTheModelMatchItsUtf16Forms)
 TEST(XMLParserTest, ParsedAttributesMakeTheirChildrenWhenAskedFor)
 {
     const std::string text = "<r a=\"x &amp; y\" b='&lt;&gt;' c=\"plain\">t<e d=\"1\"/></r>";
-    auto parsed = Parse(text);
+    auto parsed = ParseXml(text);
     TDomDocument built;
     TDomElement* r = built.CreateElement(u"r");
     built.AppendChild(r);
@@ -443,7 +439,7 @@ TEST(XMLParserTest, DeeplyNestedInput)
     text += "x";
     for (int i = 0; i < kDepth; ++i)
         text += "</d>";
-    auto doc = Parse(text);
+    auto doc = ParseXml(text);
     EXPECT_EQ(doc->AllNodesCount(), static_cast<size_t>(kDepth) + 1);
     EXPECT_EQ(Sjis(doc->GetDocumentElement()->GetXml()), text);
 

@@ -25,12 +25,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Tree {
+struct SaveTree {
     T_NewNodeDefaults defaults;
     vcl::TTreeNodes nodes;
     T_TreeNode* root;
 
-    Tree() : root(nullptr)
+    SaveTree() : root(nullptr)
     {
         nodes.SetNodeFactory(T_TreeNode::Factory(defaults));
         root = static_cast<T_TreeNode*>(nodes.AddChild(nullptr, "root"));
@@ -61,7 +61,7 @@ std::string Body(std::mt19937& random, size_t size)
 
 // Adds `count` nodes below `parent` (some nested) with bodies of about `bodyBytes`, and one
 // attachment in a work file every `attachEvery` nodes, numbered from `firstNumber`.
-void AddNodes(Tree& tree, std::mt19937& random, int count, size_t bodyBytes, int attachEvery, int firstNumber,
+void AddNodes(SaveTree& tree, std::mt19937& random, int count, size_t bodyBytes, int attachEvery, int firstNumber,
               const std::string& work)
 {
     T_TreeNode* parent = tree.root;
@@ -107,7 +107,7 @@ TEST_F(InterruptedSaveTest, TheFileIsAlwaysTheOldOrTheNewNotebook)
     // The old notebook: a few MB, attachments stored in it.
     std::string oldBytes;
     {
-        Tree old;
+        SaveTree old;
         AddNodes(old, random, 1500, 1500, 40, 1, work);
         T_NoteFile file;
         file.SaveToFile(book, {}, work, "", old.root);
@@ -117,7 +117,7 @@ TEST_F(InterruptedSaveTest, TheFileIsAlwaysTheOldOrTheNewNotebook)
 
     // The new notebook: the old one read back (its attachments stay in the file), bodies changed,
     // nodes and attachments in work files added.
-    Tree changed;
+    SaveTree changed;
     {
         T_NoteFile file;
         ASSERT_EQ(file.LoadFromFile(book, changed.root, {}, false), kLoadOk);
@@ -127,7 +127,7 @@ TEST_F(InterruptedSaveTest, TheFileIsAlwaysTheOldOrTheNewNotebook)
     std::mt19937 extraRandom(7);
     const auto makeWorkFiles = [&] {
         // The same random stream each round: a completed save deletes the work files it stored.
-        Tree scratch;
+        SaveTree scratch;
         extraRandom.seed(7);
         AddNodes(scratch, extraRandom, 300, 1500, 30, 1000, work);
         // The attachment records keep the files' times. A file's access time moves at a read
@@ -196,7 +196,7 @@ TEST_F(InterruptedSaveTest, TheFileIsAlwaysTheOldOrTheNewNotebook)
             << ", as old for "
             << std::mismatch(onDisk.begin(), onDisk.end(), oldBytes.begin(), oldBytes.end()).first - onDisk.begin();
         (onDisk == oldBytes ? keptOld : tookNew)++;
-        Tree loaded;
+        SaveTree loaded;
         T_NoteFile file;
         EXPECT_EQ(file.LoadFromFile(book, loaded.root, {}, false), kLoadOk);
         EXPECT_GE(file.AttachCount, 1);

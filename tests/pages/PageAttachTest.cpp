@@ -24,6 +24,7 @@
 #include "support/FileBytes.h"
 #include "support/ScriptedPrompter.h"
 #include "support/SettleWidgets.h"
+#include "support/TreeTitles.h"
 
 #include <QContextMenuEvent>
 #include <QFile>
@@ -55,14 +56,14 @@ using testsupport::Spit;
 
 // A notebook with attachments, written by the notebook writer: the bytes of each attachment come
 // from a work file of the book's own.
-struct Book {
+struct AttachBook {
     T_NewNodeDefaults defaults;
     vcl::TTreeNodes nodes;
     T_TreeNode* root;
     std::string work;
     int next = 1;
 
-    explicit Book(std::string workFolder) : work(std::move(workFolder))
+    explicit AttachBook(std::string workFolder) : work(std::move(workFolder))
     {
         fs::create_directories(work);
         nodes.SetNodeFactory(T_TreeNode::Factory(defaults));
@@ -89,13 +90,7 @@ struct Book {
     }
 };
 
-T_TreeNode* FindTitle(const T_TreeViewEx& tree, const std::string& title)
-{
-    for (vcl::TTreeNode* n = tree.Items().GetFirstNode(); n; n = n->GetNext())
-        if (n->Text() == title)
-            return T_TreeViewEx::AsNode(n);
-    return nullptr;
-}
+using testsupport::FindTitle;
 
 std::vector<std::string> Names(const T_TreeNode& node)
 {
@@ -105,7 +100,7 @@ std::vector<std::string> Names(const T_TreeNode& node)
     return names;
 }
 
-std::vector<std::string> Rows(const T_AttachListView& list)
+std::vector<std::string> AttachRows(const T_AttachListView& list)
 {
     std::vector<std::string> rows;
     for (int i = 0; i < list.count(); ++i)
@@ -173,7 +168,7 @@ protected:
     TfraPage& OpenWith(const std::vector<std::pair<std::string, std::string>>& attachments,
                        const TSysOptions& options = {})
     {
-        Book book(Path("bookwork"));
+        AttachBook book(Path("bookwork"));
         T_TreeNode* node = book.Node("n");
         book.Node("other");
         for (const auto& [name, bytes] : attachments)
@@ -222,7 +217,7 @@ TEST_F(PageAttachTest, SameFileAttachedTwiceGivesTwoAttachments)
         EXPECT_EQ(Slurp(T_NoteFile::AttachmentWorkFileName(page.GetWorkFolder(), a.Number)), "payload");
     }
     ASSERT_NE(Active(page).AttachList(), nullptr);
-    EXPECT_EQ(Rows(*Active(page).AttachList()), (std::vector<std::string>{"資料.txt"_sj, "資料.txt"_sj}));
+    EXPECT_EQ(AttachRows(*Active(page).AttachList()), (std::vector<std::string>{"資料.txt"_sj, "資料.txt"_sj}));
     EXPECT_TRUE(Active(page).AttachContainer().isVisible());
     EXPECT_TRUE(page.Modified());
 
@@ -288,7 +283,7 @@ TEST_F(PageAttachTest, RenameTakesOnlyBareNames)
 
     page.RenameAttachment(0, "z.txt");
     EXPECT_EQ(Names(node), (std::vector<std::string>{"c.txt", "z.txt"}));
-    EXPECT_EQ(Rows(*Active(page).AttachList()), Names(node));
+    EXPECT_EQ(AttachRows(*Active(page).AttachList()), Names(node));
     EXPECT_TRUE(page.Modified());
 }
 
@@ -383,7 +378,7 @@ TEST_F(PageAttachTest, EditedCopyIsCheckedOnceAndTakenBack)
 // One path cannot be the edit copy of two attachments at once.
 TEST_F(PageAttachTest, SecondEditCopyOfTheSamePathIsRefused)
 {
-    Book book(Path("bookwork"));
+    AttachBook book(Path("bookwork"));
     book.Attach(book.Node("first"), "same.txt", "1");
     book.Attach(book.Node("second"), "same.txt", "2");
     book.Save(Path("book.qon"));
@@ -455,7 +450,7 @@ TEST_F(PageAttachTest, DeleteRemovesTheSelectedAttachmentsAndTheirWorkFiles)
     Select(page, {1, 3});
     page.DeleteAttachments();
     EXPECT_EQ(Names(node), (std::vector<std::string>{"a.txt", "c.txt"}));
-    EXPECT_EQ(Rows(*Active(page).AttachList()), Names(node));
+    EXPECT_EQ(AttachRows(*Active(page).AttachList()), Names(node));
     EXPECT_FALSE(fs::exists(work));
 
     Select(page, {0, 1});
@@ -578,7 +573,7 @@ TEST_F(PageAttachTest, AttachmentsGoAcrossToAnotherPage)
     TfraPage& source = OpenWith({{"a.txt", "alpha"}, {"b.txt", "beta"}});
     T_TreeNode* from = Active(source).Node();
 
-    Book other(Path("otherwork"));
+    AttachBook other(Path("otherwork"));
     other.Node("target");
     other.Save(Path("other.qon"));
     TfraPage& target = Open(Path("other.qon"));

@@ -12,6 +12,7 @@
 #include "pages/NodeListView.h"
 #include "pages/PageEditCommands.h"
 #include "platform/vcl/ui/Actions.h"
+#include "support/EditCommands.h"
 #include "support/ScriptedPrompter.h"
 
 #include <QClipboard>
@@ -31,26 +32,7 @@ using testsupport::PageControlFixture;
 
 namespace {
 
-// Ordinals the tests name.
-enum : int {
-    kNodesFromClipboard = 1,
-    kCopy = 5,
-    kCut = 7,
-    kDelete = 8,
-    kExecLink = 10,
-    kFolderLink = 11,
-    kNodeLinkBlank = 13,
-    kNodeLink = 14,
-    kPaste = 15,
-    kPasteFormat = 17,
-    kSaveProhibited = 18,
-    kReadOnly = 19,
-    kRedo = 20,
-    kSelectAll = 22,
-    kSplit = 24,
-    kToRichText = 25,
-    kUndo = 26,
-};
+using enum testsupport::EditCommand;
 
 class PageEditCommandsTest : public PageControlFixture {
 protected:

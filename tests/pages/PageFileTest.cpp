@@ -20,6 +20,7 @@
 #include "support/FileBytes.h"
 #include "support/ScriptedPrompter.h"
 #include "support/SettleWidgets.h"
+#include "support/TreeTitles.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -93,13 +94,7 @@ std::vector<std::string> Titles(const T_TreeViewEx& tree)
     return titles;
 }
 
-T_TreeNode* FindTitle(const T_TreeViewEx& tree, const std::string& title)
-{
-    for (vcl::TTreeNode* n = tree.Items().GetFirstNode(); n; n = n->GetNext())
-        if (n->Text() == title)
-            return T_TreeViewEx::AsNode(n);
-    return nullptr;
-}
+using testsupport::FindTitle;
 
 // The notebook header as the writer put it into a file.
 T_NoteFile HeaderOf(const std::string& path)

@@ -10,6 +10,7 @@
 #include "editors/RichEditEx.h"
 #include "editors/TextEditor.h"
 #include "platform/vcl/ui/Actions.h"
+#include "support/EditCommands.h"
 #include "support/ScriptedPrompter.h"
 #include "../dialogs/ShowDialog.h"
 
@@ -30,7 +31,7 @@ using testsupport::PageControlFixture;
 
 namespace {
 
-enum : int { kLetterConversion = 9, kToPlainText = 21, kUndo = 26 };
+using enum testsupport::EditCommand;
 
 class PageLetterCommandsTest : public PageControlFixture {
 protected:

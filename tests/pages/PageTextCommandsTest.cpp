@@ -31,7 +31,7 @@ using namespace win::literals;
 
 namespace {
 
-QString Q(const std::string& sjis) { return win::SjisToQString(sjis); }
+using win::Q;
 
 // The node list's columns as the page's list has them.
 class NodeList : public T_ListView {

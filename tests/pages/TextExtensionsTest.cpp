@@ -12,7 +12,7 @@ using namespace orrelin;
 namespace {
 
 // A notebook of named nodes: "name" at level 0, "  name" one level deeper, and so on.
-struct Notebook {
+struct ExtNotebook {
     T_NewNodeDefaults defaults;
     vcl::TTreeNodes nodes;
     std::vector<T_TreeNode*> byOrder;
@@ -24,7 +24,7 @@ struct Notebook {
         const char* ext;
     };
 
-    explicit Notebook(const std::vector<Line>& lines)
+    explicit ExtNotebook(const std::vector<Line>& lines)
     {
         nodes.SetNodeFactory(T_TreeNode::Factory(defaults));
         std::vector<T_TreeNode*> parents;
@@ -60,7 +60,7 @@ TEST(CollectTextExtensions, CountsPlainTextNodesPerExtensionIgnoringCase)
 {
     const struct {
         const char* name;
-        std::vector<Notebook::Line> lines;
+        std::vector<ExtNotebook::Line> lines;
         std::vector<R_ExtCount> expected;
     } cases[] = {
         {"empty notebook", {}, {}},
@@ -74,14 +74,14 @@ TEST(CollectTextExtensions, CountsPlainTextNodesPerExtensionIgnoringCase)
          {{"", 1}, {"cpp", 1}, {"HTM", 2}, {"pl", 1}}},
     };
     for (const auto& c : cases) {
-        Notebook book(c.lines);
+        ExtNotebook book(c.lines);
         EXPECT_EQ(CollectTextExtensions(book.nodes), c.expected) << c.name;
     }
 }
 
 TEST(NodesWithExt, FindsNodesOfEitherKindIgnoringCaseInTreeOrder)
 {
-    Notebook book({{0, "root", false, ""},
+    ExtNotebook book({{0, "root", false, ""},
                    {1, "a", true, "txt"},
                    {2, "b", false, "TXT"},
                    {1, "c", true, "text"},
@@ -96,7 +96,7 @@ TEST(NodesWithExt, FindsNodesOfEitherKindIgnoringCaseInTreeOrder)
 TEST(FindTextNodeByExt, WalksFromTheSelectedNodeAndWrapsOnce)
 {
     // Tree order: root a b c e d f
-    Notebook book({{0, "root", false, ""},
+    ExtNotebook book({{0, "root", false, ""},
                    {1, "a", true, "txt"},
                    {1, "b", false, "txt"},  // rich text: never found
                    {1, "c", true, "TXT"},

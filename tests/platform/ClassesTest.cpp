@@ -2,6 +2,7 @@
 
 #include "platform/win/Codepage932.h"
 #include "platform/win/Files.h"
+#include "support/StringListItems.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -18,13 +19,7 @@ using Items = std::vector<std::string>;
 
 namespace {
 
-Items ItemsOf(const TStringList& list)
-{
-    Items items;
-    for (int i = 0; i < list.Count(); ++i)
-        items.push_back(list[i]);
-    return items;
-}
+using testsupport::ItemsOf;
 
 TStringList ListOf(const Items& items)
 {

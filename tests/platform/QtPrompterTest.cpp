@@ -20,7 +20,7 @@ using namespace win::literals;
 
 namespace {
 
-QString Q(const std::string& sjis) { return win::SjisToQString(sjis); }
+using win::Q;
 
 // Installs the real prompter for one test; the box it shows is answered by `act` as soon as it
 // is the active modal widget, and closed in any case, so the test never hangs on it.

@@ -8,6 +8,7 @@
 #include "storage/Files.h"
 #include "storage/MeDoc.h"
 #include "support/FileBytes.h"
+#include "support/NoteTree.h"
 
 #include <gtest/gtest.h>
 
@@ -22,47 +23,7 @@ namespace {
 
 using namespace win::literals;
 
-struct Tree {
-    T_NewNodeDefaults defaults;
-    vcl::TTreeNodes nodes;
-
-    explicit Tree(uint8_t docType = T_TreeNode::kDocRtf)
-    {
-        defaults.DefaultDocType = docType;
-        nodes.SetNodeFactory(T_TreeNode::Factory(defaults));
-    }
-    T_TreeNode* Add(T_TreeNode* parent, const std::string& title, const std::string& body = {},
-                    uint8_t docType = T_TreeNode::kDocTxt)
-    {
-        auto* node = static_cast<T_TreeNode*>(nodes.AddChild(parent, title));
-        node->DocType = docType;
-        node->Body = body;
-        return node;
-    }
-    T_TreeNode* First() const { return static_cast<T_TreeNode*>(nodes.GetFirstNode()); }
-
-    // One line per node in pre-order: two blanks per level, the title, "|" and the body with
-    // CR LF shown as "/".
-    std::string Outline() const
-    {
-        std::string out;
-        for (vcl::TTreeNode* n = nodes.GetFirstNode(); n; n = n->GetNext()) {
-            out.append(static_cast<size_t>(n->Level()) * 2, ' ');
-            out += n->Text() + "|";
-            for (size_t i = 0; i < static_cast<T_TreeNode*>(n)->Body.size(); ++i) {
-                const std::string& body = static_cast<T_TreeNode*>(n)->Body;
-                if (body.compare(i, 2, "\r\n") == 0) {
-                    out += '/';
-                    ++i;
-                } else {
-                    out += body[i];
-                }
-            }
-            out += '\n';
-        }
-        return out;
-    }
-};
+using testsupport::NoteTree;
 
 class ExportFiles : public ::testing::Test {
 protected:
@@ -75,7 +36,7 @@ protected:
 // Export of t with children a and b under the default options.
 TEST_F(ExportFiles, WritesHeadingsBodiesAndEmptyLinesWithCrLf)
 {
-    Tree tree;
+    NoteTree tree;
     tree.Add(nullptr, "ルート"_sj);
     T_TreeNode* t = tree.Add(tree.First(), "t", "tb\r\n");
     tree.Add(t, "a", "ab");
@@ -111,7 +72,7 @@ class RoundTrip : public ExportFiles, public ::testing::WithParamInterface<Round
 // the end, closed by CR LF, heading-like lines behind a blank, rich bodies as their text).
 TEST_P(RoundTrip, WholeTreeComesBackAsItWas)
 {
-    Tree tree;
+    NoteTree tree;
     T_TreeNode* root = tree.Add(nullptr, "ルート"_sj, "根の本文"_sj);
     T_TreeNode* a = tree.Add(root, "見出し"_sj, "一行目\r\n.点で始まる行\r\n..二つ\r\n\r\n末尾  \r\n\r\n"_sj);
     T_TreeNode* deep = tree.Add(tree.Add(tree.Add(a, "b"), "c", "."), "d", "deep");
@@ -127,7 +88,7 @@ TEST_P(RoundTrip, WholeTreeComesBackAsItWas)
     ASSERT_TRUE(out.Export(options, root));
     EXPECT_EQ(out.Total, tree.nodes.Count());
 
-    Tree back(T_TreeNode::kDocTxt);
+    NoteTree back(T_TreeNode::kDocTxt);
     T_Export in;
     options.OpenFileCode = 0;
     ASSERT_TRUE(in.Import(options, back.nodes));
@@ -171,7 +132,7 @@ class ImportText : public ::testing::TestWithParam<ImportCase> {};
 
 TEST_P(ImportText, BuildsTheTreeFromHeadings)
 {
-    Tree tree(T_TreeNode::kDocTxt);
+    NoteTree tree(T_TreeNode::kDocTxt);
     T_Export run;
     ASSERT_TRUE(run.ImportLines(SplitTextLines(GetParam().text), tree.nodes));
     EXPECT_EQ(tree.Outline(), GetParam().outline);
@@ -206,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
 // become further top-level nodes.
 TEST(ImportTopLevel, HeadingAtTopDepthLaterInFileIsImported)
 {
-    Tree tree(T_TreeNode::kDocTxt);
+    NoteTree tree(T_TreeNode::kDocTxt);
     T_Export run;
     ASSERT_TRUE(run.ImportLines(SplitTextLines(".ルート\r\nr\r\n..a\r\n.second\r\ns\r\n..b\r\nbb"_sj), tree.nodes));
     EXPECT_EQ(tree.Outline(), "ルート|r/\n  a|\nsecond|s/\n  b|bb/\n"_sj);
@@ -331,7 +292,7 @@ TEST(ExportCodes, UnknownCodesRaiseTheirMessages)
 // A cancelled or failed export leaves the file that was there, and no temporary file beside it.
 TEST_F(ExportFiles, CancelledOrFailedExportKeepsTheOldFile)
 {
-    Tree tree;
+    NoteTree tree;
     T_TreeNode* root = tree.Add(nullptr, "ルート"_sj);
     for (int i = 0; i < 5; ++i)
         tree.Add(root, "n" + std::to_string(i), "body");
@@ -360,7 +321,7 @@ TEST_F(ExportFiles, CancelledOrFailedExportKeepsTheOldFile)
 
 TEST_F(ExportFiles, ExportOfASubtreeStopsAtItsEnd)
 {
-    Tree tree;
+    NoteTree tree;
     T_TreeNode* root = tree.Add(nullptr, "ルート"_sj);
     T_TreeNode* a = tree.Add(root, "a");
     tree.Add(a, "a1");
@@ -385,7 +346,7 @@ TEST_F(ExportFiles, CancelledImportKeepsTheNodesMadeSoFar)
     R_Export options;
     options.FileName = Path("in.txt");
     win::WriteFileAtomic(options.FileName, ".ルート\r\n..a\r\nx\r\n..b\r\n..c\r\n"_sj);
-    Tree tree(T_TreeNode::kDocTxt);
+    NoteTree tree(T_TreeNode::kDocTxt);
     T_CancelToken token;
     T_NoteFile file;
     file.CancelToken = &token;
@@ -403,7 +364,7 @@ TEST_F(ExportFiles, CancelledImportKeepsTheNodesMadeSoFar)
 // index knows one level below the root, so deeper chapters come back beside their parents.
 TEST_F(ExportFiles, PalmDocRoundTrip)
 {
-    Tree tree;
+    NoteTree tree;
     T_TreeNode* root = tree.Add(nullptr, "ルート"_sj, "前書き"_sj);
     T_TreeNode* one = tree.Add(root, "第一章"_sj, "一行目\r\n.点で始まる行\r\n\r\n三行目"_sj);
     tree.Add(one, "節"_sj, "節の本文"_sj);
@@ -423,7 +384,7 @@ TEST_F(ExportFiles, PalmDocRoundTrip)
     ASSERT_TRUE(T_MeDoc::IsPalmDoc(file));
     EXPECT_EQ(file.substr(0, 9), "book.pdb ");
 
-    Tree back(T_TreeNode::kDocTxt);
+    NoteTree back(T_TreeNode::kDocTxt);
     T_Export in;
     ASSERT_TRUE(in.Import(options, back.nodes));
     std::string bigBody;
@@ -438,7 +399,7 @@ TEST_F(ExportFiles, PalmDocRoundTrip)
     // A root without text is left out: its children are the chapters.
     root->Body = "  ";
     ASSERT_TRUE(out.Export(options, root));
-    Tree again(T_TreeNode::kDocTxt);
+    NoteTree again(T_TreeNode::kDocTxt);
     ASSERT_TRUE(in.Import(options, again.nodes));
     EXPECT_EQ(again.nodes.Count(), 5);
     EXPECT_EQ(again.First()->Text(), "ルート"_sj);
@@ -447,7 +408,7 @@ TEST_F(ExportFiles, PalmDocRoundTrip)
 
 // A tree of some hundred nodes on three levels with Japanese titles and bodies, plain and rich,
 // whose output runs to well over a thousand lines.
-struct GeneratedTree : Tree {
+struct GeneratedTree : NoteTree {
     std::vector<T_TreeNode*> order;  // pre-order
 
     GeneratedTree()
@@ -560,7 +521,7 @@ TEST_P(RtfRoundTrip, WholeTreeComesBackAsItWas)
     EXPECT_EQ(at, text.size());
 
     const bool plain = options.NodeType == TNodeType::eNODE_TXT;
-    Tree back(T_TreeNode::kDocTxt);
+    NoteTree back(T_TreeNode::kDocTxt);
     T_Export in;
     ASSERT_TRUE(in.Import(options, back.nodes));
     std::string expected;
@@ -587,7 +548,7 @@ INSTANTIATE_TEST_SUITE_P(Export, RtfRoundTrip,
 // with the heading.
 TEST_F(ExportFiles, RtfHeadingsTakeTheNodeFont)
 {
-    Tree tree;
+    NoteTree tree;
     T_TreeNode* root = tree.Add(nullptr, "ルート"_sj, "plain");
     R_Export options;
     options.Format = 2;
@@ -609,7 +570,7 @@ TEST_F(ExportFiles, RtfImportSplitsAtHeadingLines)
     options.FileName = Path("in.rtf");
     win::WriteFileAtomic(options.FileName, "{\\rtf1\\ansi\\ansicpg932\\deff0{\\fonttbl{\\f0 x;}}\\f0 intro\\par .a\\par "
                                            "{\\b bold}\\par  \\par ..b\\par\\par .c\\par tail}");
-    Tree tree(T_TreeNode::kDocTxt);
+    NoteTree tree(T_TreeNode::kDocTxt);
     T_Export run;
     ASSERT_TRUE(run.Import(options, tree.nodes));
     std::string got;

@@ -24,12 +24,12 @@ std::string DataFile(const std::string& name)
 }
 
 // A headless notebook tree with the root a page makes before it loads.
-struct Notebook {
+struct XmlNotebook {
     T_NewNodeDefaults defaults;
     vcl::TTreeNodes nodes;
     T_TreeNode* root;
     T_NoteFile file;
-    Notebook()
+    XmlNotebook()
     {
         defaults.DefaultDocType = T_TreeNode::kDocTxt;  // the reader must make rich-text nodes anyway
         nodes.SetNodeFactory(T_TreeNode::Factory(defaults));
@@ -61,7 +61,7 @@ std::string Outline(const vcl::TTreeNodes& nodes)
 
 TEST(FilesXml, HandWrittenNotebookLoadsToTheExpectedTree)
 {
-    Notebook book;
+    XmlNotebook book;
     book.root->SetImageIndex(0);
     ASSERT_EQ(LoadXmlFile(book.file, DataFile("notebook.xml"), *book.root), kLoadOk);
 
@@ -130,7 +130,7 @@ TEST(FilesXml, NotThisFormatChangesNothing)
         std::string(kXmlHeader) + "\r\n  \r\n",
     };
     for (const std::string& text : files) {
-        Notebook book;
+        XmlNotebook book;
         book.root->SetImageIndex(7);
         EXPECT_EQ(book.Load(text), kLoadNotNotebook) << text;
         EXPECT_EQ(book.nodes.Count(), 1);
@@ -144,7 +144,7 @@ TEST(FilesXml, DocumentWithoutOutlineReadsNothing)
 {
     for (const char* body : {"\r\n<notes><n name=\"a\"/></notes>", "\r\n<Outline><n name=\"a\"/></Outline>",
                              "\r\n<!-- only a comment -->"}) {
-        Notebook book;
+        XmlNotebook book;
         EXPECT_EQ(book.Load(XmlFile(body)), kLoadOk) << body;
         EXPECT_EQ(book.nodes.Count(), 1);
         EXPECT_EQ(book.root->Body, "");
@@ -173,7 +173,7 @@ TEST(FilesXml, HeaderAttributesAndTheirDefaults)
         {R"( image="nine")", true, false, 128, "keep", 11, 4},
     };
     for (const auto& c : cases) {
-        Notebook book;
+        XmlNotebook book;
         book.root->SetImageIndex(4);
         book.root->SetSelectedIndex(4);
         book.file.RichFont.FontName = "keep";
@@ -192,7 +192,7 @@ TEST(FilesXml, HeaderAttributesAndTheirDefaults)
 
 TEST(FilesXml, LineEndsOfAnyKindBecomeCrLf)
 {
-    Notebook book;
+    XmlNotebook book;
     const std::string text = std::string(kXmlHeader) + "\n<outline>\n<n name=\"a\">one\ntwo\rthree\r\n</n>\n</outline>\n";
     ASSERT_EQ(book.Load(text), kLoadOk);
     EXPECT_EQ(book.Child(book.root, 0)->Body, "one\r\ntwo\r\nthree");
@@ -213,7 +213,7 @@ TEST(FilesXml, EntitiesInBodies)
         {"x &nbsp; y", "x &nbsp; y"},
     };
     for (const auto& c : cases) {
-        Notebook book;
+        XmlNotebook book;
         ASSERT_EQ(book.Load(XmlFile(std::string("\r\n<outline><n name=\"t\">") + c.written + "</n></outline>")), kLoadOk);
         EXPECT_EQ(book.Child(book.root, 0)->Body, c.read) << c.written;
     }
@@ -221,7 +221,7 @@ TEST(FilesXml, EntitiesInBodies)
 
 TEST(FilesXml, TitlesAreUnescapedOnce)
 {
-    Notebook book;
+    XmlNotebook book;
     ASSERT_EQ(book.Load(XmlFile("\r\n<outline><n name=\"&amp;lt;b&amp;gt;\"/><n name=\"a&amp;b\"/>"
                                 "<n name=\"&quot;q&quot;\"/></outline>")),
               kLoadOk);
@@ -232,7 +232,7 @@ TEST(FilesXml, MalformedXmlRaises)
 {
     for (const char* body : {"\r\n<outline><n name=\"a\"></outline>", "\r\n<outline><n name=a/></outline>",
                              "\r\n<outline>&;</outline>", "\r\n<outline>text</outline>stray text"}) {
-        Notebook book;
+        XmlNotebook book;
         EXPECT_THROW(book.Load(XmlFile(body)), vcl::Exception) << body;
     }
 }
@@ -247,7 +247,7 @@ TEST(FilesXml, DeepNestingDoesNotExhaustTheStack)
     for (int i = 0; i < kDepth; ++i)
         body += "</n>";
     body += "</outline>";
-    Notebook book;
+    XmlNotebook book;
     ASSERT_EQ(book.Load(WithXmlHeader(body)), kLoadOk);
     EXPECT_EQ(book.nodes.Count(), kDepth + 1);
     const vcl::TTreeNode* n = book.root;
@@ -258,7 +258,7 @@ TEST(FilesXml, DeepNestingDoesNotExhaustTheStack)
 
 TEST(FilesXml, ReadsIntoAnyParentNode)
 {
-    Notebook book;
+    XmlNotebook book;
     auto* holder = static_cast<T_TreeNode*>(book.nodes.AddChild(book.root, "holder"));
     book.nodes.AddChild(holder, "existing");
     ASSERT_EQ(LoadXmlBytes(book.file, XmlFile("\r\n<outline>body<a name=\"new\"/></outline>"), *holder), kLoadOk);
@@ -301,7 +301,7 @@ struct PasswordScript {
 
 TEST(FilesXml, EncipheredNotebookAsksUntilThePasswordFits)
 {
-    Notebook book;
+    XmlNotebook book;
     PasswordScript script;
     script.answers = {"wrong", "also wrong", "open sesame"};
     book.file.OnPassword = script.Handler();
@@ -322,12 +322,12 @@ TEST(FilesXml, PasswordNotGiven)
 {
     const std::string text = EncipheredFile("pw1", "h");
     {
-        Notebook book;  // no handler
+        XmlNotebook book;  // no handler
         EXPECT_EQ(book.Load(text), kLoadCancelled);
         EXPECT_EQ(book.nodes.Count(), 1);
     }
     {
-        Notebook book;
+        XmlNotebook book;
         PasswordScript script;
         script.answers = {"bad", ""};
         book.file.OnPassword = script.Handler();
@@ -342,7 +342,7 @@ TEST(FilesXml, PasswordNotGiven)
 TEST(FilesXml, EncipheredTitleThatDeciphersToNothingRaises)
 {
     const std::string verifier = PasswordHashV2("pw");
-    Notebook book;
+    XmlNotebook book;
     book.file.OnPassword = [](T_NoteFile&, const std::string&, std::string& password) { password = "pw"; };
     EXPECT_THROW(book.Load(WithXmlHeader("<outline passwd=\"" + XmlEscape(verifier) + "\"><n name=\"A\"/></outline>")),
                  vcl::Exception);
@@ -350,7 +350,7 @@ TEST(FilesXml, EncipheredTitleThatDeciphersToNothingRaises)
 
 TEST(FilesXml, EncipheredNotebookIsSavedInTheCurrentForm)
 {
-    Notebook book;
+    XmlNotebook book;
     book.file.OnPassword = [](T_NoteFile&, const std::string&, std::string& password) { password = "pw"; };
     ASSERT_EQ(book.Load(EncipheredFile("pw", "hint")), kLoadOk);
 
@@ -361,7 +361,7 @@ TEST(FilesXml, EncipheredNotebookIsSavedInTheCurrentForm)
     ASSERT_TRUE(saved.starts_with(kNoteFileMagic));
     EXPECT_EQ(saved.find("秘密"_sj), std::string::npos);  // titles and bodies are enciphered
 
-    Notebook reread;
+    XmlNotebook reread;
     int asked = 0;
     reread.file.OnPassword = [&asked](T_NoteFile&, const std::string&, std::string& password) {
         ++asked;

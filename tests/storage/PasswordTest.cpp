@@ -25,8 +25,8 @@ using namespace win::literals;
 
 namespace {
 
-std::string S(const QString& text) { return win::QStringToSjis(text); }
-QString Q(const std::string& sjis) { return win::SjisToQString(sjis); }
+using win::S;
+using win::Q;
 
 void PressKey(QObject* target, int key)
 {

@@ -3,6 +3,7 @@
 #include "myVCL/Rtf2text.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Files.h"
+#include "support/NoteTree.h"
 
 #include <gtest/gtest.h>
 
@@ -14,20 +15,7 @@ namespace {
 
 using namespace win::literals;
 
-struct Tree {
-    T_NewNodeDefaults defaults;
-    vcl::TTreeNodes nodes;
-
-    Tree() { nodes.SetNodeFactory(T_TreeNode::Factory(defaults)); }
-    T_TreeNode* Add(T_TreeNode* parent, const std::string& title, const std::string& body = {},
-                    uint8_t docType = T_TreeNode::kDocTxt)
-    {
-        auto* node = static_cast<T_TreeNode*>(nodes.AddChild(parent, title));
-        node->DocType = docType;
-        node->Body = body;
-        return node;
-    }
-};
+using testsupport::NoteTree;
 
 std::string Text(const T_RichFormat& format, T_TreeNode* start)
 {
@@ -42,7 +30,7 @@ std::string Text(const T_RichFormat& format, T_TreeNode* start)
 // each body after its title, rich bodies as their text.
 TEST(RichExportWriter, StandardFormatNumbersTheLevels)
 {
-    Tree tree;
+    NoteTree tree;
     T_TreeNode* root = tree.Add(nullptr, "ルート"_sj, "根"_sj);
     T_TreeNode* a = tree.Add(root, "第一"_sj, "  本文  \r\n二行目\r\n\r\n"_sj);
     T_TreeNode* a1 = tree.Add(a, "a1");
@@ -56,7 +44,7 @@ TEST(RichExportWriter, StandardFormatNumbersTheLevels)
 
 TEST(RichExportWriter, TemplatesAndStyles)
 {
-    Tree tree;
+    NoteTree tree;
     T_TreeNode* root = tree.Add(nullptr, "R");
     for (int i = 1; i <= 21; ++i)
         tree.Add(root, "c" + std::to_string(i), i == 12 ? std::string("twelve") : std::string());
@@ -83,7 +71,7 @@ TEST(RichExportWriter, TemplatesAndStyles)
 // Output of many lines is put aside in pieces and joined at the end into the same document.
 TEST(RichExportWriter, LongOutputComesOutWhole)
 {
-    Tree tree;
+    NoteTree tree;
     T_TreeNode* root = tree.Add(nullptr, "R");
     std::string expected;
     for (int i = 1; i <= 700; ++i) {
@@ -97,7 +85,7 @@ TEST(RichExportWriter, CancelledWritesNoFile)
 {
     QTemporaryDir dir;
     const std::string file = win::QStringToSjis(QDir(dir.path()).filePath("out.rtf"));
-    Tree tree;
+    NoteTree tree;
     T_TreeNode* root = tree.Add(nullptr, "R");
     for (int i = 0; i < 5; ++i)
         tree.Add(root, "n", "b");

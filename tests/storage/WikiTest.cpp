@@ -13,7 +13,7 @@ using orrelin::T_YukiWiki;
 namespace {
 
 // The body of a page titled "T", without the title heading.
-std::string Body(const std::string& text, const std::string& baseFile = "/notes/book.qon", const std::string& imgAttr = "")
+std::string WikiBody(const std::string& text, const std::string& baseFile = "/notes/book.qon", const std::string& imgAttr = "")
 {
     T_YukiWiki wiki;
     wiki.Template = "%BODY%";
@@ -30,16 +30,16 @@ std::string Body(const std::string& text, const std::string& baseFile = "/notes/
     return body;
 }
 
-struct Golden {
+struct WikiGolden {
     const char* what;
     std::string wiki;
     std::string html;
 };
 
-void ExpectPages(const std::vector<Golden>& cases)
+void ExpectPages(const std::vector<WikiGolden>& cases)
 {
-    for (const Golden& c : cases)
-        EXPECT_EQ(Body(c.wiki), c.html) << c.what;
+    for (const WikiGolden& c : cases)
+        EXPECT_EQ(WikiBody(c.wiki), c.html) << c.what;
 }
 
 } // namespace
@@ -158,7 +158,7 @@ TEST(Wiki, InlineLinksAndEmphasis)
         {"unclosed brackets stay text", "[[a", "<P>[[a\r\n</P>"},
         {"a run of brackets makes one link", "[[[[[[a]]", "<P>[[[[<A HREF=\"node:a\">a</A>\r\n</P>"},
     });
-    EXPECT_EQ(Body("[[[p.png]]]", "/n/b.qon", "border=\"0\""), "<P><A HREF=\"p.png\"><IMG border=\"0\" SRC=\"p.png\"></A>\r\n</P>");
+    EXPECT_EQ(WikiBody("[[[p.png]]]", "/n/b.qon", "border=\"0\""), "<P><A HREF=\"p.png\"><IMG border=\"0\" SRC=\"p.png\"></A>\r\n</P>");
 }
 
 TEST(Wiki, DoubleByteCharactersAreNoMarkup)

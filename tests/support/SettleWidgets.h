@@ -8,6 +8,14 @@
 
 namespace testsupport {
 
+// Lets the calls that widgets queue to themselves run, `rounds` times over (a queued call may
+// queue the next).
+inline void Settle(int rounds = 3)
+{
+    for (int i = 0; i < rounds; ++i)
+        QCoreApplication::processEvents();
+}
+
 inline void SettleWidgets(win::TFakeClock& clock)
 {
     for (int i = 0; i < 3; ++i) {

@@ -67,7 +67,7 @@ std::string DataFile(const std::string& name)
     return std::string(dir ? dir : ORRELIN_SOURCE_DIR "/tests/data") + "/rtf/" + name;
 }
 
-TCharAttrs Base()
+TCharAttrs GothicBase()
 {
     TCharAttrs a;
     a.face = "ＭＳ ゴシック"_sj;
@@ -81,7 +81,7 @@ TEST(RtfRoundTrip, RandomDocumentsSurviveWritingAndReading)
     for (unsigned seed = 1; seed <= 400; ++seed) {
         const TRichText doc = RandomDocument(seed).Make();
         const std::string rtf = WriteRtf(doc);
-        const TRichText back = ReadRtf(rtf, Base());
+        const TRichText back = ReadRtf(rtf, GothicBase());
         ASSERT_EQ(Describe(back), Describe(doc)) << "seed " << seed << "\n" << rtf;
         ASSERT_EQ(WriteRtf(back), rtf) << "seed " << seed;
     }
@@ -98,7 +98,7 @@ TEST(RtfRoundTrip, RangesOfRandomDocumentsKeepTheirText)
         if (from > to)
             std::swap(from, to);
         const std::string rtf = WriteRtf(doc, from, to);
-        EXPECT_EQ(ReadRtf(rtf, Base()).Text(), doc.Text(from, to)) << "seed " << seed;
+        EXPECT_EQ(ReadRtf(rtf, GothicBase()).Text(), doc.Text(from, to)) << "seed " << seed;
     }
 }
 
@@ -120,14 +120,14 @@ TEST(RtfRoundTrip, FilesWrittenElsewhere)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const std::string bytes = win::ReadFileBytes(DataFile(c.file));
-        const TRichText doc = ReadRtf(bytes, Base());
+        const TRichText doc = ReadRtf(bytes, GothicBase());
         std::vector<std::string> paragraphs;
         for (size_t i = 0; i < doc.ParagraphCount(); ++i)
             paragraphs.push_back(win::SjisToUtf8(doc.Paragraph(i).text));
         EXPECT_EQ(paragraphs, c.paragraphs);
 
         const std::string saved = WriteRtf(doc);
-        const TRichText again = ReadRtf(saved, Base());
+        const TRichText again = ReadRtf(saved, GothicBase());
         EXPECT_EQ(Describe(again), Describe(doc));
         EXPECT_EQ(again.ParagraphCount(), doc.ParagraphCount());
     }
@@ -135,7 +135,7 @@ TEST(RtfRoundTrip, FilesWrittenElsewhere)
 
 TEST(RtfRoundTrip, FormatsOfAFileInTheOldRichEditStyle)
 {
-    const TRichText doc = ReadRtf(win::ReadFileBytes(DataFile("oldstyle.rtf")), Base());
+    const TRichText doc = ReadRtf(win::ReadFileBytes(DataFile("oldstyle.rtf")), GothicBase());
     ASSERT_GE(doc.ParagraphCount(), 3u);
     const auto attrsAt = [&](size_t para, int offset) -> const TCharAttrs& {
         const TParagraph& p = doc.Paragraph(para);
@@ -156,7 +156,7 @@ TEST(RtfRoundTrip, FormatsOfAFileInTheOldRichEditStyle)
 // text as \uN, its bold and size as properties of the double-byte script.
 TEST(RtfRoundTrip, FormatsOfAFileWrittenByLibreOffice)
 {
-    const TRichText doc = ReadRtf(win::ReadFileBytes(DataFile("libreoffice.rtf")), Base());
+    const TRichText doc = ReadRtf(win::ReadFileBytes(DataFile("libreoffice.rtf")), GothicBase());
     ASSERT_EQ(doc.ParagraphCount(), 7u);
     const auto attrsAt = [&](size_t para, const char* utf8) -> const TCharAttrs& {
         const TParagraph& p = doc.Paragraph(para);
