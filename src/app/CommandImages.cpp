@@ -12,8 +12,6 @@ namespace {
 
 using namespace glyph;
 
-using Painter = void (*)(QPainter&);
-
 // Pictures of files.
 
 // Paper standing in the left part of the picture, leaving room for a badge at the lower right.

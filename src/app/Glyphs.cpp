@@ -1,6 +1,7 @@
 #include "app/Glyphs.h"
 
 #include <QFont>
+#include <QIconEngine>
 #include <QPixmap>
 #include <QPolygonF>
 
@@ -16,16 +17,58 @@ const QColor kHalo(255, 255, 255, 160);
 
 } // namespace
 
-QIcon Draw(const std::function<void(QPainter&)>& paint)
-{
-    QPixmap pixmap(kSize, kSize);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    paint(p);
-    p.end();
-    return QIcon(pixmap);
-}
+namespace {
+
+// Hands every request to the icon of the painted pixmap, painting it on the first one; the
+// disabled and selected looks are then made from it as for any pixmap icon.
+class TPaintOnDemandEngine final : public QIconEngine {
+public:
+    explicit TPaintOnDemandEngine(Painter paint) : paint_(paint) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        Painted().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Painted().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return Painted().pixmap(size, scale, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Painted().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return Painted().availableSizes(mode, state);
+    }
+    QIconEngine* clone() const override { return new TPaintOnDemandEngine(*this); }
+
+private:
+    const QIcon& Painted()
+    {
+        if (painted_.isNull()) {
+            QPixmap pixmap(kSize, kSize);
+            pixmap.fill(Qt::transparent);
+            QPainter p(&pixmap);
+            p.setRenderHint(QPainter::Antialiasing);
+            paint_(p);
+            p.end();
+            painted_ = QIcon(pixmap);
+        }
+        return painted_;
+    }
+
+    Painter paint_;
+    QIcon painted_;
+};
+
+} // namespace
+
+QIcon Draw(Painter paint) { return QIcon(new TPaintOnDemandEngine(paint)); }
 
 void Ink(QPainter& p, const QPainterPath& path, const QColor& colour, qreal width)
 {

@@ -10,7 +10,6 @@
 #include <QPointF>
 #include <QRectF>
 
-#include <functional>
 #include <initializer_list>
 
 namespace orrelin::glyph {
@@ -25,8 +24,14 @@ inline const QColor kRed{210, 40, 40};
 inline const QColor kGold{230, 180, 40};
 inline const QColor kNodeFill{200, 220, 250};
 
-// A picture painted on a transparent 16 x 16 pixmap.
-QIcon Draw(const std::function<void(QPainter&)>& paint);
+// The painter of one picture. A plain function, not a closure: a picture is painted when it is
+// first shown, long after the call that made its icon.
+using Painter = void (*)(QPainter&);
+
+// An icon of the picture `paint` paints on a transparent 16 x 16 pixmap. It is painted when first
+// shown: most pictures belong to menus that a run may never open, and painting all of them made
+// a noticeable part of the program's start.
+QIcon Draw(Painter paint);
 
 // A stroke (or the outline of a path) with its halo.
 void Ink(QPainter& p, const QPainterPath& path, const QColor& colour = kInk, qreal width = 1.0);

@@ -14,8 +14,6 @@ namespace {
 
 using namespace glyph;
 
-using Painter = void (*)(QPainter&);
-
 // Another picture drawn smaller, its top left corner at `at`.
 void Shrunk(QPainter& p, QPointF at, qreal scale, Painter paint)
 {
