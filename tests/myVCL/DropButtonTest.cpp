@@ -2,6 +2,7 @@
 
 #include "myVCL/ui/DropButton.h"
 #include "myVCL/ui/DropButtonEx.h"
+#include "platform/win/Codepage932.h"
 #include "support/SettleWidgets.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <vector>
 
 using namespace orrelin;
+using namespace win::literals;
 using testsupport::Settle;
 
 namespace {
@@ -160,6 +162,36 @@ TEST_F(DropButtonFixture, KeysGoToTheButtonWhileOpenAndAltClosesIt)
 
     QTest::keyClick(edit, Qt::Key_B);
     EXPECT_EQ(edit->text(), QStringLiteral("b"));  // closed: keys reach the focus again
+}
+
+// The caption's accelerator clicks the button, as a click does (no drop-down); a disabled or
+// hidden button ignores it, and a new caption brings its own key.
+TEST_F(DropButtonFixture, TheCaptionsAcceleratorClicksTheButton)
+{
+    button->SetCaption("色(&C)"_sj);
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    QTest::keyClick(edit, Qt::Key_C, Qt::AltModifier);
+    Settle();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(creates, 0);
+    EXPECT_EQ(edit->text(), QString());
+
+    button->setEnabled(false);
+    QTest::keyClick(edit, Qt::Key_C, Qt::AltModifier);
+    button->setEnabled(true);
+    button->hide();
+    QTest::keyClick(edit, Qt::Key_C, Qt::AltModifier);
+    button->show();
+    Settle();
+    EXPECT_EQ(clicks, 1);
+
+    button->SetCaption("日付(&D)"_sj);
+    QTest::keyClick(edit, Qt::Key_C, Qt::AltModifier);
+    QTest::keyClick(edit, Qt::Key_D, Qt::AltModifier);
+    Settle();
+    EXPECT_EQ(clicks, 2);
 }
 
 TEST_F(DropButtonFixture, ASecondDropDownWhileOneIsOpenIsIgnored)

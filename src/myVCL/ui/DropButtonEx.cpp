@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -49,7 +50,13 @@ void T_CustomDropButton::SetCaption(const std::string& caption)
     if (caption_ == caption)
         return;
     caption_ = caption;
-    setAccessibleName(win::SjisToQString(caption_));
+    const QString text = win::SjisToQString(caption_);
+    setAccessibleName(text);
+    // The caption's accelerator clicks the button (see event()), as the underline it draws says.
+    if (captionShortcut_)
+        releaseShortcut(captionShortcut_);
+    const QKeySequence accelerator = QKeySequence::mnemonic(text);
+    captionShortcut_ = accelerator.isEmpty() ? 0 : grabShortcut(accelerator);
     update();
 }
 

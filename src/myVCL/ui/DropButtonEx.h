@@ -107,6 +107,7 @@ private:
     uint8_t state_ = bsUp;
     T_ButtonGlyph glyph_;
     std::string caption_;
+    int captionShortcut_ = 0;  // the caption's accelerator (Alt and the letter after "&"); 0: none
     QColor captionColor_;
 
     friend class T_DropSession;
