@@ -6,6 +6,7 @@
 
 #include "editors/heFountain.h"
 #include "platform/teditor/EditorTypes.h"
+#include "platform/win/Codepage932.h"
 
 #include <array>
 #include <cstdint>
@@ -32,7 +33,7 @@ inline constexpr uint8_t Dbcs[] = {TokenKind::DBSymbol, TokenKind::WideDigits, T
 namespace ascii {
 constexpr bool IsDigit(unsigned char b) { return b >= '0' && b <= '9'; }
 constexpr bool IsHexDigit(unsigned char b) { return IsDigit(b) || (b >= 'A' && b <= 'F') || (b >= 'a' && b <= 'f'); }
-constexpr bool IsLetter(unsigned char b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
+constexpr bool IsLetter(unsigned char b) { return win::IsAsciiLetter(b); }
 } // namespace ascii
 
 // Copies an editor colour into a scheme's colour attribute.
