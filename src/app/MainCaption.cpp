@@ -158,6 +158,10 @@ void TfrmOrrelin::SetStatusText(int index, const std::string& text)
 
 void TfrmOrrelin::ShowStatus()
 {
+    ShownStatus now{panelTexts_, simpleText_, simplePanel_};
+    if (shownStatus_ == now)
+        return;
+    shownStatus_ = std::move(now);
     for (int i = 0; i < kStatusPanelCount; ++i) {
         QLabel* label = panels_[static_cast<size_t>(i)];
         label->setText(win::SjisToQString(panelTexts_[static_cast<size_t>(i)]));
@@ -184,11 +188,14 @@ void TfrmOrrelin::UpdateAllStatus()
 
 void TfrmOrrelin::BeginBusy(const std::string& text)
 {
-    ++busyCount_;
+    // The wait cursor nests with the phases: it goes when the outermost one ends. The window is
+    // drawn once as the outermost phase begins (what a closed menu or dialog covered, say); an
+    // inner phase only shows its text.
+    const bool outermost = busyCount_++ == 0;
     SetStatusText(kSimpleIndex, text);
-    // The wait cursor nests with the phases: it goes when the outermost one ends.
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    repaint();
+    if (outermost)
+        repaint();
 }
 
 void TfrmOrrelin::EndBusy(const std::string& text)
@@ -198,7 +205,9 @@ void TfrmOrrelin::EndBusy(const std::string& text)
         QApplication::restoreOverrideCursor();
     }
     SetStatusText(kSimpleIndex, text);
-    repaint();
+    // What the phases changed is drawn once, as the outermost one ends.
+    if (busyCount_ == 0)
+        repaint();
 }
 
 void TfrmOrrelin::PageBrowserChange()

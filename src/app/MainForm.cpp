@@ -292,9 +292,17 @@ void TfrmOrrelin::FormCreate(const QStringList& arguments)
     // the window is drawn: a large notebook takes a while, during which the user sees the window
     // with its busy state.
     if (!arguments.isEmpty()) {
+        // The first paint already shows the busy state the loads keep.
+        BeginBusy("読込中..."_sj);
         RunWhenPainted([this, arguments] {
-            for (const QString& argument : arguments)
-                OpenFileSpec(win::QStringToSjis(argument), false, false);
+            try {
+                for (const QString& argument : arguments)
+                    OpenFileSpec(win::QStringToSjis(argument), false, false);
+            } catch (...) {
+                EndBusy({});
+                throw;
+            }
+            EndBusy({});
         });
     } else if (settings_->SysOptions.Contains(TSysOption::eSYS_FILERELOAD)) {
         RunWhenPainted([this] { WMLoadExit(); });

@@ -28,6 +28,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -659,6 +660,15 @@ private:
     std::array<std::string, kStatusPanelCount> panelTexts_;
     std::string simpleText_;
     bool simplePanel_ = false;
+    // What the status bar shows now: a repaint waits for the display to take the one before, so
+    // an unchanged status is not drawn again.
+    struct ShownStatus {
+        std::array<std::string, kStatusPanelCount> panelTexts;
+        std::string simpleText;
+        bool simplePanel = false;
+        friend bool operator==(const ShownStatus&, const ShownStatus&) = default;
+    };
+    std::optional<ShownStatus> shownStatus_;
     int busyCount_ = 0;
     bool fontBarEnabled_ = false;
     T_MainPopups* popups_ = nullptr;  // a child of the window

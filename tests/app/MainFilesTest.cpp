@@ -514,7 +514,7 @@ protected:
         auto* widget = qobject_cast<QWidget*>(watched);
         if (event->type() != QEvent::Paint || !widget || widget->window() != &window_)
             return false;
-        if (window_.BusyCount() == 0 && window_.Pages() && window_.Pages()->PageCount() == 0)
+        if (window_.Pages() && window_.Pages()->PageCount() == 0)
             drawnBeforeLoading = true;
         if (window_.BusyCount() > 0 && widget == window_.StatusBar()) {
             busyTexts.push_back(window_.SimpleText());
@@ -529,7 +529,8 @@ private:
 };
 
 // A notebook named on the command line loads once the window is on the screen, drawn, and it
-// loads under the busy state: the user never looks at an undrawn window while a large one loads.
+// loads under the busy state, which the first paint already shows: the user never looks at an
+// undrawn window while a large one loads.
 TEST_F(MainFilesTest, TheWindowIsDrawnBeforeTheStartFilesLoadUnderTheBusyState)
 {
     const std::string a = WriteBook("a.qon");

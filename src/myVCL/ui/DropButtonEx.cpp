@@ -79,8 +79,9 @@ void T_CustomDropButton::UpdateTracking()
     if (!flat_ || !isEnabled())
         return;
     // The flag is set to the opposite of the truth so that the transition below happens and
-    // repaints.
-    const bool over = isVisible() && rect().contains(mapFromGlobal(QCursor::pos()));
+    // repaints. Whether the mouse is over the button is what its enter and leave events told: asking
+    // the display where the pointer is would wait for everything it has still to draw.
+    const bool over = isVisible() && underMouse();
     if (over) {
         mouseInControl_ = false;
         MouseEnter(false);
