@@ -128,9 +128,11 @@ void GenerateNotebook(T_TreeNode* root, const NotebookShape& shape, const std::s
         if (plain && random() % 5 == 0)
             node->SetLineMarks({static_cast<int32_t>(random() % 50), static_cast<int32_t>(50 + random() % 50)});
         const size_t size = random() % 10 == 0 ? 0 : random() % (2 * shape.meanBodyBytes + 1);
-        if (plain)
-            AppendText(random, node->Body, size);
-        else
+        if (plain) {
+            std::string text;
+            AppendText(random, text, size);
+            node->Body = std::move(text);
+        } else
             node->Body = RichBody(random, size * 2 / 3);
         if (shape.attachmentEvery > 0 && !workFolder.empty() && i % shape.attachmentEvery == shape.attachmentEvery - 1 &&
             attachmentNumber < kMaxAttachments) {

@@ -47,7 +47,7 @@ std::string NotebookText()
         const auto* node = static_cast<const T_TreeNode*>(item);
         text += node->Text();
         text += "\r\n";
-        text += node->DocType == T_TreeNode::kDocRtf ? RtfToText(node->Body) : node->Body;
+        text += node->DocType == T_TreeNode::kDocRtf ? RtfToText(node->Body.Text()) : node->Body.Text();
         text += "\r\n";
     }
     if (text.size() < kTextBytes)

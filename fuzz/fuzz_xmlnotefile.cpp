@@ -22,7 +22,7 @@ void Walk(const vcl::TTreeNodes& nodes)
     size_t bytes = 0;
     for (vcl::TTreeNode* n = nodes.GetFirstNode(); n; n = n->GetNext()) {
         const auto* node = static_cast<const T_TreeNode*>(n);
-        bytes += node->Text().size() + node->Body.size() + static_cast<size_t>(node->ImageIndex() & 1)
+        bytes += node->Text().size() + node->Body.Size() + static_cast<size_t>(node->ImageIndex() & 1)
                + static_cast<size_t>(node->Mark);
     }
     if (bytes == SIZE_MAX)

@@ -194,7 +194,7 @@ void TfrmOrrelin::CountLetters()
     } else {
         for (vcl::TTreeNode* item : selected) {
             const auto* node = static_cast<const T_TreeNode*>(item);
-            count += CountTextOf(node->DocType == T_TreeNode::kDocRtf ? RtfToText(node->Body) : node->Body);
+            count += CountTextOf(node->DocType == T_TreeNode::kDocRtf ? RtfToText(node->Body.Text()) : node->Body.Text());
         }
     }
     const std::string text = LetterCountText(count);

@@ -52,7 +52,7 @@ void TfrmOrrelin::SaveNodeAsHtml()
     T_Rtf2Htm converter;
     converter.SetDefaultFontSize(sheet->RichEditor().GetCharFormat(richedit::SCF_DEFAULT).yHeight / 20);
     vcl::TStringList lines;
-    lines.SetText(converter.Convert(sheet->Node()->Body));
+    lines.SetText(converter.Convert(sheet->Node()->Body.Text()));
     lines.SaveToFile(fileName);
 }
 

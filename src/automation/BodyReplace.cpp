@@ -83,8 +83,8 @@ R_ReplaceRun ReplaceAllInBody(const T_TreeNode& node, std::string_view pattern, 
                               TFindOptions options, const R_BodyStore& store, std::string& body)
 {
     if (node.DocType == T_TreeNode::kDocRtf)
-        return ReplaceInRichBody(node.Body, pattern, replacement, options, store, body);
-    std::string text = node.Body;
+        return ReplaceInRichBody(node.Body.Text(), pattern, replacement, options, store, body);
+    std::string text = node.Body.Text();
     T_TextSink sink;
     const R_ReplaceRun run = ReplaceInText(text, pattern, replacement, options, 3, -1, false, nullptr, sink);
     if (run.Count > 0)
@@ -94,7 +94,7 @@ R_ReplaceRun ReplaceAllInBody(const T_TreeNode& node, std::string_view pattern, 
 
 void StoreNodeBody(T_TreeNode& node, std::string body)
 {
-    if (body != node.Body)
+    if (node.Body != body)
         node.NodeDate.Dates[R_NodeDate::kUpdated] = TodayNodeDate();
     node.Body = std::move(body);
 }

@@ -161,7 +161,7 @@ std::vector<std::string> HitTexts(std::string_view text, std::string_view patter
 
 std::string NodePlainText(const T_TreeNode& node)
 {
-    return node.DocType == T_TreeNode::kDocRtf ? RtfToText(node.Body) : node.Body;
+    return node.DocType == T_TreeNode::kDocRtf ? RtfToText(node.Body.Text()) : node.Body.Text();
 }
 
 T_TreeNode* StepNode(const T_TreeNode* node, int direction)

@@ -306,7 +306,7 @@ void T_NoteControl::SheetModified()
 void T_NoteControl::SheetTextStored(T_NoteSheet& sheet)
 {
     if (T_TreeNode* node = sheet.Node())
-        node->Body = NormalizeTextBody(node->Body, sysOptions_.Contains(TSysOption::eSYS_AUTOCUT_LINEEND));
+        node->Body = NormalizeTextBody(node->Body.Text(), sysOptions_.Contains(TSysOption::eSYS_AUTOCUT_LINEEND));
 }
 
 // Closing the first other unlocked tab keeps at most one unlocked tab, as ShowNode does.

@@ -758,7 +758,7 @@ void T_NoteSheet::LoadRich()
         const richedit::TViewUpdate view(*rich_);
         rich_->Clear();
         rich_->SetTabWidth(TabWidth == 8 ? 0 : TabWidth, false);
-        rich_->SetRtfText(node_->Body);
+        rich_->SetRtfText(node_->Body.Text());
     }
     if (SysOptions.Contains(TSysOption::eSYS_SAVECARETATTR)) {
         rich_->TextInterface().SetSelection(node_->CaretData.SelStart, node_->CaretData.TabState);
@@ -778,7 +778,7 @@ void T_NoteSheet::LoadPlain()
         if (OnEditorFileName)
             OnEditorFileName(this);
     }
-    ResetEditorText(*plain_, node_->Body);
+    ResetEditorText(*plain_, node_->Body.Text());
     if (SysOptions.Contains(TSysOption::eSYS_SAVECARETATTR)) {
         plain_->SetSelection(node_->CaretData.SelStart, node_->CaretData.TabState);
         plain_->SetTopRow(node_->CaretData.TopRow);
@@ -828,7 +828,7 @@ void T_NoteSheet::StoreText(bool leaving)
     std::string& changed = node_->NodeDate.Dates[R_NodeDate::kUpdated];
     const auto store = [&](std::string text) {
         if (today != changed) {
-            if (text != node_->Body) {
+            if (node_->Body != text) {
                 changed = today;
                 node_->Body = std::move(text);
                 datePanel_->SetDate(R_NodeDate::kUpdated, NodeDateValue(today));
@@ -858,10 +858,10 @@ void T_NoteSheet::ReloadText()
         if (IsRich()) {
             const richedit::TViewUpdate view(*rich_);
             rich_->Clear();
-            rich_->SetRtfText(node_->Body);
+            rich_->SetRtfText(node_->Body.Text());
             rich_->SetModified(modifiedAtStore_);
         } else if (IsPlain()) {
-            ResetEditorText(*plain_, node_->Body);
+            ResetEditorText(*plain_, node_->Body.Text());
             plain_->SetModified(modifiedAtStore_);
         }
     }

@@ -455,9 +455,12 @@ private:
     void FolderChanged();
     void RecordEditStamp(R_Attach& attach);
     bool EditCopyChanged(const R_Attach& attach) const;
-    const T_AttachmentArea& AttachmentArea();
+    // `areaStart`: where the load found the area, when the file is the one loaded.
+    const T_AttachmentArea& AttachmentArea(int64_t areaStart = -1);
     // What the loaded file's attachment area lacks for the tree's attachments; empty when nothing.
-    std::string AttachmentDamage();
+    std::string AttachmentDamage(int64_t areaStart);
+    // Makes the page read-only, saving prohibited, and tells why: `problem` in the file.
+    void ReportDamage(const std::string& fileName, const std::string& problem);
     std::string AttachFolder(const char* sub);
     std::unique_ptr<T_PageAttachState> attach_;
 

@@ -75,12 +75,6 @@ bool InWorkFile(const R_Attach& attach)
     return (attach.Number & R_Attach::kStateMask) == R_Attach::kInWorkFile;
 }
 
-bool SameState(const win::FileStatus& a, const win::FileStatus& b)
-{
-    return a.device == b.device && a.inode == b.inode && a.size == b.size &&
-           a.lastWriteSeconds == b.lastWriteSeconds && a.lastWriteNanoseconds == b.lastWriteNanoseconds;
-}
-
 bool DesktopOpen(const std::string& path, const std::string&)
 {
     // The desktop's opener takes the file as one argument; nothing goes through a shell.
@@ -457,7 +451,7 @@ bool TfraPage::EditCopyChanged(const R_Attach& attach) const
     if (!status)
         return false;
     const auto it = attach_->EditStamps.find(attach.EditFile);
-    return it == attach_->EditStamps.end() || !SameState(it->second, *status);
+    return it == attach_->EditStamps.end() || !win::SameFileState(it->second, *status);
 }
 
 void TfraPage::ScanEditCopies()
@@ -537,26 +531,26 @@ void TfraPage::DeleteAttachments()
     MarkModified();
 }
 
-const T_AttachmentArea& TfraPage::AttachmentArea()
+const T_AttachmentArea& TfraPage::AttachmentArea(int64_t areaStart)
 {
     // The area is indexed once per file; a save replaces the file, and so does another program
     // writing it, and either makes the index stale.
     const auto status = win::GetFileStatus(FileName);
     if (!attach_->Area || attach_->AreaFile != FileName || !status || !attach_->AreaStatus ||
-        !SameState(*status, *attach_->AreaStatus)) {
+        !win::SameFileState(*status, *attach_->AreaStatus)) {
         attach_->Area.reset();
-        attach_->Area = std::make_unique<T_AttachmentArea>(FileName);
+        attach_->Area = std::make_unique<T_AttachmentArea>(FileName, areaStart);
         attach_->AreaFile = FileName;
         attach_->AreaStatus = status;
     }
     return *attach_->Area;
 }
 
-std::string TfraPage::AttachmentDamage()
+std::string TfraPage::AttachmentDamage(int64_t areaStart)
 {
     // The index made here, walked once at open, is the one later uses of the attachments take.
     try {
-        return AttachmentArea().Damage(T_TreeViewEx::AsNode(tree_->Items().GetFirstNode()));
+        return AttachmentArea(areaStart).Damage(T_TreeViewEx::AsNode(tree_->Items().GetFirstNode()));
     } catch (const vcl::Exception& e) {
         return e.Message();
     }

@@ -17,8 +17,10 @@
 #include "storage/IniFile.h"
 #include "storage/ui/TreeViewEx.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QPointer>
 
 #include <stdexcept>
 #include <vector>
@@ -148,15 +150,19 @@ bool TfraPage::LoadFile(const std::string& fileName)
     tree_->viewport()->update();
     SetState(kStateModified, false);
 
-    if (!loadProblem_.empty()) {
-        // Whatever was read stays for reading; saving it would replace the file with a part of it.
-        SetState(kStateSaveProhibited, true);
-        SetState(kStateReadOnly, true);
-        ShowMessageDlg("ファイル \""_sj + fileName + "\" は壊れています。\r\n"_sj +
-                           "読み込めた部分を読み取り専用で表示します。上書き保存はできません。\r\n\r\n"_sj + loadProblem_,
-                       vcl::mtWarning, vcl::TMsgDlgButtons{vcl::mbOK}.ToBits());
-    }
+    if (!loadProblem_.empty())
+        ReportDamage(fileName, loadProblem_);
     return true;
+}
+
+void TfraPage::ReportDamage(const std::string& fileName, const std::string& problem)
+{
+    // Whatever was read stays for reading; saving it would replace the file with a part of it.
+    SetState(kStateSaveProhibited, true);
+    SetState(kStateReadOnly, true);
+    ShowMessageDlg("ファイル \""_sj + fileName + "\" は壊れています。\r\n"_sj +
+                       "読み込めた部分を読み取り専用で表示します。上書き保存はできません。\r\n\r\n"_sj + problem,
+                   vcl::mtWarning, vcl::TMsgDlgButtons{vcl::mbOK}.ToBits());
 }
 
 int TfraPage::ReadNotebook(const std::string& fileName)
@@ -167,6 +173,21 @@ int TfraPage::ReadNotebook(const std::string& fileName)
     file.OnPassword = OnPassword;
     int nodesRead = 0;
     file.OnNodeRead = [&nodesRead](T_TreeNode&) { ++nodesRead; };
+    // The bodies stay in the file until a node needs one or the reader thread has fetched it: the
+    // notebook shows without waiting for all of them. A body the file lost meanwhile makes the
+    // notebook as damaged as a load cut short.
+    file.OnBodiesRead = [page = QPointer<TfraPage>(this), fileName](const std::string& problem) {
+        if (problem.empty())
+            return;
+        QMetaObject::invokeMethod(
+            qApp,
+            [page, fileName, problem] {
+                if (page)
+                    page->ReportDamage(fileName, problem);
+            },
+            Qt::QueuedConnection);
+    };
+    const std::optional<win::FileStatus> loadedStatus = win::GetFileStatus(fileName);
     T_TreeNode* root = T_TreeViewEx::AsNode(tree_->Items().GetFirstNode());
     int result;
     try {
@@ -197,8 +218,12 @@ int TfraPage::ReadNotebook(const std::string& fileName)
     TakeReadOnlyState(fileName);
     if (!ReadOnlyFile && (sysOptions_.Contains(TSysOption::eSYS_SHAREOPEN) || AttachCount > 0))
         OpenShareLock();
-    if (AttachCount > 0 && loadProblem_.empty())
-        loadProblem_ = AttachmentDamage();
+    if (AttachCount > 0 && loadProblem_.empty()) {
+        // The area the load found is this file's while nobody wrote it since.
+        const std::optional<win::FileStatus> status = win::GetFileStatus(fileName);
+        const bool unchanged = status && loadedStatus && win::SameFileState(*status, *loadedStatus);
+        loadProblem_ = AttachmentDamage(unchanged ? file.AttachmentAreaStart : -1);
+    }
 
     notes_->SetModified(false);
     if (T_NoteSheet* active = notes_->GetActiveSheet())
@@ -605,7 +630,7 @@ void TfraPage::MergeTemplateNode(const T_TreeNode& piece)
         T_TextEditor& text = editor.TextInterface();
         if (pieceIsRich) {
             const TextPos before = text.SelStart();
-            editor.InsertRtf(piece.Body);
+            editor.InsertRtf(piece.Body.Text());
             const TextPos after = text.SelStart();
             // The inserted body ends with a line break of its own.
             if (after > before) {
@@ -613,10 +638,10 @@ void TfraPage::MergeTemplateNode(const T_TreeNode& piece)
                 text.ReplaceSel("");
             }
         } else {
-            text.ReplaceSel(piece.Body);
+            text.ReplaceSel(piece.Body.Text());
         }
     } else {
-        std::string body = pieceIsRich ? RtfToText(piece.Body) : piece.Body;
+        std::string body = pieceIsRich ? RtfToText(piece.Body.Text()) : piece.Body.Text();
         if (pieceIsRich && body.size() >= 2 && body.compare(body.size() - 2, 2, "\r\n") == 0)
             body.resize(body.size() - 2);
         sheet->GetEditor()->ReplaceSel(body);

@@ -118,13 +118,13 @@ void TfraPage::JoinNode(bool withChild)
         vcl::AssertionFailure("PageTextOps");
 
     if (current->DocType == T_TreeNode::kDocTxt) {
-        current->Body += other->DocType == T_TreeNode::kDocTxt ? other->Body : RtfToText(other->Body);
+        current->Body.Append(other->DocType == T_TreeNode::kDocTxt ? other->Body.Text() : RtfToText(other->Body.Text()));
     } else {
         sheet.SetSelection(seam, 0);
         if (other->DocType == T_TreeNode::kDocTxt)
-            sheet.SetStr(T_NoteSheet::kStrSelText, other->Body);
+            sheet.SetStr(T_NoteSheet::kStrSelText, other->Body.Text());
         else
-            sheet.RichEditor().InsertRtf(other->Body);
+            sheet.RichEditor().InsertRtf(other->Body.Text());
         notes_->StoreAllTexts(false);
     }
     if (!other->Attachments.empty()) {
@@ -173,7 +173,7 @@ void TfraPage::ClearTexts(T_TreeNode* node, bool withNode)
     for (vcl::TTreeNode* n = node->GetNext(); n && n->Level() > node->Level(); n = n->GetNext())
         cleared.insert(T_TreeViewEx::AsNode(n));
     for (T_TreeNode* n : cleared)
-        n->Body.clear();
+        n->Body.Clear();
     for (int i = 0; i < notes_->PageCount(); ++i) {
         T_NoteSheet* sheet = notes_->GetSheet(i);
         if (!cleared.contains(sheet->Node()))

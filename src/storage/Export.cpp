@@ -58,17 +58,17 @@ std::string ShieldHeadingLikeLines(std::string_view body, char nest)
 
 std::string PlainBody(const T_TreeNode& node)
 {
-    return node.DocType == T_TreeNode::kDocRtf ? RtfToText(node.Body) : node.Body;
+    return node.DocType == T_TreeNode::kDocRtf ? RtfToText(node.Body.Text()) : node.Body.Text();
 }
 
 // The body without trailing blanks and line ends, heading-like lines shielded when asked.
 std::string ExportBody(const T_TreeNode& node, bool shield, char nest)
 {
     if (node.DocType == T_TreeNode::kDocRtf) {
-        const std::string text = RtfToText(node.Body);
+        const std::string text = RtfToText(node.Body.Text());
         return vcl::TrimRight(shield ? ShieldHeadingLikeLines(text, nest) : text);
     }
-    return vcl::TrimRight(shield ? ShieldHeadingLikeLines(node.Body, nest) : std::string_view(node.Body));
+    return vcl::TrimRight(shield ? ShieldHeadingLikeLines(node.Body.Text(), nest) : std::string_view(node.Body.Text()));
 }
 
 std::u16string SwapBytePairs(std::string_view bytes)
@@ -386,10 +386,10 @@ bool T_Export::ExportRtf(T_TreeNode* start, std::string& rtf)
         doc.InsertText(text);
         const int body = doc.End();
         if (node.DocType == T_TreeNode::kDocRtf) {
-            doc.InsertRtf(node.Body);
+            doc.InsertRtf(node.Body.Text());
         } else {
             doc.ResetCharFormat();
-            doc.InsertText(vcl::Trim(node.Body));
+            doc.InsertText(vcl::Trim(node.Body.Text()));
         }
         if (shield)
             doc.ShieldLines(body, nest);

@@ -13,6 +13,7 @@
 #include "storage/AscCrypt.h"
 #include "storage/FilesDetail.h"
 #include "storage/FilesXml.h"
+#include "storage/NodeBody.h"
 
 #include <algorithm>
 #include <cstring>
@@ -143,6 +144,30 @@ std::string_view files::RecordReader::Next()
     return record;
 }
 
+files::RecordReader::Place files::RecordReader::NextPlace()
+{
+    if (!file_)
+        throw std::logic_error("RecordReader::NextPlace: the reader reads no file");
+    if (!Fill(1))
+        return Place{Offset(), 0};
+    if (!Fill(4))
+        FailTruncated();
+    const uint32_t length = Le32(bytes_.data() + pos_) & kLengthMask;
+    pos_ += 4;
+    const Place place{Offset(), length};
+    if (file_->Size() - place.offset < static_cast<int64_t>(length))
+        FailTruncated();
+    const size_t held = bytes_.size() - pos_;
+    if (length <= held) {
+        pos_ += length;
+    } else {
+        fileOffset_ = place.offset + length;
+        bytes_ = {};
+        pos_ = 0;
+    }
+    return place;
+}
+
 bool files::RecordReader::Fill(size_t count)
 {
     const size_t held = bytes_.size() - pos_;
@@ -171,8 +196,10 @@ bool files::RecordReader::Fill(size_t count)
 
 class T_NoteFile::Reader {
 public:
-    Reader(T_NoteFile& file, files::RecordReader& records, T_TreeNode* root, const TSysOptions& options, bool rootOnly)
-        : file_(file), records_(records), root_(root), options_(options), rootOnly_(rootOnly)
+    // With `bodies`, the bodies of a notebook that is not enciphered are left in the file.
+    Reader(T_NoteFile& file, files::RecordReader& records, T_TreeNode* root, const TSysOptions& options, bool rootOnly,
+           std::shared_ptr<T_BodyStore> bodies = nullptr)
+        : file_(file), records_(records), root_(root), options_(options), rootOnly_(rootOnly), bodies_(std::move(bodies))
     {
     }
 
@@ -182,6 +209,7 @@ public:
         file_.LimitOutCount = 0;
         file_.LimitTodayCount = 0;
         file_.Damage.clear();
+        file_.AttachmentAreaStart = -1;
         if (!records_.Skip(kNoteFileMagic))
             return kLoadNotNotebook;
         // A notebook always has header keys; the magic alone is not a notebook.
@@ -193,6 +221,8 @@ public:
             throw vcl::Exception("パスワードの照合情報が壊れています。このファイルは開けません。"_sj);
         if (!file_.Verifier.empty() && !AskPassword())
             return kLoadCancelled;
+        if (cipher_)
+            bodies_.reset();
         ParseHeader();
         if (!ReadTree())
             return kLoadNotNotebook;
@@ -214,9 +244,24 @@ private:
     // it, since the reader's views last only until its next record.
     bool ParseHeader()
     {
+        const int64_t start = records_.Offset();
         header_.assign(records_.Next());
         lines_.Parse(header_);
+        // Past a zero length word, not at the end of the bytes, lies the attachment area.
+        const bool zeroWord = header_.empty() && records_.Offset() == start + 4;
+        file_.AttachmentAreaStart = zeroWord ? records_.Offset() : -1;
         return !header_.empty();
+    }
+
+    void ReadBody(T_TreeNode& node)
+    {
+        if (bodies_) {
+            const files::RecordReader::Place place = records_.NextPlace();
+            node.Body = T_NodeBody(bodies_, bodies_->Add(place.offset, place.length));
+            return;
+        }
+        const std::string_view body = records_.Next();
+        node.Body = cipher_ ? Decipher(body, "本文"_sj) : std::string(body);
     }
 
     void ReadFileHeader()
@@ -433,8 +478,7 @@ private:
                     T_TreeNode* node = MakeNode(frame.parent);
                     frame.node = node;
                     frame.expand = ReadNodeKeys(*node);
-                    const std::string_view body = records_.Next();
-                    node->Body = cipher_ ? Decipher(body, "本文"_sj) : std::string(body);
+                    ReadBody(*node);
                     ++nodesRead_;
                     if (file_.OnNodeRead)
                         file_.OnNodeRead(*node);
@@ -486,6 +530,7 @@ private:
     bool rootOnly_;
     std::string header_;
     HeaderLines lines_;
+    std::shared_ptr<T_BodyStore> bodies_;
     std::optional<T_AscCrypt> cipher_;
     int selected_ = -1;
     int nodesRead_ = 0;
@@ -503,9 +548,23 @@ int T_NoteFile::LoadFromFile(const std::string& fileName, T_TreeNode* node, cons
 {
     if (!node)
         throw std::invalid_argument("T_NoteFile::LoadFromFile: no node to read into");
-    const win::ReadOnlyFile file(fileName);
-    files::RecordReader records(file);
-    return Reader(*this, records, node, options, rootOnly).Run();
+    if (!OnBodiesRead) {
+        const win::ReadOnlyFile file(fileName);
+        files::RecordReader records(file);
+        return Reader(*this, records, node, options, rootOnly).Run();
+    }
+    auto bodies = std::make_shared<T_BodyStore>(win::ReadOnlyFile(fileName));
+    files::RecordReader records(bodies->File());
+    // The nodes read keep their bodies' slots whatever becomes of the load.
+    int result = kLoadOk;
+    try {
+        result = Reader(*this, records, node, options, rootOnly, bodies).Run();
+    } catch (...) {
+        bodies->Start(OnBodiesRead);
+        throw;
+    }
+    bodies->Start(OnBodiesRead);
+    return result;
 }
 
 int T_NoteFile::LoadXmlFile(const std::string& fileName, T_TreeNode* root)

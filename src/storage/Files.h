@@ -89,8 +89,17 @@ public:
     // that is no cipher text. The nodes read stay; empty when nothing was found.
     std::string Damage;
 
+    // Where the last load found the attachment area (just after the zero word that ends the node
+    // records), or -1 when the records did not end there.
+    int64_t AttachmentAreaStart = -1;
+
     TPasswordEvent OnPassword;
     TNodeReadEvent OnNodeRead;
+    // When set, LoadFromFile leaves the bodies of a notebook that is not enciphered in the file
+    // (T_BodyStore): its nodes read them when first asked, and a reader thread fetches the others
+    // meanwhile. The handler is called on that thread once it is through, with what could not be
+    // read.
+    T_BodyStore::FinishedHandler OnBodiesRead;
     // Progress of ExportNodes and ImportNodes, and the token that stops them.
     TExportProgressEvent OnImportEvent;
     const T_CancelToken* CancelToken = nullptr;
@@ -201,8 +210,9 @@ private:
 // number with the results of the static look-ups of T_NoteFile.
 class T_AttachmentArea {
 public:
-    // Raises vcl::Exception when the file cannot be opened.
-    explicit T_AttachmentArea(const std::string& fileName);
+    // Raises vcl::Exception when the file cannot be opened. `areaStart`: where a load of the file
+    // found the area (T_NoteFile::AttachmentAreaStart), which spares searching it; -1 searches.
+    explicit T_AttachmentArea(const std::string& fileName, int64_t areaStart = -1);
     ~T_AttachmentArea();
     T_AttachmentArea(const T_AttachmentArea&) = delete;
     T_AttachmentArea& operator=(const T_AttachmentArea&) = delete;

@@ -38,6 +38,16 @@ bool SameAscii(std::string_view a, std::string_view b)
     return true;
 }
 
+uint32_t HeaderLines::NameKey(std::string_view name)
+{
+    if (name.empty())
+        return 0;
+    char first = name[0];
+    if (first >= 'A' && first <= 'Z')
+        first = static_cast<char>(first + 32);
+    return static_cast<uint32_t>(name.size()) << 8 | static_cast<unsigned char>(first);
+}
+
 void HeaderLines::Parse(std::string_view text)
 {
     lines_.clear();
@@ -55,6 +65,7 @@ void HeaderLines::Parse(std::string_view text)
             line.name = line.text.substr(0, equals);
             line.value = line.text.substr(equals + 1);
             line.hasName = true;
+            line.nameKey = NameKey(line.name);
         }
         lines_.push_back(line);
         if (i < n && text[i] == '\r')
@@ -66,16 +77,19 @@ void HeaderLines::Parse(std::string_view text)
 
 std::string_view HeaderLines::Value(std::string_view name) const
 {
+    const uint32_t key = NameKey(name);
     for (const Line& line : lines_)
-        if (line.hasName && SameAscii(line.name, name))
+        if (line.hasName && line.nameKey == key && SameAscii(line.name, name))
             return line.value;
     return {};
 }
 
 bool HeaderLines::Has(std::string_view name) const
 {
-    return std::any_of(lines_.begin(), lines_.end(),
-                       [&](const Line& line) { return line.hasName && SameAscii(line.name, name); });
+    const uint32_t key = NameKey(name);
+    return std::any_of(lines_.begin(), lines_.end(), [&](const Line& line) {
+        return line.hasName && line.nameKey == key && SameAscii(line.name, name);
+    });
 }
 
 bool HeaderLines::HasLine(std::string_view text) const
@@ -204,9 +218,11 @@ std::optional<AttachmentRecord> FindRecordIn(const ByteSource& bytes, const std:
     return matched ? std::optional(found) : std::nullopt;
 }
 
-AttachmentIndex::AttachmentIndex(const ByteSource& bytes) : slots_(R_Attach::kNumberMask + 1, -1)
+AttachmentIndex::AttachmentIndex(const ByteSource& bytes, int64_t areaStart) : slots_(R_Attach::kNumberMask + 1, -1)
 {
-    area_ = FindAttachmentArea(bytes);
+    // Searching walks every node record; a load has just found the area.
+    const bool known = areaStart >= 4 && bytes.WordAt(areaStart - 4) == uint32_t{0};
+    area_ = known ? areaStart : FindAttachmentArea(bytes);
     if (area_ < 0)
         return;
     cutShort_ = WalkRecords(bytes, area_, [&](const AttachmentRecord& record, const HeaderLines& header) {
@@ -458,14 +474,17 @@ void T_NoteFile::AttachmentToStream(const std::string& fileName, std::string& ou
 // ---------------------------------------------------------------------------------------------
 
 struct T_AttachmentArea::Data {
-    explicit Data(const std::string& fileName) : file(fileName), index(files::ByteSource::Of(file)) {}
+    Data(const std::string& fileName, int64_t areaStart) : file(fileName), index(files::ByteSource::Of(file), areaStart) {}
     win::ReadOnlyFile file;
     files::AttachmentIndex index;
 
     const files::AttachmentRecord& Locate(int32_t number) const { return Checked(index.Find(number), file, number); }
 };
 
-T_AttachmentArea::T_AttachmentArea(const std::string& fileName) : data_(std::make_unique<Data>(fileName)) {}
+T_AttachmentArea::T_AttachmentArea(const std::string& fileName, int64_t areaStart)
+    : data_(std::make_unique<Data>(fileName, areaStart))
+{
+}
 
 T_AttachmentArea::~T_AttachmentArea() = default;
 

@@ -69,7 +69,11 @@ public:
         std::string_view name;   // before the first "="; empty without one
         std::string_view value;  // after the first "="
         bool hasName = false;
+        uint32_t nameKey = 0;    // NameKey(name): a look-up compares names only where it matches
     };
+    // The name's length and first letter in lower case: equal for names equal without regard to
+    // ASCII case, and different for most names that differ.
+    static uint32_t NameKey(std::string_view name);
 
     void Parse(std::string_view text);
     bool TextEmpty() const { return textEmpty_; }
@@ -96,7 +100,7 @@ class RecordReader {
 public:
     static constexpr size_t kWindow = size_t{256} << 10;
 
-    explicit RecordReader(std::string_view bytes) : bytes_(bytes) {}
+    explicit RecordReader(std::string_view bytes) : bytes_(bytes), fileOffset_(static_cast<int64_t>(bytes.size())) {}
     // `window`: the bytes read at a time; a larger record widens it for as long as it needs.
     explicit RecordReader(const win::ReadOnlyFile& file, size_t window = kWindow) : file_(&file), window_(window) {}
     // The same through `buffer`, whose memory stays the caller's for the next file: a reader of
@@ -113,6 +117,15 @@ public:
     // The next record: empty at the end of the bytes or for a zero length word. A length word or
     // record cut short by the end raises (FailTruncated).
     std::string_view Next();
+    // Where the next record lies in the file, stepped over without reading what is not read yet;
+    // raises as Next does. Only for a reader of a file.
+    struct Place {
+        int64_t offset;
+        uint32_t length;
+    };
+    Place NextPlace();
+    // The offset of the next byte to be taken, in the file or in the bytes.
+    int64_t Offset() const { return fileOffset_ - static_cast<int64_t>(bytes_.size() - pos_); }
 
 private:
     // Whether `count` bytes lie from pos_ on, reading on in the file when they do not yet.
@@ -173,7 +186,9 @@ std::optional<int64_t> ParseStampTime(std::string_view text);
 // the lines "type=Attach" and "name=" with the number's low 12 bits as three hexadecimal digits).
 class AttachmentIndex {
 public:
-    explicit AttachmentIndex(const ByteSource& bytes);
+    // `areaStart`: where a load of the same bytes found the area (T_NoteFile::AttachmentAreaStart);
+    // taken when a zero word stands before it, else the area is searched as with -1.
+    explicit AttachmentIndex(const ByteSource& bytes, int64_t areaStart = -1);
     int64_t AreaStart() const { return area_; }  // -1: the file has no attachment area
     const AttachmentRecord* Find(int32_t number) const;
     // The walk ended inside a record (a header or a data length word running past the end),

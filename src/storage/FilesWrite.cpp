@@ -99,7 +99,9 @@ public:
         files::ForEachInPreOrder(root_, [&](T_TreeNode* node, int depth) {
             NodeRecord record{node, BuildNodeHeader(*node, depth)};
             CheckRecord(record.header.size(), [&] { return "ノード「"_sj + node->Text() + "」の情報"_sj; });
-            CheckRecord(uint64_t{node->Body.size()} * (cipher_ ? 2 : 1),
+            // The body is read here if its notebook left it in its file: the file written may be
+            // that one, and no body is lost when it is written in place.
+            CheckRecord(uint64_t{node->Body.Text().size()} * (cipher_ ? 2 : 1),
                         [&] { return "ノード「"_sj + node->Text() + "」の本文"_sj; });
             attachments += node->Attachments.size();
             nodes_.push_back(std::move(record));
@@ -120,9 +122,9 @@ public:
         for (const NodeRecord& record : nodes_) {
             WriteRecord(sink, record.header);
             if (cipher_)
-                WriteRecord(sink, cipher_->Encrypt(record.node->Body));
+                WriteRecord(sink, cipher_->Encrypt(record.node->Body.Text()));
             else
-                WriteRecord(sink, record.node->Body);
+                WriteRecord(sink, record.node->Body.Text());
         }
         file_.Version = kNoteFileVersion;
         file_.AttachCount = static_cast<int32_t>(attachments_.size());

@@ -68,9 +68,9 @@ bool T_RichExportWriter::WriteNode(T_HiddenRichEdit& doc, T_TreeNode* node)
         if (node->DocType == T_TreeNode::kDocTxt) {
             doc.ResetCharFormat();
             doc.SetFirstIndent(s, s, 0, false);
-            doc.InsertText(vcl::Trim(node->Body));
+            doc.InsertText(vcl::Trim(node->Body.Text()));
         } else {
-            doc.InsertRtf(node->Body);
+            doc.InsertRtf(node->Body.Text());
         }
         const int bodyIndent = item.TextIndent + titleIndent;
         if (bodyIndent > 0 && doc.End() > s)

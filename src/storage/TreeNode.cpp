@@ -97,7 +97,7 @@ bool T_TreeNode::TitleFromText(std::string_view text)
         return false;
     std::string source;
     if (text.empty()) {
-        source = DocType == kDocRtf ? RtfToText(Body) : Body;
+        source = DocType == kDocRtf ? RtfToText(Body.Text()) : Body.Text();
         text = source;
     }
     constexpr size_t kMaxTitle = 128;

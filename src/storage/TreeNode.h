@@ -4,6 +4,7 @@
 
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/TreeNodes.h"
+#include "storage/NodeBody.h"
 
 #include <array>
 #include <cstdint>
@@ -90,7 +91,7 @@ public:
     // plain text (-1 none) and the text found there; the node list selects it on a jump.
     int64_t HitPosition = -1;
     std::string HitText;
-    std::string Body;         // RTF when DocType is 0, plain text when 1
+    T_NodeBody Body;
 
     int IconNumber() const { return ImageIndex() % kIconCount; }
 

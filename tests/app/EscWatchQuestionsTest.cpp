@@ -54,7 +54,7 @@ protected:
     {
         form.ActivePage()->Notes()->StoreAllTexts(false);
         T_TreeNode* node = NodeTitled(title);
-        return node ? node->Body : "-";
+        return node ? node->Body.Text() : "-";
     }
     // Every node's text as it was before, the shown one read again into its tab.
     void RestoreTexts()

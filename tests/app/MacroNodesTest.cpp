@@ -404,10 +404,10 @@ TEST_F(MacroNodesTest, PlainTextOfAShownNodeReloadsItsTab)
     T_NoteSheet* sheet = page->Notes()->GetActiveSheet();
     ASSERT_TRUE(sheet && sheet->Node() == Node(2));
     EXPECT_EQ(Run("SetNodePlainText(2, 'new text'); SetNodePlainText(1, 'ignored');"), "");
-    EXPECT_EQ(Node(2)->Body, "new text");
+    EXPECT_EQ(Node(2)->Body.Text(), "new text");
     EXPECT_EQ(sheet->GetText(), "new text");
     EXPECT_TRUE(sheet->Modified());
-    EXPECT_EQ(Node(1)->Body, kRich);
+    EXPECT_EQ(Node(1)->Body.Text(), kRich);
     EXPECT_TRUE(page->Modified());
 }
 

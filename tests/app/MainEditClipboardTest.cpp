@@ -75,7 +75,7 @@ TEST_F(MainEditClipboardTest, PastedTextGivesTheSameBodyWithLfOrCrLf)
             texts[i] = editor.Text();
             T_NoteSheet& sheet = *form.ActiveNoteSheet();
             sheet.StoreText(false);
-            bodies[i] = sheet.Node()->Body;
+            bodies[i] = sheet.Node()->Body.Text();
         }
         EXPECT_EQ(texts[0], "貼り付け\r\nsecond\r\n\r\nend"_sj) << "LF";
         EXPECT_EQ(texts[1], "貼り付け\r\nsecond\r\n\r\nend"_sj) << "CR LF";

@@ -77,7 +77,7 @@ void WriteBook(const std::string& path, const std::vector<std::string>& titles)
             node->Ext = "wiki";
         if (title == "long")
             for (int i = 0; i < 500; ++i)
-                node->Body += "line " + std::to_string(i) + "\r\n";
+                node->Body.Append("line " + std::to_string(i) + "\r\n");
     }
     orrelin::T_NoteFile file;
     file.SaveToFile(path, {}, "", "", root);

@@ -91,7 +91,7 @@ TEST_F(BodyReplaceTest, ReplacesEveryHitOfPlainAndRichBodiesAsTheReferenceDoes)
         const R_ReplaceRun run = ReplaceAllInBody(node, c.pattern, c.replacement, {eFIND_CASE}, store, body);
         EXPECT_EQ(run.Count, expectedCount);
         EXPECT_EQ(RtfToText(body), expected);
-        EXPECT_EQ(node.Body, c.body) << "the node is left to the caller";
+        EXPECT_EQ(node.Body.Text(), c.body) << "the node is left to the caller";
         if (c.docType == T_TreeNode::kDocRtf) {
             EXPECT_TRUE(body.starts_with("{\\rtf1")) << body;
             // What the editor reads back is the same text.
@@ -164,7 +164,7 @@ TEST_F(BodyReplaceTest, StoringAChangedBodyDatesTheNodeToday)
     StoreNodeBody(node, "a\r\n");
     EXPECT_EQ(node.NodeDate.Dates[R_NodeDate::kUpdated], "2001/01/01") << "the same text changes nothing";
     StoreNodeBody(node, "b\r\n");
-    EXPECT_EQ(node.Body, "b\r\n");
+    EXPECT_EQ(node.Body.Text(), "b\r\n");
     EXPECT_EQ(node.NodeDate.Dates[R_NodeDate::kUpdated], TodayNodeDate());
 }
 

@@ -182,7 +182,7 @@ TEST_F(NodeSearchFixture, ScopesAndHitPositions)
     // A title hit lies past the body.
     ASSERT_TRUE(SearchNodes(Words("N13"), TNodeScope::FromRoot, root, nullptr, found, {}));
     ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found[0].HitPosition, static_cast<int64_t>(all[13]->Body.size()) + 1);
+    EXPECT_EQ(found[0].HitPosition, static_cast<int64_t>(all[13]->Body.Text().size()) + 1);
 }
 
 TEST_F(NodeSearchFixture, NothingSwitchedOnLeavesTheNodesAndEscAborts)

@@ -43,7 +43,7 @@ inline std::string NodeTextOnDisk(const QString& path, const std::string& title)
     }
     for (vcl::TTreeNode* node = nodes.GetFirstNode(); node; node = node->GetNext())
         if (node->Text() == title)
-            return static_cast<orrelin::T_TreeNode*>(node)->Body;
+            return static_cast<orrelin::T_TreeNode*>(node)->Body.Text();
     return "(missing)";
 }
 

@@ -70,7 +70,7 @@ public:
                     return std::nullopt;
                 if (target->Attachment >= 0)
                     return web::R_WebContent{attachmentData[target->Node][target->Node->Attachments[target->Attachment].FileName], ""};
-                return web::R_WebContent{target->Node->Body, ""};
+                return web::R_WebContent{target->Node->Body.Text(), ""};
             };
         }
         return context_;

@@ -113,7 +113,7 @@ protected:
     std::string Body(const std::string& title)
     {
         page->Notes()->StoreAllTexts(false);
-        return n.at(title)->Body;
+        return n.at(title)->Body.Text();
     }
 
     // The reference: every hit of `pattern` (case-sensitive, plain) in document order from
@@ -131,7 +131,7 @@ protected:
                 started = true;
             if (!started || (childOnly && node != n.at(from) && !node->HasAsParent(n.at(from))))
                 continue;
-            for (size_t p = node->Body.find(pattern); p != std::string::npos; p = node->Body.find(pattern, p + 1))
+            for (size_t p = node->Body.Text().find(pattern); p != std::string::npos; p = node->Body.Text().find(pattern, p + 1))
                 if (!(title == from && p == 0))
                     hits.push_back({node->Text(), static_cast<int64_t>(p)});
         }
@@ -308,7 +308,7 @@ std::string ReplaceAllRef(std::string text, const std::string& pattern, const st
 TEST_F(FindReplaceFixture, ReplaceNextReplacesOneHitAtATimeAndNeverTheReplacementAgain)
 {
     Select("A");
-    const std::string before = n["A"]->Body;
+    const std::string before = n["A"]->Body.Text();
     // "apple" by "big apple": the replacement holds the pattern.
     AnswerReplace(prompter, "apple", "big apple", &TfrmReplace::btnNext);
     ASSERT_TRUE(engine.ShowReplaceDialog(*page));
@@ -324,7 +324,7 @@ TEST_F(FindReplaceFixture, ReplaceNextReplacesOneHitAtATimeAndNeverTheReplacemen
 TEST_F(FindReplaceFixture, ReplaceAllInTheNodeIsOneUndoStep)
 {
     Select("A2");
-    const std::string before = n["A2"]->Body;
+    const std::string before = n["A2"]->Body.Text();
     AnswerReplace(prompter, "p", "", &TfrmReplace::btnAll);
     ASSERT_TRUE(engine.ShowReplaceDialog(*page));
     EXPECT_EQ(editor().Text(), ReplaceAllRef(before, "p", ""));
@@ -397,8 +397,8 @@ TEST_F(FindReplaceFixture, ReplaceUnderTheNodeAsksPerNodeAndKeepsOrRestoresEachN
         {"yes and do not ask again", {{vcl::mrYes, true}}, {{"A", true}, {"A2", true}}, 3},
         {"cancel at A2", {{vcl::mrYes, false}, {vcl::mrCancel, false}}, {{"A", true}, {"A2", false}}, -1},
     };
-    const std::map<std::string, std::string> original{{"A", n["A"]->Body}, {"A2", n["A2"]->Body},
-                                                      {"B", n["B"]->Body}, {"A1", n["A1"]->Body}};
+    const std::map<std::string, std::string> original{{"A", n["A"]->Body.Text()}, {"A2", n["A2"]->Body.Text()},
+                                                      {"B", n["B"]->Body.Text()}, {"A1", n["A1"]->Body.Text()}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Select("B");
@@ -433,7 +433,7 @@ TEST_F(FindReplaceFixture, ReplaceUnderTheNodeAsksPerNodeAndKeepsOrRestoresEachN
 TEST_F(FindReplaceFixture, EscDuringAReplaceAllLeavesTheNodeUntouched)
 {
     Select("A");
-    const std::string before = n["A"]->Body;
+    const std::string before = n["A"]->Body.Text();
     int polls = 0;
     engine.Escape = [&] { return ++polls == 1; };  // Esc right after the first replacement
     AnswerReplace(prompter, "apple", "pear", &TfrmReplace::btnAll);
@@ -485,7 +485,7 @@ protected:
         AddRich("N5", "N", Rtf(RtfText("議事録、また議事録"_sj)));
         Add("N6", "N", "最後の議事録\r\n"_sj);
         for (const char* title : kUnder)
-            original[title] = n.at(title)->Body;
+            original[title] = n.at(title)->Body.Text();
     }
     T_TreeNode* AddRich(const std::string& title, const std::string& parent, const std::string& body)
     {
@@ -692,7 +692,7 @@ TEST_F(ReplaceQuestionsFixture, ReplaceUnderTheNodeTakesEachNodesAnswerFromKeysA
     };
     std::map<std::string, std::string> original;
     for (const auto& [title, node] : n)
-        original[title] = node->Body;
+        original[title] = node->Body.Text();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Select("A1");  // holds no hit: never changed
@@ -758,8 +758,8 @@ TEST_F(ReplaceQuestionsFixture, EscBetweenTheQuestionsStillStopsTheRun)
     // that it shows the text the fixture gave the root after the tab first opened.
     Select("A1");
     Select("root");
-    const std::string rootBefore = n["root"]->Body;
-    const std::map<std::string, std::string> before{{"A", n["A"]->Body}, {"B", n["B"]->Body}};
+    const std::string rootBefore = n["root"]->Body.Text();
+    const std::map<std::string, std::string> before{{"A", n["A"]->Body.Text()}, {"B", n["B"]->Body.Text()}};
     ReplaceDialog("apple", "pear", &TfrmReplace::btnRecurse, false);
     answers.Then([this](QDialog& d) {
         auto& box = dynamic_cast<TfrmMsgDlgReplace&>(d);

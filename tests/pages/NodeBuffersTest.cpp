@@ -311,7 +311,7 @@ TEST_F(BuffersFixture, CutAcrossNotebooksMovesTheSubtrees)
     EXPECT_EQ(buffers.GetCutCount(), 0);
     EXPECT_FALSE(AnyCut(*y));
     const vcl::TTreeNode* a1 = y->n["P"]->GetFirstChild()->GetFirstChild();
-    EXPECT_EQ(T_TreeViewEx::AsNode(const_cast<vcl::TTreeNode*>(a1))->Body, "A1 body\r\n");
+    EXPECT_EQ(T_TreeViewEx::AsNode(const_cast<vcl::TTreeNode*>(a1))->Body.Text(), "A1 body\r\n");
     // The last copy made for first children is the buffer's first node.
     EXPECT_EQ(y->Tree().Selected()->Text(), "A");
 }
@@ -896,7 +896,7 @@ TEST_F(AttachmentsAcross, SubtreesGoAcrossAtEveryPositionWithAndWithoutPasswords
     const auto texts = [](TfraPage& page) {
         std::string s;
         for (vcl::TTreeNode* n = page.Tree()->Items().GetFirstNode()->GetNext(); n; n = n->GetNext())
-            s += n->Text() + ":" + T_TreeViewEx::AsNode(n)->Body + ";";
+            s += n->Text() + ":" + T_TreeViewEx::AsNode(n)->Body.Text() + ";";
         return s;
     };
     for (const auto& withPasswords : passwordSets) {

@@ -77,7 +77,7 @@ TEST_F(NoteControlTest, TheUnlockedTabStoresAndRestoresWhenTheNodeChanges)
 
     EXPECT_EQ(control->ShowNodeActive(b), 0);
     ASSERT_EQ(control->PageCount(), 1);
-    EXPECT_EQ(a->Body, "alpha\r\nnew beta\r\ngamma\r\n");
+    EXPECT_EQ(a->Body.Text(), "alpha\r\nnew beta\r\ngamma\r\n");
     EXPECT_EQ(a->CaretData.SelStart, 11);
     EXPECT_TRUE(tab.RichEditor().isVisible());
     EXPECT_FALSE(tab.PlainEditor().isVisible());
@@ -104,12 +104,12 @@ TEST_F(NoteControlTest, SwitchingTabsKeepsEachTabsText)
     QTest::keyClicks(&Sheet(0).PlainEditor(), "B");
     control->SelectSheet(control->IndexOfNode(a));
     EXPECT_EQ(control->GetActiveSheet()->Node(), a);
-    EXPECT_EQ(b->Body, "Bbee\r\n");
+    EXPECT_EQ(b->Body.Text(), "Bbee\r\n");
     EXPECT_EQ(control->GetActiveSheet()->UpdateCount(), 0);  // the switch's update is released
 
     QTest::keyClicks(&control->GetActiveSheet()->PlainEditor(), "A");
     control->SelectSheet(control->IndexOfNode(b));
-    EXPECT_EQ(a->Body, "Aalpha\r\nbeta\r\ngamma\r\n");
+    EXPECT_EQ(a->Body.Text(), "Aalpha\r\nbeta\r\ngamma\r\n");
     EXPECT_EQ(control->GetActiveSheet()->GetText(), "Bbee\r\n");
 }
 
@@ -128,7 +128,7 @@ TEST_F(NoteControlTest, ClickingATabShowsItsNode)
     ClickTab(control->IndexOfNode(a));
     EXPECT_EQ(control->GetActiveSheet()->Node(), a);
     EXPECT_EQ(changes, 1);
-    EXPECT_NE(b->Body.find("Rfirst"), std::string::npos);
+    EXPECT_NE(b->Body.Text().find("Rfirst"), std::string::npos);
     EXPECT_TRUE(control->GetActiveSheet()->PlainEditor().isVisible());
 
     ClickTab(control->IndexOfNode(b));
@@ -196,7 +196,7 @@ TEST_F(NoteControlTest, UnlockingClosesTheOtherUnlockedTab)
     Sheet(control->IndexOfNode(a)).SetFlag(T_NoteSheet::kFlagLocked, false);
     ASSERT_EQ(control->PageCount(), 1);
     EXPECT_EQ(Sheet(0).Node(), a);
-    EXPECT_EQ(b->Body, "balpha\r\nbeta\r\ngamma\r\n");  // stored on closing
+    EXPECT_EQ(b->Body.Text(), "balpha\r\nbeta\r\ngamma\r\n");  // stored on closing
 }
 
 TEST_F(NoteControlTest, ClosingATabStoresItsNodeFirst)
@@ -216,7 +216,7 @@ TEST_F(NoteControlTest, ClosingATabStoresItsNodeFirst)
     control->CloseNode(b);  // not the active tab
     EXPECT_EQ(control->PageCount(), 2);
     EXPECT_EQ(control->IndexOfNode(b), -1);
-    EXPECT_EQ(b->Body, "xalpha\r\nbeta\r\ngamma\r\n");
+    EXPECT_EQ(b->Body.Text(), "xalpha\r\nbeta\r\ngamma\r\n");
     EXPECT_EQ(control->GetActiveSheet(), active);
 
     control->DeletePage(-1);
@@ -386,7 +386,7 @@ TEST_F(NoteControlTest, AStoredPlainTextDropsTrailingBlanksWhenAsked)
     control->ShowNodeActive(a);
     QTest::keyClicks(&Sheet(0).PlainEditor(), "x");
     Sheet(0).StoreText(false);
-    EXPECT_EQ(a->Body, "xone\r\ntwo\r\n");
+    EXPECT_EQ(a->Body.Text(), "xone\r\ntwo\r\n");
 }
 
 // The tab strip shows each tab's state through the control's images.

@@ -322,10 +322,10 @@ TEST_F(NoteSheetTest, TypingChangesTheNodeOnlyWhenStored)
     EXPECT_EQ(page.modifiedNotices, 1);
     QTest::keyClicks(&editor, "z");
     EXPECT_EQ(page.modifiedNotices, 1);  // the first change only
-    EXPECT_EQ(plain->Body, "a\rb");
+    EXPECT_EQ(plain->Body.Text(), "a\rb");
 
     tab.StoreText(false);
-    EXPECT_EQ(plain->Body, "axyz\r\nb\r\n");  // stored lines end with CR LF
+    EXPECT_EQ(plain->Body.Text(), "axyz\r\nb\r\n");  // stored lines end with CR LF
     EXPECT_EQ(plain->NodeDate.Dates[R_NodeDate::kUpdated], "2026/04/01");
     EXPECT_FALSE(tab.Modified());
     EXPECT_EQ(plain->CaretData.SelStart, 4);
@@ -340,10 +340,10 @@ TEST_F(NoteSheetTest, TypingIntoARichNodeStoresItsRtf)
     editor.setFocus();
     QTest::keyClicks(&editor, "Q");
     EXPECT_TRUE(tab.Modified());
-    EXPECT_EQ(rich->Body, testsupport::kRichBody);
+    EXPECT_EQ(rich->Body.Text(), testsupport::kRichBody);
     tab.StoreText(false);
-    EXPECT_NE(rich->Body.find("{\\rtf1"), std::string::npos);
-    EXPECT_NE(rich->Body.find("Qfirst"), std::string::npos);
+    EXPECT_NE(rich->Body.Text().find("{\\rtf1"), std::string::npos);
+    EXPECT_NE(rich->Body.Text().find("Qfirst"), std::string::npos);
     EXPECT_EQ(rich->CaretData.SelStart, 1);
 }
 
@@ -358,14 +358,14 @@ TEST_F(NoteSheetTest, StoringOnTheSameDayRewritesOnLaterDaysOnlyChanges)
     tab.SetModified(true);
     tab.StoreText(false);
     EXPECT_EQ(plain->NodeDate.Dates[R_NodeDate::kUpdated], "2026/03/01");
-    EXPECT_EQ(plain->Body, "same\r\n");
+    EXPECT_EQ(plain->Body.Text(), "same\r\n");
 
     // The same day: the body is written without touching the date.
     plain->NodeDate.Dates[R_NodeDate::kUpdated] = "2026/04/01";
     plain->Body = "old";
     tab.SetModified(true);
     tab.StoreText(false);
-    EXPECT_EQ(plain->Body, "same\r\n");
+    EXPECT_EQ(plain->Body.Text(), "same\r\n");
     EXPECT_EQ(plain->NodeDate.Dates[R_NodeDate::kUpdated], "2026/04/01");
 }
 
@@ -458,7 +458,7 @@ TEST_F(NoteSheetTest, ChangingTheDocTypeKeepsTheTextAsPlainText)
     EXPECT_TRUE(tab.PlainEditor().isVisible());
     EXPECT_EQ(tab.GetText(), "{\\rtf1 looks like rtf}\r\nline\r\n");
     tab.StoreText(false);
-    EXPECT_EQ(node->Body, "{\\rtf1 looks like rtf}\r\nline\r\n");
+    EXPECT_EQ(node->Body.Text(), "{\\rtf1 looks like rtf}\r\nline\r\n");
 }
 
 TEST_F(NoteSheetTest, CaretPositionCountsLogicalLinesWhenTheLeftBarDoes)

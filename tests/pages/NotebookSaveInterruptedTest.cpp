@@ -123,7 +123,7 @@ TEST_F(InterruptedSaveTest, TheFileIsAlwaysTheOldOrTheNewNotebook)
         ASSERT_EQ(file.LoadFromFile(book, changed.root, {}, false), kLoadOk);
     }
     for (vcl::TTreeNode* n = changed.root->GetFirstChild(); n; n = n->GetNextSibling())
-        static_cast<T_TreeNode*>(n)->Body += "changed";
+        static_cast<T_TreeNode*>(n)->Body.Append("changed");
     std::mt19937 extraRandom(7);
     const auto makeWorkFiles = [&] {
         // The same random stream each round: a completed save deletes the work files it stored.

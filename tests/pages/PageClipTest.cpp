@@ -93,17 +93,17 @@ TEST_F(PageClipTest, PlainTextBecomesANodeBesideTheCurrentOneAndIsShown)
     H().Active()->GetEditor()->SetModified(true);
     SetClipboard(QString::fromUtf8(" \t\r\n\r\n\t見出し\tです \t\r\n本文の行\r\n\r\n最後\r\n"));
     T_TreeNode* node = Clip();
-    EXPECT_EQ(H().n["A"]->Body, "edited\r\n");
+    EXPECT_EQ(H().n["A"]->Body.Text(), "edited\r\n");
     ASSERT_NE(node, nullptr);
     // The first line that is not blank titles it, tabs made blanks and trailing blanks cut.
     EXPECT_EQ(H().Shape(), "R(A  見出し です B)"_sj);
     EXPECT_EQ(node->Text(), " 見出し です"_sj);
-    EXPECT_EQ(node->Body, "\t見出し\tです \t\r\n本文の行\r\n\r\n最後"_sj);
+    EXPECT_EQ(node->Body.Text(), "\t見出し\tです \t\r\n本文の行\r\n\r\n最後"_sj);
     EXPECT_NE(node->Ext, "html");
     EXPECT_TRUE(H().page->Modified());
     ASSERT_NE(H().Active(), nullptr);
     EXPECT_EQ(H().Active()->Node(), node);
-    EXPECT_EQ(H().Active()->GetEditor()->Text(), node->Body);
+    EXPECT_EQ(H().Active()->GetEditor()->Text(), node->Body.Text());
     EXPECT_FALSE(H().Tree().IsEditing());
 }
 
@@ -133,7 +133,7 @@ TEST_F(PageClipTest, HtmlComesAsAnHtmlNodeWithItsLinksMadeAbsolute)
     EXPECT_EQ(node->Ext, "html");
     EXPECT_EQ(node->DocType, T_TreeNode::kDocTxt);
     EXPECT_EQ(H().Tree().DefaultDocType(), T_TreeNode::kDocRtf);
-    EXPECT_EQ(node->Body,
+    EXPECT_EQ(node->Body.Text(),
               "<html><head><title>日本語の\r\n"
               "<!-- SourceURL:http://example.org/dir/page.html -->\r\n"
               " ページ</title></head>\r\n"
@@ -164,11 +164,11 @@ TEST_F(PageClipTest, TextClipsUseTheTemplateOnlyWhenThePageIsNamed)
         ASSERT_NE(node, nullptr);
         EXPECT_EQ(node->Text(), "本文"_sj);
         if (c.body) {
-            EXPECT_EQ(node->Body, win::Utf8ToSjis(c.body));
+            EXPECT_EQ(node->Body.Text(), win::Utf8ToSjis(c.body));
             EXPECT_NE(node->Ext, "html");
         } else {
             EXPECT_EQ(node->Ext, "html");
-            EXPECT_EQ(node->Body, "<p>本文</p>"_sj);
+            EXPECT_EQ(node->Body.Text(), "<p>本文</p>"_sj);
         }
     }
 }

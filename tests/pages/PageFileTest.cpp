@@ -218,11 +218,11 @@ TEST_F(PageFileTest, EditedNotebookSavesAndReloadsTheSame)
     EXPECT_EQ(Titles(*again.Tree()), Titles(*page.Tree()));
     for (vcl::TTreeNode *a = page.Tree()->Items().GetFirstNode(), *b = again.Tree()->Items().GetFirstNode(); a && b;
          a = a->GetNext(), b = b->GetNext()) {
-        EXPECT_EQ(T_TreeViewEx::AsNode(a)->Body, T_TreeViewEx::AsNode(b)->Body) << a->Text();
+        EXPECT_EQ(T_TreeViewEx::AsNode(a)->Body.Text(), T_TreeViewEx::AsNode(b)->Body.Text()) << a->Text();
         EXPECT_EQ(T_TreeViewEx::AsNode(a)->DocType, T_TreeViewEx::AsNode(b)->DocType) << a->Text();
     }
-    EXPECT_NE(FindTitle(*again.Tree(), "リッチ"_sj)->Body.find("typed first line"), std::string::npos);
-    EXPECT_EQ(FindTitle(*again.Tree(), "プレーン"_sj)->Body, "more alpha\r\nbeta\r\n");
+    EXPECT_NE(FindTitle(*again.Tree(), "リッチ"_sj)->Body.Text().find("typed first line"), std::string::npos);
+    EXPECT_EQ(FindTitle(*again.Tree(), "プレーン"_sj)->Body.Text(), "more alpha\r\nbeta\r\n");
 
     const T_NoteFile saved = HeaderOf(Path("book.qon"));
     EXPECT_EQ(saved.DefaultExt, "md");
@@ -370,7 +370,7 @@ TEST_F(PageFileTest, PasswordNotebookAsksForItsPassword)
         EXPECT_EQ(hints, std::vector<std::string>(c.typed.size(), "いつもの"_sj));
         if (c.loaded) {
             ASSERT_NE(FindTitle(*page.Tree(), "秘密"_sj), nullptr);
-            EXPECT_EQ(FindTitle(*page.Tree(), "秘密"_sj)->Body, "secret\r\n");
+            EXPECT_EQ(FindTitle(*page.Tree(), "秘密"_sj)->Body.Text(), "secret\r\n");
             EXPECT_EQ(page.Password, PasswordHash("pw"));
         }
     }
@@ -652,7 +652,7 @@ TEST_F(PageFileTest, BackupsRotateOneToNine)
         T_NoteFile file;
         if (file.LoadFromFile(path, root, {}, false) != kLoadOk || !root->GetFirstChild())
             return std::string("(unreadable)");
-        return static_cast<T_TreeNode*>(root->GetFirstChild())->Body;
+        return static_cast<T_TreeNode*>(root->GetFirstChild())->Body.Text();
     };
     EXPECT_EQ(bodyOf(Path("book.qon")), "10\r\n");
     for (int n = 1; n <= 9; ++n) {
@@ -990,8 +990,8 @@ TEST_F(PageFileTest, ExportedSubtreeImportsIntoAnotherPage)
     target.OnImportEvent = [&](int counter, int) { progress.push_back(counter); };
     ASSERT_TRUE(target.ImportFile(options));
     EXPECT_EQ(Titles(*target.Tree()), (std::vector<std::string>{"ルート"_sj, " 親"_sj, "  子"_sj}));
-    EXPECT_EQ(FindTitle(*target.Tree(), "親"_sj)->Body, "typed parent\r\n .dot\r\n");
-    EXPECT_EQ(FindTitle(*target.Tree(), "子"_sj)->Body, "rich child\r\n");
+    EXPECT_EQ(FindTitle(*target.Tree(), "親"_sj)->Body.Text(), "typed parent\r\n .dot\r\n");
+    EXPECT_EQ(FindTitle(*target.Tree(), "子"_sj)->Body.Text(), "rich child\r\n");
     EXPECT_EQ(progress, (std::vector<int>{1, 2}));
     EXPECT_EQ(target.Tree()->Selected(), target.Tree()->Items().GetFirstNode());
     EXPECT_TRUE(target.Modified());

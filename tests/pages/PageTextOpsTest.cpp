@@ -117,7 +117,7 @@ TEST_F(TextOpsFixture, SplitMovesTheTextAfterTheCaretIntoANewNode)
         Settle();
         EXPECT_EQ(H().Shape(), c.shape);
         EXPECT_EQ(made->Text(), c.title);
-        EXPECT_EQ(made->Body, c.newBody);
+        EXPECT_EQ(made->Body.Text(), c.newBody);
         EXPECT_EQ(made->DocType, T_TreeNode::kDocTxt);
         EXPECT_EQ(made->ImageIndex(), 7);
         EXPECT_EQ(made->SelectedIndex(), 7);
@@ -125,7 +125,7 @@ TEST_F(TextOpsFixture, SplitMovesTheTextAfterTheCaretIntoANewNode)
         EXPECT_EQ(made->Ext, "ini");
         EXPECT_EQ(H().Tree().Selected(), made);
         EXPECT_EQ(H().Active()->Node(), made);
-        EXPECT_EQ(old->Body, c.oldBody);
+        EXPECT_EQ(old->Body.Text(), c.oldBody);
         EXPECT_TRUE(H().page->Modified());
     }
 }
@@ -141,7 +141,7 @@ TEST_F(TextOpsFixture, SplitAtTheVeryEndMakesAnEmptyNodeWithTheDefaultTitle)
         Caret(Editor().TextLength());
         T_TreeNode* made = H().page->SplitNode(false);
         EXPECT_EQ(made->Text(), "(新規)"_sj);
-        EXPECT_EQ(made->Body, "");
+        EXPECT_EQ(made->Body.Text(), "");
         EXPECT_EQ(made->DocType, docType);
         EXPECT_EQ(H().Shape(), "R(A(A1 A2) B (新規))"_sj);
     }
@@ -158,10 +158,10 @@ TEST_F(TextOpsFixture, SplittingRichTextKeepsTheTailsFormatting)
     Settle();
     EXPECT_EQ(made->DocType, T_TreeNode::kDocRtf);
     EXPECT_EQ(made->Text(), "bold");
-    EXPECT_EQ(RtfToText(made->Body).substr(0, 4), "bold");
-    EXPECT_NE(made->Body.find("\\b"), std::string::npos) << made->Body;
-    EXPECT_EQ(RtfToText(H().n["B"]->Body).substr(0, 6), "plain ");
-    EXPECT_EQ(RtfToText(H().n["B"]->Body).find("bold"), std::string::npos);
+    EXPECT_EQ(RtfToText(made->Body.Text()).substr(0, 4), "bold");
+    EXPECT_NE(made->Body.Text().find("\\b"), std::string::npos) << made->Body.Text();
+    EXPECT_EQ(RtfToText(H().n["B"]->Body.Text()).substr(0, 6), "plain ");
+    EXPECT_EQ(RtfToText(H().n["B"]->Body.Text()).find("bold"), std::string::npos);
 }
 
 TEST_F(TextOpsFixture, SplitCommandAsksOnlyWhenTextFollowsTheCaretAndCanEditTheTitle)
@@ -243,7 +243,7 @@ TEST_F(TextOpsFixture, JoinAppendsTheNeighbourAndLeavesTheCaretAtTheSeam)
         EXPECT_TRUE(H().page->Modified());
         if (c.otherKind == T_TreeNode::kDocRtf && c.kind == T_TreeNode::kDocRtf) {
             H().Notes().StoreAllTexts(false);
-            EXPECT_NE(a1->Body.find("\\b"), std::string::npos) << a1->Body;
+            EXPECT_NE(a1->Body.Text().find("\\b"), std::string::npos) << a1->Body.Text();
         }
     }
 }
@@ -359,26 +359,26 @@ TEST_F(TextOpsFixture, ClearTextsEmptiesTheSubtreeAndTheTabsShowingIt)
     // A leaf: nothing changes and the page stays unmodified.
     Show("A1");
     H().page->ClearTexts(H().n["A1"], true);
-    EXPECT_EQ(H().n["A1"]->Body, "one\r\ntwo\r\nthree\r\n");
+    EXPECT_EQ(H().n["A1"]->Body.Text(), "one\r\ntwo\r\nthree\r\n");
     EXPECT_EQ(Editor().Text(), "one\r\ntwo\r\nthree\r\n");
     EXPECT_FALSE(H().page->Modified());
 
     // A with A1 open: A's own text stays, the subtree's go, and the tab stores its empty text.
     H().Add("A1x", "A1");
     H().page->ClearTexts(H().n["A"], false);
-    EXPECT_EQ(H().n["A"]->Body, "one\r\ntwo\r\nthree\r\n");
-    EXPECT_EQ(H().n["A1"]->Body, "");
-    EXPECT_EQ(H().n["A1x"]->Body, "");
-    EXPECT_EQ(H().n["A2"]->Body, "");
-    EXPECT_EQ(H().n["B"]->Body, "B\r\n");
+    EXPECT_EQ(H().n["A"]->Body.Text(), "one\r\ntwo\r\nthree\r\n");
+    EXPECT_EQ(H().n["A1"]->Body.Text(), "");
+    EXPECT_EQ(H().n["A1x"]->Body.Text(), "");
+    EXPECT_EQ(H().n["A2"]->Body.Text(), "");
+    EXPECT_EQ(H().n["B"]->Body.Text(), "B\r\n");
     EXPECT_EQ(Editor().Text(), "");
     EXPECT_TRUE(H().Active()->Modified());
     EXPECT_TRUE(H().page->Modified());
     Show("B");
-    EXPECT_EQ(H().n["A1"]->Body, "");
+    EXPECT_EQ(H().n["A1"]->Body.Text(), "");
 
     H().page->ClearTexts(H().n["A"], true);
-    EXPECT_EQ(H().n["A"]->Body, "");
+    EXPECT_EQ(H().n["A"]->Body.Text(), "");
 }
 
 TEST_F(TextOpsFixture, ClearTextsCommandAsksFirst)
@@ -388,13 +388,13 @@ TEST_F(TextOpsFixture, ClearTextsCommandAsksFirst)
     Show("A");
     prompter.Answer(vcl::mrNo, "配下ノードのテキストをすべてクリアしますか？"_sj);
     H().page->ClearTextsCommand();
-    EXPECT_EQ(H().n["A1"]->Body, "one\r\ntwo\r\nthree\r\n");
+    EXPECT_EQ(H().n["A1"]->Body.Text(), "one\r\ntwo\r\nthree\r\n");
     EXPECT_FALSE(H().page->Modified());
 
     prompter.Answer(vcl::mrYes, "配下ノードのテキストをすべてクリアしますか？"_sj);
     H().page->ClearTextsCommand();
-    EXPECT_EQ(H().n["A1"]->Body, "");
-    EXPECT_EQ(H().n["A"]->Body, "one\r\ntwo\r\nthree\r\n");
+    EXPECT_EQ(H().n["A1"]->Body.Text(), "");
+    EXPECT_EQ(H().n["A"]->Body.Text(), "one\r\ntwo\r\nthree\r\n");
     ASSERT_EQ(prompter.Asked().size(), 2u);
     EXPECT_EQ(prompter.Asked()[1].type, vcl::mtWarning);
 }

@@ -439,7 +439,7 @@ struct GeneratedTree : NoteTree {
 
     static std::string OutlineLine(const T_TreeNode& node)
     {
-        std::string body = node.DocType == T_TreeNode::kDocRtf ? RtfToText(node.Body) : node.Body;
+        std::string body = node.DocType == T_TreeNode::kDocRtf ? RtfToText(node.Body.Text()) : node.Body.Text();
         for (size_t at = body.find("\r\n"); at != std::string::npos; at = body.find("\r\n", at))
             body.replace(at, 2, "/");
         return std::string(static_cast<size_t>(node.Level()) * 2, ' ') + node.Text() + "|" + body + "\n";
@@ -450,7 +450,7 @@ struct GeneratedTree : NoteTree {
 // heading-like lines behind a blank.
 std::string ExpectedOutlineLine(const T_TreeNode& node, bool shielded, bool plainBodies)
 {
-    std::string body = node.DocType == T_TreeNode::kDocRtf ? RtfToText(node.Body) : node.Body;
+    std::string body = node.DocType == T_TreeNode::kDocRtf ? RtfToText(node.Body.Text()) : node.Body.Text();
     while (!body.empty() && static_cast<unsigned char>(body.back()) <= ' ')
         body.pop_back();
     size_t begin = 0;
@@ -578,9 +578,9 @@ TEST_F(ExportFiles, RtfImportSplitsAtHeadingLines)
         got += GeneratedTree::OutlineLine(*static_cast<T_TreeNode*>(n));
     EXPECT_EQ(got, "ルート|intro\n  a|bold\n    b|\n  c|tail\n"_sj);
     const auto* a = static_cast<T_TreeNode*>(tree.First()->GetFirstChild());
-    EXPECT_NE(a->Body.find("\\b bold"), std::string::npos) << a->Body;
+    EXPECT_NE(a->Body.Text().find("\\b bold"), std::string::npos) << a->Body.Text();
     EXPECT_EQ(a->GetFirstChild()->Text(), "b");
-    EXPECT_TRUE(static_cast<T_TreeNode*>(a->GetFirstChild())->Body.empty());
+    EXPECT_TRUE(static_cast<T_TreeNode*>(a->GetFirstChild())->Body.Text().empty());
 }
 
 // A cancelled RTF export writes nothing, as the other kinds.

@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <optional>
 #include <random>
@@ -86,7 +87,7 @@ std::string Describe(const T_TreeNode& n, bool withNumbers)
                     "|" + std::to_string(n.KeepIndex) + "|" + std::to_string(n.ReadOnly) + "|" +
                     std::to_string(n.StateFlags) + "|" + std::to_string(n.NodeDate.Progress) + "|" +
                     std::to_string(n.CaretData.SelStart) + "|" + std::to_string(n.CaretData.TopRow) + "|" +
-                    std::to_string(n.Count()) + "|" + std::to_string(n.Body.size()) + "|";
+                    std::to_string(n.Count()) + "|" + std::to_string(n.Body.Text().size()) + "|";
     for (const auto& d : n.NodeDate.Dates)
         s += d + ",";
     for (int m : n.LineMarks)
@@ -111,7 +112,7 @@ void ExpectSameTrees(T_TreeNode* a, T_TreeNode* b, bool withNumbers = true)
             dy = dy.substr(ny->Text().size());
         }
         ASSERT_EQ(dx, dy) << "node " << count;
-        ASSERT_EQ(nx->Body, ny->Body) << "node " << count;
+        ASSERT_EQ(nx->Body.Text(), ny->Body.Text()) << "node " << count;
         x = x->GetNext();
         y = y->GetNext();
         ++count;
@@ -356,7 +357,7 @@ TEST_F(NoteFileTest, ReadsIntoASubtreeAndTheRootKeepsItsTitle)
                                        {"level=1\r\ntext=second\r\n", ""}});
     ASSERT_EQ(r.LoadFromBytes(file, holder, {}, false), kLoadOk);
     EXPECT_EQ(holder->Text(), "テンプレート"_sj);
-    EXPECT_EQ(holder->Body, "root body");
+    EXPECT_EQ(holder->Body.Text(), "root body");
     ASSERT_EQ(holder->Count(), 2);
     EXPECT_EQ(holder->Item(0)->Item(0)->Text(), "grandchild");
     EXPECT_EQ(holder->Item(1)->Text(), "second");
@@ -365,7 +366,7 @@ TEST_F(NoteFileTest, ReadsIntoASubtreeAndTheRootKeepsItsTitle)
     T_NoteFile r2;
     ASSERT_EQ(r2.LoadFromBytes(file, only.root, {}, true), kLoadOk);
     EXPECT_EQ(only.nodes.Count(), 1);
-    EXPECT_EQ(only.root->Body, "root body");
+    EXPECT_EQ(only.root->Body.Text(), "root body");
 }
 
 struct BadInput {
@@ -479,12 +480,90 @@ TEST_F(NoteFileTest, BodiesLargerThanTheReadWindowComeBackFromAFile)
         T_NoteFile writer = enciphered ? WithPassword("pw") : T_NoteFile();
         writer.WriteToFile(Path("large.qon"), kAllOptions, Work(), "", source.root);
 
+        for (const bool leftInFile : {false, true}) {
+            Tree loaded;
+            T_NoteFile reader;
+            reader.OnPassword = [](T_NoteFile&, const std::string&, std::string& password) { password = "pw"; };
+            if (leftInFile)
+                reader.OnBodiesRead = [](const std::string&) {};
+            ASSERT_EQ(reader.LoadFromFile(Path("large.qon"), loaded.root, kAllOptions, false), kLoadOk);
+            ExpectSameTrees(source.root, loaded.root);
+        }
+    }
+}
+
+// A load that leaves the bodies in the file gives the tree an eager load gives, whenever its nodes
+// read them; an enciphered notebook's bodies are read at once. A save in place of that file keeps
+// every body.
+TEST_F(NoteFileTest, BodiesLeftInTheFileReadBackEqual)
+{
+    for (const bool enciphered : {false, true}) {
+        SCOPED_TRACE(enciphered ? "enciphered" : "plain");
+        Tree source;
+        FillRandomTree(source, 7, 400);
+        T_NoteFile writer = enciphered ? WithPassword("pw") : T_NoteFile();
+        writer.WriteToFile(Path("lazy.qon"), kAllOptions, Work(), "", source.root);
+        const std::string written = Slurp(Path("lazy.qon"));
+
         Tree loaded;
         T_NoteFile reader;
         reader.OnPassword = [](T_NoteFile&, const std::string&, std::string& password) { password = "pw"; };
-        ASSERT_EQ(reader.LoadFromFile(Path("large.qon"), loaded.root, kAllOptions, false), kLoadOk);
+        std::promise<std::string> finished;
+        reader.OnBodiesRead = [&finished](const std::string& problem) { finished.set_value(problem); };
+        ASSERT_EQ(reader.LoadFromFile(Path("lazy.qon"), loaded.root, kAllOptions, false), kLoadOk);
+        auto* last = static_cast<T_TreeNode*>(loaded.nodes.Item(loaded.nodes.Count() - 1));
+        EXPECT_EQ(last->Body.InFile(), !enciphered);
+        if (!enciphered) {
+            EXPECT_EQ(finished.get_future().get(), "");
+        }
         ExpectSameTrees(source.root, loaded.root);
+
+        Tree again;
+        T_NoteFile rereader;
+        rereader.OnPassword = reader.OnPassword;
+        rereader.OnBodiesRead = [](const std::string&) {};
+        ASSERT_EQ(rereader.LoadFromFile(Path("lazy.qon"), again.root, kAllOptions, false), kLoadOk);
+        T_NoteFile inPlace = enciphered ? WithPassword("pw") : T_NoteFile();
+        inPlace.WriteToFile(Path("lazy.qon"), kAllOptions, Work(), "", again.root);
+        if (!enciphered) {
+            EXPECT_EQ(Slurp(Path("lazy.qon")), written);
+        }
+        ExpectSameTrees(source.root, again.root);
     }
+}
+
+// Where the node records end in a zero word, the load tells where the attachment area starts, as
+// searching the file finds it; an index made from that start finds what a search finds.
+TEST_F(NoteFileTest, TheLoadFindsTheAttachmentAreaTheSearchFinds)
+{
+    Tree tree;
+    FillRandomTree(tree, 9, 30);
+    AddWorkAttachment(static_cast<T_TreeNode*>(tree.nodes.Item(3)), "a.txt", 1, "alpha");
+    AddWorkAttachment(static_cast<T_TreeNode*>(tree.nodes.Item(9)), "b.txt", 2, "beta");
+    T_NoteFile writer;
+    const std::string with = writer.WriteToBytes({}, Work(), "", tree.root);
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"with attachments", with},
+        {"without", HandMade({{"level=0\r\n", "root"}, {"level=1\r\ntext=a\r\n", "body"}})},
+        {"records ending in a blank header", HandMade({{"level=0\r\n", "root"}, {"\r\n", ""}})},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        Spit(Path("area.qon"), bytes);
+        Tree loaded;
+        T_NoteFile reader;
+        ASSERT_EQ(reader.LoadFromFile(Path("area.qon"), loaded.root, {}, false), kLoadOk);
+        EXPECT_EQ(reader.AttachmentAreaStart, T_NoteFile::SkipToAttachmentArea(bytes));
+        const T_AttachmentArea known(Path("area.qon"), reader.AttachmentAreaStart);
+        const T_AttachmentArea searched(Path("area.qon"));
+        EXPECT_EQ(known.Start(), searched.Start());
+        for (const int32_t number : {1, 2, 3})
+            EXPECT_EQ(known.Find(number), searched.Find(number)) << number;
+    }
+    // A start that is no area's (the file changed since the load) is not taken.
+    Spit(Path("area.qon"), with);
+    const T_AttachmentArea wrong(Path("area.qon"), 20);
+    EXPECT_EQ(wrong.Start(), T_NoteFile::SkipToAttachmentArea(with));
 }
 
 TEST_F(NoteFileTest, FilesThatCannotBeOpenedRaise)
@@ -667,7 +746,7 @@ TEST_F(NoteFileTest, EncipheredEmptyTitleReadsAsEmpty)
     ASSERT_EQ(r.LoadFromBytes(file, tree.root, {}, false), kLoadOk);
     EXPECT_EQ(tree.root->Item(0)->Text(), "");
     EXPECT_EQ(tree.root->Item(1)->Text().size(), 1u) << "an odd enciphered text is padded, not refused";
-    EXPECT_EQ(static_cast<T_TreeNode*>(tree.root->Item(1))->Body.size(), 1u);
+    EXPECT_EQ(static_cast<T_TreeNode*>(tree.root->Item(1))->Body.Text().size(), 1u);
 }
 
 // Damage that the format lets the reader tell is reported; the load still succeeds with what
@@ -1035,7 +1114,7 @@ TEST_F(NoteFileTest, PageSaveThroughALinkReplacesItsTargetAndKeepsThePermissions
     Tree loaded;
     T_NoteFile r;
     ASSERT_EQ(r.LoadFromFile(target, loaded.root, {}, false), kLoadOk);
-    EXPECT_EQ(static_cast<T_TreeNode*>(loaded.root->Item(0))->Body, "new");
+    EXPECT_EQ(static_cast<T_TreeNode*>(loaded.root->Item(0))->Body.Text(), "new");
 }
 
 // Written as root too: the page's save never writes into the old file, so its inode and a handle
@@ -1090,7 +1169,7 @@ TEST_F(NoteFileTest, PageSaveNeverWritesIntoAStaleTemporaryFile)
     Tree loaded;
     T_NoteFile r;
     ASSERT_EQ(r.LoadFromFile(notebook, loaded.root, {}, false), kLoadOk);
-    EXPECT_EQ(static_cast<T_TreeNode*>(loaded.root->Item(0))->Body, "new");
+    EXPECT_EQ(static_cast<T_TreeNode*>(loaded.root->Item(0))->Body.Text(), "new");
 }
 
 TEST_F(NoteFileTest, RecordsTheReadersCannotTakeBackAreRefusedBeforeTheFileIsTouched)
@@ -1105,7 +1184,7 @@ TEST_F(NoteFileTest, RecordsTheReadersCannotTakeBackAreRefusedBeforeTheFileIsTou
                           Case{kMaxRecordSize / 2 + 1, true, true}}) {
         Spit(notebook, "old contents");
         Tree tree;
-        tree.Add(tree.root, "大きい"_sj)->Body.assign(c.bodySize, 'x');
+        tree.Add(tree.root, "大きい"_sj)->Body = std::string(c.bodySize, 'x');
         T_NoteFile w = c.enciphered ? WithPassword("p") : T_NoteFile();
         if (c.refused) {
             EXPECT_THROW(SaveNotebookFile(w, notebook, "", {}, Work(), tree.root), vcl::Exception);
@@ -1116,7 +1195,7 @@ TEST_F(NoteFileTest, RecordsTheReadersCannotTakeBackAreRefusedBeforeTheFileIsTou
             Tree loaded;
             T_NoteFile r;
             ASSERT_EQ(r.LoadFromFile(notebook, loaded.root, {}, false), kLoadOk);
-            EXPECT_EQ(static_cast<T_TreeNode*>(loaded.root->Item(0))->Body.size(), c.bodySize);
+            EXPECT_EQ(static_cast<T_TreeNode*>(loaded.root->Item(0))->Body.Text().size(), c.bodySize);
         }
     }
 }
@@ -1134,7 +1213,7 @@ TEST_F(NoteFileTest, MoreAttachmentsThanNumbersAreRefused)
 TEST_F(NoteFileTest, AttachmentAreaIsFoundOnlyWhenThereIsOne)
 {
     Tree tree;
-    tree.Add(tree.root, "empty body")->Body.clear();
+    tree.Add(tree.root, "empty body")->Body.Clear();
     T_NoteFile w;
     const std::string plain = w.WriteToBytes({}, Work(), "", tree.root);
     EXPECT_EQ(T_NoteFile::SkipToAttachmentArea(plain), -1);
@@ -1435,7 +1514,7 @@ TEST_F(NoteFileTest, NodeReadHookSeesEveryFilledNode)
     int seen = 0;
     r.OnNodeRead = [&](T_TreeNode& node) {
         ++seen;
-        EXPECT_EQ(node.Body, static_cast<T_TreeNode*>(source.nodes.Item(node.AbsoluteIndex()))->Body);
+        EXPECT_EQ(node.Body.Text(), static_cast<T_TreeNode*>(source.nodes.Item(node.AbsoluteIndex()))->Body.Text());
     };
     ASSERT_EQ(r.LoadFromBytes(bytes, tree.root, {}, false), kLoadOk);
     EXPECT_EQ(seen, source.nodes.Count());

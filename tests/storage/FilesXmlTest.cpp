@@ -76,11 +76,11 @@ TEST(FilesXml, HandWrittenNotebookLoadsToTheExpectedTree)
     EXPECT_EQ(root->Text(), "ルート"_sj);
     EXPECT_EQ(root->ImageIndex(), 5);
     EXPECT_EQ(root->SelectedIndex(), 5);
-    EXPECT_EQ(root->Body, "ルートの本文"_sj);
+    EXPECT_EQ(root->Body.Text(), "ルートの本文"_sj);
 
     const T_TreeNode* chapter = book.Child(root, 0);
     // References read once: "&amp;lt;" is the text "&lt;", an unknown one stays as written.
-    EXPECT_EQ(chapter->Body, "一行目\r\n二行目 a < b && c > d \"q\" &copy; &lt;"_sj);
+    EXPECT_EQ(chapter->Body.Text(), "一行目\r\n二行目 a < b && c > d \"q\" &copy; &lt;"_sj);
     EXPECT_EQ(chapter->ImageIndex(), 3);
     EXPECT_EQ(chapter->SelectedIndex(), 3);
     EXPECT_EQ(chapter->Mark, T_TreeNode::kMarkMarked);
@@ -89,18 +89,18 @@ TEST(FilesXml, HandWrittenNotebookLoadsToTheExpectedTree)
 
     const T_TreeNode* section = book.Child(chapter, 0);
     EXPECT_EQ(section->ImageIndex(), 2);
-    EXPECT_EQ(section->Body, "節の本文"_sj);
+    EXPECT_EQ(section->Body.Text(), "節の本文"_sj);
     const T_TreeNode* item = book.Child(section, 0);
     EXPECT_EQ(item->ImageIndex(), 14);
     EXPECT_EQ(item->Mark, 0);
     EXPECT_EQ(item->OverlayIndex(), -1);
-    EXPECT_EQ(item->Body, "深い本文"_sj);
+    EXPECT_EQ(item->Body.Text(), "深い本文"_sj);
 
     const T_TreeNode* page = book.Child(root, 1);
     EXPECT_EQ(page->Mark, 0);  // "x" is no number
-    EXPECT_EQ(page->Body, "見出しの特殊文字"_sj);
-    EXPECT_EQ(book.Child(root, 2)->Body, "");
-    EXPECT_EQ(book.Child(root, 3)->Body, "text");  // CDATA sections are not bodies
+    EXPECT_EQ(page->Body.Text(), "見出しの特殊文字"_sj);
+    EXPECT_EQ(book.Child(root, 2)->Body.Text(), "");
+    EXPECT_EQ(book.Child(root, 3)->Body.Text(), "text");  // CDATA sections are not bodies
 
     const T_NoteFile& f = book.file;
     EXPECT_EQ(f.Version, kXmlNoteFileVersion);
@@ -135,7 +135,7 @@ TEST(FilesXml, NotThisFormatChangesNothing)
         EXPECT_EQ(book.Load(text), kLoadNotNotebook) << text;
         EXPECT_EQ(book.nodes.Count(), 1);
         EXPECT_EQ(book.root->ImageIndex(), 7);
-        EXPECT_EQ(book.root->Body, "");
+        EXPECT_EQ(book.root->Body.Text(), "");
         EXPECT_EQ(book.file.Version, 0);
     }
 }
@@ -147,7 +147,7 @@ TEST(FilesXml, DocumentWithoutOutlineReadsNothing)
         XmlNotebook book;
         EXPECT_EQ(book.Load(XmlFile(body)), kLoadOk) << body;
         EXPECT_EQ(book.nodes.Count(), 1);
-        EXPECT_EQ(book.root->Body, "");
+        EXPECT_EQ(book.root->Body.Text(), "");
     }
 }
 
@@ -195,7 +195,7 @@ TEST(FilesXml, LineEndsOfAnyKindBecomeCrLf)
     XmlNotebook book;
     const std::string text = std::string(kXmlHeader) + "\n<outline>\n<n name=\"a\">one\ntwo\rthree\r\n</n>\n</outline>\n";
     ASSERT_EQ(book.Load(text), kLoadOk);
-    EXPECT_EQ(book.Child(book.root, 0)->Body, "one\r\ntwo\r\nthree");
+    EXPECT_EQ(book.Child(book.root, 0)->Body.Text(), "one\r\ntwo\r\nthree");
 }
 
 TEST(FilesXml, EntitiesInBodies)
@@ -215,7 +215,7 @@ TEST(FilesXml, EntitiesInBodies)
     for (const auto& c : cases) {
         XmlNotebook book;
         ASSERT_EQ(book.Load(XmlFile(std::string("\r\n<outline><n name=\"t\">") + c.written + "</n></outline>")), kLoadOk);
-        EXPECT_EQ(book.Child(book.root, 0)->Body, c.read) << c.written;
+        EXPECT_EQ(book.Child(book.root, 0)->Body.Text(), c.read) << c.written;
     }
 }
 
@@ -253,7 +253,7 @@ TEST(FilesXml, DeepNestingDoesNotExhaustTheStack)
     const vcl::TTreeNode* n = book.root;
     while (n->HasChildren())
         n = n->GetFirstChild();
-    EXPECT_EQ(static_cast<const T_TreeNode*>(n)->Body, "bottom");
+    EXPECT_EQ(static_cast<const T_TreeNode*>(n)->Body.Text(), "bottom");
 }
 
 TEST(FilesXml, ReadsIntoAnyParentNode)
@@ -263,7 +263,7 @@ TEST(FilesXml, ReadsIntoAnyParentNode)
     book.nodes.AddChild(holder, "existing");
     ASSERT_EQ(LoadXmlBytes(book.file, XmlFile("\r\n<outline>body<a name=\"new\"/></outline>"), *holder), kLoadOk);
     EXPECT_EQ(Outline(book.nodes), "ルート\n  holder\n    existing\n    new\n"_sj);
-    EXPECT_EQ(holder->Body, "body");
+    EXPECT_EQ(holder->Body.Text(), "body");
 }
 
 namespace {
@@ -313,9 +313,9 @@ TEST(FilesXml, EncipheredNotebookAsksUntilThePasswordFits)
     // The current verifier takes the place of the older one.
     EXPECT_EQ(book.file.Verifier, PasswordHash("open sesame"));
     EXPECT_EQ(Outline(book.nodes), "ルート\n  秘密の章\n    Child 7\n"_sj);
-    EXPECT_EQ(book.root->Body, "Root 0123 text");
-    EXPECT_EQ(book.Child(book.root, 0)->Body, "Body 42 of 秘密 & <more>"_sj);
-    EXPECT_EQ(book.Child(book.Child(book.root, 0), 0)->Body, "zZ9");
+    EXPECT_EQ(book.root->Body.Text(), "Root 0123 text");
+    EXPECT_EQ(book.Child(book.root, 0)->Body.Text(), "Body 42 of 秘密 & <more>"_sj);
+    EXPECT_EQ(book.Child(book.Child(book.root, 0), 0)->Body.Text(), "zZ9");
 }
 
 TEST(FilesXml, PasswordNotGiven)
@@ -371,5 +371,5 @@ TEST(FilesXml, EncipheredNotebookIsSavedInTheCurrentForm)
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(reread.file.Verifier, PasswordHash("pw"));
     EXPECT_EQ(Outline(reread.nodes), "ルート\n  秘密の章\n    Child 7\n"_sj);
-    EXPECT_EQ(reread.Child(reread.root, 0)->Body, "Body 42 of 秘密 & <more>"_sj);
+    EXPECT_EQ(reread.Child(reread.root, 0)->Body.Text(), "Body 42 of 秘密 & <more>"_sj);
 }

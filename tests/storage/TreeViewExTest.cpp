@@ -277,7 +277,7 @@ std::vector<NodeField> CarriedFields()
         Field("ListIndex", [](T_TreeNode& n) { n.ListIndex = 5; }, [](const T_TreeNode& n) { return n.ListIndex; }),
         Field("SortKey", [](T_TreeNode& n) { n.SortKey = 6; }, [](const T_TreeNode& n) { return n.SortKey; }),
         Field("Body", [](T_TreeNode& n) { n.Body = "body of " + n.Text(); },
-              [](const T_TreeNode& n) { return n.Body; }),
+              [](const T_TreeNode& n) { return n.Body.Text(); }),
     };
 }
 

@@ -37,8 +37,8 @@ struct NoteTree {
         for (vcl::TTreeNode* n = nodes.GetFirstNode(); n; n = n->GetNext()) {
             out.append(static_cast<size_t>(n->Level()) * 2, ' ');
             out += n->Text() + "|";
-            for (size_t i = 0; i < static_cast<orrelin::T_TreeNode*>(n)->Body.size(); ++i) {
-                const std::string& body = static_cast<orrelin::T_TreeNode*>(n)->Body;
+            for (size_t i = 0; i < static_cast<orrelin::T_TreeNode*>(n)->Body.Text().size(); ++i) {
+                const std::string& body = static_cast<orrelin::T_TreeNode*>(n)->Body.Text();
                 if (body.compare(i, 2, "\r\n") == 0) {
                     out += '/';
                     ++i;

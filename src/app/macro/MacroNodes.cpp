@@ -285,7 +285,7 @@ void SetDate(T_MacroCall& call, int which)
 
 std::string PlainTextOf(const T_TreeNode& node)
 {
-    return node.DocType == T_TreeNode::kDocRtf ? RtfToText(node.Body) : node.Body;
+    return node.DocType == T_TreeNode::kDocRtf ? RtfToText(node.Body.Text()) : node.Body.Text();
 }
 
 std::string PathOf(T_MacroCall& call)
@@ -421,7 +421,7 @@ void RegisterRoutines(T_MacroVocabulary& v)
     nodeStr("function GetNodeDateLimit(Index: Integer): String;", dateOf(R_NodeDate::kDue));
     nodeStr("function GetNodeDateUpdate(Index: Integer): String;", dateOf(R_NodeDate::kUpdated));
     nodeStr("function GetNodeExt(Index: Integer): String;", [](const T_TreeNode& n) { return n.Ext; });
-    nodeStr("function GetNodeHtml(Index: Integer): String;", [](const T_TreeNode& n) { return T_Rtf2Htm().Convert(n.Body); });
+    nodeStr("function GetNodeHtml(Index: Integer): String;", [](const T_TreeNode& n) { return T_Rtf2Htm().Convert(n.Body.Text()); });
     nodeInt("function GetNodeImageIndex(Index: Integer): Integer;",
             [](const T_TreeNode& n) { return int64_t{MacroIconNumberOf(n.ImageIndex())}; });
     nodeInt("function GetNodeIndex(Index: Integer): Integer;", [](const T_TreeNode& n) { return int64_t{n.Index()}; });
@@ -433,7 +433,7 @@ void RegisterRoutines(T_MacroVocabulary& v)
     nodeInt("function GetNodeProgress(Index: Integer): Integer;",
             [](const T_TreeNode& n) { return int64_t{n.NodeDate.Progress}; });
     nodeInt("function GetNodeReadOnly(Index: Integer): Integer;", [](const T_TreeNode& n) { return MacroFlag(n.ReadOnly); });
-    nodeStr("function GetNodeRichText(Index: Integer): String;", [](const T_TreeNode& n) { return n.Body; });
+    nodeStr("function GetNodeRichText(Index: Integer): String;", [](const T_TreeNode& n) { return n.Body.Text(); });
     nodeStr("function GetNodeTitle(Index: Integer): String;", [](const T_TreeNode& n) { return n.Text(); });
     nodeInt("function GetNodeType(Index: Integer): Integer;", DocTypeNumber);
     v.IntFunc("function NextNodeMark(Cyclic: Integer): Integer;", G::Notebook,

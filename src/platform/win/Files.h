@@ -76,6 +76,12 @@ struct FileStatus {
 };
 // nullopt when there is no regular file of that name (following links).
 std::optional<FileStatus> GetFileStatus(const std::string& fileName);
+// The same file with the same size and time of its last write: nobody wrote it in between.
+inline bool SameFileState(const FileStatus& a, const FileStatus& b)
+{
+    return a.device == b.device && a.inode == b.inode && a.size == b.size &&
+           a.lastWriteSeconds == b.lastWriteSeconds && a.lastWriteNanoseconds == b.lastWriteNanoseconds;
+}
 
 // The effective user and groups of this process.
 struct UserIds {
