@@ -88,7 +88,9 @@ void PasswordHandler(T_NoteFile& file)
     file.OnPassword = [](T_NoteFile&, const std::string&, std::string& password) { password = kPassword; };
 }
 
-void BM_Load(benchmark::State& state, bool enciphered)
+// `bodiesInFile`: as a page opens a notebook, the bodies left in the file for the reader thread;
+// the time is the tree's, ready to show its first node.
+void BM_Load(benchmark::State& state, bool enciphered, bool bodiesInFile)
 {
     const std::string& name = enciphered ? Files().enciphered : Files().plain;
     ResetPeak();
@@ -96,6 +98,8 @@ void BM_Load(benchmark::State& state, bool enciphered)
         auto tree = std::make_unique<Tree>();
         T_NoteFile file;
         PasswordHandler(file);
+        if (bodiesInFile)
+            file.OnBodiesRead = [](const std::string&) {};
         if (file.LoadFromFile(name, tree->root, kOptions, false) != kLoadOk)
             state.SkipWithError("load failed");
         benchmark::DoNotOptimize(tree->nodes.Count());
@@ -204,8 +208,9 @@ void BM_FetchAllAttachments(benchmark::State& state)
     Report(state, name, StatusBytes("VmHWM:"));
 }
 
-BENCHMARK_CAPTURE(BM_Load, plain, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(BM_Load, password, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_Load, plain, false, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_Load, password, true, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_Load, bodies_in_file, false, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_Save, plain, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_Save, password, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_PageSave, plain, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
