@@ -73,7 +73,8 @@ private:
 };
 
 // RTF when the node's DocType is rich text, plain text otherwise. A body may still lie in a
-// T_BodyStore; it is read the first time its text is asked for. Copies copy the text.
+// T_BodyStore; it is read the first time its text is asked for, on the thread that owns the
+// nodes. Copies copy the text.
 class T_NodeBody {
 public:
     T_NodeBody() = default;
