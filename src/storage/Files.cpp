@@ -548,12 +548,12 @@ int T_NoteFile::LoadFromFile(const std::string& fileName, T_TreeNode* node, cons
 {
     if (!node)
         throw std::invalid_argument("T_NoteFile::LoadFromFile: no node to read into");
-    if (!OnBodiesRead) {
-        const win::ReadOnlyFile file(fileName);
+    win::ReadOnlyFile file(fileName);
+    if (!OnBodiesRead || file.Size() < kBodiesInFileFrom) {
         files::RecordReader records(file);
         return Reader(*this, records, node, options, rootOnly).Run();
     }
-    auto bodies = std::make_shared<T_BodyStore>(win::ReadOnlyFile(fileName));
+    auto bodies = std::make_shared<T_BodyStore>(std::move(file));
     files::RecordReader records(bodies->File());
     // The nodes read keep their bodies' slots whatever becomes of the load.
     int result = kLoadOk;

@@ -95,11 +95,13 @@ public:
 
     TPasswordEvent OnPassword;
     TNodeReadEvent OnNodeRead;
-    // When set, LoadFromFile leaves the bodies of a notebook that is not enciphered in the file
-    // (T_BodyStore): its nodes read them when first asked, and a reader thread fetches the others
-    // meanwhile. The handler is called on that thread once it is through, with what could not be
-    // read.
+    // When set, LoadFromFile leaves the bodies of a notebook file of kBodiesInFileFrom bytes or
+    // more that is not enciphered in the file (T_BodyStore): its nodes read them when first asked,
+    // and a reader thread fetches the others meanwhile. The handler is called on that thread once
+    // it is through, with what could not be read. A smaller file is read whole at once: its copy
+    // costs next to nothing, and nothing of it stays to be read.
     T_BodyStore::FinishedHandler OnBodiesRead;
+    static constexpr int64_t kBodiesInFileFrom = int64_t{1} << 20;
     // Progress of ExportNodes and ImportNodes, and the token that stops them.
     TExportProgressEvent OnImportEvent;
     const T_CancelToken* CancelToken = nullptr;

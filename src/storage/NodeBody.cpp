@@ -3,13 +3,38 @@
 #include "platform/win/Codepage932.h"
 
 #include <ostream>
+#include <sys/stat.h>
+#include <tuple>
 #include <system_error>
 
 namespace orrelin {
 
 using namespace win::literals;
 
-T_BodyStore::T_BodyStore(win::ReadOnlyFile file) : file_(std::move(file)) {}
+namespace {
+
+// The size and the time of the last write of the open file `fd`, or nullopt.
+std::optional<std::pair<int64_t, int64_t>> StateOf(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return std::nullopt;
+    return std::pair<int64_t, int64_t>{st.st_size, int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
+} // namespace
+
+T_BodyStore::T_BodyStore(win::ReadOnlyFile file) : file_(std::move(file))
+{
+    if (const auto state = StateOf(file_->Descriptor()))
+        std::tie(loadedSize_, loadedWriteNs_) = *state;
+}
+
+bool T_BodyStore::Unchanged() const
+{
+    const auto state = StateOf(file_->Descriptor());
+    return state && state->first == loadedSize_ && state->second == loadedWriteNs_;
+}
 
 T_BodyStore::~T_BodyStore()
 {
@@ -45,19 +70,25 @@ void T_BodyStore::Start(FinishedHandler finished)
 
 std::string T_BodyStore::Read(uint32_t slot)
 {
+    // Once the file is known to have changed, what it holds is nobody's body.
+    if (failed_.load(std::memory_order_acquire))
+        return {};
     const Place place = places_[slot];
     std::string text(place.length, '\0');
     std::string failure;
     try {
-        if (file_->ReadAt(place.offset, place.length, text.data()))
+        // Checked after the read: another program that cut the file short or wrote it in place
+        // meanwhile would have given this node a piece of its file.
+        if (file_->ReadAt(place.offset, place.length, text.data()) && Unchanged())
             return text;
-        failure = "ファイルが壊れています。データが途中で終わっています。"_sj;
+        failure = "読み込みの後でファイルが他のプログラムによって書き換えられました。"_sj;
     } catch (const std::exception& e) {
         failure = e.what();
     }
     const std::lock_guard lock(problemMutex_);
     if (problem_.empty())
         problem_ = std::move(failure);
+    failed_.store(true, std::memory_order_release);
     return {};
 }
 

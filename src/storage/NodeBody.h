@@ -29,8 +29,8 @@ namespace orrelin {
 class T_BodyStore {
 public:
     // Called on the reader thread once every slot is read or taken, and the file is closed:
-    // `problem` says what could not be read (the file was cut short since the load), or is empty.
-    // A store without slots reads nothing and calls nothing.
+    // `problem` says what could not be read (the file was cut short or written since the load),
+    // or is empty. A store without slots reads nothing and calls nothing.
     using FinishedHandler = std::function<void(const std::string& problem)>;
 
     explicit T_BodyStore(win::ReadOnlyFile file);
@@ -48,7 +48,7 @@ public:
 
     uint32_t Length(uint32_t slot) const { return places_[slot].length; }
     // The body of `slot`, once: read by the reader thread already, or read now. A body the file no
-    // longer holds is empty, and the finished handler reports it.
+    // longer holds, or holds no longer as loaded, is empty, and the finished handler reports it.
     std::string Take(uint32_t slot);
 
 private:
@@ -59,15 +59,20 @@ private:
     };
 
     std::string Read(uint32_t slot);
+    // Whether the file is still as it was loaded: its size and the time of its last write.
+    bool Unchanged() const;
     void ReadAll(std::stop_token stop);
 
     std::optional<win::ReadOnlyFile> file_;  // closed once the reader thread is through
+    int64_t loadedSize_ = 0;
+    int64_t loadedWriteNs_ = 0;
     std::mutex fileMutex_;                   // guards closing against reads by Take
     std::vector<Place> places_;
     std::unique_ptr<std::atomic<uint8_t>[]> states_;
     std::vector<std::string> texts_;  // slot k is the reader thread's while it is kReading
     std::mutex problemMutex_;
     std::string problem_;
+    std::atomic<bool> failed_{false};  // a read failed: no later read is taken
     FinishedHandler finished_;
     std::jthread reader_;
 };

@@ -493,17 +493,26 @@ TEST_F(NoteFileTest, BodiesLargerThanTheReadWindowComeBackFromAFile)
 }
 
 // A load that leaves the bodies in the file gives the tree an eager load gives, whenever its nodes
-// read them; an enciphered notebook's bodies are read at once. A save in place of that file keeps
-// every body.
+// read them; the bodies of an enciphered notebook and of a small one are read at once. A save in
+// place of that file keeps every body.
 TEST_F(NoteFileTest, BodiesLeftInTheFileReadBackEqual)
 {
-    for (const bool enciphered : {false, true}) {
-        SCOPED_TRACE(enciphered ? "enciphered" : "plain");
+    struct Case {
+        const char* name;
+        bool enciphered;
+        int nodes;
+        bool leftInFile;
+    };
+    for (const Case c : {Case{"large", false, 1200, true}, Case{"enciphered", true, 1200, false},
+                         Case{"small", false, 100, false}}) {
+        SCOPED_TRACE(c.name);
+        const bool enciphered = c.enciphered;
         Tree source;
-        FillRandomTree(source, 7, 400);
+        FillRandomTree(source, 7, c.nodes);
         T_NoteFile writer = enciphered ? WithPassword("pw") : T_NoteFile();
         writer.WriteToFile(Path("lazy.qon"), kAllOptions, Work(), "", source.root);
         const std::string written = Slurp(Path("lazy.qon"));
+        ASSERT_EQ(written.size() >= static_cast<size_t>(T_NoteFile::kBodiesInFileFrom), c.nodes > 1000);
 
         Tree loaded;
         T_NoteFile reader;
@@ -512,8 +521,8 @@ TEST_F(NoteFileTest, BodiesLeftInTheFileReadBackEqual)
         reader.OnBodiesRead = [&finished](const std::string& problem) { finished.set_value(problem); };
         ASSERT_EQ(reader.LoadFromFile(Path("lazy.qon"), loaded.root, kAllOptions, false), kLoadOk);
         auto* last = static_cast<T_TreeNode*>(loaded.nodes.Item(loaded.nodes.Count() - 1));
-        EXPECT_EQ(last->Body.InFile(), !enciphered);
-        if (!enciphered) {
+        EXPECT_EQ(last->Body.InFile(), c.leftInFile);
+        if (c.leftInFile) {
             EXPECT_EQ(finished.get_future().get(), "");
         }
         ExpectSameTrees(source.root, loaded.root);

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <sstream>
 #include <unistd.h>
@@ -113,16 +116,32 @@ TEST_F(BodyStoreTest, CopiesAndAssignmentsTakeTheText)
     EXPECT_EQ(printed.str(), "iiiiiiii+");
 }
 
-// Bodies the file no longer holds come back empty, and the reader thread says what went wrong:
-// the notebook cannot be saved as if nothing had happened.
-TEST_F(BodyStoreTest, AFileCutShortAfterTheLoadIsReported)
+// Another program that cuts the file short or writes it in place after the load would give the
+// nodes pieces of its file: no body read after that is taken, whoever reads it, and the reader
+// thread says why. The notebook cannot be saved as if nothing had happened.
+TEST_F(BodyStoreTest, AFileChangedAfterTheLoadGivesNoBodies)
 {
-    auto store = Store();
-    T_NodeBody early(store, 3), late(store, 299);
-    fs::resize_file(path_, static_cast<uintmax_t>(offsets_[200]));
-    EXPECT_EQ(StartAndWait(*store), "ファイルが壊れています。データが途中で終わっています。"_sj);
-    EXPECT_EQ(early, bodies_[3]);
-    EXPECT_EQ(late, "");
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"cut short", [this] { fs::resize_file(path_, static_cast<uintmax_t>(offsets_[200])); }},
+        {"written in place",
+         [this] {
+             std::string theirs = bytes_;
+             std::reverse(theirs.begin(), theirs.end());
+             Spit(path_, theirs);
+             // The other program's write, at a time of its own whatever the clock's grain.
+             fs::last_write_time(path_, fs::last_write_time(path_) + std::chrono::seconds(2));
+         }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        Spit(path_, bytes_);
+        auto store = Store();
+        T_NodeBody early(store, 3), late(store, 299);
+        change();
+        EXPECT_EQ(early, "");  // taken before the reader thread starts
+        EXPECT_EQ(StartAndWait(*store), "読み込みの後でファイルが他のプログラムによって書き換えられました。"_sj);
+        EXPECT_EQ(late, "");
+    }
 }
 
 TEST_F(BodyStoreTest, AStoreWithoutBodiesClosesItsFileAndStopsCleanly)
