@@ -44,36 +44,7 @@ using namespace win::literals;
 
 namespace {
 
-// Ordinals of the edit family.
-enum : int {
-    kAttach = 0,
-    kNodesFromClipboard = 1,
-    kClearFormat = 2,
-    kClearSubtreeTexts = 3,
-    kJoin = 4,
-    kCopy = 5,
-    kCopyStructure = 6,
-    kCut = 7,
-    kDelete = 8,
-    kLetterConversion = 9,
-    kExecLink = 10,
-    kFileLink = 11,
-    kOpenLink = 12,
-    kNodeLinkBlank = 13,
-    kNodeLink = 14,
-    kPaste = 15,
-    kPasteText = 16,
-    kPasteFormat = 17,
-    kSaveProhibited = 18,
-    kReadOnly = 19,
-    kRedo = 20,
-    kToPlainText = 21,
-    kSelectAll = 22,
-    kSelectWord = 23,
-    kSplit = 24,
-    kToRichText = 25,
-    kUndo = 26,
-};
+using enum edit_ordinal::TEditOrdinal;
 
 constexpr int64_t kLargeBody = 65536;
 

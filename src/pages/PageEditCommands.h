@@ -1,6 +1,6 @@
 #pragma once
-// What the edit commands of the file-tab control share with their callers: the dialog that picks
-// the target of a link text, and the link text built from the chosen path.
+// What the edit commands of the file-tab control share with their callers: their ordinals, the
+// dialog that picks the target of a link text, and the link text built from the chosen path.
 
 #include "platform/vcl/Prompter.h"
 
@@ -9,6 +9,40 @@
 #include <string>
 
 namespace orrelin {
+
+// Ordinals of the edit family of commands, as the file-tab control's ExecuteEditCommand and
+// UpdateEditAction take them.
+namespace edit_ordinal {
+enum TEditOrdinal : int {
+    kAttach = 0,
+    kNodesFromClipboard = 1,
+    kClearFormat = 2,
+    kClearSubtreeTexts = 3,
+    kJoin = 4,
+    kCopy = 5,
+    kCopyStructure = 6,
+    kCut = 7,
+    kDelete = 8,
+    kLetterConversion = 9,
+    kExecLink = 10,
+    kFileLink = 11,
+    kOpenLink = 12,
+    kNodeLinkBlank = 13,
+    kNodeLink = 14,
+    kPaste = 15,
+    kPasteText = 16,
+    kPasteFormat = 17,
+    kSaveProhibited = 18,
+    kReadOnly = 19,
+    kRedo = 20,
+    kToPlainText = 21,
+    kSelectAll = 22,
+    kSelectWord = 23,
+    kSplit = 24,
+    kToRichText = 25,
+    kUndo = 26,
+};
+} // namespace edit_ordinal
 
 // The open dialog of the link commands: a program (kExec) or any file (kOpen), starting in
 // `folder`, centred over `owner` each time it shows; shown through the prompter. (A folder link

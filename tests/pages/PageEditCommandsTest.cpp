@@ -12,7 +12,6 @@
 #include "pages/NodeListView.h"
 #include "pages/PageEditCommands.h"
 #include "platform/vcl/ui/Actions.h"
-#include "support/EditCommands.h"
 #include "support/ScriptedPrompter.h"
 
 #include <QClipboard>
@@ -32,7 +31,7 @@ using testsupport::PageControlFixture;
 
 namespace {
 
-using enum testsupport::EditCommand;
+using enum edit_ordinal::TEditOrdinal;
 
 class PageEditCommandsTest : public PageControlFixture {
 protected:
@@ -349,7 +348,7 @@ TEST_F(PageEditCommandsTest, LinkTextsReplaceTheSelection)
         QTest::mouseClick(d.btnOk, Qt::LeftButton);
         return d.result();
     });
-    control->ExecuteEditCommand(kFolderLink);
+    control->ExecuteEditCommand(kFileLink);
     EXPECT_EQ(text.Text(), "x<node:B><node:><exec:><file:" + folder + ">");
     EXPECT_EQ(settings.LinkFilePath, folder);
 }

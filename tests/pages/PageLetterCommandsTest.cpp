@@ -9,8 +9,8 @@
 #include "editors/EditEx.h"
 #include "editors/RichEditEx.h"
 #include "editors/TextEditor.h"
+#include "pages/PageEditCommands.h"
 #include "platform/vcl/ui/Actions.h"
-#include "support/EditCommands.h"
 #include "support/ScriptedPrompter.h"
 #include "../dialogs/ShowDialog.h"
 
@@ -31,7 +31,7 @@ using testsupport::PageControlFixture;
 
 namespace {
 
-using enum testsupport::EditCommand;
+using enum edit_ordinal::TEditOrdinal;
 
 class PageLetterCommandsTest : public PageControlFixture {
 protected:

@@ -13,6 +13,7 @@
 #include "pages/NoteSheet.h"
 #include "pages/Page.h"
 #include "pages/PageControl.h"
+#include "pages/PageEditCommands.h"
 #include "pages/PageTextCommands.h"
 #include "platform/vcl/Format.h"
 #include "storage/TreeNode.h"
@@ -23,9 +24,6 @@
 namespace orrelin {
 
 namespace {
-
-// Editing commands by ordinal of the file-tab control.
-enum : int { kEditCopyNodes = 5, kEditCutNodes = 7 };
 
 T_PageControl& Control(T_MacroCall& call)
 {
@@ -125,7 +123,7 @@ void MacroCopyNodes(T_MacroCall& call, bool cut)
     TfraPage& page = MacroPage(call);
     page.SetState(TfraPage::kStateTreeVisible, true);
     page.Tree()->setFocus();
-    Control(call).ExecuteEditCommand(cut ? kEditCutNodes : kEditCopyNodes);
+    Control(call).ExecuteEditCommand(cut ? edit_ordinal::kCut : edit_ordinal::kCopy);
 }
 
 void MacroPasteNodes(T_MacroCall& call)
