@@ -158,10 +158,10 @@ void TfrmOrrelin::SetStatusText(int index, const std::string& text)
 
 void TfrmOrrelin::ShowStatus()
 {
-    ShownStatus now{panelTexts_, simpleText_, simplePanel_};
-    if (shownStatus_ == now)
+    if (shownStatus_ && shownStatus_->simplePanel == simplePanel_ && shownStatus_->simpleText == simpleText_ &&
+        shownStatus_->panelTexts == panelTexts_)
         return;
-    shownStatus_ = std::move(now);
+    shownStatus_ = ShownStatus{panelTexts_, simpleText_, simplePanel_};
     for (int i = 0; i < kStatusPanelCount; ++i) {
         QLabel* label = panels_[static_cast<size_t>(i)];
         label->setText(win::SjisToQString(panelTexts_[static_cast<size_t>(i)]));

@@ -666,7 +666,6 @@ private:
         std::array<std::string, kStatusPanelCount> panelTexts;
         std::string simpleText;
         bool simplePanel = false;
-        friend bool operator==(const ShownStatus&, const ShownStatus&) = default;
     };
     std::optional<ShownStatus> shownStatus_;
     int busyCount_ = 0;
