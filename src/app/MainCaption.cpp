@@ -171,7 +171,10 @@ void TfrmOrrelin::ShowStatus()
         sbrStatus_->showMessage(win::SjisToQString(simpleText_));
     else
         sbrStatus_->clearMessage();
-    sbrStatus_->repaint();
+    // While a busy phase holds the event loop the new text is drawn at once; otherwise it is
+    // drawn with the rest of the window as the loop comes back.
+    if (busyCount_ > 0)
+        sbrStatus_->repaint();
 }
 
 void TfrmOrrelin::UpdateAllStatus()
@@ -205,9 +208,10 @@ void TfrmOrrelin::EndBusy(const std::string& text)
         QApplication::restoreOverrideCursor();
     }
     SetStatusText(kSimpleIndex, text);
-    // What the phases changed is drawn once, as the outermost one ends.
+    // What the phases changed is drawn once, as the event loop comes back after the outermost
+    // one: the command that ran them is through by then.
     if (busyCount_ == 0)
-        repaint();
+        update();
 }
 
 void TfrmOrrelin::PageBrowserChange()

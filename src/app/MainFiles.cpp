@@ -99,6 +99,14 @@ void TfrmOrrelin::CreateOpenLists()
         pages_->SetPopupMenu(pmnPages_.Menu());
 }
 
+void TfrmOrrelin::PreloadStartFile(const std::string& target)
+{
+    // The notebook OpenFileSpec opens for `target` while no notebook is open yet.
+    const std::string file = SplitFileSpec(target).File;
+    if (pages_ && !file.empty() && !IsBackupFileName(file))
+        pages_->PreloadFile(vcl::ExpandFileName(file));
+}
+
 void TfrmOrrelin::OpenFileSpec(const std::string& target, bool readOnly, bool onlyIfExists)
 {
     if (!pages_)

@@ -246,6 +246,9 @@ void TfrmOrrelin::FormCreate(const QStringList& arguments)
         pages_->ProtocolFactory().LogPipe().Connect();
     // 22.
     ApplyPageControlSettings();
+    // The first notebook of the arguments is read while the rest of the window is built.
+    if (!arguments.isEmpty())
+        PreloadStartFile(win::QStringToSjis(arguments.front()));
     // 23.
     (*actions_)["acViewPopupImg"].SetChecked(settings_->NodeLinkPopupImg);
     // 24. The font bar comes with the font band. 25. The node-title dialog comes with it.
@@ -299,9 +302,11 @@ void TfrmOrrelin::FormCreate(const QStringList& arguments)
                 for (const QString& argument : arguments)
                     OpenFileSpec(win::QStringToSjis(argument), false, false);
             } catch (...) {
+                pages_->DropPreload();
                 EndBusy({});
                 throw;
             }
+            pages_->DropPreload();
             EndBusy({});
         });
     } else if (settings_->SysOptions.Contains(TSysOption::eSYS_FILERELOAD)) {

@@ -529,6 +529,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Starts reading the notebook of a start argument while the window is being built; its
+    // OpenFileSpec then takes the nodes read (T_PageControl::PreloadFile).
+    void PreloadStartFile(const std::string& target);
     // Design (MainForm.cpp).
     void CreateBands();
     // MainPopups.cpp: the palettes on their buttons (before the tool bars are laid out), the

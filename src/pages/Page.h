@@ -46,6 +46,7 @@ class T_ListInit;
 class T_NodeListView;
 class T_NoteControl;
 class T_NoteSheet;
+class T_PreloadedNotebook;
 class T_FolderNotification;
 class T_QonProtocolFactory;
 class T_TreeNode;
@@ -162,8 +163,11 @@ public:
     // Loading and saving (PageFile.cpp) -----------------------------------------------------------
     // False only when the user gave no password; raises vcl::Exception for a file in no known
     // format and for a name that is no regular file (a folder, a device), naming the file. A
-    // name that does not exist starts a new notebook.
-    bool LoadFile(const std::string& fileName);
+    // name that does not exist starts a new notebook. A new page takes the nodes of `preloaded`
+    // (a read of the same file, T_NotebookPreload) instead of reading the file.
+    bool LoadFile(const std::string& fileName, T_PreloadedNotebook* preloaded = nullptr);
+    // The title of every notebook's root node.
+    static const std::string& RootTitle();
     // An empty name saves under FileName; a count outside 1..9 makes no backup; an empty folder
     // keeps backups beside the notebook. Raises vcl::Exception naming the failed step; the file
     // on disk is then the previous one.
@@ -398,7 +402,9 @@ protected:
 private:
     void SetShownTreeSize();
     // PageFile.cpp
-    int ReadNotebook(const std::string& fileName);
+    int ReadNotebook(const std::string& fileName, T_PreloadedNotebook* preloaded);
+    // Tells the user of a body that could not be read from `fileName` after its load.
+    T_BodyStore::FinishedHandler BodiesReadHandler(const std::string& fileName);
     int LoadXmlNotebook(const std::string& fileName);
     void ReopenKeptTabs();
     void WMLoadNotice(int dueToday, int overdue);

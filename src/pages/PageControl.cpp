@@ -28,6 +28,7 @@
 #include "platform/win/Exception.h"
 #include "platform/win/PrivateFolders.h"
 #include "storage/IniFile.h"
+#include "storage/NotebookPreload.h"
 #include "storage/ui/Password.h"
 #include "storage/ui/TreeInitApply.h"
 #include "storage/ui/TreeViewEx.h"

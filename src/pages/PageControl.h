@@ -46,6 +46,7 @@ struct T_FindItem;
 class T_IniFile;
 class T_LinkActions;
 class T_NoteSheet;
+class T_NotebookPreload;
 class T_PageTextCommands;
 class T_PageTextHost;
 class T_PropList;
@@ -174,6 +175,12 @@ public:
     // Files in tabs (PageControlFiles.cpp) ---------------------------------------------------------
     // 1 opened or reloaded, 0 only activated, -1 the load failed and the tab was closed.
     int OpenFile(const std::string& fileName, bool readOnly, bool force);
+    // Starts reading the notebook `fileName` (a full name) on a thread of its own; the OpenFile
+    // that opens it in a new tab takes the nodes read instead of reading the file. For the
+    // program's start, while the window is still being built. DropPreload lets go of a read
+    // nobody took.
+    void PreloadFile(const std::string& fileName);
+    void DropPreload();
     void NewFile();
     // Raises what the import raises, after closing the new tab.
     void ImportToNewPage(const R_Export& options);
@@ -347,6 +354,7 @@ private:
     std::unique_ptr<T_DesktopLinkActions> desktopLinks_;
     std::unique_ptr<T_QonProtocolFactory> protocolFactory_;
     T_LinkActions* linkActions_ = nullptr;
+    std::unique_ptr<T_NotebookPreload> preload_;
 };
 
 } // namespace orrelin

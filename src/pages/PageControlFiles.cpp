@@ -22,6 +22,7 @@
 #include "platform/win/Files.h"
 #include "platform/win/PrivateFolders.h"
 #include "storage/IniFile.h"
+#include "storage/NotebookPreload.h"
 #include "storage/ui/TreeInitApply.h"
 #include "storage/ui/TreeViewEx.h"
 #include "myVCL/ui/ListView.h"
@@ -35,12 +36,6 @@ namespace orrelin {
 using namespace win::literals;
 
 namespace {
-
-const std::string& RootTitle()
-{
-    static const std::string title = "ルート"_sj;
-    return title;
-}
 
 void SetViewColors(QWidget& widget, vcl::TColor back, vcl::TColor fore)
 {
@@ -95,9 +90,14 @@ int T_PageControl::OpenFile(const std::string& fileName, bool readOnly, bool for
     }
 
     TfraPage* page = nullptr;
+    std::unique_ptr<T_PreloadedNotebook> preloaded;
     if (index < 0) {
         page = AddPage(vcl::ExpandFileName(fileName));
         index = page->GetPageIndex();
+        if (preload_ && preload_->FileName() == page->FileName) {
+            preloaded = preload_->Take(page->FileName, sysOptions_, TfraPage::RootTitle());
+            preload_.reset();
+        }
     } else {
         page = GetPage(index);
         SetActivePageIndex(index);
@@ -109,14 +109,14 @@ int T_PageControl::OpenFile(const std::string& fileName, bool readOnly, bool for
                                vcl::mbYesNo.ToBits()) != vcl::mrYes)
                 return 0;
         } else {
-            page->Tree()->ResetRoot(RootTitle());
+            page->Tree()->ResetRoot(TfraPage::RootTitle());
         }
     }
 
     SetActivePageIndex(index);
     bool loaded = false;
     try {
-        loaded = page->LoadFile(page->FileName);
+        loaded = page->LoadFile(page->FileName, preloaded.get());
     } catch (...) {
         DeletePage(page->GetPageIndex());
         throw;
@@ -131,11 +131,18 @@ int T_PageControl::OpenFile(const std::string& fileName, bool readOnly, bool for
     return 1;
 }
 
+void T_PageControl::PreloadFile(const std::string& fileName)
+{
+    preload_ = std::make_unique<T_NotebookPreload>(fileName, sysOptions_, TfraPage::RootTitle());
+}
+
+void T_PageControl::DropPreload() { preload_.reset(); }
+
 void T_PageControl::NewFile()
 {
     TfraPage* page = AddPage("");
     page->SetUserIcons(nullptr);
-    page->Tree()->ResetRoot(RootTitle());
+    page->Tree()->ResetRoot(TfraPage::RootTitle());
     SetActivePageIndex(page->GetPageIndex());
     const std::string& iconFile = settings_.NewFileUserIcon;
     if (!iconFile.empty() && win::FileExists(iconFile)) {

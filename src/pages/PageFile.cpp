@@ -15,6 +15,7 @@
 #include "platform/win/Files.h"
 #include "platform/win/MessageBoxFlags.h"
 #include "storage/IniFile.h"
+#include "storage/NotebookPreload.h"
 #include "storage/ui/TreeViewEx.h"
 
 #include <QApplication>
@@ -30,8 +31,6 @@ namespace orrelin {
 using namespace win::literals;
 
 namespace {
-
-const std::string kRootTitle = "ルート"_sj;
 
 std::vector<T_TreeNode*> NodesInTreeOrder(const T_TreeViewEx& tree)
 {
@@ -83,10 +82,16 @@ R_ListAtLoad ListAtLoad(uint8_t visibleListEx, const TSysOptions& options, bool 
 
 // Loading ------------------------------------------------------------------------------------------
 
-bool TfraPage::LoadFile(const std::string& fileName)
+const std::string& TfraPage::RootTitle()
+{
+    static const std::string title = "ルート"_sj;
+    return title;
+}
+
+bool TfraPage::LoadFile(const std::string& fileName, T_PreloadedNotebook* preloaded)
 {
     if (fileName.empty() || !win::PathExists(fileName)) {
-        tree_->ResetRoot(kRootTitle);
+        tree_->ResetRoot(RootTitle());
         SetState(kStateListVisible, sysOptions_.Contains(TSysOption::eSYS_VISIBLELIST));
         return true;
     }
@@ -106,12 +111,15 @@ bool TfraPage::LoadFile(const std::string& fileName)
             // The root is always a rich-text node.
             const uint8_t docType = tree_->DefaultDocType();
             tree_->SetDefaultDocType(T_TreeNode::kDocRtf);
-            tree_->ResetRoot(kRootTitle);
+            tree_->ResetRoot(RootTitle());
             tree_->SetDefaultDocType(docType);
+        } else {
+            // Only a new page takes a read made before it existed.
+            preloaded = nullptr;
         }
         repaint();
 
-        int result = ReadNotebook(fileName);
+        int result = ReadNotebook(fileName, preloaded);
         if (result == kLoadCancelled)
             return false;
         if (result == kLoadNotNotebook) {
@@ -165,18 +173,10 @@ void TfraPage::ReportDamage(const std::string& fileName, const std::string& prob
                    vcl::mtWarning, vcl::TMsgDlgButtons{vcl::mbOK}.ToBits());
 }
 
-int TfraPage::ReadNotebook(const std::string& fileName)
+T_BodyStore::FinishedHandler TfraPage::BodiesReadHandler(const std::string& fileName)
 {
-    shareLock_.Close();
-
-    T_NoteFile file;
-    file.OnPassword = OnPassword;
-    int nodesRead = 0;
-    file.OnNodeRead = [&nodesRead](T_TreeNode&) { ++nodesRead; };
-    // The bodies stay in the file until a node needs one or the reader thread has fetched it: the
-    // notebook shows without waiting for all of them. A body the file lost meanwhile makes the
-    // notebook as damaged as a load cut short.
-    file.OnBodiesRead = [page = QPointer<TfraPage>(this), fileName](const std::string& problem) {
+    // A body the file lost after the load makes the notebook as damaged as a load cut short.
+    return [page = QPointer<TfraPage>(this), fileName](const std::string& problem) {
         if (problem.empty())
             return;
         QMetaObject::invokeMethod(
@@ -187,18 +187,51 @@ int TfraPage::ReadNotebook(const std::string& fileName)
             },
             Qt::QueuedConnection);
     };
-    const std::optional<win::FileStatus> loadedStatus = win::GetFileStatus(fileName);
-    T_TreeNode* root = T_TreeViewEx::AsNode(tree_->Items().GetFirstNode());
-    int result;
-    try {
-        result = file.LoadFromFile(fileName, root, sysOptions_, false);
-    } catch (const vcl::Exception& e) {
-        // A file that could not be read at all fails the load; one that broke after some nodes
-        // opens with what was read.
-        if (nodesRead == 0)
-            throw;
-        loadProblem_ = e.Message();
-        result = kLoadOk;
+}
+
+int TfraPage::ReadNotebook(const std::string& fileName, T_PreloadedNotebook* preloaded)
+{
+    shareLock_.Close();
+
+    T_NoteFile ownFile;
+    int nodesRead = 0;
+    int result = kLoadOk;
+    std::exception_ptr error;
+    std::optional<win::FileStatus> loadedStatus;
+    if (preloaded) {
+        // The nodes read while the window was built take the new root's place.
+        tree_->TakeRoot(preloaded->Nodes());
+        preloaded->OnBodiesRead(BodiesReadHandler(fileName));
+        nodesRead = preloaded->NodesRead;
+        result = preloaded->Result;
+        error = preloaded->Error;
+        loadedStatus = preloaded->LoadedStatus;
+    } else {
+        ownFile.OnPassword = OnPassword;
+        ownFile.OnNodeRead = [&nodesRead](T_TreeNode&) { ++nodesRead; };
+        // The bodies stay in the file until a node needs one or the reader thread has fetched
+        // them: the notebook shows without waiting for all of them.
+        ownFile.OnBodiesRead = BodiesReadHandler(fileName);
+        loadedStatus = win::GetFileStatus(fileName);
+        T_TreeNode* root = T_TreeViewEx::AsNode(tree_->Items().GetFirstNode());
+        try {
+            result = ownFile.LoadFromFile(fileName, root, sysOptions_, false);
+        } catch (...) {
+            error = std::current_exception();
+        }
+    }
+    const T_NoteFile& file = preloaded ? preloaded->File : ownFile;
+    if (error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const vcl::Exception& e) {
+            // A file that could not be read at all fails the load; one that broke after some
+            // nodes opens with what was read.
+            if (nodesRead == 0)
+                throw;
+            loadProblem_ = e.Message();
+            result = kLoadOk;
+        }
     }
     if (result == kLoadNotNotebook && nodesRead > 0) {
         loadProblem_ = "ノードの記録が壊れています。"_sj;

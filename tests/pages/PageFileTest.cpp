@@ -15,6 +15,7 @@
 #include "platform/win/Files.h"
 #include "storage/AscCrypt.h"
 #include "storage/IniFile.h"
+#include "storage/NotebookPreload.h"
 #include "storage/ui/Password.h"
 #include "storage/ui/TreeViewEx.h"
 #include "support/FileBytes.h"
@@ -515,7 +516,9 @@ std::string WithWord(std::string bytes, size_t at, uint32_t word)
 // small enciphered notebook with attachments: cut at each boundary of its sections and inside
 // them, node levels broken, an enciphered title changed, the attachment records changed. Each
 // opens read-only with saving prohibited after a message that says what is wrong, shows the nodes
-// that could be read, and leaves the file as it was with nothing beside it.
+// that could be read, and leaves the file as it was with nothing beside it. It does so as well
+// when a plain notebook was read before its page existed (the program's start); an enciphered one
+// is then left to the page, which asks for the password.
 TEST_F(PageFileTest, DamagedNotebooksOpenReadOnlySayingWhatIsWrong)
 {
     fs::create_directories(Path("bookwork"));
@@ -585,46 +588,54 @@ TEST_F(PageFileTest, DamagedNotebooksOpenReadOnlySayingWhatIsWrong)
         }
 
         for (const Case& c : cases) {
-            SCOPED_TRACE(c.name);
-            const fs::path folder = Path("damaged");
-            fs::remove_all(folder);
-            fs::create_directories(folder);
-            const std::string file = (folder / "broken.qon").string();
-            Spit(file, c.bytes);
-            {
-                testsupport::ScriptedPrompter prompter;
-                if (enciphered && !password.Remembers())
-                    prompter.AnswerDialog<TfrmPassword>([](TfrmPassword& dialog) {
-                        dialog.edtPassword->setText("pw");
-                        dialog.btnOk->click();
-                        return dialog.result();
-                    });
-                if (!c.says.empty())
-                    prompter.Answer(vcl::mrOk, c.says);
-                TfraPage& page = NewPage();
-                page.FileName = file;
-                ASSERT_NO_THROW(EXPECT_TRUE(page.LoadFile(file)));
-                Settle();
-                EXPECT_EQ(prompter.Pending(), 0);
-                if (!c.says.empty()) {
-                    ASSERT_FALSE(prompter.Asked().empty());
-                    EXPECT_NE(prompter.Asked().back().text.find("ファイル \""_sj + file + "\" は壊れています。"_sj),
-                              std::string::npos);
+            for (const bool preload : {false, true}) {
+                SCOPED_TRACE(c.name + (preload ? ", read before the page" : ""));
+                const fs::path folder = Path("damaged");
+                fs::remove_all(folder);
+                fs::create_directories(folder);
+                const std::string file = (folder / "broken.qon").string();
+                Spit(file, c.bytes);
+                {
+                    testsupport::ScriptedPrompter prompter;
+                    if (enciphered && !password.Remembers())
+                        prompter.AnswerDialog<TfrmPassword>([](TfrmPassword& dialog) {
+                            dialog.edtPassword->setText("pw");
+                            dialog.btnOk->click();
+                            return dialog.result();
+                        });
+                    if (!c.says.empty())
+                        prompter.Answer(vcl::mrOk, c.says);
+                    TfraPage& page = NewPage();
+                    page.FileName = file;
+                    std::unique_ptr<T_PreloadedNotebook> preloaded;
+                    if (preload) {
+                        T_NotebookPreload reading(file, page.SysOptions(), TfraPage::RootTitle());
+                        preloaded = reading.Take(file, page.SysOptions(), TfraPage::RootTitle());
+                        EXPECT_EQ(preloaded == nullptr, enciphered);
+                    }
+                    ASSERT_NO_THROW(EXPECT_TRUE(page.LoadFile(file, preloaded.get())));
+                    Settle();
+                    EXPECT_EQ(prompter.Pending(), 0);
+                    if (!c.says.empty()) {
+                        ASSERT_FALSE(prompter.Asked().empty());
+                        EXPECT_NE(prompter.Asked().back().text.find("ファイル \""_sj + file + "\" は壊れています。"_sj),
+                                  std::string::npos);
+                    }
+                    if (!c.kept.empty()) {
+                        EXPECT_EQ(Titles(*page.Tree()), c.kept);
+                    }
+                    const bool damaged = !c.says.empty();
+                    EXPECT_EQ(page.SaveProhibited, damaged);
+                    EXPECT_EQ(page.GetState(TfraPage::kStateReadOnly), damaged);
+                    EXPECT_EQ(page.Tree()->ReadOnly(), damaged);
+                    delete page.parentWidget();
                 }
-                if (!c.kept.empty()) {
-                    EXPECT_EQ(Titles(*page.Tree()), c.kept);
-                }
-                const bool damaged = !c.says.empty();
-                EXPECT_EQ(page.SaveProhibited, damaged);
-                EXPECT_EQ(page.GetState(TfraPage::kStateReadOnly), damaged);
-                EXPECT_EQ(page.Tree()->ReadOnly(), damaged);
-                delete page.parentWidget();
+                EXPECT_EQ(Slurp(file), c.bytes);
+                std::vector<std::string> beside;
+                for (const auto& entry : fs::directory_iterator(folder))
+                    beside.push_back(entry.path().filename().string());
+                EXPECT_EQ(beside, std::vector<std::string>{"broken.qon"});
             }
-            EXPECT_EQ(Slurp(file), c.bytes);
-            std::vector<std::string> beside;
-            for (const auto& entry : fs::directory_iterator(folder))
-                beside.push_back(entry.path().filename().string());
-            EXPECT_EQ(beside, std::vector<std::string>{"broken.qon"});
         }
     }
 }

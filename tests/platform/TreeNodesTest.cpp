@@ -193,6 +193,54 @@ TEST(TreeNodes, MovesKeepStateAndTellTheObserverOnce)
     EXPECT_EQ(t.c->Level(), 2);
 }
 
+TEST(TreeNodes, TakenNodesMoveWithTheirSubtreesAndBelongToTheTaker)
+{
+    struct Log : vcl::TTreeNodesObserver {
+        std::string events;
+        void NodeInserting(vcl::TTreeNode*, int index) override { events += "i" + std::to_string(index); }
+        void NodeInserted(vcl::TTreeNode* n) override { events += "I" + n->Text(); }
+        void NodeChanged(vcl::TTreeNode* n) override { events += "C" + n->Text(); }
+        void NodesCleared() override { events += "X"; }
+    } takerLog, giverLog;
+    vcl::TTreeNodes taker;
+    taker.AddChild(nullptr, "x");
+    Tree giver;
+    giver.b->SetExpanded(true);
+    taker.SetObserver(&takerLog);
+    giver.nodes.SetObserver(&giverLog);
+    const uint64_t generation = taker.Generation();
+
+    taker.TakeNodes(giver.nodes);
+
+    EXPECT_EQ(PreOrder(taker), "xabcde");
+    EXPECT_EQ(taker.Count(), 6);
+    EXPECT_NE(taker.Generation(), generation);
+    EXPECT_EQ(giver.nodes.Count(), 0);
+    EXPECT_EQ(giver.nodes.GetFirstNode(), nullptr);
+    EXPECT_EQ(giverLog.events, "X");
+    EXPECT_EQ(takerLog.events, "i1Iai2Ie");
+    // Every node is the taker's now: its changes reach the taker's observer, and the taker's
+    // order and positions hold for it.
+    for (vcl::TTreeNode* n = taker.GetFirstNode(); n; n = n->GetNext())
+        EXPECT_EQ(n->Owner(), &taker) << n->Text();
+    EXPECT_EQ(giver.c->Parent(), giver.b);
+    EXPECT_EQ(giver.c->AbsoluteIndex(), 3);
+    EXPECT_EQ(giver.e->Index(), 2);
+    EXPECT_TRUE(giver.b->Expanded());
+    takerLog.events.clear();
+    giver.c->SetText("z");
+    EXPECT_EQ(takerLog.events, "Cz");
+    EXPECT_EQ(giverLog.events, "X");
+    giver.d->Delete();
+    EXPECT_EQ(PreOrder(taker), "xabze");
+    EXPECT_EQ(taker.Count(), 5);
+
+    taker.TakeNodes(taker);  // from itself: nothing moves
+    vcl::TTreeNodes empty;
+    taker.TakeNodes(empty);
+    EXPECT_EQ(PreOrder(taker), "xabze");
+}
+
 TEST(TreeNodes, SortingOrdersChildrenByCaption)
 {
     vcl::TTreeNodes nodes;

@@ -6,6 +6,7 @@
 #include "platform/win/Codepage932.h"
 #include "storage/AscCrypt.h"
 #include "storage/FilesDetail.h"
+#include "storage/NotebookPreload.h"
 #include "support/FileBytes.h"
 #include "support/FolderHolder.h"
 
@@ -1527,6 +1528,166 @@ TEST_F(NoteFileTest, NodeReadHookSeesEveryFilledNode)
     };
     ASSERT_EQ(r.LoadFromBytes(bytes, tree.root, {}, false), kLoadOk);
     EXPECT_EQ(seen, source.nodes.Count());
+}
+
+// A notebook read before its page exists (the program's start) ------------------------------------
+
+class NotebookPreloadTest : public NoteFileTest {
+protected:
+    const std::string rootTitle_ = "ルート"_sj;
+};
+
+// The read gives what a page's own load gives: the nodes below a root of the page's title, the
+// header, and what the load found. Large notebooks keep their bodies in the file here too.
+TEST_F(NotebookPreloadTest, GivesTheTreeAndHeaderALoadGives)
+{
+    for (const int count : {1200, 60}) {
+        SCOPED_TRACE(count);
+        Tree source;
+        FillRandomTree(source, 11, count);
+        AddWorkAttachment(static_cast<T_TreeNode*>(source.nodes.Item(5)), "a.txt", 1, "alpha");
+        T_NoteFile writer;
+        writer.DefaultExt = "md";
+        writer.NodeViewColumn = "0,1,2";
+        writer.NotifyLimitOut = true;
+        writer.WriteToFile(Path("start.qon"), kAllOptions, Work(), "", source.root);
+
+        T_NotebookPreload preload(Path("start.qon"), kAllOptions, rootTitle_);
+        EXPECT_EQ(preload.FileName(), Path("start.qon"));
+        const std::unique_ptr<T_PreloadedNotebook> read = preload.Take(Path("start.qon"), kAllOptions, rootTitle_);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(preload.Take(Path("start.qon"), kAllOptions, rootTitle_), nullptr) << "handed over once";
+
+        Tree direct;
+        T_NoteFile reader;
+        ASSERT_EQ(reader.LoadFromFile(Path("start.qon"), direct.root, kAllOptions, false), kLoadOk);
+        EXPECT_EQ(read->Result, kLoadOk);
+        EXPECT_FALSE(read->Error);
+        EXPECT_EQ(read->NodesRead, count + 1);
+        ASSERT_TRUE(read->LoadedStatus);
+        EXPECT_EQ(read->LoadedStatus->size, static_cast<int64_t>(fs::file_size(Path("start.qon"))));
+        const T_NoteFile& file = read->File;
+        EXPECT_EQ(file.DefaultExt, "md");
+        EXPECT_EQ(file.NodeViewColumn, "0,1,2");
+        EXPECT_EQ(file.LimitOutCount, reader.LimitOutCount);
+        EXPECT_EQ(file.AttachCount, 1);
+        EXPECT_EQ(file.AttachmentAreaStart, reader.AttachmentAreaStart);
+        EXPECT_EQ(file.Damage, "");
+
+        vcl::TTreeNodes& nodes = read->Nodes();
+        ASSERT_EQ(nodes.TopCount(), 1);
+        auto* root = static_cast<T_TreeNode*>(nodes.GetFirstNode());
+        EXPECT_EQ(root->Text(), rootTitle_);
+        EXPECT_TRUE(root->Expanded());
+        EXPECT_EQ(nodes.Count(), direct.nodes.Count());
+        bool inFile = false;
+        for (vcl::TTreeNode* n = root; n; n = n->GetNext())
+            inFile = inFile || static_cast<T_TreeNode*>(n)->Body.InFile();
+        EXPECT_EQ(inFile, count > 1000);
+        std::promise<std::string> finished;
+        read->OnBodiesRead([&finished](const std::string& problem) { finished.set_value(problem); });
+        ExpectSameTrees(direct.root, root);
+        if (count > 1000) {
+            EXPECT_EQ(finished.get_future().get(), "");
+        }
+    }
+}
+
+// Whatever the read might not match, the page reads the file itself: another file, other options
+// or root title, an enciphered notebook (only the page can ask for its password), a file written
+// after the read, a name that is no file.
+TEST_F(NotebookPreloadTest, IsRefusedWhereThePageMustReadTheFileItself)
+{
+    Tree source;
+    FillRandomTree(source, 3, 40);
+    T_NoteFile().WriteToFile(Path("plain.qon"), kAllOptions, Work(), "", source.root);
+    WithPassword("pw").WriteToFile(Path("secret.qon"), kAllOptions, Work(), "", source.root);
+    const TSysOptions fewer{TSysOption::eSYS_KEEPNODE};
+
+    struct Case {
+        const char* name;
+        std::string read;
+        std::string taken;
+        TSysOptions options;
+        std::string title;
+        std::function<void()> meanwhile;
+    };
+    const std::vector<Case> cases = {
+        {"another file", Path("plain.qon"), Path("other.qon"), kAllOptions, rootTitle_, {}},
+        {"other options", Path("plain.qon"), Path("plain.qon"), fewer, rootTitle_, {}},
+        {"another root title", Path("plain.qon"), Path("plain.qon"), kAllOptions, "root", {}},
+        {"enciphered", Path("secret.qon"), Path("secret.qon"), kAllOptions, rootTitle_, {}},
+        {"no such file", Path("none.qon"), Path("none.qon"), kAllOptions, rootTitle_, {}},
+        {"a folder", Work(), Work(), kAllOptions, rootTitle_, {}},
+        {"written after the read", Path("plain.qon"), Path("plain.qon"), kAllOptions, rootTitle_,
+         [this] { Spit(Path("plain.qon"), Slurp(Path("plain.qon")) + "more"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        T_NotebookPreload preload(c.read, kAllOptions, rootTitle_);
+        if (c.meanwhile) {
+            // A take that does not match waits for the read and leaves it: the file changes after.
+            EXPECT_EQ(preload.Take(Path("other.qon"), kAllOptions, rootTitle_), nullptr);
+            c.meanwhile();
+        }
+        EXPECT_EQ(preload.Take(c.taken, c.options, c.title), nullptr);
+    }
+}
+
+// A notebook the read could not take whole comes with what the load raised and the nodes read
+// before, for the page to treat as its own load: a file cut inside its records.
+TEST_F(NotebookPreloadTest, CarriesWhatTheLoadRaised)
+{
+    Tree source;
+    FillRandomTree(source, 5, 50);
+    const std::string bytes = T_NoteFile().WriteToBytes(kAllOptions, Work(), "", source.root);
+    Spit(Path("cut.qon"), bytes.substr(0, bytes.size() / 2));
+
+    Tree direct;
+    T_NoteFile reader;
+    int directRead = 0;
+    reader.OnNodeRead = [&directRead](T_TreeNode&) { ++directRead; };
+    std::string raised;
+    try {
+        reader.LoadFromFile(Path("cut.qon"), direct.root, kAllOptions, false);
+    } catch (const vcl::Exception& e) {
+        raised = e.Message();
+    }
+    ASSERT_NE(raised, "");
+
+    T_NotebookPreload preload(Path("cut.qon"), kAllOptions, rootTitle_);
+    const std::unique_ptr<T_PreloadedNotebook> read = preload.Take(Path("cut.qon"), kAllOptions, rootTitle_);
+    ASSERT_NE(read, nullptr);
+    ASSERT_TRUE(read->Error);
+    try {
+        std::rethrow_exception(read->Error);
+    } catch (const vcl::Exception& e) {
+        EXPECT_EQ(e.Message(), raised);
+    }
+    EXPECT_EQ(read->NodesRead, directRead);
+    EXPECT_EQ(read->Nodes().Count(), direct.nodes.Count());
+}
+
+// The bodies' reader thread may be through before the page takes the nodes: its report waits for
+// the page's handler, and one that comes later goes straight to it.
+TEST_F(NotebookPreloadTest, TheBodiesReportReachesTheHandlerSetLater)
+{
+    Tree source;
+    FillRandomTree(source, 2, 5);
+    T_NoteFile().WriteToFile(Path("small.qon"), kAllOptions, Work(), "", source.root);
+    T_NotebookPreload preload(Path("small.qon"), kAllOptions, rootTitle_);
+    const std::unique_ptr<T_PreloadedNotebook> read = preload.Take(Path("small.qon"), kAllOptions, rootTitle_);
+    ASSERT_NE(read, nullptr);
+
+    // What the body store calls when it is through.
+    const T_BodyStore::FinishedHandler report = read->File.OnBodiesRead;
+    ASSERT_TRUE(report);
+    report("first");
+    std::vector<std::string> heard;
+    read->OnBodiesRead([&heard](const std::string& problem) { heard.push_back(problem); });
+    EXPECT_EQ(heard, std::vector<std::string>{"first"});
+    report("second");
+    EXPECT_EQ(heard, (std::vector<std::string>{"first", "second"}));
 }
 
 } // namespace

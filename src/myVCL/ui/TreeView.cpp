@@ -182,6 +182,13 @@ void T_TreeView::ResetRoot(const std::string& caption, std::any data)
     SelectNode(root);
 }
 
+void T_TreeView::TakeRoot(vcl::TTreeNodes& nodes)
+{
+    ResetRoot({});
+    Items().TakeNodes(nodes);
+    SelectNode(Items().GetFirstNode());
+}
+
 void T_TreeView::MoveNode(TTreeNode* node, TTreeNode* target, TNodeAttachMode mode)
 {
     if (!node || !target)

@@ -91,6 +91,9 @@ public:
     virtual void UpdateDragScroll(int x, int y, vcl::TTreeNode* node);
     // Empties the tree and the history; with a caption, one expanded, selected top-level node.
     virtual void ResetRoot(const std::string& caption, std::any data = {});
+    // Empties the tree and the history, and takes the nodes of `nodes` (read elsewhere) in their
+    // place; the first becomes selected, as ResetRoot's root does.
+    void TakeRoot(vcl::TTreeNodes& nodes);
     // Keeps the node's expanded state.
     virtual void MoveNode(vcl::TTreeNode* node, vcl::TTreeNode* target, vcl::TNodeAttachMode mode);
     virtual void ExecuteCommand(uint8_t command, vcl::TTreeNode* node = nullptr);

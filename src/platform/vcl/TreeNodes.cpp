@@ -336,6 +336,31 @@ void TTreeNodes::Clear()
         observer_->NodesCleared();
 }
 
+void TTreeNodes::TakeNodes(TTreeNodes& from)
+{
+    if (&from == this || from.top_.empty())
+        return;
+    if (from.observer_)
+        from.observer_->NodesClearing();
+    std::vector<std::unique_ptr<TTreeNode>> taken = std::move(from.top_);
+    from.top_.clear();
+    from.count_ = 0;
+    ++from.generation_;
+    if (from.observer_)
+        from.observer_->NodesCleared();
+    for (std::unique_ptr<TTreeNode>& top : taken) {
+        std::vector<TTreeNode*> pending{top.get()};
+        while (!pending.empty()) {
+            TTreeNode* node = pending.back();
+            pending.pop_back();
+            node->owner_ = this;
+            for (const auto& child : node->children_)
+                pending.push_back(child.get());
+        }
+        Attach(std::move(top), nullptr, top_.size());
+    }
+}
+
 void TTreeNodes::BeginUpdate()
 {
     if (updateCount_++ == 0 && observer_)

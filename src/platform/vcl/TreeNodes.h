@@ -160,6 +160,9 @@ public:
 
     void Delete(TTreeNode* node) { node->Delete(); }
     void Clear();
+    // Moves every node of `from` here, after the last top-level node, in its order and with its
+    // subtrees; `from` is left empty. Each container tells its own observer.
+    void TakeNodes(TTreeNodes& from);
 
     // Nest; the observer hears of the outermost pair only, so that a view rebuilds once after
     // a bulk change.
