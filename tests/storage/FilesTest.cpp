@@ -1578,7 +1578,7 @@ TEST_F(NotebookPreloadTest, GivesTheTreeAndHeaderALoadGives)
         ASSERT_EQ(nodes.TopCount(), 1);
         auto* root = static_cast<T_TreeNode*>(nodes.GetFirstNode());
         EXPECT_EQ(root->Text(), rootTitle_);
-        EXPECT_TRUE(root->Expanded());
+        EXPECT_EQ(root->Expanded(), direct.root->Expanded());
         EXPECT_EQ(nodes.Count(), direct.nodes.Count());
         bool inFile = false;
         for (vcl::TTreeNode* n = root; n; n = n->GetNext())
