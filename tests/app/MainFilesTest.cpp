@@ -530,16 +530,22 @@ private:
 
 // A notebook named on the command line loads once the window is on the screen, drawn, and it
 // loads under the busy state, which the first paint already shows: the user never looks at an
-// undrawn window while a large one loads.
+// undrawn window while a large one loads. It is read while the window is built, and opens whole,
+// at the node the argument names.
 TEST_F(MainFilesTest, TheWindowIsDrawnBeforeTheStartFilesLoadUnderTheBusyState)
 {
     const std::string a = WriteBook("a.qon");
     form = std::make_unique<TfrmOrrelin>(Path("Orrelin.ini"));
     PaintWatch watch(*form);
-    form->FormCreate({QString::fromStdString(a)});
+    form->FormCreate({QString::fromStdString(a + "?Chapter/Section")});
     for (int i = 0; i < 250 && Files().empty(); ++i)
         QTest::qWait(20);
     ASSERT_EQ(Files(), (std::vector<std::string>{a}));
+    EXPECT_EQ(SelectedTitle(), "Section");
+    ASSERT_NE(form->ActiveNoteSheet(), nullptr);
+    ASSERT_NE(form->ActiveNoteSheet()->Node(), nullptr);
+    EXPECT_EQ(form->ActiveNoteSheet()->Node()->Body.Text(), SectionBody());
+    EXPECT_EQ(form->ActivePage()->Tree()->Items().Count(), 7);
     EXPECT_TRUE(watch.drawnBeforeLoading);
     EXPECT_NE(std::find(watch.busyTexts.begin(), watch.busyTexts.end(), "読込中..."_sj), watch.busyTexts.end());
     EXPECT_TRUE(watch.waitCursorWhileBusy);
