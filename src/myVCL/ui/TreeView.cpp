@@ -186,7 +186,6 @@ void T_TreeView::TakeRoot(vcl::TTreeNodes& nodes)
 {
     ResetRoot({});
     Items().TakeNodes(nodes);
-    SelectNode(Items().GetFirstNode());
 }
 
 void T_TreeView::MoveNode(TTreeNode* node, TTreeNode* target, TNodeAttachMode mode)

@@ -92,7 +92,8 @@ public:
     // Empties the tree and the history; with a caption, one expanded, selected top-level node.
     virtual void ResetRoot(const std::string& caption, std::any data = {});
     // Empties the tree and the history, and takes the nodes of `nodes` (read elsewhere) in their
-    // place; the first becomes selected, as ResetRoot's root does.
+    // place. Nothing is selected: the caller shows the node it wants, and the first node is not
+    // shown on the way.
     void TakeRoot(vcl::TTreeNodes& nodes);
     // Keeps the node's expanded state.
     virtual void MoveNode(vcl::TTreeNode* node, vcl::TTreeNode* target, vcl::TNodeAttachMode mode);
