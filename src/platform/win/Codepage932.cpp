@@ -1,26 +1,29 @@
 #include "platform/win/Codepage932.h"
 
+#include "platform/win/Codepage932Layout.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
-#include <iconv.h>
 #include <memory>
-#include <stdexcept>
 
 namespace win {
 namespace {
 
-constexpr char16_t kDefaultChar = u'\u30FB';  // what Windows gives for an undefined pair
-constexpr int kLeadCount = (0x9F - 0x81 + 1) + (0xFC - 0xE0 + 1);
+using cp932::kDefaultChar;
+using cp932::kLeadCount;
+using cp932::LeadIndex;
 
-int LeadIndex(unsigned char lead) { return lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + (0x9F - 0x81 + 1); }
+// The tables the build wrote from glibc's CP932 converter (orrelin_cp932_tables): kSingleTable,
+// kPairTable and kEncodeTable.
+#include "platform/win/Codepage932Tables.inc"
 
-// Both directions as flat tables, built once from glibc's CP932 converter.
+// Both directions as flat tables.
 struct Tables {
-    std::array<char16_t, 256> single{};                      // 0 for lead bytes
-    std::array<std::array<char16_t, 256>, kLeadCount> pair{}; // 0 for undefined pairs
-    std::array<uint16_t, 0x10000> encode{};                  // 0 for "cannot hold"; U+0000 is special
+    const std::array<char16_t, 256>& single = kSingleTable;                       // 0 for lead bytes
+    const std::array<std::array<char16_t, 256>, kLeadCount>& pair = kPairTable;  // 0 for undefined pairs
+    const std::array<uint16_t, 0x10000>& encode = kEncodeTable;  // 0 for "cannot hold"; U+0000 is special
     // Each byte and each valid pair as UTF-8, packed: the bytes from the lowest one up, their
     // count in the top byte. An undefined pair gives what decoding gives for it.
     std::array<uint32_t, 256> singleUtf8{};
@@ -29,69 +32,6 @@ struct Tables {
 
     Tables()
     {
-        iconv_t toWide = iconv_open("UTF-16LE", "CP932");
-        iconv_t fromWide = iconv_open("CP932", "UTF-16LE");
-        if (toWide == reinterpret_cast<iconv_t>(-1) || fromWide == reinterpret_cast<iconv_t>(-1))
-            throw std::runtime_error("glibc has no CP932 converter");
-
-        auto decode = [&](const char* in, size_t n) -> char16_t {
-            char16_t out[4] = {};
-            char* src = const_cast<char*>(in);
-            char* dst = reinterpret_cast<char*>(out);
-            size_t inLeft = n, outLeft = sizeof out;
-            iconv(toWide, nullptr, nullptr, nullptr, nullptr);
-            if (iconv(toWide, &src, &inLeft, &dst, &outLeft) == static_cast<size_t>(-1) || inLeft != 0
-                || outLeft != sizeof out - 2)
-                return 0;
-            return out[0];
-        };
-
-        for (unsigned b = 1; b < 256; ++b) {
-            if (IsDBCSLeadByte(static_cast<unsigned char>(b)))
-                continue;
-            const char c = static_cast<char>(b);
-            single[b] = decode(&c, 1);
-        }
-        // Single bytes Windows defines and glibc does not.
-        single[0x80] = u'\u0080';
-        single[0xA0] = u'\uF8F0';
-        single[0xFD] = u'\uF8F1';
-        single[0xFE] = u'\uF8F2';
-        single[0xFF] = u'\uF8F3';
-
-        for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
-            if (!IsDBCSLeadByte(static_cast<unsigned char>(lead)))
-                continue;
-            for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
-                if (!IsDBCSTrailByte(static_cast<unsigned char>(trail)))
-                    continue;
-                const char two[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-                pair[LeadIndex(static_cast<unsigned char>(lead))][trail] = decode(two, 2);
-            }
-        }
-
-        // The reverse direction asks the converter for each unit, so that its choice among
-        // duplicate codes (NEC and IBM rows) and its one-way mappings are kept.
-        for (unsigned u = 1; u < 0x10000; ++u) {
-            if (u >= 0xD800 && u <= 0xDFFF)
-                continue;
-            const char16_t unit = static_cast<char16_t>(u);
-            char out[4] = {};
-            char* src = const_cast<char*>(reinterpret_cast<const char*>(&unit));
-            char* dst = out;
-            size_t inLeft = 2, outLeft = sizeof out;
-            iconv(fromWide, nullptr, nullptr, nullptr, nullptr);
-            if (iconv(fromWide, &src, &inLeft, &dst, &outLeft) == static_cast<size_t>(-1) || inLeft != 0)
-                continue;
-            const size_t n = sizeof out - outLeft;
-            if (n == 1)
-                encode[u] = static_cast<unsigned char>(out[0]);
-            else if (n == 2)
-                encode[u] = static_cast<uint16_t>(static_cast<unsigned char>(out[0]) << 8 | static_cast<unsigned char>(out[1]));
-        }
-        for (unsigned b : {0x80u, 0xA0u, 0xFDu, 0xFEu, 0xFFu})
-            encode[single[b]] = static_cast<uint16_t>(b);
-
         for (unsigned b = 0; b < 256; ++b)
             singleUtf8[b] = PackUtf8(b < 0x80 ? static_cast<char16_t>(b) : single[b]);
         for (int lead = 0; lead < kLeadCount; ++lead) {
@@ -100,9 +40,6 @@ struct Tables {
                 pairUtf8[static_cast<size_t>(lead)][trail] = PackUtf8(c ? c : kDefaultChar);
             }
         }
-
-        iconv_close(toWide);
-        iconv_close(fromWide);
     }
 
     // Written out with one four-byte copy: the lowest byte goes first.
