@@ -19,46 +19,42 @@ using cp932::LeadIndex;
 // kPairTable and kEncodeTable.
 #include "platform/win/Codepage932Tables.inc"
 
-// Both directions as flat tables.
-struct Tables {
-    const std::array<char16_t, 256>& single = kSingleTable;                       // 0 for lead bytes
-    const std::array<std::array<char16_t, 256>, kLeadCount>& pair = kPairTable;  // 0 for undefined pairs
-    const std::array<uint16_t, 0x10000>& encode = kEncodeTable;  // 0 for "cannot hold"; U+0000 is special
-    // Each byte and each valid pair as UTF-8, packed: the bytes from the lowest one up, their
-    // count in the top byte. An undefined pair gives what decoding gives for it.
-    std::array<uint32_t, 256> singleUtf8{};
-    std::array<std::array<uint32_t, 256>, kLeadCount> pairUtf8{};
-    uint32_t defaultUtf8 = PackUtf8(kDefaultChar);
+// Each byte and each valid pair as UTF-8, packed: the bytes from the lowest one up, their count
+// in the top byte. Written out with one four-byte copy, the lowest byte first.
+static_assert(std::endian::native == std::endian::little);
+constexpr uint32_t PackUtf8(char16_t c)
+{
+    if (c < 0x80)
+        return 1u << 24 | c;
+    if (c < 0x800)
+        return 2u << 24 | (0x80u | (c & 0x3Fu)) << 8 | (0xC0u | c >> 6);
+    return 3u << 24 | (0x80u | (c & 0x3Fu)) << 16 | (0x80u | (c >> 6 & 0x3Fu)) << 8 | (0xE0u | c >> 12);
+}
 
-    Tables()
-    {
-        for (unsigned b = 0; b < 256; ++b)
-            singleUtf8[b] = PackUtf8(b < 0x80 ? static_cast<char16_t>(b) : single[b]);
-        for (int lead = 0; lead < kLeadCount; ++lead) {
-            for (unsigned trail = 0; trail < 256; ++trail) {
-                const char16_t c = pair[static_cast<size_t>(lead)][trail];
-                pairUtf8[static_cast<size_t>(lead)][trail] = PackUtf8(c ? c : kDefaultChar);
-            }
+constexpr std::array<uint32_t, 256> MakeSingleUtf8()
+{
+    std::array<uint32_t, 256> packed{};
+    for (unsigned b = 0; b < 256; ++b)
+        packed[b] = PackUtf8(b < 0x80 ? static_cast<char16_t>(b) : kSingleTable[b]);
+    return packed;
+}
+
+// An undefined pair gives what decoding gives for it.
+constexpr std::array<std::array<uint32_t, 256>, kLeadCount> MakePairUtf8()
+{
+    std::array<std::array<uint32_t, 256>, kLeadCount> packed{};
+    for (size_t lead = 0; lead < packed.size(); ++lead) {
+        for (size_t trail = 0; trail < 256; ++trail) {
+            const char16_t c = kPairTable[lead][trail];
+            packed[lead][trail] = PackUtf8(c ? c : kDefaultChar);
         }
     }
-
-    // Written out with one four-byte copy: the lowest byte goes first.
-    static_assert(std::endian::native == std::endian::little);
-    static uint32_t PackUtf8(char16_t c)
-    {
-        if (c < 0x80)
-            return 1u << 24 | c;
-        if (c < 0x800)
-            return 2u << 24 | (0x80u | (c & 0x3Fu)) << 8 | (0xC0u | c >> 6);
-        return 3u << 24 | (0x80u | (c & 0x3Fu)) << 16 | (0x80u | (c >> 6 & 0x3Fu)) << 8 | (0xE0u | c >> 12);
-    }
-};
-
-const Tables& T()
-{
-    static const auto tables = std::make_unique<const Tables>();
-    return *tables;
+    return packed;
 }
+
+constexpr std::array<uint32_t, 256> kSingleUtf8 = MakeSingleUtf8();
+constexpr std::array<std::array<uint32_t, 256>, kLeadCount> kPairUtf8 = MakePairUtf8();
+constexpr uint32_t kDefaultUtf8 = PackUtf8(kDefaultChar);
 
 // Copies a run of ASCII eight bytes at a time, as far as it goes: most text of a notebook is
 // ASCII. Returns where the run ends.
@@ -79,7 +75,7 @@ const unsigned char* CopyAscii(const unsigned char* p, const unsigned char* end,
 }
 
 // The character at `p`, which moves past it.
-inline char16_t DecodeOne(const Tables& t, const unsigned char*& p, const unsigned char* end)
+inline char16_t DecodeOne(const unsigned char*& p, const unsigned char* end)
 {
     const unsigned char b = *p;
     if (b < 0x80) {
@@ -88,10 +84,10 @@ inline char16_t DecodeOne(const Tables& t, const unsigned char*& p, const unsign
     }
     if (!IsDBCSLeadByte(b)) {
         ++p;
-        return t.single[b];
+        return kSingleTable[b];
     }
     if (p + 1 < end && IsDBCSTrailByte(p[1])) {
-        const char16_t c = t.pair[LeadIndex(b)][p[1]];
+        const char16_t c = kPairTable[LeadIndex(b)][p[1]];
         p += 2;
         return c ? c : kDefaultChar;
     }
@@ -102,14 +98,13 @@ inline char16_t DecodeOne(const Tables& t, const unsigned char*& p, const unsign
 // Decodes into `out`, which has room for one unit per byte; returns the units written.
 size_t DecodeTo(std::string_view sjis, char16_t* out)
 {
-    const Tables& t = T();
     const auto* p = reinterpret_cast<const unsigned char*>(sjis.data());
     const auto* end = p + sjis.size();
     char16_t* d = out;
     while (p < end) {
         p = CopyAscii(p, end, d);
         if (p < end)
-            *d++ = DecodeOne(t, p, end);
+            *d++ = DecodeOne(p, end);
     }
     return static_cast<size_t>(d - out);
 }
@@ -129,13 +124,13 @@ void WriteUtf8(char*& d, char16_t c)
 }
 
 // At most two bytes for one unit.
-void WriteSjis(char*& d, char16_t unit, const Tables& t)
+void WriteSjis(char*& d, char16_t unit)
 {
     if (unit < 0x80) {
         *d++ = static_cast<char>(unit);
         return;
     }
-    const uint16_t code = t.encode[unit];
+    const uint16_t code = kEncodeTable[unit];
     if (code == 0) {
         *d++ = '?';
     } else if (code < 0x100) {
@@ -158,22 +153,21 @@ void AppendUtf8Unit(std::string& out, char16_t c)
 
 char16_t DecodeSjisChar(unsigned code) noexcept
 {
-    const Tables& t = T();
     if (code < 0x80)
         return static_cast<char16_t>(code);
     if (code < 0x100)
-        return t.single[code];
+        return kSingleTable[code];
     const unsigned lead = code >> 8, trail = code & 0xFF;
     if (code > 0xFFFF || !IsDBCSLeadByte(static_cast<unsigned char>(lead)))
         return 0;
-    return t.pair[LeadIndex(static_cast<unsigned char>(lead))][trail];
+    return kPairTable[LeadIndex(static_cast<unsigned char>(lead))][trail];
 }
 
 int EncodeSjisChar(char16_t unit) noexcept
 {
     if (unit < 0x80)
         return unit;
-    const uint16_t code = T().encode[unit];
+    const uint16_t code = kEncodeTable[unit];
     return code ? code : -1;
 }
 
@@ -186,7 +180,6 @@ std::u16string SjisToWide(std::string_view sjis)
 
 std::string WideToSjis(std::u16string_view wide)
 {
-    const Tables& t = T();
     std::string out(wide.size() * 2, '\0');
     char* d = out.data();
     for (size_t i = 0; i < wide.size(); ++i) {
@@ -198,7 +191,7 @@ std::string WideToSjis(std::u16string_view wide)
             *d++ = '?';
             continue;
         }
-        WriteSjis(d, u, t);
+        WriteSjis(d, u);
     }
     out.resize(static_cast<size_t>(d - out.data()));
     return out;
@@ -206,7 +199,6 @@ std::string WideToSjis(std::u16string_view wide)
 
 void SjisToUtf8Chunks(std::string_view sjis, const std::function<void(std::string_view)>& sink)
 {
-    const Tables& t = T();
     constexpr size_t kChunk = 16384;
     char buffer[kChunk];
     const auto* p = reinterpret_cast<const unsigned char*>(sjis.data());
@@ -231,13 +223,13 @@ void SjisToUtf8Chunks(std::string_view sjis, const std::function<void(std::strin
                     continue;
                 }
                 if (!IsDBCSLeadByte(b)) {
-                    packed = t.singleUtf8[b];
+                    packed = kSingleUtf8[b];
                     ++p;
                 } else if (p + 1 < end && IsDBCSTrailByte(p[1])) {
-                    packed = t.pairUtf8[static_cast<size_t>(LeadIndex(b))][p[1]];
+                    packed = kPairUtf8[static_cast<size_t>(LeadIndex(b))][p[1]];
                     p += 2;
                 } else {
-                    packed = t.defaultUtf8;  // a broken lead byte: the next byte stands alone
+                    packed = kDefaultUtf8;  // a broken lead byte: the next byte stands alone
                     ++p;
                 }
                 std::memcpy(d, &packed, 4);
@@ -261,7 +253,6 @@ std::string SjisToUtf8(std::string_view sjis)
 
 size_t SjisUtf8Length(std::string_view sjis)
 {
-    const Tables& t = T();
     const auto* p = reinterpret_cast<const unsigned char*>(sjis.data());
     const auto* end = p + sjis.size();
     size_t length = 0;
@@ -271,7 +262,7 @@ size_t SjisUtf8Length(std::string_view sjis)
             ++length;
             continue;
         }
-        const char16_t unit = DecodeOne(t, p, end);
+        const char16_t unit = DecodeOne(p, end);
         length += unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
     }
     return length;
@@ -286,14 +277,14 @@ struct TripTables {
     std::array<bool, 256> single{};
     std::array<std::array<bool, 256>, kLeadCount> pair{};
 
-    explicit TripTables(const Tables& t)
+    TripTables()
     {
-        const auto trips = [&t](const unsigned char* code, size_t length) {
+        const auto trips = [](const unsigned char* code, size_t length) {
             const unsigned char* p = code;
-            const char16_t unit = DecodeOne(t, p, code + length);
+            const char16_t unit = DecodeOne(p, code + length);
             char back[2];
             char* d = back;
-            WriteSjis(d, unit, t);
+            WriteSjis(d, unit);
             return static_cast<size_t>(p - code) == length && static_cast<size_t>(d - back) == length &&
                    std::memcmp(back, code, length) == 0;
         };
@@ -315,7 +306,7 @@ struct TripTables {
 
 const TripTables& Trips()
 {
-    static const auto trips = std::make_unique<const TripTables>(T());
+    static const auto trips = std::make_unique<const TripTables>();
     return *trips;
 }
 
@@ -352,7 +343,6 @@ bool SjisRoundTripsUtf8(std::string_view sjis)
 
 std::string Utf8ToSjis(std::string_view utf8)
 {
-    const Tables& t = T();
     std::string out(utf8.size(), '\0');  // never longer than the UTF-8 text
     char* d = out.data();
     const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
@@ -375,7 +365,7 @@ std::string Utf8ToSjis(std::string_view utf8)
         if (length == 0 || cp > 0xFFFF)
             *d++ = '?';
         else
-            WriteSjis(d, static_cast<char16_t>(cp), t);
+            WriteSjis(d, static_cast<char16_t>(cp));
         p += length ? length : illFormed;
     }
     out.resize(static_cast<size_t>(d - out.data()));
