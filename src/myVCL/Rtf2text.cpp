@@ -10,6 +10,11 @@
 #include <memory>
 #include <vector>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define ORRELIN_RTF_WIDE 1
+#endif
+
 namespace orrelin {
 
 namespace {
@@ -163,6 +168,94 @@ const char* SkipGroup(const char* p, const char* end) noexcept
     return p;
 }
 
+#ifdef ORRELIN_RTF_WIDE
+#define ORRELIN_WIDE_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi,popcnt")))
+
+// The bytes that are RTF syntax or may start a double-byte character: backslashes, braces and
+// bytes of 0x80 or more.
+ORRELIN_WIDE_TARGET inline uint64_t SyntaxMask(__m512i bytes) noexcept
+{
+    return _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\\')) | _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('{')) |
+           _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('}')) | _mm512_movepi8_mask(bytes);
+}
+
+// Each byte's value as a hexadecimal digit, 0 for a byte that is none.
+ORRELIN_WIDE_TARGET inline __m512i HexNibbles(__m512i bytes) noexcept
+{
+    const __m512i ten = _mm512_set1_epi8(10);
+    const __m512i decimal = _mm512_sub_epi8(bytes, _mm512_set1_epi8('0'));
+    const __m512i letter = _mm512_sub_epi8(_mm512_or_si512(bytes, _mm512_set1_epi8(0x20)), _mm512_set1_epi8('a'));
+    return _mm512_mask_add_epi8(_mm512_maskz_mov_epi8(_mm512_cmplt_epu8_mask(decimal, ten), decimal),
+                                _mm512_cmplt_epu8_mask(letter, _mm512_set1_epi8(6)), letter, ten);
+}
+
+// Runs of escaped bytes, plain ASCII bytes and control characters, 64 input bytes a step, on
+// processors with 512-bit byte instructions (byte compression). Decodes up to the first thing
+// that is not plain: a backslash that starts no escape, a brace, a byte of 0x80 or more, or an
+// escape whose digits hold one of those. Decodes as the byte loop does: an escape gives
+// hex(digit 1) * 16 + hex(digit 2), a non-digit read as 0; control characters vanish; other
+// bytes stand. Steps while 67 bytes are readable at `from`. Each step stores 64 bytes at `to`:
+// the text never gets ahead of the input, so a buffer as long as the input has room for them.
+ORRELIN_WIDE_TARGET void DecodeWide(const char*& from, const char* const end, char*& to) noexcept
+{
+    // Local cursors: the stores of the text may alias the caller's, which would keep them in memory.
+    const char* p = from;
+    char* out = to;
+    const __m512i backslash = _mm512_set1_epi8('\\');
+    const __m512i quote = _mm512_set1_epi8('\'');
+    const __m512i one = _mm512_set1_epi8(1);
+    const __m512i controls = _mm512_set1_epi8(31);
+    // The digits of the last step's escapes that lie in this step's first bytes.
+    uint64_t carried = 0;
+    while (end - p >= 67) {
+        // The block, and the same block one, two and three bytes on: an escape's quote and
+        // digits sit at the same position in those as its backslash in the first.
+        const __m512i bytes = _mm512_loadu_si512(p);
+        const __m512i second = _mm512_loadu_si512(p + 1);
+        const __m512i third = _mm512_loadu_si512(p + 2);
+        const __m512i fourth = _mm512_loadu_si512(p + 3);
+
+        const uint64_t syntax = SyntaxMask(bytes);
+        const uint64_t slash = _mm512_cmpeq_epi8_mask(bytes, backslash);
+        const uint64_t escape = slash & _mm512_cmpeq_epi8_mask(second, quote) & ~carried;
+        const uint64_t consumed = escape << 1 | escape << 2 | escape << 3 | carried;
+        // Syntax at the second digits, and, one position on, at the first (the block's own byte 2
+        // for the escape at 0).
+        const uint64_t fourthSyntax = SyntaxMask(fourth);
+        const uint64_t digitSyntax = fourthSyntax | fourthSyntax << 1 | (syntax >> 2 & 1);
+        const uint64_t stops = ((syntax & ~escape) & ~consumed) | (escape & digitSyntax);
+        const unsigned length = stops ? static_cast<unsigned>(std::countr_zero(stops)) : 64;
+        const uint64_t inBlock = length == 64 ? ~uint64_t{0} : (uint64_t{1} << length) - 1;
+        const uint64_t control = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(bytes, one), controls);  // 1 to 31
+        const uint64_t kept = inBlock & ~(consumed | control);
+
+        const __m512i values = _mm512_or_si512(_mm512_slli_epi16(HexNibbles(third), 4), HexNibbles(fourth));
+        const __m512i decoded = _mm512_mask_mov_epi8(bytes, escape, values);
+        _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(kept, decoded));
+        out += std::popcount(kept);
+        if (stops) {
+            p += length;
+            carried = 0;
+            break;
+        }
+        p += 64;
+        carried = escape >> 61 | escape >> 62 | escape >> 63;
+    }
+    from = p + std::popcount(carried);
+    to = out;
+}
+
+bool HasWideDecoder() noexcept
+{
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                            __builtin_cpu_supports("avx512vbmi2");
+    return has;
+}
+#undef ORRELIN_WIDE_TARGET
+#else
+bool HasWideDecoder() noexcept { return false; }
+#endif
+
 } // namespace
 
 std::string RtfToText(std::string_view rtf)
@@ -185,7 +278,9 @@ std::string RtfToText(std::string_view rtf)
     return std::string(buffer, RtfToText(rtf, buffer));
 }
 
-size_t RtfToText(std::string_view rtf, char* const text)
+bool RtfWideDecoderPresent() noexcept { return HasWideDecoder(); }
+
+size_t RtfToText(std::string_view rtf, char* const text, RtfDecoder decoder)
 {
     constexpr std::string_view kSignature = "{\\rtf";
     if (!rtf.starts_with(kSignature)) {
@@ -203,9 +298,14 @@ size_t RtfToText(std::string_view rtf, char* const text)
     const char* const end = rtf.data() + rtf.size();
     // Just after the last "{" that opens a group: a destination named there owns that group.
     const char* groupStart = nullptr;
+    [[maybe_unused]] const bool wide = decoder == RtfDecoder::Fastest && HasWideDecoder();
 
     while (p < end) {
         // Runs of plain bytes and of escaped bytes make up nearly all of a body's text.
+#ifdef ORRELIN_RTF_WIDE
+        if (wide && end - p >= 67)
+            DecodeWide(p, end, out);
+#endif
         while (p < end && IsLiteral(*p))
             *out++ = *p++;
         // "\\'" and two digits, read as one 32-bit value; two of them as one 64-bit value.

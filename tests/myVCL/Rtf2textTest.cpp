@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using namespace std::string_literals;
 using namespace win::literals;
@@ -180,4 +182,60 @@ TEST(RtfToText, BodiesOfEverySizeInARowKeepNothingOfTheOneBefore)
         ASSERT_EQ(text.size(), chars);
         EXPECT_EQ(text, std::string(chars, static_cast<char>(0x80 + (fill - '0'))));
     }
+}
+
+// Long bodies go through the wide decoder where the processor has one. Every piece that stops it
+// or that it reads across a block's end is put at every offset of a block and of the next, and
+// the text must be the one the byte loop gives.
+TEST(RtfToText, WideDecoderGivesTheByteLoopsText)
+{
+    if (!orrelin::RtfWideDecoderPresent())
+        GTEST_SKIP() << "this processor has no wide decoder";
+    const std::string pieces[] = {
+        "\\'41", "\\'8a", "\\'Fc", "\\'g1", "\\'4",  "\\'",   "\\",       "'",     "{",       "}",
+        "\\par ", "\\tab", "\r\n", "\x1f",  "\0"s,   "\x7f",  "\x83",     "表"_sj, "\x81{",   "\\\\",
+        "\\{",   "\\'\\'41", "\\'{1", "\\'4}", "\\'8\x83", "\\'\x83\x5c", "{\\fonttbl x}", "\\u12354?",
+    };
+    const auto expectAlike = [](const std::string& rtf, const std::string& what) {
+        std::vector<char> fast(rtf.size());
+        std::vector<char> portable(rtf.size());
+        const size_t fastSize = RtfToText(rtf, fast.data(), orrelin::RtfDecoder::Fastest);
+        const size_t portableSize = RtfToText(rtf, portable.data(), orrelin::RtfDecoder::Portable);
+        ASSERT_EQ(std::string_view(fast.data(), fastSize), std::string_view(portable.data(), portableSize)) << what;
+    };
+    std::string escapes;
+    for (int i = 0; i < 40; ++i)
+        escapes += "\\'8" + std::string(1, "0123456789abcdef"[i % 16]);
+    for (size_t at = 0; at < 140; ++at) {
+        for (const std::string& piece : pieces) {
+            expectAlike("{\\rtf1{" + std::string(at, 'x') + piece + escapes + "}}", "piece after " + std::to_string(at));
+            expectAlike("{\\rtf1{" + escapes.substr(0, at / 4 * 4) + std::string(at % 4, 'y') + piece + escapes + "z}}",
+                        "piece among escapes at " + std::to_string(at));
+        }
+    }
+    std::mt19937 random(41);
+    for (int body = 0; body < 2000; ++body) {
+        std::string rtf = "{\\rtf1{";
+        const size_t size = random() % 600;
+        while (rtf.size() < size)
+            rtf += random() % 2 ? escapes.substr(random() % 40 * 4, 4) : pieces[random() % std::size(pieces)];
+        expectAlike(rtf, "random body " + std::to_string(body));
+    }
+}
+
+TEST(RtfToText, LongEscapedLinesGiveTheirText)
+{
+    // Lines of escapes, words and line ends as a rich editor writes them, long enough for the wide
+    // decoder's blocks; the text is known, not only compared between the decoders.
+    std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 MS;}}\\pard ";
+    std::string text;
+    const std::string line = "議事録の作成と確認を済ませました。"_sj;
+    for (int i = 0; i < 50; ++i) {
+        for (const char c : line)
+            rtf += "\\'" + std::string(1, "0123456789abcdef"[static_cast<unsigned char>(c) >> 4]) +
+                   std::string(1, "0123456789abcdef"[c & 15]);
+        rtf += std::string(static_cast<size_t>(i % 7), 'w') + "\\par\r\n";
+        text += line + std::string(static_cast<size_t>(i % 7), 'w') + "\r\n";
+    }
+    EXPECT_EQ(RtfToText(rtf + "}"), text);
 }
