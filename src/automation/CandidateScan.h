@@ -3,7 +3,8 @@
 // test (two of its bytes at their offsets). When the rarer anchor byte has one value, the C
 // library's memchr and memrchr look for it, many bytes a step at memory speed, and only the
 // places found are tested for the second anchor. A letter that folds case has two values, which
-// memchr cannot look for at once: then 16 windows at a time are tested for both anchors.
+// memchr cannot look for at once: then 16 windows at a time are tested for all anchors, or 64
+// where the processor has 512-bit byte instructions.
 //
 // It says where a hit may start, nothing more: the caller compares the whole pattern and judges
 // character boundaries at the candidates alone.
@@ -15,11 +16,17 @@
 
 namespace orrelin {
 
+// Whether this processor runs ScanWide.
+bool HasWideScan() noexcept;
+// The first window start in [from, last] that passes `test`, 64 windows a step, or -1; the
+// windows' bytes at the anchor offsets lie inside the text. Only where HasWideScan().
+int64_t ScanWide(const T_AnchorTest& test, const char* text, int64_t from, int64_t last) noexcept;
+
 class T_CandidateScan {
 public:
     using Pos = int64_t;
 
-    explicit T_CandidateScan(const T_AnchorTest& anchors) : test_(anchors) {}
+    explicit T_CandidateScan(const T_AnchorTest& anchors) : test_(anchors), wide_(HasWideScan()) {}
 
     // The first window start in [from, last] that passes the test, or -1. The windows' bytes at
     // the anchor offsets must lie inside the text.
@@ -39,6 +46,8 @@ public:
                     break;
             }
         }
+        if (wide_ && last - from >= 63)
+            return ScanWide(test_, text, from, last);
 #if defined(__SSE2__)
         for (; from + 15 <= last; from += 16)
             if (const unsigned bits = test_.Bits16(text + from); bits != 0)
@@ -85,6 +94,7 @@ private:
     static constexpr Pos kPayingStep = 64;
 
     T_AnchorTest test_;
+    bool wide_;
 };
 
 } // namespace orrelin

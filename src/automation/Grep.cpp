@@ -3,6 +3,7 @@
 #include "automation/CandidateScan.h"
 #include "platform/win/Codepage932.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace orrelin {
@@ -143,7 +144,7 @@ void T_Grep::Prepare()
     }
     if (n == 0) {
         firstClass_ = lastClass_ = kOtherByte;
-        anchor1_ = anchor2_ = 0;
+        anchor1_ = anchor2_ = anchor3_ = 0;
         return;
     }
 
@@ -173,6 +174,17 @@ void T_Grep::Prepare()
     for (size_t j = 0; j < n; ++j)
         if (j != anchor1_ && (anchor2_ == anchor1_ || frequency(j) < frequency(anchor2_)))
             anchor2_ = j;
+    // The rarest bytes often stand in one common word: the third test takes the byte farthest
+    // from both, which a text holding that word elsewhere seldom matches as well.
+    auto distance = [&](size_t j) {
+        const auto from = [j](size_t a) { return j > a ? j - a : a - j; };
+        return std::min(from(anchor1_), from(anchor2_));
+    };
+    anchor3_ = anchor2_;
+    for (size_t j = 0; j < n; ++j)
+        if (distance(j) > distance(anchor3_) || (distance(j) == distance(anchor3_) && distance(j) > 0 &&
+                                                  frequency(j) < frequency(anchor3_)))
+            anchor3_ = j;
 }
 
 namespace {
@@ -243,7 +255,7 @@ Pos T_Grep::FindForward(std::string_view text, Pos from, Pos to) const
 
     T_CharStarts starts(text);
     const char* base = text.data();
-    const T_CandidateScan scan(T_AnchorTest(folded_, foldMask_, anchor1_, anchor2_));
+    const T_CandidateScan scan(T_AnchorTest(folded_, foldMask_, anchor1_, anchor2_, anchor3_));
     for (Pos s = from; (s = scan.Next(base, s, last)) >= 0; ++s)
         if (EqualsAt(base + s, folded_, foldMask_, caseSensitive_) && IsHitAt(text, s, starts))
             return s;
@@ -264,7 +276,7 @@ Pos T_Grep::FindBackward(std::string_view text, Pos from) const
 
     T_CharStarts starts(text);
     const char* base = text.data();
-    const T_CandidateScan scan(T_AnchorTest(folded_, foldMask_, anchor1_, anchor2_));
+    const T_CandidateScan scan(T_AnchorTest(folded_, foldMask_, anchor1_, anchor2_, anchor3_));
     for (Pos s = first; (s = scan.Previous(base, s)) >= 0; --s)
         if (EqualsAt(base + s, folded_, foldMask_, caseSensitive_) && IsHitAt(text, s, starts))
             return s;

@@ -67,10 +67,11 @@ private:
     bool endsInLoneLead_ = false;
     TCharClass firstClass_ = kOtherByte;
     TCharClass lastClass_ = kOtherByte;
-    // The two pattern offsets the fast scan tests first: its rarest bytes (equal when the
-    // pattern has one byte).
+    // The pattern offsets the fast scan tests first: its two rarest bytes, and the byte farthest
+    // from them (equal when the pattern is that short).
     size_t anchor1_ = 0;
     size_t anchor2_ = 0;
+    size_t anchor3_ = 0;
 };
 
 } // namespace orrelin

@@ -155,6 +155,9 @@ TEST(Grep, CandidatesOfTheByteScan)
 {
     const bool insensitive = false;
     const std::string longGap(100, 'x');
+    std::string commonWord;
+    for (int i = 0; i < 50; ++i)
+        commonWord += "作成"_sj;
     RunTable({
         // 表 is 95 5C: its trail byte and a following "1" read as the pattern "\1".
         {"a candidate on a trail byte falls, the next stands", "表1"_sj + "\\1", "\\1", kForward, 0, 3},
@@ -175,6 +178,9 @@ TEST(Grep, CandidatesOfTheByteScan)
         {"letters only, at the last window", longGap + "NoTeBoOk", "notebook", kForward, 0, 100, insensitive},
         {"letters only, at the first window", "nOTEBOOK" + longGap, "NoteBook", kBackward, 107, 0, insensitive},
         {"a folded letter on a trail byte falls", "ヂbcd"_sj + longGap + "ABCD", "abcd", kForward, 0, 105, insensitive},
+        // The rarest bytes of the pattern stand in a word the text holds everywhere else.
+        {"its rarest bytes' word alone is no match", commonWord + "議事録作成"_sj, "議事録作成"_sj, kForward, 0, 200},
+        {"... backward", "議事録作成"_sj + commonWord, "議事録作成"_sj, kBackward, 209, 0},
     });
 }
 
