@@ -1,5 +1,6 @@
 #include "automation/bmRegExpPrefilter.h"
 
+#include "automation/CandidateScan.h"
 #include "platform/win/Codepage932.h"
 
 #include <algorithm>
@@ -692,6 +693,19 @@ std::size_t TRE_Prefilter::Find(const unsigned char* text, std::size_t size, std
             return s;
     const auto reach = static_cast<std::size_t>(maxOffset_) + 16;
     const auto* base = reinterpret_cast<const char*>(text);
+    if (single_ && HasWideScan()) {
+        // 64 places a step: the last place whose bytes all lie inside the text is size - reach + 15.
+        while (size >= reach && s + 63 <= size - reach + 15) {
+            const int64_t w = ScanWide(*single_, base, static_cast<int64_t>(s), static_cast<int64_t>(size - reach + 15));
+            if (w < 0) {
+                s = size - reach + 16;
+                break;
+            }
+            if (HoldsAt(text, size, static_cast<std::size_t>(w)))
+                return static_cast<std::size_t>(w);
+            s = static_cast<std::size_t>(w) + 1;
+        }
+    }
     if (single_) {
         for (; size >= reach && s <= size - reach; s += 16)
             if (const unsigned bits = single_->Bits16(base + s); bits != 0)

@@ -60,12 +60,13 @@ void ExpectSameMatches(const std::string& pattern, const std::string& text)
 TEST(RegExpPrefilter, FindsItsStringsAtEveryPlaceOfTheBuffer)
 {
     // Strings of one length, and of several lengths (aligned at their ends, a shorter one is
-    // reported up to MaxShift() bytes after its start).
-    for (const std::string& pattern : {"qz|ＱＺ|議事"_sj, "qzx|ＱＺ|議事録"_sj}) {
+    // reported up to MaxShift() bytes after its start); one string alone, which the scan tests
+    // 64 places a step where the processor can, in buffers long enough for steps and their tail.
+    for (const std::string& pattern : {"qz|ＱＺ|議事"_sj, "qzx|ＱＺ|議事録"_sj, "議事録"_sj}) {
         const auto prefilter = PrefilterOf(pattern);
         ASSERT_TRUE(prefilter) << pattern;
         for (const std::string& word : prefilter->Strings()) {
-            for (std::size_t size = word.size(); size <= 70; ++size) {
+            for (std::size_t size = word.size(); size <= 150; ++size) {
                 for (std::size_t at = 0; at + word.size() <= size; ++at) {
                     std::string text(size, '.');
                     text.replace(at, word.size(), word);
