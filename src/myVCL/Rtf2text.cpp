@@ -169,7 +169,7 @@ const char* SkipGroup(const char* p, const char* end) noexcept
 }
 
 #ifdef ORRELIN_RTF_WIDE
-#define ORRELIN_WIDE_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi,popcnt")))
+#define ORRELIN_WIDE_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,bmi,popcnt")))
 
 // The bytes that are RTF syntax or may start a double-byte character: backslashes, braces and
 // bytes of 0x80 or more.
@@ -179,76 +179,117 @@ ORRELIN_WIDE_TARGET inline uint64_t SyntaxMask(__m512i bytes) noexcept
            _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('}')) | _mm512_movepi8_mask(bytes);
 }
 
-// Each byte's value as a hexadecimal digit, 0 for a byte that is none.
+// Each byte's value as a hexadecimal digit, 0 for a byte that is none: one look-up in a table of
+// the 128 ASCII bytes, 0 for the bytes above.
 ORRELIN_WIDE_TARGET inline __m512i HexNibbles(__m512i bytes) noexcept
 {
-    const __m512i ten = _mm512_set1_epi8(10);
-    const __m512i decimal = _mm512_sub_epi8(bytes, _mm512_set1_epi8('0'));
-    const __m512i letter = _mm512_sub_epi8(_mm512_or_si512(bytes, _mm512_set1_epi8(0x20)), _mm512_set1_epi8('a'));
-    return _mm512_mask_add_epi8(_mm512_maskz_mov_epi8(_mm512_cmplt_epu8_mask(decimal, ten), decimal),
-                                _mm512_cmplt_epu8_mask(letter, _mm512_set1_epi8(6)), letter, ten);
+    alignas(64) static constexpr std::array<uint8_t, 128> kTable = [] {
+        std::array<uint8_t, 128> table{};
+        for (int c = 0; c < 128; ++c)
+            table[c] = kHexValues[c];
+        return table;
+    }();
+    const __m512i low = _mm512_load_si512(kTable.data());
+    const __m512i high = _mm512_load_si512(kTable.data() + 64);
+    return _mm512_maskz_permutex2var_epi8(~_mm512_movepi8_mask(bytes), low, bytes, high);
 }
 
-// Runs of escaped bytes, plain ASCII bytes and control characters, 64 input bytes a step, on
-// processors with 512-bit byte instructions (byte compression). Decodes up to the first thing
-// that is not plain: a backslash that starts no escape, a brace, a byte of 0x80 or more, or an
-// escape whose digits hold one of those. Decodes as the byte loop does: an escape gives
-// hex(digit 1) * 16 + hex(digit 2), a non-digit read as 0; control characters vanish; other
-// bytes stand. Steps while 67 bytes are readable at `from`. Each step stores 64 bytes at `to`:
-// the text never gets ahead of the input, so a buffer as long as the input has room for them.
-ORRELIN_WIDE_TARGET void DecodeWide(const char*& from, const char* const end, char*& to) noexcept
+// Where a run of the wide decoder ended, in the body and in the text. The cursors go in and come
+// back by value: the caller's own never have their address taken, so its byte loop keeps them in
+// registers across its stores of the text.
+struct WideEnd {
+    const char* p;
+    char* out;
+};
+
+// Whether each byte may stand in a control word's name (letters, digits, "-" and "_").
+ORRELIN_WIDE_TARGET inline uint64_t NameCharMask(__m512i bytes) noexcept
 {
-    // Local cursors: the stores of the text may alias the caller's, which would keep them in memory.
-    const char* p = from;
-    char* out = to;
+    alignas(64) static constexpr std::array<uint8_t, 128> kTable = [] {
+        std::array<uint8_t, 128> table{};
+        for (int c = 0; c < 128; ++c)
+            table[c] = kCharClasses[c] == kNameChar ? 1 : 0;
+        return table;
+    }();
+    const __m512i low = _mm512_load_si512(kTable.data());
+    const __m512i high = _mm512_load_si512(kTable.data() + 64);
+    const __m512i named = _mm512_maskz_permutex2var_epi8(~_mm512_movepi8_mask(bytes), low, bytes, high);
+    return _mm512_test_epi8_mask(named, named);
+}
+
+// Runs of escaped bytes, plain ASCII bytes, control characters and paragraph ends, 64 input
+// bytes a step, on processors with 512-bit byte instructions (byte permutes and compression).
+// Decodes up to the first thing that is not one of those: a backslash that starts neither an
+// escape nor "\par", a brace, a byte of 0x80 or more, or an escape whose digits hold a
+// backslash. Decodes as the byte loop does: an escape gives hex(digit 1) * 16 + hex(digit 2), a
+// non-digit read as 0; "\par" gives CR LF and eats one blank after it; control characters
+// vanish; other bytes stand. Steps while 68 bytes are readable at `from`. Each step stores 64
+// bytes at `to`: the text never gets ahead of the input, so a buffer as long as the input has
+// room for them.
+ORRELIN_WIDE_TARGET WideEnd DecodeWide(const char* p, const char* const end, char* out) noexcept
+{
     const __m512i backslash = _mm512_set1_epi8('\\');
-    const __m512i quote = _mm512_set1_epi8('\'');
     const __m512i one = _mm512_set1_epi8(1);
     const __m512i controls = _mm512_set1_epi8(31);
-    // The digits of the last step's escapes that lie in this step's first bytes.
+    constexpr uint64_t kLast = uint64_t{1} << 63;
+    // The bytes of the last step's escapes and paragraph ends that lie in this step's first bytes.
     uint64_t carried = 0;
-    while (end - p >= 67) {
-        // The block, and the same block one, two and three bytes on: an escape's quote and
-        // digits sit at the same position in those as its backslash in the first.
+    while (end - p >= 68) {
+        // The block, and the same block one to four bytes on: the bytes that follow a backslash
+        // sit at the same position in those as the backslash in the first.
         const __m512i bytes = _mm512_loadu_si512(p);
         const __m512i second = _mm512_loadu_si512(p + 1);
         const __m512i third = _mm512_loadu_si512(p + 2);
         const __m512i fourth = _mm512_loadu_si512(p + 3);
+        const __m512i fifth = _mm512_loadu_si512(p + 4);
 
         const uint64_t syntax = SyntaxMask(bytes);
         const uint64_t slash = _mm512_cmpeq_epi8_mask(bytes, backslash);
-        const uint64_t escape = slash & _mm512_cmpeq_epi8_mask(second, quote) & ~carried;
-        const uint64_t consumed = escape << 1 | escape << 2 | escape << 3 | carried;
-        // Syntax at the second digits, and, one position on, at the first (the block's own byte 2
-        // for the escape at 0).
-        const uint64_t fourthSyntax = SyntaxMask(fourth);
-        const uint64_t digitSyntax = fourthSyntax | fourthSyntax << 1 | (syntax >> 2 & 1);
-        const uint64_t stops = ((syntax & ~escape) & ~consumed) | (escape & digitSyntax);
-        const unsigned length = stops ? static_cast<unsigned>(std::countr_zero(stops)) : 64;
+        const uint64_t escape = slash & _mm512_cmpeq_epi8_mask(second, _mm512_set1_epi8('\'')) & ~carried;
+        const uint64_t par = slash & _mm512_cmpeq_epi8_mask(second, _mm512_set1_epi8('p')) &
+                             _mm512_cmpeq_epi8_mask(third, _mm512_set1_epi8('a')) &
+                             _mm512_cmpeq_epi8_mask(fourth, _mm512_set1_epi8('r')) & ~NameCharMask(fifth) & ~carried;
+        const uint64_t blank = par & _mm512_cmpeq_epi8_mask(fifth, _mm512_set1_epi8(' '));
+        // "\par" becomes CR at its backslash and LF at its "p"; "ar" and the eaten blank go.
+        const uint64_t consumed = escape << 1 | escape << 2 | escape << 3 | par << 2 | par << 3 | blank << 4 | carried;
+        // A digit is read as a digit whatever it is, as the byte loop reads it, but a backslash
+        // there could start an escape of its own in this step: then the step stops at the escape.
+        // Backslashes at the second digits, and, one position on, at the first (the block's own
+        // byte 2 for the escape at 0).
+        const uint64_t fourthSlash = _mm512_cmpeq_epi8_mask(fourth, backslash);
+        const uint64_t digitSlash = fourthSlash | fourthSlash << 1 | (slash >> 2 & 1);
+        const uint64_t stops = ((syntax & ~(escape | par)) & ~consumed) | (escape & digitSlash);
+        // A paragraph end at the last byte has its LF in the next step: the step ends before it.
+        const uint64_t ends = stops | (par & kLast);
+        const unsigned length = ends ? static_cast<unsigned>(std::countr_zero(ends)) : 64;
         const uint64_t inBlock = length == 64 ? ~uint64_t{0} : (uint64_t{1} << length) - 1;
         const uint64_t control = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(bytes, one), controls);  // 1 to 31
         const uint64_t kept = inBlock & ~(consumed | control);
 
         const __m512i values = _mm512_or_si512(_mm512_slli_epi16(HexNibbles(third), 4), HexNibbles(fourth));
-        const __m512i decoded = _mm512_mask_mov_epi8(bytes, escape, values);
+        __m512i decoded = _mm512_mask_mov_epi8(bytes, escape, values);
+        decoded = _mm512_mask_mov_epi8(decoded, par, _mm512_set1_epi8('\r'));
+        decoded = _mm512_mask_mov_epi8(decoded, par << 1, _mm512_set1_epi8('\n'));
         _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(kept, decoded));
         out += std::popcount(kept);
-        if (stops) {
+        if (ends) {
+            // Before a paragraph end at the last byte nothing reaches past the step.
             p += length;
             carried = 0;
-            break;
+            if (stops >> length & 1)
+                break;
+            continue;
         }
         p += 64;
-        carried = escape >> 61 | escape >> 62 | escape >> 63;
+        carried = escape >> 61 | escape >> 62 | escape >> 63 | par >> 62 | par >> 61 | blank >> 60;
     }
-    from = p + std::popcount(carried);
-    to = out;
+    return {p + std::popcount(carried), out};
 }
 
 bool HasWideDecoder() noexcept
 {
     static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                            __builtin_cpu_supports("avx512vbmi2");
+                            __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2");
     return has;
 }
 #undef ORRELIN_WIDE_TARGET
@@ -280,34 +321,29 @@ std::string RtfToText(std::string_view rtf)
 
 bool RtfWideDecoderPresent() noexcept { return HasWideDecoder(); }
 
-size_t RtfToText(std::string_view rtf, char* const text, RtfDecoder decoder)
+namespace {
+
+// The conversion from the first group on; with `Wide`, runs that mix escapes and plain bytes go
+// to the wide decoder. Two instances, so that the byte loop alone carries nothing of it.
+template <bool Wide>
+size_t ConvertGroups(const char* p, const char* const end, char* const text) noexcept
 {
-    constexpr std::string_view kSignature = "{\\rtf";
-    if (!rtf.starts_with(kSignature)) {
-        if (!rtf.empty())
-            std::memcpy(text, rtf.data(), rtf.size());
-        return rtf.size();
-    }
-
-    const size_t firstGroup = rtf.find('{', kSignature.size());
-    if (firstGroup == std::string_view::npos)
-        return 0;
-
     char* out = text;
-    const char* p = rtf.data() + firstGroup;
-    const char* const end = rtf.data() + rtf.size();
     // Just after the last "{" that opens a group: a destination named there owns that group.
     const char* groupStart = nullptr;
-    [[maybe_unused]] const bool wide = decoder == RtfDecoder::Fastest && HasWideDecoder();
+    // Where the wide decoder is tried next. A try that stops within a few bytes (text dense with
+    // control words) costs more than the byte loop would: the next try waits a while, twice as
+    // long after each such try in a row.
+    [[maybe_unused]] const char* wideFrom = p;
+    [[maybe_unused]] ptrdiff_t wideRest = 64;
+    constexpr ptrdiff_t kWideWorth = 16;
+    constexpr ptrdiff_t kLongestRest = 8192;
 
     while (p < end) {
         // Runs of plain bytes and of escaped bytes make up nearly all of a body's text.
-#ifdef ORRELIN_RTF_WIDE
-        if (wide && end - p >= 67)
-            DecodeWide(p, end, out);
-#endif
         while (p < end && IsLiteral(*p))
             *out++ = *p++;
+        [[maybe_unused]] const char* const escapes = p;
         // "\\'" and two digits, read as one 32-bit value; two of them as one 64-bit value.
         constexpr uint64_t kEscapeMark = '\\' | '\'' << 8;
         for (uint64_t v; end - p >= 8 && ((v = Load64(p)) & 0x0000FFFF0000FFFF) == (kEscapeMark | kEscapeMark << 32);
@@ -317,6 +353,22 @@ size_t RtfToText(std::string_view rtf, char* const text, RtfDecoder decoder)
         }
         for (uint32_t v; end - p >= 4 && ((v = Load32(p)) & 0xFFFF) == kEscapeMark; p += 4)
             *out++ = static_cast<char>(kHexPairs[v >> 16]);
+#ifdef ORRELIN_RTF_WIDE
+        // Escapes that give way to a plain byte: text that mixes the two, which the loops above
+        // take in short runs, each switch a branch the processor cannot foresee.
+        if (Wide && p != escapes && p >= wideFrom && end - p >= 68 && IsLiteral(*p)) {
+            const char* const tried = p;
+            const WideEnd done = DecodeWide(p, end, out);
+            p = done.p;
+            out = done.out;
+            if (p - tried >= kWideWorth) {
+                wideRest = 64;
+            } else {
+                wideFrom = p + wideRest;
+                wideRest = std::min(wideRest * 2, kLongestRest);
+            }
+        }
+#endif
         if (p == end)
             break;
         const char c = *p;
@@ -399,6 +451,26 @@ size_t RtfToText(std::string_view rtf, char* const text, RtfDecoder decoder)
             ++p;
     }
     return static_cast<size_t>(out - text);
+}
+
+} // namespace
+
+size_t RtfToText(std::string_view rtf, char* const text, RtfDecoder decoder)
+{
+    constexpr std::string_view kSignature = "{\\rtf";
+    if (!rtf.starts_with(kSignature)) {
+        if (!rtf.empty())
+            std::memcpy(text, rtf.data(), rtf.size());
+        return rtf.size();
+    }
+    const size_t firstGroup = rtf.find('{', kSignature.size());
+    if (firstGroup == std::string_view::npos)
+        return 0;
+    const char* const groups = rtf.data() + firstGroup;
+    const char* const end = rtf.data() + rtf.size();
+    if (decoder == RtfDecoder::Fastest && HasWideDecoder())
+        return ConvertGroups<true>(groups, end, text);
+    return ConvertGroups<false>(groups, end, text);
 }
 
 } // namespace orrelin

@@ -184,17 +184,19 @@ TEST(RtfToText, BodiesOfEverySizeInARowKeepNothingOfTheOneBefore)
     }
 }
 
-// Long bodies go through the wide decoder where the processor has one. Every piece that stops it
-// or that it reads across a block's end is put at every offset of a block and of the next, and
+// Long bodies go through the wide decoder where the processor has one: from where escapes give
+// way to a plain byte, as text that mixes Japanese and ASCII has it. Every piece that stops it or
+// that it reads across the end of a block is put at every offset of a block and of the next, and
 // the text must be the one the byte loop gives.
 TEST(RtfToText, WideDecoderGivesTheByteLoopsText)
 {
     if (!orrelin::RtfWideDecoderPresent())
         GTEST_SKIP() << "this processor has no wide decoder";
     const std::string pieces[] = {
-        "\\'41", "\\'8a", "\\'Fc", "\\'g1", "\\'4",  "\\'",   "\\",       "'",     "{",       "}",
-        "\\par ", "\\tab", "\r\n", "\x1f",  "\0"s,   "\x7f",  "\x83",     "表"_sj, "\x81{",   "\\\\",
-        "\\{",   "\\'\\'41", "\\'{1", "\\'4}", "\\'8\x83", "\\'\x83\x5c", "{\\fonttbl x}", "\\u12354?",
+        "\\'41", "\\'8a", "\\'Fc", "\\'g1", "\\'4", "\\'", "\\", "'", "{", "}", "\\par ", "\\par", "\\par\r\n",
+        "\\par\\par", "\\pard ", "\\par1", "\\par-", "\\par_", "\\parx", "\\pa", "\\tab", "\r\n", "\x1f", "\0"s, "\x7f",
+        "\x83", "表"_sj, "\x81{", "\\\\", "\\{", "\\'\\'41", "\\'{1", "\\'4}", "\\'8\x83", "\\'\x83\x5c", "\\'4\\par",
+        "{\\fonttbl x}", "\\u12354?",
     };
     const auto expectAlike = [](const std::string& rtf, const std::string& what) {
         std::vector<char> fast(rtf.size());
@@ -206,19 +208,21 @@ TEST(RtfToText, WideDecoderGivesTheByteLoopsText)
     std::string escapes;
     for (int i = 0; i < 40; ++i)
         escapes += "\\'8" + std::string(1, "0123456789abcdef"[i % 16]);
+    // An escape and a plain byte: the wide decoder starts at the "x".
+    const std::string start = "{\\rtf1{\\'41x";
     for (size_t at = 0; at < 140; ++at) {
         for (const std::string& piece : pieces) {
-            expectAlike("{\\rtf1{" + std::string(at, 'x') + piece + escapes + "}}", "piece after " + std::to_string(at));
-            expectAlike("{\\rtf1{" + escapes.substr(0, at / 4 * 4) + std::string(at % 4, 'y') + piece + escapes + "z}}",
+            expectAlike(start + std::string(at, 'x') + piece + escapes + "z}}", "piece after " + std::to_string(at));
+            expectAlike(start + escapes.substr(0, at / 4 * 4) + std::string(at % 4, 'y') + piece + escapes + "z}}",
                         "piece among escapes at " + std::to_string(at));
         }
     }
     std::mt19937 random(41);
     for (int body = 0; body < 2000; ++body) {
-        std::string rtf = "{\\rtf1{";
+        std::string rtf = start;
         const size_t size = random() % 600;
         while (rtf.size() < size)
-            rtf += random() % 2 ? escapes.substr(random() % 40 * 4, 4) : pieces[random() % std::size(pieces)];
+            rtf += random() % 2 ? escapes.substr(random() % 40 * 4, 4) + "w" : pieces[random() % std::size(pieces)];
         expectAlike(rtf, "random body " + std::to_string(body));
     }
 }
