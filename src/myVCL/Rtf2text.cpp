@@ -168,6 +168,9 @@ const char* SkipGroup(const char* p, const char* end) noexcept
     return p;
 }
 
+// The bytes the wide decoder needs from where it starts: a step reads 64 and four more.
+constexpr ptrdiff_t kWideNeeds = 68;
+
 #ifdef ORRELIN_RTF_WIDE
 #define ORRELIN_WIDE_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,bmi,popcnt")))
 
@@ -223,7 +226,7 @@ ORRELIN_WIDE_TARGET inline uint64_t NameCharMask(__m512i bytes) noexcept
 // escape nor "\par", a brace, a byte of 0x80 or more, or an escape whose digits hold a
 // backslash. Decodes as the byte loop does: an escape gives hex(digit 1) * 16 + hex(digit 2), a
 // non-digit read as 0; "\par" gives CR LF and eats one blank after it; control characters
-// vanish; other bytes stand. Steps while 68 bytes are readable at `from`. Each step stores 64
+// vanish; other bytes stand. Steps while kWideNeeds bytes are readable at `p`. Each step stores 64
 // bytes at `to`: the text never gets ahead of the input, so a buffer as long as the input has
 // room for them.
 ORRELIN_WIDE_TARGET WideEnd DecodeWide(const char* p, const char* const end, char* out) noexcept
@@ -234,7 +237,7 @@ ORRELIN_WIDE_TARGET WideEnd DecodeWide(const char* p, const char* const end, cha
     constexpr uint64_t kLast = uint64_t{1} << 63;
     // The bytes of the last step's escapes and paragraph ends that lie in this step's first bytes.
     uint64_t carried = 0;
-    while (end - p >= 68) {
+    while (end - p >= kWideNeeds) {
         // The block, and the same block one to four bytes on: the bytes that follow a backslash
         // sit at the same position in those as the backslash in the first.
         const __m512i bytes = _mm512_loadu_si512(p);
@@ -323,22 +326,24 @@ bool RtfWideDecoderPresent() noexcept { return HasWideDecoder(); }
 
 namespace {
 
-// The conversion from the first group on; with `Wide`, runs that mix escapes and plain bytes go
-// to the wide decoder. Two instances, so that the byte loop alone carries nothing of it.
-template <bool Wide>
-size_t ConvertGroups(const char* p, const char* const end, char* const text) noexcept
-{
-    char* out = text;
+// Where a conversion stands between the byte loop and the wide decoder.
+struct TConversion {
+    const char* p;
+    char* out;
     // Just after the last "{" that opens a group: a destination named there owns that group.
-    const char* groupStart = nullptr;
-    // Where the wide decoder is tried next. A try that stops within a few bytes (text dense with
-    // control words) costs more than the byte loop would: the next try waits a while, twice as
-    // long after each such try in a row.
-    [[maybe_unused]] const char* wideFrom = p;
-    [[maybe_unused]] ptrdiff_t wideRest = 64;
-    constexpr ptrdiff_t kWideWorth = 16;
-    constexpr ptrdiff_t kLongestRest = 8192;
+    const char* groupStart;
+};
 
+// The byte loop. With `Wide` it hands the body back (false) where escapes give way to a plain
+// byte at or after `wideFrom`, for the wide decoder; otherwise it converts to the end (true).
+// It works on copies of the cursors: its stores of the text then cannot be taken to change them.
+template <bool Wide>
+bool ConvertBytes(TConversion& state, const char* const end, [[maybe_unused]] const char* const wideFrom) noexcept
+{
+    const char* p = state.p;
+    char* out = state.out;
+    const char* groupStart = state.groupStart;
+    bool finished = true;
     while (p < end) {
         // Runs of plain bytes and of escaped bytes make up nearly all of a body's text.
         while (p < end && IsLiteral(*p))
@@ -353,22 +358,12 @@ size_t ConvertGroups(const char* p, const char* const end, char* const text) noe
         }
         for (uint32_t v; end - p >= 4 && ((v = Load32(p)) & 0xFFFF) == kEscapeMark; p += 4)
             *out++ = static_cast<char>(kHexPairs[v >> 16]);
-#ifdef ORRELIN_RTF_WIDE
         // Escapes that give way to a plain byte: text that mixes the two, which the loops above
         // take in short runs, each switch a branch the processor cannot foresee.
-        if (Wide && p != escapes && p >= wideFrom && end - p >= 68 && IsLiteral(*p)) {
-            const char* const tried = p;
-            const WideEnd done = DecodeWide(p, end, out);
-            p = done.p;
-            out = done.out;
-            if (p - tried >= kWideWorth) {
-                wideRest = 64;
-            } else {
-                wideFrom = p + wideRest;
-                wideRest = std::min(wideRest * 2, kLongestRest);
-            }
+        if (Wide && p != escapes && p >= wideFrom && end - p >= kWideNeeds && IsLiteral(*p)) {
+            finished = false;
+            break;
         }
-#endif
         if (p == end)
             break;
         const char c = *p;
@@ -450,7 +445,43 @@ size_t ConvertGroups(const char* p, const char* const end, char* const text) noe
         if (p < end && *p == ' ')
             ++p;
     }
-    return static_cast<size_t>(out - text);
+    state = {p, out, groupStart};
+    return finished;
+}
+
+// The conversion from the first group on; with `Wide`, runs that mix escapes and plain bytes go
+// to the wide decoder. The byte loop is a function of its own and holds no call, so that its
+// cursors stay in registers.
+template <bool Wide>
+size_t ConvertGroups(const char* const groups, const char* const end, char* const text) noexcept
+{
+    TConversion state{groups, text, nullptr};
+#ifdef ORRELIN_RTF_WIDE
+    if constexpr (Wide) {
+        // Where the wide decoder is tried next. A try that stops within a few bytes (text dense
+        // with control words) costs more than the byte loop would: the next try waits a while,
+        // twice as long after each such try in a row.
+        const char* wideFrom = groups;
+        ptrdiff_t wideRest = 64;
+        constexpr ptrdiff_t kWideWorth = 16;
+        constexpr ptrdiff_t kLongestRest = 8192;
+        while (!ConvertBytes<true>(state, end, wideFrom)) {
+            const char* const tried = state.p;
+            const WideEnd done = DecodeWide(state.p, end, state.out);
+            state.p = done.p;
+            state.out = done.out;
+            if (done.p - tried >= kWideWorth) {
+                wideRest = 64;
+            } else {
+                wideFrom = done.p + wideRest;
+                wideRest = std::min(wideRest * 2, kLongestRest);
+            }
+        }
+        return static_cast<size_t>(state.out - text);
+    }
+#endif
+    ConvertBytes<false>(state, end, nullptr);
+    return static_cast<size_t>(state.out - text);
 }
 
 } // namespace
