@@ -45,7 +45,8 @@ constexpr std::array<ControlWord, 12> kControlWords{{
 constexpr size_t kShortestWord = 3;
 constexpr size_t kLongestWord = 10;
 
-WordAction ActionOf(std::string_view name) noexcept
+// Inlined: the byte loop calls it for every control word.
+[[gnu::always_inline]] inline WordAction ActionOf(std::string_view name) noexcept
 {
     if (name.size() < kShortestWord || name.size() > kLongestWord)
         return WordAction::None;
@@ -348,7 +349,6 @@ bool ConvertBytes(TConversion& state, const char* const end, [[maybe_unused]] co
         // Runs of plain bytes and of escaped bytes make up nearly all of a body's text.
         while (p < end && IsLiteral(*p))
             *out++ = *p++;
-        [[maybe_unused]] const char* const escapes = p;
         // "\\'" and two digits, read as one 32-bit value; two of them as one 64-bit value.
         constexpr uint64_t kEscapeMark = '\\' | '\'' << 8;
         for (uint64_t v; end - p >= 8 && ((v = Load64(p)) & 0x0000FFFF0000FFFF) == (kEscapeMark | kEscapeMark << 32);
@@ -358,12 +358,6 @@ bool ConvertBytes(TConversion& state, const char* const end, [[maybe_unused]] co
         }
         for (uint32_t v; end - p >= 4 && ((v = Load32(p)) & 0xFFFF) == kEscapeMark; p += 4)
             *out++ = static_cast<char>(kHexPairs[v >> 16]);
-        // Escapes that give way to a plain byte: text that mixes the two, which the loops above
-        // take in short runs, each switch a branch the processor cannot foresee.
-        if (Wide && p != escapes && p >= wideFrom && end - p >= kWideNeeds && IsLiteral(*p)) {
-            finished = false;
-            break;
-        }
         if (p == end)
             break;
         const char c = *p;
@@ -377,6 +371,13 @@ bool ConvertBytes(TConversion& state, const char* const end, [[maybe_unused]] co
                 *out++ = p[1];
                 p += 2;
             } else {
+                // A plain byte here follows escapes (the loop of plain bytes above took the
+                // others): text that mixes the two, which the loops above take in short runs,
+                // each switch a branch the processor cannot foresee.
+                if (Wide && IsLiteral(c) && p >= wideFrom && end - p >= kWideNeeds) {
+                    finished = false;
+                    break;
+                }
                 *out++ = c;
                 ++p;
             }
