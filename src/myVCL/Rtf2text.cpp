@@ -169,6 +169,16 @@ const char* SkipGroup(const char* p, const char* end) noexcept
     return p;
 }
 
+// Where a conversion stands between the byte loop and the wide decoder. It goes between them by
+// value: the byte loop's cursors never have their address taken, so they stay in registers
+// across its stores of the text.
+struct TConversion {
+    const char* p;
+    char* out;
+    // Just after the last "{" that opens a group: a destination named there owns that group.
+    const char* groupStart;
+};
+
 // The bytes the wide decoder needs from where it starts: a step reads 64 and four more.
 constexpr ptrdiff_t kWideNeeds = 68;
 
@@ -183,42 +193,19 @@ ORRELIN_WIDE_TARGET inline uint64_t SyntaxMask(__m512i bytes) noexcept
            _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('}')) | _mm512_movepi8_mask(bytes);
 }
 
-// Each byte's value as a hexadecimal digit, 0 for a byte that is none: one look-up in a table of
-// the 128 ASCII bytes, 0 for the bytes above.
-ORRELIN_WIDE_TARGET inline __m512i HexNibbles(__m512i bytes) noexcept
+// Each byte's entry in a table of all byte values, in one step: a look-up among the first 128
+// entries, and 0 for the bytes above them.
+ORRELIN_WIDE_TARGET inline __m512i AsciiLookUp(const std::array<uint8_t, 256>& table, __m512i bytes) noexcept
 {
-    alignas(64) static constexpr std::array<uint8_t, 128> kTable = [] {
-        std::array<uint8_t, 128> table{};
-        for (int c = 0; c < 128; ++c)
-            table[c] = kHexValues[c];
-        return table;
-    }();
-    const __m512i low = _mm512_load_si512(kTable.data());
-    const __m512i high = _mm512_load_si512(kTable.data() + 64);
+    const __m512i low = _mm512_loadu_si512(table.data());
+    const __m512i high = _mm512_loadu_si512(table.data() + 64);
     return _mm512_maskz_permutex2var_epi8(~_mm512_movepi8_mask(bytes), low, bytes, high);
 }
-
-// Where a run of the wide decoder ended, in the body and in the text. The cursors go in and come
-// back by value: the caller's own never have their address taken, so its byte loop keeps them in
-// registers across its stores of the text.
-struct WideEnd {
-    const char* p;
-    char* out;
-};
 
 // Whether each byte may stand in a control word's name (letters, digits, "-" and "_").
 ORRELIN_WIDE_TARGET inline uint64_t NameCharMask(__m512i bytes) noexcept
 {
-    alignas(64) static constexpr std::array<uint8_t, 128> kTable = [] {
-        std::array<uint8_t, 128> table{};
-        for (int c = 0; c < 128; ++c)
-            table[c] = kCharClasses[c] == kNameChar ? 1 : 0;
-        return table;
-    }();
-    const __m512i low = _mm512_load_si512(kTable.data());
-    const __m512i high = _mm512_load_si512(kTable.data() + 64);
-    const __m512i named = _mm512_maskz_permutex2var_epi8(~_mm512_movepi8_mask(bytes), low, bytes, high);
-    return _mm512_test_epi8_mask(named, named);
+    return _mm512_cmpeq_epi8_mask(AsciiLookUp(kCharClasses, bytes), _mm512_set1_epi8(kNameChar));
 }
 
 // Runs of escaped bytes, plain ASCII bytes, control characters and paragraph ends, 64 input
@@ -228,10 +215,12 @@ ORRELIN_WIDE_TARGET inline uint64_t NameCharMask(__m512i bytes) noexcept
 // backslash. Decodes as the byte loop does: an escape gives hex(digit 1) * 16 + hex(digit 2), a
 // non-digit read as 0; "\par" gives CR LF and eats one blank after it; control characters
 // vanish; other bytes stand. Steps while kWideNeeds bytes are readable at `p`. Each step stores 64
-// bytes at `to`: the text never gets ahead of the input, so a buffer as long as the input has
+// bytes at `out`: the text never gets ahead of the input, so a buffer as long as the input has
 // room for them.
-ORRELIN_WIDE_TARGET WideEnd DecodeWide(const char* p, const char* const end, char* out) noexcept
+ORRELIN_WIDE_TARGET TConversion DecodeWide(TConversion at, const char* const end) noexcept
 {
+    const char* p = at.p;
+    char* out = at.out;
     const __m512i backslash = _mm512_set1_epi8('\\');
     const __m512i one = _mm512_set1_epi8(1);
     const __m512i controls = _mm512_set1_epi8(31);
@@ -249,10 +238,12 @@ ORRELIN_WIDE_TARGET WideEnd DecodeWide(const char* p, const char* const end, cha
 
         const uint64_t syntax = SyntaxMask(bytes);
         const uint64_t slash = _mm512_cmpeq_epi8_mask(bytes, backslash);
-        const uint64_t escape = slash & _mm512_cmpeq_epi8_mask(second, _mm512_set1_epi8('\'')) & ~carried;
+        // A carried byte is never a backslash: a digit that is one stopped the step before, and
+        // what a paragraph end carries is "ar" and a blank.
+        const uint64_t escape = slash & _mm512_cmpeq_epi8_mask(second, _mm512_set1_epi8('\''));
         const uint64_t par = slash & _mm512_cmpeq_epi8_mask(second, _mm512_set1_epi8('p')) &
                              _mm512_cmpeq_epi8_mask(third, _mm512_set1_epi8('a')) &
-                             _mm512_cmpeq_epi8_mask(fourth, _mm512_set1_epi8('r')) & ~NameCharMask(fifth) & ~carried;
+                             _mm512_cmpeq_epi8_mask(fourth, _mm512_set1_epi8('r')) & ~NameCharMask(fifth);
         const uint64_t blank = par & _mm512_cmpeq_epi8_mask(fifth, _mm512_set1_epi8(' '));
         // "\par" becomes CR at its backslash and LF at its "p"; "ar" and the eaten blank go.
         const uint64_t consumed = escape << 1 | escape << 2 | escape << 3 | par << 2 | par << 3 | blank << 4 | carried;
@@ -270,7 +261,8 @@ ORRELIN_WIDE_TARGET WideEnd DecodeWide(const char* p, const char* const end, cha
         const uint64_t control = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(bytes, one), controls);  // 1 to 31
         const uint64_t kept = inBlock & ~(consumed | control);
 
-        const __m512i values = _mm512_or_si512(_mm512_slli_epi16(HexNibbles(third), 4), HexNibbles(fourth));
+        const __m512i values =
+            _mm512_or_si512(_mm512_slli_epi16(AsciiLookUp(kHexValues, third), 4), AsciiLookUp(kHexValues, fourth));
         __m512i decoded = _mm512_mask_mov_epi8(bytes, escape, values);
         decoded = _mm512_mask_mov_epi8(decoded, par, _mm512_set1_epi8('\r'));
         decoded = _mm512_mask_mov_epi8(decoded, par << 1, _mm512_set1_epi8('\n'));
@@ -287,7 +279,7 @@ ORRELIN_WIDE_TARGET WideEnd DecodeWide(const char* p, const char* const end, cha
         p += 64;
         carried = escape >> 61 | escape >> 62 | escape >> 63 | par >> 62 | par >> 61 | blank >> 60;
     }
-    return {p + std::popcount(carried), out};
+    return {p + std::popcount(carried), out, at.groupStart};
 }
 
 bool HasWideDecoder() noexcept
@@ -326,14 +318,6 @@ std::string RtfToText(std::string_view rtf)
 bool RtfWideDecoderPresent() noexcept { return HasWideDecoder(); }
 
 namespace {
-
-// Where a conversion stands between the byte loop and the wide decoder.
-struct TConversion {
-    const char* p;
-    char* out;
-    // Just after the last "{" that opens a group: a destination named there owns that group.
-    const char* groupStart;
-};
 
 // The byte loop. With `Wide` it hands the body back (false) where escapes give way to a plain
 // byte at or after `wideFrom`, for the wide decoder; otherwise it converts to the end (true).
@@ -468,13 +452,11 @@ size_t ConvertGroups(const char* const groups, const char* const end, char* cons
         constexpr ptrdiff_t kLongestRest = 8192;
         while (!ConvertBytes<true>(state, end, wideFrom)) {
             const char* const tried = state.p;
-            const WideEnd done = DecodeWide(state.p, end, state.out);
-            state.p = done.p;
-            state.out = done.out;
-            if (done.p - tried >= kWideWorth) {
+            state = DecodeWide(state, end);
+            if (state.p - tried >= kWideWorth) {
                 wideRest = 64;
             } else {
-                wideFrom = done.p + wideRest;
+                wideFrom = state.p + wideRest;
                 wideRest = std::min(wideRest * 2, kLongestRest);
             }
         }
