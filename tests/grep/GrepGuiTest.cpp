@@ -182,6 +182,32 @@ TEST_F(GrepGuiTest, AHitClickedWithTheMouseFillsThePreviewAndTheStatusBar)
     }
 }
 
+// A long rich node whose lines mix Japanese and ASCII, as the converter takes many steps at a
+// time where the processor can: the hit and every line of the node show in the preview as written.
+TEST_F(GrepGuiTest, ALongRichNodeOfMixedTextShowsInThePreviewAsWritten)
+{
+    std::string text;
+    std::vector<QString> lines;
+    for (int i = 0; i < 40; ++i) {
+        const std::string line = "メモ"_sj + std::to_string(i) + " http://example.com/" + "日本語"_sj + "TODO" +
+                                 (i == 30 ? "議事録作成"_sj : "会議"_sj) + "(x)";
+        text += (i > 0 ? "\r\n" : "") + line;
+        lines.push_back(win::SjisToQString(line));
+    }
+    std::ofstream(root_ + "/notes/mixed.qon", std::ios::binary)
+        << grepfixture::NotebookBytes({{1, "mixed", false, text}}, "");
+    auto window = WindowAfterSearch("議事録作成"_sj, 150);
+    TfraPage& page = *window->Page();
+    ASSERT_EQ(page.Hits().size(), 1u);
+    const QRect rect = page.lvwList->visualRect(page.lvwList->model()->index(0, 0));
+    QTest::mouseClick(page.lvwList->viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_EQ(page.richView->textCursor().selectedText(), win::SjisToQString("議事録作成"_sj));
+    const QStringList shown = page.richView->toPlainText().split(QLatin1Char('\n'));
+    ASSERT_EQ(shown.size(), static_cast<qsizetype>(lines.size()));
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(shown[static_cast<qsizetype>(i)], lines[i]) << i;
+}
+
 TEST_F(GrepGuiTest, CancellingTheFirstDialogEndsTheToolUnseen)
 {
     testsupport::ScriptedPrompter prompter;
