@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace orrelin {
 
@@ -21,6 +22,55 @@ bool HasWideScan() noexcept;
 // The first window start in [from, last] that passes `test`, 64 windows a step, or -1; the
 // windows' bytes at the anchor offsets lie inside the text. Only where HasWideScan().
 int64_t ScanWide(const T_AnchorTest& test, const char* text, int64_t from, int64_t last) noexcept;
+
+// A few strings one of which a candidate must hold, each at its own offset from the window's
+// start, for the scan that compares them itself; and a further test of every window, for a byte
+// that the strings hold at one offset, so that fewer windows come to be compared.
+struct T_WideStrings {
+    static constexpr int kMax = 8;
+    static constexpr std::size_t kMaxLength = 64;
+    static constexpr int kMaxTermBytes = 4;
+
+    // False, and nothing added, when the set is full or the string empty or too long.
+    bool Add(ptrdiff_t offset, std::string_view s)
+    {
+        if (count == kMax || s.empty() || s.size() > kMaxLength)
+            return false;
+        offsets[count] = offset;
+        lengths[count] = static_cast<int64_t>(s.size());
+        std::memcpy(bytes[count], s.data(), s.size());
+        ++count;
+        return true;
+    }
+
+    // False, and no test set, for more bytes than the test takes.
+    bool SetTerm(ptrdiff_t offset, std::string_view values)
+    {
+        if (values.empty() || values.size() > static_cast<std::size_t>(kMaxTermBytes))
+            return false;
+        termOffset = offset;
+        termCount = static_cast<int>(values.size());
+        std::memcpy(termBytes, values.data(), values.size());
+        return true;
+    }
+
+    int count = 0;
+    ptrdiff_t offsets[kMax] = {};
+    int64_t lengths[kMax] = {};
+    alignas(64) char bytes[kMax][kMaxLength] = {};
+    // The window's byte at termOffset is one of termBytes; no test without any.
+    ptrdiff_t termOffset = 0;
+    int termCount = 0;
+    char termBytes[kMaxTermBytes] = {};
+};
+
+// The first window start in [from, last] that passes `test` and the strings' term, and where one
+// of `strings` (at least one) stands whole inside text[0, size), 64 windows a step, or -1. As for
+// ScanWide, the range holds at least 64 windows and their bytes at the anchor offsets and the
+// term's offset lie inside the text. Only where HasWideScan(). A text full of candidates that
+// fail pays no call and no new step per candidate.
+int64_t ScanWideFor(const T_AnchorTest& test, const T_WideStrings& strings, const char* text, int64_t size,
+                    int64_t from, int64_t last) noexcept;
 
 class T_CandidateScan {
 public:

@@ -290,9 +290,26 @@ T_Factor Evaluate(std::vector<std::string> strings, std::size_t maxBefore)
     return best;
 }
 
+std::size_t ShortestLength(const std::vector<std::string>& strings)
+{
+    std::size_t shortest = kInf;
+    for (const std::string& s : strings)
+        shortest = std::min(shortest, s.size());
+    return shortest;
+}
+
+// Of two sets that cost the same (the scan tests the same bytes at the same places, as for a word
+// and the word with what follows it), the one of longer strings: the scan itself compares the
+// strings at a candidate, so longer ones leave fewer candidates to the automaton. A few strings
+// only: the comparison tries them one by one.
+constexpr std::size_t kMaxComparedStrings = 8;
+
 void KeepBetter(T_Factor& best, T_Factor candidate)
 {
-    if (candidate.cost < best.cost)
+    const bool tie = candidate.Valid() && best.Valid() && candidate.cost <= best.cost * (1 + 1e-9) &&
+                     candidate.strings.size() <= kMaxComparedStrings &&
+                     ShortestLength(candidate.strings) > ShortestLength(best.strings);
+    if (candidate.cost < best.cost || tie)
         best = std::move(candidate);
 }
 
@@ -560,9 +577,12 @@ std::unique_ptr<TRE_Prefilter> TRE_Prefilter::Build(const TRENode* root)
             t.accepts[want >> 6] |= uint64_t{1} << (want & 63);
         return t;
     };
+    p->lastReach_ = std::numeric_limits<std::size_t>::max();
     for (const T_Plan::Group& g : plan->groups) {
         p->groups_.push_back({term(g.o1, g.s1), term(g.o2, g.s2), g.strings});
         const Group& added = p->groups_.back();
+        const std::ptrdiff_t reach = std::max({p->offsets_[added.first.offset], p->offsets_[added.second.offset], std::ptrdiff_t{0}});
+        p->lastReach_ = std::min(p->lastReach_, static_cast<std::size_t>(reach));
         p->codes_.push_back({added.first.offset, added.second.offset, static_cast<uint8_t>(added.first.wants.size()),
                              static_cast<uint8_t>(added.second.wants.size())});
 #if defined(__SSE2__)
@@ -601,8 +621,59 @@ std::unique_ptr<TRE_Prefilter> TRE_Prefilter::Build(const TRENode* root)
         p->single_.emplace(p->offsets_[g.first.offset], static_cast<char>(g.first.wants[0]),
                            static_cast<char>(g.first.fold), p->offsets_[g.second.offset],
                            static_cast<char>(g.second.wants[0]), static_cast<char>(g.second.fold));
+        if (HasWideScan()) {
+            // The wide scan compares the strings itself when they are few.
+            auto strings = std::make_unique<T_WideStrings>();
+            bool all = true;
+            for (const uint16_t k : g.strings) {
+                const auto offset = static_cast<std::ptrdiff_t>(p->shift_[k]) - static_cast<std::ptrdiff_t>(p->maxShift_);
+                all = all && strings->Add(offset, p->strings_[k]);
+            }
+            if (all) {
+                p->AddWideTerm(*strings, g);
+                p->wideStrings_ = std::move(strings);
+            }
+        }
     }
     return p;
+}
+
+void TRE_Prefilter::AddWideTerm(T_WideStrings& wide, const Group& g)
+{
+    // The offset, covered by every string, where the strings' bytes are rarest, apart from the
+    // two the group's terms test: strings that share a word differ after it, as "議事録" does in
+    // "議事録(作成|確認)", and a text full of the word gives no candidate for the test there.
+    const std::ptrdiff_t first = offsets_[g.first.offset], second = offsets_[g.second.offset];
+    std::ptrdiff_t low = std::numeric_limits<std::ptrdiff_t>::min(), high = std::numeric_limits<std::ptrdiff_t>::max();
+    for (int k = 0; k < wide.count; ++k) {
+        low = std::max(low, wide.offsets[k]);
+        high = std::min(high, wide.offsets[k] + static_cast<std::ptrdiff_t>(wide.lengths[k]));
+    }
+    double rarest = kNever;
+    std::ptrdiff_t chosen = 0;
+    T_Bytes chosenBytes;
+    for (std::ptrdiff_t o = low; o < high; ++o) {
+        if (o == first || o == second)
+            continue;
+        T_Bytes bytes;
+        for (int k = 0; k < wide.count; ++k)
+            bytes = With(bytes, static_cast<unsigned char>(wide.bytes[k][o - wide.offsets[k]]));
+        if (bytes.size() > static_cast<std::size_t>(T_WideStrings::kMaxTermBytes))
+            continue;
+        if (const double share = SetShare(bytes); share < rarest) {
+            rarest = share;
+            chosen = o;
+            chosenBytes = std::move(bytes);
+        }
+    }
+    if (rarest == kNever)
+        return;
+    wide.SetTerm(chosen, std::string(chosenBytes.begin(), chosenBytes.end()));
+    // Every place the scans try reads the term's byte inside the text; the group is the only
+    // one, and its strings hold the byte.
+    minOffset_ = std::min(minOffset_, chosen);
+    maxOffset_ = std::max(maxOffset_, chosen);
+    lastReach_ = std::max(lastReach_, static_cast<std::size_t>(std::max(chosen, std::ptrdiff_t{0})));
 }
 
 #if defined(__SSE2__)
@@ -700,19 +771,14 @@ std::size_t TRE_Prefilter::Find(const unsigned char* text, std::size_t size, std
             return s;
     const auto reach = static_cast<std::size_t>(maxOffset_) + 16;
     const auto* base = reinterpret_cast<const char*>(text);
-    if (single_ && HasWideScan()) {
-        // 64 places a step: the last place whose bytes all lie inside the text is size - reach + 15.
-        while (size >= reach && s + 63 <= size - reach + 15) {
-            const int64_t w = ScanWide(*single_, base, static_cast<int64_t>(s), static_cast<int64_t>(size - reach + 15));
-            if (w < 0) {
-                s = size - reach + 16;
-                break;
-            }
-            // The scan tested the group's two terms; what is left is its strings.
-            if (StringAt(groups_.front(), text, size, static_cast<std::size_t>(w)))
-                return static_cast<std::size_t>(w);
-            s = static_cast<std::size_t>(w) + 1;
-        }
+    if (wideStrings_ && size >= reach && s + 63 <= size - reach + 15) {
+        // 64 places a step, their strings compared in the scan: the last place whose bytes all
+        // lie inside the text is size - reach + 15.
+        const int64_t w = ScanWideFor(*single_, *wideStrings_, base, static_cast<int64_t>(size), static_cast<int64_t>(s),
+                                      static_cast<int64_t>(size - reach + 15));
+        if (w >= 0)
+            return static_cast<std::size_t>(w);
+        s = size - reach + 16;
     }
     if (single_) {
         for (; size >= reach && s <= size - reach; s += 16)
@@ -771,7 +837,9 @@ std::size_t TRE_Prefilter::Find(const unsigned char* text, std::size_t size, std
                 return w;
     }
 #endif
-    for (; s < size; ++s)
+    // A string stands whole in the text, and its group's terms read bytes inside it: no place
+    // from size - lastReach_ on holds one.
+    for (; s + lastReach_ < size; ++s)
         if (HoldsAt(text, size, s))
             return s;
     return size;

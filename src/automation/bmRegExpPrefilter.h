@@ -8,6 +8,7 @@
 // character boundaries it has worked out itself.
 
 #include "automation/AnchorTest.h"
+#include "automation/CandidateScan.h"
 #include "automation/bmRegExp.h"
 
 #include <cstddef>
@@ -77,6 +78,8 @@ private:
     std::vector<std::ptrdiff_t> offsets_;  // the distinct offsets from a place the terms read
     std::ptrdiff_t minOffset_ = 0;
     std::ptrdiff_t maxOffset_ = 0;
+    // The least, over the groups, of the highest offset a group's terms read (at least 0).
+    std::size_t lastReach_ = 0;
     // The scan's own copy of the groups, compact: per group the indices of its two offsets and
     // the number of comparisons of each term; the comparisons follow in that order.
     struct Code {
@@ -100,6 +103,11 @@ private:
 #endif
     // One group of one byte at each offset: the two-byte test of the plain search serves.
     std::optional<T_AnchorTest> single_;
+    // Its strings, for the wide scan that compares them at its candidates; null without that
+    // scan, or with more strings than it takes.
+    std::unique_ptr<T_WideStrings> wideStrings_;
+    // Sets the wide scan's further test for the group's strings, where one pays.
+    void AddWideTerm(T_WideStrings& wide, const Group& g);
 };
 
 // A pattern that is a chain of parts, each an alternation of a few fixed strings, no string of a

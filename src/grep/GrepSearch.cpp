@@ -22,11 +22,11 @@ const std::string& NodeNameHitText()
 
 std::string HitLines(const T_FindItem& hit, int count)
 {
-    if (count <= 1 || hit.NameHit || !hit.NodeText)
+    if (count <= 1 || hit.NameHit || !hit.Node)
         return hit.FoundText;
     // Characters of the hit's line shown before the hit, so that it reads in its context.
     constexpr int kLeadChars = 8;
-    const std::string_view text = *hit.NodeText;
+    const std::string_view text = hit.NodeText();
     const size_t at = static_cast<size_t>(std::clamp<int64_t>(hit.SelStart, 0, static_cast<int64_t>(text.size())));
     const size_t lineStart = [&] {
         const size_t brk = text.find_last_of("\r\n", at == 0 ? std::string_view::npos : at - 1);
@@ -97,16 +97,12 @@ void T_GrepSearch::SearchOne(TWorker& worker, TSlot& slot)
     const TGrepFindOptions options = request_.Find.Options;
     const bool onePerNode = options.Contains(eFIND_NODE) || options.Contains(eFIND_PAGE);
     const bool onePerFile = options.Contains(eFIND_FILE);
-    const std::string shortName = vcl::ExtractFileName(slot.fileName);
-    std::shared_ptr<const std::string> nodeText;
-    std::string_view text;  // the node's text, in the node or, once it has a hit, shared
+    std::shared_ptr<const T_HitFile> hitFile;
+    std::shared_ptr<const T_HitNode> hitNode;
+    std::string_view text;  // the node's text, in the node or, once it has a hit, in its record
 
     auto addHit = [&](R_NodeItem& node, int64_t pos, int64_t len, bool nameHit) {
         T_FindItem hit;
-        hit.FileName = slot.fileName;
-        hit.ShortFileName = shortName;
-        hit.NodePath = node.Path;
-        hit.NodeTitle = node.Title;
         hit.SelStart = pos;
         hit.NameHit = nameHit;
         if (nameHit) {
@@ -115,12 +111,14 @@ void T_GrepSearch::SearchOne(TWorker& worker, TSlot& slot)
             hit.SelLength = len;
             hit.FoundText = text.substr(static_cast<size_t>(pos), static_cast<size_t>(len));
         }
-        if (!nodeText) {
+        if (!hitNode) {
+            if (!hitFile)
+                hitFile = std::make_shared<const T_HitFile>(T_HitFile{slot.fileName, vcl::ExtractFileName(slot.fileName)});
             // The reader hands over a new text with the next node: this one is taken, not copied.
-            nodeText = std::make_shared<const std::string>(std::move(node.Text));
-            text = *nodeText;
+            hitNode = std::make_shared<const T_HitNode>(T_HitNode{hitFile, node.Path, node.Title, std::move(node.Text)});
+            text = hitNode->Text;
         }
-        hit.NodeText = nodeText;
+        hit.Node = hitNode;
         slot.hits.push_back(std::move(hit));
     };
 
@@ -129,7 +127,7 @@ void T_GrepSearch::SearchOne(TWorker& worker, TSlot& slot)
             stop = true;
             return;
         }
-        nodeText.reset();
+        hitNode.reset();
         text = node.Text;
         int64_t len = 0;
         const int64_t nameAt = worker.terms.FindTerms(node.Title, -1, len);

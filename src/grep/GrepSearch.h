@@ -20,18 +20,35 @@
 
 namespace orrelin::grep {
 
-// One hit.
-struct T_FindItem {
+// A notebook with hits, shared by all of them.
+struct T_HitFile {
     std::string FileName;       // full path of the notebook
-    std::string FoundText;      // the matched text, or "<ノード名>" for a hit in the node name
-    int64_t SelStart = 0;       // 0-based byte position in the node text (in the name for a name hit)
-    int64_t SelLength = 0;      // bytes; 0 for a name hit
-    std::shared_ptr<const std::string> NodeText;  // shared by all hits of the node
     std::string ShortFileName;  // the file name without its folder
-    std::string NodePath;       // the names of the node's ancestors, each after "\"
-    std::string NodeTitle;
+};
+
+// A node with hits, shared by all of them.
+struct T_HitNode {
+    std::shared_ptr<const T_HitFile> File;
+    std::string Path;  // the names of the node's ancestors, each after "\"
+    std::string Title;
+    std::string Text;
+};
+
+// One hit. A run finds many hits in one node and many nodes in one file, so each hit refers to
+// its node's record instead of holding copies of the names and the text.
+struct T_FindItem {
+    std::shared_ptr<const T_HitNode> Node;
+    std::string FoundText;  // the matched text, or "<ノード名>" for a hit in the node name
+    int64_t SelStart = 0;   // 0-based byte position in the node text (in the name for a name hit)
+    int64_t SelLength = 0;  // bytes; 0 for a name hit
     bool NameHit = false;
     int64_t Position() const { return SelStart; }
+
+    const std::string& FileName() const { return Node->File->FileName; }
+    const std::string& ShortFileName() const { return Node->File->ShortFileName; }
+    const std::string& NodePath() const { return Node->Path; }
+    const std::string& NodeTitle() const { return Node->Title; }
+    const std::string& NodeText() const { return Node->Text; }
 };
 
 // The text shown for a hit in the node name.

@@ -23,7 +23,7 @@ TProgramStarter starter = &StartDetached;
 
 std::string OpenFileSpec(const T_FindItem& hit)
 {
-    return hit.FileName + "?" + hit.NodePath + "\\" + hit.NodeTitle + "," + std::to_string(hit.Position()) + "," +
+    return hit.FileName() + "?" + hit.NodePath() + "\\" + hit.NodeTitle() + "," + std::to_string(hit.Position()) + "," +
            std::to_string(hit.SelLength);
 }
 

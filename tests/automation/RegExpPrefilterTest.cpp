@@ -60,12 +60,16 @@ void ExpectSameMatches(const std::string& pattern, const std::string& text)
 TEST(RegExpPrefilter, FindsItsStringsAtEveryPlaceOfTheBuffer)
 {
     // Strings of one length, and of several lengths (aligned at their ends, a shorter one is
-    // reported up to MaxShift() bytes after its start); one string alone, which the scan tests
-    // 64 places a step where the processor can, in buffers long enough for steps and their tail.
-    for (const std::string& pattern : {"qz|ＱＺ|議事"_sj, "qzx|ＱＺ|議事録"_sj, "議事録"_sj}) {
+    // reported up to MaxShift() bytes after its start); one string alone, and two that share a
+    // word, which the scan tests 64 places a step where the processor can, in buffers long enough
+    // for steps and their tail.
+    for (const std::string& pattern : {"qz|ＱＺ|議事"_sj, "qzx|ＱＺ|議事録"_sj, "議事録"_sj, "議事録(作成|確認)"_sj}) {
         const auto prefilter = PrefilterOf(pattern);
         ASSERT_TRUE(prefilter) << pattern;
         for (const std::string& word : prefilter->Strings()) {
+            // The string with its last byte changed, which is none of the strings.
+            std::string nearMiss = word;
+            nearMiss.back() = '.';
             for (std::size_t size = word.size(); size <= 150; ++size) {
                 for (std::size_t at = 0; at + word.size() <= size; ++at) {
                     std::string text(size, '.');
@@ -79,6 +83,8 @@ TEST(RegExpPrefilter, FindsItsStringsAtEveryPlaceOfTheBuffer)
                     ASSERT_EQ(prefilter->Find(bytes, size, place + 1), size);
                     // Cut short by the end of the buffer, the string is not there.
                     ASSERT_EQ(prefilter->Find(bytes, at + word.size() - 1, 0), at + word.size() - 1);
+                    text.replace(at, word.size(), nearMiss);
+                    ASSERT_EQ(prefilter->Find(bytes, size, 0), size) << "a near miss";
                 }
             }
         }
@@ -195,6 +201,10 @@ TEST(RegExpPrefilter, FindsWhatTheAutomatonAloneFinds)
         {"(Ｑ|q)(Ｚ|z)"_sj, "\x83qz\x82\x70\x82"},
         {"(Ａ|A|ａ|a)(Ｂ|B|ｂ|b)"_sj, "\x82\x61" "b \x82\x61\x82\x62 Ab"},
         {"(会議|議事)録"_sj, "会議録議事録議録"_sj},
+        // Strings that share a word, in texts full of the word: hits between near misses, at
+        // the start and at the end.
+        {"議事録(作成|確認)"_sj, Join({"議事録作成"_sj, std::string(70, 'x'), "議事録作業議事録確"_sj, "議事録確認"_sj})},
+        {"議事録(作成|確認)"_sj, Join({"議事録作業議事録確"_sj, std::string(130, 'x'), "議事録作業"_sj, "議事録作成"_sj})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("pattern '" + c.pattern + "' text '" + c.text + "'");

@@ -167,12 +167,16 @@ std::vector<Expected> Reference(const std::vector<ModelFile>& files, const std::
 std::vector<Expected> Found(const std::vector<T_FindItem>& hits)
 {
     std::vector<Expected> out;
+    const T_FindItem* previous = nullptr;
     for (const T_FindItem& hit : hits) {
-        out.push_back({hit.FileName, hit.NodePath, hit.NodeTitle, hit.FoundText, hit.SelStart, hit.SelLength,
-                       hit.NodeText ? *hit.NodeText : std::string("(none)")});
-        EXPECT_EQ(hit.ShortFileName, fs::path(hit.FileName).filename().string());
+        if (previous && previous->FileName() == hit.FileName())
+            EXPECT_EQ(previous->Node->File, hit.Node->File) << "the hits of one file share its record";
+        previous = &hit;
+        out.push_back({hit.FileName(), hit.NodePath(), hit.NodeTitle(), hit.FoundText, hit.SelStart, hit.SelLength,
+                       hit.NodeText()});
+        EXPECT_EQ(hit.ShortFileName(), fs::path(hit.FileName()).filename().string());
         if (!hit.NameHit) {
-            EXPECT_EQ(hit.NodeText->substr(static_cast<size_t>(hit.SelStart), static_cast<size_t>(hit.SelLength)),
+            EXPECT_EQ(hit.NodeText().substr(static_cast<size_t>(hit.SelStart), static_cast<size_t>(hit.SelLength)),
                       hit.FoundText);
         }
     }
@@ -311,7 +315,7 @@ TEST_F(GrepSearchTest, HitsEqualAReferenceSearchForEveryKindOfTerm)
             for (const int threads : {1, 4}) {
                 T_GrepSearch search(Request(c.term, options), threads);
                 std::vector<std::string> told;
-                search.OnHit = [&](const T_FindItem& hit) { told.push_back(hit.FileName); };
+                search.OnHit = [&](const T_FindItem& hit) { told.push_back(hit.FileName()); };
                 {
                     OtherUserScope otherUser;
                     ASSERT_TRUE(search.Run());
@@ -385,7 +389,7 @@ TEST_F(GrepSearchTest, MasksChooseTheFiles)
         }
         std::vector<std::string> files;
         for (const T_FindItem& hit : search.Hits())
-            files.push_back(hit.ShortFileName);
+            files.push_back(hit.ShortFileName());
         EXPECT_EQ(files, c.files) << c.mask;
     }
 }
@@ -421,6 +425,11 @@ TEST_F(GrepSearchTest, ACancelledRunEndsAndKeepsItsHits)
     EXPECT_TRUE(before.Hits().empty());
 }
 
+std::shared_ptr<const T_HitNode> NodeWithText(const std::string& text)
+{
+    return std::make_shared<const T_HitNode>(T_HitNode{nullptr, "", "", text});
+}
+
 TEST(HitLinesTest, SeveralLinesShowTheHitInItsLineAndTheLinesAfterIt)
 {
     struct Case {
@@ -443,7 +452,7 @@ TEST(HitLinesTest, SeveralLinesShowTheHitInItsLineAndTheLinesAfterIt)
     };
     for (const Case& c : cases) {
         T_FindItem hit;
-        hit.NodeText = std::make_shared<const std::string>(c.text);
+        hit.Node = NodeWithText(c.text);
         hit.SelStart = static_cast<int64_t>(c.text.find(c.found));
         hit.SelLength = static_cast<int64_t>(c.found.size());
         hit.FoundText = c.found;
@@ -452,7 +461,7 @@ TEST(HitLinesTest, SeveralLinesShowTheHitInItsLineAndTheLinesAfterIt)
     T_FindItem name;
     name.NameHit = true;
     name.FoundText = NodeNameHitText();
-    name.NodeText = std::make_shared<const std::string>("apple\r\npie");
+    name.Node = NodeWithText("apple\r\npie");
     EXPECT_EQ(HitLines(name, 3), NodeNameHitText()) << "a name hit shows the found text alone";
 }
 

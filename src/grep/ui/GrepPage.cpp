@@ -70,10 +70,10 @@ public:
         const TGrepSysOptions o = settings_.SysOpts;
         switch (index.column()) {
         case 0:
-            return win::SjisToQString(o.Contains(TGrepSysOption::eSYS_FULLPATH) ? hit.FileName : hit.ShortFileName);
+            return win::SjisToQString(o.Contains(TGrepSysOption::eSYS_FULLPATH) ? hit.FileName() : hit.ShortFileName());
         case 1:
-            return win::SjisToQString(o.Contains(TGrepSysOption::eSYS_FULLNODE) ? hit.NodePath + "\\" + hit.NodeTitle
-                                                                              : hit.NodeTitle);
+            return win::SjisToQString(o.Contains(TGrepSysOption::eSYS_FULLNODE) ? hit.NodePath() + "\\" + hit.NodeTitle()
+                                                                              : hit.NodeTitle());
         default:
             if (lines_ > 1)
                 return PreviewText(HitLines(hit, lines_));
@@ -204,7 +204,7 @@ void TfraPage::ShowSelected()
         return;
     }
     const T_FindItem& hit = hits_[static_cast<size_t>(row)];
-    const std::string_view text = *hit.NodeText;
+    const std::string_view text = hit.NodeText();
     richView->setPlainText(PreviewText(text));
     if (!hit.NameHit) {
         // The hit's bytes counted as the characters the text box holds.
@@ -219,7 +219,7 @@ void TfraPage::ShowSelected()
         richView->ensureCursorVisible();
     }
     if (OnStatus)
-        OnStatus(win::SjisToQString(hit.FileName));
+        OnStatus(win::SjisToQString(hit.FileName()));
 }
 
 TfrmGrep* TfraPage::SearchDialog()
@@ -273,7 +273,7 @@ int TfraPage::RunSearch()
     settings_.FileData.SkipPassword = progress.FileData().SkipPassword;
     ReportSkipped();
     if (OnStatus)
-        OnStatus(SelectedIndex() >= 0 ? win::SjisToQString(hits_[static_cast<size_t>(SelectedIndex())].FileName) : QString());
+        OnStatus(SelectedIndex() >= 0 ? win::SjisToQString(hits_[static_cast<size_t>(SelectedIndex())].FileName()) : QString());
     return result;
 }
 
