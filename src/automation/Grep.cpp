@@ -145,6 +145,7 @@ void T_Grep::Prepare()
     if (n == 0) {
         firstClass_ = lastClass_ = kOtherByte;
         anchor1_ = anchor2_ = anchor3_ = 0;
+        scan_.reset();
         return;
     }
 
@@ -185,20 +186,41 @@ void T_Grep::Prepare()
         if (distance(j) > distance(anchor3_) || (distance(j) == distance(anchor3_) && distance(j) > 0 &&
                                                   frequency(j) < frequency(anchor3_)))
             anchor3_ = j;
+    scan_.emplace(T_AnchorTest(folded_, foldMask_, anchor1_, anchor2_, anchor3_));
 }
 
 namespace {
 
-// The bytes at `p` equal the prepared pattern: exactly, or with bit 5 ignored where the mask
-// says the pattern holds a single-byte letter.
-inline bool EqualsAt(const char* p, const std::string& folded, const std::string& foldMask, bool caseSensitive)
+template <typename T>
+T Load(const char* p)
 {
-    if (caseSensitive)
-        return std::memcmp(p, folded.data(), folded.size()) == 0;
-    for (size_t j = 0; j < folded.size(); ++j)
-        if ((p[j] & ~foldMask[j]) != folded[j])
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// The bytes at `p` equal the prepared pattern, bit 5 ignored where the mask says the pattern
+// holds a folding letter (the mask is all zero for a search with case). Eight bytes a step, the
+// last step overlapping the one before: a call of memcmp per hit costs more in a text full of
+// hits. Four bytes at each end for a pattern of four to seven bytes.
+inline bool EqualsAt(const char* p, const std::string& folded, const std::string& foldMask)
+{
+    const size_t n = folded.size();
+    const char* f = folded.data();
+    const char* m = foldMask.data();
+    auto same = [&]<typename T>(T, size_t j) { return (Load<T>(p + j) & ~Load<T>(m + j)) == Load<T>(f + j); };
+    if (n < 4) {
+        for (size_t j = 0; j < n; ++j)
+            if ((p[j] & ~m[j]) != f[j])
+                return false;
+        return true;
+    }
+    if (n < 8)
+        return same(uint32_t{}, 0) && same(uint32_t{}, n - 4);
+    for (size_t j = 0; j + 8 < n; j += 8)
+        if (!same(uint64_t{}, j))
             return false;
-    return true;
+    return same(uint64_t{}, n - 8);
 }
 
 } // namespace
@@ -255,9 +277,8 @@ Pos T_Grep::FindForward(std::string_view text, Pos from, Pos to) const
 
     T_CharStarts starts(text);
     const char* base = text.data();
-    const T_CandidateScan scan(T_AnchorTest(folded_, foldMask_, anchor1_, anchor2_, anchor3_));
-    for (Pos s = from; (s = scan.Next(base, s, last)) >= 0; ++s)
-        if (EqualsAt(base + s, folded_, foldMask_, caseSensitive_) && IsHitAt(text, s, starts))
+    for (Pos s = from; (s = scan_->Next(base, s, last)) >= 0; ++s)
+        if (EqualsAt(base + s, folded_, foldMask_) && IsHitAt(text, s, starts))
             return s;
     return -1;
 }
@@ -276,9 +297,8 @@ Pos T_Grep::FindBackward(std::string_view text, Pos from) const
 
     T_CharStarts starts(text);
     const char* base = text.data();
-    const T_CandidateScan scan(T_AnchorTest(folded_, foldMask_, anchor1_, anchor2_, anchor3_));
-    for (Pos s = first; (s = scan.Previous(base, s)) >= 0; --s)
-        if (EqualsAt(base + s, folded_, foldMask_, caseSensitive_) && IsHitAt(text, s, starts))
+    for (Pos s = first; (s = scan_->Previous(base, s)) >= 0; --s)
+        if (EqualsAt(base + s, folded_, foldMask_) && IsHitAt(text, s, starts))
             return s;
     return -1;
 }

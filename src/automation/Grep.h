@@ -7,7 +7,10 @@
 // "A"-"Z" in single-byte characters only; the bytes of a double-byte character compare exactly.
 // The whole pattern is compared, however long it is.
 
+#include "automation/CandidateScan.h"
+
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -72,6 +75,8 @@ private:
     size_t anchor1_ = 0;
     size_t anchor2_ = 0;
     size_t anchor3_ = 0;
+    // The scan for those anchors, made once: a text full of hits calls a search per hit.
+    std::optional<T_CandidateScan> scan_;
 };
 
 } // namespace orrelin
