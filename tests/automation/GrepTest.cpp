@@ -312,7 +312,7 @@ TEST(Grep, AgreesWithCharacterByCharacterReading)
 // both steps far with memchr and turns to testing both anchors of many windows at once.
 TEST(Grep, AgreesWithCharacterByCharacterReadingOverLongTexts)
 {
-    AgreeWithCharacterByCharacterReading(60, 700, 8, 85);
+    AgreeWithCharacterByCharacterReading(60, 700, 20, 85);
 }
 
 } // namespace
