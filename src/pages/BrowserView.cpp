@@ -168,10 +168,10 @@ void T_BrowserView::Show()
     if (!pane_)
         MakePane();
     const QWidget* focus = QApplication::focusWidget();
-    const bool hadFocus = focus
-                          && (focus == &sheet_.PlainEditor() || sheet_.PlainEditor().isAncestorOf(focus)
-                              || focus == &sheet_.RichEditor() || sheet_.RichEditor().isAncestorOf(focus)
-                              || pane_->isAncestorOf(focus) || focus == pane_)
+    const bool hadFocus = (focus
+                           && (focus == &sheet_.PlainEditor() || sheet_.PlainEditor().isAncestorOf(focus)
+                               || focus == &sheet_.RichEditor() || sheet_.RichEditor().isAncestorOf(focus)
+                               || pane_->isAncestorOf(focus) || focus == pane_))
                           || host_->HasKeys();
     // The node's saved place is taken when its page has loaded (OnLoadFinished).
     pendingTop_ = 0;

@@ -141,7 +141,7 @@ void T_ColorDialog::SetCustomColors(const std::string& commaText)
 
 const std::array<vcl::TColor, 40>& T_ColorPopup::PaletteColors() { return colorpicker::PaletteColors(); }
 
-T_ColorPopup::T_ColorPopup(QWidget* owner) : customText_("その他の色..."_sj), owner_(owner)
+T_ColorPopup::T_ColorPopup(QWidget* owner) : owner_(owner), customText_("その他の色..."_sj)
 {
     historyColors_.fill(vcl::clWindow);
     QMenu* menu = Menu();
