@@ -225,7 +225,8 @@ inline bool EqualsAt(const char* p, const std::string& folded, const std::string
 
 } // namespace
 
-bool T_Grep::IsHitAt(std::string_view text, Pos s, T_CharStarts& starts) const
+// In line in both searches: a text full of hits runs it once per hit.
+[[gnu::always_inline]] inline bool T_Grep::IsHitAt(std::string_view text, Pos s, T_CharStarts& starts) const
 {
     if (!starts.IsStart(s))
         return false;
