@@ -46,7 +46,9 @@ T_NoteSheet& SheetOf(T_NoteControl& notes, T_TreeNode* node)
     return *sheet;
 }
 
-std::string FirstLine(std::string_view text)
+// Line 0 of a text, as it stands. (Not FirstLine: a unity build joins this file with the page's
+// events, whose FirstLine also turns tabs into blanks and would win the overload.)
+std::string LineZero(std::string_view text)
 {
     return std::string(text.substr(0, text.find_first_of("\r\n")));
 }
@@ -80,7 +82,7 @@ T_TreeNode* TfraPage::SplitNode(bool asChild)
     T_TreeNode* node = nullptr;
     {
         T_DefaultDocType kind(*tree_, current->DocType);
-        const std::string title = tail.empty() ? std::string() : T_TreeViewEx::CleanTitle(FirstLine(tail));
+        const std::string title = tail.empty() ? std::string() : T_TreeViewEx::CleanTitle(LineZero(tail));
         vcl::TTreeNodes& items = tree_->Items();
         // The root has no siblings: it splits into a child whatever is asked.
         if (asChild || current->Level() == 0)
