@@ -29,21 +29,33 @@ ORRELIN_WIDE_TARGET inline uint64_t Candidates64(const T_AnchorTest& test, const
            Matches64(w, test.a3, test.mask3, test.want3);
 }
 
+// The steps of both scans over [from, last], which holds at least 64 windows: `candidates(w)` has
+// bit k set where window w + k is a candidate, `first(start, bits)` gives the window of `bits`
+// that the scan reports, or -1 to go on. The last step ends at `last`, its windows before `from`
+// masked off.
+template <typename Candidates, typename First>
+ORRELIN_WIDE_TARGET inline int64_t ScanSteps(const char* text, int64_t from, int64_t last, Candidates candidates,
+                                             First first) noexcept
+{
+    for (; from + 63 <= last; from += 64)
+        if (const uint64_t bits = candidates(text + from); bits != 0)
+            if (const int64_t w = first(from, bits); w >= 0)
+                return w;
+    if (from <= last) {
+        const int64_t start = last - 63;
+        if (const uint64_t bits = candidates(text + start) & (~uint64_t{0} << (from - start)); bits != 0)
+            return first(start, bits);
+    }
+    return -1;
+}
+
 } // namespace
 
 ORRELIN_WIDE_TARGET int64_t ScanWide(const T_AnchorTest& test, const char* text, int64_t from, int64_t last) noexcept
 {
-    for (; from + 63 <= last; from += 64) {
-        if (const uint64_t bits = Candidates64(test, text + from); bits != 0)
-            return from + __builtin_ctzll(bits);
-    }
-    // The last windows: one step ending at `last`, its windows before `from` masked off.
-    if (from <= last) {
-        const int64_t start = last - 63;
-        if (const uint64_t bits = Candidates64(test, text + start) & (~uint64_t{0} << (from - start)); bits != 0)
-            return start + __builtin_ctzll(bits);
-    }
-    return -1;
+    return ScanSteps(
+        text, from, last, [&](const char* w) ORRELIN_WIDE_TARGET { return Candidates64(test, w); },
+        [](int64_t start, uint64_t bits) -> int64_t { return start + __builtin_ctzll(bits); });
 }
 
 namespace {
@@ -84,16 +96,6 @@ ORRELIN_WIDE_TARGET inline bool Holds(const T_Wanted& wanted, const T_WideString
     return false;
 }
 
-// The first window of `bits` (set for windows start + 0 .. 63) where a string stands, or -1.
-ORRELIN_WIDE_TARGET inline int64_t FirstHolding(const T_Wanted& wanted, const T_WideStrings& strings, const char* text,
-                                                int64_t size, int64_t start, uint64_t bits) noexcept
-{
-    for (; bits != 0; bits &= bits - 1)
-        if (const int64_t w = start + __builtin_ctzll(bits); Holds(wanted, strings, text, size, w))
-            return w;
-    return -1;
-}
-
 } // namespace
 
 ORRELIN_WIDE_TARGET int64_t ScanWideFor(const T_AnchorTest& test, const T_WideStrings& strings, const char* text,
@@ -111,20 +113,19 @@ ORRELIN_WIDE_TARGET int64_t ScanWideFor(const T_AnchorTest& test, const T_WideSt
     for (int k = 0; k < strings.termCount; ++k)
         wanted.term[k] = _mm512_set1_epi8(strings.termBytes[k]);
     const ptrdiff_t termOffset = strings.termOffset;
-    auto candidates = [&](const char* w) ORRELIN_WIDE_TARGET {
-        const uint64_t bits = Candidates64(t, w);
-        return wanted.termCount == 0 ? bits : bits & TermMatches(wanted, w, termOffset);
-    };
-    for (; from + 63 <= last; from += 64)
-        if (const uint64_t bits = candidates(text + from); bits != 0)
-            if (const int64_t w = FirstHolding(wanted, strings, text, size, from, bits); w >= 0)
-                return w;
-    if (from <= last) {
-        const int64_t start = last - 63;
-        if (const uint64_t bits = candidates(text + start) & (~uint64_t{0} << (from - start)); bits != 0)
-            return FirstHolding(wanted, strings, text, size, start, bits);
-    }
-    return -1;
+    return ScanSteps(
+        text, from, last,
+        [&](const char* w) ORRELIN_WIDE_TARGET {
+            const uint64_t bits = Candidates64(t, w);
+            return wanted.termCount == 0 ? bits : bits & TermMatches(wanted, w, termOffset);
+        },
+        // The first candidate of the step where a string stands.
+        [&](int64_t start, uint64_t bits) ORRELIN_WIDE_TARGET -> int64_t {
+            for (; bits != 0; bits &= bits - 1)
+                if (const int64_t w = start + __builtin_ctzll(bits); Holds(wanted, strings, text, size, w))
+                    return w;
+            return -1;
+        });
 }
 
 #undef ORRELIN_WIDE_TARGET

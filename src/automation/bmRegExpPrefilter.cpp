@@ -739,22 +739,15 @@ bool TRE_Prefilter::HoldsAt(const unsigned char* text, std::size_t size, std::si
     for (const Group& g : groups_) {
         const std::ptrdiff_t p1 = q + offsets_[g.first.offset];
         const std::ptrdiff_t p2 = q + offsets_[g.second.offset];
-        if (inside(p1) && inside(p2) && g.first.At(text + p1) && g.second.At(text + p2) && StringAt(g, text, size, place))
-            return true;
-    }
-    return false;
-}
-
-bool TRE_Prefilter::StringAt(const Group& g, const unsigned char* text, std::size_t size, std::size_t place) const
-{
-    const auto q = static_cast<std::ptrdiff_t>(place);
-    const auto n = static_cast<std::ptrdiff_t>(size);
-    for (const uint16_t k : g.strings) {
-        const std::string& s = strings_[k];
-        const std::ptrdiff_t at = q + static_cast<std::ptrdiff_t>(shift_[k]) - static_cast<std::ptrdiff_t>(maxShift_);
-        if (at >= 0 && static_cast<std::ptrdiff_t>(s.size()) <= n - at &&
-            TRE_LiteralChain::SameBytes(text + at, s.data(), s.size()))
-            return true;
+        if (!inside(p1) || !inside(p2) || !g.first.At(text + p1) || !g.second.At(text + p2))
+            continue;
+        for (const uint16_t k : g.strings) {
+            const std::string& s = strings_[k];
+            const std::ptrdiff_t at = q + static_cast<std::ptrdiff_t>(shift_[k]) - static_cast<std::ptrdiff_t>(maxShift_);
+            if (at >= 0 && static_cast<std::ptrdiff_t>(s.size()) <= n - at &&
+                TRE_LiteralChain::SameBytes(text + at, s.data(), s.size()))
+                return true;
+        }
     }
     return false;
 }

@@ -46,10 +46,7 @@ public:
 
 private:
     TRE_Prefilter() = default;
-    struct Group;
     bool HoldsAt(const unsigned char* text, std::size_t size, std::size_t place) const;
-    // Whether one of the group's strings stands at the place, its terms known to hold.
-    bool StringAt(const Group& g, const unsigned char* text, std::size_t size, std::size_t place) const;
 
     // A set of bytes at one offset from a place: the bytes that, with the bits of `fold` set,
     // equal one of `wants`.
