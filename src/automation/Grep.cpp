@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace orrelin {
 
 using Pos = T_Grep::Pos;
@@ -72,14 +76,7 @@ public:
         if (p >= runStart_ && p <= runEnd_) {
             q = runStart_;
         } else {
-            q = p;
-            while (q > 0 && IsLead(ByteAt(text_, q - 1))) {
-                if (q == runEnd_) {
-                    q = runStart_;
-                    break;
-                }
-                --q;
-            }
+            q = RunStart(p);
             runStart_ = q;
             runEnd_ = p;
         }
@@ -88,6 +85,42 @@ public:
     bool IsStart(Pos p) { return StartOf(p) == p; }
 
 private:
+    // A place that starts a character, with only lead-set bytes from it up to `p`: after the
+    // last byte before `p` outside the set, or the remembered run's start where the bytes reach
+    // that run. Sixteen bytes a step: in Japanese text the run is a few bytes long at random, and
+    // a loop of a byte a step mispredicts its end.
+    Pos RunStart(Pos p) const
+    {
+        Pos q = p;
+#if defined(__SSE2__)
+        for (; q >= 16; q -= 16) {
+            const unsigned other = ~LeadBits16(text_.data() + q - 16) & 0xFFFFu;  // bit k: byte q-16+k
+            if (runEnd_ > q - 16 && runEnd_ <= q && (other >> (runEnd_ - (q - 16))) == 0)
+                return runStart_;
+            if (other != 0)
+                return q - 16 + (32 - __builtin_clz(other));
+        }
+#endif
+        for (; q > 0 && IsLead(ByteAt(text_, q - 1)); --q)
+            if (q == runEnd_)
+                return runStart_;
+        return q;
+    }
+
+#if defined(__SSE2__)
+    // Bit k set where byte k at `p` is in the lead-byte set (0x81-0x9F, 0xE0-0xFC).
+    static unsigned LeadBits16(const char* p)
+    {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // x in [lo, hi] as one signed compare: x - lo + 0x80 below hi - lo + 1 - 0x80.
+        const auto in = [&x](int lo, int hi) {
+            return _mm_cmplt_epi8(_mm_add_epi8(x, _mm_set1_epi8(static_cast<char>(0x80 - lo))),
+                                  _mm_set1_epi8(static_cast<char>(hi - lo + 1 - 0x80)));
+        };
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(in(0x81, 0x9F), in(0xE0, 0xFC))));
+    }
+#endif
+
     std::string_view text_;
     // The bytes from runStart_ up to runEnd_ are all in the lead-byte set, and runStart_ starts a
     // character.
@@ -203,7 +236,7 @@ T Load(const char* p)
 // holds a folding letter (the mask is all zero for a search with case). Eight bytes a step, the
 // last step overlapping the one before: a call of memcmp per hit costs more in a text full of
 // hits. Four bytes at each end for a pattern of four to seven bytes.
-inline bool EqualsAt(const char* p, const std::string& folded, const std::string& foldMask)
+[[gnu::always_inline]] inline bool EqualsAt(const char* p, const std::string& folded, const std::string& foldMask)
 {
     const size_t n = folded.size();
     const char* f = folded.data();

@@ -274,10 +274,17 @@ T_Grep::Pos Reference(std::string_view text, std::string_view pattern, bool case
 // in the lead-byte set, half-width kana, letters of both cases), long enough for the vector scan
 // and its tail, with patterns cut from them and all four options, both directions, from every
 // tenth position. `fillerShare` percent of the pieces are a plain "x" that spreads the others apart.
-void AgreeWithCharacterByCharacterReading(int rounds, size_t maxLength, size_t maxPattern, int fillerShare)
+const std::vector<std::string>& TrickyPieces()
 {
-    const std::vector<std::string> pieces = {"A", "a", "b", "B", "_", " ", "\\", "|", "ア"_sj, "ヂ"_sj, "亜"_sj,
-                                             "ソ"_sj, "ポ"_sj, "ｱ"_sj, "あ"_sj, "、"_sj, "\x9f", "\x88"};
+    static const std::vector<std::string> pieces = {"A", "a", "b", "B", "_", " ", "\\", "|", "ア"_sj,
+                                                    "ヂ"_sj, "亜"_sj, "ソ"_sj, "ポ"_sj, "ｱ"_sj, "あ"_sj, "、"_sj,
+                                                    "\x9f", "\x88"};
+    return pieces;
+}
+
+void AgreeWithCharacterByCharacterReading(int rounds, size_t maxLength, size_t maxPattern, int fillerShare,
+                                          const std::vector<std::string>& pieces = TrickyPieces())
+{
     std::mt19937 random(7);
     T_Grep grep;
     for (int round = 0; round < rounds; ++round) {
@@ -313,6 +320,17 @@ TEST(Grep, AgreesWithCharacterByCharacterReading)
 TEST(Grep, AgreesWithCharacterByCharacterReadingOverLongTexts)
 {
     AgreeWithCharacterByCharacterReading(60, 700, 20, 85);
+}
+
+// Long runs of bytes that may all be lead bytes ("亜" is 0x88 0x9F), broken now and then by a lone
+// lead byte that shifts the pairing, or by a plain byte: whether a place starts a character is
+// decided far back, across several of the blocks in which the run is measured, and a search in
+// either direction reuses the run it measured before.
+TEST(Grep, AgreesWithCharacterByCharacterReadingOverLongRunsOfLeadBytes)
+{
+    const std::vector<std::string> pieces = {"亜"_sj, "亜"_sj, "亜"_sj, "亜"_sj, "亜"_sj, "亜"_sj, "亜"_sj,
+                                             "亜"_sj, "\x88", "\x9f", "a"};
+    AgreeWithCharacterByCharacterReading(60, 400, 6, 2, pieces);
 }
 
 } // namespace
