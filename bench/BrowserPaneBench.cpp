@@ -37,6 +37,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -191,16 +192,27 @@ void BM_PaneShowBareText(benchmark::State& state)
 }
 BENCHMARK(BM_PaneShowBareText)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The middle of `times` (the upper one of an even count).
+double Median(std::vector<double> times)
+{
+    if (times.empty())
+        return 0;
+    std::nth_element(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2), times.end());
+    return times[times.size() / 2];
+}
+
 // The node's page and the same text as bare paragraphs, shown in turn in one pane, so that both
 // meet the same machine: the time of the node's page (converting included, as the pane does it),
 // the time of the bare text and their ratio. A small page, not timed, goes before each, so that
-// neither pays for sweeping the other's objects.
+// neither pays for sweeping the other's objects. Still, now and then the sweep of the large page
+// before lands in a showing and adds 150-500 ms to it, more often to the bare text's: the
+// figures are the medians of the showings, so that one such showing does not move the ratio.
 void BM_PaneShowRichNodeAgainstBareText(benchmark::State& state)
 {
     Pane& pane = WarmPane();
     const std::string bare = orrelin::bench::BareParagraphs(orrelin::RtfToText(Rtf()));
-    double richSeconds = 0;
-    double bareSeconds = 0;
+    std::vector<double> richSeconds;
+    std::vector<double> bareSeconds;
     const std::string small = "<html><body><p>between</p></body></html>";
     for (auto _ : state) {
         pane.ShowAndWait(small);
@@ -210,14 +222,15 @@ void BM_PaneShowRichNodeAgainstBareText(benchmark::State& state)
         pane.ShowAndWait(small);
         start = std::chrono::steady_clock::now();
         pane.ShowAndWait(bare);
-        bareSeconds += orrelin::bench::Seconds(start);
-        richSeconds += rich;
+        bareSeconds.push_back(orrelin::bench::Seconds(start));
+        richSeconds.push_back(rich);
         state.SetIterationTime(rich);
     }
-    const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    state.counters["rich_ms"] = richSeconds * 1000 / n;
-    state.counters["bare_ms"] = bareSeconds * 1000 / n;
-    state.counters["rich_per_bare"] = bareSeconds > 0 ? richSeconds / bareSeconds : 0;
+    const double rich = Median(richSeconds);
+    const double bareMedian = Median(bareSeconds);
+    state.counters["rich_ms"] = rich * 1000;
+    state.counters["bare_ms"] = bareMedian * 1000;
+    state.counters["rich_per_bare"] = bareMedian > 0 ? rich / bareMedian : 0;
     CountElements(state, ToHtml(Rtf()));
 }
 BENCHMARK(BM_PaneShowRichNodeAgainstBareText)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
