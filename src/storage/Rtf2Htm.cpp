@@ -219,6 +219,17 @@ void DropEmptySpans(std::string& html)
     html = std::move(out);
 }
 
+// A paragraph mark right at the start or the end of a block opens a paragraph that the block's
+// edge closes at once: an empty paragraph, no line of its own (paragraphs have no margins), yet
+// an element for the browser to lay out. The mark in front of a block and the mark before a
+// block's end go; the block's edge ends the line as the mark did.
+void DropParagraphMarksAtBlockEdges(std::string& html)
+{
+    ReplaceAll(html, "\r\n<p></div", "</div");
+    ReplaceAll(html, "<p></div", "</div");
+    ReplaceAll(html, "<p><div", "<div");
+}
+
 } // namespace
 
 // A lead byte followed by a byte that cannot end a double-byte character stands alone, so that
@@ -823,6 +834,7 @@ std::string T_Rtf2Htm::Body() const
     SpansToBlocks(body, "ri");
     NestParagraphs(body);
     DropEmptySpans(body);
+    DropParagraphMarksAtBlockEdges(body);
     return body;
 }
 

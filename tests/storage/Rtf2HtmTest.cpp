@@ -255,7 +255,13 @@ TEST(Rtf2Htm, ParagraphsAndBlocks)
         {"paragraph after a closed block", "{\\rtf1\\pard\\qc a\\par\\pard\\par b}",
          "<div class=\"center\">a</div><br>\r\n\r\n<p>b\r\n"},
         {"left indent carried over the paragraph", "{\\rtf1\\pard\\li200 a\\par b}",
-         "<div  class=\"li10\">a</div >\r\n<p><div  class=\"li10\">b</div >"},
+         "<div  class=\"li10\">a</div >\r\n<div  class=\"li10\">b</div >"},
+        // A paragraph mark at a block's edge would open an empty paragraph there; the edge ends
+        // the line by itself. Here a format open over the mark kept it from being dropped early.
+        {"centred paragraph ending in a format", "{\\rtf1\\pard\\qc a\\b b\\par\\pard c}",
+         "<div class=\"center\">a<span class=\"bold\">b</span></div>c\r\n"},
+        {"centred paragraph after one ending in a format", "{\\rtf1 a\\b b\\par\\pard\\qc c}",
+         "a<span class=\"bold\">b</span>\r\n<div class=\"center\">c</div>"},
         // A first-line indent acts on the blocks inside its span: over text alone it shows nothing.
         {"negative first indent", "{\\rtf1\\pard\\fi-400 a}", "a"},
         {"empty paragraph in a new format", "{\\rtf1 a\\par\\f1\\fs20\\par b}",
