@@ -62,6 +62,8 @@ QApplication& App()
     static QApplication* app = [] {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+        // The page's collector on call (gc()), for the benchmark that shows two pages in turn.
+        setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--js-flags=--expose-gc", 0);
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         return new QApplication(argc, argv);
     }();
@@ -192,6 +194,13 @@ void BM_PaneShowBareText(benchmark::State& state)
 }
 BENCHMARK(BM_PaneShowBareText)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Full collections of the pane's page, waited for: two, as is usual, since a collection can leave
+// what its own finalisers let go.
+void CollectGarbage(Pane& pane)
+{
+    pane.view->RunScript(QStringLiteral("gc(); gc(); true"));
+}
+
 // The middle of `times` (the upper one of an even count).
 double Median(std::vector<double> times)
 {
@@ -203,10 +212,12 @@ double Median(std::vector<double> times)
 
 // The node's page and the same text as bare paragraphs, shown in turn in one pane, so that both
 // meet the same machine: the time of the node's page (converting included, as the pane does it),
-// the time of the bare text and their ratio. A small page, not timed, goes before each, so that
-// neither pays for sweeping the other's objects. Still, now and then the sweep of the large page
-// before lands in a showing and adds 150-500 ms to it, more often to the bare text's: the
-// figures are the medians of the showings, so that one such showing does not move the ratio.
+// the time of the bare text and their ratio. Before each, a small page replaces the large one
+// and the engine's collector runs to its end, so that each showing starts as a user's does after
+// a pause, and neither pays for sweeping the other's objects: left to itself the collector swept
+// the page before during the next large load, 100-250 ms added to most showings of one kind in a
+// run and few of the other, and the ratio swung from 1.07 to 1.66 between runs. The figures are
+// the medians of the showings.
 void BM_PaneShowRichNodeAgainstBareText(benchmark::State& state)
 {
     Pane& pane = WarmPane();
@@ -216,10 +227,12 @@ void BM_PaneShowRichNodeAgainstBareText(benchmark::State& state)
     const std::string small = "<html><body><p>between</p></body></html>";
     for (auto _ : state) {
         pane.ShowAndWait(small);
+        CollectGarbage(pane);
         auto start = std::chrono::steady_clock::now();
         pane.ShowAndWait(ToHtml(Rtf()));
         const double rich = orrelin::bench::Seconds(start);
         pane.ShowAndWait(small);
+        CollectGarbage(pane);
         start = std::chrono::steady_clock::now();
         pane.ShowAndWait(bare);
         bareSeconds.push_back(orrelin::bench::Seconds(start));
