@@ -177,7 +177,6 @@ void T_Grep::Prepare()
     }
     if (n == 0) {
         firstClass_ = lastClass_ = kOtherByte;
-        anchor1_ = anchor2_ = anchor3_ = 0;
         scan_.reset();
         return;
     }
@@ -200,26 +199,26 @@ void T_Grep::Prepare()
     auto frequency = [&](size_t j) {
         return Frequency(static_cast<unsigned char>(pattern_[j])) + (foldMask_[j] != 0 ? 50 : 0);
     };
-    anchor1_ = 0;
+    size_t anchor1 = 0;
     for (size_t j = 1; j < n; ++j)
-        if (frequency(j) < frequency(anchor1_))
-            anchor1_ = j;
-    anchor2_ = anchor1_;
+        if (frequency(j) < frequency(anchor1))
+            anchor1 = j;
+    size_t anchor2 = anchor1;
     for (size_t j = 0; j < n; ++j)
-        if (j != anchor1_ && (anchor2_ == anchor1_ || frequency(j) < frequency(anchor2_)))
-            anchor2_ = j;
+        if (j != anchor1 && (anchor2 == anchor1 || frequency(j) < frequency(anchor2)))
+            anchor2 = j;
     // The rarest bytes often stand in one common word: the third test takes the byte farthest
     // from both, which a text holding that word elsewhere seldom matches as well.
     auto distance = [&](size_t j) {
         const auto from = [j](size_t a) { return j > a ? j - a : a - j; };
-        return std::min(from(anchor1_), from(anchor2_));
+        return std::min(from(anchor1), from(anchor2));
     };
-    anchor3_ = anchor2_;
+    size_t anchor3 = anchor2;
     for (size_t j = 0; j < n; ++j)
-        if (distance(j) > distance(anchor3_) || (distance(j) == distance(anchor3_) && distance(j) > 0 &&
-                                                  frequency(j) < frequency(anchor3_)))
-            anchor3_ = j;
-    scan_.emplace(T_AnchorTest(folded_, foldMask_, anchor1_, anchor2_, anchor3_));
+        if (distance(j) > distance(anchor3) || (distance(j) == distance(anchor3) && distance(j) > 0 &&
+                                                  frequency(j) < frequency(anchor3)))
+            anchor3 = j;
+    scan_.emplace(T_AnchorTest(folded_, foldMask_, anchor1, anchor2, anchor3));
 }
 
 namespace {

@@ -70,12 +70,9 @@ private:
     bool endsInLoneLead_ = false;
     TCharClass firstClass_ = kOtherByte;
     TCharClass lastClass_ = kOtherByte;
-    // The pattern offsets the fast scan tests first: its two rarest bytes, and the byte farthest
-    // from them (equal when the pattern is that short).
-    size_t anchor1_ = 0;
-    size_t anchor2_ = 0;
-    size_t anchor3_ = 0;
-    // The scan for those anchors, made once: a text full of hits calls a search per hit.
+    // The fast scan for the pattern offsets it tests first (its two rarest bytes, and the byte
+    // farthest from them), made once: a text full of hits calls a search per hit. None for an
+    // empty pattern.
     std::optional<T_CandidateScan> scan_;
 };
 

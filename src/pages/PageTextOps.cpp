@@ -46,13 +46,6 @@ T_NoteSheet& SheetOf(T_NoteControl& notes, T_TreeNode* node)
     return *sheet;
 }
 
-// Line 0 of a text, as it stands. (Not FirstLine: a unity build joins this file with the page's
-// events, whose FirstLine also turns tabs into blanks and would win the overload.)
-std::string LineZero(std::string_view text)
-{
-    return std::string(text.substr(0, text.find_first_of("\r\n")));
-}
-
 } // namespace
 
 T_TreeNode* TfraPage::SplitNode(bool asChild)
@@ -82,7 +75,8 @@ T_TreeNode* TfraPage::SplitNode(bool asChild)
     T_TreeNode* node = nullptr;
     {
         T_DefaultDocType kind(*tree_, current->DocType);
-        const std::string title = tail.empty() ? std::string() : T_TreeViewEx::CleanTitle(LineZero(tail));
+        // The new node's title: the tail's first line.
+        const std::string title = T_TreeViewEx::CleanTitle(std::string_view(tail).substr(0, tail.find_first_of("\r\n")));
         vcl::TTreeNodes& items = tree_->Items();
         // The root has no siblings: it splits into a child whatever is asked.
         if (asChild || current->Level() == 0)
