@@ -95,6 +95,29 @@ TEST_F(MainPropCommandsTest, SaveAsHtmlWritesTheRichNodeAndIsOffForAPlainNode)
         ASSERT_TRUE(i > 0 && html[i - 1] == '\r') << "bare line feed at " << i;
 }
 
+// A centred line that ends in bold, as the editor writes it: the page holds the line as one
+// block, without an empty paragraph opened at either edge of it.
+TEST_F(MainPropCommandsTest, SaveAsHtmlWritesACentredLineAsABlockWithoutEmptyParagraphs)
+{
+    testsupport::TestNotebook book;
+    book.Add(book.root, "R", T_TreeNode::kDocRtf,
+             "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 first\\par\\pard\\qc centred \\b bold\\par"
+             "\\pard\\b0 after\\par}");
+    book.SaveTo(Path("centred.qon"));
+    TfraPage& page = OpenNotebook(Path("centred.qon"));
+    SelectChild(page, "R");
+    ChooseSaveFile("centred.htm");
+    Execute("acFileRtf2Htm");
+    ASSERT_EQ(prompter.Pending(), 0);
+    const std::string html = FileText(Path("centred.htm"));
+    const size_t block = html.find("<div class=\"center\">centred ");
+    ASSERT_NE(block, std::string::npos) << html;
+    EXPECT_LT(html.find("bold"), html.find("</div>", block)) << html;
+    EXPECT_LT(html.find("</div>", block), html.find("after")) << html;
+    EXPECT_EQ(html.find("<p><div"), std::string::npos) << html;
+    EXPECT_EQ(html.find("<p></div"), std::string::npos) << html;
+}
+
 TEST_F(MainPropCommandsTest, PropertiesShowTheFactsOfTheFile)
 {
     const std::string path = WriteBook("book.qon");
