@@ -17,6 +17,7 @@
 #include "platform/vcl/Format.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/ui/Actions.h"
+#include "platform/vcl/ui/ActiveControl.h"
 #include "platform/vcl/ui/WaitCursor.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/DesktopApplications.h"
@@ -53,7 +54,7 @@ using vcl::AsAction;
 
 T_AttachListView* TfrmOrrelin::FocusedAttachList() const
 {
-    for (QWidget* w = focusWidget(); w; w = w->parentWidget())
+    for (QWidget* w = vcl::ActiveControl(*this); w; w = w->parentWidget())
         if (auto* list = dynamic_cast<T_AttachListView*>(w))
             return list;
     return nullptr;

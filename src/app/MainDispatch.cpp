@@ -8,6 +8,7 @@
 #include "pages/NoteSheet.h"
 #include "pages/Page.h"
 #include "pages/PageControl.h"
+#include "platform/vcl/ui/ActiveControl.h"
 #include "storage/IniFile.h"
 #include "storage/TreeNode.h"
 #include "storage/ui/TreeViewEx.h"
@@ -122,7 +123,7 @@ void TfrmOrrelin::UpdatePageAction(TActionFamily family, vcl::TAction& action, i
 bool TfrmOrrelin::EditorHasFocus(const T_NoteSheet& sheet) const
 {
     QWidget* editor = sheet.GetEditorControl();
-    QWidget* focus = QApplication::focusWidget();
+    QWidget* focus = vcl::ScreenActiveControl();
     return editor && focus && (focus == editor || editor->isAncestorOf(focus));
 }
 

@@ -10,6 +10,7 @@
 #include "platform/teditor/Editor.h"
 #include "platform/vcl/Prompter.h"
 #include "platform/vcl/ui/Actions.h"
+#include "platform/vcl/ui/ActiveControl.h"
 #include "platform/win/Codepage932.h"
 #include "storage/IniFile.h"
 #include "storage/ui/FileDlg.h"
@@ -135,7 +136,7 @@ void TfrmOrrelin::KeyCommandUpdate(vcl::TObject* sender)
     }
     const uint8_t state = keyMacro_->State();
     bool enabled = false;
-    if (IsEditorControl(QApplication::focusWidget())) {
+    if (IsEditorControl(vcl::ScreenActiveControl())) {
         if (name == "acKeyPlay")
             enabled = state == TKeyMacro::ksReady;
         else if (name == "acKeyRec")

@@ -14,6 +14,7 @@
 #include "pages/NoteSheet.h"
 #include "pages/Page.h"
 #include "platform/vcl/DateTime.h"
+#include "platform/vcl/ui/ActiveControl.h"
 #include "platform/win/Codepage932.h"
 #include "storage/IniFile.h"
 #include "storage/TreeNode.h"
@@ -34,7 +35,7 @@ using vcl::AsAction;
 template <class E>
 E* FocusedEditor()
 {
-    for (QWidget* widget = QApplication::focusWidget(); widget; widget = widget->parentWidget())
+    for (QWidget* widget = vcl::ScreenActiveControl(); widget; widget = widget->parentWidget())
         if (auto* editor = dynamic_cast<E*>(widget))
             return editor;
     return nullptr;

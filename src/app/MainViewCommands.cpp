@@ -14,6 +14,7 @@
 #include "pages/NoteSheet.h"
 #include "pages/Page.h"
 #include "pages/PageControl.h"
+#include "platform/vcl/ui/ActiveControl.h"
 #include "storage/IniFile.h"
 #include "storage/ui/TreeViewEx.h"
 
@@ -94,7 +95,7 @@ void FocusEditor(T_NoteSheet& sheet)
 
 bool FocusIsTree()
 {
-    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+    for (QWidget* w = vcl::ScreenActiveControl(); w; w = w->parentWidget())
         if (dynamic_cast<T_TreeView*>(w))
             return true;
     return false;

@@ -2,6 +2,7 @@
 
 #include "editors/RichEditEx.h"
 #include "platform/vcl/Prompter.h"
+#include "platform/vcl/ui/ActiveControl.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Files.h"
 
@@ -275,7 +276,7 @@ void TfrmMemo::ApplyWindowFlags()
 
 bool TfrmMemo::EditorHasFocus() const
 {
-    const QWidget* focus = QApplication::focusWidget();
+    const QWidget* focus = vcl::ScreenActiveControl();
     for (int i = 0; focus && i < GetMemoCount(); ++i) {
         const T_RichEditEx* editor = Editor(i);
         if (focus == editor || editor->isAncestorOf(focus))

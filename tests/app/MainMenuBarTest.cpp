@@ -1,6 +1,7 @@
 // The main menu bar as a user walks it: every title opened with the mouse, every submenu opened
 // from the keyboard. Each entry either opens a submenu that holds something or runs a command of
 // the window, a list with nothing in it is greyed, and no accelerator repeats within one menu.
+// A menu opened by keys shows the commands of the control the caret is in.
 #include "app/MainWindowFixture.h"
 
 #include "app/MainActions.h"
@@ -8,15 +9,20 @@
 #include "myVCL/ToolCmd.h"
 #include "storage/TreeNode.h"
 #include "platform/vcl/ui/ActionBars.h"
+#include "platform/vcl/ui/Controls.h"
 #include "platform/win/Codepage932.h"
 
 #include <QMenu>
 #include <QMenuBar>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -271,6 +277,117 @@ TEST_F(MainMenuBarTest, ToggleWithAPictureLooksOtherwiseOnAndOff)
         const QImage off = drawn(false);
         ASSERT_FALSE(on.isNull());
         EXPECT_NE(on, off);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Menus opened from the keyboard, with the caret in one of the window's controls. Worked by
+// keys, the menu bar holds the focus while its menus are open; the commands still act on the
+// control the user was in, and the menus show them as they are for that control.
+class MainKeyboardMenusTest : public testsupport::EditorWindowTest {
+protected:
+    using States = std::vector<std::pair<std::string, bool>>;
+
+    static QAction* Entry(const QList<QAction*>& entries, const QString& text)
+    {
+        for (QAction* entry : entries)
+            if (entry->text() == text)
+                return entry;
+        return nullptr;
+    }
+    // Each entry of `menu` and whether it can be chosen.
+    static States StatesOf(const QMenu& menu)
+    {
+        States states;
+        for (const QAction* entry : menu.actions())
+            if (entry->isVisible() && !entry->isSeparator())
+                states.emplace_back(entry->text().toStdString(), entry->isEnabled());
+        return states;
+    }
+    // The menu at `path` (a bar title, then submenu entries) as it is for the control with the
+    // focus: each menu on the way updated as it is before it opens, none of them shown.
+    States StatesInPlace(const QStringList& path)
+    {
+        QAction* entry = Entry(form.menuBar()->actions(), path.front());
+        for (qsizetype i = 1; entry && entry->menu() && i <= path.size(); ++i) {
+            emit entry->menu()->aboutToShow();
+            if (i == path.size())
+                return StatesOf(*entry->menu());
+            entry = Entry(entry->menu()->actions(), path[i]);
+        }
+        ADD_FAILURE() << "no menu " << path.join(" > ").toStdString();
+        return {};
+    }
+    static Qt::Key KeyOf(const QString& text) { return static_cast<Qt::Key>(Accelerator(text).unicode()); }
+    // The menu at `path` opened by its accelerators, Alt with the title's first.
+    States StatesByKeys(const QStringList& path)
+    {
+        QTest::keyClick(&form, KeyOf(path.front()), Qt::AltModifier);
+        Settle();
+        QAction* entry = Entry(form.menuBar()->actions(), path.front());
+        for (qsizetype i = 1; entry && entry->menu() && entry->menu()->isVisible(); ++i) {
+            if (i == path.size())
+                return StatesOf(*entry->menu());
+            QTest::keyClick(entry->menu(), KeyOf(path[i]));
+            Settle();
+            entry = Entry(entry->menu()->actions(), path[i]);
+        }
+        ADD_FAILURE() << "the keys do not open " << path.join(" > ").toStdString();
+        return {};
+    }
+    // Escape until the menus are closed and the bar lets the focus go, as a user leaves them.
+    void LeaveMenus()
+    {
+        for (int i = 0; i < 5 && QApplication::activePopupWidget(); ++i) {
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+            Settle();
+        }
+        if (form.menuBar()->hasFocus()) {
+            QTest::keyClick(form.menuBar(), Qt::Key_Escape);
+            Settle();
+        }
+    }
+};
+
+TEST_F(MainKeyboardMenusTest, MenusOpenedByKeysShowTheCommandsOfTheControlTheCaretIsIn)
+{
+    OpenBook({{"R", orrelin::T_TreeNode::kDocRtf, "{\\rtf1 rich line\\par}"},
+              {"T", orrelin::T_TreeNode::kDocTxt, "plain line\r\n"}});
+    struct Case {
+        const char* node;
+        bool inEditor;  // else in the tree
+        QStringList path;
+        const char* enabled;  // an entry the control's commands enable; null for none
+    };
+    const Case cases[] = {
+        {"R", true, {"書式(&G)"}, "太字(&B)"},
+        {"R", true, {"編集(&E)", "ノード操作(&O)"}, "ノード分割(&B)..."},
+        {"T", true, {"編集(&E)", "ノード操作(&O)"}, "ノード分割(&B)..."},
+        {"T", true, {"編集(&E)"}, "すべて選択(&A)"},
+        {"R", false, {"編集(&E)"}, nullptr},
+        {"R", false, {"ノード(&N)"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::string where = std::string(c.node) + (c.inEditor ? " editor: " : " tree: ") + c.path.join(" > ").toStdString();
+        SCOPED_TRACE(where);
+        orrelin::T_NoteSheet& sheet = ShowNode(c.node);
+        QWidget* control = c.inEditor ? sheet.GetEditorControl() : static_cast<QWidget*>(form.ActivePage()->Tree());
+        control->setFocus();
+        Settle();
+        ASSERT_TRUE(vcl::IsWithin(QApplication::focusWidget(), control));
+
+        const States inPlace = StatesInPlace(c.path);
+        const States byKeys = StatesByKeys(c.path);
+        LeaveMenus();
+        EXPECT_EQ(byKeys, inPlace);
+        if (c.enabled) {
+            EXPECT_NE(std::find(byKeys.begin(), byKeys.end(), std::pair<std::string, bool>(c.enabled, true)), byKeys.end())
+                << c.enabled << " is greyed";
+        }
+        EXPECT_TRUE(vcl::IsWithin(QApplication::focusWidget(), control)) << "the focus went back to the control";
     }
 }
 

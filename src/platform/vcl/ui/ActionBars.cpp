@@ -2,6 +2,7 @@
 
 #include "platform/win/Codepage932.h"
 
+#include <QApplication>
 #include <QMenu>
 
 namespace vcl {
@@ -234,6 +235,18 @@ TActionMainMenuBar::TActionMainMenuBar(TActionManager* manager, QWidget* parent)
     if (manager_)
         manager_->AddActionBar(this);
     ApplyLook(this);
+    // Qt tells no one which control the bar takes the focus from when it is worked by keys:
+    // the bar notes it as the focus moves in.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (now == this && old != this)
+            focusBeforeKeys_ = old;
+    });
+}
+
+QWidget* TActionMainMenuBar::FocusBeforeKeys() const
+{
+    QWidget* before = focusBeforeKeys_.data();
+    return before && before->window() == window() ? before : nullptr;
 }
 
 TActionMainMenuBar::~TActionMainMenuBar()

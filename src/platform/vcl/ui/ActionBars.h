@@ -12,6 +12,7 @@
 #include "platform/vcl/ui/Actions.h"
 
 #include <QMenuBar>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -133,6 +134,10 @@ public:
     // The bar's titles from the top-level items now.
     void Refresh();
 
+    // The control of the bar's window that had the focus when the bar last took it, for its
+    // keys; null when none had it.
+    QWidget* FocusBeforeKeys() const;
+
 private:
     friend class TActionClient;
     void StyleChanged() override;
@@ -141,6 +146,7 @@ private:
     TActionManager* manager_;
     int fontSize_ = 0;
     TActionClient root_;
+    QPointer<QWidget> focusBeforeKeys_;
 };
 
 } // namespace vcl
