@@ -87,7 +87,9 @@ TfrmFindPageEx::TfrmFindPageEx(QWidget* owner) : T_ModalForm(owner, "ページ�
         item->setCheckState(Qt::Unchecked);
     }
     auto* iconsLayout = new QVBoxLayout(icons);
-    iconsLayout->addWidget(new vcl::TLabel(Q("検索対象(&T)："_sj), icons));
+    auto* iconsLabel = new vcl::TLabel(Q("検索対象(&T)："_sj), icons);
+    iconsLabel->setBuddy(lvwIcon);
+    iconsLayout->addWidget(iconsLabel);
     iconsLayout->addWidget(lvwIcon);
 
     auto* dates = new QWidget;

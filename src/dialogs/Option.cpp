@@ -287,12 +287,17 @@ void TfrmOption::BuildFilePages()
     QWidget* attach = AddPage("添付ファイル");
     chkAttachOpenReadOnly = Sys(attach, "「開く」 時は読取専用(&R)", O::eSYS_ATTACHOPENREADONLY);
     chkAttachEditWarning = Sys(attach, "同じファイルを再度編集時に警告を出す(&W)", O::eSYS_ATTACHEDITWARNING);
-    PageLayout(attach)->addWidget(new vcl::TLabel(U("アクション(&A)： <view, open, edit 等>"), attach));
+    // A group's caption takes the focus to the group's first field.
+    auto* actionsLabel = new vcl::TLabel(U("アクション(&A)： <view, open, edit 等>"), attach);
+    PageLayout(attach)->addWidget(actionsLabel);
     edtAttachOpenAction = Text(attach, "開く(&O)：", &T_IniFile::AttachOpenAction);
     edtAttachEditAction = Text(attach, "編集(&E)：", &T_IniFile::AttachEditAction);
-    PageLayout(attach)->addWidget(new vcl::TLabel(U("ファイルサフィックス(&S)： <省略可>"), attach));
+    actionsLabel->setBuddy(edtAttachOpenAction);
+    auto* suffixesLabel = new vcl::TLabel(U("ファイルサフィックス(&S)： <省略可>"), attach);
+    PageLayout(attach)->addWidget(suffixesLabel);
     edtAttachOpenFileSuffix = Text(attach, "開く(&P)：", &T_IniFile::AttachOpenFileSuffix);
     edtAttachEditFileSuffix = Text(attach, "編集(&T)：", &T_IniFile::AttachEditFileSuffix);
+    suffixesLabel->setBuddy(edtAttachOpenFileSuffix);
 
     QWidget* clip = AddPage("クリッピング");
     chkAutoClipIsHtml = Flag(clip, "HTML のクリップは Html で取得する(&H)", &T_IniFile::AutoClipIsHtml);
@@ -372,12 +377,14 @@ void TfrmOption::BuildMenuPages()
     vleLongDayNames = valueList(dayPage, "dddd 文字列(&F)：", days);
 
     QWidget* bars = AddPage("ツールバー");
-    PageLayout(bars)->addWidget(new vcl::TLabel(U("ツールバーの名称(&N)："), bars));
+    auto* barsLabel = new vcl::TLabel(U("ツールバーの名称(&N)："), bars);
+    PageLayout(bars)->addWidget(barsLabel);
     static constexpr const char* kBarLabels[4] = {"&1：", "&2：", "&3：", "&4："};
     for (size_t i = 0; i < edtToolBar.size(); ++i) {
         edtToolBar[i] = new QLineEdit(bars);
         Row(bars, kBarLabels[i], edtToolBar[i]);
     }
+    barsLabel->setBuddy(edtToolBar[0]);
     chkToolBarUnFloat = Sys(bars, "ツールバーは常にドッキング状態(&D)", TSysOption::eSYS_TOOLBAR_UNFLOAT);
 }
 

@@ -1,5 +1,6 @@
 // The texts of every window the program opens besides the main window: labels show their text as
-// it stands, never as markup, and no access key is given twice among the controls seen together.
+// it stands, never as markup, a label's access key leads to a control, and no access key is
+// given twice among the controls seen together.
 #include "dialogs/About.h"
 #include "dialogs/AttachMove.h"
 #include "dialogs/Bracket.h"
@@ -154,6 +155,14 @@ TEST_F(DialogTextsTest, LabelsShowTheirTextAsItStands)
     for (const Window& window : Windows()) {
         const std::unique_ptr<QWidget> widget = window.make(&owner_);
         EXPECT_EQ(testsupport::MarkupLabels(*widget), std::vector<std::string>{}) << window.name;
+    }
+}
+
+TEST_F(DialogTextsTest, EveryAccessKeyOfALabelLeadsToAControl)
+{
+    for (const Window& window : Windows()) {
+        const std::unique_ptr<QWidget> widget = window.make(&owner_);
+        EXPECT_EQ(testsupport::KeyedLabelsWithoutBuddy(*widget), std::vector<std::string>{}) << window.name;
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Checks over every text a dialog shows: which labels would read their text as markup, and which
-// access keys (the letter after '&') are given twice among the controls that can be seen at the
+// Checks over every text a dialog shows: which labels would read their text as markup, which
+// labels show an access key that leads nowhere, and which access keys (the letter after '&') are given twice among the controls that can be seen at the
 // same time. Controls on different pages of a tab or stacked widget never show together, so
 // their keys do not meet.
 
@@ -112,6 +112,17 @@ inline std::vector<std::string> MarkupLabels(const QWidget& dialog)
     std::vector<std::string> labels;
     for (const QLabel* label : dialog.findChildren<QLabel*>())
         if (label->textFormat() != Qt::PlainText)
+            labels.push_back(label->text().toStdString());
+    return labels;
+}
+
+// The texts of the labels that give an access key without a control to take it: a label shows
+// its '&' as such and the key does nothing unless the label has a buddy.
+inline std::vector<std::string> KeyedLabelsWithoutBuddy(const QWidget& dialog)
+{
+    std::vector<std::string> labels;
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+        if (!AccessKey(label->text()).isNull() && !label->buddy())
             labels.push_back(label->text().toStdString());
     return labels;
 }
