@@ -49,6 +49,14 @@ constexpr const char* kAttachLayout[] = {"acAttachEdit", "acAttachEditAs", "acAt
 constexpr const char* kBandLayout[] = {"acViewStandard", "acViewEdit", "acViewRich", "acViewNode", "acViewColorFmt",
                                        "acViewFont", "", "acViewCust"};
 
+// The tree popup: the commands on the node under the mouse (the selected node), its moves in a
+// submenu, and the colour submenu last. The clipboard's commands stay on the edit menu and their
+// keys: コピー would share its access key with 子ノード追加, and a key two entries share only
+// moves between them.
+constexpr const char* kTreeHead[] = {"acNodeAddChild", "acNodeAdd", "acNodeRename", "acEditDelete", ""};
+constexpr const char* kTreeMoves[] = {"acNodeUp", "acNodeDown", "acNodeLeft", "acNodeRight"};
+constexpr const char* kTreeTail[] = {"acNodeSort", "", "acNodeCheck", "acNodeReadOnly", "acNodeIconDrop"};
+
 // Node-colour image: the colour in the square (3, 3)-(13, 13).
 QIcon ColorSquare(vcl::TColor color)
 {
@@ -98,6 +106,14 @@ void TfrmOrrelin::CreateNotebookMenus()
     m.Tree.Name = "pmnTree";
     m.Tree.SetImages(&m.ColorImages);
     m.Tree.Items().OnPopup = [this](vcl::TObject* sender) { pmnTreePopup(sender); };
+    for (const char* name : kTreeHead)
+        m.Tree.Items().Add(ActionItem(*name ? &(*actions_)[name] : nullptr));
+    auto treeMoves = std::make_unique<vcl::TMenuItem>("ノードの移動(&V)"_sj);
+    for (const char* name : kTreeMoves)
+        treeMoves->Add(ActionItem(&(*actions_)[name]));
+    m.Tree.Items().Add(std::move(treeMoves));
+    for (const char* name : kTreeTail)
+        m.Tree.Items().Add(ActionItem(*name ? &(*actions_)[name] : nullptr));
     auto treeColor = std::make_unique<vcl::TMenuItem>("文字の色(&L)"_sj);
     treeColor->Name = "pmnTreeColor";
     treeColor->OnPopup = [this](vcl::TObject* sender) { pmnTreeColorClick(sender); };

@@ -13,6 +13,7 @@
 #include "platform/win/Codepage932.h"
 #include "storage/IniFile.h"
 #include "storage/ui/TreeViewEx.h"
+#include "support/DialogTexts.h"
 
 #include <QAction>
 #include <QMenu>
@@ -22,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -203,6 +206,57 @@ TEST_F(MainMenusTest, NotebooksTakeTheTreeAndRowMenus)
     TfraPage& page = OpenBook();
     EXPECT_EQ(page.Tree()->PopupMenu(), form.TreePopup().Menu());
     EXPECT_EQ(page.List()->RowMenu, form.NodePopup().Menu());
+}
+
+// The tree's menu holds the commands on the node it opens at: each of its entries runs a command
+// or opens a submenu, no two share an access key, and the keys choose them. On the root, which
+// has no name of its own to change and cannot go, renaming and deleting stand greyed.
+TEST_F(MainMenusTest, TreeMenuRunsTheCommandsOnItsNodeFromTheKeys)
+{
+    TfraPage& page = OpenBook();
+    T_TreeNode* a = Select(page, "A");
+    page.Tree()->setFocus();
+    QMenu* menu = form.TreePopup().Menu();
+    // The colour submenu lists colours, not commands (NodeColourMenusFollowTheSettings...).
+    QMenu* colours = form.TreeColorMenu().Menu();
+    std::function<void(QMenu*)> check = [&](QMenu* shown) {
+        emit shown->aboutToShow();
+        std::map<QChar, QString> keys;
+        for (QAction* entry : shown->actions()) {
+            if (!entry->isVisible() || entry->isSeparator())
+                continue;
+            const auto [at, added] = keys.emplace(testsupport::AccessKey(entry->text()), entry->text());
+            EXPECT_TRUE(added) << at->second.toStdString() << " and " << entry->text().toStdString();
+            if (entry->menu()) {
+                if (entry->menu() != colours)
+                    check(entry->menu());
+                continue;
+            }
+            const vcl::TAction* command = nullptr;
+            for (const R_ActionDef& def : MainActionTable())
+                if (form.Actions()[def.Name].QtAction() == entry)
+                    command = &form.Actions()[def.Name];
+            EXPECT_TRUE(command && command->OnExecute) << entry->text().toStdString() << " runs no command";
+        }
+    };
+    check(menu);
+
+    page.Tree()->PopupAtSelection();
+    Settle();
+    ASSERT_TRUE(menu->isVisible());
+    QTest::keyClick(menu, Qt::Key_C);
+    Settle();
+    ASSERT_EQ(a->Count(), 1) << "子ノード追加 added a child to the node the menu opened at";
+    EXPECT_TRUE(page.Tree()->IsEditing()) << "the new child's name is being typed";
+    page.Tree()->EndEditing(true);
+
+    vcl::TTreeNode* root = page.Tree()->Items().GetFirstNode();
+    page.Tree()->SelectNode(root);
+    Settle();
+    emit menu->aboutToShow();
+    for (const char* name : {"acNodeRename", "acEditDelete"})
+        EXPECT_FALSE(Action(name).Enabled()) << name << " on the root";
+    EXPECT_TRUE(Action("acNodeAddChild").Enabled());
 }
 
 TEST_F(MainMenusTest, DatePanelColumnsToggleByPosition)
