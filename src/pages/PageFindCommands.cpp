@@ -14,6 +14,7 @@
 #include "pages/PageControl.h"
 #include "platform/vcl/Prompter.h"
 #include "platform/vcl/ui/Actions.h"
+#include "platform/vcl/ui/ActiveControl.h"
 #include "platform/win/Codepage932.h"
 #include "storage/IniFile.h"
 #include "storage/TreeNode.h"
@@ -192,7 +193,7 @@ void T_PageControl::UpdateFindAction(vcl::TAction& action, int ordinal)
         break;
     case 4: {
         const QWidget* control = sheet ? sheet->GetEditorControl() : nullptr;
-        enabled = control && control->hasFocus();
+        enabled = control && vcl::IsActiveControl(*control);
         break;
     }
     default: break;

@@ -322,12 +322,28 @@ protected:
         return {};
     }
     static Qt::Key KeyOf(const QString& text) { return static_cast<Qt::Key>(Accelerator(text).unicode()); }
-    // The menu at `path` opened by its accelerators, Alt with the title's first.
-    States StatesByKeys(const QStringList& path)
+    // The menu at `path` opened from the keyboard: Alt with the title's accelerator, or Alt on
+    // its own and then the arrows to the title (the bar takes the focus at once on this way);
+    // the submenus by their accelerators.
+    States StatesByKeys(const QStringList& path, bool arrows)
     {
-        QTest::keyClick(&form, KeyOf(path.front()), Qt::AltModifier);
+        const QList<QAction*> titles = form.menuBar()->actions();
+        QAction* entry = Entry(titles, path.front());
+        if (arrows) {
+            QTest::keyPress(&form, Qt::Key_Alt, Qt::AltModifier);
+            QTest::keyRelease(&form, Qt::Key_Alt);
+            Settle();
+            for (QAction* title : titles) {
+                if (title == entry)
+                    break;
+                if (title->isVisible())
+                    QTest::keyClick(form.menuBar(), Qt::Key_Right);
+            }
+            QTest::keyClick(form.menuBar(), Qt::Key_Down);
+        } else {
+            QTest::keyClick(&form, KeyOf(path.front()), Qt::AltModifier);
+        }
         Settle();
-        QAction* entry = Entry(form.menuBar()->actions(), path.front());
         for (qsizetype i = 1; entry && entry->menu() && entry->menu()->isVisible(); ++i) {
             if (i == path.size())
                 return StatesOf(*entry->menu());
@@ -367,27 +383,31 @@ TEST_F(MainKeyboardMenusTest, MenusOpenedByKeysShowTheCommandsOfTheControlTheCar
         {"R", true, {"編集(&E)", "ノード操作(&O)"}, "ノード分割(&B)..."},
         {"T", true, {"編集(&E)", "ノード操作(&O)"}, "ノード分割(&B)..."},
         {"T", true, {"編集(&E)"}, "すべて選択(&A)"},
+        {"T", true, {"検索(&S)"}, "取込(&T)"},
         {"R", false, {"編集(&E)"}, nullptr},
         {"R", false, {"ノード(&N)"}, nullptr},
     };
     for (const Case& c : cases) {
-        const std::string where = std::string(c.node) + (c.inEditor ? " editor: " : " tree: ") + c.path.join(" > ").toStdString();
-        SCOPED_TRACE(where);
-        orrelin::T_NoteSheet& sheet = ShowNode(c.node);
-        QWidget* control = c.inEditor ? sheet.GetEditorControl() : static_cast<QWidget*>(form.ActivePage()->Tree());
-        control->setFocus();
-        Settle();
-        ASSERT_TRUE(vcl::IsWithin(QApplication::focusWidget(), control));
+        for (const bool arrows : {false, true}) {
+            const std::string where = std::string(c.node) + (c.inEditor ? " editor: " : " tree: ") + c.path.join(" > ").toStdString() +
+                                      (arrows ? " (Alt, arrows)" : " (Alt+key)");
+            SCOPED_TRACE(where);
+            orrelin::T_NoteSheet& sheet = ShowNode(c.node);
+            QWidget* control = c.inEditor ? sheet.GetEditorControl() : static_cast<QWidget*>(form.ActivePage()->Tree());
+            control->setFocus();
+            Settle();
+            ASSERT_TRUE(vcl::IsWithin(QApplication::focusWidget(), control));
 
-        const States inPlace = StatesInPlace(c.path);
-        const States byKeys = StatesByKeys(c.path);
-        LeaveMenus();
-        EXPECT_EQ(byKeys, inPlace);
-        if (c.enabled) {
-            EXPECT_NE(std::find(byKeys.begin(), byKeys.end(), std::pair<std::string, bool>(c.enabled, true)), byKeys.end())
-                << c.enabled << " is greyed";
+            const States inPlace = StatesInPlace(c.path);
+            const States byKeys = StatesByKeys(c.path, arrows);
+            LeaveMenus();
+            EXPECT_EQ(byKeys, inPlace);
+            if (c.enabled) {
+                EXPECT_NE(std::find(byKeys.begin(), byKeys.end(), std::pair<std::string, bool>(c.enabled, true)), byKeys.end())
+                    << c.enabled << " is greyed";
+            }
+            EXPECT_TRUE(vcl::IsWithin(QApplication::focusWidget(), control)) << "the focus went back to the control";
         }
-        EXPECT_TRUE(vcl::IsWithin(QApplication::focusWidget(), control)) << "the focus went back to the control";
     }
 }
 

@@ -27,4 +27,12 @@ QWidget* ScreenActiveControl()
     return ThroughMenuBar(QApplication::focusWidget());
 }
 
+bool IsActiveControl(const QWidget& widget)
+{
+    const QWidget* target = &widget;
+    while (target->focusProxy())
+        target = target->focusProxy();
+    return target == ScreenActiveControl();
+}
+
 } // namespace vcl

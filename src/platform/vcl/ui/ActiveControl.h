@@ -15,4 +15,8 @@ QWidget* ActiveControl(const QWidget& form);
 // The application's focus widget, read the same way.
 QWidget* ScreenActiveControl();
 
+// Whether `widget`, or the widget it hands its focus to, is the application's active control:
+// QWidget::hasFocus read the same way.
+bool IsActiveControl(const QWidget& widget);
+
 } // namespace vcl
