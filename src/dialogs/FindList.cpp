@@ -247,11 +247,23 @@ void TfrmFindList::CopyToClipboard()
     MessageDlgCentered(this, "クリップボードにコピーしました。"_sj, vcl::mtInformation, vcl::TMsgDlgButtons{vcl::mbOK});
 }
 
+// The window is no dialog, so Qt gives its default button no Enter: the list passes Enter on
+// (after reporting the row activated), and here it presses 移動 as a dialog would.
 void TfrmFindList::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape) {
+    switch (event->key()) {
+    case Qt::Key_Escape:
         btnClose->click();
         return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+            if (btnJump->isEnabled())
+                btnJump->click();
+            return;
+        }
+        break;
+    default: break;
     }
     QWidget::keyPressEvent(event);
 }

@@ -139,6 +139,27 @@ TEST_F(FindListFixture, ListsEveryHitWithItsLineAndJumpsToItsBytes)
     }
 }
 
+// Enter in the list presses 移動, the window's default button, as in a dialog: the selected
+// row's hit is selected in its node.
+TEST_F(FindListFixture, EnterInTheListJumpsToTheSelectedRow)
+{
+    tree().SelectNode(root);
+    Settle();
+    List("りんご"_sj, 2);
+    ASSERT_TRUE(list().isVisible());
+    ASSERT_GT(list().Items().Count(), 3);
+    const T_FindItem hit = list().Items().GetItem(3);
+    ASSERT_EQ(hit.Node, plain);
+    list().SelectRow(3);
+    list().ListView1->setFocus();
+    QTest::keyClick(list().ListView1, Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(tree().Selected(), plain);
+    ASSERT_NE(control->GetActiveSheet(), nullptr);
+    EXPECT_EQ(control->GetActiveSheet()->GetEditor()->SelStart(), 10) << "the second りんご of the plain node, in bytes";
+    EXPECT_EQ(control->GetActiveSheet()->GetEditor()->SelText(), "りんご"_sj);
+}
+
 // A row of a notebook that is not in front brings that notebook to the front with the node
 // selected; a row whose node no open notebook holds says so and changes nothing.
 TEST_F(FindListFixture, JumpBringsTheNotebookThatHoldsTheNodeOrSaysNoneDoes)
