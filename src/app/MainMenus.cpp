@@ -27,6 +27,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <span>
+
 namespace orrelin {
 
 using win::literals::operator""_sj;
@@ -69,11 +71,14 @@ QIcon ColorSquare(vcl::TColor color)
     return QIcon(pixmap);
 }
 
-std::unique_ptr<vcl::TMenuItem> ActionItem(vcl::TAction* action)
+// Appends to `menu` an entry per name of `layout`: the command of that name, a separator for "".
+void AddCommands(vcl::TMenuItem& menu, T_MainActions& actions, std::span<const char* const> layout)
 {
-    auto item = std::make_unique<vcl::TMenuItem>(action ? std::string() : std::string("-"));
-    item->SetAction(action);
-    return item;
+    for (const char* name : layout) {
+        auto item = std::make_unique<vcl::TMenuItem>(*name ? std::string() : std::string("-"));
+        item->SetAction(*name ? &actions[name] : nullptr);
+        menu.Add(std::move(item));
+    }
 }
 
 // The item's place among the entries of its recent list.
@@ -106,14 +111,11 @@ void TfrmOrrelin::CreateNotebookMenus()
     m.Tree.Name = "pmnTree";
     m.Tree.SetImages(&m.ColorImages);
     m.Tree.Items().OnPopup = [this](vcl::TObject* sender) { pmnTreePopup(sender); };
-    for (const char* name : kTreeHead)
-        m.Tree.Items().Add(ActionItem(*name ? &(*actions_)[name] : nullptr));
+    AddCommands(m.Tree.Items(), *actions_, kTreeHead);
     auto treeMoves = std::make_unique<vcl::TMenuItem>("ノードの移動(&V)"_sj);
-    for (const char* name : kTreeMoves)
-        treeMoves->Add(ActionItem(&(*actions_)[name]));
+    AddCommands(*treeMoves, *actions_, kTreeMoves);
     m.Tree.Items().Add(std::move(treeMoves));
-    for (const char* name : kTreeTail)
-        m.Tree.Items().Add(ActionItem(*name ? &(*actions_)[name] : nullptr));
+    AddCommands(m.Tree.Items(), *actions_, kTreeTail);
     auto treeColor = std::make_unique<vcl::TMenuItem>("文字の色(&L)"_sj);
     treeColor->Name = "pmnTreeColor";
     treeColor->OnPopup = [this](vcl::TObject* sender) { pmnTreeColorClick(sender); };
@@ -126,8 +128,7 @@ void TfrmOrrelin::CreateNotebookMenus()
     actions_->ListEx().SetImages(&m.ListExImages);
     m.ListEx.Name = "pmnListEx";
     m.ListEx.SetImages(&m.ListExImages);
-    for (const char* name : kListExLayout)
-        m.ListEx.Items().Add(ActionItem(*name ? &(*actions_)[name] : nullptr));
+    AddCommands(m.ListEx.Items(), *actions_, kListExLayout);
     m.ListEx.Items().OnPopup = [this](vcl::TObject*) { UpdateListExActions(); };
 
     m.DatePanel.Name = "pmnDatePanel";
@@ -150,13 +151,11 @@ void TfrmOrrelin::CreateNotebookMenus()
 
     m.Band.Name = "pmnMenu";
     m.Band.SetImages(&imlMenu_);
-    for (const char* name : kBandLayout)
-        m.Band.Items().Add(ActionItem(*name ? &(*actions_)[name] : nullptr));
+    AddCommands(m.Band.Items(), *actions_, kBandLayout);
 
     m.Attach.Name = "pmnAttach";
     m.Attach.SetImages(&imlMenu_);
-    for (const char* name : kAttachLayout)
-        m.Attach.Items().Add(ActionItem(&(*actions_)[name]));
+    AddCommands(m.Attach.Items(), *actions_, kAttachLayout);
 
     toolButtons_->AddDropDownAction(&(*actions_)["acNodeIcon"], &m.Icon);
     toolButtons_->AddDropDownAction(&(*actions_)["acNodeColor"], &m.Node);

@@ -24,6 +24,7 @@
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/Prompter.h"
 #include "platform/vcl/ui/Actions.h"
+#include "platform/vcl/ui/ActiveControl.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Exception.h"
 #include "platform/win/PrivateFolders.h"
@@ -452,6 +453,11 @@ int T_PageControl::GetCopiedCount() const { return buffers_->GetCopiedCount(); }
 int T_PageControl::GetCutCount() const { return buffers_->GetCutCount(); }
 
 // Tab-control behaviour ----------------------------------------------------------------------------
+
+QWidget* T_PageControl::ActiveControl() const
+{
+    return vcl::ActiveControl(parentForm_ ? *parentForm_ : *window());
+}
 
 void T_PageControl::SetParent(QWidget* parent)
 {

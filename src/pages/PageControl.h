@@ -119,6 +119,9 @@ public:
     void DoContextPopup(QPoint pos, bool& handled) override;
     // The form that holds the control; owner of its message boxes.
     QWidget* ParentForm() const { return parentForm_; }
+    // The control of that form (of the window before the control has a form) that commands act
+    // on: its focus, or what the menu bar took the focus from (vcl::ActiveControl).
+    QWidget* ActiveControl() const;
 
     // Shared settings, pushed into every page ------------------------------------------------------
     T_ListInit& ListSettings() { return *listSettings_; }

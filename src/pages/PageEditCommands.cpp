@@ -24,7 +24,6 @@
 #include "platform/vcl/SysUtils.h"
 #include "platform/richedit/ui/RichEdit.h"
 #include "platform/vcl/ui/Actions.h"
-#include "platform/vcl/ui/ActiveControl.h"
 #include "platform/win/Codepage932.h"
 #include "storage/IniFile.h"
 #include "storage/Rtf2Htm.h"
@@ -66,8 +65,7 @@ struct R_Focus {
 R_Focus FocusOf(const T_PageControl& control)
 {
     R_Focus focus;
-    const QWidget* form = control.ParentForm() ? control.ParentForm() : control.window();
-    for (QWidget* w = form ? vcl::ActiveControl(*form) : nullptr; w; w = w->parentWidget()) {
+    for (QWidget* w = control.ActiveControl(); w; w = w->parentWidget()) {
         if (auto* plain = dynamic_cast<T_EditorEx*>(w)) {
             focus.Kind = TFocus::Plain;
             focus.Plain = plain;

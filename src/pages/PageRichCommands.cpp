@@ -17,7 +17,6 @@
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Prompter.h"
 #include "platform/vcl/ui/Actions.h"
-#include "platform/vcl/ui/ActiveControl.h"
 #include "platform/win/Codepage932.h"
 #include "storage/IniFile.h"
 #include "storage/TreeNode.h"
@@ -144,8 +143,7 @@ QWidget* DialogOwner(T_PageControl& control) { return control.ParentForm() ? con
 // The rich editor holding the focus in the control's window, or nullptr.
 T_RichEditEx* FocusedRichEditor(const T_PageControl& control)
 {
-    const QWidget* form = control.ParentForm() ? control.ParentForm() : control.window();
-    for (QWidget* w = form ? vcl::ActiveControl(*form) : nullptr; w; w = w->parentWidget())
+    for (QWidget* w = control.ActiveControl(); w; w = w->parentWidget())
         if (auto* rich = dynamic_cast<T_RichEditEx*>(w))
             return rich;
     return nullptr;
@@ -157,8 +155,7 @@ T_Browser* FocusedBrowser(const T_PageControl& control)
     const TfraPage* page = control.GetActivePage();
     const T_NoteSheet* sheet = page ? page->Notes()->GetActiveSheet() : nullptr;
     T_Browser* pane = sheet && sheet->GetFlag(T_NoteSheet::kFlagBrowserShowing) ? sheet->BrowserPane() : nullptr;
-    const QWidget* form = control.ParentForm() ? control.ParentForm() : control.window();
-    const QWidget* focus = form ? vcl::ActiveControl(*form) : nullptr;
+    const QWidget* focus = control.ActiveControl();
     if (!pane || !focus || (focus != pane && !pane->isAncestorOf(focus)))
         return nullptr;
     return pane;
