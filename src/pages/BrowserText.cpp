@@ -1,5 +1,7 @@
 #include "pages/BrowserText.h"
 
+#include "platform/browser/WebContext.h"
+#include "platform/browser/WebSchemes.h"
 #include "platform/vcl/FileNames.h"
 #include "platform/vcl/StrUtils.h"
 #include "platform/vcl/SysUtils.h"
@@ -9,6 +11,7 @@
 #include <QByteArray>
 #include <QFileInfo>
 #include <QString>
+#include <QUrl>
 
 #include <cctype>
 #include <vector>
@@ -117,24 +120,93 @@ std::string RewriteDotSlash(std::string_view text, std::string_view notebookFile
 {
     if (notebookFile.empty())
         return std::string(text);
-    return ReplaceAll(text, "=\"./", "=\"" + vcl::ExtractFileDir(notebookFile) + "/");
+    return ReplaceAll(text, "=\"./", std::string("=\"") + web::kFolderBase);
 }
+
+namespace {
+
+// The notebook's folder as a canonical path; empty for an unsaved notebook or a folder gone.
+QString CanonicalFolder(std::string_view notebookFile)
+{
+    if (notebookFile.empty())
+        return {};
+    return QFileInfo(win::SjisToQString(vcl::ExtractFileDir(notebookFile))).canonicalFilePath();
+}
+
+// A file the pane never serves, by its path below the notebook's folder: anything hidden, and
+// the notebook's backups and work files.
+bool WithheldName(const QString& relative)
+{
+    for (const QString& part : relative.split(QLatin1Char('/'))) {
+        if (part.startsWith(QLatin1Char('.')))
+            return true;
+    }
+    const QString name = relative.section(QLatin1Char('/'), -1);
+    if (name.endsWith(QLatin1String(".$$$")))
+        return true;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QStringView extension = QStringView(name).mid(dot + 1);
+    return dot >= 0 && extension.size() == 4 && extension.startsWith(QLatin1String("bak"), Qt::CaseInsensitive)
+           && extension[3] >= QLatin1Char('1') && extension[3] <= QLatin1Char('9');
+}
+
+} // namespace
 
 std::optional<std::string> NotebookFolderFile(std::string_view url, std::string_view notebookFile)
 {
-    constexpr std::string_view kBase = "qon://doc/";
-    if (notebookFile.empty() || !StartsWith(url, kBase))
+    const std::string_view base = web::kFolderBase;
+    if (!StartsWith(url, base))
         return std::nullopt;
-    std::string_view path = url.substr(kBase.size() - 1);
+    const QString folder = CanonicalFolder(notebookFile);
+    if (folder.isEmpty())
+        return std::nullopt;
+    std::string_view path = url.substr(base.size());
     path = path.substr(0, path.find_first_of("?#"));
-    const QString folder = QFileInfo(win::SjisToQString(vcl::ExtractFileDir(notebookFile))).canonicalFilePath();
     // The escapes left are those of ASCII bytes (the others came undone with the address).
     const QByteArray decoded = QByteArray::fromPercentEncoding(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
-    const QFileInfo target(win::SjisToQString(decoded.toStdString()));
+    const QFileInfo target(folder + QLatin1Char('/') + win::SjisToQString(decoded.toStdString()));
     const QString file = target.canonicalFilePath();
-    if (folder.isEmpty() || file.isEmpty() || !target.isFile() || !file.startsWith(folder + QLatin1Char('/')))
+    if (file.isEmpty() || !target.isFile() || !file.startsWith(folder + QLatin1Char('/')))
+        return std::nullopt;
+    if (WithheldName(file.mid(folder.size() + 1))
+        || file == QFileInfo(win::SjisToQString(std::string(notebookFile))).canonicalFilePath())
         return std::nullopt;
     return win::QStringToSjis(file);
+}
+
+std::optional<std::string> FolderAddress(std::string_view path, std::string_view notebookFile)
+{
+    const QString folder = CanonicalFolder(notebookFile);
+    if (folder.isEmpty())
+        return std::nullopt;
+    const QString file = QFileInfo(win::SjisToQString(std::string(path))).canonicalFilePath();
+    if (file.isEmpty() || !file.startsWith(folder + QLatin1Char('/')))
+        return std::nullopt;
+    const QByteArray relative = QUrl::toPercentEncoding(file.mid(folder.size() + 1), "/");
+    return web::kFolderBase + relative.toStdString();
+}
+
+std::optional<R_ClickedLink> ClickedLink(std::string_view url, std::string_view token)
+{
+    if (token.empty() || !StartsWith(url, kLinkRelay))
+        return std::nullopt;
+    std::string_view rest = url.substr(kLinkRelay.size());
+    if (!StartsWith(rest, token) || rest.substr(token.size(), 1) != "/")
+        return std::nullopt;
+    rest.remove_prefix(token.size() + 1);
+    R_ClickedLink clicked;
+    if (StartsWith(rest, "w/"))
+        clicked.NewWindow = true;
+    else if (!StartsWith(rest, "n/"))
+        return std::nullopt;
+    clicked.Link = PercentDecoded(rest.substr(2));
+    if (clicked.Link.empty())
+        return std::nullopt;
+    // A "file:" link comes as the page wrote it; any other as the engine's address, which comes
+    // to code page 932 as a navigation to it would.
+    if (!StartsWith(clicked.Link, "file:"))
+        clicked.Link = web::UrlTextOf(QByteArray::fromStdString(clicked.Link));
+    return clicked;
 }
 
 std::string DecodeLinkEntities(std::string_view text)
@@ -173,12 +245,8 @@ std::string ResolveNodeLink(std::string_view link, const T_TreeNode* shown)
 R_PaneNavigation PaneNavigation(std::string_view url, std::string_view documentBase, bool isDocument)
 {
     std::string u = ReplaceAll(url, "%20", " ");
-    if (StartsWith(u, kFileLinkRelay)) {
-        std::string link = PercentDecoded(std::string_view(u).substr(kFileLinkRelay.size()));
-        if (StartsWith(link, "file:"))
-            return {R_PaneNavigation::Outside, std::move(link)};
+    if (StartsWith(u, kLinkRelay))
         return {R_PaneNavigation::Cancel, {}};
-    }
     if (!documentBase.empty() && StartsWith(u, documentBase) && !isDocument)
         u = "about:blank" + PercentDecoded(std::string_view(u).substr(documentBase.size()));
     if (StartsWith(u, "about:blank>>> ")) {

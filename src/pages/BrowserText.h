@@ -16,15 +16,22 @@ class T_TreeNode;
 // as a plain absolute path ("file://./a.html" of /n/x.qon gives "/n/./a.html").
 std::string ExpandFileLink(std::string_view line, std::string_view notebookFile);
 
-// Every `="./` becomes `="` + the folder of `notebookFile` + "/"; nothing for an unsaved one.
+// Every `="./` becomes `="qon-folder:/` (web::kFolderBase), the address of the notebook's folder
+// in the pane, which names the folder without its path; nothing for an unsaved one.
 std::string RewriteDotSlash(std::string_view text, std::string_view notebookFile);
 
-// The file that a page's request names inside the folder of `notebookFile` or a folder below
-// it, as a path; nothing for any other request. A rewritten "./" reference is an absolute path,
-// which the page's own address ("qon://doc/N") turns into "qon://doc" followed by that path.
-// The path is taken with its escapes undone and every "..", "." and link resolved, so that no
-// request leads out of the folder; an unsaved notebook has no folder.
+// The file that a folder address ("qon-folder:/sub/a.png", escapes undone for bytes 0x80 and
+// above) names in the folder of `notebookFile` or a folder below it, as a path; nothing for any
+// other address. The path is taken with its escapes undone and every "..", "." and link
+// resolved. Never served: a file that leads out of the folder, a folder, a missing file, a
+// hidden file or anything in a hidden folder (a path element starting with "."), the notebook
+// itself, and backups and work files (".bak1" to ".bak9", ".$$$"). An unsaved notebook has no
+// folder.
 std::optional<std::string> NotebookFolderFile(std::string_view url, std::string_view notebookFile);
+
+// The folder address of `path` when it lies in the folder of `notebookFile` or below it (as
+// ExpandFileLink writes a "file://./" target); nothing for any other path.
+std::optional<std::string> FolderAddress(std::string_view path, std::string_view notebookFile);
 
 // A "node:" link clicked in the pane of `shown`, made absolute: "\" becomes "/"; a path whose
 // first part starts with "." (and that names no other notebook) drops its leading "." parts,
@@ -35,14 +42,28 @@ std::string ResolveNodeLink(std::string_view link, const T_TreeNode* shown);
 // "&amp;", "&lt;" and "&gt;" decoded, in this order.
 std::string DecodeLinkEntities(std::string_view text);
 
-// Where a page of the pane sends a clicked "file:" link: the engine itself never lets a page of
-// the notebook leave for a local address, so the pane's click script navigates here instead,
-// with the link as the page wrote it, percent-encoded, behind it.
-inline constexpr std::string_view kFileLinkRelay = "qon://file-link/";
+// Where a wiki page finds the program's style sheet ("wiki.css" of the program folder), an
+// address of the program's own that tells the page no path.
+inline constexpr std::string_view kWikiStyleAddress = "qon://app/wiki.css";
+
+// Where the pane's click script sends a link the user clicked: kLinkRelay + the pane's token +
+// "/n/" (or "/w/" for a new window) + the link percent-encoded. The engine never lets a page of
+// the notebook leave for a local address and would follow any link a page's script names; so
+// the script, which runs in a world of the program's own, sends the user's clicks here, and a
+// link that arrives any other way is not followed. A "file:" link comes as the page wrote it,
+// every other link as the address the engine made of it.
+inline constexpr std::string_view kLinkRelay = "qon://link/";
+struct R_ClickedLink {
+    std::string Link;  // code page 932, as a navigation to it would report it
+    bool NewWindow = false;
+};
+// The clicked link that a relay address carries; nothing for any other address and for a relay
+// address without `token` (which a page's script made up).
+std::optional<R_ClickedLink> ClickedLink(std::string_view url, std::string_view token);
 
 // What a navigation of the pane to `url` means. `documentBase` is the address prefix of the
 // pages written for the pane: a relative address inside one of them ("qon://doc/" + ">>> x")
-// counts as written on a blank page. A "file:" link sent through kFileLinkRelay is Outside.
+// counts as written on a blank page.
 struct R_PaneNavigation {
     enum TKind {
         Proceed,   // the pane loads it

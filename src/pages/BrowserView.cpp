@@ -9,6 +9,7 @@
 #include "pages/NoteSheet.h"
 #include "platform/browser/EngineStart.h"
 #include "platform/browser/WebContext.h"
+#include "platform/browser/WebSchemes.h"
 #include "platform/browser/WebViewHost.h"
 #include "platform/vcl/FileNames.h"
 #include "platform/vcl/Prompter.h"
@@ -25,6 +26,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -50,24 +52,52 @@ std::string ProgramFolder()
 
 using vcl::StartsWith;
 
-// The user's own left click on a "file:" link that the page's handlers let through: the engine
-// would refuse the local address without asking the pane, so the click goes to kFileLinkRelay,
-// where the pane follows it as a link. Clicks a page's script makes are left to the engine. The
-// page's scripts cannot see this one (it runs in a world of its own).
-QString FileLinkClickScript()
+// The user's own clicks on links that the pane follows itself ("node:", ">>> ", "exec:",
+// "open:", "file:", "becky:") and on any link meant for a new window (a middle click, Ctrl or
+// Shift held, a target other than the page itself) go to the relay address (kLinkRelay), which
+// carries the pane's `token`. Clicks that a page's script makes, and those its own handlers
+// keep, go nowhere. The page's scripts see neither this script nor its token: it runs in a world
+// of its own.
+QString LinkClickScript(const std::string& token)
 {
-    return QStringLiteral("window.addEventListener('click', function (e) {"
-                          " if (!e.isTrusted || e.defaultPrevented || e.button !== 0 || !(e.target instanceof Element)) return;"
-                          " var a = e.target.closest('a[href]');"
-                          " var href = a ? a.getAttribute('href').trim() : '';"
-                          " if (href.indexOf('file:') !== 0) return;"
-                          " e.preventDefault();"
-                          " window.location.href = '%1' + encodeURIComponent(href);"
-                          "});")
-        .arg(QLatin1String(kFileLinkRelay.data(), static_cast<qsizetype>(kFileLinkRelay.size())));
+    return QStringLiteral(
+               "(function () {"
+               " var relay = '%1';"
+               " var own = /^(node|exec|open|becky):/i;"
+               " function follow(e, newWindow) {"
+               "  if (!e.isTrusted || e.defaultPrevented || !(e.target instanceof Element)) return;"
+               "  var a = e.target.closest('a[href]');"
+               "  if (!a) return;"
+               "  var written = a.getAttribute('href').trim();"
+               "  var link = /^file:/i.test(written) ? written : a.href;"
+               "  var target = (a.getAttribute('target') || '').toLowerCase();"
+               "  newWindow = newWindow || (target !== '' && target !== '_self' && target !== '_top' && target !== '_parent');"
+               "  if (!newWindow && !own.test(link) && !/^file:/i.test(link) && written.indexOf('>>>') !== 0) return;"
+               "  e.preventDefault();"
+               "  window.location.href = relay + (newWindow ? 'w/' : 'n/') + encodeURIComponent(link);"
+               " }"
+               " window.addEventListener('click', function (e) {"
+               "  if (e.button === 0) follow(e, e.ctrlKey || e.shiftKey || e.metaKey);"
+               " });"
+               " window.addEventListener('auxclick', function (e) { if (e.button === 1) follow(e, true); });"
+               "})();")
+        .arg(QString::fromStdString(std::string(kLinkRelay) + token + "/"));
+}
+
+// A token no page can guess: 128 random bits in hexadecimal.
+std::string NewRelayToken()
+{
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    return QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex().toStdString();
 }
 
 }  // namespace
+
+std::string WikiStyleFile()
+{
+    return ProgramFolder() + "wiki.css";
+}
 
 void T_BrowserConverters::ForgetTemplate()
 {
@@ -91,8 +121,8 @@ std::string WikiToHtml(const std::string& text, const std::string& notebookFile,
     }
     R_WikiRequest request;
     request.Text = text;
-    request.StyleSheet = folder + "wiki.css";
-    request.BaseFolder = notebookFile.empty() ? folder : vcl::ExtractFilePath(notebookFile);
+    request.StyleSheet = std::string(kWikiStyleAddress);
+    request.BaseFolder = notebookFile.empty() ? folder : web::kFolderBase;
     request.ImageAttr = T_BrowserConverters::WikiImgAttr;
     request.Template = *kept;
     request.Title = title;
@@ -106,7 +136,7 @@ struct T_BrowserView::Archive {
 };
 
 T_BrowserView::T_BrowserView(T_NoteSheet& sheet, std::shared_ptr<web::TWebContext> context)
-    : sheet_(sheet), context_(context ? std::move(context) : std::make_shared<web::TWebContext>())
+    : sheet_(sheet), context_(context ? std::move(context) : std::make_shared<web::TWebContext>()), relayToken_(NewRelayToken())
 {
 }
 
@@ -133,8 +163,10 @@ void T_BrowserView::MakePane()
     if (auto* layout = qobject_cast<QVBoxLayout*>(sheet_.layout()))
         layout->insertWidget(layout->indexOf(&sheet_.PlainEditor()) + 1, shown, 1);
     pane_->OnBeforeNavigate = [this](const std::string& url, bool& cancel) { BeforeNavigate(url, cancel); };
-    pane_->AddDocumentScript(QStringLiteral("orrelin-file-links"), FileLinkClickScript());
-    pane_->OnNewWindow = [this](const std::string& url) { NewWindow(url); };
+    pane_->AddDocumentScript(QStringLiteral("orrelin-link-clicks"), LinkClickScript(relayToken_));
+    // A new window is asked for by the user's clicks alone (LinkClickScript); a page's script
+    // opens none.
+    pane_->OnNewWindow = nullptr;
     pane_->OnLoadFinished = [this](bool ok) {
         // The node's saved place, once its page is there to be scrolled.
         if (ok && pendingTop_ > 0) {
@@ -194,8 +226,13 @@ void T_BrowserView::Show()
             pane_->NavigateBlank();
         } else if (StartsWith(firstLine, ">>> ")) {
             const std::string target = ExpandFileLink(firstLine, fileName);
-            ownLoad_ = StartsWith(target, "/") ? win::QStringToSjis(QUrl::fromLocalFile(win::SjisToQString(target)).toString())
-                                               : target;
+            // A page beside the notebook shows from the folder's address, as its "./" pages do.
+            if (const std::optional<std::string> address = StartsWith(target, "/") ? FolderAddress(target, fileName) : std::nullopt)
+                ownLoad_ = *address;
+            else if (StartsWith(target, "/"))
+                ownLoad_ = win::QStringToSjis(QUrl::fromLocalFile(win::SjisToQString(target)).toString());
+            else
+                ownLoad_ = target;
             pane_->SetFileAccess(false);
             pane_->SetScripts(true);
             pane_->Navigate(ownLoad_);
@@ -260,19 +297,28 @@ void T_BrowserView::BeforeNavigate(const std::string& url, bool& cancel)
 {
     if (url == ownLoad_ || url == "about:blank" || context_->HasDocument(url))
         return;
-    const R_PaneNavigation navigation = PaneNavigation(url, web::TWebContext::kDocumentBase, false);
+    if (const std::optional<R_ClickedLink> clicked = ClickedLink(url, relayToken_)) {
+        cancel = true;
+        if (clicked->NewWindow)
+            NewWindow(clicked->Link);
+        else
+            FollowClicked(PaneNavigation(clicked->Link, web::TWebContext::kDocumentBase, false));
+        return;
+    }
+    // Only the page's own loads pass; a link is followed only when the user clicked it.
+    cancel = PaneNavigation(url, web::TWebContext::kDocumentBase, false).Kind != R_PaneNavigation::Proceed;
+}
+
+void T_BrowserView::FollowClicked(const R_PaneNavigation& navigation)
+{
     switch (navigation.Kind) {
     case R_PaneNavigation::Proceed:
-        return;
     case R_PaneNavigation::Cancel:
-        cancel = true;
         return;
     case R_PaneNavigation::Link:
-        cancel = true;
         SendLink(StartsWith(navigation.Text, "node:") ? ResolveNodeLink(navigation.Text, sheet_.Node()) : navigation.Text);
         return;
     case R_PaneNavigation::Outside:
-        cancel = true;
         SendLink(navigation.Text);
         return;
     }

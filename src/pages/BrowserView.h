@@ -17,12 +17,13 @@ namespace orrelin {
 
 class T_Browser;
 class T_NoteSheet;
+struct R_PaneNavigation;
 
 // What the wiki converter is given for one page.
 struct R_WikiRequest {
     std::string Text;        // the wiki text, lines joined by CR LF
-    std::string StyleSheet;  // the program folder's "wiki.css"
-    std::string BaseFolder;  // the notebook's folder with "/", or the program folder
+    std::string StyleSheet;  // the address of the program folder's "wiki.css" (kWikiStyleAddress)
+    std::string BaseFolder;  // the notebook's folder address (web::kFolderBase), or the program folder
     std::string ImageAttr;   // the WikiImgAttr setting
     std::string Template;    // the page template
     std::string Title;       // the node's title
@@ -41,6 +42,9 @@ struct T_BrowserConverters {
     // Forgets the template read once (tests).
     static void ForgetTemplate();
 };
+
+// The program folder's "wiki.css", which wiki pages name by kWikiStyleAddress.
+std::string WikiStyleFile();
 
 // The wiki text as HTML: unchanged when there is no "wiki.template" in the program folder, it
 // cannot be read, or no converter is bound.
@@ -71,6 +75,7 @@ private:
     void NewWindow(const std::string& url);
     void ShowArchive(const std::string& text);
     void SendLink(const std::string& link);
+    void FollowClicked(const R_PaneNavigation& navigation);
 
     T_NoteSheet& sheet_;
     std::shared_ptr<web::TWebContext> context_;
@@ -80,6 +85,7 @@ private:
     std::unique_ptr<Archive> archive_;
     std::string ownLoad_;  // an address the view itself asked for, passed without asking
     int pendingTop_ = 0;   // the scroll position for the page still loading
+    std::string relayToken_;  // carried by the user's clicks to the pane (LinkClickScript)
 };
 
 }  // namespace orrelin

@@ -220,7 +220,7 @@ void OpenLinkAddress(std::string_view address, T_LinkActions& actions)
         return;
     }
     // The program's own addresses and scripts have no program of their own to open them.
-    for (const char* own : {"node", "qon", "about", "javascript", "data", "blob", "mhtml"}) {
+    for (const char* own : {"node", "qon", "qon-folder", "about", "javascript", "data", "blob", "mhtml"}) {
         if (scheme == QLatin1String(own))
             return;
     }

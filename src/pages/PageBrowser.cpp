@@ -2,6 +2,7 @@
 // and the link menu of the panes.
 
 #include "pages/Browser.h"
+#include "pages/BrowserView.h"
 #include "pages/BrowserText.h"
 #include "pages/LinkFollow.h"
 #include "pages/NoteControl.h"
@@ -16,6 +17,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QUrl>
 
 namespace orrelin {
 
@@ -28,6 +30,8 @@ std::shared_ptr<web::TWebContext> TfraPage::WebContext()
         // Images, style sheets and pages that lie beside the notebook, named by "./" in a page.
         if (const std::optional<std::string> file = NotebookFolderFile(url, FileName))
             return web::R_WebContent{win::ReadFileBytes(*file), ""};
+        if (url == kWikiStyleAddress)
+            return web::R_WebContent{win::ReadFileBytes(WikiStyleFile()), "text/css"};
         if (url.rfind("node:", 0) != 0 || tree_->Items().TopCount() == 0)
             return std::nullopt;
         auto* root = static_cast<T_TreeNode*>(tree_->Items().TopItem(0));
@@ -59,7 +63,10 @@ std::string TfraPage::BrowserMenuLink() const
 
 void TfraPage::pmnWikiOpenClick()
 {
-    const std::string link = BrowserMenuLink();
+    std::string link = BrowserMenuLink();
+    // A file beside the notebook opens as the file it is.
+    if (const std::optional<std::string> file = NotebookFolderFile(link, FileName))
+        link = win::QStringToSjis(QUrl::fromLocalFile(win::SjisToQString(*file)).toString(QUrl::FullyEncoded));
     if (!link.empty() && LinkActions)
         OpenLinkAddress(link, *LinkActions);
 }

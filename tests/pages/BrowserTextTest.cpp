@@ -42,47 +42,82 @@ TEST(ExpandFileLink, TakesDotTargetsFromTheNotebooksFolder)
         EXPECT_EQ(ExpandFileLink(c.line, c.notebook), c.expected) << c.line << " in " << c.notebook;
 }
 
-TEST(RewriteDotSlash, PointsDotSlashAttributesIntoTheNotebooksFolder)
+TEST(RewriteDotSlash, PointsDotSlashAttributesToTheFoldersAddress)
 {
     const std::string page = "<a href=\"./b.html\"><img src=\"./p/c.png\"> ./d <a href='./e'>";
-    EXPECT_EQ(RewriteDotSlash(page, "/n/x.qon"), "<a href=\"/n/b.html\"><img src=\"/n/p/c.png\"> ./d <a href='./e'>");
+    EXPECT_EQ(RewriteDotSlash(page, "/n/x.qon"),
+              "<a href=\"qon-folder:/b.html\"><img src=\"qon-folder:/p/c.png\"> ./d <a href='./e'>");
     EXPECT_EQ(RewriteDotSlash(page, ""), page);
 }
 
-// A notebook's folder with files in and beside it; requests reach only what lies inside.
-TEST(NotebookFolderFile, ServesFilesInsideTheNotebooksFolderAndNothingElse)
-{
-    QTemporaryDir temp;
-    ASSERT_TRUE(temp.isValid());
-    const QString root = QFileInfo(temp.path()).canonicalFilePath();
-    ASSERT_TRUE(QDir(root).mkpath("n/sub") && QDir(root).mkpath("n/sub2"));
-    for (const char* name : {"n/x.qon", "n/a.png", "n/sub/b.css", "n/my file.png", "n/画像.png", "far.png"}) {
-        QFile file(root + "/" + QString::fromUtf8(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+// A notebook's folder with files in and beside it: requests reach only the shown files inside.
+class FolderFileTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(temp.isValid());
+        root = QFileInfo(temp.path()).canonicalFilePath();
+        for (const char* folder : {"n/sub/deep", "n/sub2", "n/.ssh", "n/.git/objects"})
+            ASSERT_TRUE(QDir(root).mkpath(QString::fromUtf8(folder)));
+        for (const char* name : {"n/x.qon", "n/x.qon.bak1", "n/x.qon.bak9", "n/other.qon.bak3", "n/x.qon.$$$", "n/a.png",
+                                 "n/sub/b.css", "n/sub/deep/c.png", "n/my file.png", "n/画像.png", "n/.secret",
+                                 "n/.ssh/id_test", "n/.git/objects/o", "n/sub/.hidden.png", "n/x.bak", "n/x.bak10",
+                                 "far.png"}) {
+            QFile file(root + "/" + QString::fromUtf8(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        ASSERT_TRUE(QFile::link(root + "/far.png", root + "/n/link.png"));
+        ASSERT_TRUE(QFile::link(root + "/n/.secret", root + "/n/alias.txt"));
+        folder = win::QStringToSjis(root + "/n");
+        book = folder + "/x.qon";
     }
-    ASSERT_TRUE(QFile::link(root + "/far.png", root + "/n/link.png"));
-    const std::string folder = win::QStringToSjis(root + "/n");
-    const std::string book = folder + "/x.qon";
-    const std::string base = "qon://doc" + folder;
 
+    QTemporaryDir temp;
+    QString root;
+    std::string folder, book;
+};
+
+TEST_F(FolderFileTest, ServesTheShownFilesOfTheFolderAndNothingElse)
+{
     struct Case {
         std::string url;
         std::optional<std::string> file;  // under the notebook's folder
     };
     const Case cases[] = {
-        {base + "/a.png", "/a.png"},
-        {base + "/sub/b.css?v=1#top", "/sub/b.css"},
-        {base + "/my%20file.png", "/my file.png"},
-        {base + "/画像.png"_sj, "/画像.png"_sj},
-        {base + "/../far.png", std::nullopt},
-        {base + "/%2E%2E/far.png", std::nullopt},
-        {base + "/sub2/%2e%2e/%2e%2e/far.png", std::nullopt},
-        {base + "/link.png", std::nullopt},
-        {base + "/sub", std::nullopt},
-        {base + "/missing.png", std::nullopt},
-        {"qon://doc/etc/passwd", std::nullopt},
-        {"qon://doc" + win::QStringToSjis(root) + "/far.png", std::nullopt},
-        {"qon://other" + folder + "/a.png", std::nullopt},
+        {"qon-folder:/a.png", "/a.png"},
+        {"qon-folder:/sub/b.css?v=1#top", "/sub/b.css"},
+        {"qon-folder:/sub/deep/c.png", "/sub/deep/c.png"},
+        {"qon-folder:/my%20file.png", "/my file.png"},
+        {"qon-folder:/画像.png"_sj, "/画像.png"_sj},
+        {"qon-folder:/./sub/../a.png", "/a.png"},
+        {"qon-folder:/x.bak", "/x.bak"},
+        {"qon-folder:/x.bak10", "/x.bak10"},
+        // Hidden files and everything in hidden folders.
+        {"qon-folder:/.secret", std::nullopt},
+        {"qon-folder:/%2Esecret", std::nullopt},
+        {"qon-folder:/.ssh/id_test", std::nullopt},
+        {"qon-folder:/.git/objects/o", std::nullopt},
+        {"qon-folder:/sub/.hidden.png", std::nullopt},
+        {"qon-folder:/sub/../.secret", std::nullopt},
+        {"qon-folder:/alias.txt", std::nullopt},
+        // The notebook, its backups and its work file.
+        {"qon-folder:/x.qon", std::nullopt},
+        {"qon-folder:/sub/../x.qon", std::nullopt},
+        {"qon-folder:/x.qon.bak1", std::nullopt},
+        {"qon-folder:/x.qon.bak9", std::nullopt},
+        {"qon-folder:/other.qon.bak3", std::nullopt},
+        {"qon-folder:/x.qon.$$$", std::nullopt},
+        // Out of the folder, by "..", escaped "..", a link or an absolute path.
+        {"qon-folder:/../far.png", std::nullopt},
+        {"qon-folder:/%2E%2E/far.png", std::nullopt},
+        {"qon-folder:/sub2/%2e%2e/%2e%2e/far.png", std::nullopt},
+        {"qon-folder:/link.png", std::nullopt},
+        {"qon-folder:/" + win::QStringToSjis(root) + "/far.png", std::nullopt},
+        // Folders, missing files and other addresses.
+        {"qon-folder:/sub", std::nullopt},
+        {"qon-folder:/", std::nullopt},
+        {"qon-folder:/missing.png", std::nullopt},
+        {"qon://doc" + folder + "/a.png", std::nullopt},
         {"node:/a.png", std::nullopt},
     };
     for (const Case& c : cases) {
@@ -90,7 +125,20 @@ TEST(NotebookFolderFile, ServesFilesInsideTheNotebooksFolderAndNothingElse)
         const std::optional<std::string> file = NotebookFolderFile(c.url, book);
         EXPECT_EQ(file, c.file ? std::optional<std::string>(folder + *c.file) : std::nullopt);
     }
-    EXPECT_EQ(NotebookFolderFile(base + "/a.png", ""), std::nullopt) << "an unsaved notebook has no folder";
+    EXPECT_EQ(NotebookFolderFile("qon-folder:/a.png", ""), std::nullopt) << "an unsaved notebook has no folder";
+}
+
+TEST_F(FolderFileTest, APathInTheFolderHasAnAddressThatServesIt)
+{
+    for (const char* name : {"a.png", "sub/deep/c.png", "my file.png"}) {
+        const std::string path = folder + "/./" + name;
+        const std::optional<std::string> address = FolderAddress(path, book);
+        ASSERT_TRUE(address) << name;
+        EXPECT_EQ(address->find(win::QStringToSjis(root)), std::string::npos) << *address << " tells the folder's path";
+        EXPECT_EQ(NotebookFolderFile(*address, book), folder + "/" + name);
+    }
+    EXPECT_EQ(FolderAddress(win::QStringToSjis(root) + "/far.png", book), std::nullopt);
+    EXPECT_EQ(FolderAddress(folder + "/a.png", ""), std::nullopt);
 }
 
 // root( top( a( child ) ) other )
@@ -164,11 +212,8 @@ TEST(PaneNavigation, SaysWhatANavigationOfThePaneMeans)
         {"open:memo.txt", false, K::Outside, "open:memo.txt"},
         {"becky:mail", false, K::Outside, "becky:mail"},
         {"file:///etc/passwd", false, K::Outside, "file:///etc/passwd"},
-        // A clicked "file:" link, sent on by the pane's click script.
-        {"qon://file-link/file%3A%2F%2F%2Fetc%2Fpasswd", false, K::Outside, "file:///etc/passwd"},
-        {"qon://file-link/file%3A.%2F資料%20一.txt"_sj, false, K::Outside, "file:./資料 一.txt"_sj},
-        {"qon://file-link/exec%3Atool", false, K::Cancel, ""},
-        {"qon://file-link/", false, K::Cancel, ""},
+        // The click relay is never a page to load.
+        {"qon://link/0123/n/exec%3Atool", false, K::Cancel, ""},
         {"http://example.com/", false, K::Proceed, ""},
         {"https://example.com/", false, K::Proceed, ""},
         {"qon://doc/3", true, K::Proceed, ""},
@@ -178,6 +223,43 @@ TEST(PaneNavigation, SaysWhatANavigationOfThePaneMeans)
         EXPECT_EQ(got.Kind, c.kind) << c.url;
         EXPECT_EQ(got.Text, c.text) << c.url;
     }
+}
+
+// What the pane's click script sends: only an address with the pane's token carries a link.
+TEST(ClickedLink, TakesTheUsersClicksAndNothingAPageMakesUp)
+{
+    struct Case {
+        std::string url;
+        std::optional<std::string> link;
+        bool newWindow = false;
+    };
+    const std::string token = "5f0c";
+    const Case cases[] = {
+        {"qon://link/5f0c/n/file%3A%2F%2F%2Fetc%2Fpasswd", "file:///etc/passwd"},
+        // A "file:" link comes as written, the engine having turned its characters to code page 932.
+        {"qon://link/5f0c/n/file%3A.%2F資料%20一.txt"_sj, "file:./資料 一.txt"_sj},
+        // Any other link comes as the engine's address, escapes and all.
+        {"qon://link/5f0c/n/node%3A.%2F%25E7%2594%25BB%2520x", "node:./画%20x"_sj},
+        {"qon://link/5f0c/n/qon%3A%2F%2Fdoc%2F%253E%253E%253E%2520A", "qon://doc/%3E%3E%3E%20A"},
+        {"qon://link/5f0c/w/https%3A%2F%2Fexample.invalid%2F", "https://example.invalid/", true},
+        {"qon://link/5f0c/n/", std::nullopt},
+        {"qon://link/5f0c/x/node%3A%2FA", std::nullopt},
+        {"qon://link/5f0/n/node%3A%2FA", std::nullopt},
+        {"qon://link/5f0c0/n/node%3A%2FA", std::nullopt},
+        {"qon://link//n/node%3A%2FA", std::nullopt},
+        {"qon://link/n/node%3A%2FA", std::nullopt},
+        {"node:/A", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        const std::optional<R_ClickedLink> got = ClickedLink(c.url, token);
+        ASSERT_EQ(got.has_value(), c.link.has_value());
+        if (got) {
+            EXPECT_EQ(got->Link, *c.link);
+            EXPECT_EQ(got->NewWindow, c.newWindow);
+        }
+    }
+    EXPECT_EQ(ClickedLink("qon://link//n/node%3A%2FA", ""), std::nullopt) << "a pane without a token takes nothing";
 }
 
 } // namespace

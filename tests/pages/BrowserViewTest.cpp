@@ -213,7 +213,19 @@ protected:
         Active().BrowserPane()->SetScrollTop(y);
         return QTest::qWaitFor([&] { return Active().BrowserPane()->GetScrollTop() == y; }, 10000);
     }
-    void ClickGo() { ActivePage()->RunScriptLater(QStringLiteral("document.getElementById('go').click();")); }
+    // The user's click on the page's link "go" (a click of the page's script follows nothing).
+    void ClickGo()
+    {
+        T_Browser* pane = ActivePage();
+        QVariantList box;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            box = pane->RunScript(QStringLiteral("var r = document.getElementById('go');"
+                                                 " r = r && r.getBoundingClientRect(); r ? [r.left + 2, r.top + r.height / 2] : null"))
+                      .toList();
+            return box.size() == 2;
+        }, 10000));
+        QTest::mouseClick(pane->Surface(), Qt::LeftButton, {}, QPoint(box[0].toInt(), box[1].toInt()));
+    }
 
     QTemporaryDir programFolder;
     T_NewNodeDefaults defaults;

@@ -1,5 +1,6 @@
 #include "pages/LinkFollow.h"
 
+#include "FakeLinkActions.h"
 #include "platform/win/Codepage932.h"
 
 #include <gtest/gtest.h>
@@ -14,41 +15,7 @@ using namespace win::literals;
 
 namespace {
 
-// Records what a followed link asked of the outside world, one line per call; the file system
-// is a table of paths.
-class FakeLinkActions : public T_LinkActions {
-public:
-    std::map<std::string, TRunnableKind> files;
-    std::set<std::string> folders;
-    bool answer = false;
-    std::vector<std::string> calls;
-
-    void StartProgram(const std::vector<std::string>& argv, const std::string& folder) override
-    {
-        std::string line = "start";
-        for (const std::string& arg : argv)
-            line += "|" + arg;
-        calls.push_back(line + " in " + folder);
-    }
-    void OpenPath(const std::string& path) override { calls.push_back("open " + path); }
-    void OpenUrl(const std::string& url) override { calls.push_back("url " + url); }
-    void ShowInFolder(const std::string& path) override { calls.push_back("show " + path); }
-    void OpenNodeLink(const std::string& target) override { calls.push_back("node " + target); }
-    void Speak(const std::string& text) override { calls.push_back("speak " + text); }
-    void OpenMail(const std::string& text) override { calls.push_back("mail " + text); }
-    bool ConfirmRun(const std::string& path) override
-    {
-        calls.push_back("ask " + path);
-        return answer;
-    }
-    bool FileExists(const std::string& path) override { return files.count(path) > 0; }
-    bool DirectoryExists(const std::string& path) override { return folders.count(path) > 0; }
-    TRunnableKind RunnableKindOf(const std::string& path) override
-    {
-        const auto it = files.find(path);
-        return it == files.end() ? TRunnableKind::None : it->second;
-    }
-};
+using testsupport::FakeLinkActions;
 
 std::string Join(const std::vector<std::string>& lines)
 {

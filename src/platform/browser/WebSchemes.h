@@ -1,10 +1,22 @@
 #pragma once
-// The "qon" and "node" URL schemes of the embedded browser (the help window's is in
-// HelpControl.h). The engine's module registers them as it is loaded, before its first profile.
+// The URL schemes of the embedded browser (the help window's is in HelpControl.h) and the
+// addresses built on them. The engine's module registers them as it is loaded, before its first
+// profile.
 
 namespace web {
 
+// Pages written for the pane ("qon://doc/N"), the program's own files ("qon://app/wiki.css") and
+// the pane's click relay.
 inline constexpr char kQonScheme[] = "qon";
+// The notebook's nodes and attachments by path: "node:/A/b.png", "node:./x".
 inline constexpr char kNodeScheme[] = "node";
+// The files of the notebook's folder and the folders below it: "qon-folder:/sub/a.png". The
+// address names the folder without its path, and every document of this scheme is an origin of
+// its own, so that a page shows these files but no script reads them.
+inline constexpr char kFolderScheme[] = "qon-folder";
+inline constexpr char kFolderBase[] = "qon-folder:/";
+
+// The host of the pages written for the pane.
+inline constexpr char kDocumentHost[] = "doc";
 
 }  // namespace web

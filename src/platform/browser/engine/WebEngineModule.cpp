@@ -2,6 +2,7 @@
 // only through the interfaces of EngineApi.h. It is loaded with the first page shown.
 #include "platform/browser/EngineApi.h"
 #include "platform/browser/HelpControl.h"
+#include "platform/browser/RequestRules.h"
 #include "platform/browser/WebSchemes.h"
 
 #include <QBuffer>
@@ -35,16 +36,30 @@ void RegisterSchemes()
     qon.setDefaultPort(QWebEngineUrlScheme::PortUnspecified);
     qon.setFlags({});
     QWebEngineUrlScheme::registerScheme(qon);
-    // "node:/A/b.png" and "node:./x.png" are paths, with no host part.
-    QWebEngineUrlScheme node(kNodeScheme);
-    node.setSyntax(QWebEngineUrlScheme::Syntax::Path);
-    node.setFlags({});
-    QWebEngineUrlScheme::registerScheme(node);
+    // "node:/A/b.png" and "node:./x.png" are paths, with no host part. A document of a scheme
+    // without a host has an origin of its own, which no other page's script can read; so have
+    // the files of the notebook's folder.
+    for (const char* name : {kNodeScheme, kFolderScheme}) {
+        QWebEngineUrlScheme scheme(name);
+        scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+        scheme.setFlags({});
+        QWebEngineUrlScheme::registerScheme(scheme);
+    }
     // The help window's pages: paths inside one compiled help file.
     QWebEngineUrlScheme help(kHelpScheme);
     help.setSyntax(QWebEngineUrlScheme::Syntax::Path);
     help.setFlags({});
     QWebEngineUrlScheme::registerScheme(help);
+}
+
+// The engine answers the program's schemes as if every page could read what they serve: a
+// picture of the notebook drawn on a canvas would give the page its pixels. So no page reads
+// back what a canvas shows. The engine reads its switches as its first profile starts.
+void TaintEveryCanvas()
+{
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.contains("--disable-reading-from-canvas"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.isEmpty() ? "--disable-reading-from-canvas" : flags + " --disable-reading-from-canvas");
 }
 
 class TSchemeHandler final : public QWebEngineUrlSchemeHandler {
@@ -76,6 +91,37 @@ public:
     {
         const QString scheme = info.requestUrl().scheme();
         if (scheme != QLatin1String(kHelpScheme) && scheme != QLatin1String("data"))
+            info.block(true);
+    }
+};
+
+TRequestPurpose PurposeOf(QWebEngineUrlRequestInfo::ResourceType type)
+{
+    switch (type) {
+    case QWebEngineUrlRequestInfo::ResourceTypeMainFrame:
+        return TRequestPurpose::Page;
+    case QWebEngineUrlRequestInfo::ResourceTypeSubFrame:
+        return TRequestPurpose::Frame;
+    case QWebEngineUrlRequestInfo::ResourceTypeStylesheet:
+    case QWebEngineUrlRequestInfo::ResourceTypeScript:
+    case QWebEngineUrlRequestInfo::ResourceTypeImage:
+    case QWebEngineUrlRequestInfo::ResourceTypeFontResource:
+    case QWebEngineUrlRequestInfo::ResourceTypeMedia:
+    case QWebEngineUrlRequestInfo::ResourceTypeFavicon:
+        return TRequestPurpose::Display;
+    default:
+        return TRequestPurpose::Read;
+    }
+}
+
+// A notebook's pages reach neither the user's machine nor the local network, and their
+// scripts read nothing of the notebook (RequestRules.h).
+class TPageInterceptor final : public QWebEngineUrlRequestInterceptor {
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override
+    {
+        if (RefusePageRequest(info.requestUrl(), PurposeOf(info.resourceType())))
             info.block(true);
     }
 };
@@ -142,6 +188,8 @@ public:
         s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
         s->setAttribute(QWebEngineSettings::AllowRunningInsecureContent, false);
         s->setAttribute(QWebEngineSettings::AllowGeolocationOnInsecureOrigins, false);
+        // A page's peer connections do not tell it the machine's local addresses.
+        s->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, true);
     }
 
 protected:
@@ -247,11 +295,19 @@ private:
 
 class TEngine final : public IEngine {
 public:
-    TEngine() { RegisterSchemes(); }
+    TEngine()
+    {
+        RegisterSchemes();
+        TaintEveryCanvas();
+    }
 
     IProfile* NewProfile(QObject* parent, ServeFunction serve) override
     {
-        return new TProfile(parent, std::move(serve), {kQonScheme, kNodeScheme});
+        auto* profile = new TProfile(parent, std::move(serve), {kQonScheme, kNodeScheme, kFolderScheme});
+        profile->setUrlRequestInterceptor(new TPageInterceptor(profile));
+        // Nothing connects to the profile's download requests, so the engine cancels every
+        // download a page starts.
+        return profile;
     }
 
     IProfile* NewHelpProfile(QObject* parent, ServeFunction serve) override

@@ -1,0 +1,32 @@
+#pragma once
+// What a page of a notebook may ask the network and the program's schemes for. The engine's
+// module applies these rules to every request of a notebook's pages; they live apart from the
+// engine so that they are tested without it.
+
+#include <QString>
+#include <QUrl>
+
+namespace web {
+
+// What a request is for, as far as the rules care.
+enum class TRequestPurpose {
+    Page,     // the pane's own page (its main frame)
+    Frame,    // a frame or iframe inside a page
+    Display,  // a picture, style sheet, font, media, script or icon the page shows or runs
+    Read,     // everything a script reads or sends by itself: XHR and fetch, beacons and pings,
+              // workers, web sockets, prefetches, reports
+};
+
+// The user's own machine or a private network: loopback (127.0.0.0/8, ::1, "localhost" and its
+// subdomains), the unspecified address, 10/8, 172.16/12, 192.168/16, link-local 169.254/16 and
+// fe80::/10, unique-local fc00::/7, and IPv4 addresses written as IPv6 (::ffff:a.b.c.d) of those.
+// `host` is a URL's host as the engine writes it (IPv6 without brackets or with them).
+bool IsLocalNetworkHost(const QString& host);
+
+// True when a notebook page's request for `url` is refused: any request into the local machine
+// or network; a written page ("qon://doc/N") asked for as anything but the pane's page, so that
+// no page reads another; and a script's read of the notebook's nodes, attachments and folder
+// files (those are shown, never read).
+bool RefusePageRequest(const QUrl& url, TRequestPurpose purpose);
+
+}  // namespace web
