@@ -1,7 +1,9 @@
 #include "pages/NotebookFile.h"
 
+#include "platform/vcl/Prompter.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Exception.h"
+#include "platform/win/MessageBoxFlags.h"
 #include "storage/Files.h"
 
 #include <algorithm>
@@ -67,14 +69,20 @@ std::string RotateBackups(const std::string& fileName, int count, const std::str
 
 std::string SaveNotebookWithBackups(T_NoteFile& noteFile, const std::string& fileName, const std::string& currentFile,
                                     const TSysOptions& options, const std::string& workFolder, T_TreeNode* root,
-                                    int backupCount, const std::string& backupFolder)
+                                    int backupCount, const std::string& backupFolder,
+                                    const std::function<void()>& beforeReplace)
 {
     // The backups move only once the new file is written: a write that fails (a full disk) leaves
     // them as they were. They are in place before the new file takes the name.
     std::string backup;
     try {
-        SaveNotebookFile(noteFile, fileName, currentFile, options, workFolder, root,
-                         [&] { backup = RotateBackups(fileName, backupCount, backupFolder); });
+        SaveNotebookFile(noteFile, fileName, currentFile, options, workFolder, root, [&] {
+            if (beforeReplace)
+                beforeReplace();
+            backup = RotateBackups(fileName, backupCount, backupFolder);
+        });
+    } catch (const ESaveDeclined&) {
+        throw;
     } catch (const vcl::Exception& e) {
         throw vcl::Exception("ファイル \""_sj + fileName + "\" を保存できません。\r\n"_sj + e.Message());
     }
@@ -119,6 +127,15 @@ bool FileRewritten(const std::string& fileName, const std::optional<R_FileStamp>
     if (!recorded)
         return false;
     return RecordFileStamp(fileName) != recorded;
+}
+
+void ConfirmOverwriteIfRewritten(const std::string& fileName, const std::optional<R_FileStamp>& recorded)
+{
+    if (!FileRewritten(fileName, recorded) || !win::FileExists(fileName))
+        return;
+    const std::string question = "ファイル \""_sj + fileName + "\" は他のプログラムによって変更されています。\r\n上書きしますか？"_sj;
+    if (vcl::MessageBox(question, std::string(), win::MB_YESNO | win::MB_ICONQUESTION | win::MB_DEFBUTTON2) != win::IDYES)
+        throw ESaveDeclined();
 }
 
 bool T_ShareLock::Open(const std::string& fileName)

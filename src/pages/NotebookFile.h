@@ -9,6 +9,7 @@
 #include "platform/win/Files.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -42,9 +43,12 @@ std::string RotateBackups(const std::string& fileName, int count, const std::str
 // and a failed write leaves the backups as they were.
 // Backup 1, once it no longer shares the file, is made read-only. Returns backup 1's name or an
 // empty text.
+// `beforeReplace`, when given, runs once the new file is written, before the backups move and
+// the new file takes the name; an exception from it leaves everything as it was.
 std::string SaveNotebookWithBackups(T_NoteFile& noteFile, const std::string& fileName, const std::string& currentFile,
                                     const TSysOptions& options, const std::string& workFolder, T_TreeNode* root,
-                                    int backupCount, const std::string& backupFolder);
+                                    int backupCount, const std::string& backupFolder,
+                                    const std::function<void()>& beforeReplace = {});
 
 // Whether `user` may not write a file of `status`, by its permission bits as the read-only
 // attribute would tell it: the owner's bit for the owner, the group's bit for a member, else the
@@ -68,6 +72,10 @@ std::optional<R_FileStamp> RecordFileStamp(const std::string& fileName);
 // True when the file is no longer the one recorded: written in place (size or time), touched,
 // replaced by another file under its name, or gone. False when nothing was recorded.
 bool FileRewritten(const std::string& fileName, const std::optional<R_FileStamp>& recorded);
+
+// Asks whether to overwrite `fileName` when another program wrote it since `recorded` was taken;
+// raises ESaveDeclined when the user says no. Nothing when the file is as recorded.
+void ConfirmOverwriteIfRewritten(const std::string& fileName, const std::optional<R_FileStamp>& recorded);
 
 // The notebook file held open for reading while the page may still read attachments from it.
 // Linux has no share modes that keep writers out, so the page checks FileRewritten before it saves.

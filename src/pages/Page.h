@@ -467,6 +467,9 @@ private:
     std::string AttachmentDamage(int64_t areaStart);
     // Makes the page read-only, saving prohibited, and tells why: `problem` in the file.
     void ReportDamage(const std::string& fileName, const std::string& problem);
+    // Brings every body into memory before a save; raises ESaveDeclined after ReportDamage when
+    // one cannot be had.
+    void HoldForSave();
     std::string AttachFolder(const char* sub);
     std::unique_ptr<T_PageAttachState> attach_;
 
@@ -532,6 +535,7 @@ private:
     std::unique_ptr<vcl::TCustomImageList> userIcons_;
     std::string userIconBitmap_;  // BMP file image; empty: none
     std::string loadProblem_;     // what broke the last load part-way; empty when nothing did
+    bool damageReported_ = false;  // the user was told that the file lost what was read of it
     std::array<QMenu*, 5> popupMenus_{};
     // What the browser panes of this notebook are served from.
     std::shared_ptr<web::TWebContext> webContext_;

@@ -24,6 +24,7 @@
 #include <QPointer>
 
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace orrelin {
@@ -104,6 +105,7 @@ bool TfraPage::LoadFile(const std::string& fileName, T_PreloadedNotebook* preloa
     }
 
     loadProblem_.clear();
+    damageReported_ = false;
     {
         T_ModifyLock lock(*this);
         T_TreeUpdate update(*tree_);
@@ -168,6 +170,9 @@ void TfraPage::ReportDamage(const std::string& fileName, const std::string& prob
     // Whatever was read stays for reading; saving it would replace the file with a part of it.
     SetState(kStateSaveProhibited, true);
     SetState(kStateReadOnly, true);
+    // Told once: the reader's later notice of the same loss says nothing new.
+    if (std::exchange(damageReported_, true))
+        return;
     ShowMessageDlg("ファイル \""_sj + fileName + "\" は壊れています。\r\n"_sj +
                        "読み込めた部分を読み取り専用で表示します。上書き保存はできません。\r\n\r\n"_sj + problem,
                    vcl::mtWarning, vcl::TMsgDlgButtons{vcl::mbOK}.ToBits());
@@ -464,19 +469,17 @@ void TfraPage::ApplyVisibleListEx()
 void TfraPage::SaveFile(const std::string& name, int backupCount, const std::string& backupFolder)
 {
     const std::string fileName = name.empty() ? FileName : name;
-    if (fileName == FileName && FileChangedOnDisk() && win::FileExists(fileName)) {
-        const std::string question = "ファイル \""_sj + fileName +
-                                     "\" は他のプログラムによって変更されています。\r\n上書きしますか？"_sj;
-        if (vcl::MessageBox(question, std::string(), win::MB_YESNO | win::MB_ICONQUESTION | win::MB_DEFBUTTON2) !=
-            win::IDYES)
-            throw ESaveDeclined();
-    }
+    if (fileName == FileName)
+        ConfirmOverwriteIfRewritten(fileName, fileStamp_);
 
     notes_->StoreAllTexts(true);
     if (sysOptions_.Contains(TSysOption::eSYS_SAVEKEEPNODE))
         StoreNodeStates();
     else
         StoreTabIndexes();
+    HoldForSave();
+    // Another program that writes the file while this one is written is asked about again.
+    const std::optional<R_FileStamp> atStart = orrelin::RecordFileStamp(fileName);
     shareLock_.Close();
 
     T_NoteFile file;
@@ -490,7 +493,7 @@ void TfraPage::SaveFile(const std::string& name, int backupCount, const std::str
             win::MakePrivateFolder(GetWorkFolder());
         backup = SaveNotebookWithBackups(file, fileName, FileName, sysOptions_, workFolder_,
                                          T_TreeViewEx::AsNode(tree_->Items().GetFirstNode()), backupCount,
-                                         backupFolder);
+                                         backupFolder, [&] { ConfirmOverwriteIfRewritten(fileName, atStart); });
     } catch (...) {
         // The old file is still there, and so are the attachments the page reads from it.
         if (sysOptions_.Contains(TSysOption::eSYS_SHAREOPEN) || AttachCount > 0)
@@ -506,6 +509,28 @@ void TfraPage::SaveFile(const std::string& name, int backupCount, const std::str
     if (sysOptions_.Contains(TSysOption::eSYS_SHAREOPEN) || AttachCount > 0)
         OpenShareLock();
     SetState(kStateModified, false);
+}
+
+void TfraPage::HoldForSave()
+{
+    // A save writes only what the page holds. Every body comes into memory first; one its file
+    // could no longer give, and attachments still in a file that another program wrote since it
+    // was read, stop the save before anything is written.
+    std::string problem;
+    bool attachmentsInFile = false;
+    for (T_TreeNode* node : NodesInTreeOrder(*tree_)) {
+        std::string why;
+        if (!node->Body.Hold(why) && problem.empty())
+            problem = why.empty() ? "ノードの本文を読み込めません。"_sj : why;
+        for (const R_Attach& attach : node->Attachments)
+            attachmentsInFile = attachmentsInFile || (attach.Number & R_Attach::kStateMask) != R_Attach::kInWorkFile;
+    }
+    if (problem.empty() && attachmentsInFile && FileChangedOnDisk())
+        problem = "読み込みの後でファイルが他のプログラムによって書き換えられたため、ファイル内の添付ファイルを読み込めません。"_sj;
+    if (problem.empty())
+        return;
+    ReportDamage(FileName, problem);
+    throw ESaveDeclined();
 }
 
 std::string TfraPage::RotateBackups(int count, const std::string& folder)

@@ -68,11 +68,11 @@ void T_BodyStore::Start(FinishedHandler finished)
     }
 }
 
-std::string T_BodyStore::Read(uint32_t slot)
+std::optional<std::string> T_BodyStore::Read(uint32_t slot)
 {
     // Once the file is known to have changed, what it holds is nobody's body.
     if (failed_.load(std::memory_order_acquire))
-        return {};
+        return std::nullopt;
     const Place place = places_[slot];
     std::string text(place.length, '\0');
     std::string failure;
@@ -89,7 +89,13 @@ std::string T_BodyStore::Read(uint32_t slot)
     if (problem_.empty())
         problem_ = std::move(failure);
     failed_.store(true, std::memory_order_release);
-    return {};
+    return std::nullopt;
+}
+
+std::string T_BodyStore::Problem()
+{
+    const std::lock_guard lock(problemMutex_);
+    return problem_;
 }
 
 void T_BodyStore::ReadAll(std::stop_token stop)
@@ -120,12 +126,12 @@ void T_BodyStore::ReadAll(std::stop_token stop)
     }
 }
 
-std::string T_BodyStore::Take(uint32_t slot)
+std::optional<std::string> T_BodyStore::Take(uint32_t slot)
 {
     if (!states_) {
         // Not started: the load is still filling the slots.
         if (!file_)
-            return {};
+            return std::nullopt;
         return Read(slot);
     }
     std::atomic<uint8_t>& state = states_[slot];
@@ -140,7 +146,7 @@ std::string T_BodyStore::Take(uint32_t slot)
     for (uint8_t now = state.load(std::memory_order_acquire); now == kReading; now = state.load(std::memory_order_acquire))
         state.wait(kReading, std::memory_order_acquire);
     if (state.exchange(kTaken, std::memory_order_acquire) != kReady)
-        return {};  // taken before: a body belongs to one node
+        return std::nullopt;  // taken before: a body belongs to one node
     return std::move(texts_[slot]);
 }
 
@@ -148,8 +154,10 @@ std::string T_BodyStore::Take(uint32_t slot)
 
 T_NodeBody& T_NodeBody::operator=(const T_NodeBody& other)
 {
-    if (this != &other)
+    if (this != &other) {
         *this = std::string(other.Text());
+        KeepLoss(other);
+    }
     return *this;
 }
 
@@ -157,16 +165,31 @@ T_NodeBody& T_NodeBody::operator=(std::string text)
 {
     text_ = std::move(text);
     store_.reset();
+    slot_ = 0;
     return *this;
 }
 
 const std::string& T_NodeBody::Text() const
 {
-    if (store_) {
-        text_ = store_->Take(slot_);
-        store_.reset();
+    if (InFile()) {
+        if (std::optional<std::string> taken = store_->Take(slot_)) {
+            text_ = std::move(*taken);
+            store_.reset();
+        } else {
+            text_.clear();
+            slot_ = kLost;
+        }
     }
     return text_;
+}
+
+bool T_NodeBody::Hold(std::string& problem) const
+{
+    Text();
+    if (slot_ != kLost || !store_)
+        return true;
+    problem = store_->Problem();
+    return false;
 }
 
 void T_NodeBody::Append(std::string_view more)

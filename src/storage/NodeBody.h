@@ -47,9 +47,12 @@ public:
     void Start(FinishedHandler finished);
 
     uint32_t Length(uint32_t slot) const { return places_[slot].length; }
-    // The body of `slot`, once: read by the reader thread already, or read now. A body the file no
-    // longer holds, or holds no longer as loaded, is empty, and the finished handler reports it.
-    std::string Take(uint32_t slot);
+    // The body of `slot`, once: read by the reader thread already, or read now. Nothing for a body
+    // the file no longer holds, or holds no longer as loaded (and for a slot taken before); the
+    // finished handler reports it.
+    std::optional<std::string> Take(uint32_t slot);
+    // What could not be read, once a read failed; empty while every read succeeded.
+    std::string Problem();
 
 private:
     enum : uint8_t { kPending, kReading, kReady, kTaken };
@@ -58,7 +61,7 @@ private:
         uint32_t length;
     };
 
-    std::string Read(uint32_t slot);
+    std::optional<std::string> Read(uint32_t slot);
     // Whether the file is still as it was loaded: its size and the time of its last write.
     bool Unchanged() const;
     void ReadAll(std::stop_token stop);
@@ -69,7 +72,7 @@ private:
     std::mutex fileMutex_;                   // guards closing against reads by Take
     std::vector<Place> places_;
     std::unique_ptr<std::atomic<uint8_t>[]> states_;
-    std::vector<std::string> texts_;  // slot k is the reader thread's while it is kReading
+    std::vector<std::optional<std::string>> texts_;  // slot k is the reader thread's while it is kReading
     std::mutex problemMutex_;
     std::string problem_;
     std::atomic<bool> failed_{false};  // a read failed: no later read is taken
@@ -79,13 +82,14 @@ private:
 
 // RTF when the node's DocType is rich text, plain text otherwise. A body may still lie in a
 // T_BodyStore; it is read the first time its text is asked for, on the thread that owns the
-// nodes. Copies copy the text.
+// nodes. Copies copy the text. A body its file could not give reads as empty and stays lost
+// (Hold) until the node is given a text.
 class T_NodeBody {
 public:
     T_NodeBody() = default;
     explicit T_NodeBody(std::string text) : text_(std::move(text)) {}
     T_NodeBody(std::shared_ptr<T_BodyStore> store, uint32_t slot) : store_(std::move(store)), slot_(slot) {}
-    T_NodeBody(const T_NodeBody& other) : text_(other.Text()) {}
+    T_NodeBody(const T_NodeBody& other) : text_(other.Text()) { KeepLoss(other); }
     T_NodeBody(T_NodeBody&&) noexcept = default;
     T_NodeBody& operator=(const T_NodeBody& other);
     T_NodeBody& operator=(T_NodeBody&&) noexcept = default;
@@ -93,9 +97,12 @@ public:
 
     const std::string& Text() const;
     // The size in bytes, without reading a body that is still in its file.
-    size_t Size() const { return store_ ? store_->Length(slot_) : text_.size(); }
+    size_t Size() const { return InFile() ? store_->Length(slot_) : text_.size(); }
     bool Empty() const { return Size() == 0; }
-    bool InFile() const { return store_ != nullptr; }
+    bool InFile() const { return store_ != nullptr && slot_ != kLost; }
+    // Reads the body into memory when it is still in its file. False when its file could not
+    // give it, now or before; `problem` then says why.
+    bool Hold(std::string& problem) const;
     void Append(std::string_view more);
     void Clear() { *this = std::string(); }
 
@@ -103,9 +110,20 @@ public:
     friend std::ostream& operator<<(std::ostream& out, const T_NodeBody& body);
 
 private:
+    static constexpr uint32_t kLost = UINT32_MAX;
+    // A copy of a lost body is lost too.
+    void KeepLoss(const T_NodeBody& other)
+    {
+        if (other.slot_ == kLost) {
+            store_ = other.store_;
+            slot_ = kLost;
+        }
+    }
+
     mutable std::string text_;
+    // While the body is in its file; kept for a lost body (slot kLost), which the store explains.
     mutable std::shared_ptr<T_BodyStore> store_;
-    uint32_t slot_ = 0;
+    mutable uint32_t slot_ = 0;
 };
 
 } // namespace orrelin

@@ -4,6 +4,7 @@
 #include "platform/win/Exception.h"
 #include "storage/Files.h"
 #include "support/FileBytes.h"
+#include "support/ScriptedPrompter.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,44 @@ TEST_F(NotebookFileTest, SavingRotatesTheNumberedBackups)
         // The new file took the old file's bits, not the read-only ones of backup 1.
         EXPECT_NE(fs::status(Path("book.qon")).permissions() & fs::perms::owner_write, fs::perms::none);
     }
+}
+
+// Another program writes the file after the new one is written and before it takes the name: the
+// user is asked again, and a No leaves the other program's file, the backups and no work file.
+TEST_F(NotebookFileTest, AFileRewrittenWhileTheSaveWritesIsReplacedOnlyOnYes)
+{
+    for (const int answer : {win::IDNO, win::IDYES}) {
+        SCOPED_TRACE(answer);
+        fs::remove_all(folder_);
+        fs::create_directories(folder_ / "work");
+        Save("book.qon", "old");
+        const std::optional<R_FileStamp> atStart = RecordFileStamp(Path("book.qon"));
+        const std::string theirs = "written in place by another program";
+        Tree tree("root");
+        tree.nodes.AddChild(tree.root, "new");
+        T_NoteFile file;
+        testsupport::ScriptedPrompter prompter;
+        prompter.Answer(answer, "他のプログラムによって変更されています"_sj);
+        const auto save = [&] {
+            return SaveNotebookWithBackups(file, Path("book.qon"), Path("book.qon"), {}, Work(), tree.root, 3, "", [&] {
+                Spit(Path("book.qon"), theirs);
+                ConfirmOverwriteIfRewritten(Path("book.qon"), atStart);
+            });
+        };
+        if (answer == win::IDNO) {
+            EXPECT_THROW(save(), ESaveDeclined);
+            EXPECT_EQ(Slurp(Path("book.qon")), theirs);
+            EXPECT_FALSE(fs::exists(Path("book.qon.bak1")));
+        } else {
+            EXPECT_EQ(save(), Path("book.qon.bak1"));
+            EXPECT_EQ(RootTitle(Path("book.qon")), "new");
+            EXPECT_EQ(Slurp(Path("book.qon.bak1")), theirs);
+        }
+        EXPECT_FALSE(fs::exists(Path("book.qon.$$$")));
+    }
+    // A file as recorded is replaced without a question.
+    Save("book.qon", "same");
+    EXPECT_NO_THROW(ConfirmOverwriteIfRewritten(Path("book.qon"), RecordFileStamp(Path("book.qon"))));
 }
 
 TEST_F(NotebookFileTest, BackupFolderReceivesTheBackups)

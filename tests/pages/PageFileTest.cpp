@@ -32,8 +32,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <functional>
 #include <optional>
 #include <string>
@@ -716,6 +720,138 @@ TEST_F(PageFileTest, FileRewrittenBehindTheBackIsOverwrittenOnlyOnYes)
     EXPECT_EQ(HeaderOf(Path("book.qon")).Version, kNoteFileVersion);
     EXPECT_FALSE(page.Modified());
     EXPECT_FALSE(page.FileChangedOnDisk());
+}
+
+// Answers Yes to every question (another program may write the file any number of times) and
+// keeps their texts in order.
+class TYesPrompter : public vcl::TPrompter {
+public:
+    std::vector<std::string> asked;
+    int MessageBox(const std::string& text, const std::string&, unsigned) override
+    {
+        asked.push_back(text);
+        return win::IDYES;
+    }
+    int MessageDlg(const std::string& text, vcl::TMsgDlgType, vcl::TMsgDlgButtons, vcl::TDlgPlacement*) override
+    {
+        asked.push_back(text);
+        return vcl::mrOk;
+    }
+    int RunModal(vcl::TModalDialog&) override
+    {
+        ADD_FAILURE() << "a dialog during a save";
+        return vcl::mrCancel;
+    }
+    bool Told(const std::string& part) const
+    {
+        return std::any_of(asked.begin(), asked.end(), [&](const std::string& text) { return text.find(part) != std::string::npos; });
+    }
+};
+
+// A notebook of a megabyte and more keeps its bodies in the file after the load. Another program
+// writes the file in place (the same bytes, as a sync tool does) before the save, while the
+// reader thread runs, and all through the save (while it collects the bodies, writes and
+// replaces). Whatever the moment, the file ends as the other program left it or as the complete
+// new notebook: no node that had text is written empty, and the damage report comes instead of
+// the save, never after it.
+TEST_F(PageFileTest, ASaveWhileAnotherProgramWritesTheFileWritesNoBodyItCouldNotRead)
+{
+    constexpr int kNodes = 1100;
+    const auto bodyOf = [](int i) { return std::string(1000, static_cast<char>('a' + i % 26)) + std::to_string(i) + "\r\n"; };
+    {
+        Book book;
+        for (int i = 0; i < kNodes; ++i)
+            book.Plain("n" + std::to_string(i), bodyOf(i));
+        book.Save(Path("big.qon"));
+    }
+    const std::string original = Slurp(Path("big.qon"));
+    ASSERT_GE(static_cast<int64_t>(original.size()), T_NoteFile::kBodiesInFileFrom);
+    const fs::file_time_type loadedTime = fs::last_write_time(Path("big.qon"));
+    std::atomic<int> writes{0};
+    const auto rewrite = [&] {
+        Spit(Path("big.qon"), original);
+        // A time of its own, whatever the clock's grain.
+        fs::last_write_time(Path("big.qon"), loadedTime + std::chrono::seconds(++writes));
+    };
+
+    enum Stage { kBeforeTheSave, kWhileTheReaderRuns, kAllThroughTheSave };
+    int saves = 0, refusals = 0;
+    for (const Stage stage : {kBeforeTheSave, kWhileTheReaderRuns, kAllThroughTheSave}) {
+        for (int round = 0; round < 4; ++round) {
+            SCOPED_TRACE(testing::Message() << "stage " << stage << ", round " << round);
+            Spit(Path("big.qon"), original);
+            fs::last_write_time(Path("big.qon"), loadedTime);
+            TYesPrompter prompter;
+            const vcl::TPrompterScope scope(prompter);
+            TfraPage& page = NewPage();
+            page.FileName = Path("big.qon");
+            std::jthread other;
+            if (stage == kWhileTheReaderRuns)
+                other = std::jthread([&] {
+                    for (int k = 0; k < 3; ++k)
+                        rewrite();
+                });
+            // A load the other program cut short may fail; then nothing was opened to save.
+            bool loaded = false;
+            try {
+                loaded = page.LoadFile(Path("big.qon"));
+            } catch (const vcl::Exception&) {
+            }
+            if (!loaded)
+                continue;
+            if (stage == kBeforeTheSave)
+                rewrite();
+            T_TreeNode* first = FindTitle(*page.Tree(), "n0");
+            ASSERT_NE(first, nullptr);
+            first->Body = std::string("the user's new text\r\n");
+            page.MarkModified();
+            if (stage == kAllThroughTheSave)
+                other = std::jthread([&](std::stop_token stop) {
+                    while (!stop.stop_requested())
+                        rewrite();
+                });
+
+            bool saved = false;
+            if (!page.SaveProhibited) {
+                try {
+                    page.SaveFile("", 0, "");
+                    saved = true;
+                } catch (const ESaveDeclined&) {
+                }
+            }
+            other = std::jthread();
+            Settle();
+
+            const bool damageTold = prompter.Told("壊れています"_sj);
+            const std::string now = Slurp(Path("big.qon"));
+            if (saved) {
+                ++saves;
+                EXPECT_FALSE(damageTold) << "the damage was reported after the save";
+                EXPECT_FALSE(page.Modified());
+            } else {
+                ++refusals;
+                EXPECT_TRUE(damageTold) << "a save that wrote nothing said nothing";
+                EXPECT_TRUE(page.SaveProhibited);
+                EXPECT_TRUE(page.GetState(TfraPage::kStateReadOnly));
+                EXPECT_EQ(now, original) << "a refused save touched the file";
+            }
+            if (now == original)
+                continue;  // the other program's (or the untouched) file
+            // An independent read of what was written: the complete new notebook.
+            Book read;
+            T_NoteFile reader;
+            ASSERT_EQ(reader.LoadFromFile(Path("big.qon"), read.root, {}, false), kLoadOk);
+            int checked = 0;
+            for (vcl::TTreeNode* n = read.root->GetFirstChild(); n; n = n->GetNextSibling()) {
+                const auto* node = static_cast<const T_TreeNode*>(n);
+                const int i = std::stoi(node->Text().substr(1));
+                EXPECT_EQ(node->Body.Text(), i == 0 ? std::string("the user's new text\r\n") : bodyOf(i)) << node->Text();
+                ++checked;
+            }
+            EXPECT_EQ(checked, kNodes);
+        }
+    }
+    std::printf("saves %d, refusals %d\n", saves, refusals);
 }
 
 // Kept node tabs come back in their stored order, locked as they were; the selected node takes

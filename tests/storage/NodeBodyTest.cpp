@@ -136,11 +136,35 @@ TEST_F(BodyStoreTest, AFileChangedAfterTheLoadGivesNoBodies)
         SCOPED_TRACE(name);
         Spit(path_, bytes_);
         auto store = Store();
-        T_NodeBody early(store, 3), late(store, 299);
+        T_NodeBody before(store, 2), early(store, 3), late(store, 299), edited(store, 298);
+        EXPECT_EQ(before, "cc");  // read while the file was as loaded
         change();
         EXPECT_EQ(early, "");  // taken before the reader thread starts
-        EXPECT_EQ(StartAndWait(*store), "読み込みの後でファイルが他のプログラムによって書き換えられました。"_sj);
+        const std::string problem = "読み込みの後でファイルが他のプログラムによって書き換えられました。"_sj;
+        EXPECT_EQ(StartAndWait(*store), problem);
         EXPECT_EQ(late, "");
+        edited = std::string("the user's own text");
+
+        // A save asks each body to be held: the lost ones say so, now and later, and so do
+        // their copies; a body read in time or given a text holds.
+        std::string why;
+        EXPECT_TRUE(before.Hold(why));
+        EXPECT_TRUE(edited.Hold(why));
+        EXPECT_EQ(why, "");
+        for (const T_NodeBody* lost : {&early, &late}) {
+            why.clear();
+            EXPECT_FALSE(lost->Hold(why));
+            EXPECT_EQ(why, problem);
+            EXPECT_FALSE(lost->InFile());
+            EXPECT_TRUE(lost->Empty());
+        }
+        const T_NodeBody copy = late;
+        EXPECT_FALSE(copy.Hold(why));
+        T_NodeBody assigned;
+        assigned = early;
+        EXPECT_FALSE(assigned.Hold(why));
+        assigned = std::string("typed");
+        EXPECT_TRUE(assigned.Hold(why));
     }
 }
 
