@@ -52,6 +52,7 @@ class T_QonProtocolFactory;
 class T_TreeNode;
 class T_TreeViewEx;
 struct T_PageAttachState;
+struct R_EditStamp;
 
 // The notebook properties the header of the file keeps; the properties dialog edits them in place.
 // What the node-title dialog shows and gives back when a title is edited there.
@@ -459,8 +460,11 @@ private:
     bool OpenInProgram(const std::string& path, const std::string& verb);
     void StartWatcher(const std::string& folder);
     void FolderChanged();
-    void RecordEditStamp(R_Attach& attach);
+    void RecordEditStamp(R_Attach& attach, const std::optional<R_EditStamp>& stamp);
     bool EditCopyChanged(const R_Attach& attach) const;
+    // Marks the attachment's edit copy changed when it differs from its stamp (a program's write
+    // that no notice told).
+    void CheckEditCopy(R_Attach& attach);
     // `areaStart`: where the load found the area, when the file is the one loaded.
     const T_AttachmentArea& AttachmentArea(int64_t areaStart = -1);
     // What the loaded file's attachment area lacks for the tree's attachments; empty when nothing.

@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QFile>
 #include <QUrl>
@@ -35,6 +36,7 @@
 #include <cerrno>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 namespace orrelin {
 
@@ -55,13 +57,16 @@ public:
         if (watcher_)
             watcher_->Lock();
     }
-    ~T_WatchLock()
+    ~T_WatchLock() { Release(); }
+    // The watcher hears again. What the program the copy went to wrote while it did not is found
+    // by comparing the copy with its stamp (CheckEditCopy), not by a notice.
+    void Release()
     {
-        // Notices of the program the copy went to are taken first, so that its own early
-        // writes are not dropped with ours.
+        if (!watcher_)
+            return;
+        // The notices of the page's own writes are dropped with the lock held.
         QCoreApplication::processEvents();
-        if (watcher_)
-            watcher_->Unlock();
+        std::exchange(watcher_, nullptr)->Unlock();
     }
     T_WatchLock(const T_WatchLock&) = delete;
     T_WatchLock& operator=(const T_WatchLock&) = delete;
@@ -69,6 +74,22 @@ public:
 private:
     T_FolderNotification* watcher_;
 };
+
+} // namespace
+
+std::optional<R_EditStamp> EditStampOf(const std::string& path)
+{
+    const std::optional<win::FileStatus> status = win::GetFileStatus(path);
+    if (!status)
+        return std::nullopt;
+    QFile file(QFile::decodeName(win::NativePath(path)));
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return std::nullopt;
+    return R_EditStamp{*status, hash.result()};
+}
+
+namespace {
 
 bool InWorkFile(const R_Attach& attach)
 {
@@ -405,6 +426,8 @@ int TfraPage::EditAttachment(T_NoteSheet& sheet, int index, const std::string& p
         }
     }
 
+    // What the program is handed: anything else the copy holds once it runs is its work.
+    const std::optional<R_EditStamp> handedOut = EditStampOf(path);
     bool opened = false;
     if (chosen) {
         opened = OnOpenWith && OnOpenWith(path);
@@ -422,23 +445,24 @@ int TfraPage::EditAttachment(T_NoteSheet& sheet, int index, const std::string& p
     R_Attach& attach = AttachmentAt(node, index);
     if (attach.EditFile != path || attach.Flag == 0) {
         attach.EditFile = path;
-        RecordEditStamp(attach);
+        RecordEditStamp(attach, handedOut);
     }
     if (!sheet.Locked()) {
         sheet.SetFlag(T_NoteSheet::kFlagLocked, true);
         sheet.LockedForAttachment = true;
     }
+    lock.Release();
+    CheckEditCopy(attach);
     return answer;
 }
 
 // Edit copies ----------------------------------------------------------------------------------------
 
-void TfraPage::RecordEditStamp(R_Attach& attach)
+void TfraPage::RecordEditStamp(R_Attach& attach, const std::optional<R_EditStamp>& stamp)
 {
-    const auto status = win::GetFileStatus(attach.EditFile);
-    if (status) {
-        attach_->EditStamps[attach.EditFile] = *status;
-        attach.EditFileAge = static_cast<int32_t>(status->lastWriteSeconds);
+    if (stamp) {
+        attach_->EditStamps[attach.EditFile] = *stamp;
+        attach.EditFileAge = static_cast<int32_t>(stamp->Status.lastWriteSeconds);
     } else {
         attach_->EditStamps.erase(attach.EditFile);
         attach.EditFileAge = 0;
@@ -451,7 +475,21 @@ bool TfraPage::EditCopyChanged(const R_Attach& attach) const
     if (!status)
         return false;
     const auto it = attach_->EditStamps.find(attach.EditFile);
-    return it == attach_->EditStamps.end() || !win::SameFileState(it->second, *status);
+    if (it == attach_->EditStamps.end() || !win::SameFileState(it->second.Status, *status))
+        return true;
+    // The same size and time may still hold other bytes: a write within the clock's grain.
+    const std::optional<R_EditStamp> now = EditStampOf(attach.EditFile);
+    return !now || now->Digest != it->second.Digest;
+}
+
+void TfraPage::CheckEditCopy(R_Attach& attach)
+{
+    if (attach.EditFile.empty() || attach.Flag != 0 || !EditCopyChanged(attach))
+        return;
+    attach.Flag = 1;
+    if (T_NoteSheet* sheet = notes_->GetActiveSheet())
+        sheet->RepaintAttachList();
+    MarkModified();
 }
 
 void TfraPage::ScanEditCopies()
@@ -482,10 +520,12 @@ void TfraPage::TakeBackEditCopies(T_TreeNode* node, bool reset)
             const int32_t number =
                 InWorkFile(attach) ? attach.Number & R_Attach::kNumberMask : NewAttachmentNumber();
             const std::string workFile = T_NoteFile::AttachmentWorkFileName(GetWorkFolder(), number);
+            // Stamped before it is copied: a write after the stamp is taken back the next time.
+            const std::optional<R_EditStamp> taken = EditStampOf(attach.EditFile);
             win::CopyFileKeepTimes(attach.EditFile, workFile);
             if (reset) {
                 attach.Flag = 0;
-                RecordEditStamp(attach);
+                RecordEditStamp(attach, taken);
             }
             attach.Number = number | R_Attach::kInWorkFile;
         } catch (const vcl::Exception&) {

@@ -8,6 +8,8 @@
 #include "platform/win/Files.h"
 #include "storage/Files.h"
 
+#include <QByteArray>
+
 #include <map>
 #include <memory>
 #include <optional>
@@ -15,13 +17,23 @@
 
 namespace orrelin {
 
+// What an edit copy held when the page handed it out or took it back: its state and a digest of
+// its bytes, so that a program's write in the same moment and of the same size still shows.
+struct R_EditStamp {
+    win::FileStatus Status;
+    QByteArray Digest;
+};
+
+// The stamp of the file `path` now; nothing when it cannot be read.
+std::optional<R_EditStamp> EditStampOf(const std::string& path);
+
 struct T_PageAttachState {
     // Made at the first edit of an attachment; they live until the page goes.
     std::unique_ptr<T_FolderNotification> Watcher;
     std::unique_ptr<vcl::TTimer> WatchTimer;
-    // The edit copies' states when handed out or taken back, by path: a copy whose state differs
-    // (written in place or replaced by another program's save) has changed.
-    std::map<std::string, win::FileStatus> EditStamps;
+    // The edit copies' stamps when handed out or taken back, by path: a copy whose size, time or
+    // bytes differ (written in place or replaced by another program's save) has changed.
+    std::map<std::string, R_EditStamp> EditStamps;
     // The attachment area of the file it was indexed from, while that file is unchanged.
     std::unique_ptr<T_AttachmentArea> Area;
     std::string AreaFile;

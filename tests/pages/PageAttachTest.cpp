@@ -375,6 +375,45 @@ TEST_F(PageAttachTest, EditedCopyIsCheckedOnceAndTakenBack)
     EXPECT_EQ(stored, "v3, saved again");
 }
 
+// A program that writes its copy in the first moment after it starts, while the page still
+// drops the folder's notices, even within the clock's grain and at the same size: the change
+// is found when the page lets go, and the save takes it back.
+TEST_F(PageAttachTest, AnEditorThatWritesAtOnceLosesNoChange)
+{
+    struct Case {
+        const char* what;
+        std::string written;
+        bool keepTime;
+    };
+    const Case cases[] = {
+        {"a longer text", "v2, written at once", false},
+        {"the same size in the same moment", "v9", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TfraPage& page = OpenWith({{"report.doc", "v1"}});
+        page.OnShellOpen = [&](const std::string& file, const std::string&) {
+            const auto before = fs::last_write_time(file);
+            Spit(file, c.written);
+            if (c.keepTime)
+                fs::last_write_time(file, before);
+            return true;
+        };
+        Select(page, {0});
+        page.OpenAttachments(true, false);
+        const R_Attach& attach = Active(page).Node()->Attachments[0];
+        ASSERT_FALSE(attach.EditFile.empty());
+        EXPECT_EQ(attach.Flag, 1);
+        EXPECT_TRUE(page.Modified());
+
+        page.SaveFile("", 0, "");
+        std::string stored;
+        T_NoteFile::AttachmentToStream(Path("book.qon"), stored, Active(page).Node()->Attachments[0].Number);
+        EXPECT_EQ(stored, c.written);
+        delete page.parentWidget();
+    }
+}
+
 // One path cannot be the edit copy of two attachments at once.
 TEST_F(PageAttachTest, SecondEditCopyOfTheSamePathIsRefused)
 {
