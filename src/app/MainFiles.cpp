@@ -102,19 +102,25 @@ void TfrmOrrelin::CreateOpenLists()
 void TfrmOrrelin::PreloadStartFile(const std::string& target)
 {
     // The notebook OpenFileSpec opens for `target` while no notebook is open yet.
-    const std::string file = SplitFileSpec(target).File;
+    const std::string file = ResolveFileSpec(target, false, win::FileExists).File;
     if (pages_ && !file.empty() && !IsBackupFileName(file))
         pages_->PreloadFile(vcl::ExpandFileName(file));
 }
 
-void TfrmOrrelin::OpenFileSpec(const std::string& target, bool readOnly, bool onlyIfExists)
+void TfrmOrrelin::OpenFileSpec(const std::string& target, bool readOnly, bool onlyIfExists, bool wholeName)
 {
     if (!pages_)
         return;
-    auto [file, reference] = SplitFileSpec(target);
     // Relative names are the active notebook's neighbours.
     if (const TfraPage* active = ActivePage(); active && !active->FileName.empty())
         QDir::setCurrent(win::SjisToQString(vcl::ExtractFileDir(active->FileName)));
+    auto [file, reference] = ResolveFileSpec(target, wholeName, win::FileExists);
+    // A "?" that split off a file nobody has: the text named no notebook, and no other file is
+    // opened (nor made) in its place.
+    if (!file.empty() && !reference.empty() && !onlyIfExists && !win::FileExists(vcl::ExpandFileName(file))) {
+        vcl::MessageDlg(vcl::Format("ファイル \"%s\" が見つかりません。"_sj, {target}), vcl::mtError, {vcl::mbOK});
+        return;
+    }
     if (reference.empty() && ActivePage() && !win::FileExists(target) &&
         ActivePage()->Tree()->FindNode(target, nullptr, true)) {
         reference = target;
@@ -210,7 +216,7 @@ bool TfrmOrrelin::OpenFileDialog(const std::string& folder)
     repaint();
     for (const std::string& file : dialog.FileNames()) {
         repaint();
-        OpenFileSpec(file, false, false);
+        OpenFileSpec(file, false, false, true);
     }
     return true;
 }

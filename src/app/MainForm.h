@@ -153,7 +153,9 @@ public:
     // Opens or activates the notebook a text of the form "file?node,start,length"
     // names, selects the node and the text range and updates the recent lists. Every way of
     // opening ends here: arguments, hand-overs, drops, the Open dialog, recent lists, links.
-    void OpenFileSpec(const std::string& target, bool readOnly, bool onlyIfExists);
+    // `wholeName`: the target is a file's whole name (from a file dialog or a drop), never split
+    // at a "?" (ResolveFileSpec). A split whose file does not exist is said so and opens nothing.
+    void OpenFileSpec(const std::string& target, bool readOnly, bool onlyIfExists, bool wholeName = false);
     // The Open dialog; True when the user chose files (each goes to OpenFileSpec).
     bool OpenFileDialog(const std::string& folder);
     // Reopens the notebooks open at the last exit, each at its last node; asks first whether to

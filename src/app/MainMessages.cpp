@@ -146,7 +146,7 @@ void TfrmOrrelin::DropFiles(const std::vector<std::string>& files, QWidget* targ
 void TfrmOrrelin::DropOpen(const std::vector<std::string>& files)
 {
     for (const std::string& file : files)
-        OpenFileSpec(file, false, false);
+        OpenFileSpec(file, false, false, true);
 }
 
 void TfrmOrrelin::DropAttach(TfraPage& page, const std::vector<std::string>& files)

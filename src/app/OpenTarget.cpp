@@ -13,6 +13,20 @@ R_FileSpec SplitFileSpec(std::string_view target)
     return {vcl::Trim(target.substr(0, question)), std::string(target.substr(question + 1))};
 }
 
+R_FileSpec ResolveFileSpec(std::string_view target, bool wholeName, const std::function<bool(const std::string&)>& isFile)
+{
+    if (wholeName || target.find('?') == std::string_view::npos || isFile(std::string(target)))
+        return {std::string(target), {}};
+    // The first "?" that leaves an existing file before it; a name with "?" of its own takes
+    // a node reference after it too.
+    for (size_t question = target.find('?'); question != std::string_view::npos; question = target.find('?', question + 1)) {
+        const std::string file = vcl::Trim(target.substr(0, question));
+        if (!file.empty() && isFile(file))
+            return {file, std::string(target.substr(question + 1))};
+    }
+    return SplitFileSpec(target);
+}
+
 std::optional<R_NodeRange> SplitNodeRange(std::string_view reference)
 {
     const size_t lastComma = reference.rfind(',');

@@ -5,6 +5,7 @@
 // as the node tab's selection accessors take them). The grep tool writes its hits this way.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,12 @@ struct R_FileSpec {
 // The first "?" splits the text: the file part trimmed of blanks and control characters at
 // both ends, the reference part as it is. Without "?" the whole text is the file part, untrimmed.
 R_FileSpec SplitFileSpec(std::string_view target);
+
+// What a specification names, "?" and "," being legal in file names: a whole file name (one a
+// file dialog or a drop gives) is never split. Any other text names the file `isFile` finds for
+// it as it stands; else it is split at the first "?" that leaves such a file before it; else at
+// its first "?" (SplitFileSpec).
+R_FileSpec ResolveFileSpec(std::string_view target, bool wholeName, const std::function<bool(const std::string&)>& isFile);
 
 struct R_NodeRange {
     std::string Reference;  // what comes before the comma ahead of the start

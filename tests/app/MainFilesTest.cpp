@@ -202,6 +202,36 @@ TEST_F(MainFilesTest, NodeReferencesAreFoundWholeBeforeAnyNumberIsRead)
     }
 }
 
+// A notebook whose name holds "?" (and ",") opens as itself from an argument and from the Open
+// dialog, and its hits still find their node; a "?" that would leave only another file's name
+// says so and opens and writes nothing.
+TEST_F(MainFilesTest, ANotebookWhoseNameHoldsAQuestionMarkOpensAsItself)
+{
+    Create();
+    const std::string odd = WriteBook("a?b,1,2.qon");
+    const std::string plain = Path("a");
+    Open(odd);
+    EXPECT_EQ(Files(), std::vector<std::string>{odd});
+    Open(odd + "?Chapter/Section,120,5");
+    EXPECT_EQ(Files(), std::vector<std::string>{odd});
+    EXPECT_EQ(Selection(), "Section 120+5");
+
+    prompter.Answer(vcl::mrOk, "a?c.qon"_sj);
+    Open(Path("a?c.qon"));
+    EXPECT_EQ(Files(), std::vector<std::string>{odd});
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(plain)));
+
+    Pages().DeletePage(0);
+    Settle();
+    prompter.AnswerDialog<orrelin::TOpenNotebookDialog>([&](orrelin::TOpenNotebookDialog& d) {
+        d.Dialog().selectFile(QString::fromUtf8("a?b,1,2.qon"));
+        return vcl::mrOk;
+    });
+    EXPECT_TRUE(form->OpenFileDialog(dir.path().toStdString()));
+    EXPECT_EQ(ActiveFile(), odd);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(plain)));
+}
+
 TEST_F(MainFilesTest, BackupsAreRefusedByTheirExactExtension)
 {
     Create();

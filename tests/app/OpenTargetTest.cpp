@@ -38,6 +38,40 @@ TEST(FileSpecTest, TheFirstQuestionMarkSplitsFileAndReference)
     }
 }
 
+// "?" and "," are legal in file names: a whole name is never split, and any other text is split
+// only when no file of that whole name exists.
+TEST(FileSpecTest, AFileWhoseNameHoldsAQuestionMarkIsThatFile)
+{
+    const auto isFile = [](const std::string& name) {
+        return name == "/x/a?b.qon" || name == "/x/c,1,2.qon" || name == "/x/d?e,1,2.qon" || name == "/x/book.qon";
+    };
+    struct Case {
+        const char* what;
+        std::string target;
+        bool wholeName;
+        std::string file, reference;
+    };
+    const Case cases[] = {
+        {"an argument naming a file with a question mark", "/x/a?b.qon", false, "/x/a?b.qon", ""},
+        {"the same chosen in a dialog", "/x/a?b.qon", true, "/x/a?b.qon", ""},
+        {"a file with commas", "/x/c,1,2.qon", false, "/x/c,1,2.qon", ""},
+        {"a file with both", "/x/d?e,1,2.qon", false, "/x/d?e,1,2.qon", ""},
+        {"a hit in a notebook", "/x/book.qon?A/B,3,4", false, "/x/book.qon", "A/B,3,4"},
+        {"a hit in the file with a question mark", "/x/a?b.qon?A,0,1", false, "/x/a?b.qon", "A,0,1"},
+        {"a hit with a question mark in its node", "/x/book.qon?What?,0,1", false, "/x/book.qon", "What?,0,1"},
+        {"a split naming no file", "/x/a?c.qon", false, "/x/a", "c.qon"},
+        {"a dialog name that went away meanwhile", "/x/gone?.qon", true, "/x/gone?.qon", ""},
+        {"a new notebook's name", "/x/new.qon", false, "/x/new.qon", ""},
+        {"a node of the active notebook", "?Title", false, "", "Title"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const orrelin::R_FileSpec spec = orrelin::ResolveFileSpec(c.target, c.wholeName, isFile);
+        EXPECT_EQ(spec.File, c.file);
+        EXPECT_EQ(spec.Reference, c.reference);
+    }
+}
+
 TEST(FileSpecTest, StartAndLengthComeFromTheLastTwoCommas)
 {
     struct Case {
