@@ -52,21 +52,21 @@ bool T_MainDesktop::StartProgram(const std::string& program)
     return QProcess::startDetached(QFile::decodeName(win::NativePath(program)), {});
 }
 
-bool T_MainDesktop::PasteFields(const std::string& text, int delayMs)
+TPasteOutcome T_MainDesktop::PasteFields(const std::string& text, int delayMs)
 {
     if (!paster_) {
         std::unique_ptr<win::TForeignWindow> window =
             win::CreateForeignWindow(QGuiApplication::platformName().toStdString());
         if (!window)
-            return false;
+            return TPasteOutcome::Unavailable;
         paster_ = std::make_unique<T_ClipTabPaste>(std::move(window));
     }
     // The command runs from the program's active window; the target is the window below it.
-    if (const QWidget* own = QApplication::activeWindow()) {
-        paster_->Delay = delayMs;
-        paster_->Paste(text, static_cast<uintptr_t>(own->winId()));
-    }
-    return true;
+    const QWidget* own = QApplication::activeWindow();
+    if (!own)
+        return TPasteOutcome::NoWindowBelow;
+    paster_->Delay = delayMs;
+    return paster_->Paste(text, static_cast<uintptr_t>(own->winId()));
 }
 
 void T_MainDesktop::OpenUrl(const std::string& url) { QDesktopServices::openUrl(QUrl(win::SjisToQString(url))); }

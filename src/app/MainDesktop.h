@@ -4,6 +4,7 @@
 // field-by-field paste into the window used before this one. The defaults are the desktop's own;
 // tests give a subclass that records instead.
 
+#include "myVCL/ClipTabPaste.h"
 #include "myVCL/ui/HtmlHelp.h"
 
 #include <memory>
@@ -32,11 +33,10 @@ public:
     // Starts `program` without arguments as a process of its own, not waited for.
     virtual bool StartProgram(const std::string& program);
     // Types the TAB-terminated fields of `text` into the window below the active window of this
-    // program (T_ClipTabPaste), waiting `delayMs` once that window is in front. False, with
+    // program (T_ClipTabPaste), waiting `delayMs` once that window is in front. Unavailable, with
     // nothing done, where the desktop lets no program type into another's window (Wayland
-    // without X11 windows, offscreen); true otherwise, also when no window lies below or a paste
-    // is still running.
-    virtual bool PasteFields(const std::string& text, int delayMs);
+    // without X11 windows, offscreen).
+    virtual TPasteOutcome PasteFields(const std::string& text, int delayMs);
     // A web address for the desktop's browser.
     virtual void OpenUrl(const std::string& url);
 

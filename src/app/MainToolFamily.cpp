@@ -125,8 +125,25 @@ void TfrmOrrelin::PasteToPreviousWindow()
     const std::string fields = TabPasteFields(text);
     if (fields.empty())
         return;
-    if (!desktop_->PasteFields(fields, settings_->PasteWait))
-        vcl::MessageDlg("このデスクトップでは直前の窓に貼り付けできません。"_sj, vcl::mtInformation, {vcl::mbOK});
+    std::string problem;
+    switch (desktop_->PasteFields(fields, settings_->PasteWait)) {
+    case TPasteOutcome::Done:
+    case TPasteOutcome::Busy:
+        return;
+    case TPasteOutcome::Unavailable:
+        problem = "このデスクトップでは直前の窓に貼り付けできません。"_sj;
+        break;
+    case TPasteOutcome::NoWindowBelow:
+        problem = "貼り付ける直前の窓がありません。"_sj;
+        break;
+    case TPasteOutcome::NotActive:
+        problem = "直前の窓がアクティブにならないため、貼り付けを中止しました。\r\nクリップボードは元に戻しました。"_sj;
+        break;
+    case TPasteOutcome::Failed:
+        problem = "直前の窓に貼り付けできませんでした。\r\nクリップボードは元に戻しました。"_sj;
+        break;
+    }
+    vcl::MessageDlg(problem, vcl::mtInformation, {vcl::mbOK});
 }
 
 // Help family -------------------------------------------------------------------------------------

@@ -80,22 +80,27 @@ std::vector<std::string> T_ClipTabPaste::Fields(std::string_view text)
     return fields;
 }
 
-void T_ClipTabPaste::Paste(std::string_view text, uintptr_t ownWindow)
+TPasteOutcome T_ClipTabPaste::Paste(std::string_view text, uintptr_t ownWindow)
 {
-    if (text.empty() || busyCount_ > 0 || !window_)
-        return;
+    if (text.empty())
+        return TPasteOutcome::Done;
+    if (busyCount_ > 0 || !window_)
+        return busyCount_ > 0 ? TPasteOutcome::Busy : TPasteOutcome::Unavailable;
     const TBusy busy(busyCount_);
     if (!window_->FindBelow(ownWindow))
-        return;
+        return TPasteOutcome::NoWindowBelow;
     window_->Activate();
     Pause(0);
     for (int i = 0; i < kActivateTries && !window_->IsActive(); ++i)
         Pause(kActivateStepMs);
     Pause(Delay);
+    if (!window_->IsActive())
+        return TPasteOutcome::NotActive;
 
     std::unique_ptr<QMimeData> saved = CopyOfClipboard();
+    TPasteOutcome outcome = TPasteOutcome::Failed;
     try {
-        TypeFields(text);
+        outcome = TypeFields(text);
     } catch (const std::exception&) {
         // A failure while typing ends the typing; the user's clipboard comes back regardless.
     }
@@ -106,30 +111,37 @@ void T_ClipTabPaste::Paste(std::string_view text, uintptr_t ownWindow)
     else
         clipboard->setMimeData(saved.release());
     Pause(0);
+    return outcome;
 }
 
-void T_ClipTabPaste::TypeFields(std::string_view text)
+TPasteOutcome T_ClipTabPaste::TypeFields(std::string_view text)
 {
     window_->Activate();
     QClipboard* clipboard = QGuiApplication::clipboard();
     const std::vector<std::string> fields = Fields(text);
+    // Right before each key: a key for a window that is not the active one would go to whichever
+    // is, the program's own editor among them.
+    const auto key = [this](void (win::TForeignWindow::*send)()) {
+        if (!window_->IsActive())
+            return false;
+        (window_.get()->*send)();
+        Pause(kSettleMs);
+        return true;
+    };
     for (size_t i = 0; i < fields.size(); ++i) {
         Pause(kSettleMs);
         if (!fields[i].empty()) {
             clipboard->setText(win::SjisToQString(fields[i]));
             Pause(0);
-            window_->SendPaste();
-            Pause(kSettleMs);
+            if (!key(&win::TForeignWindow::SendPaste))
+                return TPasteOutcome::NotActive;
         }
-        if (i + 1 < fields.size()) {
-            window_->SendTab();
-            Pause(kSettleMs);
-        }
+        if (i + 1 < fields.size() && !key(&win::TForeignWindow::SendTab))
+            return TPasteOutcome::NotActive;
     }
-    if (text.back() == '\t') {
-        window_->SendTab();
-        Pause(kSettleMs);
-    }
+    if (text.back() == '\t' && !key(&win::TForeignWindow::SendTab))
+        return TPasteOutcome::NotActive;
+    return TPasteOutcome::Done;
 }
 
 } // namespace orrelin

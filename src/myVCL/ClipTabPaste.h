@@ -15,6 +15,16 @@
 
 namespace orrelin {
 
+// How a paste ended.
+enum class TPasteOutcome {
+    Done,           // every field typed (or nothing to type)
+    Busy,           // a paste was running already
+    NoWindowBelow,  // no window lies below the program's own
+    NotActive,      // the target was not (or no longer) the active window: no more keys went out
+    Failed,         // a key could not be sent
+    Unavailable,    // this desktop lets no program type into another's window
+};
+
 class T_ClipTabPaste {
 public:
     explicit T_ClipTabPaste(std::unique_ptr<win::TForeignWindow> window);
@@ -33,14 +43,15 @@ public:
     // Types `text` (code page 932) into the window below the top-level window `ownWindow`. An
     // empty text, a call while a paste runs, or no window below: nothing happens. TABs and line
     // breaks separate fields; an empty field gets no paste, only its TAB; a TAB at the very end
-    // is typed after the last field.
-    void Paste(std::string_view text, uintptr_t ownWindow);
+    // is typed after the last field. Every key goes out only once the target is checked to be
+    // the active window; when it is not, the paste stops there.
+    TPasteOutcome Paste(std::string_view text, uintptr_t ownWindow);
 
     // The fields of `text` in order: every TAB and line break ends one.
     static std::vector<std::string> Fields(std::string_view text);
 
 private:
-    void TypeFields(std::string_view text);
+    TPasteOutcome TypeFields(std::string_view text);
 
     std::unique_ptr<win::TForeignWindow> window_;
     int busyCount_ = 0;

@@ -87,7 +87,7 @@ TEST(HelpFilesTest, EachLineGivesItsLastFieldAndATab)
 // What the commands hand to the desktop, recorded instead of done.
 struct RecordingDesktop : T_MainDesktop {
     std::vector<std::string>* calls;
-    bool canPaste = true;
+    TPasteOutcome pasted = TPasteOutcome::Done;
     explicit RecordingDesktop(std::vector<std::string>& record) : calls(&record) {}
     bool OpenHelp(const std::string& file) override { return Note("open " + file); }
     bool KeywordHelp(const std::string& file, const std::string& keyword) override
@@ -95,9 +95,10 @@ struct RecordingDesktop : T_MainDesktop {
         return Note("keyword " + file + " " + keyword);
     }
     bool StartProgram(const std::string& program) override { return Note("start " + program); }
-    bool PasteFields(const std::string& text, int delayMs) override
+    TPasteOutcome PasteFields(const std::string& text, int delayMs) override
     {
-        return canPaste && Note("paste " + std::to_string(delayMs) + " " + text);
+        Note("paste " + std::to_string(delayMs) + " " + text);
+        return pasted;
     }
     void OpenUrl(const std::string& url) override { Note("url " + url); }
     bool Note(std::string call)
@@ -412,10 +413,19 @@ TEST_F(MainToolFamilyTest, PasteToThePreviousWindowTypesTheLastFieldOfEachLine)
     Execute("acToolPasteWindow");
     EXPECT_EQ(calls, (std::vector<std::string>{"paste 50 John Smith\t", "paste 50 beta\tJohn Smith\t"}));
 
-    recorder->canPaste = false;
-    prompter.Answer(vcl::mrOk, "直前の窓に貼り付けできません"_sj);
-    Execute("acToolPasteWindow");
-    EXPECT_EQ(prompter.Pending(), 0);
+    // A paste that did not happen, or stopped, says so.
+    const std::pair<TPasteOutcome, std::string> told[] = {
+        {TPasteOutcome::Unavailable, "直前の窓に貼り付けできません"_sj},
+        {TPasteOutcome::NoWindowBelow, "直前の窓がありません"_sj},
+        {TPasteOutcome::NotActive, "アクティブにならないため、貼り付けを中止しました"_sj},
+        {TPasteOutcome::Failed, "貼り付けできませんでした"_sj},
+    };
+    for (const auto& [outcome, text] : told) {
+        recorder->pasted = outcome;
+        prompter.Answer(vcl::mrOk, text);
+        Execute("acToolPasteWindow");
+        EXPECT_EQ(prompter.Pending(), 0);
+    }
 }
 
 TEST_F(MainToolFamilyTest, TheTitleDialogSwitchAndTheLastSessionFollowTheSettings)

@@ -104,4 +104,35 @@ TEST_F(PasteWindowX11Test, TheLastWordOfEachLineGoesIntoTheFieldsOfTheWindowBelo
     EXPECT_EQ(data->html(), QStringLiteral("<i>kept</i>"));
 }
 
+// The window below loses the keyboard after the first field (to the program's own window, as
+// when a window manager raises a window that takes no focus and leaves the focus where it was):
+// no key after that reaches anything, the note stays as it was, the user's clipboard comes back
+// and the command says why it stopped.
+TEST_F(PasteWindowX11Test, AWindowThatIsNotActiveGetsNoMoreKeysAndTheNoteStaysAsItWas)
+{
+    testsupport::TestNotebook book;
+    const std::string text = "name alpha\r\nvalue beta\r\nlast gamma\r\n";
+    book.Add(book.root, "P", T_TreeNode::kDocTxt, text);
+    book.SaveTo(Path("book.qon"));
+    OpenNotebook(Path("book.qon"));
+    T_NoteSheet& sheet = ShowNode("P");
+    sheet.GetEditorControl()->setFocus();
+    Settle();
+    T_TextEditor& editor = *sheet.GetEditor();
+    editor.SetSelection(0, editor.TextLength());
+    form.Settings().PasteWait = 50;
+    QGuiApplication::clipboard()->setText(QStringLiteral("kept text"));
+
+    QObject::connect(target.fields[0], &QLineEdit::textChanged, &form, [this] { form.activateWindow(); });
+    prompter.Answer(vcl::mrOk, "アクティブにならないため、貼り付けを中止しました"_sj);
+    Execute("acToolPasteWindow");
+    EXPECT_EQ(prompter.Pending(), 0);
+    QTest::qWait(300);
+    EXPECT_EQ(target.fields[0]->text(), QStringLiteral("alpha"));
+    EXPECT_EQ(target.fields[1]->text(), QString());
+    EXPECT_EQ(target.fields[2]->text(), QString());
+    EXPECT_EQ(editor.Text(), text);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept text"));
+}
+
 } // namespace

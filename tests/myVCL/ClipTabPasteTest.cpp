@@ -31,17 +31,30 @@ public:
         return hasTarget;
     }
     void Activate() override { ++activations; }
-    bool IsActive() const override { return activations > 0; }
+    // Active once asked to be, until `activeForKeys` keys went out (-1: for good).
+    bool IsActive() const override
+    {
+        ++checks;
+        return activations > 0 && (activeForKeys < 0 || keys < activeForKeys);
+    }
     void SendPaste() override
     {
+        ++keys;
         if (onPaste)
             onPaste();
         log_.push_back("paste " + win::QStringToSjis(QGuiApplication::clipboard()->text()));
     }
-    void SendTab() override { log_.push_back("tab"); }
+    void SendTab() override
+    {
+        ++keys;
+        log_.push_back("tab");
+    }
 
     bool hasTarget = true;
     int activations = 0;
+    int activeForKeys = -1;
+    int keys = 0;
+    mutable int checks = 0;
     std::function<void()> onPaste;
 
 private:
@@ -116,13 +129,47 @@ TEST_F(ClipTabPasteTest, TheTargetIsInFrontAndGivenTheDelayBeforeTyping)
     EXPECT_EQ(log, (std::vector<std::string>{"below 7", "paste a"}));
 }
 
+// A window the window manager raises but does not make active (one that takes no focus), or one
+// that stops being active halfway: no key goes out once it is not the active window, the
+// paste says so, and the user's clipboard comes back.
+TEST_F(ClipTabPasteTest, NoKeyGoesOutWhileTheTargetIsNotTheActiveWindow)
+{
+    struct Case {
+        int activeForKeys;
+        std::vector<std::string> keys;
+    } cases[] = {
+        {0, {}},
+        {1, {"paste a"}},
+        {2, {"paste a", "tab"}},
+        {3, {"paste a", "tab", "paste b"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.activeForKeys);
+        log.clear();
+        window->keys = 0;
+        window->activeForKeys = c.activeForKeys;
+        FillClipboard();
+        EXPECT_EQ(paster->Paste("a\tb\t", 3), TPasteOutcome::NotActive);
+        std::vector<std::string> expected{"below 3"};
+        expected.insert(expected.end(), c.keys.begin(), c.keys.end());
+        EXPECT_EQ(log, expected);
+        ExpectUserClipboard();
+    }
+    window->activeForKeys = -1;
+    window->keys = 0;
+    window->checks = 0;
+    log.clear();
+    EXPECT_EQ(paster->Paste("a\tb", 3), TPasteOutcome::Done);
+    EXPECT_GE(window->checks, 4) << "a check before the typing and before each of its three keys";
+}
+
 TEST_F(ClipTabPasteTest, NothingHappensWithoutTextOrAWindowBelow)
 {
     FillClipboard();
     paster->Paste("", 1);
     EXPECT_TRUE(log.empty());
     window->hasTarget = false;
-    paster->Paste("a\tb", 1);
+    EXPECT_EQ(paster->Paste("a\tb", 1), TPasteOutcome::NoWindowBelow);
     EXPECT_EQ(log, std::vector<std::string>{"below 1"});
     EXPECT_EQ(window->activations, 0);
     ExpectUserClipboard();

@@ -115,14 +115,18 @@ public:
         if (target_ == 0)
             return false;
         const TX11ErrorTrap trap(display_);
+        // Where a window manager names the active window, that is the target; and the keys go
+        // where the input focus is, which must lie in the target's window (a manager may raise
+        // a window that takes no focus and leave the focus where it was).
         if (managed_) {
             const std::vector<Window> active = Windows(root_, activeAtom_, XA_WINDOW);
-            return !active.empty() && active.front() == target_;
+            if (active.empty() || active.front() != target_)
+                return false;
         }
         Window focus = 0;
         int revert = 0;
         XGetInputFocus(display_, &focus, &revert);
-        return focus != 0 && TopLevelOf(focus) == TopLevelOf(target_);
+        return focus != None && focus != PointerRoot && TopLevelOf(focus) == TopLevelOf(target_);
     }
 
     void SendPaste() override
