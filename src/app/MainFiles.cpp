@@ -117,7 +117,8 @@ void TfrmOrrelin::OpenFileSpec(const std::string& target, bool readOnly, bool on
     auto [file, reference] = ResolveFileSpec(target, wholeName, win::FileExists);
     // A "?" that split off a file nobody has: the text named no notebook, and no other file is
     // opened (nor made) in its place.
-    if (!file.empty() && !reference.empty() && !onlyIfExists && !win::FileExists(vcl::ExpandFileName(file))) {
+    const bool split = !file.empty() && file != target;
+    if (split && !onlyIfExists && !win::FileExists(vcl::ExpandFileName(file))) {
         vcl::MessageDlg(vcl::Format("ファイル \"%s\" が見つかりません。"_sj, {target}), vcl::mtError, {vcl::mbOK});
         return;
     }

@@ -137,10 +137,10 @@ void TfrmOrrelin::PasteToPreviousWindow()
         problem = "貼り付ける直前の窓がありません。"_sj;
         break;
     case TPasteOutcome::NotActive:
-        problem = "直前の窓がアクティブにならないため、貼り付けを中止しました。\r\nクリップボードは元に戻しました。"_sj;
+        problem = "直前の窓がアクティブにならないため、貼り付けを中止しました。\r\nクリップボードは元のままです。"_sj;
         break;
     case TPasteOutcome::Failed:
-        problem = "直前の窓に貼り付けできませんでした。\r\nクリップボードは元に戻しました。"_sj;
+        problem = "直前の窓に貼り付けできませんでした。\r\nクリップボードは元のままです。"_sj;
         break;
     }
     vcl::MessageDlg(problem, vcl::mtInformation, {vcl::mbOK});

@@ -462,9 +462,9 @@ private:
     void FolderChanged();
     void RecordEditStamp(R_Attach& attach, const std::optional<R_EditStamp>& stamp);
     bool EditCopyChanged(const R_Attach& attach) const;
-    // Marks the attachment's edit copy changed when it differs from its stamp (a program's write
-    // that no notice told).
-    void CheckEditCopy(R_Attach& attach);
+    // Marks the edit copies of the shown nodes changed that differ from their stamps (writes of
+    // other programs that no notice told, while the page held the watcher).
+    void CheckEditCopies();
     // `areaStart`: where the load found the area, when the file is the one loaded.
     const T_AttachmentArea& AttachmentArea(int64_t areaStart = -1);
     // What the loaded file's attachment area lacks for the tree's attachments; empty when nothing.
@@ -532,6 +532,9 @@ private:
     // once the page shows at its real size, because the clamps depend on that size.
     std::optional<std::pair<int, int>> unshownTreeSize_;
     std::optional<R_FileStamp> fileStamp_;
+    // The file as this page last read or wrote it, which a user's "overwrite" does not renew:
+    // attachments still in the file are taken from it only while it is so.
+    std::optional<R_FileStamp> readStamp_;
     T_ShareLock shareLock_;
     std::string tempFolder_;
     std::string workFolder_;

@@ -35,6 +35,7 @@
 
 #include <cerrno>
 #include <stdexcept>
+#include <functional>
 #include <string_view>
 #include <utility>
 
@@ -52,27 +53,30 @@ constexpr unsigned kWatchInterval = 100;
 // Drops the watcher's notices while the page writes into the watched folder itself.
 class T_WatchLock {
 public:
-    explicit T_WatchLock(T_FolderNotification* watcher) : watcher_(watcher)
+    // `released` runs once the watcher hears again: what other programs wrote to the edit copies
+    // meanwhile came with no notice, and is found by comparing each copy with its stamp.
+    T_WatchLock(T_FolderNotification* watcher, std::function<void()> released)
+        : watcher_(watcher), released_(std::move(released))
     {
         if (watcher_)
             watcher_->Lock();
     }
-    ~T_WatchLock() { Release(); }
-    // The watcher hears again. What the program the copy went to wrote while it did not is found
-    // by comparing the copy with its stamp (CheckEditCopy), not by a notice.
-    void Release()
+    ~T_WatchLock()
     {
         if (!watcher_)
             return;
         // The notices of the page's own writes are dropped with the lock held.
         QCoreApplication::processEvents();
-        std::exchange(watcher_, nullptr)->Unlock();
+        watcher_->Unlock();
+        if (released_)
+            released_();
     }
     T_WatchLock(const T_WatchLock&) = delete;
     T_WatchLock& operator=(const T_WatchLock&) = delete;
 
 private:
     T_FolderNotification* watcher_;
+    std::function<void()> released_;
 };
 
 } // namespace
@@ -391,7 +395,7 @@ int TfraPage::EditAttachment(T_NoteSheet& sheet, int index, const std::string& p
     if (EditPathInUse(sheet, index, path))
         return answer;
     StartWatcher(vcl::ExtractFilePath(path));
-    T_WatchLock lock(attach_->Watcher.get());
+    const T_WatchLock lock(attach_->Watcher.get(), [this] { CheckEditCopies(); });
 
     T_TreeNode& node = *sheet.Node();
     if (AttachmentAt(node, index).EditFile != path) {
@@ -451,8 +455,6 @@ int TfraPage::EditAttachment(T_NoteSheet& sheet, int index, const std::string& p
         sheet.SetFlag(T_NoteSheet::kFlagLocked, true);
         sheet.LockedForAttachment = true;
     }
-    lock.Release();
-    CheckEditCopy(attach);
     return answer;
 }
 
@@ -482,11 +484,22 @@ bool TfraPage::EditCopyChanged(const R_Attach& attach) const
     return !now || now->Digest != it->second.Digest;
 }
 
-void TfraPage::CheckEditCopy(R_Attach& attach)
+void TfraPage::CheckEditCopies()
 {
-    if (attach.EditFile.empty() || attach.Flag != 0 || !EditCopyChanged(attach))
+    bool changed = false;
+    for (int t = 0; t < notes_->PageCount(); ++t) {
+        T_TreeNode* node = notes_->GetSheet(t)->Node();
+        if (!node)
+            continue;
+        for (R_Attach& attach : node->Attachments) {
+            if (!attach.EditFile.empty() && attach.Flag == 0 && EditCopyChanged(attach)) {
+                attach.Flag = 1;
+                changed = true;
+            }
+        }
+    }
+    if (!changed)
         return;
-    attach.Flag = 1;
     if (T_NoteSheet* sheet = notes_->GetActiveSheet())
         sheet->RepaintAttachList();
     MarkModified();

@@ -157,6 +157,7 @@ bool TfraPage::LoadFile(const std::string& fileName, T_PreloadedNotebook* preloa
     notes_->SetDatePanelVisible(dateEx == 2 || (dateEx != 1 && sysOptions_.Contains(TSysOption::eSYS_VISIBLEDATE)));
 
     RecordFileStamp();
+    readStamp_ = fileStamp_;
     tree_->viewport()->update();
     SetState(kStateModified, false);
 
@@ -170,9 +171,7 @@ void TfraPage::ReportDamage(const std::string& fileName, const std::string& prob
     // Whatever was read stays for reading; saving it would replace the file with a part of it.
     SetState(kStateSaveProhibited, true);
     SetState(kStateReadOnly, true);
-    // Told once: the reader's later notice of the same loss says nothing new.
-    if (std::exchange(damageReported_, true))
-        return;
+    damageReported_ = true;
     ShowMessageDlg("ファイル \""_sj + fileName + "\" は壊れています。\r\n"_sj +
                        "読み込めた部分を読み取り専用で表示します。上書き保存はできません。\r\n\r\n"_sj + problem,
                    vcl::mtWarning, vcl::TMsgDlgButtons{vcl::mbOK}.ToBits());
@@ -187,7 +186,8 @@ T_BodyStore::FinishedHandler TfraPage::BodiesReadHandler(const std::string& file
         QMetaObject::invokeMethod(
             qApp,
             [page, fileName, problem] {
-                if (page)
+                // A save that met the loss first has told the user already.
+                if (page && !page->damageReported_)
                     page->ReportDamage(fileName, problem);
             },
             Qt::QueuedConnection);
@@ -471,6 +471,9 @@ void TfraPage::SaveFile(const std::string& name, int backupCount, const std::str
     const std::string fileName = name.empty() ? FileName : name;
     if (fileName == FileName)
         ConfirmOverwriteIfRewritten(fileName, fileStamp_);
+    // Another program that writes the file from here on is asked about again before the new
+    // file takes its place.
+    const std::optional<R_FileStamp> atStart = orrelin::RecordFileStamp(fileName);
 
     notes_->StoreAllTexts(true);
     if (sysOptions_.Contains(TSysOption::eSYS_SAVEKEEPNODE))
@@ -478,8 +481,6 @@ void TfraPage::SaveFile(const std::string& name, int backupCount, const std::str
     else
         StoreTabIndexes();
     HoldForSave();
-    // Another program that writes the file while this one is written is asked about again.
-    const std::optional<R_FileStamp> atStart = orrelin::RecordFileStamp(fileName);
     shareLock_.Close();
 
     T_NoteFile file;
@@ -506,6 +507,7 @@ void TfraPage::SaveFile(const std::string& name, int backupCount, const std::str
         MovedToBackup = true;
     FileName = fileName;
     RecordFileStamp();
+    readStamp_ = fileStamp_;
     if (sysOptions_.Contains(TSysOption::eSYS_SHAREOPEN) || AttachCount > 0)
         OpenShareLock();
     SetState(kStateModified, false);
@@ -525,7 +527,7 @@ void TfraPage::HoldForSave()
         for (const R_Attach& attach : node->Attachments)
             attachmentsInFile = attachmentsInFile || (attach.Number & R_Attach::kStateMask) != R_Attach::kInWorkFile;
     }
-    if (problem.empty() && attachmentsInFile && FileChangedOnDisk())
+    if (problem.empty() && attachmentsInFile && !FileName.empty() && FileRewritten(FileName, readStamp_))
         problem = "読み込みの後でファイルが他のプログラムによって書き換えられたため、ファイル内の添付ファイルを読み込めません。"_sj;
     if (problem.empty())
         return;

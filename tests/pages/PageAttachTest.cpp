@@ -414,6 +414,24 @@ TEST_F(PageAttachTest, AnEditorThatWritesAtOnceLosesNoChange)
     }
 }
 
+// Attachments still in the notebook file are taken from it by their places at the load: once
+// another program wrote the file, a save would store other bytes under their names. The user's
+// "overwrite" to the window's question does not change that: the save stops before it writes,
+// with the damage message, and the file stays as the other program left it.
+TEST_F(PageAttachTest, AttachmentsInAFileAnotherProgramWroteStopTheSave)
+{
+    TfraPage& page = OpenWith({{"report.doc", "the attachment's bytes"}});
+    page.MarkModified();
+    const std::string theirs = Slurp(Path("book.qon")) + "written on by another program";
+    Spit(Path("book.qon"), theirs);
+    page.RecordFileStamp();  // as the window does when the user chose to overwrite
+    testsupport::ScriptedPrompter prompter;
+    prompter.Answer(vcl::mrOk, "添付ファイルを読み込めません"_sj);
+    EXPECT_THROW(page.SaveFile("", 0, ""), ESaveDeclined);
+    EXPECT_EQ(Slurp(Path("book.qon")), theirs);
+    EXPECT_TRUE(page.SaveProhibited);
+}
+
 // One path cannot be the edit copy of two attachments at once.
 TEST_F(PageAttachTest, SecondEditCopyOfTheSamePathIsRefused)
 {
