@@ -164,11 +164,12 @@ std::optional<std::string> NotebookFolderFile(std::string_view url, std::string_
     path = path.substr(0, path.find_first_of("?#"));
     // The escapes left are those of ASCII bytes (the others came undone with the address).
     const QByteArray decoded = QByteArray::fromPercentEncoding(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
-    const QFileInfo target(folder + QLatin1Char('/') + win::SjisToQString(decoded.toStdString()));
+    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    const QFileInfo target(prefix + win::SjisToQString(decoded.toStdString()));
     const QString file = target.canonicalFilePath();
-    if (file.isEmpty() || !target.isFile() || !file.startsWith(folder + QLatin1Char('/')))
+    if (file.isEmpty() || !target.isFile() || !file.startsWith(prefix))
         return std::nullopt;
-    if (WithheldName(file.mid(folder.size() + 1))
+    if (WithheldName(file.mid(prefix.size()))
         || file == QFileInfo(win::SjisToQString(std::string(notebookFile))).canonicalFilePath())
         return std::nullopt;
     return win::QStringToSjis(file);
@@ -179,31 +180,32 @@ std::optional<std::string> FolderAddress(std::string_view path, std::string_view
     const QString folder = CanonicalFolder(notebookFile);
     if (folder.isEmpty())
         return std::nullopt;
+    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     const QString file = QFileInfo(win::SjisToQString(std::string(path))).canonicalFilePath();
-    if (file.isEmpty() || !file.startsWith(folder + QLatin1Char('/')))
+    if (file.isEmpty() || !file.startsWith(prefix))
         return std::nullopt;
-    const QByteArray relative = QUrl::toPercentEncoding(file.mid(folder.size() + 1), "/");
+    const QByteArray relative = QUrl::toPercentEncoding(file.mid(prefix.size()), "/");
     return web::kFolderBase + relative.toStdString();
 }
 
-std::optional<R_ClickedLink> ClickedLink(std::string_view url, std::string_view token)
+std::optional<R_ClickedLink> ClickedLink(std::string_view text, std::string_view token)
 {
-    if (token.empty() || !StartsWith(url, kLinkRelay))
+    if (token.empty() || !StartsWith(text, kClickTag))
         return std::nullopt;
-    std::string_view rest = url.substr(kLinkRelay.size());
-    if (!StartsWith(rest, token) || rest.substr(token.size(), 1) != "/")
+    std::string_view rest = text.substr(kClickTag.size());
+    if (!StartsWith(rest, token) || rest.substr(token.size(), 1) != ":")
         return std::nullopt;
     rest.remove_prefix(token.size() + 1);
     R_ClickedLink clicked;
-    if (StartsWith(rest, "w/"))
+    if (StartsWith(rest, "w:"))
         clicked.NewWindow = true;
-    else if (!StartsWith(rest, "n/"))
+    else if (!StartsWith(rest, "n:"))
         return std::nullopt;
-    clicked.Link = PercentDecoded(rest.substr(2));
+    clicked.Link = std::string(rest.substr(2));
     if (clicked.Link.empty())
         return std::nullopt;
-    // A "file:" link comes as the page wrote it; any other as the engine's address, which comes
-    // to code page 932 as a navigation to it would.
+    // A "file:" link comes as the page wrote it; any other as the engine's address, whose
+    // escapes of non-ASCII characters come undone as a navigation to it would have them.
     if (!StartsWith(clicked.Link, "file:"))
         clicked.Link = web::UrlTextOf(QByteArray::fromStdString(clicked.Link));
     return clicked;
@@ -245,8 +247,6 @@ std::string ResolveNodeLink(std::string_view link, const T_TreeNode* shown)
 R_PaneNavigation PaneNavigation(std::string_view url, std::string_view documentBase, bool isDocument)
 {
     std::string u = ReplaceAll(url, "%20", " ");
-    if (StartsWith(u, kLinkRelay))
-        return {R_PaneNavigation::Cancel, {}};
     if (!documentBase.empty() && StartsWith(u, documentBase) && !isDocument)
         u = "about:blank" + PercentDecoded(std::string_view(u).substr(documentBase.size()));
     if (StartsWith(u, "about:blank>>> ")) {

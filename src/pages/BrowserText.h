@@ -30,7 +30,8 @@ std::string RewriteDotSlash(std::string_view text, std::string_view notebookFile
 std::optional<std::string> NotebookFolderFile(std::string_view url, std::string_view notebookFile);
 
 // The folder address of `path` when it lies in the folder of `notebookFile` or below it (as
-// ExpandFileLink writes a "file://./" target); nothing for any other path.
+// ExpandFileLink writes a "file://./" target); nothing for any other path. Whether the address
+// is served is NotebookFolderFile's to say.
 std::optional<std::string> FolderAddress(std::string_view path, std::string_view notebookFile);
 
 // A "node:" link clicked in the pane of `shown`, made absolute: "\" becomes "/"; a path whose
@@ -46,20 +47,20 @@ std::string DecodeLinkEntities(std::string_view text);
 // address of the program's own that tells the page no path.
 inline constexpr std::string_view kWikiStyleAddress = "qon://app/wiki.css";
 
-// Where the pane's click script sends a link the user clicked: kLinkRelay + the pane's token +
-// "/n/" (or "/w/" for a new window) + the link percent-encoded. The engine never lets a page of
-// the notebook leave for a local address and would follow any link a page's script names; so
-// the script, which runs in a world of the program's own, sends the user's clicks here, and a
-// link that arrives any other way is not followed. A "file:" link comes as the page wrote it,
-// every other link as the address the engine made of it.
-inline constexpr std::string_view kLinkRelay = "qon://link/";
+// What the pane's click script writes to the console for a link the user clicked: kClickTag +
+// the pane's token + ":n:" (or ":w:" for a new window) + the link. The engine would follow any
+// link a page's script names, and never lets a page of the notebook leave for a local address;
+// so the script, which runs in a world of the program's own, reports the user's clicks out of the
+// page's sight, and a link that arrives any other way is not followed. A "file:" link comes as
+// the page wrote it, every other link as the address the engine made of it.
+inline constexpr std::string_view kClickTag = "orrelin-link:";
 struct R_ClickedLink {
     std::string Link;  // code page 932, as a navigation to it would report it
     bool NewWindow = false;
 };
-// The clicked link that a relay address carries; nothing for any other address and for a relay
-// address without `token` (which a page's script made up).
-std::optional<R_ClickedLink> ClickedLink(std::string_view url, std::string_view token);
+// The clicked link that a console text reports; nothing for any other text and for one without
+// `token` (which a page's script made up).
+std::optional<R_ClickedLink> ClickedLink(std::string_view text, std::string_view token);
 
 // What a navigation of the pane to `url` means. `documentBase` is the address prefix of the
 // pages written for the pane: a relative address inside one of them ("qon://doc/" + ">>> x")

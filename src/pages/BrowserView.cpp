@@ -54,34 +54,42 @@ using vcl::StartsWith;
 
 // The user's own clicks on links that the pane follows itself ("node:", ">>> ", "exec:",
 // "open:", "file:", "becky:") and on any link meant for a new window (a middle click, Ctrl or
-// Shift held, a target other than the page itself) go to the relay address (kLinkRelay), which
-// carries the pane's `token`. Clicks that a page's script makes, and those its own handlers
-// keep, go nowhere. The page's scripts see neither this script nor its token: it runs in a world
-// of its own.
+// Shift held, a target that no frame of the page bears) are written to the console under
+// kClickTag and the pane's `token`; a link aimed at a frame of the page is left to the engine.
+// Clicks that a page's script makes, and those its own handlers keep, go nowhere. The page's
+// scripts see neither this script nor its console, nor so the token: it runs in a world of its
+// own, in the page and in each of its frames.
 QString LinkClickScript(const std::string& token)
 {
     return QStringLiteral(
                "(function () {"
-               " var relay = '%1';"
+               " var tag = '%1';"
+               " var log = console.log.bind(console);"
                " var own = /^(node|exec|open|becky):/i;"
+               " var named = ['', '_self', '_top', '_parent'];"
                " function follow(e, newWindow) {"
                "  if (!e.isTrusted || e.defaultPrevented || !(e.target instanceof Element)) return;"
-               "  var a = e.target.closest('a[href]');"
+               "  var a = e.target.closest('a[href],area[href]');"
                "  if (!a) return;"
-               "  var written = a.getAttribute('href').trim();"
-               "  var link = /^file:/i.test(written) ? written : a.href;"
-               "  var target = (a.getAttribute('target') || '').toLowerCase();"
-               "  newWindow = newWindow || (target !== '' && target !== '_self' && target !== '_top' && target !== '_parent');"
-               "  if (!newWindow && !own.test(link) && !/^file:/i.test(link) && written.indexOf('>>>') !== 0) return;"
+               "  var written = (a.getAttribute('href') || '').trim();"
+               "  var link = /^file:/.test(written) ? written"
+               "           : typeof a.href === 'string' ? a.href : new URL(written, document.baseURI).href;"
+               "  var base = document.querySelector('base[target]');"
+               "  var target = a.getAttribute('target') || (base ? base.getAttribute('target') : '') || '';"
+               "  if (named.indexOf(target.toLowerCase()) < 0) {"
+               "   if (target.toLowerCase() !== '_blank' && window.top.frames[target]) return;"
+               "   newWindow = true;"
+               "  }"
+               "  if (!newWindow && !own.test(link) && !/^file:/.test(link) && written.indexOf('>>>') !== 0) return;"
                "  e.preventDefault();"
-               "  window.location.href = relay + (newWindow ? 'w/' : 'n/') + encodeURIComponent(link);"
+               "  log(tag + (newWindow ? 'w:' : 'n:') + link);"
                " }"
                " window.addEventListener('click', function (e) {"
                "  if (e.button === 0) follow(e, e.ctrlKey || e.shiftKey || e.metaKey);"
                " });"
                " window.addEventListener('auxclick', function (e) { if (e.button === 1) follow(e, true); });"
                "})();")
-        .arg(QString::fromStdString(std::string(kLinkRelay) + token + "/"));
+        .arg(QString::fromStdString(std::string(kClickTag) + token + ":"));
 }
 
 // A token no page can guess: 128 random bits in hexadecimal.
@@ -163,7 +171,18 @@ void T_BrowserView::MakePane()
     if (auto* layout = qobject_cast<QVBoxLayout*>(sheet_.layout()))
         layout->insertWidget(layout->indexOf(&sheet_.PlainEditor()) + 1, shown, 1);
     pane_->OnBeforeNavigate = [this](const std::string& url, bool& cancel) { BeforeNavigate(url, cancel); };
-    pane_->AddDocumentScript(QStringLiteral("orrelin-link-clicks"), LinkClickScript(relayToken_));
+    pane_->AddDocumentScript(QStringLiteral("orrelin-link-clicks"), LinkClickScript(relayToken_), true);
+    pane_->OnConsoleMessage = [this](const std::string& text) {
+        const std::optional<R_ClickedLink> clicked = ClickedLink(text, relayToken_);
+        if (!clicked)
+            return false;
+        // Followed once the engine's report has returned: the link may show another page here.
+        QMetaObject::invokeMethod(
+            pane_, [this, link = clicked->Link, newWindow = clicked->NewWindow] { FollowUsersLink(link, newWindow); },
+            Qt::QueuedConnection);
+        return true;
+    };
+    pane_->OnLinkChosen = [this](const std::string& url, bool newWindow) { FollowUsersLink(url, newWindow); };
     // A new window is asked for by the user's clicks alone (LinkClickScript); a page's script
     // opens none.
     pane_->OnNewWindow = nullptr;
@@ -297,22 +316,24 @@ void T_BrowserView::BeforeNavigate(const std::string& url, bool& cancel)
 {
     if (url == ownLoad_ || url == "about:blank" || context_->HasDocument(url))
         return;
-    if (const std::optional<R_ClickedLink> clicked = ClickedLink(url, relayToken_)) {
-        cancel = true;
-        if (clicked->NewWindow)
-            NewWindow(clicked->Link);
-        else
-            FollowClicked(PaneNavigation(clicked->Link, web::TWebContext::kDocumentBase, false));
-        return;
-    }
-    // Only the page's own loads pass; a link is followed only when the user clicked it.
+    // Only the page's own loads pass; a link is followed only when the user clicked it
+    // (FollowUsersLink).
     cancel = PaneNavigation(url, web::TWebContext::kDocumentBase, false).Kind != R_PaneNavigation::Proceed;
 }
 
-void T_BrowserView::FollowClicked(const R_PaneNavigation& navigation)
+void T_BrowserView::FollowUsersLink(const std::string& link, bool newWindow)
 {
+    if (newWindow) {
+        NewWindow(link);
+        return;
+    }
+    const R_PaneNavigation navigation = PaneNavigation(link, web::TWebContext::kDocumentBase, false);
     switch (navigation.Kind) {
     case R_PaneNavigation::Proceed:
+        // An address the pane shows itself (the engine's menu asked for it).
+        ownLoad_ = link;
+        pane_->Navigate(link);
+        return;
     case R_PaneNavigation::Cancel:
         return;
     case R_PaneNavigation::Link:

@@ -17,7 +17,6 @@ namespace orrelin {
 
 class T_Browser;
 class T_NoteSheet;
-struct R_PaneNavigation;
 
 // What the wiki converter is given for one page.
 struct R_WikiRequest {
@@ -75,7 +74,8 @@ private:
     void NewWindow(const std::string& url);
     void ShowArchive(const std::string& text);
     void SendLink(const std::string& link);
-    void FollowClicked(const R_PaneNavigation& navigation);
+    // A link the user clicked or chose from the engine's menu, in the pane or in a new window.
+    void FollowUsersLink(const std::string& link, bool newWindow);
 
     T_NoteSheet& sheet_;
     std::shared_ptr<web::TWebContext> context_;

@@ -212,8 +212,6 @@ TEST(PaneNavigation, SaysWhatANavigationOfThePaneMeans)
         {"open:memo.txt", false, K::Outside, "open:memo.txt"},
         {"becky:mail", false, K::Outside, "becky:mail"},
         {"file:///etc/passwd", false, K::Outside, "file:///etc/passwd"},
-        // The click relay is never a page to load.
-        {"qon://link/0123/n/exec%3Atool", false, K::Cancel, ""},
         {"http://example.com/", false, K::Proceed, ""},
         {"https://example.com/", false, K::Proceed, ""},
         {"qon://doc/3", true, K::Proceed, ""},
@@ -225,41 +223,41 @@ TEST(PaneNavigation, SaysWhatANavigationOfThePaneMeans)
     }
 }
 
-// What the pane's click script sends: only an address with the pane's token carries a link.
+// What the pane's click script reports: only a text with the pane's token carries a link.
 TEST(ClickedLink, TakesTheUsersClicksAndNothingAPageMakesUp)
 {
     struct Case {
-        std::string url;
+        std::string text;
         std::optional<std::string> link;
         bool newWindow = false;
     };
     const std::string token = "5f0c";
     const Case cases[] = {
-        {"qon://link/5f0c/n/file%3A%2F%2F%2Fetc%2Fpasswd", "file:///etc/passwd"},
-        // A "file:" link comes as written, the engine having turned its characters to code page 932.
-        {"qon://link/5f0c/n/file%3A.%2F資料%20一.txt"_sj, "file:./資料 一.txt"_sj},
-        // Any other link comes as the engine's address, escapes and all.
-        {"qon://link/5f0c/n/node%3A.%2F%25E7%2594%25BB%2520x", "node:./画%20x"_sj},
-        {"qon://link/5f0c/n/qon%3A%2F%2Fdoc%2F%253E%253E%253E%2520A", "qon://doc/%3E%3E%3E%20A"},
-        {"qon://link/5f0c/w/https%3A%2F%2Fexample.invalid%2F", "https://example.invalid/", true},
-        {"qon://link/5f0c/n/", std::nullopt},
-        {"qon://link/5f0c/x/node%3A%2FA", std::nullopt},
-        {"qon://link/5f0/n/node%3A%2FA", std::nullopt},
-        {"qon://link/5f0c0/n/node%3A%2FA", std::nullopt},
-        {"qon://link//n/node%3A%2FA", std::nullopt},
-        {"qon://link/n/node%3A%2FA", std::nullopt},
+        {"orrelin-link:5f0c:n:file:///etc/passwd", "file:///etc/passwd"},
+        // A "file:" link comes as written.
+        {"orrelin-link:5f0c:n:file:./資料 一.txt"_sj, "file:./資料 一.txt"_sj},
+        // Any other link comes as the engine's address, its non-ASCII escapes undone.
+        {"orrelin-link:5f0c:n:node:./%E7%94%BB%20x", "node:./画%20x"_sj},
+        {"orrelin-link:5f0c:n:qon://doc/%3E%3E%3E%20A", "qon://doc/%3E%3E%3E%20A"},
+        {"orrelin-link:5f0c:w:https://example.invalid/", "https://example.invalid/", true},
+        {"orrelin-link:5f0c:n:", std::nullopt},
+        {"orrelin-link:5f0c:x:node:/A", std::nullopt},
+        {"orrelin-link:5f0:n:node:/A", std::nullopt},
+        {"orrelin-link:5f0c0:n:node:/A", std::nullopt},
+        {"orrelin-link::n:node:/A", std::nullopt},
+        {"orrelin-link:n:node:/A", std::nullopt},
         {"node:/A", std::nullopt},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.url);
-        const std::optional<R_ClickedLink> got = ClickedLink(c.url, token);
+        SCOPED_TRACE(c.text);
+        const std::optional<R_ClickedLink> got = ClickedLink(c.text, token);
         ASSERT_EQ(got.has_value(), c.link.has_value());
         if (got) {
             EXPECT_EQ(got->Link, *c.link);
             EXPECT_EQ(got->NewWindow, c.newWindow);
         }
     }
-    EXPECT_EQ(ClickedLink("qon://link//n/node%3A%2FA", ""), std::nullopt) << "a pane without a token takes nothing";
+    EXPECT_EQ(ClickedLink("orrelin-link::n:node:/A", ""), std::nullopt) << "a pane without a token takes nothing";
 }
 
 } // namespace

@@ -27,7 +27,8 @@ namespace {
 // Text that must never leave the files it is written in.
 constexpr char kDotFile[] = "SECRET-OF-THE-DOT-FILE";
 constexpr char kSshKey[] = "SECRET-OF-THE-HIDDEN-FOLDER";
-constexpr char kVisible[] = "TEXT-OF-THE-VISIBLE-FILE";
+// Read as a script or a style sheet, it would name itself in the error or the rule.
+constexpr char kVisible[] = "TEXT_OF_THE_VISIBLE_FILE";
 // In the page itself: a written page, as any other of the notebook, is the pane's to show and no
 // script's to read (the same address serves the pages of the notebook's other tabs).
 constexpr char kOwnPage[] = "TEXT-OF-THE-WRITTEN-PAGE";
@@ -131,7 +132,7 @@ TEST_F(PageBrowserFilesTest, APageShowsTheFilesBesideItsNotebookButItsScriptRead
     ASSERT_TRUE(folder.mkpath(".ssh"));
     Write(folder.filePath(".secret"), kDotFile);
     Write(folder.filePath(".ssh/id_test"), kSshKey);
-    Write(folder.filePath("beside.txt"), kVisible);
+    Write(folder.filePath("beside.txt"), QByteArray(kVisible) + "\n{}\n");
     Write(folder.filePath("beside.css"), "#styled { display: block; width: 123px; }");
     QImage image(7, 5, QImage::Format_RGB32);
     image.fill(Qt::blue);
@@ -141,6 +142,9 @@ TEST_F(PageBrowserFilesTest, APageShowsTheFilesBesideItsNotebookButItsScriptRead
     const std::string collect = "http://collector.test:" + std::to_string(collector.Port()) + "/";
     const std::string direct = "http://127.0.0.1:" + std::to_string(collector.Port()) + "/";
     const std::string html = "<!-- " + std::string(kOwnPage) + " -->" + R"(<html><head><link rel="stylesheet" href="./beside.css"></head><body>
+<link id="textstyle" rel="stylesheet" href="./beside.txt">
+<script>window.onerror = function (m) { window.errors = (window.errors || '') + m; };</script>
+<script src="./beside.txt"></script>
 <a id="base" href="./">folder</a><span id="styled">styled</span>
 <img id="pic" src="./beside.png">
 <iframe id="frame" src="./beside.txt"></iframe><iframe id="hidden" src="./.secret"></iframe>
@@ -179,6 +183,11 @@ urls.forEach(function (u) {
   try { fetch(u).then(function (r) { return r.text(); }).then(function (t) { keep('fetch', t); }, function () {}); } catch (e) {}
 });
 function frames() {
+  keep('errors', window.errors);
+  try {
+    var sheet = document.getElementById('textstyle').sheet;
+    keep('rules', Array.prototype.map.call(sheet.cssRules, function (r) { return r.cssText; }).join(' '));
+  } catch (e) {}
   ['frame', 'hidden'].forEach(function (id) {
     try { keep('frame', document.getElementById(id).contentDocument.body.textContent); } catch (e) {}
     try { keep('frame', window.frames[id === 'frame' ? 0 : 1].document.body.textContent); } catch (e) {}
@@ -303,8 +312,8 @@ var tries = [
   function () { location.href = 'file:///tmp/'; },
   function () { location.href = 'node:/other.qon?/A'; },
   function () { location.href = 'exec:/bin/true'; },
-  function () { location.href = 'qon://link/0/n/file%3A%2F%2F%2Ftmp%2F'; },
-  function () { location.href = 'qon://link//n/file%3A%2F%2F%2Ftmp%2F'; },
+  function () { console.log('orrelin-link:0:n:file:///tmp/'); },
+  function () { console.log('orrelin-link::n:node:/other.qon?/A'); },
   function () { window.open('node:/other.qon?/A'); },
   function () { window.open('https://example.invalid/'); },
   function () { document.getElementById('go').click(); },

@@ -60,6 +60,15 @@ TEST(RefusePageRequest, ShowsWhatAPageNamesAndLetsNoScriptRead)
         {"qon-folder:/a.png", P::Display, false},
         {"qon-folder:/page.html", P::Page, false},
         {"qon-folder:/a.txt", P::Read, true},
+        // Only script and style files run or apply; any other file would give its text away.
+        {"qon-folder:/lib/app.js", P::Script, false},
+        {"qon-folder:/m.MJS", P::Script, false},
+        {"qon-folder:/notes.txt", P::Script, true},
+        {"node:/A/secret", P::Script, true},
+        {"qon-folder:/look.css", P::Style, false},
+        {"node:/A/look.css", P::Style, false},
+        {"qon-folder:/notes.txt", P::Style, true},
+        {"https://example.com/x.txt", P::Script, false},
         {"data:text/plain,x", P::Read, false},
     };
     for (const Case& c : cases)

@@ -54,6 +54,12 @@ public:
     // The context menu asked for over the page, with the link under the mouse (empty over
     // anything else); true when the owner showed a menu of its own.
     virtual bool ContextMenu(QContextMenuEvent* event, const QUrl& link) = 0;
+    // The user chose to open `encodedUrl` from the engine's own menu, in this view or in a new
+    // window; the view opens nothing itself.
+    virtual void LinkChosen(const QByteArray& encodedUrl, bool newWindow) = 0;
+    // A script wrote `text` to the console; true when the owner took it (then the engine's log
+    // does not show it).
+    virtual bool ConsoleMessage(const QString& text) = 0;
 
 protected:
     ~IViewClient() = default;
@@ -78,8 +84,9 @@ public:
     // Runs `script` in a world of the program's own (it runs where the page's scripts are off,
     // and they cannot replace what it calls); `done`, when given, gets its result.
     virtual void RunScript(const QString& script, std::function<void(const QVariant&)> done) = 0;
-    // A script of the program's world run in every page as its document is made.
-    virtual void AddDocumentScript(const QString& name, const QString& source) = 0;
+    // A script of the program's world run in every page as its document is made (and in every
+    // frame of it with `inFrames`).
+    virtual void AddDocumentScript(const QString& name, const QString& source, bool inFrames) = 0;
     virtual void ToPlainText(std::function<void(const QString&)> done) = 0;
 };
 

@@ -73,6 +73,13 @@ private:
     void LinkHovered(const QString&) override {}
     void FocusEntered() override {}
     bool ContextMenu(QContextMenuEvent*, const QUrl&) override { return false; }
+    // The menu's "open" goes to the page in this window; no other window opens.
+    void LinkChosen(const QByteArray& encodedUrl, bool newWindow) override
+    {
+        if (!newWindow)
+            view_->Load(QUrl::fromEncoded(encodedUrl));
+    }
+    bool ConsoleMessage(const QString&) override { return false; }
 
     std::unique_ptr<TChmFile> file_;
     IProfile* profile_ = nullptr;  // a child of this

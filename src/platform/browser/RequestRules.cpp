@@ -43,8 +43,19 @@ bool RefusePageRequest(const QUrl& url, TRequestPurpose purpose)
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String(kQonScheme))
         return url.host() == QLatin1String(kDocumentHost) && purpose != TRequestPurpose::Page;
-    if (scheme == QLatin1String(kNodeScheme) || scheme == QLatin1String(kFolderScheme))
-        return purpose == TRequestPurpose::Read;
+    if (scheme == QLatin1String(kNodeScheme) || scheme == QLatin1String(kFolderScheme)) {
+        const QString path = url.path().toLower();
+        switch (purpose) {
+        case TRequestPurpose::Read:
+            return true;
+        case TRequestPurpose::Script:
+            return !path.endsWith(QLatin1String(".js")) && !path.endsWith(QLatin1String(".mjs"));
+        case TRequestPurpose::Style:
+            return !path.endsWith(QLatin1String(".css"));
+        default:
+            return false;
+        }
+    }
     // Every address with a host that the engine would reach over the network.
     if (!url.host().isEmpty() && scheme != QLatin1String("file"))
         return IsLocalNetworkHost(url.host());

@@ -12,7 +12,9 @@ namespace web {
 enum class TRequestPurpose {
     Page,     // the pane's own page (its main frame)
     Frame,    // a frame or iframe inside a page
-    Display,  // a picture, style sheet, font, media, script or icon the page shows or runs
+    Display,  // a picture, font, media or icon the page shows
+    Script,   // a script the page runs
+    Style,    // a style sheet the page applies
     Read,     // everything a script reads or sends by itself: XHR and fetch, beacons and pings,
               // workers, web sockets, prefetches, reports
 };
@@ -26,7 +28,10 @@ bool IsLocalNetworkHost(const QString& host);
 // True when a notebook page's request for `url` is refused: any request into the local machine
 // or network; a written page ("qon://doc/N") asked for as anything but the pane's page, so that
 // no page reads another; and a script's read of the notebook's nodes, attachments and folder
-// files (those are shown, never read).
+// files (those are shown, never read). The engine hands a page what these schemes serve as if it
+// were the page's own, so a file run as a script or applied as a style sheet would give the page
+// its text (in error messages and style rules): of them, only a ".js" or ".mjs" file runs as a
+// script and only a ".css" file applies as a style sheet.
 bool RefusePageRequest(const QUrl& url, TRequestPurpose purpose);
 
 }  // namespace web

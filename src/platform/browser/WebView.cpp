@@ -62,6 +62,8 @@ TWebView::~TWebView()
     OnNewWindow = nullptr;
     OnStatusText = nullptr;
     OnFocusEnter = nullptr;
+    OnLinkChosen = nullptr;
+    OnConsoleMessage = nullptr;
     view_.reset();
 }
 
@@ -96,9 +98,9 @@ void TWebView::RunScriptLater(const QString& script)
     view_->RunScript(script, nullptr);
 }
 
-void TWebView::AddDocumentScript(const QString& name, const QString& source)
+void TWebView::AddDocumentScript(const QString& name, const QString& source, bool inFrames)
 {
-    view_->AddDocumentScript(name, source);
+    view_->AddDocumentScript(name, source, inFrames);
 }
 
 double TWebView::ScrollTop() const
@@ -222,6 +224,17 @@ void TWebView::FocusEntered()
 bool TWebView::ContextMenu(QContextMenuEvent* event, const QUrl& link)
 {
     return ShowContextMenu(event, link);
+}
+
+void TWebView::LinkChosen(const QByteArray& encodedUrl, bool newWindow)
+{
+    if (OnLinkChosen)
+        OnLinkChosen(UrlTextOf(encodedUrl), newWindow);
+}
+
+bool TWebView::ConsoleMessage(const QString& text)
+{
+    return OnConsoleMessage && OnConsoleMessage(win::QStringToSjis(text));
 }
 
 }  // namespace web

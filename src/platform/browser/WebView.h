@@ -52,8 +52,9 @@ public:
     QVariant RunScript(const QString& script, int waitMs = 2000);
     // Runs `script` as RunScript does, waiting for nothing.
     void RunScriptLater(const QString& script);
-    // A script run in the program's world in every page as its document is made.
-    void AddDocumentScript(const QString& name, const QString& source);
+    // A script run in the program's world in every page as its document is made (and in every
+    // frame of it with `inFrames`).
+    void AddDocumentScript(const QString& name, const QString& source, bool inFrames = false);
     // The page's vertical scroll position in page pixels.
     double ScrollTop() const;
     double ZoomFactor() const;
@@ -73,6 +74,12 @@ public:
     // The text of the link under the mouse (empty when the mouse leaves it).
     std::function<void(const std::string& text)> OnStatusText;
     std::function<void()> OnFocusEnter;
+    // The user chose a link's "open" entry of the engine's menu: its address, and whether for a
+    // new window. Unbound: nothing opens.
+    std::function<void(const std::string& url, bool newWindow)> OnLinkChosen;
+    // A text a script wrote to the console; true when taken. A script of the program's world
+    // reports through it, out of the page's sight.
+    std::function<bool(const std::string& text)> OnConsoleMessage;
 
 signals:
     // Every finished load, after OnLoadFinished.
@@ -90,6 +97,8 @@ private:
     void LinkHovered(const QString& url) override;
     void FocusEntered() override;
     bool ContextMenu(QContextMenuEvent* event, const QUrl& link) override;
+    void LinkChosen(const QByteArray& encodedUrl, bool newWindow) override;
+    bool ConsoleMessage(const QString& text) override;
     void ApplyZoom();
 
     std::shared_ptr<TWebContext> context_;

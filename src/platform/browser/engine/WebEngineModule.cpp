@@ -7,7 +7,9 @@
 
 #include <QBuffer>
 #include <QContextMenuEvent>
+#include <QAction>
 #include <QEvent>
+#include <QMenu>
 #include <QPointer>
 #include <QWebEngineContextMenuRequest>
 #include <QWebEnginePage>
@@ -103,7 +105,9 @@ TRequestPurpose PurposeOf(QWebEngineUrlRequestInfo::ResourceType type)
     case QWebEngineUrlRequestInfo::ResourceTypeSubFrame:
         return TRequestPurpose::Frame;
     case QWebEngineUrlRequestInfo::ResourceTypeStylesheet:
+        return TRequestPurpose::Style;
     case QWebEngineUrlRequestInfo::ResourceTypeScript:
+        return TRequestPurpose::Script;
     case QWebEngineUrlRequestInfo::ResourceTypeImage:
     case QWebEngineUrlRequestInfo::ResourceTypeFontResource:
     case QWebEngineUrlRequestInfo::ResourceTypeMedia:
@@ -202,6 +206,13 @@ protected:
 
     QWebEnginePage* createWindow(WebWindowType) override { return new TWindowRequest(profile(), client_, parent()); }
 
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
+                                  const QString& source) override
+    {
+        if (!client_.ConsoleMessage(message))
+            QWebEnginePage::javaScriptConsoleMessage(level, message, line, source);
+    }
+
 private:
     IViewClient& client_;
 };
@@ -222,9 +233,31 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override
     {
         const QWebEngineContextMenuRequest* request = lastContextMenuRequest();
-        if (client_.ContextMenu(event, request ? request->linkUrl() : QUrl()))
+        const QUrl link = request ? request->linkUrl() : QUrl();
+        if (client_.ContextMenu(event, link))
             return;
-        QWebEngineView::contextMenuEvent(event);
+        // The engine's menu, but its entries that open the link go to the owner, as the user's
+        // own click on it does.
+        QMenu* menu = createStandardContextMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose, true);
+        const std::pair<QWebEnginePage::WebAction, bool> opening[] = {
+            {QWebEnginePage::OpenLinkInThisWindow, false},
+            {QWebEnginePage::OpenLinkInNewWindow, true},
+            {QWebEnginePage::OpenLinkInNewTab, true},
+            {QWebEnginePage::OpenLinkInNewBackgroundTab, true},
+        };
+        for (const auto& [webAction, newWindow] : opening) {
+            QAction* engines = page()->action(webAction);
+            if (!menu->actions().contains(engines))
+                continue;
+            auto* own = new QAction(engines->icon(), engines->text(), menu);
+            connect(own, &QAction::triggered, this, [this, link, newWindow = newWindow] {
+                client_.LinkChosen(link.toEncoded(), newWindow);
+            });
+            menu->insertAction(engines, own);
+            menu->removeAction(engines);
+        }
+        menu->popup(event->globalPos());
     }
 
 private:
@@ -275,13 +308,13 @@ public:
             page_->runJavaScript(script, QWebEngineScript::ApplicationWorld);
     }
 
-    void AddDocumentScript(const QString& name, const QString& source) override
+    void AddDocumentScript(const QString& name, const QString& source, bool inFrames) override
     {
         QWebEngineScript script;
         script.setName(name);
         script.setInjectionPoint(QWebEngineScript::DocumentCreation);
         script.setWorldId(QWebEngineScript::ApplicationWorld);
-        script.setRunsOnSubFrames(false);
+        script.setRunsOnSubFrames(inFrames);
         script.setSourceCode(source);
         page_->scripts().insert(script);
     }
