@@ -1,5 +1,6 @@
 #include "dialogs/FindPageEx.h"
 
+#include "dialogs/Search.h"
 #include "myVCL/ui/SysUtils.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/ImgList.h"
@@ -53,6 +54,7 @@ TfrmFindPageEx::TfrmFindPageEx(QWidget* owner) : T_ModalForm(owner, "ページ�
     cmbFindStr = new QComboBox(words);
     cmbFindStr->setEditable(true);
     cmbFindStr->setInsertPolicy(QComboBox::NoInsert);
+    OfferHistoryOnly(*cmbFindStr);
     cmbFindStr->setMaxCount(kFindHistoryCount);
     auto* label = new vcl::TLabel(Q("検索文字列(&S)："_sj), words);
     label->setBuddy(cmbFindStr);

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -26,11 +27,26 @@ namespace {
 
 constexpr int kSearchHistoryCount = 9;
 
+} // namespace
+
+void OfferHistoryOnly(QComboBox& combo)
+{
+    // The box takes an entry that matches the typed text by the completer's case rule when it
+    // loses the focus: exact case keeps "X" from turning into an entry "x".
+    if (QCompleter* completer = combo.completer()) {
+        completer->setCaseSensitivity(Qt::CaseSensitive);
+        completer->setCompletionMode(QCompleter::PopupCompletion);
+    }
+}
+
+namespace {
+
 QComboBox* MakeHistoryCombo(QWidget* parent)
 {
     auto* combo = new QComboBox(parent);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
+    OfferHistoryOnly(*combo);
     combo->setMaxCount(kSearchHistoryCount);
     combo->setMaxVisibleItems(kSearchHistoryCount);
     combo->setMinimumWidth(260);

@@ -17,6 +17,11 @@ class QRadioButton;
 
 namespace orrelin {
 
+// Makes an editable box of search history offer its entries in a list and never change what
+// the user typed: no inline completion, and a typed text that differs from an entry only in
+// case stays as typed.
+void OfferHistoryOnly(QComboBox& combo);
+
 // The check boxes of the four search options and the fuzzy settings button, shared by both
 // dialogs.
 struct T_FindOptionBoxes {

@@ -14,6 +14,7 @@
 #include "storage/HiddenRichEdit.h"
 #include "storage/MeDoc.h"
 
+#include <cctype>
 #include <cstdlib>
 
 #include <utility>
@@ -56,16 +57,48 @@ std::string ShieldHeadingLikeLines(std::string_view body, char nest)
     return out;
 }
 
+// The rich text with each bullet (the control word "\bullet" and the blank that ends it) as
+// "・" (81 45) of code page 932: the text converter writes a bullet as "?", which an exported
+// text would keep as a question mark.
+std::string BulletsAsMiddleDots(std::string_view rtf)
+{
+    constexpr std::string_view word = "\\bullet";
+    std::string out;
+    size_t copied = 0;
+    for (size_t at = rtf.find(word); at != std::string_view::npos; at = rtf.find(word, at + 1)) {
+        // A control word, not a written backslash ("\\") followed by the letters, nor a longer word.
+        size_t backslashes = 0;
+        while (backslashes < at && rtf[at - 1 - backslashes] == '\\')
+            ++backslashes;
+        size_t end = at + word.size();
+        const auto inName = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_'; };
+        if (backslashes % 2 != 0 || (end < rtf.size() && inName(rtf[end])))
+            continue;
+        if (end < rtf.size() && rtf[end] == ' ')
+            ++end;
+        out.append(rtf.substr(copied, at - copied));
+        out += "\\'81\\'45";
+        copied = end;
+    }
+    out.append(rtf.substr(copied));
+    return out;
+}
+
+std::string RichText(const T_TreeNode& node)
+{
+    return RtfToText(BulletsAsMiddleDots(node.Body.Text()));
+}
+
 std::string PlainBody(const T_TreeNode& node)
 {
-    return node.DocType == T_TreeNode::kDocRtf ? RtfToText(node.Body.Text()) : node.Body.Text();
+    return node.DocType == T_TreeNode::kDocRtf ? RichText(node) : node.Body.Text();
 }
 
 // The body without trailing blanks and line ends, heading-like lines shielded when asked.
 std::string ExportBody(const T_TreeNode& node, bool shield, char nest)
 {
     if (node.DocType == T_TreeNode::kDocRtf) {
-        const std::string text = RtfToText(node.Body.Text());
+        const std::string text = RichText(node);
         return vcl::TrimRight(shield ? ShieldHeadingLikeLines(text, nest) : text);
     }
     return vcl::TrimRight(shield ? ShieldHeadingLikeLines(node.Body.Text(), nest) : std::string_view(node.Body.Text()));

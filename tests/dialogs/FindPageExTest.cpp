@@ -1,4 +1,5 @@
 #include "dialogs/FindPageEx.h"
+#include "dialogs/Search.h"
 
 #include "ShowDialog.h"
 #include "platform/vcl/Screen.h"
@@ -27,6 +28,44 @@ using namespace orrelin;
 using namespace win::literals;
 
 namespace {
+
+// What the user types into a history box stays as typed when the box loses the focus: entries
+// that differ only in case, or that begin with the typed text, are offered, never put in its
+// place. The find and replace boxes, and the page search's.
+TEST(SearchHistory, TypedTextStaysAsTypedWhenTheBoxLosesTheFocus)
+{
+    TfrmReplace replace(nullptr);
+    replace.SetText(2, "apple,x,Xylophone");
+    replace.SetText(3, "x,apple");
+    replace.SetText(0, "");
+    replace.SetText(1, "");
+    TfrmFindPageEx pageSearch(nullptr);
+    pageSearch.cmbFindStr->addItems({QStringLiteral("apple"), QStringLiteral("x")});
+    struct Case {
+        QDialog* dialog;
+        QComboBox* box;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {&replace, replace.cmbReplaceStr, "X"},
+        {&replace, replace.cmbFindStr, "APPLE"},
+        {&replace, replace.cmbFindStr, "ap"},
+        {&replace, replace.cmbFindStr, "X"},
+        {&pageSearch, pageSearch.cmbFindStr, "APPLE"},
+        {&pageSearch, pageSearch.cmbFindStr, "x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        testsupport::ShowActive(*c.dialog);
+        c.box->setFocus();
+        c.box->lineEdit()->clear();
+        QTest::keyClicks(c.box->lineEdit(), QString::fromLatin1(c.typed));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), c.box->lineEdit());
+        EXPECT_EQ(c.box->currentText(), QString::fromLatin1(c.typed));
+        c.dialog->hide();
+    }
+}
 
 // A click on the tab `index`: the first activates it, a second switches its criterion.
 void ClickTab(TfrmFindPageEx& d, int index)

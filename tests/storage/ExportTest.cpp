@@ -50,6 +50,35 @@ TEST_F(ExportFiles, WritesHeadingsBodiesAndEmptyLinesWithCrLf)
     EXPECT_EQ(run.Total, 3);
 }
 
+// A rich node's bullets are exported as "・", which code page 932 holds; a bullet's blank goes
+// with it, and a backslash written in the text or a longer control word is no bullet.
+TEST_F(ExportFiles, RichBulletsAreExportedAsMiddleDots)
+{
+    struct Case {
+        const char* rtf;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"{\\rtf1\\ansi{\\fonttbl{\\f0 A;}}\\bullet  first\\par \\bullet  second\\par}", "・ first\r\n・ second"_sj},
+        {"{\\rtf1\\ansi{\\fonttbl{\\f0 A;}}a\\bullet b\\par}", "a・b"_sj},
+        {"{\\rtf1\\ansi{\\fonttbl{\\f0 A;}}\\\\bullet\\par}", "\\bullet"},
+        {"{\\rtf1\\ansi{\\fonttbl{\\f0 A;}}\\bulletx y\\bullet2 z\\par}", "yz"},
+        {"{\\rtf1\\ansi{\\fonttbl{\\f0 A;}}x\\bullet}", "x・"_sj},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rtf);
+        NoteTree tree;
+        tree.Add(nullptr, "ルート"_sj);
+        T_TreeNode* node = tree.Add(tree.First(), "n", c.rtf);
+        node->DocType = T_TreeNode::kDocRtf;
+        R_Export options;
+        options.FileName = Path("out.txt");
+        T_Export run;
+        ASSERT_TRUE(run.Export(options, node));
+        EXPECT_EQ(win::ReadFileBytes(options.FileName), ".n\r\n" + c.text + "\r\n\r\n");
+    }
+}
+
 struct RoundTripCase {
     const char* name;
     R_Export options;
