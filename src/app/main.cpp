@@ -1,6 +1,7 @@
 #include "app/MainForm.h"
 #include "app/StartupProbe.h"
 #include "myVCL/ui/InstanceWindow.h"
+#include "pages/PageControl.h"
 #include "platform/keyring/SecretServiceKeyring.h"
 #include "platform/win/NewInstance.h"
 #include "platform/vcl/FontFaces.h"
@@ -29,6 +30,8 @@ int main(int argc, char* argv[])
     // Delivers every event inside a guard: an exception no command caught is shown, not fatal.
     vcl::TApplication app(argc, argv);
     sharedGraphics.Release();
+    // So do the temporary and web-archive folders of earlier runs of this program.
+    orrelin::T_PageControl::SweepAbandonedFolders({});
     QApplication::setApplicationName(QStringLiteral("Orrelin"));
     // Qt's own texts and the dates in Japanese, whatever the desktop's language.
     const vcl::TJapaneseUi japanese;

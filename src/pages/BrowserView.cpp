@@ -139,7 +139,7 @@ std::string WikiToHtml(const std::string& text, const std::string& notebookFile,
 
 // The private copy of a web archive: the engine shows an archive only from a file.
 struct T_BrowserView::Archive {
-    win::PrivateFolder Folder{win::PrivateFolderBase(), "OrrelinWeb."};
+    win::PrivateFolder Folder{win::PrivateFolderBase(), kArchivePrefix};
     int Count = 0;
 };
 

@@ -51,6 +51,9 @@ std::string WikiToHtml(const std::string& text, const std::string& notebookFile,
 
 class T_BrowserView {
 public:
+    // The name of the private folders of web archives shown, before their six random characters.
+    static constexpr char kArchivePrefix[] = "OrrelinWeb.";
+
     // `context`: the notebook's browser context; nullptr makes one that serves no node.
     T_BrowserView(T_NoteSheet& sheet, std::shared_ptr<web::TWebContext> context);
     ~T_BrowserView();

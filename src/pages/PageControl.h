@@ -200,6 +200,13 @@ public:
     // It is made at the first request, whether or not `create` asks for it, because its name
     // exists only once the folder does; it goes with the control.
     std::string GetTempFolder(bool create);
+    // The name of the temporary folder before its six random characters, for the program at
+    // `programPath` (empty: the running program).
+    static std::string TempFolderPrefix(const std::string& programPath);
+    // Removes the temporary folders, and the browser panes' archive folders, that runs of the
+    // program at `programPath` which ended without their shut-down (a crash, a kill) left in the
+    // private-folder places; a folder whose run lives stays. The number removed.
+    static int SweepAbandonedFolders(const std::string& programPath);
     void ApplyViewSettings();
     // Where the temporary folder is made (the private-folder base while empty), and the program
     // path its name comes from (the running program while empty); set before the first request.

@@ -5,6 +5,7 @@
 #include "pages/PageControl.h"
 
 #include "myVCL/TabGroup.h"
+#include "pages/BrowserView.h"
 #include "pages/NodeListView.h"
 #include "pages/NoteControl.h"
 #include "pages/NoteSheet.h"
@@ -363,19 +364,26 @@ void T_PageControl::OpenTabGroup(const T_TabGroup& group)
 
 // The temporary folder -----------------------------------------------------------------------------
 
+std::string T_PageControl::TempFolderPrefix(const std::string& programPath)
+{
+    const std::string program = programPath.empty() ? win::QStringToSjis(QCoreApplication::applicationFilePath()) : programPath;
+    const std::string withoutExt = vcl::ChangeFileExt(program, "");
+    std::string prefix = vcl::ExtractFileName(withoutExt);
+    if (prefix.empty())
+        prefix = "Orrelin";
+    return prefix + "." + vcl::IntToHex(TempFolderHash(withoutExt), 4) + ".";
+}
+
+int T_PageControl::SweepAbandonedFolders(const std::string& programPath)
+{
+    return win::SweepPrivateFolders(TempFolderPrefix(programPath)) + win::SweepPrivateFolders(T_BrowserView::kArchivePrefix);
+}
+
 std::string T_PageControl::GetTempFolder(bool)
 {
     if (!tempFolder_) {
-        std::string program = ProgramPath;
-        if (program.empty())
-            program = win::QStringToSjis(QCoreApplication::applicationFilePath());
-        const std::string withoutExt = vcl::ChangeFileExt(program, "");
-        std::string prefix = vcl::ExtractFileName(withoutExt);
-        if (prefix.empty())
-            prefix = "Orrelin";
-        prefix += "." + vcl::IntToHex(TempFolderHash(withoutExt), 4) + ".";
         const QByteArray base = TempFolderBase.empty() ? win::PrivateFolderBase() : win::NativePath(TempFolderBase);
-        tempFolder_ = std::make_unique<win::PrivateFolder>(base, prefix);
+        tempFolder_ = std::make_unique<win::PrivateFolder>(base, TempFolderPrefix(ProgramPath));
     }
     return tempFolder_->Path();
 }

@@ -4,6 +4,8 @@
 #include "PageControlFixture.h"
 
 #include "myVCL/TabGroup.h"
+#include "pages/BrowserView.h"
+#include "platform/win/PrivateFolders.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Format.h"
 #include "platform/vcl/Prompter.h"
@@ -383,6 +385,40 @@ TEST_F(PageControlFilesTest, TemporaryFolderIsPrivateAndOwnedByTheProcess)
     other.reset();
     EXPECT_FALSE(fs::exists(otherFolder));
     EXPECT_TRUE(fs::exists(foreign));
+}
+
+// A run that was killed leaves its temporary folder and its web-archive folder behind, each
+// with its lock file that nobody holds any more; the next start removes them, and nothing of a
+// run that lives or of another program.
+TEST_F(PageControlFilesTest, AStartSweepsTheFoldersOfKilledRuns)
+{
+    const QByteArray runtime = QFile::encodeName(QString::fromStdString(Path("runtime")));
+    ASSERT_TRUE(QDir().mkpath(QFile::decodeName(runtime)));
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR"), savedTemp = qgetenv("TMPDIR");
+    qputenv("XDG_RUNTIME_DIR", runtime);
+    qputenv("TMPDIR", runtime);
+    const std::string program = "/opt/orrelin/Orrelin";
+    const std::string prefix = T_PageControl::TempFolderPrefix(program);
+    const auto leftBehind = [&](const std::string& name) {
+        const std::string folder = runtime.toStdString() + "/" + name;
+        EXPECT_TRUE(fs::create_directory(folder));
+        std::ofstream(folder + "/.lock") << "";
+        std::ofstream(folder + "/work") << "what the run wrote";
+        return folder;
+    };
+    const std::string killedTemp = leftBehind(prefix + "Abc123");
+    const std::string killedArchive = leftBehind(std::string(T_BrowserView::kArchivePrefix) + "Def456");
+    const std::string otherProgram = leftBehind("Other.1A2B.Ghi789");
+    {
+        const win::PrivateFolder living(runtime, prefix);
+        EXPECT_EQ(T_PageControl::SweepAbandonedFolders(program), 2);
+        EXPECT_FALSE(fs::exists(killedTemp));
+        EXPECT_FALSE(fs::exists(killedArchive));
+        EXPECT_TRUE(fs::exists(otherProgram));
+        EXPECT_TRUE(fs::exists(living.Path()));
+    }
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    qputenv("TMPDIR", savedTemp);
 }
 
 // An enciphered notebook opens with the remembered open password without a question.
