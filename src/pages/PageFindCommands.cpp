@@ -87,7 +87,14 @@ void T_PageControl::ShowFindList(TfraPage& page, const std::string& pattern, TFi
     list.repaint();
     if (!startNode)
         startNode = T_TreeViewEx::AsNode(page.Tree()->Items().GetFirstNode());
-    list.ListAll(pattern, options, startNode, page.FileName);
+    try {
+        list.ListAll(pattern, options, startNode, page.FileName);
+    } catch (...) {
+        // A pattern that cannot be searched for (its error is shown) lists nothing: no empty
+        // list stays open behind the window.
+        list.hide();
+        throw;
+    }
 }
 
 void T_PageControl::JumpToFindItem(const T_FindItem& item)

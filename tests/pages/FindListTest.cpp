@@ -10,6 +10,7 @@
 #include "PageControlFixture.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
@@ -226,6 +227,26 @@ TEST_F(FindListFixture, NothingFoundShowsZeroAndDisablesJumpAndCopy)
     EXPECT_EQ(list().lblCur->text(), "0/0");
     EXPECT_FALSE(list().btnJump->isEnabled());
     EXPECT_FALSE(list().spbCopy->isEnabled());
+}
+
+// A regular expression that cannot be read: its error is shown, and no empty list stays open.
+TEST_F(FindListFixture, AMalformedPatternLeavesNoListOpen)
+{
+    testsupport::ScriptedPrompter prompter;
+    vcl::TPrompterScope scope(prompter);
+    prompter.AnswerDialog<TfrmSearch>([&](TfrmSearch& d) {
+        d.cmbFindStr->lineEdit()->setText(QStringLiteral("(ab"));
+        if (!d.boxes.chkRexp->isChecked())
+            QTest::mouseClick(d.boxes.chkRexp, Qt::LeftButton);
+        QTest::mouseClick(d.rdoTarget[2], Qt::LeftButton);
+        QTest::mouseClick(d.btnList, Qt::LeftButton);
+        return d.result();
+    });
+    prompter.Answer(vcl::mrOk, "括弧が必要です"_sj);
+    control->ExecuteFindCommand(0);
+    Settle();
+    EXPECT_FALSE(list().isVisible());
+    EXPECT_EQ(list().Items().Count(), 0);
 }
 
 TEST_F(FindListFixture, EscDuringTheListingShowsNoResult)
