@@ -2,6 +2,7 @@
 
 #include "app/HelpFiles.h"
 #include "myVCL/ClipTabPaste.h"
+#include "pages/LinkFollow.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Files.h"
 #include "platform/win/ForeignWindow.h"
@@ -69,6 +70,6 @@ TPasteOutcome T_MainDesktop::PasteFields(const std::string& text, int delayMs)
     return paster_->Paste(text, static_cast<uintptr_t>(own->winId()));
 }
 
-void T_MainDesktop::OpenUrl(const std::string& url) { QDesktopServices::openUrl(QUrl(win::SjisToQString(url))); }
+void T_MainDesktop::OpenUrl(const std::string& url) { OpenWithDesktop(QUrl(win::SjisToQString(url)), url); }
 
 } // namespace orrelin

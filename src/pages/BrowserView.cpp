@@ -35,6 +35,8 @@
 
 namespace orrelin {
 
+using namespace win::literals;
+
 namespace {
 
 std::optional<std::string>& KeptTemplate()
@@ -370,10 +372,11 @@ void T_BrowserView::NewWindow(const std::string& url)
         for (size_t i = 1; i < argv.size(); ++i)
             arguments << win::SjisToQString(argv[i]);
         arguments << win::SjisToQString(url);
-        QProcess::startDetached(win::SjisToQString(argv[0]), arguments);
+        if (!QProcess::startDetached(win::SjisToQString(argv[0]), arguments))
+            vcl::MessageDlg("ブラウザ \""_sj + argv[0] + "\" を起動できません。"_sj, vcl::mtError, {vcl::mbOK});
         return;
     }
-    QDesktopServices::openUrl(QUrl(win::SjisToQString(url)));
+    OpenWithDesktop(QUrl(win::SjisToQString(url)), url);
 }
 
 }  // namespace orrelin

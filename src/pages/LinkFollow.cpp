@@ -256,14 +256,29 @@ void T_DesktopLinkActions::StartProgram(const std::vector<std::string>& argv, co
                             folder.empty() ? QString() : QFile::decodeName(win::NativePath(folder)));
 }
 
+void ReportNoDesktopOpener(const std::string& shown)
+{
+    vcl::MessageDlg("\""_sj + shown + "\" を開けません。\r\nデスクトップで開くためのプログラム（xdg-open など）が見つかりません。"_sj,
+                    vcl::mtError, {vcl::mbOK});
+}
+
+bool OpenWithDesktop(const QUrl& url, const std::string& shown)
+{
+    // The desktop services fail only when they find no program to hand the address to.
+    if (QDesktopServices::openUrl(url))
+        return true;
+    ReportNoDesktopOpener(shown);
+    return false;
+}
+
 void T_DesktopLinkActions::OpenPath(const std::string& path)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(win::NativePath(path))));
+    OpenWithDesktop(QUrl::fromLocalFile(QFile::decodeName(win::NativePath(path))), path);
 }
 
 void T_DesktopLinkActions::OpenUrl(const std::string& url)
 {
-    QDesktopServices::openUrl(QUrl(win::SjisToQString(url)));
+    OpenWithDesktop(QUrl(win::SjisToQString(url)), url);
 }
 
 void T_DesktopLinkActions::ShowInFolder(const std::string& path)

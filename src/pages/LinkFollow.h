@@ -8,6 +8,8 @@
 #include "pages/AttachRules.h"
 #include "platform/win/CommandLine.h"
 
+#include <QUrl>
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -108,6 +110,13 @@ public:
     T_BrowserLinkScope& operator=(const T_BrowserLinkScope&) = delete;
     static bool Active();
 };
+
+// Hands `url` to the desktop's opener (a web address to the browser, a local file to the program
+// that opens its type). When the desktop has no opener to start, the user is told so, naming
+// `shown` (the address or file as the user knows it); false then.
+bool OpenWithDesktop(const QUrl& url, const std::string& shown);
+// Tells the user that the desktop has no program to open `shown` with.
+void ReportNoDesktopOpener(const std::string& shown);
 
 // The actions of the running program: programs through QProcess with an argument vector, the
 // opener through the desktop services, the question through the prompter. The node, speech and

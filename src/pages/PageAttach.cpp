@@ -9,6 +9,7 @@
 
 #include "pages/AttachListView.h"
 #include "pages/AttachRules.h"
+#include "pages/LinkFollow.h"
 #include "pages/NoteControl.h"
 #include "pages/NoteSheet.h"
 #include "pages/Page.h"
@@ -299,8 +300,8 @@ bool TfraPage::OpenAttachmentCopy(T_TreeNode& node, int index, const std::string
         }
         return answer != TRunnableAnswer::Cancel;
     }
-    if (!OpenInProgram(target, AttachOpenAction))
-        OpenInProgram(target, "open");
+    if (!OpenInProgram(target, AttachOpenAction) && !OpenInProgram(target, "open"))
+        ReportNoDesktopOpener(node.Attachments[static_cast<size_t>(index)].FileName);
     return true;
 }
 
@@ -443,8 +444,11 @@ int TfraPage::EditAttachment(T_NoteSheet& sheet, int index, const std::string& p
         if (!opened)
             opened = OpenInProgram(path, "open");
     }
-    if (!opened)
+    if (!opened) {
+        if (!chosen)
+            ReportNoDesktopOpener(AttachmentAt(node, index).FileName);
         return answer;
+    }
 
     R_Attach& attach = AttachmentAt(node, index);
     if (attach.EditFile != path || attach.Flag == 0) {

@@ -4,6 +4,7 @@
 // attachments out of the list.
 
 #include "pages/AttachListView.h"
+#include "pages/LinkFollow.h"
 #include "pages/NoteControl.h"
 #include "pages/NoteSheet.h"
 #include "pages/Page.h"
@@ -412,6 +413,28 @@ TEST_F(PageAttachTest, AnEditorThatWritesAtOnceLosesNoChange)
         EXPECT_EQ(stored, c.written);
         delete page.parentWidget();
     }
+}
+
+// Where the desktop has no program to open a file or an address with (no opener here offscreen),
+// opening says so instead of doing nothing: an attachment's view and edit copy, a link's file
+// and its web address.
+TEST_F(PageAttachTest, OpeningWithoutAnOpenerSaysSo)
+{
+    TfraPage& page = OpenWith({{"report.doc", "v1"}});
+    page.OnShellOpen = [](const std::string&, const std::string&) { return false; };
+    testsupport::ScriptedPrompter prompter;
+    prompter.Answer(vcl::mrOk, "\"report.doc\" を開けません"_sj);
+    prompter.Answer(vcl::mrOk, "\"report.doc\" を開けません"_sj);
+    Select(page, {0});
+    page.OpenAttachments(false, false);
+    page.OpenAttachments(true, false);
+
+    T_DesktopLinkActions desktop;
+    prompter.Answer(vcl::mrOk, "\"https://example.invalid/\" を開けません"_sj);
+    desktop.OpenUrl("https://example.invalid/");
+    prompter.Answer(vcl::mrOk, "を開けません"_sj);
+    desktop.OpenPath(Path("book.qon"));
+    EXPECT_EQ(prompter.Pending(), 0);
 }
 
 // Attachments still in the notebook file are taken from it by their places at the load: once
