@@ -440,7 +440,10 @@ public:
     void pmnToolCmdClick(vcl::TObject* sender);
     // The external tool list dialog; on OK the list is stored and the menus rebuilt.
     void EditToolCmds();
+    // Runs the macro file; while a macro or a tool runs, says so instead.
     void RunMacroFile(const std::string& fileName);
+    // True, after telling the user, while a macro or an external tool runs.
+    bool RefusedWhileRunning();
     void MacroMenuClick(vcl::TObject* sender);
     void RebuildMacroKeys();
     // The program's macro folder (the settings folder + "macro").

@@ -296,7 +296,7 @@ void TfrmOrrelin::EditToolCmds()
 
 void TfrmOrrelin::RunExternalTool(int index)
 {
-    if (tools_->Running || index < 0 || index >= toolCmds_.Count())
+    if (index < 0 || index >= toolCmds_.Count() || RefusedWhileRunning())
         return;
     const T_ToolCmd tool = *toolCmds_.GetItem(index);
     using O = TCmdOption;
@@ -428,10 +428,18 @@ void TfrmOrrelin::RunExternalTool(int index)
 
 // Macro files -------------------------------------------------------------------------------------
 
+bool TfrmOrrelin::RefusedWhileRunning()
+{
+    if (!tools_->Running)
+        return false;
+    vcl::MessageDlg("マクロまたは外部ツールの実行中です。\r\n終わってから実行してください。"_sj, vcl::mtInformation, {vcl::mbOK});
+    return true;
+}
+
 void TfrmOrrelin::RunMacroFile(const std::string& fileName)
 {
     TfraPage* page = ActivePage();
-    if (tools_->Running || !page || !ActiveNoteSheet())
+    if (!page || !ActiveNoteSheet() || RefusedWhileRunning())
         return;
     page->Notes()->StoreAllTexts(false);
     if (!win::FileExists(fileName)) {

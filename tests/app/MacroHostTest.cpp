@@ -219,6 +219,37 @@ TEST_F(MacroHostTest, EscStopsALoopThatCallsNoHostRoutine)
     EXPECT_EQ(answers.Unexpected, std::vector<std::string>{});
 }
 
+// Every loop form, a single statement or a compound one, with a host call or without, stops on a
+// real Esc and the stop question's Yes.
+TEST_F(MacroHostTest, EscStopsEveryFormOfLoop)
+{
+    OpenBook();
+    vcl::TQtPrompter qtPrompter;
+    vcl::TPrompterScope qtPrompterScope{qtPrompter};
+    const char* const loops[] = {
+        "VAR i: Integer; BEGIN i := 0; WHILE True DO BEGIN i := i + 1; END; END.",
+        "VAR i: Integer; BEGIN i := 0; WHILE True DO i := i + 1; END.",
+        "VAR i: Integer; BEGIN i := 0; WHILE 1 = 1 DO BEGIN i := i + 1; StatusMsg('x'); END; END.",
+        "VAR i: Integer; BEGIN i := 0; REPEAT i := i + 1; UNTIL False; END.",
+        "VAR i: Integer; BEGIN i := 0; REPEAT BEGIN i := i + 1; StatusMsg('x'); END; UNTIL 1 = 0; END.",
+        "VAR i, j: Integer; BEGIN j := 0; FOR i := 1 TO 2000000000 DO j := j + 1; END.",
+        "VAR i, j: Integer; BEGIN j := 0; FOR i := 1 TO 2000000000 DO BEGIN j := j + 1; END; END.",
+        "VAR i: Integer; BEGIN i := 0; WHILE True DO BEGIN IF i > 0 THEN BEGIN i := i + 1; END; i := i + 1; END; END.",
+    };
+    for (const char* loop : loops) {
+        SCOPED_TRACE(loop);
+        testsupport::ModalAnswers answers;
+        answers.ClickInBox("処理を中止しますか？"_sj, "はい");
+        // A stop that never comes fails the test instead of hanging it.
+        Host().Interpreter().SetStepLimit(20'000'000);
+        QTimer::singleShot(50, [this] { QTest::keyClick(&form, Qt::Key_Escape); });
+        const std::string ended = Run(loop);
+        EXPECT_EQ(ended.substr(std::min(ended.rfind('!'), ended.size())), "!" + "ESC により実行を中止しました。"_sj);
+        Host().Interpreter().SetStepLimit(0);
+        EXPECT_EQ(answers.Pending(), 0);
+    }
+}
+
 TEST_F(MacroHostTest, ARunCleansUpTreeUpdatesEditorBatchesAndMultiSelection)
 {
     TfraPage& page = OpenBook();
@@ -302,7 +333,8 @@ TEST_F(MacroHostTest, ASecondRunWhileOneRunsIsRefused)
     int starts = 0;
     Host().OnStatus = [&](const std::string&) {
         ++starts;
-        // The window starts no macro file while one runs: it would run this same script again.
+        // The window starts no macro file while one runs (it would run this same script again),
+        // and says why.
         form.RunMacroFile(file);
         // Nor does the host run a second script.
         try {
@@ -311,11 +343,12 @@ TEST_F(MacroHostTest, ASecondRunWhileOneRunsIsRefused)
             nested = e.what();
         }
     };
+    prompter.Answer(vcl::mrOk, "実行中です"_sj);
     form.RunMacroFile(file);
     EXPECT_EQ(starts, 1);
     EXPECT_EQ(nested, "マクロの実行中です。"_sj);
     EXPECT_EQ(Text(), "alpha\r\nbeta\r\ngamma\r\nonce");
-    EXPECT_TRUE(prompter.Asked().empty());
+    EXPECT_EQ(prompter.Pending(), 0);
 }
 
 TEST_F(MacroHostTest, ClosingTheWindowStopsTheScript)
