@@ -208,6 +208,16 @@ TEST_F(GrepGuiTest, ALongRichNodeOfMixedTextShowsInThePreviewAsWritten)
         EXPECT_EQ(shown[static_cast<qsizetype>(i)], lines[i]) << i;
 }
 
+// The tool's windows show the notebook program's icon, not the window system's generic one.
+TEST_F(GrepGuiTest, TheToolsWindowsShowTheProgramsIcon)
+{
+    const QIcon icon = TfrmGrepMain::AppIcon();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_FALSE(icon.availableSizes().isEmpty());
+    TfrmGrepMain window(Settings());
+    EXPECT_EQ(window.windowIcon().availableSizes(), icon.availableSizes()) << "the main window's own icon";
+}
+
 TEST_F(GrepGuiTest, CancellingTheFirstDialogEndsTheToolUnseen)
 {
     testsupport::ScriptedPrompter prompter;

@@ -35,11 +35,15 @@ constexpr int kDesignedHeight = 420;
 
 QString TfrmGrepMain::AppTitle() { return Q("OrrelinⅢ専用 Grep ツール"); }
 
+// Built into the tool from the notebook program's icons/orrelin.png.
+QIcon TfrmGrepMain::AppIcon() { return QIcon(QStringLiteral(":/icons/orrelin.png")); }
+
 TfrmGrepMain::TfrmGrepMain(std::unique_ptr<T_GrepIniFile> settings, QWidget* parent)
     : QMainWindow(parent), settings_(std::move(settings))
 {
     OnFirstSearchCancelled = [] { QCoreApplication::quit(); };
     setWindowTitle(AppTitle());
+    setWindowIcon(AppIcon());
     setMinimumSize(320, 200);
     page_ = new TfraPage(*settings_, this);
     setCentralWidget(page_);

@@ -5,6 +5,7 @@
 
 #include "grep/GrepSettings.h"
 
+#include <QIcon>
 #include <QMainWindow>
 
 #include <functional>
@@ -43,6 +44,8 @@ public:
     std::function<void()> OnFirstSearchCancelled;
 
     static QString AppTitle();
+    // The notebook program's icon, which the tool's windows show too.
+    static QIcon AppIcon();
     T_GrepIniFile& Settings() { return *settings_; }
     TfraPage* Page() { return page_; }
 

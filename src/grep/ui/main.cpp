@@ -23,6 +23,7 @@ int main(int argc, char* argv[])
     // Qt's own texts and the dates in Japanese, whatever the desktop's language.
     const vcl::TJapaneseUi japanese;
     QApplication::setApplicationDisplayName(orrelin::grep::TfrmGrepMain::AppTitle());
+    QApplication::setWindowIcon(orrelin::grep::TfrmGrepMain::AppIcon());
     vcl::TQtPrompter prompter;
     const vcl::TPrompterScope prompterScope(prompter);
     vcl::TQtScreen screen;
