@@ -583,6 +583,12 @@ void T_NoteSheet::UpdateView(bool isText)
     rich_->hide();
 }
 
+void T_NoteSheet::ExtensionChanged()
+{
+    if (node_ && IsPlain())
+        UpdateView(true);
+}
+
 void T_NoteSheet::SetCaption(std::string_view title)
 {
     TTabSheet::SetCaption(NoteCaption(title, page_.MaxEditTabWidth(), page_.MaxEditTabEllipse()));

@@ -238,6 +238,10 @@ public:
     // An mht node is about to be shown; the text is its whole body.
     std::function<void(T_NoteSheet*, const std::string& text)> OnMhtText;
 
+    // The shown plain-text node's extension changed: an html, wiki or mht node now shows in the
+    // browser pane when the browser view is on, any other in the plain editor.
+    void ExtensionChanged();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 

@@ -39,6 +39,14 @@ public:
                 return &sheet->PlainEditor();
         return nullptr;
     }
+    void ExtensionChanged(T_TreeNode* node) override
+    {
+        TfraPage* page = control_.GetActivePage();
+        T_NoteControl* notes = page ? page->Notes() : nullptr;
+        for (int i = 0; notes && node && i < notes->PageCount(); ++i)
+            if (T_NoteSheet* sheet = notes->GetSheet(i); sheet && sheet->Node() == node)
+                sheet->ExtensionChanged();
+    }
     T_TreeNode* ActiveTabNode() override
     {
         T_NoteSheet* sheet = control_.GetActiveSheet();

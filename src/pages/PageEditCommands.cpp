@@ -382,6 +382,7 @@ void ToPlainText(T_PageControl& control, TfraPage& page, T_NoteSheet& sheet, con
     editor.SetFileName("." + ext);
     control.BindEditorDefinition(editor);
     sheet.SetDocType(T_TreeNode::kDocTxt);
+    sheet.ExtensionChanged();
     if (focus.Kind != TFocus::Tree && editor.isVisible())
         editor.setFocus();
     if (control.OnCommandDone)

@@ -104,6 +104,7 @@ void T_PageTextCommands::SetNodeExt(T_TreeNode* node, const std::string& ext)
         editor->SetFileName("." + ext);
         host_.BindEditorDefinition(*editor);
     }
+    host_.ExtensionChanged(node);
     if (node == host_.ActiveTabNode())
         host_.CommandDone();
 }

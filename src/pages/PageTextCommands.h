@@ -41,6 +41,8 @@ public:
     // The plain editors of every node tab of every page.
     virtual std::vector<T_EditorEx*> AllPlainEditors() = 0;
     virtual void BindEditorDefinition(T_EditorEx& editor) = 0;
+    // The node tabs of the active page that show `node` follow its new extension.
+    virtual void ExtensionChanged(T_TreeNode* node) = 0;
     virtual void CommandDone() = 0;
     virtual void BusyStart(const std::string& text) = 0;
     virtual void BusyEnd(const std::string& text) = 0;

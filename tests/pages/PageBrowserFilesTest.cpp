@@ -8,8 +8,13 @@
 #include "pages/Page.h"
 
 #include "FakeLinkActions.h"
+#include "dialogs/ChangeExt.h"
+#include "dialogs/EditExt.h"
+#include "editors/EditEx.h"
+#include "support/ScriptedPrompter.h"
 #include "PageControlFixture.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -297,6 +302,47 @@ TEST_F(PageBrowserFilesTest, ARedirectToAPageBesideTheNotebookShowsItFromTheFold
     ASSERT_NE(pane, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return pane->PlainText().contains(QLatin1String("the page beside")); }, 10000));
     EXPECT_EQ(pane->LocationUrl(), "qon-folder:/beside.html");
+}
+
+// A plain node given the extension "html" while the browser view is on shows as its page at once;
+// given back "txt", it shows in the editor.
+TEST_F(PageBrowserFilesTest, ANodeGivenTheHtmlExtensionShowsAsAPageAtOnce)
+{
+    const std::string file = WriteWebBook("<html><body><p id=\"p\">now a page</p></body></html>", "txt");
+    ASSERT_GE(control->OpenFile(file, false, false), 0);
+    TfraPage* page = control->GetActivePage();
+    page->Notes()->SetBrowserView(true);
+    page->Tree()->SelectNode(FindTitle(*page, "web"));
+    T_NoteSheet* sheet = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        Settle();
+        sheet = control->GetActiveSheet();
+        return sheet && sheet->Node() && sheet->Node()->Text() == "web";
+    }, 10000));
+    EXPECT_FALSE(sheet->GetFlag(T_NoteSheet::kFlagBrowserShowing));
+
+    // 拡張子一括変更: the row "txt" renamed to the given extension.
+    const auto rename = [&](const char* ext) {
+        testsupport::ScriptedPrompter prompter;
+        prompter.AnswerDialog<TfrmChangeExt>([&](TfrmChangeExt& d) {
+            d.btnEditClick();
+            return vcl::mrOk;
+        });
+        prompter.AnswerDialog<TfrmEditExt>([&](TfrmEditExt& d) {
+            d.cmbExt->setEditText(QString::fromLatin1(ext));
+            return vcl::mrOk;
+        });
+        control->ChangeExtensions();
+    };
+    rename("html");
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        Settle();
+        return sheet->GetFlag(T_NoteSheet::kFlagBrowserShowing) && sheet->BrowserPane()->PlainText().contains(QLatin1String("now a page"));
+    }, 10000));
+    rename("txt");
+    Settle();
+    EXPECT_FALSE(sheet->GetFlag(T_NoteSheet::kFlagBrowserShowing));
+    EXPECT_TRUE(sheet->PlainEditor().isVisible());
 }
 
 // A page's script follows no link: not to a file, not to another notebook, not through the

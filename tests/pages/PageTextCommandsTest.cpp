@@ -90,6 +90,8 @@ public:
     {
         bound[&editor] = definitions.ApplyToEditor(editor, editor.FileName());
     }
+    std::vector<T_TreeNode*> extensionChanged;
+    void ExtensionChanged(T_TreeNode* node) override { extensionChanged.push_back(node); }
     void CommandDone() override { ++commandsDone; }
     void BusyStart(const std::string& text) override { busy.push_back("start " + text); }
     void BusyEnd(const std::string& text) override { busy.push_back("end " + text); }

@@ -72,6 +72,13 @@ public:
     }
     std::vector<T_EditorEx*> AllPlainEditors() override { return {}; }
     void BindEditorDefinition(T_EditorEx& editor) override { control_.BindEditorDefinition(editor); }
+    void ExtensionChanged(T_TreeNode* node) override
+    {
+        T_NoteControl* notes = page_.Notes();
+        const int index = notes && node ? notes->IndexOfNode(node) : -1;
+        if (index >= 0)
+            notes->GetSheet(index)->ExtensionChanged();
+    }
     void CommandDone() override
     {
         if (control_.OnCommandDone)
