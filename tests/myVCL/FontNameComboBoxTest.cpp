@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,25 @@ protected:
     std::unique_ptr<TFontNameComboBox> combo;
     std::vector<std::string> changes;
 };
+
+// A family that several foundries make is listed once, under the name a document gives it.
+TEST(FontFamilies, AreListedOnceWithoutTheirFoundry)
+{
+    const std::pair<const char*, const char*> names[] = {
+        {"C059 [UKWN]", "C059"},
+        {"Nimbus Sans [URW ]", "Nimbus Sans"},
+        {"Noto Sans CJK JP", "Noto Sans CJK JP"},
+        {"Odd [name", "Odd [name"},
+        {"[tag]", "[tag]"},
+    };
+    for (const auto& [family, name] : names)
+        EXPECT_EQ(FamilyWithoutFoundry(QString::fromLatin1(family)), QString::fromLatin1(name)) << family;
+    std::set<std::string> seen;
+    for (const TFontFace& face : ScreenFontFaces()) {
+        EXPECT_EQ(face.Name.find(" ["), std::string::npos) << face.Name;
+        EXPECT_TRUE(seen.insert(face.Name).second) << face.Name << " twice";
+    }
+}
 
 TEST_F(FontNameCombo, ListsEveryFamilyButVerticalFacesWithTheirIcons)
 {

@@ -7,7 +7,9 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QResizeEvent>
+#include <QSet>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -21,16 +23,30 @@ namespace {
 constexpr int kKindRole = Qt::UserRole + 1;
 constexpr int kIconSize = 16;
 
+} // namespace
+
+QString FamilyWithoutFoundry(const QString& family)
+{
+    static const QRegularExpression foundry(QStringLiteral("^(.+) \\[[^\\[\\]]*\\]$"));
+    const QRegularExpressionMatch match = foundry.match(family);
+    return match.hasMatch() ? match.captured(1) : family;
+}
+
 // What the font system reports, one face per family. Families the font system keeps for its own
 // use are not for the screen's lists.
-std::vector<TFontFace> ScreenFaces()
+std::vector<TFontFace> ScreenFontFaces()
 {
     std::vector<TFontFace> faces;
+    QSet<QString> seen;
     for (const QString& family : QFontDatabase::families()) {
         if (QFontDatabase::isPrivateFamily(family))
             continue;
+        const QString name = FamilyWithoutFoundry(family);
+        if (seen.contains(name.toCaseFolded()))
+            continue;
+        seen.insert(name.toCaseFolded());
         TFontFace face;
-        face.Name = win::QStringToSjis(family);
+        face.Name = win::QStringToSjis(name);
         face.TypeBits = QFontDatabase::isSmoothlyScalable(family) ? kFontTrueType : kFontRaster;
         face.FixedPitch = QFontDatabase::isFixedPitch(family);
         const QList<QFontDatabase::WritingSystem> systems = QFontDatabase::writingSystems(family);
@@ -42,6 +58,8 @@ std::vector<TFontFace> ScreenFaces()
     }
     return faces;
 }
+
+namespace {
 
 std::optional<TFontFamilyList>& SharedList()
 {
@@ -137,7 +155,7 @@ const TFontFamilyList& TFontNameComboBox::SharedFontList()
     if (!list)
         // The desktop's printing goes through the same font system, so no printer adds families
         // of its own; none is marked as found on a printer only.
-        list = TFontFamilyList::Build(ScreenFaces(), nullptr);
+        list = TFontFamilyList::Build(ScreenFontFaces(), nullptr);
     return *list;
 }
 

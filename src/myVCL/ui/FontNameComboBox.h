@@ -15,6 +15,14 @@
 
 namespace orrelin {
 
+// A family name as a document names a face: the font system tells families that several
+// foundries make apart by a " [foundry]" behind the name ("Nimbus Sans [URW ]"), which no
+// document's font name carries.
+QString FamilyWithoutFoundry(const QString& family);
+// The families of the screen, each once under its name without foundry, in the font system's
+// order (the first foundry's face stands for the family).
+std::vector<TFontFace> ScreenFontFaces();
+
 class TFontNameComboBox : public QComboBox {
 public:
     explicit TFontNameComboBox(QWidget* owner = nullptr);
