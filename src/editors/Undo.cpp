@@ -170,6 +170,7 @@ bool T_Undo::CanRedo() const
 
 void T_Undo::Advance()
 {
+    stepEnded_ = false;
     current_ = Next(current_);
     redoLimit_ = current_;
     if (current_ != first_)
@@ -244,7 +245,7 @@ void T_Undo::RecordInsert(std::string_view text, int position, const R_UndoAttr&
         return;
     expected_ += static_cast<int>(text.size());
     const bool word = IsWordChar(text);
-    if (AnsiConcat && !RingEmpty() && word) {
+    if (AnsiConcat && !RingEmpty() && word && !stepEnded_) {
         R_Undo& last = items_[static_cast<size_t>(Prev(current_))];
         if (last.Kind == ukInsert && last.WordChar && !last.HasRtf && last.Group == ActiveGroup()
             && last.Position + static_cast<int>(last.Text.size()) == position && SameFormat(last.Attr, attr)) {
@@ -318,7 +319,7 @@ void T_Undo::CommitDelete(R_Undo r)
     const int position = r.Position;
     const bool backspace = r.Kind == ukBackspace;
     const std::string& text = r.Text;
-    if (AnsiConcat && !RingEmpty() && r.WordChar) {
+    if (AnsiConcat && !RingEmpty() && r.WordChar && !stepEnded_) {
         R_Undo& last = items_[static_cast<size_t>(Prev(current_))];
         if (last.Kind == r.Kind && !last.HasRtf && last.WordChar && last.Group == r.Group && SameFormat(last.Attr, r.Attr)) {
             if (backspace && position + 1 == last.Position) {
@@ -488,8 +489,16 @@ void T_Undo::Paste(std::string_view text, std::string_view rtf)
 
 void T_Undo::SetCharFormat(const CHARFORMAT& change)
 {
-    if (!AllowCharFormat || !Recording())
+    if (!Recording())
         return;
+    if (!AllowCharFormat) {
+        // An unrecorded change of a selection's format: what came before cannot be undone
+        // without dropping it. A format set at the caret only applies to what is typed next.
+        const CHARRANGE sel = memo_->GetSel();
+        if (sel.cpMax > sel.cpMin)
+            Clear();
+        return;
+    }
     Verify();
     const CHARRANGE sel = memo_->GetSel();
     const std::string selText = memo_->GetSelText();
@@ -645,6 +654,7 @@ void T_Undo::Undo()
         Verify();
         return;
     }
+    stepEnded_ = true;
     const uint32_t group = items_[static_cast<size_t>(Prev(current_))].Group;
     do
         UndoRecord();
@@ -657,6 +667,7 @@ void T_Undo::Redo()
         Verify();
         return;
     }
+    stepEnded_ = true;
     const uint32_t group = items_[static_cast<size_t>(current_)].Group;
     do
         RedoRecord();

@@ -71,6 +71,8 @@ public:
     T_Undo(const T_Undo&) = delete;
     T_Undo& operator=(const T_Undo&) = delete;
 
+    // Format changes of a selection are recorded; without it such a change ends the history
+    // before it, since undoing an earlier step would leave the format with a text it never had.
     bool AllowCharFormat = true;
     bool AnsiConcat = true;
     bool AttrConcat = true;
@@ -210,6 +212,8 @@ private:
     int expected_ = 0;  // the text length the records lead to
     bool ctrlDown_ = false;
     bool dropping_ = false;
+    // After an undo or a redo the next edit starts a step of its own, merging with none.
+    bool stepEnded_ = false;
     int redoLimit_ = 0;
     int first_ = 0;
     int current_ = 0;

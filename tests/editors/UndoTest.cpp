@@ -163,6 +163,46 @@ TEST_F(UndoFixture, RedoReappliesAndNewRecordDiscardsRedo)
     EXPECT_FALSE(undo.CanRedo());
 }
 
+// Typing after an undo and a redo is a step of its own: one undo takes only it back.
+TEST_F(UndoFixture, TypingAfterARedoIsAStepOfItsOwn)
+{
+    Type("abc");
+    undo.Undo();
+    EXPECT_EQ(core.GetText(), "");
+    undo.Redo();
+    EXPECT_EQ(core.GetText(), "abc");
+    Type("d");
+    undo.Undo();
+    EXPECT_EQ(core.GetText(), "abc");
+    undo.Undo();
+    EXPECT_EQ(core.GetText(), "");
+}
+
+// Without recorded format changes, a format change of a selection ends the history: no undo
+// leaves the text in a state the user never had (the bold with a word of the line gone). A
+// format set at the caret changes no text and keeps the history.
+TEST_F(UndoFixture, AnUnrecordedFormatChangeEndsTheHistoryBeforeIt)
+{
+    undo.AllowCharFormat = false;
+    Type("alpha beta gamma");
+    core.SetSel(16, 16);
+    Bold(true);
+    EXPECT_TRUE(undo.CanUndo());
+    core.SetSel(0, 16);
+    Bold(true);
+    EXPECT_FALSE(undo.CanUndo());
+    undo.Undo();
+    EXPECT_EQ(core.GetText(), "alpha beta gamma");
+    EXPECT_NE(core.GetCharFormat(SCF_SELECTION).dwEffects & CFE_BOLD, 0u);
+    EXPECT_FALSE(undo.CanRedo());
+
+    // What is typed afterwards is undone as usual.
+    core.SetSel(16, 16);
+    Type(" delta");
+    undo.Undo();
+    EXPECT_EQ(core.GetText(), "alpha beta gamma ");
+}
+
 TEST_F(UndoFixture, RingKeepsMaxMinusOneAndRefusesHalfFormatPair)
 {
     undo.SetMax(3);  // clamped
