@@ -74,6 +74,8 @@ void TfrmOrrelin::ApplyOptions()
     SetRecentText(TRecentList::FavoDirsMenu, settings.FavoDirs);
     SetRecentText(TRecentList::FavoDirsPopup, settings.FavoDirs);
 
+    // The help commands take the files the options name, so that F1 reaches them at once.
+    FillHelpMenu();
     SyncToolBarCaptions();
     UpdateAllStatus();
     pages_->RefreshLinks();

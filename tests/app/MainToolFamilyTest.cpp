@@ -200,6 +200,18 @@ TEST_F(MainToolFamilyTest, UserHelpOpensAtItsStartFromTheMenuAndLooksUpTheWordBy
     EXPECT_EQ(calls, std::vector<std::string>{"open " + help});
 }
 
+// A help file named in the options is reached by F1 at once, before the help menu ever opened.
+TEST_F(MainToolFamilyTest, F1TakesTheUserHelpTheOptionsNameAtOnce)
+{
+    OpenBook();
+    const std::string help = WriteFile("User.CHM");
+    form.Settings().UserHelp = help;
+    form.ApplyOptions();  // the options dialog's OK
+    FocusEditor(7);       // in "beta"
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    EXPECT_EQ(calls, std::vector<std::string>{"keyword " + help + " beta"});
+}
+
 // The help control under the window's own desktop, recording what it is asked.
 struct RecordingHelpControl : web::THelpControl {
     std::vector<std::string>* calls;
