@@ -5,7 +5,7 @@
 #include "platform/browser/ChmFile.h"
 #include "platform/browser/HelpControl.h"
 #include "platform/win/Codepage932.h"
-#include "support/ChmWriter.h"
+#include "platform/browser/ChmWriter.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -145,7 +145,7 @@ protected:
             return std::string("<li><object type=\"text/sitemap\"><param name=\"Name\" value=\"") + name
                 + "\"><param name=\"Local\" value=\"" + local + "\"></object>";
         };
-        testsupport::ChmWriter writer;
+        web::TChmWriter writer;
         writer.Add("/start.htm", "<html><head><title>Start page</title></head><body>start</body></html>")
             .Add("/pages/beta.htm", "<html><head><title>Beta page</title></head><body>beta</body></html>")
             .Add("/pages/gamma.htm", "<html><head><title>Gamma page</title></head><body>gamma</body></html>")

@@ -1,7 +1,8 @@
 #pragma once
 // Writes the smallest compiled help file a reader takes: the file header, one directory chunk
-// listing every object, and the objects stored uncompressed one after another. Enough for tests
-// of the help window; no compression, no search index.
+// listing every object, and the objects stored uncompressed one after another. Enough for the
+// program's own help file, made at build time, and for tests of the help window; no compression,
+// no search index.
 
 #include <cstdint>
 #include <fstream>
@@ -9,18 +10,18 @@
 #include <utility>
 #include <vector>
 
-namespace testsupport {
+namespace web {
 
-class ChmWriter {
+class TChmWriter {
 public:
     // `path` starts with "/"; `data` is stored as it is.
-    ChmWriter& Add(std::string path, std::string data)
+    TChmWriter& Add(std::string path, std::string data)
     {
         objects_.emplace_back(std::move(path), std::move(data));
         return *this;
     }
     // The system record naming the contents file (0), the index file (1) and the default topic (2).
-    ChmWriter& System(const std::string& contents, const std::string& index, const std::string& topic)
+    TChmWriter& System(const std::string& contents, const std::string& index, const std::string& topic)
     {
         std::string system;
         Put32(system, 3);
@@ -129,4 +130,4 @@ private:
     std::vector<std::pair<std::string, std::string>> objects_;
 };
 
-} // namespace testsupport
+} // namespace web

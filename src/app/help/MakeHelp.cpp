@@ -1,0 +1,68 @@
+// Makes the program's own help file at build time: the pages of this folder, their contents and
+// index, in the compiled help format the help window reads.
+//     orrelin_make_help OUTPUT.chm PAGES_FOLDER
+#include "platform/browser/ChmWriter.h"
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The pages in the order of the contents, with their titles; index.html is the start page.
+const std::vector<std::pair<std::string, std::string>> kPages = {
+    {"index.html", "OrrelinⅢ ヘルプ"},
+    {"windows.html", "ウィンドウ"},
+    {"menus.html", "メニュー"},
+    {"keys.html", "キー"},
+    {"limits.html", "ファイル形式と制限"},
+};
+
+std::string Slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return in ? bytes.str() : std::string();
+}
+
+std::string Entry(const std::string& name, const std::string& page)
+{
+    return "<li><object type=\"text/sitemap\"><param name=\"Name\" value=\"" + name + "\"><param name=\"Local\" value=\"" +
+           page + "\"></object>\n";
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc != 3) {
+        std::cerr << "usage: orrelin_make_help OUTPUT.chm PAGES_FOLDER\n";
+        return 2;
+    }
+    const std::string folder = std::string(argv[2]) + "/";
+    web::TChmWriter writer;
+    std::string contents = "<html><body><ul>\n";
+    std::string index = "<html><body><ul>\n";
+    for (const auto& [page, title] : kPages) {
+        const std::string html = Slurp(folder + page);
+        if (html.empty()) {
+            std::cerr << "orrelin_make_help: cannot read " << folder << page << "\n";
+            return 1;
+        }
+        writer.Add("/" + page, html);
+        contents += Entry(title, page);
+        index += Entry(title, page);
+    }
+    contents += "</ul></body></html>\n";
+    index += "</ul></body></html>\n";
+    writer.Add("/contents.hhc", contents).Add("/index.hhk", index).System("contents.hhc", "index.hhk", "index.html");
+    if (!writer.Save(argv[1])) {
+        std::cerr << "orrelin_make_help: cannot write " << argv[1] << "\n";
+        return 1;
+    }
+    return 0;
+}
