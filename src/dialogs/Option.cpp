@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTabBar>
@@ -42,6 +44,24 @@ namespace orrelin {
 using namespace win::literals;
 
 namespace {
+
+// Opens `button`'s colour picker when the watched widget's accelerator is pressed.
+class TOpenPickerOnShortcut final : public QObject {
+public:
+    TOpenPickerOnShortcut(T_ColorDropButton* button, QObject* parent) : QObject(parent), button_(button) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Shortcut || !button_ || !button_->isEnabled())
+            return QObject::eventFilter(watched, event);
+        button_->OpenPicker();
+        return true;
+    }
+
+private:
+    QPointer<T_ColorDropButton> button_;
+};
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
@@ -214,6 +234,9 @@ void TfrmOption::BuildBasicPages()
     colourRow->addWidget(btnTreeForeColor);
     colourRow->addWidget(btnTreeBackColor);
     colourRow->addStretch();
+    // The colour buttons take no focus, which the group's accelerator would give its first
+    // control: the accelerator opens the first colour's picker instead.
+    colours->installEventFilter(new TOpenPickerOnShortcut(btnTreeForeColor, colours));
     PageLayout(ext1)->addWidget(colours);
     edtWikiImgAttr = Text(ext1, "Wiki  の <IMG> タグに追加する属性(&I)：", &T_IniFile::WikiImgAttr);
 

@@ -28,6 +28,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -356,6 +357,23 @@ TEST_F(OptionDialogTest, ControlsConvertIntoTheirSettings)
                   vcl::mrOk);
         c.check(*this);
     }
+}
+
+// The colour group's accelerator (C) opens its first colour's picker: its buttons take no focus.
+TEST_F(OptionDialogTest, TheColourGroupsAcceleratorOpensItsFirstColour)
+{
+    bool opened = false;
+    Run(
+        [&](TfrmOption& d) {
+            // The picker runs until it closes: the check and the Esc come from the event loop.
+            QTimer::singleShot(100, &d, [&] {
+                opened = d.btnTreeForeColor->Arrow()->DroppedDown();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            });
+            QTest::keyClick(&d, Qt::Key_C, Qt::AltModifier);
+        },
+        false, "拡張-1"_sj);
+    EXPECT_TRUE(opened);
 }
 
 TEST_F(OptionDialogTest, TheTreeChoosesThePageAndTheDialogStartsWhereAsked)
