@@ -165,7 +165,8 @@ void TfrmOrrelin::acHelpExecute(vcl::TObject* sender)
     const std::string& name = action.Name();
     if (name == "acHelpAbout") {
         R_VersionInfo info;
-        info.ProductName = win::QStringToSjis(QCoreApplication::applicationName());
+        // The product's name as the windows show it when the settings name no other caption.
+        info.ProductName = "OrrelinⅢ"_sj;
         info.ProductVersion = ORRELIN_VERSION;
         ShowAboutBox(info, this, [this](const std::string& url) { desktop_->OpenUrl(url); });
     } else if (name == "acHelpContents") {

@@ -295,7 +295,7 @@ TEST_F(MainToolFamilyTest, TheAboutBoxShowsOnceAndItsAddressGoesToTheBrowser)
     int shown = 0;
     prompter.AnswerDialog<TfrmAbout>([&](TfrmAbout& d) {
         ++shown;
-        EXPECT_EQ(d.lblTitle->text(), QCoreApplication::applicationName());
+        EXPECT_EQ(d.lblTitle->text(), QString::fromUtf8("OrrelinⅢ"));
         EXPECT_TRUE(d.lblVersion->text().startsWith("Version "));
         // Chosen again while it shows: no second dialog (the prompter would fail on one).
         Execute("acHelpAbout");
