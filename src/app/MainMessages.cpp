@@ -200,7 +200,7 @@ bool TfrmOrrelin::eventFilter(QObject* watched, QEvent* event)
         }
         break;
     case QEvent::KeyPress: {
-        // F1 to F24 will run the macro files bound to their slots once macros can run.
+        // F1 to F24 run the macro files bound to their slots (FormKeyPress).
         // The key reaches the focused control first and then its parents: preview it once.
         auto* widget = qobject_cast<QWidget*>(watched);
         QWidget* focus = focusWidget();

@@ -150,13 +150,6 @@ void T_EditEx::OpenLink()
     }
 }
 
-void T_EditEx::ImeReconvert(QWidget* window, std::string_view text)
-{
-    if (text.empty() || !window || !window->hasFocus())
-        return;
-    QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
-}
-
 void T_EditEx::mouseMoveEvent(QMouseEvent* event)
 {
     T_EditorEx::mouseMoveEvent(event);

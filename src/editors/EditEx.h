@@ -75,12 +75,6 @@ public:
     // 21), mail addresses as in T_EditorEx.
     void OpenLink() override;
 
-    // Hands `text`, selected in `window`, to the input method for reconversion. Here the input
-    // method reads it back through the editor's input-method queries (the selection, the lines
-    // around it and the positions in characters), so it is told that they changed. Nothing for
-    // empty text or a window without the focus.
-    static void ImeReconvert(QWidget* window, std::string_view text);
-
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
