@@ -8,6 +8,8 @@
 
 #include "PageControlFixture.h"
 
+#include <QImage>
+
 #include <optional>
 
 using namespace orrelin;
@@ -38,16 +40,17 @@ public:
     {
         return T_TreeViewEx::AsNode(page->Tree()->Items().AddChild(root, title));
     }
-    // The size of the picture drawn right of the node's title; nothing when none is.
-    std::optional<QSize> Mark(T_TreeNode* node)
+    // The picture drawn right of the node's title, pixel by pixel; nothing when none is.
+    std::optional<QImage> Mark(T_TreeNode* node)
     {
         vcl::TTreeItemDraw draw;
         page->Tree()->CustomDrawItem(node, draw);
         for (const auto& after : draw.After)
             if (!after.Glyph.isNull())
-                return after.Glyph.size();
+                return Pixels(after.Glyph);
         return std::nullopt;
     }
+    static QImage Pixels(const QPixmap& picture) { return picture.toImage().convertToFormat(QImage::Format_ARGB32); }
 
     TfraPage* page = nullptr;
     T_TreeNode *root = nullptr, *plain = nullptr, *readOnly = nullptr, *attached = nullptr, *both = nullptr;
@@ -59,19 +62,24 @@ TEST_F(TreeMarksTest, ReadOnlyAndAttachmentMarksFollowTheOption)
     struct Case {
         bool attachMarks;
         T_TreeNode* TreeMarksTest::*node;
-        std::optional<QSize> mark;
+        std::optional<QImage> mark;
     };
+    const QImage readOnlyMark = Pixels(pictures.ReadOnlyNode), attachMark = Pixels(pictures.Attach),
+                 bothMark = Pixels(pictures.ReadAttach);
     const Case cases[] = {
         {true, &TreeMarksTest::plain, std::nullopt},
-        {true, &TreeMarksTest::readOnly, pictures.ReadOnlyNode.size()},
-        {true, &TreeMarksTest::attached, pictures.Attach.size()},
-        {true, &TreeMarksTest::both, pictures.ReadAttach.size()},
+        {true, &TreeMarksTest::readOnly, readOnlyMark},
+        {true, &TreeMarksTest::attached, attachMark},
+        {true, &TreeMarksTest::both, bothMark},
         {false, &TreeMarksTest::plain, std::nullopt},
-        {false, &TreeMarksTest::readOnly, pictures.ReadOnlyNode.size()},
+        {false, &TreeMarksTest::readOnly, readOnlyMark},
         {false, &TreeMarksTest::attached, std::nullopt},
-        {false, &TreeMarksTest::both, pictures.ReadOnlyNode.size()},
+        {false, &TreeMarksTest::both, readOnlyMark},
     };
-    ASSERT_NE(pictures.ReadOnlyNode.size(), pictures.ReadAttach.size());
+    // The three marks are told apart by what they show.
+    ASSERT_NE(readOnlyMark, attachMark);
+    ASSERT_NE(readOnlyMark, bothMark);
+    ASSERT_NE(attachMark, bothMark);
     for (const Case& c : cases) {
         TSysOptions options = control->SysOptions();
         if (c.attachMarks)
