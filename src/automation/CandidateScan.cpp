@@ -1,5 +1,7 @@
 #include "automation/CandidateScan.h"
 
+#include <cstdlib>
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 
@@ -7,7 +9,10 @@ namespace orrelin {
 
 bool HasWideScan() noexcept
 {
-    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    // ORRELIN_PORTABLE_PATHS in the environment makes a run take the narrow paths, so that a
+    // machine with the wide instructions tests the others too.
+    static const bool has = !std::getenv("ORRELIN_PORTABLE_PATHS") && __builtin_cpu_supports("avx512f") &&
+                            __builtin_cpu_supports("avx512bw");
     return has;
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -284,8 +285,10 @@ ORRELIN_WIDE_TARGET TConversion DecodeWide(TConversion at, const char* const end
 
 bool HasWideDecoder() noexcept
 {
-    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                            __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2");
+    // ORRELIN_PORTABLE_PATHS in the environment makes a run take the portable decoder.
+    static const bool has = !std::getenv("ORRELIN_PORTABLE_PATHS") && __builtin_cpu_supports("avx512f") &&
+                            __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi") &&
+                            __builtin_cpu_supports("avx512vbmi2");
     return has;
 }
 #undef ORRELIN_WIDE_TARGET
