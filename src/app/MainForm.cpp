@@ -124,6 +124,15 @@ TfrmOrrelin::~TfrmOrrelin()
     delete pages_;
     pages_ = nullptr;
     SetFindFuzzySettings(nullptr);
+    // The bars show the action manager's actions and the drop-down menus of popup members, which
+    // go with the members, before Qt deletes the window's children: the bars go first.
+    for (Band& band : bands_) {
+        delete band.bar;
+        band.bar = nullptr;
+        band.toolBar = nullptr;
+    }
+    delete ammBar_;
+    ammBar_ = nullptr;
 }
 
 void TfrmOrrelin::CreateBands()
