@@ -21,7 +21,7 @@ struct R_FileSpec {
 // both ends, the reference part as it is. Without "?" the whole text is the file part, untrimmed.
 R_FileSpec SplitFileSpec(std::string_view target);
 
-// What a specification names, "?" and "," being legal in file names: a whole file name (one a
+// What a text to open names, "?" and "," being legal in file names: a whole file name (one a
 // file dialog or a drop gives) is never split. Any other text names the file `isFile` finds for
 // it as it stands; else it is split at the first "?" that leaves such a file before it; else at
 // its first "?" (SplitFileSpec).

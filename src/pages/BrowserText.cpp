@@ -125,12 +125,14 @@ std::string RewriteDotSlash(std::string_view text, std::string_view notebookFile
 
 namespace {
 
-// The notebook's folder as a canonical path; empty for an unsaved notebook or a folder gone.
+// The notebook's folder as a canonical path ending in "/"; empty for an unsaved notebook or a
+// folder gone.
 QString CanonicalFolder(std::string_view notebookFile)
 {
     if (notebookFile.empty())
         return {};
-    return QFileInfo(win::SjisToQString(vcl::ExtractFileDir(notebookFile))).canonicalFilePath();
+    const QString folder = QFileInfo(win::SjisToQString(vcl::ExtractFileDir(notebookFile))).canonicalFilePath();
+    return folder.isEmpty() || folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
 // A file the pane never serves, by its path below the notebook's folder: anything hidden, and
@@ -164,12 +166,11 @@ std::optional<std::string> NotebookFolderFile(std::string_view url, std::string_
     path = path.substr(0, path.find_first_of("?#"));
     // The escapes left are those of ASCII bytes (the others came undone with the address).
     const QByteArray decoded = QByteArray::fromPercentEncoding(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
-    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-    const QFileInfo target(prefix + win::SjisToQString(decoded.toStdString()));
+    const QFileInfo target(folder + win::SjisToQString(decoded.toStdString()));
     const QString file = target.canonicalFilePath();
-    if (file.isEmpty() || !target.isFile() || !file.startsWith(prefix))
+    if (file.isEmpty() || !target.isFile() || !file.startsWith(folder))
         return std::nullopt;
-    if (WithheldName(file.mid(prefix.size()))
+    if (WithheldName(file.mid(folder.size()))
         || file == QFileInfo(win::SjisToQString(std::string(notebookFile))).canonicalFilePath())
         return std::nullopt;
     return win::QStringToSjis(file);
@@ -180,11 +181,10 @@ std::optional<std::string> FolderAddress(std::string_view path, std::string_view
     const QString folder = CanonicalFolder(notebookFile);
     if (folder.isEmpty())
         return std::nullopt;
-    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     const QString file = QFileInfo(win::SjisToQString(std::string(path))).canonicalFilePath();
-    if (file.isEmpty() || !file.startsWith(prefix))
+    if (file.isEmpty() || !file.startsWith(folder))
         return std::nullopt;
-    const QByteArray relative = QUrl::toPercentEncoding(file.mid(prefix.size()), "/");
+    const QByteArray relative = QUrl::toPercentEncoding(file.mid(folder.size()), "/");
     return web::kFolderBase + relative.toStdString();
 }
 

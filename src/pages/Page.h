@@ -465,6 +465,8 @@ private:
     // Marks the edit copies of the shown nodes changed that differ from their stamps (writes of
     // other programs that no notice told, while the page held the watcher).
     void CheckEditCopies();
+    // The attachments of the nodes the node tabs show that have an edit copy out.
+    std::vector<R_Attach*> ShownEditCopies() const;
     // `areaStart`: where the load found the area, when the file is the one loaded.
     const T_AttachmentArea& AttachmentArea(int64_t areaStart = -1);
     // What the loaded file's attachment area lacks for the tree's attachments; empty when nothing.

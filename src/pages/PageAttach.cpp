@@ -488,18 +488,25 @@ bool TfraPage::EditCopyChanged(const R_Attach& attach) const
     return !now || now->Digest != it->second.Digest;
 }
 
+std::vector<R_Attach*> TfraPage::ShownEditCopies() const
+{
+    std::vector<R_Attach*> copies;
+    for (int t = 0; t < notes_->PageCount(); ++t) {
+        if (T_TreeNode* node = notes_->GetSheet(t)->Node())
+            for (R_Attach& attach : node->Attachments)
+                if (!attach.EditFile.empty())
+                    copies.push_back(&attach);
+    }
+    return copies;
+}
+
 void TfraPage::CheckEditCopies()
 {
     bool changed = false;
-    for (int t = 0; t < notes_->PageCount(); ++t) {
-        T_TreeNode* node = notes_->GetSheet(t)->Node();
-        if (!node)
-            continue;
-        for (R_Attach& attach : node->Attachments) {
-            if (!attach.EditFile.empty() && attach.Flag == 0 && EditCopyChanged(attach)) {
-                attach.Flag = 1;
-                changed = true;
-            }
+    for (R_Attach* attach : ShownEditCopies()) {
+        if (attach->Flag == 0 && EditCopyChanged(*attach)) {
+            attach->Flag = 1;
+            changed = true;
         }
     }
     if (!changed)
@@ -513,14 +520,8 @@ void TfraPage::ScanEditCopies()
 {
     if (attach_->WatchTimer)
         attach_->WatchTimer->SetEnabled(false);
-    for (int t = 0; t < notes_->PageCount(); ++t) {
-        T_TreeNode* node = notes_->GetSheet(t)->Node();
-        if (!node)
-            continue;
-        for (R_Attach& attach : node->Attachments)
-            if (!attach.EditFile.empty())
-                attach.Flag = EditCopyChanged(attach) ? 1 : 0;
-    }
+    for (R_Attach* attach : ShownEditCopies())
+        attach->Flag = EditCopyChanged(*attach) ? 1 : 0;
     if (T_NoteSheet* sheet = notes_->GetActiveSheet())
         sheet->RepaintAttachList();
     MarkModified();

@@ -519,15 +519,13 @@ void TfraPage::HoldForSave()
     // could no longer give, and attachments still in a file that another program wrote since it
     // was read, stop the save before anything is written.
     std::string problem;
-    bool attachmentsInFile = false;
     for (T_TreeNode* node : NodesInTreeOrder(*tree_)) {
         std::string why;
         if (!node->Body.Hold(why) && problem.empty())
             problem = why.empty() ? "ノードの本文を読み込めません。"_sj : why;
-        for (const R_Attach& attach : node->Attachments)
-            attachmentsInFile = attachmentsInFile || (attach.Number & R_Attach::kStateMask) != R_Attach::kInWorkFile;
     }
-    if (problem.empty() && attachmentsInFile && !FileName.empty() && FileRewritten(FileName, readStamp_))
+    if (problem.empty() && !FileName.empty() && FileRewritten(FileName, readStamp_) &&
+        AttachmentsInFile(T_TreeViewEx::AsNode(tree_->Items().GetFirstNode())))
         problem = "読み込みの後でファイルが他のプログラムによって書き換えられたため、ファイル内の添付ファイルを読み込めません。"_sj;
     if (problem.empty())
         return;

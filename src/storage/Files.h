@@ -246,6 +246,10 @@ void SaveNotebookFile(T_NoteFile& noteFile, const std::string& fileName, const s
                       const TSysOptions& options, const std::string& workFolder, T_TreeNode* root,
                       const std::function<void()>& beforeReplace = {});
 
+// Whether an attachment of the tree below `root` (itself included) still lies in the notebook
+// file it was read from, rather than in a work file.
+bool AttachmentsInFile(T_TreeNode* root);
+
 // Prepares "dataFile" in `workFolder` from the notebook `currentFile` and returns its name; empty
 // when `currentFile` does not exist or has no attachment area.
 std::string PrepareAttachmentSource(const std::string& currentFile, const std::string& workFolder);

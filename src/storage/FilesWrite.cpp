@@ -448,9 +448,7 @@ std::string PrepareAttachmentSource(const std::string& currentFile, const std::s
     return dest;
 }
 
-namespace {
-
-bool NeedsSource(T_TreeNode* root)
+bool AttachmentsInFile(T_TreeNode* root)
 {
     bool needed = false;
     files::ForEachInPreOrder(root, [&](T_TreeNode* node, int) {
@@ -460,8 +458,6 @@ bool NeedsSource(T_TreeNode* root)
     });
     return needed;
 }
-
-} // namespace
 
 void T_NoteFile::WriteToFile(const std::string& fileName, const TSysOptions& options, const std::string& workFolder,
                              const std::string& sourceFile, T_TreeNode* root, bool flushToDisk)
@@ -490,7 +486,7 @@ void SaveNotebookFile(T_NoteFile& noteFile, const std::string& fileName, const s
 {
     if (fileName.empty())
         throw std::invalid_argument("SaveNotebookFile: no file name");
-    const std::string source = NeedsSource(root) ? PrepareAttachmentSource(currentFile, workFolder) : std::string();
+    const std::string source = AttachmentsInFile(root) ? PrepareAttachmentSource(currentFile, workFolder) : std::string();
     const auto removeSource = [&] {
         if (!source.empty())
             win::DeleteFile(source);

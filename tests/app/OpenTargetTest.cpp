@@ -66,9 +66,9 @@ TEST(FileSpecTest, AFileWhoseNameHoldsAQuestionMarkIsThatFile)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const orrelin::R_FileSpec spec = orrelin::ResolveFileSpec(c.target, c.wholeName, isFile);
-        EXPECT_EQ(spec.File, c.file);
-        EXPECT_EQ(spec.Reference, c.reference);
+        const orrelin::R_FileSpec named = orrelin::ResolveFileSpec(c.target, c.wholeName, isFile);
+        EXPECT_EQ(named.File, c.file);
+        EXPECT_EQ(named.Reference, c.reference);
     }
 }
 

@@ -66,21 +66,29 @@ protected:
         return done();
     }
 
+    // A notebook whose plain node "P" holds `text`, shown with all of its text selected in a
+    // focused editor, ready for the command.
+    T_TextEditor& SelectAllOf(const std::string& text)
+    {
+        testsupport::TestNotebook book;
+        book.Add(book.root, "P", T_TreeNode::kDocTxt, text);
+        book.SaveTo(Path("book.qon"));
+        OpenNotebook(Path("book.qon"));
+        T_NoteSheet& sheet = ShowNode("P");
+        sheet.GetEditorControl()->setFocus();
+        Settle();
+        T_TextEditor& editor = *sheet.GetEditor();
+        editor.SetSelection(0, editor.TextLength());
+        form.Settings().PasteWait = 50;
+        return editor;
+    }
+
     FieldWindow target;
 };
 
 TEST_F(PasteWindowX11Test, TheLastWordOfEachLineGoesIntoTheFieldsOfTheWindowBelow)
 {
-    testsupport::TestNotebook book;
-    book.Add(book.root, "P", T_TreeNode::kDocTxt, "name alpha\r\nvalue \"beta gamma\"\r\n日本 語句\r\n"_sj);
-    book.SaveTo(Path("book.qon"));
-    OpenNotebook(Path("book.qon"));
-    T_NoteSheet& sheet = ShowNode("P");
-    sheet.GetEditorControl()->setFocus();
-    Settle();
-    T_TextEditor& editor = *sheet.GetEditor();
-    editor.SetSelection(0, editor.TextLength());
-    form.Settings().PasteWait = 50;
+    T_TextEditor& editor = SelectAllOf("name alpha\r\nvalue \"beta gamma\"\r\n日本 語句\r\n"_sj);
 
     auto* users = new QMimeData();
     users->setText(QStringLiteral("kept text"));
@@ -110,17 +118,8 @@ TEST_F(PasteWindowX11Test, TheLastWordOfEachLineGoesIntoTheFieldsOfTheWindowBelo
 // and the command says why it stopped.
 TEST_F(PasteWindowX11Test, AWindowThatIsNotActiveGetsNoMoreKeysAndTheNoteStaysAsItWas)
 {
-    testsupport::TestNotebook book;
     const std::string text = "name alpha\r\nvalue beta\r\nlast gamma\r\n";
-    book.Add(book.root, "P", T_TreeNode::kDocTxt, text);
-    book.SaveTo(Path("book.qon"));
-    OpenNotebook(Path("book.qon"));
-    T_NoteSheet& sheet = ShowNode("P");
-    sheet.GetEditorControl()->setFocus();
-    Settle();
-    T_TextEditor& editor = *sheet.GetEditor();
-    editor.SetSelection(0, editor.TextLength());
-    form.Settings().PasteWait = 50;
+    T_TextEditor& editor = SelectAllOf(text);
     QGuiApplication::clipboard()->setText(QStringLiteral("kept text"));
 
     QObject::connect(target.fields[0], &QLineEdit::textChanged, &form, [this] { form.activateWindow(); });

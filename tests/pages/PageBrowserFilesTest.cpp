@@ -87,8 +87,9 @@ private:
 
 class PageBrowserFilesTest : public testsupport::PageControlFixture {
 protected:
-    // Opens `file` and shows its node "web" in the browser pane.
-    T_Browser* ShowWebNode(const std::string& file)
+    // Opens `file` with the browser view on and shows its node "web" in a node tab; its sheet
+    // once it shows the node (in the browser pane, with `inPane`), else nullptr.
+    T_NoteSheet* OpenWebNode(const std::string& file, bool inPane)
     {
         if (control->OpenFile(file, false, false) < 0)
             return nullptr;
@@ -99,9 +100,16 @@ protected:
         const bool shown = QTest::qWaitFor([&] {
             Settle();
             sheet = control->GetActiveSheet();
-            return sheet && sheet->Node() && sheet->Node()->Text() == "web" && sheet->GetFlag(T_NoteSheet::kFlagBrowserShowing);
+            return sheet && sheet->Node() && sheet->Node()->Text() == "web" &&
+                   (!inPane || sheet->GetFlag(T_NoteSheet::kFlagBrowserShowing));
         }, 20000);
-        return shown ? sheet->BrowserPane() : nullptr;
+        return shown ? sheet : nullptr;
+    }
+    // Opens `file` and shows its node "web" in the browser pane.
+    T_Browser* ShowWebNode(const std::string& file)
+    {
+        T_NoteSheet* sheet = OpenWebNode(file, true);
+        return sheet ? sheet->BrowserPane() : nullptr;
     }
     // A notebook "book/web.qon" with one node "web" of extension `ext` holding `text`.
     std::string WriteWebBook(const std::string& text, const std::string& ext = "html")
@@ -308,17 +316,8 @@ TEST_F(PageBrowserFilesTest, ARedirectToAPageBesideTheNotebookShowsItFromTheFold
 // given back "txt", it shows in the editor.
 TEST_F(PageBrowserFilesTest, ANodeGivenTheHtmlExtensionShowsAsAPageAtOnce)
 {
-    const std::string file = WriteWebBook("<html><body><p id=\"p\">now a page</p></body></html>", "txt");
-    ASSERT_GE(control->OpenFile(file, false, false), 0);
-    TfraPage* page = control->GetActivePage();
-    page->Notes()->SetBrowserView(true);
-    page->Tree()->SelectNode(FindTitle(*page, "web"));
-    T_NoteSheet* sheet = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        Settle();
-        sheet = control->GetActiveSheet();
-        return sheet && sheet->Node() && sheet->Node()->Text() == "web";
-    }, 10000));
+    T_NoteSheet* sheet = OpenWebNode(WriteWebBook("<html><body><p id=\"p\">now a page</p></body></html>", "txt"), false);
+    ASSERT_NE(sheet, nullptr);
     EXPECT_FALSE(sheet->GetFlag(T_NoteSheet::kFlagBrowserShowing));
 
     // 拡張子一括変更: the row "txt" renamed to the given extension.
