@@ -15,6 +15,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -32,9 +33,13 @@
 //    character hang past the wrap width.
 //  - When the window is narrower than the wrap column, rows wrap at the window's edge.
 //  - Tab stops count from the start of the logical line, also in wrapped rows.
-//  - Margin.Character (extra pixels between characters), Imagebar, FreeCaret, SelMove,
-//    SelDragMode and the undo limit are kept but have no effect; the caret never goes past the end
-//    of a line.
+//  - Margin.Character (extra pixels between characters), Imagebar, SelDragMode and the undo
+//    limit are kept but have no effect: the engine spaces characters by the font alone and keeps
+//    every undo step.
+//  - NextLine off keeps Left and Right within the line.
+//  - FreeCaret is the engine's virtual space: the caret goes past the end of a line, and text
+//    typed there is preceded by the blanks up to it. SelMove on leaves dragging the selection to
+//    the engine; off, a press inside the selection places the caret as anywhere else.
 //  - The engine's vertical scroll bar counts rows it has wrapped; on a long text it wraps the rest
 //    while idle, so the bar settles once that is done. TopRow and the row map are exact at once.
 
@@ -274,6 +279,9 @@ void TEditor::ApplyProp(const TEditorProp& old)
     Send(SCI_SETUSETABS, prop_.Caret.SoftTab ? 0 : 1);
     Send(SCI_SETINDENT, std::max(prop_.Caret.TabSpaceCount, 1));
     Send(SCI_SETBACKSPACEUNINDENTS, prop_.Caret.BackSpaceUnIndent ? 1 : 0);
+    Send(SCI_SETVIRTUALSPACEOPTIONS, prop_.Caret.FreeCaret ? SCVS_USERACCESSIBLE : SCVS_NONE);
+    if (old.Caret.FreeCaret && !prop_.Caret.FreeCaret)
+        Send(SCI_SETSEL, Send(SCI_GETANCHOR), Send(SCI_GETCURRENTPOS));  // back from past the end
     Send(SCI_SETCARETSTYLE, prop_.Caret.Style == TCaretStyle::csBrief ? CARETSTYLE_BLOCK : CARETSTYLE_LINE);
     Send(SCI_SETVSCROLLBAR, prop_.ScrollBars == TScrollStyle::ssVertical || prop_.ScrollBars == TScrollStyle::ssBoth);
     Send(SCI_SETHSCROLLBAR, prop_.ScrollBars == TScrollStyle::ssHorizontal || prop_.ScrollBars == TScrollStyle::ssBoth);
@@ -419,6 +427,23 @@ void TEditor::Restyle()
         Send(SCI_SETWRAPMODE, SC_WRAP_NONE);
         Send(SCI_SETWRAPMODE, SC_WRAP_WORD);
     }
+}
+
+void TEditor::mousePressEvent(QMouseEvent* event)
+{
+    const Qt::KeyboardModifiers extend = Qt::ShiftModifier | Qt::AltModifier;
+    if (!prop_.Caret.SelMove && event->button() == Qt::LeftButton && !(event->modifiers() & extend) &&
+        Send(SCI_GETANCHOR) != Send(SCI_GETCURRENTPOS) && !IsOverLeftbar(event->position().toPoint())) {
+        const QPoint at = event->position().toPoint();
+        const long p = Send(SCI_POSITIONFROMPOINT, at.x(), at.y());
+        const long from = std::min(Send(SCI_GETANCHOR), Send(SCI_GETCURRENTPOS));
+        const long to = std::max(Send(SCI_GETANCHOR), Send(SCI_GETCURRENTPOS));
+        // The engine would take the press as the start of a drag and move the text where the
+        // mouse is let go; placing the caret first makes it a press like any other.
+        if (p >= from && p <= to)
+            Send(SCI_SETEMPTYSELECTION, p);
+    }
+    QsciScintillaBase::mousePressEvent(event);
 }
 
 bool TEditor::eventFilter(QObject* watched, QEvent* event)
@@ -827,13 +852,23 @@ int TEditor::Row() const { return RowOfPos(CaretPos()); }
 int TEditor::Col() const
 {
     const int row = Row();
-    return CharToCol(row, static_cast<int>(CaretPos() - RowStart(row)));
+    const int virtualCells = static_cast<int>(Send(SCI_GETSELECTIONNCARETVIRTUALSPACE, Send(SCI_GETMAINSELECTION)));
+    return CharToCol(row, static_cast<int>(CaretPos() - RowStart(row))) + virtualCells;
 }
 
 void TEditor::SetRowCol(int row, int col)
 {
     row = layout_.ClampRow(row);
-    SetSelStart(RowStart(row) + ColToChar(row, std::max(col, 0)));
+    col = std::max(col, 0);
+    const int64_t rowLength = layout_.RowSjisLength(row);
+    SetSelStart(RowStart(row) + ColToChar(row, col));
+    // Past the end of a line's last row the caret stands in virtual space while FreeCaret allows.
+    const int endCol = CharToCol(row, static_cast<int>(rowLength));
+    if (prop_.Caret.FreeCaret && col > endCol && !(RowAttribute(row) & 1)) {
+        const long selection = Send(SCI_GETMAINSELECTION);
+        Send(SCI_SETSELECTIONNCARETVIRTUALSPACE, selection, col - endCol);
+        Send(SCI_SETSELECTIONNANCHORVIRTUALSPACE, selection, col - endCol);
+    }
 }
 
 int TEditor::TopRow() const
@@ -1091,8 +1126,27 @@ void TEditor::ClearHit()
 
 // Input limited to code page 932 --------------------------------------------------------------------------------
 
+// Without NextLine, Left at the start of a line and Right at its end stay where they are (in
+// virtual space Right goes on, as FreeCaret allows).
+bool TEditor::StopsAtLineEdge(const QKeyEvent& event) const
+{
+    if (prop_.Caret.NextLine || (event.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) ||
+        (event.key() != Qt::Key_Left && event.key() != Qt::Key_Right))
+        return false;
+    const long caret = Send(SCI_GETCURRENTPOS);
+    const long line = Send(SCI_LINEFROMPOSITION, caret);
+    if (event.key() == Qt::Key_Left)
+        return caret == Send(SCI_POSITIONFROMLINE, line) &&
+               Send(SCI_GETSELECTIONNCARETVIRTUALSPACE, Send(SCI_GETMAINSELECTION)) == 0;
+    return !prop_.Caret.FreeCaret && caret == Send(SCI_GETLINEENDPOSITION, line);
+}
+
 void TEditor::keyPressEvent(QKeyEvent* event)
 {
+    if (StopsAtLineEdge(*event)) {
+        event->accept();
+        return;
+    }
     const QString text = event->text();
     const QString limited = LimitToCodePage(text);
     if (limited == text) {

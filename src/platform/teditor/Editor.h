@@ -238,6 +238,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Without SelMove a press inside the selection starts no drag of it.
+    void mousePressEvent(QMouseEvent* event) override;
     // The input method reads and takes back text (reconversion of a selected word) in characters
     // of the document: the lines that hold the caret and the anchor, the positions within them
     // and in the whole text, the selection, and the text on either side of the caret.
@@ -273,6 +275,7 @@ private:
     void OnUpdateUi(int updated);
     // The engine's idle work (wrapping a long text in slices) waits while the editor is hidden.
     bool HoldIdleWork(QObject* watched, QEvent* event);
+    bool StopsAtLineEdge(const QKeyEvent& event) const;
     void ApplyProp(const TEditorProp& old);
     void ApplyFont();
     void ApplyStyles();

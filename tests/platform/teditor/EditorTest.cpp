@@ -763,3 +763,113 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+struct FreeCaretCase {
+    const char* name;
+    bool freeCaret;
+    int colAfterMove;        // the column asked for is 6, two past "ab"
+    const char* typedLine;   // line 0 after typing "X" there
+};
+
+class FreeCaret : public EditorTest, public testing::WithParamInterface<FreeCaretCase> {};
+
+} // namespace
+
+// FreeCaret lets the caret stand past the end of a line, by the program and by a click; text typed
+// there follows the blanks up to it. Without it the caret stops at the end.
+TEST_P(FreeCaret, TheCaretGoesPastTheEndOfALineOnlyWhenAllowed)
+{
+    const FreeCaretCase& c = GetParam();
+    editor->ChangeProp([&](ted::TEditorProp& p) {
+        p.Caret.FreeCaret = c.freeCaret;
+        p.Caret.SoftTab = true;
+    });
+    editor->SetText("ab\r\nlonger line");
+    editor->setFocus();
+
+    editor->SetRowCol(0, 6);
+    EXPECT_EQ(editor->Col(), c.colAfterMove);
+
+    editor->SetSelStart(0);
+    const QPoint endOfLine = editor->PointFromPos(2);
+    const QPoint past(endOfLine.x() + 4 * editor->CharWidth() + editor->CharWidth() / 4,
+                      endOfLine.y() + editor->RowHeight() / 2);
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, past);
+    EXPECT_EQ(editor->Row(), 0);
+    EXPECT_EQ(editor->Col(), c.colAfterMove);
+
+    QTest::keyClicks(editor.get(), "X");
+    EXPECT_EQ(editor->LineText(0), c.typedLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(Editor, FreeCaret,
+                         testing::Values(FreeCaretCase{"Off", false, 2, "abX"},
+                                         FreeCaretCase{"On", true, 6, "ab    X"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Dragging the selection to move it (SelMove) is off in every editor definition: a press inside
+// the selection then places the caret, as anywhere else. With SelMove the press keeps the
+// selection for the engine's drag.
+TEST_F(EditorTest, APressInsideTheSelectionDragsItOnlyWithSelMove)
+{
+    editor->SetText("alpha beta gamma");
+    const QPoint inBeta = editor->PointFromPos(8) + QPoint(1, editor->RowHeight() / 2);
+
+    editor->SetSelection(6, 4);
+    QTest::mousePress(editor->viewport(), Qt::LeftButton, {}, inBeta);
+    EXPECT_EQ(editor->SelLength(), 0);
+    EXPECT_EQ(editor->CaretPos(), 8);
+    QTest::mouseRelease(editor->viewport(), Qt::LeftButton, {}, inBeta);
+    EXPECT_EQ(editor->Text(), "alpha beta gamma");
+
+    editor->ChangeProp([](ted::TEditorProp& p) { p.Caret.SelMove = true; });
+    editor->SetSelection(6, 4);
+    QTest::mousePress(editor->viewport(), Qt::LeftButton, {}, inBeta);
+    EXPECT_EQ(editor->SelLength(), 4);
+    QTest::mouseRelease(editor->viewport(), Qt::LeftButton, {}, inBeta);
+}
+
+namespace {
+
+struct LineEdgeCase {
+    const char* name;
+    bool nextLine;
+    bool freeCaret;
+    int64_t from;  // caret position in "ab\r\ncd"
+    Qt::Key key;
+    int64_t to;
+    int col;
+};
+
+class LineEdgeKeys : public EditorTest, public testing::WithParamInterface<LineEdgeCase> {};
+
+} // namespace
+
+// NextLine lets Left and Right cross into the neighbouring line; without it they stop at the
+// line's edge, except that Right goes on into virtual space where FreeCaret allows.
+TEST_P(LineEdgeKeys, LeftAndRightCrossLinesOnlyWithNextLine)
+{
+    const LineEdgeCase& c = GetParam();
+    editor->ChangeProp([&](ted::TEditorProp& p) {
+        p.Caret.NextLine = c.nextLine;
+        p.Caret.FreeCaret = c.freeCaret;
+    });
+    editor->SetText("ab\r\ncd");
+    editor->setFocus();
+    editor->SetSelStart(c.from);
+    QTest::keyClick(editor.get(), c.key);
+    EXPECT_EQ(editor->CaretPos(), c.to);
+    EXPECT_EQ(editor->Col(), c.col);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Editor, LineEdgeKeys,
+    testing::Values(LineEdgeCase{"RightAtEndCrosses", true, false, 2, Qt::Key_Right, 4, 0},
+                    LineEdgeCase{"LeftAtStartCrosses", true, false, 4, Qt::Key_Left, 2, 2},
+                    LineEdgeCase{"RightAtEndStops", false, false, 2, Qt::Key_Right, 2, 2},
+                    LineEdgeCase{"LeftAtStartStops", false, false, 4, Qt::Key_Left, 4, 0},
+                    LineEdgeCase{"RightInsideMoves", false, false, 1, Qt::Key_Right, 2, 2},
+                    LineEdgeCase{"RightAtEndGoesIntoVirtualSpace", false, true, 2, Qt::Key_Right, 2, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
