@@ -36,7 +36,9 @@
 //  - Margin.Character (extra pixels between characters), Imagebar, SelDragMode and the undo
 //    limit are kept but have no effect: the engine spaces characters by the font alone and keeps
 //    every undo step.
-//  - NextLine off keeps Left and Right within the line.
+//  - NextLine off keeps Left and Right within the line. Auto-indent copies the previous line's
+//    leading blanks, its tabs as blanks of the same width when TabIndent is off; PrevSpaceIndent
+//    is kept but has no effect.
 //  - FreeCaret is the engine's virtual space: the caret goes past the end of a line, and text
 //    typed there is preceded by the blanks up to it. SelMove on leaves dragging the selection to
 //    the engine; off, a press inside the selection places the caret as anywhere else.
@@ -181,7 +183,9 @@ TEditor::TEditor(QWidget* parent)
             return;
         const std::string_view previous = lineSource_->LineUtf8(static_cast<int>(line - 1));
         const size_t blanks = previous.find_first_not_of(" \t");
-        const std::string indent(previous.substr(0, blanks == std::string_view::npos ? previous.size() : blanks));
+        std::string indent(previous.substr(0, blanks == std::string_view::npos ? previous.size() : blanks));
+        if (!prop_.Caret.TabIndent)
+            indent = ExpandTab(indent);  // the same width in blanks
         if (!indent.empty())
             SendScintilla(SCI_REPLACESEL, 0UL, indent.c_str());
     });

@@ -679,15 +679,26 @@ TEST_F(EditorTest, SearchHitsCoverTheirBytes)
     EXPECT_EQ(hitAt(2), 0);
 }
 
+// Auto-indent copies the previous line's leading blanks; without TabIndent its tabs become
+// blanks of the same width.
 TEST_F(EditorTest, AutoIndentCopiesTheLeadingBlanks)
 {
-    editor->ChangeProp([](ted::TEditorProp& p) { p.Caret.AutoIndent = true; });
-    editor->SetText("  \tabc");
-    editor->SetSelStart(6);
-    editor->setFocus();
-    QTest::keyClick(editor.get(), Qt::Key_Return);
-    Type(editor.get(), "x");
-    EXPECT_EQ(editor->Text(), "  \tabc\r\n  \tx");
+    const struct {
+        bool tabIndent;
+        const char* text;
+    } cases[] = {{true, "  \tabc\r\n  \tx"}, {false, "  \tabc\r\n        x"}};
+    for (const auto& c : cases) {
+        editor->ChangeProp([&](ted::TEditorProp& p) {
+            p.Caret.AutoIndent = true;
+            p.Caret.TabIndent = c.tabIndent;
+        });
+        editor->SetText("  \tabc");
+        editor->SetSelStart(6);
+        editor->setFocus();
+        QTest::keyClick(editor.get(), Qt::Key_Return);
+        Type(editor.get(), "x");
+        EXPECT_EQ(editor->Text(), c.text) << "TabIndent " << c.tabIndent;
+    }
 }
 
 // Our rows are computed beside the engine; the engine's own wrap count of every line must agree,
