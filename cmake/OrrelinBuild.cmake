@@ -69,6 +69,16 @@ target_precompile_headers(orrelin_pch PRIVATE
   <QtCore/QByteArray> <QtCore/QObject> <QtCore/QString> <QtGui/QColor> <QtWidgets/QWidget>
   ${_orrelin_pch_gtest})
 
+# orrelin_no_undefined(target): a shared library or module resolves all its symbols at its own
+# link, so that a library it forgot to link shows at build time rather than when it is loaded.
+# Clang links its sanitizer and fuzzer runtimes into the program alone (the program exports them
+# to what it loads), so a sanitized clang build leaves those symbols open and cannot ask this.
+function(orrelin_no_undefined target)
+  if(NOT (ORRELIN_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"))
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
+endfunction()
+
 function(orrelin_target_defaults target)
   target_precompile_headers(${target} REUSE_FROM orrelin_pch)
   target_compile_options(${target} PRIVATE -Winvalid-pch)

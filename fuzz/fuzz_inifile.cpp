@@ -22,7 +22,10 @@ using namespace orrelin;
 class OkPrompter : public vcl::TPrompter {
 public:
     int MessageBox(const std::string&, const std::string&, unsigned) override { return 1; }
-    int MessageDlg(const std::string&, vcl::TMsgDlgType, vcl::TMsgDlgButtons) override { return vcl::mrOk; }
+    int MessageDlg(const std::string&, vcl::TMsgDlgType, vcl::TMsgDlgButtons, vcl::TDlgPlacement*) override
+    {
+        return vcl::mrOk;
+    }
     int RunModal(vcl::TModalDialog&) override { return vcl::mrCancel; }
 };
 
