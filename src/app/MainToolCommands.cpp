@@ -352,6 +352,7 @@ void TfrmOrrelin::RunExternalTool(int index)
             runner.Program = program;
             runner.Arguments = arguments;
             runner.CurrentDir = tool.Work;
+            runner.ShowConsole = !tool.Options.Contains(O::eCMD_HIDE);
             // The running window blocks the main window's input while the event loop runs on.
             auto window = std::make_unique<TfrmToolCmdExec>(this);
             window->setWindowModality(Qt::WindowModal);

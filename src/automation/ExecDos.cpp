@@ -8,12 +8,16 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <unistd.h>
+
 namespace orrelin {
 
 namespace {
 
 // How long a program asked to end may take before it is killed.
 constexpr int kTerminateGraceMs = 1500;
+// The exit code of a cancelled run, whatever ended the program.
+constexpr int kCancelledExitCode = 255;
 
 } // namespace
 
@@ -45,6 +49,10 @@ T_ExecDos::TResult T_ExecDos::Run()
     process.setArguments(arguments);
     if (!CurrentDir.empty())
         process.setWorkingDirectory(QFile::decodeName(win::NativePath(CurrentDir)));
+    if (MergeErrorOutput)
+        process.setProcessChannelMode(QProcess::MergedChannels);
+    if (!ShowConsole)
+        process.setChildProcessModifier([] { ::setsid(); });
 
     QEventLoop loop;
     bool failedToStart = false;
@@ -75,11 +83,15 @@ T_ExecDos::TResult T_ExecDos::Run()
     }
     const QByteArray rest = process.readAllStandardOutput();
     output_.append(rest.constData(), static_cast<size_t>(rest.size()));
-    const QByteArray restError = process.readAllStandardError();
-    errorOutput_.append(restError.constData(), static_cast<size_t>(restError.size()));
+    if (!MergeErrorOutput) {
+        const QByteArray restError = process.readAllStandardError();
+        errorOutput_.append(restError.constData(), static_cast<size_t>(restError.size()));
+    }
     exitCode_ = process.exitCode();
-    if (cancelled_)
+    if (cancelled_) {
+        exitCode_ = kCancelledExitCode;
         return TResult::Cancelled;
+    }
     return process.exitStatus() == QProcess::CrashExit ? TResult::Crashed : TResult::Finished;
 }
 
