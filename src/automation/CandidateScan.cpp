@@ -7,12 +7,15 @@
 
 namespace orrelin {
 
+bool CanScanWide() noexcept
+{
+    static const bool can = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    return can;
+}
+
 bool HasWideScan() noexcept
 {
-    // ORRELIN_PORTABLE_PATHS in the environment makes a run take the narrow paths, so that a
-    // machine with the wide instructions tests the others too.
-    static const bool has = !std::getenv("ORRELIN_PORTABLE_PATHS") && __builtin_cpu_supports("avx512f") &&
-                            __builtin_cpu_supports("avx512bw");
+    static const bool has = CanScanWide() && !std::getenv("ORRELIN_PORTABLE_PATHS");
     return has;
 }
 
@@ -140,6 +143,8 @@ ORRELIN_WIDE_TARGET int64_t ScanWideFor(const T_AnchorTest& test, const T_WideSt
 #else
 
 namespace orrelin {
+
+bool CanScanWide() noexcept { return false; }
 
 bool HasWideScan() noexcept { return false; }
 

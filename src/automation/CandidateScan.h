@@ -17,10 +17,14 @@
 
 namespace orrelin {
 
-// Whether this processor runs ScanWide.
+// Whether this processor can run ScanWide and ScanWideFor.
+bool CanScanWide() noexcept;
+// Whether the scans take them: the processor can, and ORRELIN_PORTABLE_PATHS is not set in the
+// environment (which makes a run take the narrow paths, so that a machine with the wide
+// instructions tests the others too).
 bool HasWideScan() noexcept;
 // The first window start in [from, last] that passes `test`, 64 windows a step, or -1; the
-// windows' bytes at the anchor offsets lie inside the text. Only where HasWideScan().
+// windows' bytes at the anchor offsets lie inside the text. Only where CanScanWide().
 int64_t ScanWide(const T_AnchorTest& test, const char* text, int64_t from, int64_t last) noexcept;
 
 // A few strings one of which a candidate must hold, each at its own offset from the window's
@@ -67,7 +71,7 @@ struct T_WideStrings {
 // The first window start in [from, last] that passes `test` and the strings' term, and where one
 // of `strings` (at least one) stands whole inside text[0, size), 64 windows a step, or -1. As for
 // ScanWide, the range holds at least 64 windows and their bytes at the anchor offsets and the
-// term's offset lie inside the text. Only where HasWideScan(). A text full of candidates that
+// term's offset lie inside the text. Only where CanScanWide(). A text full of candidates that
 // fail pays no call and no new step per candidate.
 int64_t ScanWideFor(const T_AnchorTest& test, const T_WideStrings& strings, const char* text, int64_t size,
                     int64_t from, int64_t last) noexcept;
@@ -76,7 +80,9 @@ class T_CandidateScan {
 public:
     using Pos = int64_t;
 
-    explicit T_CandidateScan(const T_AnchorTest& anchors) : test_(anchors), wide_(HasWideScan()) {}
+    explicit T_CandidateScan(const T_AnchorTest& anchors) : T_CandidateScan(anchors, HasWideScan()) {}
+    // With `wide` false the scan keeps to the narrow paths; true only where CanScanWide().
+    T_CandidateScan(const T_AnchorTest& anchors, bool wide) : test_(anchors), wide_(wide) {}
 
     // The first window start in [from, last] that passes the test, or -1. The windows' bytes at
     // the anchor offsets must lie inside the text.

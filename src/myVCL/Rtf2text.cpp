@@ -285,10 +285,8 @@ ORRELIN_WIDE_TARGET TConversion DecodeWide(TConversion at, const char* const end
 
 bool HasWideDecoder() noexcept
 {
-    // ORRELIN_PORTABLE_PATHS in the environment makes a run take the portable decoder.
-    static const bool has = !std::getenv("ORRELIN_PORTABLE_PATHS") && __builtin_cpu_supports("avx512f") &&
-                            __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi") &&
-                            __builtin_cpu_supports("avx512vbmi2");
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                            __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2");
     return has;
 }
 #undef ORRELIN_WIDE_TARGET
@@ -485,7 +483,9 @@ size_t RtfToText(std::string_view rtf, char* const text, RtfDecoder decoder)
         return 0;
     const char* const groups = rtf.data() + firstGroup;
     const char* const end = rtf.data() + rtf.size();
-    if (decoder == RtfDecoder::Fastest && HasWideDecoder())
+    static const bool portableRun = std::getenv("ORRELIN_PORTABLE_PATHS") != nullptr;
+    const bool wide = decoder == RtfDecoder::Wide || (decoder == RtfDecoder::Fastest && !portableRun);
+    if (wide && HasWideDecoder())
         return ConvertGroups<true>(groups, end, text);
     return ConvertGroups<false>(groups, end, text);
 }

@@ -13,16 +13,18 @@ namespace orrelin {
 // bytes their value; every other control word, the braces and control characters vanish.
 // The result is never longer than the input and nothing past the input's end is read.
 std::string RtfToText(std::string_view rtf);
-// The decoders a conversion can use; both give the same text. `Fastest` decodes runs of escaped
-// bytes with wide vector instructions where the processor has them.
-enum class RtfDecoder { Fastest, Portable };
+// The decoders a conversion can use; all give the same text. `Wide` decodes runs of escaped
+// bytes with wide vector instructions where the processor has them (RtfWideDecoderPresent) and
+// is `Portable` elsewhere; `Fastest` is `Wide` unless ORRELIN_PORTABLE_PATHS is set in the
+// environment, which makes a run take the portable decoder.
+enum class RtfDecoder { Fastest, Portable, Wide };
 
 // The same into `text`, which has room for rtf.size() bytes; the number of bytes written. For a
 // caller that converts many bodies through one buffer of its own. Bytes of `text` past those
 // written may change.
 size_t RtfToText(std::string_view rtf, char* text, RtfDecoder decoder = RtfDecoder::Fastest);
 
-// Whether this processor runs the wide decoder.
+// Whether this processor can run the wide decoder.
 bool RtfWideDecoderPresent() noexcept;
 
 } // namespace orrelin

@@ -1,6 +1,7 @@
 #include "myVCL/Rtf2text.h"
 
 #include "platform/win/Codepage932.h"
+#include "support/GuardedBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -187,23 +188,29 @@ TEST(RtfToText, BodiesOfEverySizeInARowKeepNothingOfTheOneBefore)
 // Long bodies go through the wide decoder where the processor has one: from where escapes give
 // way to a plain byte, as text that mixes Japanese and ASCII has it. Every piece that stops it or
 // that it reads across the end of a block is put at every offset of a block and of the next, and
-// the text must be the one the byte loop gives.
+// the text must be the one the byte loop gives: from the wide decoder asked for by name, also in
+// a run that takes the portable paths, and from the one the run picks itself.
 TEST(RtfToText, WideDecoderGivesTheByteLoopsText)
 {
     if (!orrelin::RtfWideDecoderPresent())
-        GTEST_SKIP() << "this processor has no wide decoder";
+        GTEST_SKIP() << "this processor has no wide decoder (AVX-512 VBMI2)";
     const std::string pieces[] = {
         "\\'41", "\\'8a", "\\'Fc", "\\'g1", "\\'4", "\\'", "\\", "'", "{", "}", "\\par ", "\\par", "\\par\r\n",
         "\\par\\par", "\\pard ", "\\par1", "\\par-", "\\par_", "\\parx", "\\pa", "\\tab", "\r\n", "\x1f", "\0"s, "\x7f",
         "\x83", "表"_sj, "\x81{", "\\\\", "\\{", "\\'\\'41", "\\'{1", "\\'4}", "\\'8\x83", "\\'\x83\x5c", "\\'4\\par",
         "{\\fonttbl x}", "\\u12354?",
     };
-    const auto expectAlike = [](const std::string& rtf, const std::string& what) {
-        std::vector<char> fast(rtf.size());
+    const auto expectAlike = [](const std::string& body, const std::string& what) {
+        // Nothing past the body's end is read, by any decoder.
+        const testsupport::GuardedBytes guarded(body);
+        const std::string_view rtf = guarded.view();
         std::vector<char> portable(rtf.size());
-        const size_t fastSize = RtfToText(rtf, fast.data(), orrelin::RtfDecoder::Fastest);
         const size_t portableSize = RtfToText(rtf, portable.data(), orrelin::RtfDecoder::Portable);
-        ASSERT_EQ(std::string_view(fast.data(), fastSize), std::string_view(portable.data(), portableSize)) << what;
+        for (const orrelin::RtfDecoder decoder : {orrelin::RtfDecoder::Wide, orrelin::RtfDecoder::Fastest}) {
+            std::vector<char> fast(rtf.size());
+            const size_t fastSize = RtfToText(rtf, fast.data(), decoder);
+            ASSERT_EQ(std::string_view(fast.data(), fastSize), std::string_view(portable.data(), portableSize)) << what;
+        }
     };
     std::string escapes;
     for (int i = 0; i < 40; ++i)
