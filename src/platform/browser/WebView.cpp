@@ -2,6 +2,7 @@
 
 #include "platform/browser/EngineStart.h"
 #include "platform/browser/WebContext.h"
+#include "platform/vcl/Guard.h"
 #include "platform/win/Codepage932.h"
 
 #include <QEventLoop>
@@ -189,52 +190,61 @@ bool TWebView::ShowContextMenu(QContextMenuEvent*, const QUrl&)
 
 bool TWebView::BeforeNavigate(const QByteArray& encodedUrl)
 {
+    // These are called back from inside the engine, whose frames no exception may cross: a
+    // navigation whose handler failed does not take place.
     bool cancel = false;
-    if (OnBeforeNavigate)
-        OnBeforeNavigate(UrlTextOf(encodedUrl), cancel);
+    if (OnBeforeNavigate && !vcl::Guarded([&] { OnBeforeNavigate(UrlTextOf(encodedUrl), cancel); }))
+        cancel = true;
     return !cancel;
 }
 
 void TWebView::NewWindow(const QByteArray& encodedUrl)
 {
     if (OnNewWindow)
-        OnNewWindow(UrlTextOf(encodedUrl));
+        vcl::Guarded([&] { OnNewWindow(UrlTextOf(encodedUrl)); });
 }
 
 void TWebView::LoadFinished(bool ok)
 {
-    ApplyZoom();
-    if (OnLoadFinished)
-        OnLoadFinished(ok);
+    vcl::Guarded([&] {
+        ApplyZoom();
+        if (OnLoadFinished)
+            OnLoadFinished(ok);
+    });
     emit loadFinished(ok);
 }
 
 void TWebView::LinkHovered(const QString& url)
 {
     if (OnStatusText)
-        OnStatusText(win::QStringToSjis(url));
+        vcl::Guarded([&] { OnStatusText(win::QStringToSjis(url)); });
 }
 
 void TWebView::FocusEntered()
 {
     if (OnFocusEnter)
-        OnFocusEnter();
+        vcl::Guarded([&] { OnFocusEnter(); });
 }
 
 bool TWebView::ContextMenu(QContextMenuEvent* event, const QUrl& link)
 {
-    return ShowContextMenu(event, link);
+    // A menu of the program's that failed (and said so) is not followed by the engine's own.
+    bool shown = false;
+    return !vcl::Guarded([&] { shown = ShowContextMenu(event, link); }) || shown;
 }
 
 void TWebView::LinkChosen(const QByteArray& encodedUrl, bool newWindow)
 {
     if (OnLinkChosen)
-        OnLinkChosen(UrlTextOf(encodedUrl), newWindow);
+        vcl::Guarded([&] { OnLinkChosen(UrlTextOf(encodedUrl), newWindow); });
 }
 
 bool TWebView::ConsoleMessage(const QString& text)
 {
-    return OnConsoleMessage && OnConsoleMessage(win::QStringToSjis(text));
+    bool taken = false;
+    if (OnConsoleMessage)
+        vcl::Guarded([&] { taken = OnConsoleMessage(win::QStringToSjis(text)); });
+    return taken;
 }
 
 }  // namespace web

@@ -1,6 +1,7 @@
 #include "platform/teditor/Editor.h"
 
 #include "platform/vcl/FontFaces.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/ui/ScrollBarGrooves.h"
 
@@ -170,24 +171,37 @@ TEditor::TEditor(QWidget* parent)
     layoutTimer_ = new QTimer(this);
     layoutTimer_->setSingleShot(true);
     layoutTimer_->setInterval(0);
-    connect(layoutTimer_, &QTimer::timeout, this, &TEditor::LayOutIdle);
+    connect(layoutTimer_, &QTimer::timeout, this, [this] { vcl::Guarded([this] { LayOutIdle(); }); });
 
-    connect(this, &QsciScintillaBase::SCN_MODIFIED, this, &TEditor::OnModified);
-    connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, &TEditor::OnUpdateUi);
-    connect(this, &QsciScintillaBase::SCN_STYLENEEDED, this, [this](int position) { lexer_->StyleNeeded(position); });
+    // The engine's notices run the program's handlers; what they throw stops here, before the
+    // engine's own frames.
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int position, int type, const char* text, int length, int linesAdded, int line, int foldNow,
+                   int foldBefore, int token, int annotationLines) {
+                vcl::Guarded([&] {
+                    OnModified(position, type, text, length, linesAdded, line, foldNow, foldBefore, token,
+                               annotationLines);
+                });
+            });
+    connect(this, &QsciScintillaBase::SCN_UPDATEUI, this,
+            [this](int updated) { vcl::Guarded([&] { OnUpdateUi(updated); }); });
+    connect(this, &QsciScintillaBase::SCN_STYLENEEDED, this,
+            [this](int position) { vcl::Guarded([&] { lexer_->StyleNeeded(position); }); });
     connect(this, &QsciScintillaBase::SCN_CHARADDED, this, [this](int c) {
-        if (c != '\n' || !prop_.Caret.AutoIndent)
-            return;
-        const long line = Send(SCI_LINEFROMPOSITION, Send(SCI_GETCURRENTPOS));
-        if (line == 0)
-            return;
-        const std::string_view previous = lineSource_->LineUtf8(static_cast<int>(line - 1));
-        const size_t blanks = previous.find_first_not_of(" \t");
-        std::string indent(previous.substr(0, blanks == std::string_view::npos ? previous.size() : blanks));
-        if (!prop_.Caret.TabIndent)
-            indent = ExpandTab(indent);  // the same width in blanks
-        if (!indent.empty())
-            SendScintilla(SCI_REPLACESEL, 0UL, indent.c_str());
+        vcl::Guarded([&] {
+            if (c != '\n' || !prop_.Caret.AutoIndent)
+                return;
+            const long line = Send(SCI_LINEFROMPOSITION, Send(SCI_GETCURRENTPOS));
+            if (line == 0)
+                return;
+            const std::string_view previous = lineSource_->LineUtf8(static_cast<int>(line - 1));
+            const size_t blanks = previous.find_first_not_of(" \t");
+            std::string indent(previous.substr(0, blanks == std::string_view::npos ? previous.size() : blanks));
+            if (!prop_.Caret.TabIndent)
+                indent = ExpandTab(indent);  // the same width in blanks
+            if (!indent.empty())
+                SendScintilla(SCI_REPLACESEL, 0UL, indent.c_str());
+        });
     });
     viewport()->installEventFilter(this);
     vcl::CacheScrollBarGrooves(*this);

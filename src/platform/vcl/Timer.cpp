@@ -1,5 +1,7 @@
 #include "platform/vcl/Timer.h"
 
+#include "platform/vcl/Guard.h"
+
 namespace vcl {
 
 TTimer::TTimer(unsigned interval, std::function<void()> onTimer) : OnTimer(std::move(onTimer)), interval_(interval) {}
@@ -41,7 +43,7 @@ void TTimer::Tick()
     // destroy the timer; nothing of the timer is touched after it.
     Update();
     if (const std::function<void()> handler = OnTimer)
-        handler();
+        Guarded(handler);
 }
 
 } // namespace vcl

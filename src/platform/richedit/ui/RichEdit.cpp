@@ -3,6 +3,7 @@
 #include "platform/richedit/CodePages.h"
 #include "platform/richedit/RtfReader.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/ui/ScrollBarGrooves.h"
 #include "platform/win/Codepage932.h"
 
@@ -90,14 +91,14 @@ TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent)
     core_.OnChange = [this] { Change(); };
     core_.OnSelectionChange = [this] { SelectionChange(); };
     core_.OnProtected = [this](const ENPROTECTED& notice) { return ProtectChange(notice); };
-    connect(this, &QTextEdit::cursorPositionChanged, this, [this] { ViewSelectionMoved(); });
-    connect(this, &QTextEdit::selectionChanged, this, [this] { ViewSelectionMoved(); });
+    connect(this, &QTextEdit::cursorPositionChanged, this, [this] { vcl::Guarded([this] { ViewSelectionMoved(); }); });
+    connect(this, &QTextEdit::selectionChanged, this, [this] { vcl::Guarded([this] { ViewSelectionMoved(); }); });
     completion_.setSingleShot(true);
     completion_.setInterval(0);
-    connect(&completion_, &QTimer::timeout, this, [this] { CompleteView(); });
+    connect(&completion_, &QTimer::timeout, this, [this] { vcl::Guarded([this] { CompleteView(); }); });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         if (!mirroring_ && viewEnd_ >= 0 && ViewShowsItsEnd())
-            CompleteView();
+            vcl::Guarded([this] { CompleteView(); });
     });
     document()->setDefaultFont(DefaultQFont());
     // Default tab stops every half inch, as the control's.
@@ -340,9 +341,11 @@ bool TRichEdit::viewportEvent(QEvent* e)
 
 void TRichEdit::resizeEvent(QResizeEvent* e)
 {
-    QTextEdit::resizeEvent(e);
-    if (!mirroring_ && viewEnd_ >= 0 && ViewShowsItsEnd())
-        CompleteView();
+    vcl::Guarded([&] {
+        QTextEdit::resizeEvent(e);
+        if (!mirroring_ && viewEnd_ >= 0 && ViewShowsItsEnd())
+            CompleteView();
+    });
 }
 
 bool TRichEdit::event(QEvent* e)
@@ -367,48 +370,52 @@ bool TRichEdit::event(QEvent* e)
 
 void TRichEdit::keyPressEvent(QKeyEvent* e)
 {
-    const CurrentEvent current(currentEvent_, e);
-    const int key = e->key();
-    const Qt::KeyboardModifiers mods = e->modifiers();
-    if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && (!wantTabs_ || (mods & Qt::ControlModifier))) {
-        focusNextPrevChild(key == Qt::Key_Tab && !(mods & Qt::ShiftModifier));
-        return;
-    }
-    const uint16_t vk = VirtualKey(key);
-    if (vk != 0)
-        Perform(WM_KEYDOWN, vk);
-    else
-        QTextEdit::keyPressEvent(e);
-
-    if (key == Qt::Key_Backspace) {
-        Perform(WM_CHAR, 8);
-    } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        Perform(WM_CHAR, 13);
-    } else if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
-        Perform(WM_CHAR, 9);
-    } else {
-        const QString text = e->text();
-        if (text.size() == 1 && text[0].unicode() < 0x20) {
-            // A control character (Ctrl and a letter). Backspace, tab and line breaks come only
-            // from their own keys: Ctrl+H, Ctrl+I, Ctrl+J and Ctrl+M edit nothing.
-            const char16_t code = text[0].unicode();
-            if (code != 8 && code != 9 && code != 10 && code != 13)
-                Perform(WM_CHAR, code);
-        } else if (!text.isEmpty() && !(mods & (Qt::ControlModifier | Qt::MetaModifier))) {
-            TypedText(text);
+    vcl::Guarded([&] {
+        const CurrentEvent current(currentEvent_, e);
+        const int key = e->key();
+        const Qt::KeyboardModifiers mods = e->modifiers();
+        if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && (!wantTabs_ || (mods & Qt::ControlModifier))) {
+            focusNextPrevChild(key == Qt::Key_Tab && !(mods & Qt::ShiftModifier));
+            return;
         }
-    }
-    e->accept();
+        const uint16_t vk = VirtualKey(key);
+        if (vk != 0)
+            Perform(WM_KEYDOWN, vk);
+        else
+            QTextEdit::keyPressEvent(e);
+
+        if (key == Qt::Key_Backspace) {
+            Perform(WM_CHAR, 8);
+        } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Perform(WM_CHAR, 13);
+        } else if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+            Perform(WM_CHAR, 9);
+        } else {
+            const QString text = e->text();
+            if (text.size() == 1 && text[0].unicode() < 0x20) {
+                // A control character (Ctrl and a letter). Backspace, tab and line breaks come only
+                // from their own keys: Ctrl+H, Ctrl+I, Ctrl+J and Ctrl+M edit nothing.
+                const char16_t code = text[0].unicode();
+                if (code != 8 && code != 9 && code != 10 && code != 13)
+                    Perform(WM_CHAR, code);
+            } else if (!text.isEmpty() && !(mods & (Qt::ControlModifier | Qt::MetaModifier))) {
+                TypedText(text);
+            }
+        }
+        e->accept();
+    });
 }
 
 void TRichEdit::keyReleaseEvent(QKeyEvent* e)
 {
-    const CurrentEvent current(currentEvent_, e);
-    const uint16_t vk = VirtualKey(e->key());
-    if (vk != 0)
-        Perform(WM_KEYUP, vk);
-    else
-        QTextEdit::keyReleaseEvent(e);
+    vcl::Guarded([&] {
+        const CurrentEvent current(currentEvent_, e);
+        const uint16_t vk = VirtualKey(e->key());
+        if (vk != 0)
+            Perform(WM_KEYUP, vk);
+        else
+            QTextEdit::keyReleaseEvent(e);
+    });
 }
 
 // Typed characters: single bytes as WM_CHAR; a double-byte character the keyboard gave
@@ -439,53 +446,55 @@ void TRichEdit::Compose(const std::string& result)
 
 void TRichEdit::inputMethodEvent(QInputMethodEvent* e)
 {
-    if (core_.ReadOnly()) {
-        e->ignore();
-        return;
-    }
-    const CurrentEvent current(currentEvent_, e);
-    const bool input = !e->preeditString().isEmpty() || !e->commitString().isEmpty();
-    if (input && !composing_) {
-        composing_ = true;
-        Perform(WM_IME_STARTCOMPOSITION);
-    }
-    if (e->replacementLength() > 0) {
-        // The input method replaces text around the caret (reconversion).
-        const int caret = CharOf(core_.Caret());
-        const int from = caret + e->replacementStart();
-        core_.SetSel(ByteOf(from), ByteOf(from + e->replacementLength()));
-    }
-    if (!e->commitString().isEmpty()) {
-        Send(TImeResult{SjisFromQString(e->commitString())});
-    }
-
-    // The view shows the composition (never the result: that came through the core), in the
-    // IME colours when they were set.
-    QList<QInputMethodEvent::Attribute> attributes;
-    for (const QInputMethodEvent::Attribute& a : e->attributes()) {
-        if (a.type == QInputMethodEvent::Selection)
-            continue;
-        if (a.type == QInputMethodEvent::TextFormat && imeColorsSet_) {
-            QTextCharFormat format = qvariant_cast<QTextFormat>(a.value).toCharFormat();
-            const COMPCOLOR& colours = imeColors_[format.hasProperty(QTextFormat::BackgroundBrush) ? 1 : 0];
-            format.setForeground(FromColorRef(colours.crText));
-            format.setBackground(FromColorRef(colours.crBackground));
-            format.setFontUnderline((colours.dwEffects & CFE_UNDERLINE) != 0);
-            attributes.append(QInputMethodEvent::Attribute(a.type, a.start, a.length, format));
-            continue;
+    vcl::Guarded([&] {
+        if (core_.ReadOnly()) {
+            e->ignore();
+            return;
         }
-        attributes.append(a);
-    }
-    QInputMethodEvent preedit(e->preeditString(), attributes);
-    mirroring_ = true;
-    QTextEdit::inputMethodEvent(&preedit);
-    mirroring_ = false;
+        const CurrentEvent current(currentEvent_, e);
+        const bool input = !e->preeditString().isEmpty() || !e->commitString().isEmpty();
+        if (input && !composing_) {
+            composing_ = true;
+            Perform(WM_IME_STARTCOMPOSITION);
+        }
+        if (e->replacementLength() > 0) {
+            // The input method replaces text around the caret (reconversion).
+            const int caret = CharOf(core_.Caret());
+            const int from = caret + e->replacementStart();
+            core_.SetSel(ByteOf(from), ByteOf(from + e->replacementLength()));
+        }
+        if (!e->commitString().isEmpty()) {
+            Send(TImeResult{SjisFromQString(e->commitString())});
+        }
 
-    if (e->preeditString().isEmpty() && composing_) {
-        composing_ = false;
-        Perform(WM_IME_ENDCOMPOSITION);
-    }
-    e->accept();
+        // The view shows the composition (never the result: that came through the core), in the
+        // IME colours when they were set.
+        QList<QInputMethodEvent::Attribute> attributes;
+        for (const QInputMethodEvent::Attribute& a : e->attributes()) {
+            if (a.type == QInputMethodEvent::Selection)
+                continue;
+            if (a.type == QInputMethodEvent::TextFormat && imeColorsSet_) {
+                QTextCharFormat format = qvariant_cast<QTextFormat>(a.value).toCharFormat();
+                const COMPCOLOR& colours = imeColors_[format.hasProperty(QTextFormat::BackgroundBrush) ? 1 : 0];
+                format.setForeground(FromColorRef(colours.crText));
+                format.setBackground(FromColorRef(colours.crBackground));
+                format.setFontUnderline((colours.dwEffects & CFE_UNDERLINE) != 0);
+                attributes.append(QInputMethodEvent::Attribute(a.type, a.start, a.length, format));
+                continue;
+            }
+            attributes.append(a);
+        }
+        QInputMethodEvent preedit(e->preeditString(), attributes);
+        mirroring_ = true;
+        QTextEdit::inputMethodEvent(&preedit);
+        mirroring_ = false;
+
+        if (e->preeditString().isEmpty() && composing_) {
+            composing_ = false;
+            Perform(WM_IME_ENDCOMPOSITION);
+        }
+        e->accept();
+    });
 }
 
 QVariant TRichEdit::inputMethodQuery(Qt::InputMethodQuery query) const
@@ -499,14 +508,18 @@ QVariant TRichEdit::inputMethodQuery(Qt::InputMethodQuery query) const
 
 void TRichEdit::focusInEvent(QFocusEvent* e)
 {
-    const CurrentEvent current(currentEvent_, e);
-    Perform(WM_SETFOCUS);
+    vcl::Guarded([&] {
+        const CurrentEvent current(currentEvent_, e);
+        Perform(WM_SETFOCUS);
+    });
 }
 
 void TRichEdit::focusOutEvent(QFocusEvent* e)
 {
-    const CurrentEvent current(currentEvent_, e);
-    Perform(WM_KILLFOCUS);
+    vcl::Guarded([&] {
+        const CurrentEvent current(currentEvent_, e);
+        Perform(WM_KILLFOCUS);
+    });
 }
 
 void TRichEdit::contextMenuEvent(QContextMenuEvent* e)
@@ -531,8 +544,10 @@ bool TRichEdit::canInsertFromMimeData(const QMimeData* source) const
 
 void TRichEdit::insertFromMimeData(const QMimeData* source)
 {
-    if (source != nullptr)
-        Send(TDrop{source});
+    vcl::Guarded([&] {
+        if (source != nullptr)
+            Send(TDrop{source});
+    });
 }
 
 void TRichEdit::CutSelection()
@@ -568,22 +583,26 @@ void TRichEdit::InsertMime(const QMimeData* source, uint32_t msg)
 
 void TRichEdit::dragEnterEvent(QDragEnterEvent* e)
 {
-    if (core_.ReadOnly() || !canInsertFromMimeData(e->mimeData())) {
-        e->ignore();
-        return;
-    }
-    e->setDropAction(Qt::CopyAction);
-    e->accept();
+    vcl::Guarded([&] {
+        if (core_.ReadOnly() || !canInsertFromMimeData(e->mimeData())) {
+            e->ignore();
+            return;
+        }
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+    });
 }
 
 void TRichEdit::dragMoveEvent(QDragMoveEvent* e)
 {
-    if (core_.ReadOnly() || !canInsertFromMimeData(e->mimeData())) {
-        e->ignore();
-        return;
-    }
-    e->setDropAction(Qt::CopyAction);
-    e->accept();
+    vcl::Guarded([&] {
+        if (core_.ReadOnly() || !canInsertFromMimeData(e->mimeData())) {
+            e->ignore();
+            return;
+        }
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+    });
 }
 
 // A drop inserts at the point and selects what it inserted. Text dragged within the control
@@ -592,50 +611,52 @@ void TRichEdit::dragMoveEvent(QDragMoveEvent* e)
 // removed as by WM_CLEAR, the dropped data inserted as by WM_PASTE (a TDrop request).
 void TRichEdit::dropEvent(QDropEvent* e)
 {
-    if (core_.ReadOnly() || !canInsertFromMimeData(e->mimeData())) {
-        e->ignore();
-        return;
-    }
-    int drop = ByteOf(cursorForPosition(e->position().toPoint()).position());
-    const bool move = DraggedFromHere(*e) && !(e->modifiers() & Qt::ControlModifier);
-    const CHARRANGE source = core_.GetSel();
-    // A move is one edit to the control's own undo.
-    struct UndoGroup {
-        TRichEditCore& core;
-        explicit UndoGroup(TRichEditCore& c) : core(c) { core.BeginUndoGroup(); }
-        ~UndoGroup() { core.EndUndoGroup(); }
-    } group(core_);
-    if (move) {
-        if (drop >= source.cpMin && drop <= source.cpMax) {
+    vcl::Guarded([&] {
+        if (core_.ReadOnly() || !canInsertFromMimeData(e->mimeData())) {
             e->ignore();
             return;
         }
-        const unsigned edits = core_.EditCount();
-        Perform(WM_CLEAR);
-        if (core_.EditCount() == edits) {
-            e->ignore();
-            return;
-        }
-        if (drop > source.cpMax)
-            drop -= source.cpMax - source.cpMin;
-    }
-    core_.SetSel(drop, drop);
-    const unsigned edits = core_.EditCount();
-    Send(TDrop{e->mimeData()});
-    if (core_.EditCount() == edits) {
-        // Refused where it was dropped: moved text goes back where it came from, as no edit
-        // of the user's.
+        int drop = ByteOf(cursorForPosition(e->position().toPoint()).position());
+        const bool move = DraggedFromHere(*e) && !(e->modifiers() & Qt::ControlModifier);
+        const CHARRANGE source = core_.GetSel();
+        // A move is one edit to the control's own undo.
+        struct UndoGroup {
+            TRichEditCore& core;
+            explicit UndoGroup(TRichEditCore& c) : core(c) { core.BeginUndoGroup(); }
+            ~UndoGroup() { core.EndUndoGroup(); }
+        } group(core_);
         if (move) {
-            core_.SetSel(source.cpMin, source.cpMin);
-            InsertMime(e->mimeData(), WM_PASTE);
-            core_.SetSelection(source.cpMin, core_.Caret());
+            if (drop >= source.cpMin && drop <= source.cpMax) {
+                e->ignore();
+                return;
+            }
+            const unsigned edits = core_.EditCount();
+            Perform(WM_CLEAR);
+            if (core_.EditCount() == edits) {
+                e->ignore();
+                return;
+            }
+            if (drop > source.cpMax)
+                drop -= source.cpMax - source.cpMin;
         }
-        e->ignore();
-        return;
-    }
-    core_.SetSelection(drop, core_.Caret());
-    e->setDropAction(Qt::CopyAction);
-    e->accept();
+        core_.SetSel(drop, drop);
+        const unsigned edits = core_.EditCount();
+        Send(TDrop{e->mimeData()});
+        if (core_.EditCount() == edits) {
+            // Refused where it was dropped: moved text goes back where it came from, as no edit
+            // of the user's.
+            if (move) {
+                core_.SetSel(source.cpMin, source.cpMin);
+                InsertMime(e->mimeData(), WM_PASTE);
+                core_.SetSelection(source.cpMin, core_.Caret());
+            }
+            e->ignore();
+            return;
+        }
+        core_.SetSelection(drop, core_.Caret());
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+    });
 }
 
 bool TRichEdit::DraggedFromHere(const QDropEvent& e) const { return e.source() == this || e.source() == viewport(); }

@@ -1,5 +1,6 @@
 #include "platform/vcl/ui/ActionBars.h"
 
+#include "platform/vcl/Guard.h"
 #include "platform/win/Codepage932.h"
 
 #include <QApplication>
@@ -137,7 +138,7 @@ QMenu* TActionClient::Menu()
     if (!menu_) {
         menu_ = std::make_unique<QMenu>();
         ApplyLook(menu_.get());
-        QObject::connect(menu_.get(), &QMenu::aboutToShow, menu_.get(), [this] { AboutToShow(); });
+        QObject::connect(menu_.get(), &QMenu::aboutToShow, menu_.get(), [this] { Guarded([this] { AboutToShow(); }); });
     }
     return menu_.get();
 }

@@ -1,5 +1,6 @@
 #include "platform/vcl/ui/Actions.h"
 
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
 
@@ -15,7 +16,7 @@ TAction::TAction(std::string name) : name_(std::move(name)), qtAction_(new QActi
     QObject::connect(qtAction_, &QAction::triggered, qtAction_, [this] {
         // Qt toggles a checkable action by itself; the action's own state decides.
         qtAction_->setChecked(checked_);
-        Execute();
+        Guarded([this] { Execute(); });
     });
 }
 

@@ -1,5 +1,6 @@
 #include "platform/vcl/ui/ListView.h"
 
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/ui/Controls.h"
 #include "platform/vcl/ui/ListViewModel.h"
 #include "platform/vcl/ui/ScrollBarGrooves.h"
@@ -100,13 +101,14 @@ TListView::TListView(QWidget* parent) : QTreeView(parent)
     // The end of a divider double click is the view's own notice; its default sizes the column.
     disconnect(header_, SIGNAL(sectionHandleDoubleClicked(int)), this, SLOT(resizeColumnToContents(int)));
     connect(header_, &QHeaderView::sectionHandleDoubleClicked, this,
-            [this](int column) { HeaderNotify(THeaderNotice::hnDividerDblClick, column); });
+            [this](int column) { Guarded([&] { HeaderNotify(THeaderNotice::hnDividerDblClick, column); }); });
     connect(header_, &QHeaderView::sectionClicked, this, [this](int column) {
         if (columnClick_)
-            ColClick(column);
+            Guarded([&] { ColClick(column); });
     });
-    connect(header_, &QHeaderView::sectionResized, this,
-            [this](int logical, int oldSize, int newSize) { SectionResized(logical, oldSize, newSize); });
+    connect(header_, &QHeaderView::sectionResized, this, [this](int logical, int oldSize, int newSize) {
+        Guarded([&] { SectionResized(logical, oldSize, newSize); });
+    });
 
     columnsObserver_ = std::make_unique<ColumnsObserver>(this);
     columns_.SetObserver(columnsObserver_.get());
@@ -353,7 +355,7 @@ bool TListView::eventFilter(QObject* watched, QEvent* event)
         widths.swap(pressedWidths_);
         for (int i = 0; i < std::min<int>(header_->count(), static_cast<int>(widths.size())); ++i) {
             if (header_->sectionSize(i) != widths[static_cast<size_t>(i)]) {
-                HeaderNotify(THeaderNotice::hnEndTrack, i);
+                Guarded([&] { HeaderNotify(THeaderNotice::hnEndTrack, i); });
                 break;
             }
         }
@@ -363,12 +365,14 @@ bool TListView::eventFilter(QObject* watched, QEvent* event)
         auto* menuEvent = static_cast<QContextMenuEvent*>(event);
         const int column = header_->logicalIndexAt(menuEvent->pos());
         const QPoint inView = mapFromGlobal(menuEvent->globalPos());
-        ColRightClick(column, inView);
-        // The control sends its context-menu notice after the header's right click.
-        bool handled = false;
-        DoContextPopup(viewport()->mapFromGlobal(menuEvent->globalPos()), handled);
-        if (!handled && popupMenu_)
-            popupMenu_->popup(menuEvent->globalPos());
+        Guarded([&] {
+            ColRightClick(column, inView);
+            // The control sends its context-menu notice after the header's right click.
+            bool handled = false;
+            DoContextPopup(viewport()->mapFromGlobal(menuEvent->globalPos()), handled);
+            if (!handled && popupMenu_)
+                popupMenu_->popup(menuEvent->globalPos());
+        });
         event->accept();
         return true;
     }
@@ -720,8 +724,12 @@ bool TListView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* even
 {
     if (editGuard_ || !index.isValid())
         return QTreeView::edit(index, trigger, event);
-    if (trigger == EditKeyPressed && (editTriggers() & trigger))
-        return state() != EditingState && OpenEditor(index.row());
+    if (trigger == EditKeyPressed && (editTriggers() & trigger)) {
+        bool opened = false;
+        if (state() != EditingState)
+            Guarded([&] { opened = OpenEditor(index.row()); });
+        return opened;
+    }
     return QTreeView::edit(index, trigger, event);
 }
 
@@ -736,10 +744,12 @@ void TListView::EndEditing(bool cancel)
 
 void TListView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
-    QTreeView::closeEditor(editor, hint);
-    if (editBox_ == editor)
-        editBox_ = nullptr;
-    editingRow_ = -1;
+    Guarded([&] {
+        QTreeView::closeEditor(editor, hint);
+        if (editBox_ == editor)
+            editBox_ = nullptr;
+        editingRow_ = -1;
+    });
 }
 
 // --- window ---
@@ -775,8 +785,10 @@ void TListView::DestroyWnd()
 
 void TListView::showEvent(QShowEvent* event)
 {
-    QTreeView::showEvent(event);
-    HandleNeeded();
+    Guarded([&] {
+        QTreeView::showEvent(event);
+        HandleNeeded();
+    });
 }
 
 // --- input ---
@@ -813,76 +825,92 @@ void TListView::DoContextPopup(QPoint pos, bool& handled)
 
 void TListView::keyPressEvent(QKeyEvent* event)
 {
-    int key = event->key();
-    KeyDown(key, event->modifiers());
-    if (key == 0) {
-        event->accept();
-        return;
-    }
-    Batched([&] { QTreeView::keyPressEvent(event); });
+    Guarded([&] {
+        int key = event->key();
+        KeyDown(key, event->modifiers());
+        if (key == 0) {
+            event->accept();
+            return;
+        }
+        Batched([&] { QTreeView::keyPressEvent(event); });
+    });
 }
 
 void TListView::mousePressEvent(QMouseEvent* event)
 {
-    const QPoint pos = event->position().toPoint();
-    pressRow_ = GetItemAt(pos.x(), pos.y());
-    // A plain click on the focused, selected item edits its caption (after the double-click time).
-    pressOnCurrent_ = event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier && pressRow_ >= 0 &&
-                      pressRow_ == ItemFocused() && IsItemSelected(pressRow_);
-    Batched([&] { QTreeView::mousePressEvent(event); });
+    Guarded([&] {
+        const QPoint pos = event->position().toPoint();
+        pressRow_ = GetItemAt(pos.x(), pos.y());
+        // A plain click on the focused, selected item edits its caption (after the double-click time).
+        pressOnCurrent_ = event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier && pressRow_ >= 0 &&
+                          pressRow_ == ItemFocused() && IsItemSelected(pressRow_);
+        Batched([&] { QTreeView::mousePressEvent(event); });
+    });
 }
 
 void TListView::mouseMoveEvent(QMouseEvent* event)
 {
-    Batched([&] { QTreeView::mouseMoveEvent(event); });
+    Guarded([&] {
+        Batched([&] { QTreeView::mouseMoveEvent(event); });
+    });
 }
 
 void TListView::mouseReleaseEvent(QMouseEvent* event)
 {
-    const QPoint pos = event->position().toPoint();
-    const int row = GetItemAt(pos.x(), pos.y());
-    const bool afterDoubleClick = afterDoubleClick_;
-    afterDoubleClick_ = false;
-    const bool editing = state() == EditingState;
-    Batched([&] { QTreeView::mouseReleaseEvent(event); });
-    if (event->button() != Qt::LeftButton)
-        return;
-    if (pressOnCurrent_ && !afterDoubleClick && !editing && row == pressRow_ && !readOnly_)
-        StartDelayedEdit(row);
-    pressOnCurrent_ = false;
-    clickedIndex_ = row;
-    Click();
+    Guarded([&] {
+        const QPoint pos = event->position().toPoint();
+        const int row = GetItemAt(pos.x(), pos.y());
+        const bool afterDoubleClick = afterDoubleClick_;
+        afterDoubleClick_ = false;
+        const bool editing = state() == EditingState;
+        Batched([&] { QTreeView::mouseReleaseEvent(event); });
+        if (event->button() != Qt::LeftButton)
+            return;
+        if (pressOnCurrent_ && !afterDoubleClick && !editing && row == pressRow_ && !readOnly_)
+            StartDelayedEdit(row);
+        pressOnCurrent_ = false;
+        clickedIndex_ = row;
+        Click();
+    });
 }
 
 void TListView::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    editTimer_.SetEnabled(false);
-    pendingEditRow_ = -1;
-    afterDoubleClick_ = true;
-    pressOnCurrent_ = false;
-    Batched([&] { QTreeView::mouseDoubleClickEvent(event); });
-    if (event->button() == Qt::LeftButton)
-        DblClick();
+    Guarded([&] {
+        editTimer_.SetEnabled(false);
+        pendingEditRow_ = -1;
+        afterDoubleClick_ = true;
+        pressOnCurrent_ = false;
+        Batched([&] { QTreeView::mouseDoubleClickEvent(event); });
+        if (event->button() == Qt::LeftButton)
+            DblClick();
+    });
 }
 
 void TListView::contextMenuEvent(QContextMenuEvent* event)
 {
-    AnswerContextMenu(event, popupMenu_, [this](QPoint pos, bool& handled) { DoContextPopup(pos, handled); });
+    Guarded([&] {
+        AnswerContextMenu(event, popupMenu_, [this](QPoint pos, bool& handled) { DoContextPopup(pos, handled); });
+    });
 }
 
 void TListView::focusInEvent(QFocusEvent* event)
 {
-    // Not the item view's own handling: that would give the first item the focus state, which
-    // the control does not do.
-    QAbstractScrollArea::focusInEvent(event);
-    viewport()->update();
-    DoEnter();
+    Guarded([&] {
+        // Not the item view's own handling: that would give the first item the focus state, which
+        // the control does not do.
+        QAbstractScrollArea::focusInEvent(event);
+        viewport()->update();
+        DoEnter();
+    });
 }
 
 void TListView::focusOutEvent(QFocusEvent* event)
 {
-    QTreeView::focusOutEvent(event);
-    viewport()->update();
+    Guarded([&] {
+        QTreeView::focusOutEvent(event);
+        viewport()->update();
+    });
 }
 
 } // namespace vcl

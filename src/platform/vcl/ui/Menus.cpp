@@ -1,5 +1,6 @@
 #include "platform/vcl/ui/Menus.h"
 
+#include "platform/vcl/Guard.h"
 #include "platform/win/Codepage932.h"
 
 #include <QAction>
@@ -183,7 +184,7 @@ QMenu* TMenuItem::Menu()
 {
     if (!menu_) {
         menu_ = std::make_unique<QMenu>();
-        QObject::connect(menu_.get(), &QMenu::aboutToShow, menu_.get(), [this] { AboutToShow(); });
+        QObject::connect(menu_.get(), &QMenu::aboutToShow, menu_.get(), [this] { Guarded([this] { AboutToShow(); }); });
     }
     return menu_.get();
 }
@@ -204,7 +205,7 @@ QAction* TMenuItem::ViewAction()
         ownAction_ = std::make_unique<QAction>();
         QObject::connect(ownAction_.get(), &QAction::triggered, ownAction_.get(), [this] {
             ownAction_->setChecked(checked_);
-            Click();
+            Guarded([this] { Click(); });
         });
     }
     RefreshOwnAction();

@@ -1,5 +1,6 @@
 #include "platform/vcl/ui/PageControl.h"
 
+#include "platform/vcl/Guard.h"
 #include "platform/win/Codepage932.h"
 
 #include <QApplication>
@@ -99,10 +100,10 @@ protected:
         QTabBar::resizeEvent(event);
         Relayout();
     }
-    void mousePressEvent(QMouseEvent* event) override { control_->StripPressed(event); }
-    void mouseDoubleClickEvent(QMouseEvent* event) override { control_->StripPressed(event); }
-    void mouseMoveEvent(QMouseEvent* event) override { control_->StripMoved(event); }
-    void mouseReleaseEvent(QMouseEvent* event) override { control_->StripReleased(event); }
+    void mousePressEvent(QMouseEvent* event) override { Guarded([&] { control_->StripPressed(event); }); }
+    void mouseDoubleClickEvent(QMouseEvent* event) override { Guarded([&] { control_->StripPressed(event); }); }
+    void mouseMoveEvent(QMouseEvent* event) override { Guarded([&] { control_->StripMoved(event); }); }
+    void mouseReleaseEvent(QMouseEvent* event) override { Guarded([&] { control_->StripReleased(event); }); }
     void wheelEvent(QWheelEvent* event) override { event->ignore(); }
 
     void paintEvent(QPaintEvent* event) override
@@ -443,7 +444,9 @@ void TPageControl::DoContextPopup(QPoint pos, bool& handled)
 
 void TPageControl::contextMenuEvent(QContextMenuEvent* event)
 {
-    AnswerContextMenu(event, popupMenu_, [this](QPoint pos, bool& handled) { DoContextPopup(pos, handled); });
+    Guarded([&] {
+        AnswerContextMenu(event, popupMenu_, [this](QPoint pos, bool& handled) { DoContextPopup(pos, handled); });
+    });
 }
 
 void TPageControl::InsertPage(TTabSheet* sheet)

@@ -1,6 +1,7 @@
 #include "platform/vcl/ui/ToolBar.h"
 
 #include "platform/vcl/ui/Menus.h"
+#include "platform/vcl/Guard.h"
 #include "platform/win/Codepage932.h"
 
 #include <QAction>
@@ -114,7 +115,7 @@ QAction* TToolButton::ViewAction()
         ownAction_ = std::make_unique<QAction>();
         QObject::connect(ownAction_.get(), &QAction::triggered, ownAction_.get(), [this] {
             ownAction_->setChecked(down_);
-            Click();
+            Guarded([this] { Click(); });
         });
     }
     RefreshOwnAction();

@@ -1,5 +1,6 @@
 #include "platform/vcl/ui/TreeView.h"
 
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/ui/ScrollBarGrooves.h"
 #include "platform/vcl/ui/TreeViewModel.h"
 #include "platform/win/Codepage932.h"
@@ -126,10 +127,13 @@ TTreeView::TTreeView(QWidget* parent) : QTreeView(parent), items_(std::make_uniq
         ChangeTimerFired();
     };
     connect(selectionModel_, &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current, const QModelIndex&) { CurrentChanged(current); });
-    connect(selectionModel_, &QItemSelectionModel::selectionChanged, this, [this] { QtSelectionChanged(); });
-    connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) { QtExpanded(index, true); });
-    connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& index) { QtExpanded(index, false); });
+            [this](const QModelIndex& current, const QModelIndex&) { Guarded([&] { CurrentChanged(current); }); });
+    connect(selectionModel_, &QItemSelectionModel::selectionChanged, this,
+            [this] { Guarded([this] { QtSelectionChanged(); }); });
+    connect(this, &QTreeView::expanded, this,
+            [this](const QModelIndex& index) { Guarded([&] { QtExpanded(index, true); }); });
+    connect(this, &QTreeView::collapsed, this,
+            [this](const QModelIndex& index) { Guarded([&] { QtExpanded(index, false); }); });
 }
 
 TTreeView::~TTreeView()
@@ -779,7 +783,10 @@ bool TTreeView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* even
     if (!opens || guard_ || state() == EditingState)
         return QTreeView::edit(index, trigger, event);
     TTreeNode* node = NodeFromIndex(index);
-    if (!node || !CanEdit(node))
+    bool allowed = false;
+    if (node)
+        Guarded([&] { allowed = CanEdit(node); });
+    if (!allowed)
         return false;
     editingNode_ = node;
     return QTreeView::edit(index, trigger, event);
@@ -817,13 +824,15 @@ void TTreeView::EditCommitted(TTreeNode* node, const std::string& text)
 
 void TTreeView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
-    TTreeNode* node = editingNode_;
-    const bool cancelled = hint == QAbstractItemDelegate::RevertModelCache && editor == editBox_;
-    QTreeView::closeEditor(editor, hint);
-    if (editBox_ == editor)
-        editBox_ = nullptr;
-    if (cancelled && node && !guard_)
-        Edit(node, std::nullopt);
+    Guarded([&] {
+        TTreeNode* node = editingNode_;
+        const bool cancelled = hint == QAbstractItemDelegate::RevertModelCache && editor == editBox_;
+        QTreeView::closeEditor(editor, hint);
+        if (editBox_ == editor)
+            editBox_ = nullptr;
+        if (cancelled && node && !guard_)
+            Edit(node, std::nullopt);
+    });
 }
 
 void TTreeView::Edit(TTreeNode* node, const std::optional<std::string>& text)
@@ -844,35 +853,39 @@ void TTreeView::KeyPress(char& key)
 
 void TTreeView::keyPressEvent(QKeyEvent* event)
 {
-    selectionModifiers_ = event->modifiers();
-    if (char key = KeyChar(event)) {
-        KeyPress(key);
-        if (key == 0) {
-            event->accept();
-            return;
+    Guarded([&] {
+        selectionModifiers_ = event->modifiers();
+        if (char key = KeyChar(event)) {
+            KeyPress(key);
+            if (key == 0) {
+                event->accept();
+                return;
+            }
         }
-    }
-    QTreeView::keyPressEvent(event);
+        QTreeView::keyPressEvent(event);
+    });
 }
 
 void TTreeView::mousePressEvent(QMouseEvent* event)
 {
-    selectionModifiers_ = event->modifiers();
-    if (event->button() == Qt::RightButton && !rightClickSelect_) {
-        event->accept();
-        return;
-    }
-    pressChanged_ = false;
-    {
-        struct Pressing {
-            int& count;
-            explicit Pressing(int& c) : count(++c) {}
-            ~Pressing() { --count; }
-        } pressing(pressing_);
-        QTreeView::mousePressEvent(event);
-    }
-    if (std::exchange(pressChanged_, false))
-        SelectionChangedNotice();
+    Guarded([&] {
+        selectionModifiers_ = event->modifiers();
+        if (event->button() == Qt::RightButton && !rightClickSelect_) {
+            event->accept();
+            return;
+        }
+        pressChanged_ = false;
+        {
+            struct Pressing {
+                int& count;
+                explicit Pressing(int& c) : count(++c) {}
+                ~Pressing() { --count; }
+            } pressing(pressing_);
+            QTreeView::mousePressEvent(event);
+        }
+        if (std::exchange(pressChanged_, false))
+            SelectionChangedNotice();
+    });
 }
 
 void TTreeView::DoContextPopup(QPoint pos, bool& handled)
@@ -883,19 +896,25 @@ void TTreeView::DoContextPopup(QPoint pos, bool& handled)
 
 void TTreeView::contextMenuEvent(QContextMenuEvent* event)
 {
-    AnswerContextMenu(event, popupMenu_, [this](QPoint pos, bool& handled) { DoContextPopup(pos, handled); });
+    Guarded([&] {
+        AnswerContextMenu(event, popupMenu_, [this](QPoint pos, bool& handled) { DoContextPopup(pos, handled); });
+    });
 }
 
 void TTreeView::focusInEvent(QFocusEvent* event)
 {
-    QTreeView::focusInEvent(event);
-    viewport()->update();
+    Guarded([&] {
+        QTreeView::focusInEvent(event);
+        viewport()->update();
+    });
 }
 
 void TTreeView::focusOutEvent(QFocusEvent* event)
 {
-    QTreeView::focusOutEvent(event);
-    viewport()->update();
+    Guarded([&] {
+        QTreeView::focusOutEvent(event);
+        viewport()->update();
+    });
 }
 
 void TTreeView::DoStartDrag() {}
@@ -916,64 +935,74 @@ void TTreeView::DoEndDrag(QObject*, int, int)
 
 void TTreeView::startDrag(Qt::DropActions)
 {
-    if (dragMode_ != TDragMode::dmAutomatic || !selected_)
-        return;
-    DoStartDrag();
-    auto* drag = new QDrag(this);
-    auto* data = new QMimeData;
-    data->setData(kDragFormat, QByteArray());
-    drag->setMimeData(data);
-    if (UseDragImage()) {
-        const QRect row = DisplayRect(selected_, true);
-        if (!row.isEmpty())
-            drag->setPixmap(viewport()->grab(row));
-    }
-    drag->exec(Qt::MoveAction);
-    const QPoint pos = viewport()->mapFromGlobal(QCursor::pos());
-    QObject* target = drag->target();
-    drag->deleteLater();
-    DoEndDrag(target, pos.x(), pos.y());
+    Guarded([&] {
+        if (dragMode_ != TDragMode::dmAutomatic || !selected_)
+            return;
+        DoStartDrag();
+        auto* drag = new QDrag(this);
+        auto* data = new QMimeData;
+        data->setData(kDragFormat, QByteArray());
+        drag->setMimeData(data);
+        if (UseDragImage()) {
+            const QRect row = DisplayRect(selected_, true);
+            if (!row.isEmpty())
+                drag->setPixmap(viewport()->grab(row));
+        }
+        drag->exec(Qt::MoveAction);
+        const QPoint pos = viewport()->mapFromGlobal(QCursor::pos());
+        QObject* target = drag->target();
+        drag->deleteLater();
+        DoEndDrag(target, pos.x(), pos.y());
+    });
 }
 
 void TTreeView::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!event->mimeData()->hasFormat(kDragFormat)) {
-        event->ignore();
-        return;
-    }
-    bool accept = true;
-    const QPoint pos = event->position().toPoint();
-    DragOver(event->source(), pos.x(), pos.y(), TDragState::dsDragEnter, accept);
-    event->setDropAction(Qt::MoveAction);
-    event->accept();  // the moves that follow decide
+    Guarded([&] {
+        if (!event->mimeData()->hasFormat(kDragFormat)) {
+            event->ignore();
+            return;
+        }
+        bool accept = true;
+        const QPoint pos = event->position().toPoint();
+        DragOver(event->source(), pos.x(), pos.y(), TDragState::dsDragEnter, accept);
+        event->setDropAction(Qt::MoveAction);
+        event->accept();  // the moves that follow decide
+    });
 }
 
 void TTreeView::dragMoveEvent(QDragMoveEvent* event)
 {
-    bool accept = true;
-    const QPoint pos = event->position().toPoint();
-    DragOver(event->source(), pos.x(), pos.y(), TDragState::dsDragMove, accept);
-    if (accept) {
-        event->setDropAction(Qt::MoveAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    Guarded([&] {
+        bool accept = true;
+        const QPoint pos = event->position().toPoint();
+        DragOver(event->source(), pos.x(), pos.y(), TDragState::dsDragMove, accept);
+        if (accept) {
+            event->setDropAction(Qt::MoveAction);
+            event->accept();
+        } else {
+            event->ignore();
+        }
+    });
 }
 
 void TTreeView::dragLeaveEvent(QDragLeaveEvent* event)
 {
-    bool accept = false;
-    DragOver(nullptr, -1, -1, TDragState::dsDragLeave, accept);
-    event->accept();
+    Guarded([&] {
+        bool accept = false;
+        DragOver(nullptr, -1, -1, TDragState::dsDragLeave, accept);
+        event->accept();
+    });
 }
 
 void TTreeView::dropEvent(QDropEvent* event)
 {
-    const QPoint pos = event->position().toPoint();
-    DragDrop(event->source(), pos.x(), pos.y());
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
+    Guarded([&] {
+        const QPoint pos = event->position().toPoint();
+        DragDrop(event->source(), pos.x(), pos.y());
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    });
 }
 
 void TTreeView::CustomDrawItem(TTreeNode* node, TTreeItemDraw& draw)

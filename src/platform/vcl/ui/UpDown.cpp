@@ -1,5 +1,7 @@
 #include "platform/vcl/ui/UpDown.h"
 
+#include "platform/vcl/Guard.h"
+
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
@@ -34,9 +36,11 @@ TUpDown::TUpDown(QWidget* parent) : QWidget(parent)
         button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
         button->setFixedWidth(kArrowWidth);
         connect(button, &QToolButton::clicked, this, [this, delta] {
-            Step(delta);
-            if (OnClick)
-                OnClick(this);
+            Guarded([&] {
+                Step(delta);
+                if (OnClick)
+                    OnClick(this);
+            });
         });
         return button;
     };
@@ -100,9 +104,11 @@ bool TUpDown::eventFilter(QObject* watched, QEvent* event)
     if (watched == associate_ && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->modifiers() == Qt::NoModifier && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
-            Step(key->key() == Qt::Key_Up ? +1 : -1);
-            if (OnClick)
-                OnClick(this);
+            Guarded([&] {
+                Step(key->key() == Qt::Key_Up ? +1 : -1);
+                if (OnClick)
+                    OnClick(this);
+            });
             return true;
         }
     }
