@@ -256,8 +256,6 @@ public:
     // text, the colour-format bar, the input-assist list and the date commands.
     // Enables the font bar (off for a read-only node whatever is asked).
     void EnableFontBar(bool enabled);
-    // The font bar from the selection of the active rich-text node.
-    void SyncFontBar();
     T_FontBar* FontBar() const;
     T_ColorFmtBar* ColorFmtBar() const;
     // The colour formats of the run (MainColorFmt.cpp).
@@ -379,7 +377,6 @@ public:
     // The system-wide keys the window uses; set before FormCreate to replace the desktop's
     // (tests). The window owns them.
     void SetGlobalHotKeys(std::unique_ptr<win::TGlobalHotKey> keys);
-    win::TGlobalHotKey* GlobalHotKeys() const { return hotKeys_.get(); }
 
     // Favourites, templates, attachments and tab groups (MainFavoCommands.cpp,
     // MainAttachCommands.cpp) ---------------------------------------------------------------------
@@ -400,6 +397,7 @@ public:
     // The options dialog (MainOption.cpp): it edits the settings, and on OK the window applies
     // them. The dialog starts on the page shown when it last closed.
     void EditOptions();
+    void StoreDialogOptions();
     void ApplyOptions();
     // Key bindings and keystroke macros (MainKeyBind.cpp, MainKeyMacro.cpp) ----------------------
     // The key-binding dialog over the window's actions; the bindings and the last ".kbd" file go

@@ -23,13 +23,29 @@ void TfrmOrrelin::BindOptionCommand()
     options.SetEnabled(true);
 }
 
+// The options that dialogs of their own switch (the paste-position dialog's box, the result
+// list's stay-on-top box) go back into the settings: before the options dialog shows the set,
+// and before the settings are saved.
+void TfrmOrrelin::StoreDialogOptions()
+{
+    TSysOptions& options = settings_->SysOptions;
+    const auto store = [&options](TSysOption option, bool on) {
+        if (on)
+            options.Include(option);
+        else
+            options.Exclude(option);
+    };
+    const TfrmPastePos& pastePos = pages_->PastePosDialog();
+    store(TSysOption::eSYS_PASTENODE_SELECT, pastePos.GetSelectInserted());
+    settings_->PastePos = static_cast<uint8_t>(pastePos.GetPastePosition());
+    if (const TfrmFindList* list = pages_->ExistingFindList())
+        store(TSysOption::eSYS_FINDLISTSTAYONTOP, list->StayOnTop());
+}
+
 void TfrmOrrelin::EditOptions()
 {
     T_IniFile& settings = *settings_;
-    if (pages_->PastePosDialog().GetSelectInserted())
-        settings.SysOptions.Include(TSysOption::eSYS_PASTENODE_SELECT);
-    else
-        settings.SysOptions.Exclude(TSysOption::eSYS_PASTENODE_SELECT);
+    StoreDialogOptions();
 
     TfrmOption dialog(this);
     std::array<std::string, 8> iconNames;

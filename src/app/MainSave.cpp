@@ -391,14 +391,8 @@ void TfrmOrrelin::FormCloseQuery(bool& canClose)
             if (frmFindPageEx_)
                 frmFindPageEx_->GetData(settings_->FindPageData);
             StorePopupSettings();
-            if (pages_) {
-                const TfrmPastePos& pastePos = pages_->PastePosDialog();
-                if (pastePos.GetSelectInserted())
-                    settings_->SysOptions.Include(TSysOption::eSYS_PASTENODE_SELECT);
-                else
-                    settings_->SysOptions.Exclude(TSysOption::eSYS_PASTENODE_SELECT);
-                settings_->PastePos = static_cast<uint8_t>(pastePos.GetPastePosition());
-            }
+            if (pages_)
+                StoreDialogOptions();
             // Letter conversion and node sorting are kept in the store itself.
             // The node-icon action's image back to its place in the icon order.
             constexpr int kInverseIconOrder[] = {-1, -1, 0, 1, 2, 3, 4, 5, 6, 8, 9, 7};

@@ -146,6 +146,8 @@ void TfrmFindList::SetAutoSelect(bool value)
 
 void TfrmFindList::SetStayOnTop(bool value) { chkStayOnTop->setChecked(value); }
 
+bool TfrmFindList::StayOnTop() const { return chkStayOnTop->isChecked(); }
+
 bool TfrmFindList::CheckEscape()
 {
     if (probe_ && probe_())

@@ -31,6 +31,7 @@ public:
     void SetAutoSelect(bool value);
     bool AutoSelect() const { return autoSelect_; }
     void SetStayOnTop(bool value);
+    bool StayOnTop() const;
     // Fills the list; the row of the start node's first hit (row 0 when it has none) is selected.
     void ListAll(const std::string& pattern, TFindOptions options, T_TreeNode* startNode, const std::string& fileName);
     void DoJump();

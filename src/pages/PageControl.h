@@ -270,6 +270,8 @@ public:
     T_FindReplace& FindReplace() { return *findReplace_; }
     // The search result list, made at its first use; its jumps select the hit in its page.
     TfrmFindList& FindList();
+    // The result list when it has been made, else null.
+    TfrmFindList* ExistingFindList() const noexcept { return findList_.get(); }
     // Link following (PageControlLinks.cpp) -------------------------------------------------------
     // Follows an "exec:", "file:", "node:", "open:" or ">>> " link of the active notebook (the
     // text without angle brackets): programs start with an argument vector, files open through

@@ -73,6 +73,8 @@ TfrmFindList& T_PageControl::FindList()
     if (!findList_) {
         findList_ = std::make_unique<TfrmFindList>(parentForm_);
         findList_->OnJump = [this](TfrmFindList*, const T_FindItem& item) { JumpToFindItem(item); };
+        // The box starts as the settings say; the user's later choice goes back to them at exit.
+        findList_->SetStayOnTop(sysOptions_.Contains(TSysOption::eSYS_FINDLISTSTAYONTOP));
     }
     return *findList_;
 }

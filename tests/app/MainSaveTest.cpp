@@ -3,6 +3,7 @@
 // prompter, the Save dialog included.
 #include "app/MainForm.h"
 #include "app/SaveNotebookDialog.h"
+#include "dialogs/FindList.h"
 
 #include "myVCL/LastNodeList.h"
 #include "pages/NotebookFile.h"
@@ -19,6 +20,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/SettleWidgets.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -37,6 +39,7 @@
 namespace {
 
 using orrelin::TfraPage;
+using orrelin::TfrmFindList;
 using orrelin::TfrmOrrelin;
 using orrelin::TSysOption;
 using win::literals::operator""_sj;
@@ -473,6 +476,21 @@ TEST_F(MainSaveTest, ShutDownStoresTheSessionAndRemovesTheTemporaryFolder)
     const int entry = lastNodes.IndexOfFile(Path("b.qon"));
     ASSERT_GE(entry, 0);
     EXPECT_EQ(lastNodes.GetItem(entry)->NodeIndex, 2);
+}
+
+// The result list's 常に手前 box starts as the settings say (on by default) and goes back into
+// them at exit.
+TEST_F(MainSaveTest, TheResultListsStayOnTopBoxIsKeptInTheSettings)
+{
+    TfrmFindList& list = form.Pages()->FindList();
+    EXPECT_TRUE(list.StayOnTop());
+    list.chkStayOnTop->click();
+    EXPECT_FALSE(list.StayOnTop());
+
+    EXPECT_TRUE(form.close());
+    orrelin::T_IniFile stored(nullptr, Path("Orrelin.ini"));
+    stored.Load();
+    EXPECT_FALSE(stored.SysOptions.Contains(TSysOption::eSYS_FINDLISTSTAYONTOP));
 }
 
 TEST_F(MainSaveTest, FileActionsFollowTheNotebooksState)
