@@ -247,6 +247,11 @@ TEST_F(EditorPaint, ScrollBarShowsTheRangeTheEngineLeavesAfterItsPaint)
     editor->SetTopRow(600);
     paintPass();
     EXPECT_TRUE(bar.ShowsCurrent());
-    QTest::qWait(200);
-    EXPECT_TRUE(bar.ShowsCurrent());
+    // Once the engine has wrapped every line (its rows are then the editor's), the last paint of
+    // the bar shows the range it left.
+    const auto engineRows = [&] {
+        return static_cast<int>(editor->SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, editor->LineCount()));
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return engineRows() >= editor->RowCount() && bar.ShowsCurrent(); }, 60000))
+        << engineRows() << " of " << editor->RowCount() << " rows wrapped";
 }
