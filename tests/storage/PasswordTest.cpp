@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -473,4 +475,17 @@ TEST(ToggleEncryption, SwitchingOffAsksAWarningAndClearsVerifierAndHint)
     EXPECT_EQ(prompter.Asked()[0].text, "暗号化を解除しますか？"_sj);
     EXPECT_EQ(prompter.Asked()[0].type, vcl::mtWarning);
     EXPECT_EQ(prompter.Asked()[0].buttons, vcl::mbYesNo);
+}
+
+// Setting a password says what it leaves in the clear, in full: the note wraps within the
+// dialog instead of widening it past the screen or being cut.
+TEST(PasswordDialogs, SettingAPasswordSaysThatAttachmentsStayUnenciphered)
+{
+    TfrmPassword2 two;
+    two.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&two));
+    EXPECT_TRUE(two.lblScope->isVisible());
+    EXPECT_TRUE(two.lblScope->text().contains(QString::fromUtf8("添付ファイル")));
+    EXPECT_LE(two.width(), 640);
+    EXPECT_GE(two.lblScope->height(), two.lblScope->heightForWidth(two.lblScope->width()));
 }

@@ -43,6 +43,8 @@ TfrmPassword2::TfrmPassword2(QWidget* parent) : T_PasswordDialog(parent)
     // The history is kept by the caller; Enter must not add to it.
     cmbHint->setInsertPolicy(QComboBox::NoInsert);
     Label3->setBuddy(cmbHint);
+    lblScope = PlainLabel("※ 暗号化されるのはノードのタイトルと本文だけです。添付ファイルとその名前、アイコン・日付などは暗号化されません。"_sj, this);
+    lblScope->setWordWrap(true);
     MakeButtonPanel();
 
     auto* grid = new QGridLayout(this);
@@ -53,7 +55,8 @@ TfrmPassword2::TfrmPassword2(QWidget* parent) : T_PasswordDialog(parent)
     grid->addWidget(edtConfirm, 1, 1);
     grid->addWidget(Label3, 2, 0, 1, 3);
     grid->addWidget(cmbHint, 3, 0, 1, 3);
-    grid->addWidget(pnlButton, 4, 0, 1, 3);
+    grid->addWidget(lblScope, 4, 0, 1, 3);
+    grid->addWidget(pnlButton, 5, 0, 1, 3);
     grid->setColumnStretch(1, 1);
     setMinimumWidth(360);
 

@@ -38,6 +38,8 @@ public:
     QLineEdit* edtConfirm;
     QLabel* Label2;
     QLabel* Label3;
+    // What the password does not hide: the file format enciphers only titles and texts.
+    QLabel* lblScope;
     QComboBox* cmbHint;
 
 protected:
