@@ -607,6 +607,11 @@ int TfraPage::LoadTemplate(const std::string& fileName, bool rootOnly)
             added->Delete();
             return result;
         }
+        // What could be read goes in, but the user learns that the template is not whole.
+        if (!file.Damage.empty())
+            ShowMessageDlg("テンプレート \""_sj + fileName + "\" は壊れています。\r\n読み込めた部分だけを挿入します。\r\n\r\n"_sj +
+                               file.Damage,
+                           vcl::mtWarning, vcl::TMsgDlgButtons{vcl::mbOK}.ToBits());
 
         if (userIconBitmap_.empty() && !file.UserIcon.empty()) {
             const uint8_t copy = settings_.CopyTemplateIcon;

@@ -530,6 +530,7 @@ TEST_F(PageFileTest, DamagedNotebooksOpenReadOnlySayingWhatIsWrong)
     const std::vector<std::string> upToOne = {"ルート"_sj, " one", "  child"};
     const std::string notFound = "のデータが見つかりません"_sj;
     const std::string cutShort = "のデータが途中で終わっています"_sj;
+    const std::string unreadable("\xFF\xFE\x81\0", 4);
 
     for (const bool enciphered : {false, true}) {
         SCOPED_TRACE(enciphered ? "enciphered" : "plain");
@@ -575,6 +576,10 @@ TEST_F(PageFileTest, DamagedNotebooksOpenReadOnlySayingWhatIsWrong)
             {"cut inside the last data", whole.substr(0, whole.size() - 1), "「b.bin」"_sj + cutShort, all},
             {"a changed attachment name", Replaced(whole, firstAttach, "name=001", "name=003"),
              "「a.txt」"_sj + notFound, all},
+            {"an unreadable attachment name", Replaced(whole, firstAttach, "name=001", "name=" + unreadable),
+             "「a.txt」"_sj + notFound, all},
+            {"XX file name", Replaced(whole, firstAttach, "FileName=a.txt", "FileName=" + unreadable), "", all},
+            {"XX node name", Replaced(whole, Nth(s, "node", 1), "AttachFile.1=a.txt", "AttachFile.1=" + unreadable), "", all},
             {"a changed attachment type", Replaced(whole, firstAttach, "type=Attach", "type=Attacx"),
              "「a.txt」"_sj + notFound, all},
             {"a header length of 4 GB", WithWord(whole, firstAttach.at, 0xFFFFFFFF), "「a.txt」"_sj + notFound, all},
@@ -1004,6 +1009,43 @@ TEST_F(PageFileTest, TemplateTreeGoesBelowTheSelectedNode)
             icon == 2 ? std::vector<std::string>{"ルート"_sj, " sel", "  t1", "  t2"}
                       : std::vector<std::string>{"ルート"_sj, " sel", "  piece", "   t1", "   t2"};
         EXPECT_EQ(Titles(*page.Tree()), expected);
+    }
+}
+
+// A template whose reading stopped at damage (here a level that jumps) goes in as far as it
+// could be read, and the user is told that it is damaged; a whole one says nothing. (One cut
+// inside a record fails whole, with the reader's message.)
+TEST_F(PageFileTest, ADamagedTemplateGoesInWithAWarning)
+{
+    Book piece;
+    piece.Plain("t1", "1\r\n");
+    piece.Plain("t2", "2\r\n");
+    piece.Save(Path("whole.qon"));
+    const std::string whole = Slurp(Path("whole.qon"));
+    std::string jump = whole;
+    const size_t level = jump.rfind("level=1");
+    ASSERT_NE(level, std::string::npos);
+    jump.replace(level, 7, "level=5");
+
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool warned;
+    } cases[] = {{"whole", whole, false}, {"a level that jumps", jump, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Spit(Path("piece.qon"), c.bytes);
+        Book book;
+        book.Plain("sel", "s\r\n")->StateFlags = T_TreeNode::kStateSelected;
+        book.Save(Path("book.qon"));
+        TfraPage& page = Open(Path("book.qon"), {TSysOption::eSYS_KEEPNODE});
+        testsupport::ScriptedPrompter prompter;
+        if (c.warned)
+            prompter.Answer(vcl::mrOk, "テンプレート \""_sj + Path("piece.qon") + "\" は壊れています"_sj);
+        EXPECT_EQ(page.LoadTemplate(Path("piece.qon"), false), kLoadOk);
+        EXPECT_EQ(prompter.Pending(), 0);
+        EXPECT_EQ(prompter.Asked().size(), c.warned ? 1U : 0U);
+        EXPECT_NE(FindTitle(*page.Tree(), "t1"), nullptr);
     }
 }
 
