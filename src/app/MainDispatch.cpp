@@ -343,9 +343,10 @@ void TfrmOrrelin::acRichUpdate(vcl::TObject* sender)
     }
     const int ordinal = OrdinalOf(sender, F::Rich);
     if (ordinal >= 0) {
-        if (sheet && (sheet->GetFlag(9) || EditorHasFocus(*sheet)))
-            UpdatePageAction(F::Rich, action, ordinal);
-        else
+        // The page control also sets the toggles' check marks, which follow the active node
+        // wherever the focus is.
+        UpdatePageAction(F::Rich, action, ordinal);
+        if (!sheet || !(sheet->GetFlag(9) || EditorHasFocus(*sheet)))
             action.SetEnabled(false);
         return;
     }

@@ -149,6 +149,16 @@ T_RichEditEx* FocusedRichEditor(const T_PageControl& control)
     return nullptr;
 }
 
+// The rich editor of the active node tab while that tab shows a rich-text node.
+T_RichEditEx* ShownRichEditor(const T_PageControl& control)
+{
+    const TfraPage* page = control.GetActivePage();
+    T_NoteSheet* sheet = page ? page->Notes()->GetActiveSheet() : nullptr;
+    if (!sheet || !sheet->Node() || sheet->Node()->DocType != T_TreeNode::kDocRtf)
+        return nullptr;
+    return &sheet->RichEditor();
+}
+
 // The active node tab's browser pane when it holds the focus.
 T_Browser* FocusedBrowser(const T_PageControl& control)
 {
@@ -355,19 +365,24 @@ void T_PageControl::UpdateRichAction(vcl::TAction& action, int ordinal)
         facts.SelectionProtected = editor->GetCharFormat().dwEffects & CFE_PROTECTED;
     }
     action.SetEnabled(RichCommandEnabled(ordinal, facts));
-    if (!editor)
-        return;
-    const CHARFORMAT cf = editor->GetCharFormat();
+    // The toggles tell the format where the caret of the active rich-text node stands, focused
+    // or not; with no such node (a plain-text node, no notebook) they stand released, rather
+    // than keeping the look of the last rich node shown.
+    const T_RichEditEx* shown = editor ? editor : ShownRichEditor(*this);
     switch (ordinal) {
     case kRichBold:
     case kRichItalic:
     case kRichUnderline:
-    case kRichStrikeOut: action.SetChecked((cf.dwEffects & EffectOf(ordinal)) != 0); break;
-    case kRichBullets: action.SetChecked(editor->GetOption(0)); break;
-    case kRichLink: action.SetChecked(editor->GetOption(1)); break;
+    case kRichStrikeOut:
+        action.SetChecked(shown && (shown->GetCharFormat().dwEffects & EffectOf(ordinal)) != 0);
+        break;
+    case kRichBullets: action.SetChecked(shown && shown->GetOption(0)); break;
+    case kRichLink: action.SetChecked(shown && shown->GetOption(1)); break;
     case kRichAlignLeft:
     case kRichAlignRight:
-    case kRichAlignCenter: action.SetChecked(editor->GetParaFormat().wAlignment == AlignmentOf(ordinal)); break;
+    case kRichAlignCenter:
+        action.SetChecked(shown && shown->GetParaFormat().wAlignment == AlignmentOf(ordinal));
+        break;
     default: break;
     }
 }
