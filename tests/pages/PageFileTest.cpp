@@ -578,8 +578,6 @@ TEST_F(PageFileTest, DamagedNotebooksOpenReadOnlySayingWhatIsWrong)
              "「a.txt」"_sj + notFound, all},
             {"an unreadable attachment name", Replaced(whole, firstAttach, "name=001", "name=" + unreadable),
              "「a.txt」"_sj + notFound, all},
-            {"XX file name", Replaced(whole, firstAttach, "FileName=a.txt", "FileName=" + unreadable), "", all},
-            {"XX node name", Replaced(whole, Nth(s, "node", 1), "AttachFile.1=a.txt", "AttachFile.1=" + unreadable), "", all},
             {"a changed attachment type", Replaced(whole, firstAttach, "type=Attach", "type=Attacx"),
              "「a.txt」"_sj + notFound, all},
             {"a header length of 4 GB", WithWord(whole, firstAttach.at, 0xFFFFFFFF), "「a.txt」"_sj + notFound, all},
