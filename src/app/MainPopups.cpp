@@ -135,12 +135,6 @@ void TfrmOrrelin::EnableFontBar(bool enabled)
         popups_->FontBar->Enable(enabled);
 }
 
-void TfrmOrrelin::SyncFontBar()
-{
-    if (popups_ && popups_->FontBar)
-        popups_->FontBar->Sync();
-}
-
 void TfrmOrrelin::FontBarFollowCaret()
 {
     T_FontBar* bar = FontBar();
