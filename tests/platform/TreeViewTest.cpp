@@ -7,7 +7,10 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -472,6 +475,100 @@ TEST_F(TreeViewTest, LongCaptionsEndInAnEllipsisAndDeepRowsScrollSideways)
     QApplication::processEvents();
     EXPECT_EQ(view.Selected(), deep);
     EXPECT_EQ(bar->value(), bar->maximum()) << "the click moved the pane sideways";
+}
+
+// The middle of the scroll bar's arrow `arrow` (SC_ScrollBarAddLine or SC_ScrollBarSubLine).
+QPoint ArrowOf(const QScrollBar& bar, QStyle::SubControl arrow)
+{
+    QStyleOptionSlider option;
+    option.initFrom(&bar);
+    option.orientation = bar.orientation();
+    option.minimum = bar.minimum();
+    option.maximum = bar.maximum();
+    option.sliderPosition = bar.sliderPosition();
+    option.sliderValue = bar.value();
+    option.singleStep = bar.singleStep();
+    option.pageStep = bar.pageStep();
+    option.upsideDown = bar.invertedAppearance();
+    if (bar.orientation() == Qt::Horizontal)
+        option.state |= QStyle::State_Horizontal;
+    return bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, arrow, &bar).center();
+}
+
+// Rows nested deeper than the pane is wide draw their titles whole beyond its edge, for the
+// horizontal scroll bar to bring into view, and what a row draws does not depend on where the
+// pane stands sideways: scrolling moves what is drawn and paints only the strip that comes into
+// view, so a row drawn otherwise at another position would show old and new text side by side.
+TEST_F(TreeViewTest, DeepTitlesAreDrawnWholeAndScrollingSidewaysRepaintsThemAlike)
+{
+    std::vector<TTreeNode*> chain;
+    for (TTreeNode* parent = s.a2; chain.size() < 10; parent = chain.back())
+        chain.push_back(view.Items().AddChild(parent, "level " + std::to_string(chain.size()) + " title"));
+    view.MakeVisible(chain.back());
+    QScrollBar* bar = view.horizontalScrollBar();
+    bar->setValue(0);
+    QApplication::processEvents();
+    ASSERT_GT(bar->maximum(), 0) << "the deep rows cannot be scrolled to";
+    const QString deepest = QString::fromStdString(chain.back()->Text());
+    ASSERT_GT(view.DisplayRect(chain.back(), true).left() + view.fontMetrics().horizontalAdvance(deepest),
+              view.viewport()->width())
+        << "no title reaches past the pane";
+
+    for (const int value : {0, bar->maximum() / 3, bar->maximum()}) {
+        bar->setValue(value);
+        QApplication::processEvents();
+        for (const TTreeNode* node : chain)
+            EXPECT_EQ(view.ShownText(node).toStdString(), node->Text()) << "at " << value;
+    }
+
+    // The scroll bar's arrows, clicked as a user does: what the pane shows then is what a paint
+    // of the whole pane draws.
+    const auto shown = [this] {
+        const QPoint origin = view.viewport()->mapTo(view.window(), QPoint(0, 0));
+        return view.screen()->grabWindow(view.window()->winId(), origin.x(), origin.y(), view.viewport()->width(),
+                                         view.viewport()->height()).toImage();
+    };
+    // From the right end: the left arrow, then the right one.
+    for (const bool right : {false, true}) {
+        const int before = bar->value();
+        const QPoint arrow = ArrowOf(*bar, right ? QStyle::SC_ScrollBarAddLine : QStyle::SC_ScrollBarSubLine);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, arrow);
+        QApplication::processEvents();
+        ASSERT_NE(bar->value(), before) << "the arrow did not scroll";
+        const QImage scrolled = shown();
+        view.viewport()->repaint();
+        EXPECT_EQ(scrolled, shown()) << "the pane at " << bar->value() << " differs from a fresh paint";
+    }
+}
+
+// The column is fitted to the rows around those in view (a tree of thousands of open rows is
+// not measured whole); rows that scrolling brings into view from far below widen it as needed.
+TEST_F(TreeViewTest, DeepTitlesFarDownTheTreeAreDrawnWholeOnceScrolledTo)
+{
+    for (int i = 0; i < 3000; ++i)
+        view.Items().AddChild(s.c, "row " + std::to_string(i));
+    s.c->SetExpanded(true);
+    std::vector<TTreeNode*> chain;
+    for (TTreeNode* parent = s.c->Item(2999); chain.size() < 10; parent = chain.back())
+        chain.push_back(view.Items().AddChild(parent, "level " + std::to_string(chain.size()) + " title"));
+    s.c->Item(2999)->SetExpanded(true);
+    for (TTreeNode* node : chain)
+        node->SetExpanded(true);
+    view.SetTopItem(s.r);
+    QApplication::processEvents();
+    // Down to the deepest row, a page at a time, as the scroll bar's groove takes the user there.
+    QScrollBar* bar = view.verticalScrollBar();
+    const auto inView = [&] {
+        const QRect row = view.visualRect(view.NodeIndex(chain.back()));
+        return row.top() >= 0 && row.bottom() < view.viewport()->height();
+    };
+    while (!inView() && bar->value() < bar->maximum()) {
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        QApplication::processEvents();
+    }
+    ASSERT_TRUE(inView());
+    for (const TTreeNode* node : chain)
+        EXPECT_EQ(view.ShownText(node).toStdString(), node->Text());
 }
 
 TEST_F(TreeViewTest, DrawingHookSetsColoursAndSelectionLooks)

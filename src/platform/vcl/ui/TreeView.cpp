@@ -592,9 +592,12 @@ QRect TTreeView::CaptionRect(const QModelIndex& index) const
     return CaptionRect(index, ItemDraw(index));
 }
 
-// The caption's text with its padding, narrowed where the pane or the column ends before the
-// caption and what is drawn right of it: a caption is never cut at the pane's edge, it ends in
-// "…" there, and scrolling sideways shows more of it.
+// The caption's text with its padding, narrowed where the column ends before the caption and
+// what is drawn right of it. The column is widened for each row's caption up to CaptionLimit, so
+// a row nested deep shows its caption beyond the pane's edge, where the horizontal scroll bar
+// brings it into view; only a caption wider than the pane ends in "…". Nothing here depends on
+// where the pane stands sideways: scrolling moves the drawn rows as they are and paints only the
+// strip that comes into view.
 QRect TTreeView::CaptionRect(const QModelIndex& index, const TTreeItemDraw& draw) const
 {
     const QRect item = ItemRect(index);
@@ -603,7 +606,7 @@ QRect TTreeView::CaptionRect(const QModelIndex& index, const TTreeItemDraw& draw
     const int left = ImageSize() > 0 ? IconRect(index).right() + 4 : item.left() + 1;
     const TTreeNode* node = NodeFromIndex(index);
     const int full = fontMetrics().horizontalAdvance(win::SjisToQString(node->Text())) + 2 * kCaptionPadding;
-    const int room = std::min(item.right() + 1, viewport()->width()) - left - ExtrasWidth(draw);
+    const int room = item.right() + 1 - left - ExtrasWidth(draw);
     return QRect(left, item.top(), std::max(std::min(full, room), 2 * kCaptionPadding), item.height());
 }
 
@@ -678,16 +681,41 @@ void TTreeView::FitColumn()
     if (fitting_ || Bulk() || model_->columnCount() == 0)
         return;
     fitting_ = true;
-    const int wanted = std::max(viewport()->width(), sizeHintForColumn(0));
+    // Qt measures a bounded number of rows around those in view, and at the end of the tree it
+    // can leave the last one out: the rows in view are measured here too.
+    const int wanted = std::max({viewport()->width(), sizeHintForColumn(0), InViewRowsWidth()});
     if (header()->sectionSize(0) != wanted)
         header()->resizeSection(0, wanted);
     fitting_ = false;
+}
+
+int TTreeView::InViewRowsWidth() const
+{
+    const int left = header()->sectionViewportPosition(0);
+    const QStyleOptionViewItem option;
+    int width = 0;
+    for (QModelIndex index = indexAt(QPoint(0, 0)); index.isValid(); index = indexBelow(index)) {
+        const QRect row = visualRect(index);
+        if (row.top() >= viewport()->height())
+            break;
+        width = std::max(width, row.left() - left + itemDelegate()->sizeHint(option, index).width());
+    }
+    return width;
 }
 
 void TTreeView::updateGeometries()
 {
     FitColumn();
     QTreeView::updateGeometries();
+}
+
+void TTreeView::scrollContentsBy(int dx, int dy)
+{
+    QTreeView::scrollContentsBy(dx, dy);
+    // The column was fitted to the rows around those then in view; a tree of thousands of open
+    // rows is not measured whole.
+    if (dy != 0)
+        FitColumn();
 }
 
 void TTreeView::scrollTo(const QModelIndex& index, ScrollHint hint)

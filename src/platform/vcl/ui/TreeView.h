@@ -86,7 +86,6 @@ public:
     bool MultiSelect() const { return multiSelect_; }
     void SetMultiSelect(bool value);
     // Extending a multi-selection keeps only siblings of the primary node.
-    bool SiblingOnlySelect() const { return siblingOnly_; }
     void SetSiblingOnlySelect(bool value) { siblingOnly_ = value; }
     bool RightClickSelect() const { return rightClickSelect_; }
     void SetRightClickSelect(bool value) { rightClickSelect_ = value; }
@@ -195,6 +194,8 @@ public:
 
 protected:
     void updateGeometries() override;
+    // Rows scrolled into view from far away may need a wider column (FitColumn).
+    void scrollContentsBy(int dx, int dy) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -251,6 +252,8 @@ private:
     int CaptionLimit() const;
     // The column as wide as the widest row around the shown part of the tree, at least the pane.
     void FitColumn();
+    // The width the rows in view need, from the column's left edge.
+    int InViewRowsWidth() const;
     bool Bulk() const;  // the model is being rebuilt after a bulk update
 
     std::unique_ptr<TTreeNodesModel> model_;
