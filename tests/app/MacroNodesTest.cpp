@@ -6,6 +6,7 @@
 #include "app/macro/Macro.h"
 #include "macro/PPA.h"
 #include "myVCL/Types.h"
+#include "pages/NodeListView.h"
 #include "pages/NoteControl.h"
 #include "pages/NoteSheet.h"
 #include "pages/Page.h"
@@ -281,6 +282,19 @@ TEST_F(MacroNodesTest, SelectNodeMovesRelativeToTheSelection)
         EXPECT_EQ(Int("SelectNode(" + std::to_string(c.vect) + ")"), c.result) << c.from << " " << c.vect;
         EXPECT_EQ(SelectedIndex(), c.to) << c.from << " " << c.vect;
     }
+}
+
+// The node list shows what a macro wrote: a title it changes appears in its row.
+TEST_F(MacroNodesTest, TheNodeListShowsWhatAMacroChanged)
+{
+    Select(2);  // A1: the list shows it and its sibling A2
+    T_NodeListView& list = *page->List();
+    list.show();
+    Settle();
+    const auto shownTitle = [&list](int row) { return list.model()->index(row, 0).data().toString().toStdString(); };
+    ASSERT_EQ(shownTitle(0), "A1");
+    EXPECT_EQ(Run("SetNodeTitle(2, 'Renamed');"), "");
+    EXPECT_EQ(shownTitle(0), "Renamed");
 }
 
 TEST_F(MacroNodesTest, TitlesLoseTrailingBlanksAndTheRootKeepsItsOwn)

@@ -6,6 +6,7 @@
 
 #include "app/MainForm.h"
 #include "myVCL/Rtf2text.h"
+#include "pages/NodeListView.h"
 #include "pages/NoteControl.h"
 #include "pages/NoteSheet.h"
 #include "pages/Page.h"
@@ -60,7 +61,14 @@ T_TreeNode* MacroNodeArg(T_MacroCall& call, int argument)
     return T_TreeViewEx::AsNode(call.Host.NodeByIndex(call.Int(argument)));
 }
 
-void MacroMarkModified(T_MacroCall& call) { MacroPage(call).SetState(TfraPage::kStateModified, true); }
+// A node the macro changed: the notebook is modified, and the node list shows the node anew.
+void MacroMarkModified(T_MacroCall& call)
+{
+    TfraPage& page = MacroPage(call);
+    page.SetState(TfraPage::kStateModified, true);
+    if (T_NodeListView* list = page.List())
+        list->RefreshRows();
+}
 
 namespace {
 
@@ -84,7 +92,12 @@ void ForSheetsOf(T_MacroCall& call, const T_TreeNode* node, Visit&& visit)
     }
 }
 
-void Repaint(T_MacroCall& call) { MacroTree(call).viewport()->update(); }
+void Repaint(T_MacroCall& call)
+{
+    MacroTree(call).viewport()->update();
+    if (T_NodeListView* list = MacroPage(call).List())
+        list->RefreshRows();
+}
 
 // Mark bits ------------------------------------------------------------------------------------------
 
