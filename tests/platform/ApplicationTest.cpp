@@ -1,5 +1,5 @@
-// The application object's guard around every event: an exception that leaves a slot, a timer or
-// a queued call is shown through the prompter and the event loop goes on; a failure while it is
+// The application object's last guard around every event: an exception that leaves an event handler,
+// a timer or a queued call is shown through the prompter and the event loop goes on; a failure while it is
 // shown is never shown again in a loop.
 #include "platform/vcl/ui/Application.h"
 
@@ -8,7 +8,8 @@
 #include "platform/win/Exception.h"
 #include "support/ScriptedPrompter.h"
 
-#include <QPushButton>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QTest>
 #include <QTimer>
 
@@ -23,24 +24,40 @@ namespace {
 
 using namespace win::literals;
 
-// A button whose click runs `act`; clicks counts the clicks that reached its slot.
-struct Clicked {
-    QPushButton button;
-    int clicks = 0;
+// An object whose events run `act`; events counts the events that reached its handler. Its
+// handler sits straight below the application's guard: a widget's handling between the two would
+// be unwound as well, and Qt builds its own frames without cleanup for exceptions (the event in
+// flight would leak).
+struct EventTarget {
+    struct Receiver : QObject {
+        std::function<void()> handle;
+        bool event(QEvent* e) override
+        {
+            if (e->type() != QEvent::User)
+                return QObject::event(e);
+            handle();
+            return true;
+        }
+    } receiver;
+    int events = 0;
     std::function<void()> act;
 
-    Clicked()
+    EventTarget()
     {
-        QObject::connect(&button, &QPushButton::clicked, [this] {
-            ++clicks;
+        receiver.handle = [this] {
+            ++events;
             if (act)
                 act();
-        });
+        };
     }
-    void Click() { QTest::mouseClick(&button, Qt::LeftButton); }
+    void Send()
+    {
+        QEvent event(QEvent::User);
+        QCoreApplication::sendEvent(&receiver, &event);
+    }
 };
 
-TEST(Application, AnExceptionLeavingASlotIsShownAndTheLoopGoesOn)
+TEST(Application, AnExceptionLeavingAnEventHandlerIsShownAndTheLoopGoesOn)
 {
     struct Case {
         const char* what;
@@ -58,18 +75,18 @@ TEST(Application, AnExceptionLeavingASlotIsShownAndTheLoopGoesOn)
         testsupport::ScriptedPrompter prompter;
         for (const std::string& text : c.shown)
             prompter.Answer(vcl::mrOk, text);
-        Clicked target;
+        EventTarget target;
         target.act = c.raise;
-        target.Click();
+        target.Send();
         ASSERT_EQ(prompter.Asked().size(), c.shown.size());
         for (size_t i = 0; i < c.shown.size(); ++i) {
             EXPECT_EQ(prompter.Asked()[i].text, c.shown[i]);
             EXPECT_EQ(prompter.Asked()[i].type, vcl::mtError);
         }
-        // The button and the loop still work.
+        // The handler and the loop still work.
         target.act = nullptr;
-        target.Click();
-        EXPECT_EQ(target.clicks, 2);
+        target.Send();
+        EXPECT_EQ(target.events, 2);
     }
 }
 
@@ -117,30 +134,30 @@ TEST(Application, AFailureWhileReportingIsNotReportedAgain)
 {
     TroubledPrompter prompter;
     prompter.fails = true;
-    Clicked target;
+    EventTarget target;
     target.act = [] { throw vcl::Exception("first"); };
-    target.Click();
+    target.Send();
     EXPECT_EQ(prompter.asked, std::vector<std::string>{"first"});
     // The next failure is shown again: the guard is not left stuck.
     prompter.fails = false;
     target.act = [] { throw vcl::Exception("second"); };
-    target.Click();
+    target.Send();
     EXPECT_EQ(prompter.asked, (std::vector<std::string>{"first", "second"}));
 }
 
 TEST(Application, AnExceptionWhileTheBoxIsUpAsksNothingMore)
 {
     TroubledPrompter prompter;
-    Clicked other;
+    EventTarget other;
     other.act = [] { throw vcl::Exception("while shown"); };
-    prompter.whileShown = [&other] { other.Click(); };
-    Clicked target;
+    prompter.whileShown = [&other] { other.Send(); };
+    EventTarget target;
     target.act = [] { throw vcl::Exception("shown"); };
-    target.Click();
+    target.Send();
     EXPECT_EQ(prompter.asked, std::vector<std::string>{"shown"});
-    EXPECT_EQ(other.clicks, 1);
+    EXPECT_EQ(other.events, 1);
     prompter.whileShown = nullptr;
-    other.Click();
+    other.Send();
     EXPECT_EQ(prompter.asked, (std::vector<std::string>{"shown", "while shown"}));
 }
 
