@@ -414,6 +414,9 @@ int T_FindReplace::ReplaceInPage(int direction)
         return 0;
     if (ReplaceRange.SelectionOnly && Page->Tree()->Selected() != ReplaceRange.Node)
         return 0;
+    // A node the user made read-only is never written: a tree walk passes over it.
+    if (sheet->Node() && sheet->Node()->ReadOnly)
+        return 0;
     T_TextEditor* editor = sheet->GetEditor();
     // Without an editor showing every hit is answered No.
     if (!editor || !editor->Control().isVisible())
@@ -489,6 +492,7 @@ void T_FindReplace::ReplaceAllInTree()
 {
     StartNode = T_TreeViewEx::AsNode(Page->Tree()->Selected());
     TotalCount = 0;
+    skippedReadOnly_ = 0;
     bool askEachNode = true;
     bool skipPage = false;
     Page->Notes()->StoreAllTexts(false);
@@ -517,14 +521,19 @@ void T_FindReplace::ReplaceAllInTree()
             return;
         }
         if (result == TWalkResult::NotFound) {
-            Status(OnStatusEnd, std::to_string(TotalCount) + " 個を置換しました。"_sj);
+            Status(OnStatusEnd, ReplacedText());
             return;
         }
         Status(OnStatusEnd, {});
         NodeCount = 0;
         const bool wasModified = Page->Modified();
-        if (T_NoteSheet* sheet = ActiveSheet())
-            sheet->StoreText(false);
+        T_NoteSheet* found = ActiveSheet();
+        if (found && found->Node() && found->Node()->ReadOnly) {
+            ++skippedReadOnly_;  // nothing to ask about a node that is not replaced in
+            continue;
+        }
+        if (found)
+            found->StoreText(false);
         lastRunEscaped_ = false;
         FindNext(*Page, 3, false);
         if (lastRunEscaped_) {
@@ -585,6 +594,12 @@ void T_FindReplace::ReplaceRestOfTree(const std::string& aborted)
         }
         if (browserView && node->DocType == T_TreeNode::kDocTxt && IsBrowserExtension(node->Ext))
             continue;
+        if (node->ReadOnly) {
+            const int tab = notes.IndexOfNode(node);
+            const std::string text = tab >= 0 ? notes.GetSheet(tab)->GetText() : NodePlainText(*node);
+            skippedReadOnly_ += TextContains(text, FindText, options) ? 1 : 0;
+            continue;
+        }
         int count = 0;
         const int tab = notes.IndexOfNode(node);
         if (tab >= 0) {
@@ -604,7 +619,17 @@ void T_FindReplace::ReplaceRestOfTree(const std::string& aborted)
             Status(OnMessage, std::to_string(TotalCount) + " 個を置換"_sj);
         }
     }
-    finish(std::to_string(TotalCount) + " 個を置換しました。"_sj);
+    finish(ReplacedText());
+}
+
+// The end of a replace in the tree: how many were replaced, and how many read-only nodes that
+// hold the text were passed over.
+std::string T_FindReplace::ReplacedText() const
+{
+    std::string text = std::to_string(TotalCount) + " 個を置換しました。"_sj;
+    if (skippedReadOnly_ > 0)
+        text += "（編集禁止のノード "_sj + std::to_string(skippedReadOnly_) + " 個は置換していません）"_sj;
+    return text;
 }
 
 int T_FindReplace::ReplaceAllInSheet(T_NoteSheet& sheet)

@@ -72,6 +72,7 @@ private:
 
     bool DoFind(int direction, bool fromDialog);
     bool DoReplace(int direction);
+    std::string ReplacedText() const;
     TWalkResult FindInTree(const std::string& pattern, int direction, bool skipPage, TFindOptions options);
     bool FindInPage(const std::string& pattern, int direction, TFindOptions options);
     bool TestNodeTitle(T_TreeNode* node);
@@ -97,6 +98,7 @@ private:
     std::unique_ptr<TfrmMsgDlgReplace> msgDlgReplace_;
     std::function<bool()> escapeProbe_;
     bool lastRunEscaped_ = false;
+    int skippedReadOnly_ = 0;  // read-only nodes holding the text that a tree replace passed over
 };
 
 } // namespace orrelin

@@ -389,6 +389,7 @@ TEST_F(FindReplaceFixture, ReplaceUnderTheNodeAsksPerNodeAndKeepsOrRestoresEachN
         std::vector<std::pair<int, bool>> answers;  // per node: the button and the "do not ask again" box
         std::map<std::string, bool> replaced;       // node: replaced (else as before)
         int total;                                  // the final count, -1: aborted
+        std::vector<std::string> readOnly = {};     // nodes the user made read-only
     };
     // Under A: A (2 hits), A2 (1 hit, case-sensitive); A1 holds none.
     const Case cases[] = {
@@ -396,14 +397,19 @@ TEST_F(FindReplaceFixture, ReplaceUnderTheNodeAsksPerNodeAndKeepsOrRestoresEachN
         {"no for A", {{vcl::mrNo, false}, {vcl::mrYes, false}}, {{"A", false}, {"A2", true}}, 1},
         {"yes and do not ask again", {{vcl::mrYes, true}}, {{"A", true}, {"A2", true}}, 3},
         {"cancel at A2", {{vcl::mrYes, false}, {vcl::mrCancel, false}}, {{"A", true}, {"A2", false}}, -1},
+        // A read-only node is passed over, asked about or not, and the end says so.
+        {"read-only A2", {{vcl::mrYes, false}}, {{"A", true}, {"A2", false}}, 2, {"A2"}},
+        {"read-only A2, not asking again", {{vcl::mrYes, true}}, {{"A", true}, {"A2", false}}, 2, {"A2"}},
     };
     const std::map<std::string, std::string> original{{"A", n["A"]->Body.Text()}, {"A2", n["A2"]->Body.Text()},
                                                       {"B", n["B"]->Body.Text()}, {"A1", n["A1"]->Body.Text()}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Select("B");
-        for (const auto& [title, body] : original)
+        for (const auto& [title, body] : original) {
             n[title]->Body = body;
+            n[title]->ReadOnly = std::find(c.readOnly.begin(), c.readOnly.end(), title) != c.readOnly.end();
+        }
         Select("A");
         page->SetState(TfraPage::kStateModified, false);
         statusEnd.clear();
@@ -423,7 +429,9 @@ TEST_F(FindReplaceFixture, ReplaceUnderTheNodeAsksPerNodeAndKeepsOrRestoresEachN
                 << title;
         EXPECT_EQ(Body("B"), original.at("B"));  // outside the subtree
         if (c.total >= 0) {
-            EXPECT_EQ(statusEnd.back(), std::to_string(c.total) + " 個を置換しました。"_sj);
+            const std::string passedOver =
+                c.readOnly.empty() ? "" : "（編集禁止のノード "_sj + std::to_string(c.readOnly.size()) + " 個は置換していません）"_sj;
+            EXPECT_EQ(statusEnd.back(), std::to_string(c.total) + " 個を置換しました。"_sj + passedOver);
         }
         EXPECT_FALSE(settings.GetReplaceData()->ReplaceOpts.Contains(eFIND_TREE));
         EXPECT_EQ(prompter.Pending(), 0);
