@@ -6,9 +6,11 @@
 #include "app/ActionUpdater.h"
 #include "editors/EditorExData.h"
 #include "pages/NodeListView.h"
+#include "pages/NoteControl.h"
 #include "pages/NoteSheet.h"
 #include "pages/Page.h"
 #include "pages/PageControl.h"
+#include "platform/vcl/FontFaces.h"
 #include "platform/vcl/Format.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Files.h"
@@ -132,8 +134,11 @@ std::string TfrmOrrelin::PanelContent(int index) const
         T_PropList& definitions = pages_->EditorDefinitions();
         if (node && node->DocType != T_TreeNode::kDocRtf)
             return definitions.Count() > 0 ? definitions.FindByFileName("." + node->Ext).Title : "";
-        const T_RichInit& font = pages_->RichSettings();
-        return vcl::Format("Page Font： %s %d pt"_sj, {font.FontName, font.FontSize});
+        // The font the notebook's node tabs draw rich text in, by the family that draws it: a
+        // Windows face this system lacks shows in its stand-in, which is what the panel names.
+        const T_FontData font = page.Notes() ? page.Notes()->Font() : T_FontData(pages_->RichSettings());
+        return vcl::Format("Page Font： %s %d pt"_sj,
+                           {win::QStringToSjis(vcl::DrawnFamily(font.FontName)), font.FontSize});
     }
     default:
         // 4 and 5 are drawn: the node's icon, the lock.

@@ -10,6 +10,7 @@
 #include "editors/RichEditEx.h"
 #include "myVCL/ui/TaskTray.h"
 #include "pages/AttachListView.h"
+#include "pages/NoteControl.h"
 #include "pages/NoteSheet.h"
 #include "pages/Page.h"
 #include "pages/PageControl.h"
@@ -36,6 +37,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+
+#include <QFontDatabase>
 
 #include <gtest/gtest.h>
 
@@ -494,9 +497,27 @@ TEST_F(MainMessagesTest, StatusShowsFileSizeAndFont)
     tree.SetSelected(tree.Items().GetFirstNode());
     auto* node = orrelin::T_TreeViewEx::AsNode(tree.Items().GetFirstNode());
     node->DocType = T_TreeNode::kDocRtf;
-    form.UpdateStatus(7);
-    const orrelin::T_RichInit& font = form.Pages()->RichSettings();
-    EXPECT_EQ(form.PanelText(7), "Page Font： "_sj + font.FontName + " " + std::to_string(font.FontSize) + " pt");
+    // The font of the notebook's node tabs, by the family that draws it: the face itself where
+    // it is installed, else the installed family that stands in for it, never a face the
+    // system lacks.
+    const QStringList installed = QFontDatabase::families();
+    ASSERT_FALSE(installed.isEmpty());
+    for (const std::string& face : {"ＭＳ ゴシック"_sj, win::QStringToSjis(installed.front())}) {
+        orrelin::T_FontData font;
+        font.FontName = face;
+        font.FontSize = 11;
+        page->Notes()->SetFont(font);
+        form.UpdateStatus(7);
+        const std::string prefix = "Page Font： "_sj;
+        const std::string suffix = " 11 pt";
+        const std::string shown = form.PanelText(7);
+        ASSERT_TRUE(shown.starts_with(prefix) && shown.ends_with(suffix)) << shown;
+        const QString named = win::SjisToQString(shown.substr(prefix.size(), shown.size() - prefix.size() - suffix.size()));
+        EXPECT_TRUE(installed.contains(named)) << named.toStdString() << " is not installed";
+        if (installed.contains(win::SjisToQString(face))) {
+            EXPECT_EQ(win::QStringToSjis(named), face);
+        }
+    }
     node->DocType = T_TreeNode::kDocTxt;
     node->Ext = "txt";
     // The standard definition the window made at start names the editor.

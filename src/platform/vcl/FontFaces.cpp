@@ -3,6 +3,7 @@
 #include "platform/win/Codepage932.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QHash>
 
@@ -167,6 +168,11 @@ QFont WindowsFont(std::string_view sjisFace, double points, bool fixedPitch)
     if (fixedPitch)
         font.setStyleHint(QFont::Monospace);
     return font;
+}
+
+QString DrawnFamily(std::string_view sjisFace, bool fixedPitch)
+{
+    return QFontInfo(WindowsFont(sjisFace, 0, fixedPitch)).family();
 }
 
 void InstallFontFaces()

@@ -39,6 +39,9 @@ QStringList FontFamilies(std::string_view sjisFace, bool fixedPitch = false);
 
 // A font of the face (code page 932) at `points`.
 QFont WindowsFont(std::string_view sjisFace, double points, bool fixedPitch = false);
+// The installed family that text set in the face (code page 932) is drawn with: the face itself
+// when it is installed, else its stand-in or what the font system matched for it.
+QString DrawnFamily(std::string_view sjisFace, bool fixedPitch = false);
 
 // Makes every font named by a known Windows face resolve to its stand-in, wherever it is made,
 // and gives the application the stand-in of the dialogs' face. Needs the application object.
