@@ -22,6 +22,10 @@
 
 #include <QCursor>
 #include <QDir>
+#include <QTreeView>
+#include <QHeaderView>
+#include <QFileDialog>
+#include <QDateTime>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -35,6 +39,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <utime.h>
 
 #include <sys/stat.h>
 
@@ -449,6 +455,64 @@ TEST_F(MainFilesTest, TheOpenDialogOpensEveryChosenFileInOrder)
     form->RecentDirClick(form->MenuRecentDirMru().ActionList().Actions(0));
     EXPECT_EQ(shownFolder.toStdString(), Path("sub"));
     EXPECT_EQ(Pages().PageCount(), 2);
+}
+
+// The open dialog as the user sees it: a folder's kind and every date in Japanese, whatever the
+// desktop's language, and the size, kind and date columns wide enough for what they show.
+TEST_F(MainFilesTest, TheOpenDialogListsKindsAndDatesInJapaneseInColumnsWideEnough)
+{
+    Create();
+    const std::string a = WriteBook("a.qon");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Path("sub"))));
+    const QDateTime when(QDate(2026, 3, 4), QTime(5, 6));
+    for (const std::string& entry : {a, Path("sub")}) {
+        const utimbuf times{when.toSecsSinceEpoch(), when.toSecsSinceEpoch()};
+        ASSERT_EQ(::utime(entry.c_str(), &times), 0) << entry;
+    }
+    std::vector<std::vector<QString>> rows;
+    bool wideEnough = true;
+    std::string narrow;
+    prompter.AnswerDialog<orrelin::TOpenNotebookDialog>([&](orrelin::TOpenNotebookDialog& d) {
+        QFileDialog& dialog = d.Dialog();
+        dialog.setNameFilter(QStringLiteral("*"));
+        dialog.show();
+        auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+        EXPECT_NE(list, nullptr);
+        if (!list)
+            return vcl::mrCancel;
+        const QAbstractItemModel& model = *list->model();
+        for (int i = 0; i < 200 && model.rowCount(list->rootIndex()) < 2; ++i)
+            QTest::qWait(10);
+        QTest::qWait(50);
+        testsupport::Settle();
+        for (int row = 0; row < model.rowCount(list->rootIndex()); ++row) {
+            std::vector<QString> texts;
+            for (int column = 0; column < 4; ++column) {
+                const QModelIndex cell = model.index(row, column, list->rootIndex());
+                texts.push_back(cell.data().toString());
+                if (column > 0 && list->header()->sectionSize(column) < list->fontMetrics().horizontalAdvance(texts.back()) + 6) {
+                    wideEnough = false;
+                    narrow += texts.back().toStdString() + " ";
+                }
+            }
+            rows.push_back(texts);
+        }
+        dialog.hide();
+        return vcl::mrCancel;
+    });
+    form->OpenFileDialog(dir.path().toStdString());
+
+    const auto row = [&](const char* name) {
+        for (const std::vector<QString>& texts : rows)
+            if (texts[0] == QString::fromUtf8(name))
+                return texts;
+        ADD_FAILURE() << name << " is not listed";
+        return std::vector<QString>(4);
+    };
+    EXPECT_EQ(row("sub")[2].toStdString(), "フォルダー");
+    for (const char* name : {"sub", "a.qon"})
+        EXPECT_EQ(row(name)[3].toStdString(), "2026/03/04 05:06") << name;
+    EXPECT_TRUE(wideEnough) << "cut: " << narrow;
 }
 
 TEST(OpenNotebookDialogTest, FiltersShowTheirPatternsOnce)

@@ -3,6 +3,7 @@
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/ui/Controls.h"
+#include "platform/vcl/ui/FileDialogs.h"
 #include "platform/win/Codepage932.h"
 
 #include <QApplication>
@@ -121,9 +122,10 @@ int MessageDlgAt(const QWidget* form, const std::string& message, vcl::TMsgDlgTy
 
 void CenterCommonDialog(QDialog& dialog, const QWidget* reference)
 {
-    if (auto* file = qobject_cast<QFileDialog*>(&dialog))
+    if (auto* file = qobject_cast<QFileDialog*>(&dialog)) {
         file->setOption(QFileDialog::DontUseNativeDialog);
-    else if (auto* font = qobject_cast<QFontDialog*>(&dialog))
+        vcl::ShowFileListInJapanese(*file);
+    } else if (auto* font = qobject_cast<QFontDialog*>(&dialog))
         font->setOption(QFontDialog::DontUseNativeDialog);
     else if (auto* colour = qobject_cast<QColorDialog*>(&dialog))
         colour->setOption(QColorDialog::DontUseNativeDialog);
