@@ -437,7 +437,6 @@ constexpr const char* kHiddenInMenu[] = {"acEditAutoClip"};
 } // namespace
 
 std::span<const R_ActionDef> MainActionTable() { return kActions; }
-std::span<const R_MenuEntry> MainMenuLayout() { return kMenuLayout; }
 
 int NodeIconOfImageIndex(int imageIndex)
 {

@@ -73,8 +73,6 @@ struct R_MenuEntry {
     const char* Menu;
     const char* Item;
 };
-// The menu bar's entries in the order they show.
-std::span<const R_MenuEntry> MainMenuLayout();
 // Whether a layout entry names an action.
 bool IsActionName(std::string_view entry);
 

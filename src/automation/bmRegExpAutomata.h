@@ -67,8 +67,8 @@ public:
     int Initial() const { return 0; }
     bool HasLineHead() const { return nfa_.HasLineHead; }
     bool HasLineTail() const { return nfa_.HasLineTail; }
-    int ClassCount() const { return classCount_; }
-    // Class of a byte; the two pseudo-characters have the classes ClassCount() and + 1.
+    // Class of a byte; the two pseudo-characters have the classes LineHeadClass() and
+    // LineTailClass().
     const std::array<uint8_t, 256>& ByteClasses() const { return byteClass_; }
     int LineHeadClass() const { return classCount_; }
     int LineTailClass() const { return classCount_ + 1; }
@@ -81,8 +81,6 @@ public:
         const int t = table_[static_cast<std::size_t>(state) * stride_ + static_cast<std::size_t>(cls)];
         return t != kUnknown ? t : Compute(state, cls);
     }
-    const int32_t* Table() const { return table_.data(); }
-    std::size_t Stride() const { return stride_; }
     std::size_t StateCount() const { return sets_.size(); }
 
     // The bytes that every match must begin with, when the automaton (without line anchors)

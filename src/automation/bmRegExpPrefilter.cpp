@@ -535,11 +535,6 @@ T_Info Examine(const TRENode* node, int depth)
 
 } // namespace
 
-double TRE_Prefilter::ByteShare(unsigned char b)
-{
-    return Share(b);
-}
-
 std::unique_ptr<TRE_Prefilter> TRE_Prefilter::Build(const TRENode* root)
 {
     if (!root)

@@ -40,10 +40,6 @@ public:
     std::size_t MaxShift() const { return maxShift_; }
     std::size_t Find(const unsigned char* text, std::size_t size, std::size_t from) const;
 
-    // The share of a byte in Japanese notes in code page 932 (kana, kanji and symbols as
-    // double-byte characters, mixed with ASCII), as a fraction of all bytes.
-    static double ByteShare(unsigned char b);
-
 private:
     TRE_Prefilter() = default;
     bool HoldsAt(const unsigned char* text, std::size_t size, std::size_t place) const;

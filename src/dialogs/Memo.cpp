@@ -205,11 +205,6 @@ T_RichEditEx* TfrmMemo::Editor(int index) const
     return qobject_cast<T_RichEditEx*>(PageControl1->widget(index));
 }
 
-void TfrmMemo::SetActiveIndex(int index)
-{
-    PageControl1->setCurrentIndex(index);
-}
-
 void TfrmMemo::SetWordWrap(bool on)
 {
     wordWrap_ = on;

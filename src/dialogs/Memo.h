@@ -41,7 +41,6 @@ public:
     int GetMemoCount() const;
     T_RichEditEx* GetActiveEditor() const;
     T_RichEditEx* Editor(int index) const;
-    void SetActiveIndex(int index);
 
     // Word wrap in every tab: on with a vertical scroll bar only, off with both.
     void SetWordWrap(bool on);

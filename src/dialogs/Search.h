@@ -47,8 +47,6 @@ public:
     void GetData(R_FindData& data) const;
     void SetFindText(const std::string& text);
     std::string GetFindText() const;
-    // The list button closed the dialog.
-    bool ListRequested() const { return list_; }
     void Prepare() override;
     void UpdateControls();
 

@@ -95,11 +95,6 @@ T_RichEdit::T_RichEdit(QWidget* parent) : T_UndoRichEdit(parent), editMarks_(*th
 
 T_RichEdit::~T_RichEdit() = default;
 
-int T_RichEdit::MarkHeight() const
-{
-    return std::max(1, QFontMetrics(markFont_, viewport()).size(Qt::TextSingleLine, QStringLiteral("A")).height());
-}
-
 std::vector<T_MarkPlace> T_RichEdit::VisibleMarks() const
 {
     std::vector<T_MarkPlace> places;

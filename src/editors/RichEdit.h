@@ -137,8 +137,6 @@ protected:
     T_MarkCell MarkCell(int position) const;
 
 private:
-    // The height of a line of the mark font (of "A").
-    int MarkHeight() const;
     // Whether the view reaches down to the last paragraph.
     bool ShowsLastBlock() const;
 

@@ -28,7 +28,6 @@ TPPATokenKind TPPAParser::NextToken()
     return kind_;
 }
 
-std::string TPPAParser::UpperToken() const { return PPAUpper(Token()); }
 
 bool TPPAParser::Is(std::string_view word) const
 {

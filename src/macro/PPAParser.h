@@ -23,7 +23,6 @@ public:
 
     TPPATokenKind Kind() const { return kind_; }
     std::string_view Token() const { return text_.substr(start_, end_ - start_); }
-    std::string UpperToken() const;
     // The token an error message names: the current one, or at the end of the text the last
     // token read (what the text broke off after); empty only for a text without any token.
     std::string_view ErrorToken() const

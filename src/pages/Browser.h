@@ -25,8 +25,6 @@ public:
     // Shows `text` (code page 932 HTML) as the pane's page and waits for it as NavigateAndWait
     // does; the page written before is dropped.
     void WriteDocument(const std::string& text);
-    // The address of the page WriteDocument wrote last; empty when none.
-    const std::string& DocumentUrl() const noexcept { return documentUrl_; }
     // "100%" clears the zoom text; any other text becomes it.
     void SetZoom(const std::string& text) { SetZoomText(text); }
     // The page's vertical scroll position in page pixels; 0 without a page.

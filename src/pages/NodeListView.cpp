@@ -394,12 +394,6 @@ void T_NodeListView::RefreshRow(int index)
         UpdateItems(index, index);
 }
 
-std::string T_NodeListView::CellText(int index, uint8_t id) const
-{
-    const T_TreeNode* node = NodeAt(index);
-    return node ? NodeColumnText(*node, id, Context()) : std::string();
-}
-
 bool T_NodeListView::OwnerDataFetch(vcl::TListItem& item) const
 {
     const T_TreeNode* node = NodeAt(item.Index);

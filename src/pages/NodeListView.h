@@ -109,8 +109,6 @@ public:
 
     // The id of the view's column `column` (-1 outside the columns).
     int ColumnIdAt(int column) const;
-    // The text of column `id` of row `index`, as the row shows it.
-    std::string CellText(int index, uint8_t id) const;
 
     // The menus a right click on a row opens (set by the page): the progress menu on the progress
     // columns, the date menu on the deadline and completed columns (its kMenuTagProperty tells

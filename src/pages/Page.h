@@ -491,7 +491,6 @@ private:
     bool IconMenuFromList() const;
     void RefreshList();
     void ReloadDatePanels();
-    void ApplyTreeImages();
     bool iconMenuFromList_ = false;
     QWidget* iconMenuSource_ = nullptr;  // only while PopupIconMenu runs
     std::unique_ptr<QImage> userIconImage_;  // the bitmap the user icons came from

@@ -31,7 +31,6 @@ public:
 
     // Also resets the tab stops, which are multiples of the default size.
     void SetDefaultFontSize(int points);
-    int DefaultFontSize() const noexcept { return defaultFontSize_; }
 
     // The HTML document; empty when the text is 5 bytes or shorter or does not start with
     // "{\rtf1". Raises vcl::EConvertError for an escaped byte that is not hexadecimal or a

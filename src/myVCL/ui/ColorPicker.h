@@ -34,8 +34,6 @@ public:
 
     colorpicker::TCell Current() const noexcept { return current_; }
     void SetCurrent(colorpicker::TCell cell);
-    // The mouse is over the grid: the current entry shows raised.
-    bool Hot() const noexcept { return hot_; }
     int ColWidth() const { return std::max(width() / colorpicker::kColumns, 1); }
     int RowHeight() const { return std::max(height() / colorpicker::kRows, 1); }
     QRect CellRect(colorpicker::TCell cell) const;
@@ -57,6 +55,7 @@ protected:
 private:
     TfraColorPicker& frame_;
     colorpicker::TCell current_{0, 1};
+    // The mouse is over the grid: the current entry shows raised.
     bool hot_ = false;
     QPoint pressPos_{-1, -1};
 };

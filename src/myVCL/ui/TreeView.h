@@ -159,7 +159,6 @@ protected:
     // EditNewNode.
     void ShowNewNode(vcl::TTreeNode* node);
     bool CanPasteOn(const vcl::TTreeNode* node) const;
-    void SetCurrentNode(vcl::TTreeNode* node) { currentNode_ = node; }
 
 private:
     void RecordHistory(vcl::TTreeNode* node);

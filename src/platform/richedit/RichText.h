@@ -130,7 +130,6 @@ public:
     };
     // `pos` clamped to the text; a position inside a break gives the end of its paragraph.
     TPlace Locate(int pos) const;
-    int PositionOf(TPlace place) const { return ParagraphStart(place.para) + place.offset; }
 
     // Character boundaries: a position inside a double-byte character or between CR and LF
     // moves to the start (SnapDown) or the end (SnapUp) of that character or break.

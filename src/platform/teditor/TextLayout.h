@@ -115,8 +115,6 @@ public:
 
     int LineUtf8Length(int line) const { return lines_[line].utf8; }
     int LineSjisLength(int line) const { return lines_[line].sjis; }
-    int LineEolLength(int line) const { return lines_[line].eol; }
-    bool LineIsAscii(int line) const { return lines_[line].ascii; }
     int LineRowCount(int line) const;
 
     // First row of a line; RowCount() for line == LineCount().

@@ -75,7 +75,6 @@ public:
 
     char Delimiter() const { return delimiter_; }
     void SetDelimiter(char value) { delimiter_ = value; }
-    char QuoteChar() const { return quoteChar_; }
     void SetQuoteChar(char value) { quoteChar_ = value; }
     // Items joined by Delimiter; an item holding a byte up to 0x20, QuoteChar or Delimiter is
     // quoted. Setting splits the same form (blanks separate unquoted items; NUL ends the text).

@@ -47,7 +47,6 @@ public:
     TAction& operator=(const TAction&) = delete;
 
     const std::string& Name() const { return name_; }
-    void SetName(std::string name) { name_ = std::move(name); }
     const std::string& Caption() const { return caption_; }
     void SetCaption(std::string caption);
     const std::string& Category() const { return category_; }
@@ -74,7 +73,6 @@ public:
     int GroupIndex() const { return groupIndex_; }
     void SetGroupIndex(int index);
     // Execute toggles Checked before OnExecute runs.
-    bool AutoCheck() const { return autoCheck_; }
     void SetAutoCheck(bool on);
 
     int Tag = 0;

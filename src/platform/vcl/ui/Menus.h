@@ -71,7 +71,6 @@ public:
     void SetGroupIndex(int index);
     bool RadioItem() const { return radioItem_; }
     void SetRadioItem(bool on);
-    bool AutoCheck() const { return autoCheck_; }
     void SetAutoCheck(bool on) { autoCheck_ = on; }
     TMenuItemAutoFlag AutoHotkeys() const { return autoHotkeys_; }
     void SetAutoHotkeys(TMenuItemAutoFlag flag) { autoHotkeys_ = flag; }

@@ -381,8 +381,6 @@ void TPageControl::SetParent(QWidget* parent)
         QWidget::setVisible(true);
 }
 
-void TPageControl::CancelDrag() { EndDrag(); }
-
 bool TPageControl::CanChange()
 {
     bool allow = true;

@@ -128,8 +128,6 @@ public:
     // The sheet being dragged (also while the drag waits for the mouse to move), else nullptr.
     TTabSheet* DragSource() const { return dragSource_; }
     bool Dragging() const { return dragging_; }
-    // Ends a drag without a drop.
-    void CancelDrag();
 
     // Valid only while DrawTab runs.
     TCanvas* Canvas() const { return canvas_; }

@@ -23,7 +23,6 @@ public:
 
     // The edit whose text shows the position; its text is set to the current position at once.
     void SetAssociate(QLineEdit* edit);
-    QLineEdit* Associate() const { return associate_; }
 
     int Min() const { return min_; }
     int Max() const { return max_; }
