@@ -1,5 +1,6 @@
 #include "automation/bmRegExp.h"
 
+#include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
 
 #include <algorithm>
@@ -33,21 +34,6 @@ std::string RegExpErrorMessage(const ERegExpParser& error)
         ++character;
     return error.Message() + " (\"" + pattern + "\" の"_sj + std::to_string(character) + "文字目)"_sj;
 }
-
-namespace {
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-} // namespace
 
 // --- scanner -------------------------------------------------------------------------------
 
@@ -121,8 +107,8 @@ unsigned TREScanner::ReadEscape()
         ++Position;
         unsigned value = 0;
         int digits = 0;
-        while (digits < 4 && !AtEnd() && HexValue(pattern_[Position]) >= 0) {
-            value = value * 16 + static_cast<unsigned>(HexValue(pattern_[Position]));
+        while (digits < 4 && !AtEnd() && vcl::HexDigitValue(pattern_[Position]) >= 0) {
+            value = value * 16 + static_cast<unsigned>(vcl::HexDigitValue(pattern_[Position]));
             ++Position;
             ++digits;
         }

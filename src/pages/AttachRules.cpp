@@ -1,8 +1,10 @@
 #include "pages/AttachRules.h"
 
-#include "platform/win/Codepage932.h"
+#include "platform/vcl/FileNames.h"
 #include "platform/vcl/SysUtils.h"
+#include "platform/win/Codepage932.h"
 #include "platform/win/Exception.h"
+#include "platform/win/FileDescriptors.h"
 
 namespace orrelin {
 
@@ -88,6 +90,16 @@ TRunnableKind RunnableKind(std::string_view name, std::string_view head, unsigne
     if (mode & 0111)
         return TRunnableKind::RunBit;
     return TRunnableKind::None;
+}
+
+TRunnableKind RunnableFileKind(const std::string& path)
+{
+    const auto file = win::ReadOnlyFile::OpenIfExists(path);
+    if (!file)
+        return TRunnableKind::None;
+    char head[64];
+    const size_t count = file->ReadUpTo(0, sizeof head, head);
+    return RunnableKind(vcl::ExtractFileName(path), std::string_view(head, count), file->Mode());
 }
 
 } // namespace orrelin

@@ -33,5 +33,8 @@ enum class TRunnableKind {
     DesktopEntry,  // a desktop entry: the opener launches the command it names
 };
 TRunnableKind RunnableKind(std::string_view name, std::string_view head, unsigned mode);
+// The same for the file at `path`, from its name, first bytes and permission bits; None when
+// there is no such file. Raises vcl::Exception when it cannot be read.
+TRunnableKind RunnableFileKind(const std::string& path);
 
 } // namespace orrelin

@@ -7,7 +7,6 @@
 #include "platform/vcl/StrUtils.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
-#include "platform/win/FileDescriptors.h"
 #include "platform/win/Files.h"
 
 #include <QDesktopServices>
@@ -323,12 +322,7 @@ bool T_DesktopLinkActions::DirectoryExists(const std::string& path)
 TRunnableKind T_DesktopLinkActions::RunnableKindOf(const std::string& path)
 {
     try {
-        const auto file = win::ReadOnlyFile::OpenIfExists(path);
-        if (!file)
-            return TRunnableKind::None;
-        char head[64];
-        const size_t count = file->ReadUpTo(0, sizeof head, head);
-        return RunnableKind(vcl::ExtractFileName(path), std::string_view(head, count), file->Mode());
+        return RunnableFileKind(path);
     } catch (...) {
         // A file that cannot be read is taken as runnable: the user decides.
         return TRunnableKind::RunBit;

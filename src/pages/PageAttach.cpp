@@ -119,17 +119,6 @@ void ShowError(const std::exception& error)
     vcl::MessageDlg(error.what(), vcl::mtError, {vcl::mbOK});
 }
 
-// What the opener would make of the file at `path`: its name, first bytes and run bits.
-TRunnableKind RunnableFileKind(const std::string& path)
-{
-    const auto file = win::ReadOnlyFile::OpenIfExists(path);
-    if (!file)
-        return TRunnableKind::None;
-    char head[64];
-    const size_t count = file->ReadUpTo(0, sizeof head, head);
-    return RunnableKind(vcl::ExtractFileName(path), std::string_view(head, count), file->Mode());
-}
-
 // `source` written anew as `target` with the permission bits `mode`; nothing of an old file of
 // that name (its run bits above all) carries over. `source` may be `target` itself: the new
 // file takes the name only once it is whole, so a failed write loses nothing.

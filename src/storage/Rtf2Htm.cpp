@@ -23,17 +23,6 @@ constexpr size_t kMaxTabRun = 8;
 bool IsLower(char c) noexcept { return c >= 'a' && c <= 'z'; }
 bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 
-int HexValue(char c) noexcept
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // A text character of the document as HTML text.
 void AppendText(std::string& out, char c)
 {
@@ -374,8 +363,8 @@ private:
                     pos_ = rtf_.size();
                     break;
                 }
-                const int hi = HexValue(rtf_[pos_ + 2]);
-                const int lo = HexValue(rtf_[pos_ + 3]);
+                const int hi = vcl::HexDigitValue(rtf_[pos_ + 2]);
+                const int lo = vcl::HexDigitValue(rtf_[pos_ + 3]);
                 if (hi < 0 || lo < 0)
                     throw vcl::EConvertError("'$" + std::string(rtf_.substr(pos_ + 2, 2)) + "' は整数ではありません"_sj);
                 Append(out, static_cast<char>(hi * 16 + lo));

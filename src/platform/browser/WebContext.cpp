@@ -3,6 +3,7 @@
 #include "platform/browser/EngineApi.h"
 #include "platform/browser/EngineStart.h"
 #include "platform/vcl/FontFaces.h"
+#include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
 
 #include <QFontDatabase>
@@ -77,22 +78,13 @@ std::optional<R_WebContent> TWebContext::Serve(const std::string& url) const
 
 std::string UrlTextOf(const QByteArray& encodedUrl)
 {
-    auto hex = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
     std::string utf8;
     utf8.reserve(static_cast<size_t>(encodedUrl.size()));
     for (qsizetype i = 0; i < encodedUrl.size(); ++i) {
         const char c = encodedUrl[i];
         if (c == '%' && i + 2 < encodedUrl.size()) {
-            const int high = hex(encodedUrl[i + 1]);
-            const int low = hex(encodedUrl[i + 2]);
+            const int high = vcl::HexDigitValue(encodedUrl[i + 1]);
+            const int low = vcl::HexDigitValue(encodedUrl[i + 2]);
             if (high >= 8 && low >= 0) {
                 utf8 += static_cast<char>(high * 16 + low);
                 i += 2;

@@ -1,6 +1,7 @@
 #include "platform/richedit/RtfReader.h"
 
 #include "platform/richedit/CodePages.h"
+#include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
 
 #include <algorithm>
@@ -92,13 +93,8 @@ bool IsLeadByteIn(int codePage, unsigned char b) noexcept
 
 int HexValue(char c) noexcept
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return 0;  // as the plain-text converter reads it
+    // A byte that is no digit reads as 0, as the plain-text converter reads it.
+    return std::max(vcl::HexDigitValue(c), 0);
 }
 
 bool IsLetter(char c) noexcept { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }

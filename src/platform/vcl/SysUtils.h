@@ -59,5 +59,16 @@ int32_t StrToInt(std::string_view s);  // raises EConvertError
 int32_t StrToIntDef(std::string_view s, int32_t defaultValue);
 std::optional<int64_t> TryStrToInt64(std::string_view s);
 int64_t StrToInt64Def(std::string_view s, int64_t defaultValue);
+// The value of a hexadecimal digit of either case; -1 for any other byte.
+constexpr int HexDigitValue(char c) noexcept
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
 
 } // namespace vcl

@@ -145,7 +145,6 @@ public:
     uint32_t SetEventMask(uint32_t mask) noexcept { return core_.SetEventMask(mask); }
     bool WordWrap() const;
     void SetWordWrap(bool value);
-    bool WantTabs() const noexcept { return wantTabs_; }
     void SetWantTabs(bool value) noexcept { wantTabs_ = value; }
     bool WantReturns() const noexcept { return wantReturns_; }
     void SetWantReturns(bool value) noexcept { wantReturns_ = value; }
@@ -232,6 +231,8 @@ private:
     const QTextCharFormat& ViewCharFormat(int format);
     QTextBlockFormat ViewBlockFormat(int format) const;
     void ApplyBlockFormat(QTextCursor& cursor, size_t paragraph);
+    // ApplyBlockFormat for the view's blocks of paragraphs first to last.
+    void ApplyBlockFormats(size_t first, size_t last);
     void ApplyBullets(QTextCursor& cursor, const TParaAttrs& attrs);
     // The font the bullet of `block` is drawn in.
     QFont BulletFont(const QTextBlock& block) const;
@@ -259,6 +260,10 @@ private:
     bool ViewHolds(int charPos) const noexcept { return viewEnd_ < 0 || charPos <= viewEnd_; }
     // Shows the whole text when the view holds only its start.
     void CompleteView();
+    // For a change of the core's text or formats: true when the view is not to mirror it step by
+    // step, because an update holds it (it is rebuilt at the end) or it holds only the start of
+    // the text (it is completed now, change and all).
+    bool ChangeLeftToWholeView();
     int CharOf(int pos) const { return core_.Document().ByteToChar(pos); }
     int ByteOf(int charPos) const { return core_.Document().CharToByte(charPos); }
     QTextBlock BlockOfLine(int line, int& lineInBlock) const;

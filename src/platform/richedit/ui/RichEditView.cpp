@@ -485,17 +485,33 @@ void TRichEdit::ShowDocument(size_t paragraphs)
     mirroring_ = false;
 }
 
-void TRichEdit::TextReplaced(int from, int to, int oldCharFrom, int oldCharTo)
+bool TRichEdit::ChangeLeftToWholeView()
 {
     if (viewUpdate_ > 0) {
         viewStale_ = true;
-        return;
+        return true;
     }
     // A view that holds only the start of the text is built whole, change and all.
     if (viewEnd_ >= 0) {
         CompleteView();
-        return;
+        return true;
     }
+    return false;
+}
+
+void TRichEdit::ApplyBlockFormats(size_t first, size_t last)
+{
+    QTextBlock block = document()->findBlock(core_.Document().ParagraphCharStart(first));
+    for (size_t i = first; i <= last && block.isValid(); ++i, block = block.next()) {
+        QTextCursor at(block);
+        ApplyBlockFormat(at, i);
+    }
+}
+
+void TRichEdit::TextReplaced(int from, int to, int oldCharFrom, int oldCharTo)
+{
+    if (ChangeLeftToWholeView())
+        return;
     // A large insertion is shown faster by a new document than by laying out the old one.
     if (to - from > kRebuildBytes) {
         RebuildView();
@@ -510,27 +526,15 @@ void TRichEdit::TextReplaced(int from, int to, int oldCharFrom, int oldCharTo)
     InsertParagraphs(cursor, from, to);
     // Joined or split paragraphs: each takes the core's paragraph format again.
     const TRichText& doc = core_.Document();
-    const size_t first = doc.ParagraphAt(from);
-    const size_t last = doc.ParagraphAt(to);
-    QTextBlock block = document()->findBlock(doc.ParagraphCharStart(first));
-    for (size_t i = first; i <= last && block.isValid(); ++i, block = block.next()) {
-        QTextCursor at(block);
-        ApplyBlockFormat(at, i);
-    }
+    ApplyBlockFormats(doc.ParagraphAt(from), doc.ParagraphAt(to));
     cursor.endEditBlock();
     mirroring_ = false;
 }
 
 void TRichEdit::CharFormatChanged(int from, int to)
 {
-    if (viewUpdate_ > 0) {
-        viewStale_ = true;
+    if (ChangeLeftToWholeView())
         return;
-    }
-    if (viewEnd_ >= 0) {
-        CompleteView();
-        return;
-    }
     mirroring_ = true;
     const TRichText& doc = core_.Document();
     QTextCursor cursor(document());
@@ -561,21 +565,10 @@ void TRichEdit::CharFormatChanged(int from, int to)
 
 void TRichEdit::ParaFormatChanged(size_t first, size_t last)
 {
-    if (viewUpdate_ > 0) {
-        viewStale_ = true;
+    if (ChangeLeftToWholeView())
         return;
-    }
-    if (viewEnd_ >= 0) {
-        CompleteView();
-        return;
-    }
     mirroring_ = true;
-    const TRichText& doc = core_.Document();
-    QTextBlock block = document()->findBlock(doc.ParagraphCharStart(first));
-    for (size_t i = first; i <= last && block.isValid(); ++i, block = block.next()) {
-        QTextCursor at(block);
-        ApplyBlockFormat(at, i);
-    }
+    ApplyBlockFormats(first, last);
     mirroring_ = false;
 }
 
