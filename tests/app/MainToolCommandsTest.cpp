@@ -284,6 +284,27 @@ TEST_F(MainToolCommandsTest, HangingToolIsStoppedFromTheRunningWindow)
     EXPECT_EQ(form.SimpleText(), "");
 }
 
+// "非表示で起動" runs the tool in a session of its own, without the terminal the program may have
+// been started from; without it the tool keeps that terminal. The tool writes which it got.
+TEST_F(MainToolCommandsTest, HiddenToolsRunWithoutTheProgramsTerminal)
+{
+    OpenBook();
+    const std::string script =
+        "-c \"if [ $(cut -d' ' -f6 /proc/$$/stat) = $$ ]; then printf 'own\\r\\n'; else printf 'ours\\r\\n'; fi\"";
+    T_ToolCmd hidden = Sed("hidden", script, {O::eCMD_MAINMENU, O::eCMD_STDOUT, O::eCMD_HIDE});
+    hidden.Exec = "/bin/sh";
+    T_ToolCmd shown = Sed("shown", script, {O::eCMD_MAINMENU, O::eCMD_STDOUT});
+    shown.Exec = "/bin/sh";
+    SetTools({hidden, shown});
+    T_NoteSheet& plain = ShowNode("P");
+    const std::pair<int, std::string> cases[] = {{0, "own\r\n"}, {1, "ours\r\n"}, {0, "own\r\n"}};
+    for (const auto& [tool, text] : cases) {
+        plain.GetEditor()->SetSelection(0, 0);
+        form.RunExternalTool(tool);
+        EXPECT_EQ(Text(plain), text) << tool;
+    }
+}
+
 TEST_F(MainToolCommandsTest, NoWaitLeavesTheTextAndTheWorkFile)
 {
     OpenBook();
