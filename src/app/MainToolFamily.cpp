@@ -168,6 +168,8 @@ void TfrmOrrelin::acHelpExecute(vcl::TObject* sender)
         // The product's name as the windows show it when the settings name no other caption.
         info.ProductName = "OrrelinⅢ"_sj;
         info.ProductVersion = ORRELIN_VERSION;
+        info.LegalCopyright = "Copyright (C) 2026 Orrelin 開発者"_sj;
+        info.Url = ORRELIN_HOMEPAGE;
         ShowAboutBox(info, this, [this](const std::string& url) { desktop_->OpenUrl(url); });
     } else if (name == "acHelpContents") {
         OpenHelpFile(ContentsHelpFile(ProgramPath()), true);

@@ -1,6 +1,7 @@
 #include "dialogs/About.h"
 
 #include "platform/vcl/ui/Label.h"
+#include "platform/vcl/ui/WindowTitle.h"
 #include "platform/win/Codepage932.h"
 
 #include <QApplication>
@@ -10,7 +11,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QStyle>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -46,6 +46,8 @@ TfrmAbout::TfrmAbout(const R_VersionInfo& info, QWidget* mainWindow)
     lblUrl->setStyleSheet(QStringLiteral("color: navy; text-decoration: underline;"));
     lblUrl->setCursor(Qt::PointingHandCursor);
     lblUrl->installEventFilter(this);
+    // No address, no empty line to click.
+    lblUrl->setVisible(!info.Url.empty());
 
     auto* head = new QHBoxLayout;
     head->addWidget(icon, 0, Qt::AlignTop);
@@ -68,21 +70,13 @@ TfrmAbout::TfrmAbout(const R_VersionInfo& info, QWidget* mainWindow)
     layout->addWidget(panel);
     layout->addLayout(buttons);
     // The design's client area at least; and as wide as the title bar needs to show the caption
-    // whole beside the window's icon and its buttons, which the desktop draws about as wide as
-    // the bar is high.
+    // whole.
     const double scale = logicalDpiX() / 96.0;
     const QMargins margins = layout->contentsMargins();
-    panel->setMinimumSize(std::max(static_cast<int>(254 * scale), TitleBarWidth() - margins.left() - margins.right()),
-                          static_cast<int>(93 * scale));
+    panel->setMinimumSize(
+        std::max(static_cast<int>(254 * scale), vcl::TitleBarWidth(*this) - margins.left() - margins.right()),
+        static_cast<int>(93 * scale));
     FixSize();
-}
-
-int TfrmAbout::TitleBarWidth() const
-{
-    QFont font = QApplication::font();
-    font.setBold(true);
-    const int bar = std::max(style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this), QFontMetrics(font).height());
-    return QFontMetrics(font).horizontalAdvance(windowTitle()) + 4 * bar;
 }
 
 bool TfrmAbout::eventFilter(QObject* watched, QEvent* event)

@@ -36,8 +36,6 @@ public:
     QLabel* lblUrl;
     QPushButton* btnOk;
 
-    // The width at which the window's title bar shows its caption whole.
-    int TitleBarWidth() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

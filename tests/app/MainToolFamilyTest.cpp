@@ -297,6 +297,10 @@ TEST_F(MainToolFamilyTest, TheAboutBoxShowsOnceAndItsAddressGoesToTheBrowser)
         ++shown;
         EXPECT_EQ(d.lblTitle->text(), QString::fromUtf8("OrrelinⅢ"));
         EXPECT_TRUE(d.lblVersion->text().startsWith("Version "));
+        // The product's legal notice; the web address where the build names one.
+        EXPECT_TRUE(d.lblCopyright->text().startsWith("Copyright (C) ")) << d.lblCopyright->text().toStdString();
+        EXPECT_EQ(d.lblUrl->text(), QString::fromUtf8(ORRELIN_TEST_HOMEPAGE));
+        EXPECT_EQ(d.lblUrl->isVisibleTo(&d), !d.lblUrl->text().isEmpty());
         // Chosen again while it shows: no second dialog (the prompter would fail on one).
         Execute("acHelpAbout");
         return vcl::mrOk;

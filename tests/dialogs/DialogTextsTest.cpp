@@ -50,11 +50,14 @@
 #include "storage/ui/Password.h"
 #include "storage/ui/RichExport.h"
 
+#include "platform/vcl/ui/WindowTitle.h"
+#include "platform/win/Codepage932.h"
 #include "platform/win/FileAssociation.h"
 #include "support/DialogTexts.h"
 
 #include "storage/IniFile.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTabWidget>
@@ -171,6 +174,27 @@ TEST_F(DialogTextsTest, NoAccessKeyIsGivenTwiceAmongControlsSeenTogether)
     for (const Window& window : Windows()) {
         const std::unique_ptr<QWidget> widget = window.make(&owner_);
         EXPECT_EQ(testsupport::DuplicateAccessKeys(*widget), std::vector<std::string>{}) << window.name;
+    }
+}
+
+// Shown, each window is wide enough for the title bar to show its title whole; so is the
+// extension dialog under the title the text-extension command gives it.
+TEST_F(DialogTextsTest, EveryWindowIsWideEnoughForItsTitle)
+{
+    std::vector<Window> windows = Windows();
+    windows.push_back({"TfrmEditExt titled by the command", [](QWidget* owner) {
+                           auto dialog = std::make_unique<TfrmEditExt>(owner);
+                           dialog->SetCaption(win::QStringToSjis(QStringLiteral("テキスト拡張子の変更")));
+                           return dialog;
+                       }});
+    for (const Window& window : windows) {
+        const std::unique_ptr<QWidget> widget = window.make(&owner_);
+        if (!widget->isWindow())
+            continue;
+        widget->show();
+        QApplication::processEvents();
+        EXPECT_GE(widget->width(), vcl::TitleBarWidth(*widget)) << window.name << ": " << widget->windowTitle().toStdString();
+        widget->hide();
     }
 }
 

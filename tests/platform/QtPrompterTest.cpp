@@ -1,5 +1,6 @@
 #include "platform/vcl/ui/QtPrompter.h"
 
+#include "platform/vcl/ui/WindowTitle.h"
 #include "platform/win/Codepage932.h"
 
 #include <QAbstractButton>
@@ -139,6 +140,30 @@ TEST_F(QtPrompterTest, TheWindowUnderABoxMayGoWhileItIsShown)
     });
     EXPECT_EQ(vcl::MessageDlg("保存しますか？"_sj, vcl::mtConfirmation, vcl::mbYesNoCancel), vcl::mrCancel);
     EXPECT_EQ(parent, window);
+}
+
+// A box is wide enough for the title bar to show its title whole, however short its message:
+// the program's name over a macro's ShowMessage, a caption a caller gives.
+TEST_F(QtPrompterTest, EveryBoxIsWideEnoughForItsTitle)
+{
+    QApplication::setApplicationDisplayName(QStringLiteral("OrrelinⅢ"));
+    const std::function<void()> boxes[] = {
+        [] { vcl::MessageDlg("OK", vcl::mtCustom, vcl::TMsgDlgButtons{vcl::mbOK}); },
+        [] { vcl::MessageDlg("x", vcl::mtWarning, vcl::TMsgDlgButtons{vcl::mbOK}); },
+        [] { vcl::MessageBox("x", "ノートの保存についての確認"_sj, win::MB_OK); },
+    };
+    for (const auto& box : boxes) {
+        int width = 0;
+        int wanted = 0;
+        WhenModalShows([&](QDialog& dialog) {
+            width = dialog.width();
+            wanted = vcl::TitleBarWidth(dialog);
+            dialog.done(0);
+        });
+        box();
+        EXPECT_GE(width, wanted);
+        EXPECT_GT(width, 0);
+    }
 }
 
 TEST_F(QtPrompterTest, RunsAPreparedDialogInItsOwnLoop)

@@ -4,6 +4,7 @@
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/ui/Controls.h"
 #include "platform/vcl/ui/FileDialogs.h"
+#include "platform/vcl/ui/WindowTitle.h"
 #include "platform/win/Codepage932.h"
 
 #include <QApplication>
@@ -39,8 +40,10 @@ public:
         // Not when the window system shows it again (a desktop switched back, say): the user's
         // place then stays.
         if (event->type() == QEvent::Show && !event->spontaneous())
-            if (auto* dialog = qobject_cast<QDialog*>(watched))
+            if (auto* dialog = qobject_cast<QDialog*>(watched)) {
+                vcl::KeepTitleWhole(*dialog);
                 Centre(*dialog);
+            }
         return false;
     }
 

@@ -1,6 +1,7 @@
 #include "platform/vcl/ui/QtPrompter.h"
 
 #include "platform/vcl/ui/Controls.h"
+#include "platform/vcl/ui/WindowTitle.h"
 #include "platform/win/Codepage932.h"
 
 #include <QApplication>
@@ -92,6 +93,9 @@ protected:
     void showEvent(QShowEvent* event) override
     {
         QMessageBox::showEvent(event);
+        // Qt sizes the box for its text and buttons, and leaves too little for a title bar's
+        // icon and buttons beside the title.
+        KeepTitleWhole(*this);
         if (placement_ && placement_->Place) {
             const QSize size = frameGeometry().size();
             const std::optional<TRect> over = placement_->Over ? placement_->Over : ActiveFrame();
