@@ -148,4 +148,31 @@ TEST(ExceptionGuard, GuardedTellsWhetherTheWorkRanThrough)
     EXPECT_EQ(after, 1);
 }
 
+// A slot given through GuardedSlot takes as many of the signal's arguments as it wants, and what
+// it throws is shown instead of unwinding the emitting widget.
+TEST(ExceptionGuard, AGuardedSlotTakesTheArgumentsItWantsAndStopsWhatItThrows)
+{
+    testsupport::ScriptedPrompter prompter;
+    QAction action;
+    action.setCheckable(true);
+    bool received = false;
+    int calls = 0;
+    QObject::connect(&action, &QAction::triggered, &action, vcl::GuardedSlot([&](bool checked) { received = checked; }));
+    QObject::connect(&action, &QAction::triggered, &action, vcl::GuardedSlot([&] { ++calls; }));
+    QObject::connect(&action, &QAction::toggled, &action, vcl::GuardedSlot([](bool checked) {
+                         if (!checked)
+                             throw std::runtime_error("slot failed");
+                     }));
+    action.trigger();
+    EXPECT_TRUE(received);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(prompter.Asked().empty());
+
+    prompter.Answer(vcl::mrOk, "slot failed");
+    EXPECT_NO_THROW(action.trigger());
+    EXPECT_FALSE(received);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(prompter.Pending(), 0);
+}
+
 } // namespace
