@@ -112,7 +112,7 @@ bool TPoorPascal::NameLess::operator()(std::string_view a, std::string_view b) c
 
 TPoorPascal::NestingGuard::NestingGuard(TPoorPascal& owner) : owner_(owner)
 {
-    if (owner_.nesting_ >= owner_.maxNesting_)
+    if (owner_.nesting_ >= owner_.kMaxNesting)
         Fail(kTooDeep);
     ++owner_.nesting_;
 }

@@ -149,11 +149,10 @@ public:
     // The outside world (not owned; must outlive the interpreter); the shared default when null.
     void SetSystem(TPPASystem* system) { system_ = system; }
     TPPASystem& System() const { return system_ ? *system_ : DefaultPPASystem(); }
-    // Bounds of one run: statements executed (0: none), bytes of one string value, nesting of
-    // statement lists and bracketed expressions. Exceeding one raises.
+    // Bounds of one run: statements executed (0: none), bytes of one string value; the nesting
+    // of statement lists and bracketed expressions is bounded too. Exceeding one raises.
     void SetStepLimit(uint64_t steps) { stepLimit_ = steps; }
     void SetMaxStringLength(std::size_t bytes) { maxStringLength_ = bytes; }
-    void SetMaxNesting(int depth) { maxNesting_ = depth; }
 
     // The normalised form of a script: tokens spaced by single blanks, comments left out, empty
     // lines dropped, lines joined by CR LF.
@@ -294,7 +293,7 @@ private:
     uint64_t steps_ = 0;
     uint64_t stepLimit_ = 0;
     std::size_t maxStringLength_ = std::size_t{256} << 20;
-    int maxNesting_ = 200;
+    static constexpr int kMaxNesting = 200;
     // The normalised text of the script running and the Source line of each of its lines.
     std::string_view runText_;
     std::vector<int> runLines_;
