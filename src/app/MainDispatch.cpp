@@ -8,6 +8,7 @@
 #include "pages/NoteSheet.h"
 #include "pages/Page.h"
 #include "pages/PageControl.h"
+#include "pages/PageRichCommands.h"
 #include "platform/vcl/ui/ActiveControl.h"
 #include "storage/IniFile.h"
 #include "storage/TreeNode.h"
@@ -343,11 +344,13 @@ void TfrmOrrelin::acRichUpdate(vcl::TObject* sender)
     }
     const int ordinal = OrdinalOf(sender, F::Rich);
     if (ordinal >= 0) {
-        // The page control also sets the toggles' check marks, which follow the active node
-        // wherever the focus is.
-        UpdatePageAction(F::Rich, action, ordinal);
-        if (!sheet || !(sheet->GetFlag(9) || EditorHasFocus(*sheet)))
+        if (sheet && (sheet->GetFlag(9) || EditorHasFocus(*sheet))) {
+            UpdatePageAction(F::Rich, action, ordinal);
+        } else {
             action.SetEnabled(false);
+            // The toggles still show the format of the node in view.
+            ShowRichFormat(*pages_, action, ordinal);
+        }
         return;
     }
     // acRichColorFmt is bound by name (MainColorFmt.cpp); acRichColorDrop has handlers of its own

@@ -348,6 +348,29 @@ void T_PageControl::ExecuteRichCommand(int ordinal)
     }
 }
 
+void ShowRichFormat(const T_PageControl& control, vcl::TAction& action, int ordinal)
+{
+    const T_RichEditEx* editor = FocusedRichEditor(control);
+    if (!editor)
+        editor = ShownRichEditor(control);
+    switch (ordinal) {
+    case kRichBold:
+    case kRichItalic:
+    case kRichUnderline:
+    case kRichStrikeOut:
+        action.SetChecked(editor && (editor->GetCharFormat().dwEffects & EffectOf(ordinal)) != 0);
+        break;
+    case kRichBullets: action.SetChecked(editor && editor->GetOption(0)); break;
+    case kRichLink: action.SetChecked(editor && editor->GetOption(1)); break;
+    case kRichAlignLeft:
+    case kRichAlignRight:
+    case kRichAlignCenter:
+        action.SetChecked(editor && editor->GetParaFormat().wAlignment == AlignmentOf(ordinal));
+        break;
+    default: break;
+    }
+}
+
 void T_PageControl::UpdateRichAction(vcl::TAction& action, int ordinal)
 {
     R_RichFacts facts;
@@ -365,26 +388,7 @@ void T_PageControl::UpdateRichAction(vcl::TAction& action, int ordinal)
         facts.SelectionProtected = editor->GetCharFormat().dwEffects & CFE_PROTECTED;
     }
     action.SetEnabled(RichCommandEnabled(ordinal, facts));
-    // The toggles tell the format where the caret of the active rich-text node stands, focused
-    // or not; with no such node (a plain-text node, no notebook) they stand released, rather
-    // than keeping the look of the last rich node shown.
-    const T_RichEditEx* shown = editor ? editor : ShownRichEditor(*this);
-    switch (ordinal) {
-    case kRichBold:
-    case kRichItalic:
-    case kRichUnderline:
-    case kRichStrikeOut:
-        action.SetChecked(shown && (shown->GetCharFormat().dwEffects & EffectOf(ordinal)) != 0);
-        break;
-    case kRichBullets: action.SetChecked(shown && shown->GetOption(0)); break;
-    case kRichLink: action.SetChecked(shown && shown->GetOption(1)); break;
-    case kRichAlignLeft:
-    case kRichAlignRight:
-    case kRichAlignCenter:
-        action.SetChecked(shown && shown->GetParaFormat().wAlignment == AlignmentOf(ordinal));
-        break;
-    default: break;
-    }
+    ShowRichFormat(*this, action, ordinal);
 }
 
 } // namespace orrelin

@@ -6,7 +6,13 @@
 
 #include <string>
 
+namespace vcl {
+class TAction;
+}
+
 namespace orrelin {
+
+class T_PageControl;
 
 enum : int {
     kRichBold = 0,
@@ -50,6 +56,13 @@ struct R_RichFacts {
 };
 
 bool RichCommandEnabled(int ordinal, const R_RichFacts& facts);
+
+// The check mark of a toggle among the format commands (bold, italic, underline, strike-out,
+// bullets, link style, the three alignments), from the format where the caret of the active
+// rich-text node stands, focused or not; with no rich-text node in view (a plain-text node, no
+// notebook) the toggle stands released rather than keeping the look of the last rich node.
+// Other ordinals are left as they are.
+void ShowRichFormat(const T_PageControl& control, vcl::TAction& action, int ordinal);
 
 // The font size after one step of the larger (+1) or smaller (-1) command: the size stays
 // within 4 to 64 points, but a size outside only moves towards that range.
