@@ -35,7 +35,10 @@ struct Reader {
     }
     std::string Text(size_t maxLength)
     {
-        const size_t n = std::min<size_t>(Byte() % (maxLength + 1), data.size());
+        // The length byte is taken off first: as an argument beside data.size() it could be read
+        // after the size, and the text would then run past the input.
+        const size_t wanted = Byte() % (maxLength + 1);
+        const size_t n = std::min(wanted, data.size());
         std::string s(data.substr(0, n));
         data.remove_prefix(n);
         return s;
