@@ -1,5 +1,6 @@
 #include "app/ActionUpdater.h"
 
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/ui/Actions.h"
 #include "platform/vcl/ui/ToolBar.h"
 
@@ -28,10 +29,10 @@ void T_ActionUpdater::Schedule()
     if (scheduled_)
         return;
     scheduled_ = true;
-    QMetaObject::invokeMethod(this, [this] {
+    QMetaObject::invokeMethod(this, vcl::GuardedSlot([this] {
         scheduled_ = false;
         UpdateBarActions();
-    }, Qt::QueuedConnection);
+    }), Qt::QueuedConnection);
 }
 
 void T_ActionUpdater::UpdateBarActions()

@@ -3,6 +3,7 @@
 #include "editors/RichEditEx.h"
 #include "pages/NoteSheet.h"
 #include "pages/Page.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/Prompter.h"
 #include "platform/win/Codepage932.h"
 #include "storage/TreeNode.h"
@@ -31,11 +32,12 @@ T_ColorFmtBar::T_ColorFmtBar(QToolBar& pnlColorFmt) : QObject(&pnlColorFmt)
     pnlColorFmt.addWidget(cmbColorFmt);
     pnlColorFmt.addWidget(spbColorFmtExec);
     pnlColorFmt.addWidget(spbColorFmtEdit);
-    connect(spbColorFmtExec, &QToolButton::clicked, this, [this] { ColorFmtClick(cmbColorFmt->currentIndex()); });
-    connect(spbColorFmtEdit, &QToolButton::clicked, this, [this] {
+    connect(spbColorFmtExec, &QToolButton::clicked, this,
+            vcl::GuardedSlot([this] { ColorFmtClick(cmbColorFmt->currentIndex()); }));
+    connect(spbColorFmtEdit, &QToolButton::clicked, this, vcl::GuardedSlot([this] {
         if (EditFormats)
             EditFormats();
-    });
+    }));
     RefreshColorFmtList();
 }
 

@@ -5,6 +5,7 @@
 #include "myVCL/ui/FontNameComboBox.h"
 #include "pages/NoteSheet.h"
 #include "platform/richedit/RichEditDefs.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
 
@@ -78,10 +79,10 @@ T_FontBar::T_FontBar(QToolBar& pnlFont) : QObject(&pnlFont), band_(pnlFont)
         combo->installEventFilter(this);
         if (combo->lineEdit())
             combo->lineEdit()->installEventFilter(this);
-        connect(combo, &QComboBox::activated, this, [this, combo](int) {
+        connect(combo, &QComboBox::activated, this, vcl::GuardedSlot([this, combo](int) {
             CloseUp(combo);
             Changed(combo);
-        });
+        }));
         // Off until the bar is first shown and then follows the node (Enable).
         combo->setEnabled(false);
     }
@@ -99,10 +100,10 @@ void T_FontBar::CreateFontNameCombo(const R_FontData& preset)
     FontNameCombo->SetItemHeight(12);
     band_.insertWidget(band_.actions().value(0), FontNameCombo);
     FontNameCombo->installEventFilter(this);
-    connect(FontNameCombo, &QComboBox::activated, this, [this](int) {
+    connect(FontNameCombo, &QComboBox::activated, this, vcl::GuardedSlot([this](int) {
         CloseUp(FontNameCombo);
         Changed(FontNameCombo);
-    });
+    }));
     FontNameCombo->SetValue(preset.FontName);
     const int size = cmbFontSize->findText(win::SjisToQString(preset.FontSize));
     if (size >= 0)

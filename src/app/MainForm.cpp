@@ -16,6 +16,7 @@
 #include "pages/PageControl.h"
 #include "pages/QonProtocolLog.h"
 #include "platform/vcl/DateTime.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/Prompter.h"
 #include "platform/vcl/ui/ActionBars.h"
 #include "platform/vcl/ui/Label.h"
@@ -338,7 +339,7 @@ void TfrmOrrelin::RunWhenPainted(std::function<void()> work)
     }
     afterPaint_.push_back(std::move(work));
     // A window the desktop does not draw (on another workspace, say) still gets its files.
-    QTimer::singleShot(kPaintWaitMs, this, [this] { RunAfterPaint(); });
+    QTimer::singleShot(kPaintWaitMs, this, vcl::GuardedSlot([this] { RunAfterPaint(); }));
 }
 
 void TfrmOrrelin::RunAfterPaint()

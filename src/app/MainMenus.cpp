@@ -16,6 +16,7 @@
 #include "pages/PageControl.h"
 #include "platform/vcl/DateTime.h"
 #include "platform/vcl/Format.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/ui/ToolBar.h"
 #include "platform/win/Codepage932.h"
 #include "storage/IniFile.h"
@@ -175,11 +176,11 @@ void TfrmOrrelin::BindNotebookMenus()
             continue;
         band.bar->setContextMenuPolicy(Qt::CustomContextMenu);
         QToolBar* bar = band.bar;
-        connect(bar, &QWidget::customContextMenuRequested, this, [this, bar](const QPoint& pos) {
+        connect(bar, &QWidget::customContextMenuRequested, this, vcl::GuardedSlot([this, bar](const QPoint& pos) {
             pmnMenuPopup(bar);
             const QPoint global = bar->mapToGlobal(pos);
             menus_->Band.Popup(global.x(), global.y());
-        });
+        }));
     }
 }
 

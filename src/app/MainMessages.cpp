@@ -12,6 +12,7 @@
 #include "pages/Page.h"
 #include "pages/PageControl.h"
 #include "platform/vcl/FileNames.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/Prompter.h"
 #include "platform/vcl/ui/Actions.h"
 #include "platform/vcl/ui/TreeView.h"
@@ -255,10 +256,10 @@ bool TfrmOrrelin::FormKeyPress(const QKeyEvent& key)
                                                             : QAbstractSlider::SliderPageStepAdd;
     // Paged after the key has had its own effect, as a posted scroll message would be.
     QPointer<QScrollBar> bar = view->verticalScrollBar();
-    QMetaObject::invokeMethod(this, [bar, action] {
+    QMetaObject::invokeMethod(this, vcl::GuardedSlot([bar, action] {
         if (bar)
             bar->triggerAction(action);
-    }, Qt::QueuedConnection);
+    }), Qt::QueuedConnection);
     // The read-only editor itself would bring its caret back into view first, so that every
     // Space paged from the caret again: it does not get the key (it could not type it anyway).
     return focusWidget() == view;

@@ -17,6 +17,7 @@
 #include "pages/Page.h"
 #include "pages/PageControl.h"
 #include "platform/richedit/RichEditDefs.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/ui/ToolBar.h"
 #include "storage/IniFile.h"
 #include "storage/TreeNode.h"
@@ -72,12 +73,12 @@ void TfrmOrrelin::CreatePopupBands()
         popups_->FontBar = new T_FontBar(*band.bar);
         popups_->FontBar->RichSheet = [this] { return RichSheetOf(ActiveNoteSheet()); };
         // The font names are gathered when the bar first shows, however it comes to show.
-        connect(band.bar, &QToolBar::visibilityChanged, this, [this](bool visible) {
+        connect(band.bar, &QToolBar::visibilityChanged, this, vcl::GuardedSlot([this](bool visible) {
             if (!visible || !settings_ || popups_->FontBar->FontNameCombo)
                 return;
             popups_->FontBar->CreateFontNameCombo(settings_->FontComboBox);
             EnableFontBar(fontBarEnabled_);
-        });
+        }));
     }
 }
 
@@ -224,7 +225,8 @@ void TfrmOrrelin::BindPopupCommands()
             popups_->InputSupport = new TfrmInputSupport(this);
             // The pick goes in once the list has closed and the focus is back in the editor.
             popups_->InputSupport->OnClose = [this](TfrmInputSupport*) {
-                QMetaObject::invokeMethod(this, [this] { InputSupportClose(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(this,
+                                          vcl::GuardedSlot([this] { InputSupportClose(); }), Qt::QueuedConnection);
             };
         }
         TfrmInputSupport& list = *popups_->InputSupport;

@@ -13,6 +13,7 @@
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/FileNames.h"
 #include "platform/vcl/Format.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/Prompter.h"
 #include "platform/vcl/ui/WaitCursor.h"
 #include "platform/win/Codepage932.h"
@@ -358,7 +359,7 @@ void TfrmOrrelin::FormCloseQuery(bool& canClose)
     canClose = false;
     if (T_NoteSheet* sheet = ActiveNoteSheet(); sheet && sheet->CloseDropDown()) {
         // Asked again once the calendar has gone.
-        QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, vcl::GuardedSlot([this] { close(); }), Qt::QueuedConnection);
         return;
     }
     const bool anyOpen = pages_ && pages_->PageCount() > 0;

@@ -2,6 +2,7 @@
 #include "app/MainForm.h"
 
 #include "myVCL/ui/TaskTray.h"
+#include "platform/vcl/Guard.h"
 #include "platform/win/Codepage932.h"
 #include "storage/IniFile.h"
 
@@ -22,9 +23,9 @@ void TfrmOrrelin::CreateTaskTray()
     pmnTrayExit_->setObjectName(QStringLiteral("pmnTrayExit"));
     taskTray_ = new T_TaskTray(this);
     taskTray_->PopupMenu = pmnTray_;
-    connect(pmnTrayShow_, &QAction::triggered, this, [this] { taskTray_->Restore(); });
+    connect(pmnTrayShow_, &QAction::triggered, this, vcl::GuardedSlot([this] { taskTray_->Restore(); }));
     // Closing the window runs the shut-down.
-    connect(pmnTrayExit_, &QAction::triggered, this, [this] { close(); });
+    connect(pmnTrayExit_, &QAction::triggered, this, vcl::GuardedSlot([this] { close(); }));
 }
 
 void TfrmOrrelin::ApplyTrayOptions()

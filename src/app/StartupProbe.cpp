@@ -5,6 +5,7 @@
 #include "pages/NoteSheet.h"
 #include "editors/EditEx.h"
 #include "editors/RichEditEx.h"
+#include "platform/vcl/Guard.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -49,10 +50,10 @@ public:
             return false;
         if (figures_.WindowNs == 0) {
             pending_ = true;
-            QMetaObject::invokeMethod(this, [this] { WindowPainted(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, vcl::GuardedSlot([this] { WindowPainted(); }), Qt::QueuedConnection);
         } else if (waitForText_ && ShowsNodeText(widget)) {
             pending_ = true;
-            QMetaObject::invokeMethod(this, [this] { TextPainted(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, vcl::GuardedSlot([this] { TextPainted(); }), Qt::QueuedConnection);
         }
         return false;
     }
@@ -80,7 +81,7 @@ private:
     {
         if (watchedPane_ != &pane) {
             watchedPane_ = &pane;
-            connect(&pane, &web::TWebView::loadFinished, this, [this](bool ok) { pageLoaded_ = ok; });
+            connect(&pane, &web::TWebView::loadFinished, this, vcl::GuardedSlot([this](bool ok) { pageLoaded_ = ok; }));
         }
         return pageLoaded_ && (widget == &pane || pane.isAncestorOf(widget));
     }

@@ -1,5 +1,6 @@
 #include "automation/ExecDos.h"
 
+#include "platform/vcl/Guard.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Files.h"
 
@@ -56,21 +57,21 @@ T_ExecDos::TResult T_ExecDos::Run()
 
     QEventLoop loop;
     bool failedToStart = false;
-    QObject::connect(&process, &QProcess::readyReadStandardOutput, &loop, [this, &process] {
+    QObject::connect(&process, &QProcess::readyReadStandardOutput, &loop, vcl::GuardedSlot([this, &process] {
         const QByteArray bytes = process.readAllStandardOutput();
         output_.append(bytes.constData(), static_cast<size_t>(bytes.size()));
-    });
-    QObject::connect(&process, &QProcess::readyReadStandardError, &loop, [this, &process] {
+    }));
+    QObject::connect(&process, &QProcess::readyReadStandardError, &loop, vcl::GuardedSlot([this, &process] {
         const QByteArray bytes = process.readAllStandardError();
         errorOutput_.append(bytes.constData(), static_cast<size_t>(bytes.size()));
-    });
-    QObject::connect(&process, &QProcess::finished, &loop, [&loop] { loop.quit(); });
-    QObject::connect(&process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError error) {
+    }));
+    QObject::connect(&process, &QProcess::finished, &loop, vcl::GuardedSlot([&loop] { loop.quit(); }));
+    QObject::connect(&process, &QProcess::errorOccurred, &loop, vcl::GuardedSlot([&](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart) {
             failedToStart = true;
             loop.quit();
         }
-    });
+    }));
     process.start(QIODevice::ReadWrite);
     if (!failedToStart) {
         process.closeWriteChannel();
@@ -102,10 +103,10 @@ void T_ExecDos::Cancel()
     cancelled_ = true;
     process_->terminate();
     QProcess* process = process_.get();
-    QTimer::singleShot(kTerminateGraceMs, process, [process] {
+    QTimer::singleShot(kTerminateGraceMs, process, vcl::GuardedSlot([process] {
         if (process->state() != QProcess::NotRunning)
             process->kill();
-    });
+    }));
 }
 
 } // namespace orrelin

@@ -3,6 +3,7 @@
 #include "myVCL/ui/ColorPicker.h"
 #include "myVCL/ui/FontDialog.h"
 #include "platform/vcl/Format.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
 
@@ -86,9 +87,9 @@ TfrmBracket::TfrmBracket(QWidget* owner) : T_ModalForm(owner, "囲み文字列"_
     lblStr->setBuddy(edtLeftStr);
     lblFont = new vcl::TLabel(this);
     btnFont = new QPushButton(Q("フォント(&F)..."_sj), this);
-    connect(btnFont, &QPushButton::clicked, this, [this] { btnFontClick(); });
-    connect(edtLeftStr, &QLineEdit::textChanged, this, [this] { UpdateOk(); });
-    connect(edtRightStr, &QLineEdit::textChanged, this, [this] { UpdateOk(); });
+    connect(btnFont, &QPushButton::clicked, this, vcl::GuardedSlot([this] { btnFontClick(); }));
+    connect(edtLeftStr, &QLineEdit::textChanged, this, vcl::GuardedSlot([this] { UpdateOk(); }));
+    connect(edtRightStr, &QLineEdit::textChanged, this, vcl::GuardedSlot([this] { UpdateOk(); }));
 
     auto* strings = new QHBoxLayout;
     strings->addWidget(lblStr);

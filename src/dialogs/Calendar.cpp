@@ -1,5 +1,6 @@
 #include "dialogs/Calendar.h"
 
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/Screen.h"
 
 #include <QCalendarWidget>
@@ -26,8 +27,8 @@ TfrmCalendar::TfrmCalendar(QWidget* parent) : T_PopupForm(parent)
     setFocusProxy(calendar_);
     // A day clicked chooses it; Enter in the days ends editing with the highlighted day. Esc, and
     // Enter where the days do not take it, come up to the popup (keyPressEvent).
-    connect(calendar_, &QCalendarWidget::clicked, this, [this](QDate) { Choose(); });
-    connect(calendar_, &QCalendarWidget::activated, this, [this](QDate) { Choose(); });
+    connect(calendar_, &QCalendarWidget::clicked, this, vcl::GuardedSlot([this](QDate) { Choose(); }));
+    connect(calendar_, &QCalendarWidget::activated, this, vcl::GuardedSlot([this](QDate) { Choose(); }));
     SetDate(vcl::Date());
 }
 

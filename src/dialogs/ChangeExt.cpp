@@ -3,6 +3,7 @@
 #include "dialogs/EditExt.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Format.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
 
@@ -92,9 +93,9 @@ TfrmChangeExt::TfrmChangeExt(QWidget* owner) : T_ModalForm(owner, "拡張子一�
     btnPrevJump = new QPushButton(win::SjisToQString("前ノード選択(&P)"_sj), this);
     btnNextJump = new QPushButton(win::SjisToQString("次ノード選択(&N)"_sj), this);
     btnClose = MakeButton("閉じる"_sj, vcl::mrCancel);
-    connect(btnEdit, &QPushButton::clicked, this, [this] { btnEditClick(); });
-    connect(btnPrevJump, &QPushButton::clicked, this, [this] { Jump(-1); });
-    connect(btnNextJump, &QPushButton::clicked, this, [this] { Jump(1); });
+    connect(btnEdit, &QPushButton::clicked, this, vcl::GuardedSlot([this] { btnEditClick(); }));
+    connect(btnPrevJump, &QPushButton::clicked, this, vcl::GuardedSlot([this] { Jump(-1); }));
+    connect(btnNextJump, &QPushButton::clicked, this, vcl::GuardedSlot([this] { Jump(1); }));
 
     sbrStatus = new QStatusBar(this);
     sbrStatus->setSizeGripEnabled(false);

@@ -2,6 +2,7 @@
 
 #include "dialogs/Bracket.h"
 #include "dialogs/ColorFmtTitle.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
@@ -161,20 +162,22 @@ TfrmColorFmt::TfrmColorFmt(QWidget* owner) : T_ModalForm(owner, "定型色付け
     clientLayout->addWidget(lblNone, 1);
     clientLayout->addWidget(PageControl1, 1);
 
-    connect(cmbTitle, &QComboBox::currentIndexChanged, this, [this] {
+    connect(cmbTitle, &QComboBox::currentIndexChanged, this, vcl::GuardedSlot([this] {
         if (!filling_)
             cmbTitleChange();
-    });
-    connect(spbTitleEdit, &QToolButton::clicked, this, [this] { spbTitleEditClick(); });
-    connect(spbStrongSort, &QToolButton::clicked, this, [this] { spbStrongSortClick(); });
-    connect(spbStrong, &QToolButton::clicked, this, [this] { ChooseFont(strongFont_, *memoStrong); });
-    connect(spbUrl, &QToolButton::clicked, this, [this] { ChooseFont(urlFont_, *lblUrl); });
-    connect(spbLineCmt1, &QToolButton::clicked, this, [this] { ChooseFont(cmt1Font_, *edtLineCmt1); });
-    connect(spbLineCmt2, &QToolButton::clicked, this, [this] { ChooseFont(cmt2Font_, *edtLineCmt2); });
-    connect(spbBracketAdd, &QToolButton::clicked, this, [this] { spbBracketAddClick(); });
-    connect(spbBracketEdit, &QToolButton::clicked, this, [this] { spbBracketEditClick(); });
-    connect(spbBracketDel, &QToolButton::clicked, this, [this] { spbBracketDelClick(); });
-    connect(lstBracket, &QListWidget::currentRowChanged, this, [this] { UpdateBracketButtons(); });
+    }));
+    connect(spbTitleEdit, &QToolButton::clicked, this, vcl::GuardedSlot([this] { spbTitleEditClick(); }));
+    connect(spbStrongSort, &QToolButton::clicked, this, vcl::GuardedSlot([this] { spbStrongSortClick(); }));
+    connect(spbStrong, &QToolButton::clicked, this, vcl::GuardedSlot([this] { ChooseFont(strongFont_, *memoStrong); }));
+    connect(spbUrl, &QToolButton::clicked, this, vcl::GuardedSlot([this] { ChooseFont(urlFont_, *lblUrl); }));
+    connect(spbLineCmt1, &QToolButton::clicked, this,
+            vcl::GuardedSlot([this] { ChooseFont(cmt1Font_, *edtLineCmt1); }));
+    connect(spbLineCmt2, &QToolButton::clicked, this,
+            vcl::GuardedSlot([this] { ChooseFont(cmt2Font_, *edtLineCmt2); }));
+    connect(spbBracketAdd, &QToolButton::clicked, this, vcl::GuardedSlot([this] { spbBracketAddClick(); }));
+    connect(spbBracketEdit, &QToolButton::clicked, this, vcl::GuardedSlot([this] { spbBracketEditClick(); }));
+    connect(spbBracketDel, &QToolButton::clicked, this, vcl::GuardedSlot([this] { spbBracketDelClick(); }));
+    connect(lstBracket, &QListWidget::currentRowChanged, this, vcl::GuardedSlot([this] { UpdateBracketButtons(); }));
 
     auto* top = new QHBoxLayout;
     top->addWidget(lblTitle);

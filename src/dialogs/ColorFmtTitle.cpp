@@ -4,6 +4,7 @@
 #include "myVCL/ui/InputQueryEx.h"
 #include "myVCL/ui/SysUtils.h"
 #include "platform/vcl/Format.h"
+#include "platform/vcl/Guard.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Files.h"
 #include "storage/ui/FileDlg.h"
@@ -58,15 +59,16 @@ TfrmColorFmtTitle::TfrmColorFmtTitle(QWidget* owner) : T_ModalForm(owner, "設�
     btnClose = new QPushButton(Q("閉じる"_sj), this);
     btnClose->setDefault(true);
 
-    connect(ListBox1, &QListWidget::currentRowChanged, this, [this] { UpdateButtons(); });
-    connect(spbUp, &QToolButton::clicked, this, [this] { spbUpClick(); });
-    connect(spbDown, &QToolButton::clicked, this, [this] { spbDownClick(); });
-    connect(spbLoad, &QToolButton::clicked, this, [this] { spbLoadClick(); });
-    connect(spbSave, &QToolButton::clicked, this, [this] { spbSaveClick(); });
-    connect(btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
-    connect(btnDel, &QPushButton::clicked, this, [this] { btnDelClick(); });
-    connect(btnRename, &QPushButton::clicked, this, [this] { btnRenameClick(); });
-    connect(btnClose, &QPushButton::clicked, this, [this] { done(modified_ ? vcl::mrOk : vcl::mrCancel); });
+    connect(ListBox1, &QListWidget::currentRowChanged, this, vcl::GuardedSlot([this] { UpdateButtons(); }));
+    connect(spbUp, &QToolButton::clicked, this, vcl::GuardedSlot([this] { spbUpClick(); }));
+    connect(spbDown, &QToolButton::clicked, this, vcl::GuardedSlot([this] { spbDownClick(); }));
+    connect(spbLoad, &QToolButton::clicked, this, vcl::GuardedSlot([this] { spbLoadClick(); }));
+    connect(spbSave, &QToolButton::clicked, this, vcl::GuardedSlot([this] { spbSaveClick(); }));
+    connect(btnAdd, &QPushButton::clicked, this, vcl::GuardedSlot([this] { btnAddClick(); }));
+    connect(btnDel, &QPushButton::clicked, this, vcl::GuardedSlot([this] { btnDelClick(); }));
+    connect(btnRename, &QPushButton::clicked, this, vcl::GuardedSlot([this] { btnRenameClick(); }));
+    connect(btnClose, &QPushButton::clicked, this,
+            vcl::GuardedSlot([this] { done(modified_ ? vcl::mrOk : vcl::mrCancel); }));
 
     auto* side = new QVBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{spbUp, spbDown, spbLoad, spbSave})

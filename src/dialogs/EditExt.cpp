@@ -2,6 +2,7 @@
 
 #include "myVCL/SysUtils.h"
 #include "platform/vcl/Classes.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
@@ -30,10 +31,10 @@ TfrmEditExt::TfrmEditExt(QWidget* owner) : T_ModalForm(owner, "拡張子登録"_
     cmbExt->setMinimumWidth(180);
     lblExt->setBuddy(cmbExt);
     // The combo's completion takes the Enter key for itself: Enter in the combo still presses OK.
-    connect(cmbExt->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+    connect(cmbExt->lineEdit(), &QLineEdit::returnPressed, this, vcl::GuardedSlot([this] {
         if (isVisible() && btnOk->isEnabled())
             btnOk->click();
-    });
+    }));
     auto* noDot = new vcl::TLabel(win::SjisToQString("・ ドット '.' は不要"_sj), this);
     auto* noCase = new vcl::TLabel(win::SjisToQString("・ 大小文字区別なし"_sj), this);
 

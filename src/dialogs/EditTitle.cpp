@@ -5,6 +5,7 @@
 #include "myVCL/ui/SysUtils.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/DateTime.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
 
@@ -49,7 +50,7 @@ TfrmEditTitle::TfrmEditTitle(QWidget* owner) : T_ModalForm(owner, "ノード名�
         rdoInsert[i] = new QRadioButton(win::SjisToQString(captions[i]), grpInsert);
         group->addButton(rdoInsert[i], static_cast<int>(i));
         columns->addWidget(rdoInsert[i], static_cast<int>(i / 2), static_cast<int>(i % 2));
-        connect(rdoInsert[i], &QRadioButton::clicked, this, [this] { grpInsertClick(); });
+        connect(rdoInsert[i], &QRadioButton::clicked, this, vcl::GuardedSlot([this] { grpInsertClick(); }));
     }
     rdoInsert[kNodeText]->setChecked(true);
 
@@ -62,7 +63,7 @@ TfrmEditTitle::TfrmEditTitle(QWidget* owner) : T_ModalForm(owner, "ノード名�
     spbCalendar = new QToolButton(this);
     spbCalendar->setText(QStringLiteral("..."));
     spbCalendar->setFocusPolicy(Qt::NoFocus);
-    connect(spbCalendar, &QToolButton::clicked, this, [this] { spbCalendarClick(); });
+    connect(spbCalendar, &QToolButton::clicked, this, vcl::GuardedSlot([this] { spbCalendarClick(); }));
     chkContinue = new QCheckBox(win::SjisToQString("連続作成(&C)"_sj), this);
 
     auto* titleRow = new QHBoxLayout;

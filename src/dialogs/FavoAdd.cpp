@@ -3,6 +3,7 @@
 #include "dialogs/FavoAddFolder.h"
 #include "dialogs/FavoView.h"
 #include "myVCL/ui/SysUtils.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/ui/Label.h"
 #include "platform/vcl/ui/TreeView.h"
@@ -62,9 +63,10 @@ TfrmFavoAdd::TfrmFavoAdd(QWidget* owner) : T_ModalForm(owner, "お気に入り�
         if (node && !node->Parent())
             allow = false;
     };
-    connect(edtTitle, &QLineEdit::textChanged, this, [this](const QString& text) { btnOk->setEnabled(!text.isEmpty()); });
-    connect(btnFolder, &QPushButton::clicked, this, [this] { btnFolderClick(); });
-    connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
+    connect(edtTitle, &QLineEdit::textChanged, this,
+            vcl::GuardedSlot([this](const QString& text) { btnOk->setEnabled(!text.isEmpty()); }));
+    connect(btnFolder, &QPushButton::clicked, this, vcl::GuardedSlot([this] { btnFolderClick(); }));
+    connect(btnOk, &QPushButton::clicked, this, vcl::GuardedSlot([this] { btnOkClick(); }));
 }
 
 TfrmFavoAdd::~TfrmFavoAdd()

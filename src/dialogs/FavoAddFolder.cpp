@@ -1,5 +1,6 @@
 #include "dialogs/FavoAddFolder.h"
 
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
 
@@ -26,7 +27,8 @@ TfrmFavoAddFolder::TfrmFavoAddFolder(QWidget* owner) : T_ModalForm(owner, "æ–°ã
     edtName->setMinimumWidth(260);
     FixSize();
 
-    connect(edtName, &QLineEdit::textChanged, this, [this](const QString& text) { btnOk->setEnabled(!text.isEmpty()); });
+    connect(edtName, &QLineEdit::textChanged, this,
+            vcl::GuardedSlot([this](const QString& text) { btnOk->setEnabled(!text.isEmpty()); }));
 }
 
 void TfrmFavoAddFolder::Prepare()

@@ -6,6 +6,7 @@
 #include "myVCL/Favo.h"
 #include "myVCL/ui/SysUtils.h"
 #include "platform/vcl/Classes.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/ui/Label.h"
 #include "platform/vcl/ui/TreeView.h"
@@ -110,7 +111,8 @@ TfrmFavoEdit::TfrmFavoEdit(QWidget* owner) : T_ModalForm(owner, "お気に入り
     const auto bind = [this](QAction* action) {
         auto* button = new QPushButton(action->text(), this);
         connect(button, &QPushButton::clicked, action, &QAction::trigger);
-        connect(action, &QAction::changed, button, [button, action] { button->setEnabled(action->isEnabled()); });
+        connect(action, &QAction::changed, button,
+                vcl::GuardedSlot([button, action] { button->setEnabled(action->isEnabled()); }));
         return button;
     };
     btnCancel = bind(acCancel);
@@ -151,13 +153,13 @@ TfrmFavoEdit::TfrmFavoEdit(QWidget* owner) : T_ModalForm(owner, "お気に入り
         if (hover_ && hover_->HasChildren() && !hover_->Expanded())
             hover_->SetExpanded(true);
     };
-    connect(acCancel, &QAction::triggered, this, [this] { done(vcl::mrCancel); });
-    connect(acCreate, &QAction::triggered, this, [this] { acCreateExecute(); });
-    connect(acDelete, &QAction::triggered, this, [this] { acDeleteExecute(); });
-    connect(acEdit, &QAction::triggered, this, [this] { acEditExecute(); });
-    connect(acSort, &QAction::triggered, this, [this] { acSortExecute(); });
-    connect(spbUp, &QToolButton::clicked, this, [this] { spbUpClick(); });
-    connect(spbDown, &QToolButton::clicked, this, [this] { spbDownClick(); });
+    connect(acCancel, &QAction::triggered, this, vcl::GuardedSlot([this] { done(vcl::mrCancel); }));
+    connect(acCreate, &QAction::triggered, this, vcl::GuardedSlot([this] { acCreateExecute(); }));
+    connect(acDelete, &QAction::triggered, this, vcl::GuardedSlot([this] { acDeleteExecute(); }));
+    connect(acEdit, &QAction::triggered, this, vcl::GuardedSlot([this] { acEditExecute(); }));
+    connect(acSort, &QAction::triggered, this, vcl::GuardedSlot([this] { acSortExecute(); }));
+    connect(spbUp, &QToolButton::clicked, this, vcl::GuardedSlot([this] { spbUpClick(); }));
+    connect(spbDown, &QToolButton::clicked, this, vcl::GuardedSlot([this] { spbDownClick(); }));
 }
 
 TfrmFavoEdit::~TfrmFavoEdit()

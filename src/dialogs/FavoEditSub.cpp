@@ -2,6 +2,7 @@
 
 #include "myVCL/ui/SysUtils.h"
 #include "platform/vcl/FileNames.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/SystemInfo.h"
@@ -64,9 +65,9 @@ TfrmFavoEditSub::TfrmFavoEditSub(QWidget* owner) : T_ModalForm(owner, "お気に
     edtFileName->setMinimumWidth(300);
     FixSize();
 
-    connect(edtTitle, &QLineEdit::textChanged, this, [this] { UpdateOk(); });
-    connect(edtFileName, &QLineEdit::textChanged, this, [this] { UpdateOk(); });
-    connect(spbFileName, &QToolButton::clicked, this, [this] { Browse(); });
+    connect(edtTitle, &QLineEdit::textChanged, this, vcl::GuardedSlot([this] { UpdateOk(); }));
+    connect(edtFileName, &QLineEdit::textChanged, this, vcl::GuardedSlot([this] { UpdateOk(); }));
+    connect(spbFileName, &QToolButton::clicked, this, vcl::GuardedSlot([this] { Browse(); }));
 }
 
 void TfrmFavoEditSub::SetItem(const std::string& title, const std::string& fileName, bool isFolder)

@@ -2,6 +2,7 @@
 
 #include "myVCL/ui/SysUtils.h"
 #include "platform/vcl/DateTime.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/Prompter.h"
 #include "platform/vcl/TreeNodes.h"
 #include "platform/vcl/ui/EscapeProbe.h"
@@ -119,21 +120,22 @@ TfrmFindList::TfrmFindList(QWidget* owner) : QWidget(owner, Qt::Window)
     layout->addLayout(bottom);
     resize(520, 300);
 
-    connect(ListView1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { RowSelected(); });
-    connect(ListView1, &QTableView::doubleClicked, this, [this] { DoJump(); });
-    connect(btnJump, &QPushButton::clicked, this, [this] { DoJump(); });
-    connect(btnClose, &QPushButton::clicked, this, [this] {
+    connect(ListView1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            vcl::GuardedSlot([this] { RowSelected(); }));
+    connect(ListView1, &QTableView::doubleClicked, this, vcl::GuardedSlot([this] { DoJump(); }));
+    connect(btnJump, &QPushButton::clicked, this, vcl::GuardedSlot([this] { DoJump(); }));
+    connect(btnClose, &QPushButton::clicked, this, vcl::GuardedSlot([this] {
         Aborted = true;
         QCoreApplication::processEvents();
         close();
-    });
-    connect(spbCopy, &QToolButton::clicked, this, [this] { CopyToClipboard(); });
-    connect(chkStayOnTop, &QCheckBox::toggled, this, [this](bool on) {
+    }));
+    connect(spbCopy, &QToolButton::clicked, this, vcl::GuardedSlot([this] { CopyToClipboard(); }));
+    connect(chkStayOnTop, &QCheckBox::toggled, this, vcl::GuardedSlot([this](bool on) {
         const bool shown = isVisible();
         setWindowFlag(Qt::WindowStaysOnTopHint, on);
         if (shown)
             show();
-    });
+    }));
 }
 
 TfrmFindList::~TfrmFindList() = default;

@@ -3,6 +3,7 @@
 #include "dialogs/Search.h"
 #include "myVCL/ui/SysUtils.h"
 #include "platform/vcl/Classes.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
@@ -101,7 +102,7 @@ TfrmFindPageEx::TfrmFindPageEx(QWidget* owner) : T_ModalForm(owner, "ページ�
     for (int i = 0; i < 4; ++i) {
         rdoDateTarget[i] = new QRadioButton(Q(targets[i]), grpDateTarget);
         targetLayout->addWidget(rdoDateTarget[i]);
-        connect(rdoDateTarget[i], &QRadioButton::clicked, this, [this] { UpdateControls(); });
+        connect(rdoDateTarget[i], &QRadioButton::clicked, this, vcl::GuardedSlot([this] { UpdateControls(); }));
     }
     rdoDateTarget[0]->setChecked(true);
     auto* grpDate = new QGroupBox(Q("検索日(&D)："_sj), dates);
@@ -127,7 +128,7 @@ TfrmFindPageEx::TfrmFindPageEx(QWidget* owner) : T_ModalForm(owner, "ページ�
     datesLayout->addWidget(grpDateTarget);
     datesLayout->addWidget(grpDate);
     for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{rdoDateUnset, rdoDateSet, chkDateRange})
-        connect(b, &QAbstractButton::clicked, this, [this] { UpdateControls(); });
+        connect(b, &QAbstractButton::clicked, this, vcl::GuardedSlot([this] { UpdateControls(); }));
 
     auto* progress = new QWidget;
     auto* grpProgress = new QGroupBox(Q("検索結果(&T)："_sj), progress);
@@ -151,10 +152,10 @@ TfrmFindPageEx::TfrmFindPageEx(QWidget* owner) : T_ModalForm(owner, "ページ�
     pages->addTab(dates, Q("日付"_sj));
     pages->addTab(progress, Q("進捗"_sj));
     // A click on the tab that is already active switches its criterion.
-    connect(pages->tabBar(), &QTabBar::tabBarClicked, this, [this](int index) {
+    connect(pages->tabBar(), &QTabBar::tabBarClicked, this, vcl::GuardedSlot([this](int index) {
         if (index >= 0 && index == pages->currentIndex())
             SetPageOn(index, !IsPageOn(index));
-    });
+    }));
 
     auto* grpNode = new QGroupBox(Q("検索ノード(&R)："_sj), this);
     auto* nodeLayout = new QVBoxLayout(grpNode);
@@ -178,12 +179,12 @@ TfrmFindPageEx::TfrmFindPageEx(QWidget* owner) : T_ModalForm(owner, "ページ�
     FixSize();
 
     for (QCheckBox* b : {chkWord, chkRegexp, chkFuzzy})
-        connect(b, &QCheckBox::clicked, this, [this] { UpdateControls(); });
-    connect(btnFuzzy, &QPushButton::clicked, this, [this] {
+        connect(b, &QCheckBox::clicked, this, vcl::GuardedSlot([this] { UpdateControls(); }));
+    connect(btnFuzzy, &QPushButton::clicked, this, vcl::GuardedSlot([this] {
         if (OnFuzzySettings)
             OnFuzzySettings(this);
-    });
-    connect(btnFind, &QPushButton::pressed, this, [this] { AddComboHistory(*cmbFindStr); });
+    }));
+    connect(btnFind, &QPushButton::pressed, this, vcl::GuardedSlot([this] { AddComboHistory(*cmbFindStr); }));
     UpdateControls();
 }
 

@@ -1,6 +1,7 @@
 #include "dialogs/Fuzzy.h"
 
 #include "platform/vcl/FileNames.h"
+#include "platform/vcl/Guard.h"
 #include "platform/win/Codepage932.h"
 #include "storage/ui/FileDlg.h"
 
@@ -50,7 +51,7 @@ TfrmFuzzy::TfrmFuzzy(QWidget* owner, R_Fuzzy& fuzzy)
         chkCustom[static_cast<size_t>(i)] = box(CustomCaption(i));
         QPushButton* browse = new QPushButton(win::SjisToQString("参照..."_sj), this);
         btnCustom[static_cast<size_t>(i)] = browse;
-        connect(browse, &QPushButton::clicked, this, [this, i] { Browse(i); });
+        connect(browse, &QPushButton::clicked, this, vcl::GuardedSlot([this, i] { Browse(i); }));
         left->addWidget(chkCustom[static_cast<size_t>(i)], row, 0);
         left->addWidget(browse, row++, 1);
     }
@@ -60,7 +61,7 @@ TfrmFuzzy::TfrmFuzzy(QWidget* owner, R_Fuzzy& fuzzy)
     btnOk->setDefault(true);
     btnCancel = MakeButton("キャンセル"_sj, vcl::mrCancel);
     btnReset = new QPushButton(win::SjisToQString("リセット(&R)"_sj), this);
-    connect(btnReset, &QPushButton::clicked, this, [this] { Reset(); });
+    connect(btnReset, &QPushButton::clicked, this, vcl::GuardedSlot([this] { Reset(); }));
     auto* right = new QVBoxLayout;
     right->addWidget(btnOk);
     right->addWidget(btnCancel);

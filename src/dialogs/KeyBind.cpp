@@ -4,6 +4,7 @@
 #include "myVCL/ui/SysUtils.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/FileNames.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/ui/Actions.h"
 #include "platform/vcl/ui/Label.h"
@@ -158,16 +159,16 @@ TfrmKeyBind::TfrmKeyBind(QWidget* owner) : QDialog(owner)
     layout->addLayout(bottom);
     layout->addWidget(statusBar);
 
-    connect(tvwCmd, &QTreeWidget::currentItemChanged, this, [this] { SelectionChange(); });
-    connect(lstOldKey, &QListWidget::currentRowChanged, this, [this] { UpdateButtons(); });
-    connect(btnOk, &QPushButton::clicked, this, [this] { done(vcl::mrOk); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { done(vcl::mrCancel); });
-    connect(btnAdd, &QPushButton::clicked, this, [this] { AddShortCut(); });
-    connect(btnDel, &QPushButton::clicked, this, [this] { DeleteShortCut(); });
-    connect(btnInit, &QPushButton::clicked, this, [this] { ResetBindings(); });
-    connect(spbCopy, &QToolButton::clicked, this, [this] { CopyToClipboard(); });
-    connect(spbExport, &QToolButton::clicked, this, [this] { ExportBindings(); });
-    connect(spbImport, &QToolButton::clicked, this, [this] { ImportBindings(); });
+    connect(tvwCmd, &QTreeWidget::currentItemChanged, this, vcl::GuardedSlot([this] { SelectionChange(); }));
+    connect(lstOldKey, &QListWidget::currentRowChanged, this, vcl::GuardedSlot([this] { UpdateButtons(); }));
+    connect(btnOk, &QPushButton::clicked, this, vcl::GuardedSlot([this] { done(vcl::mrOk); }));
+    connect(btnCancel, &QPushButton::clicked, this, vcl::GuardedSlot([this] { done(vcl::mrCancel); }));
+    connect(btnAdd, &QPushButton::clicked, this, vcl::GuardedSlot([this] { AddShortCut(); }));
+    connect(btnDel, &QPushButton::clicked, this, vcl::GuardedSlot([this] { DeleteShortCut(); }));
+    connect(btnInit, &QPushButton::clicked, this, vcl::GuardedSlot([this] { ResetBindings(); }));
+    connect(spbCopy, &QToolButton::clicked, this, vcl::GuardedSlot([this] { CopyToClipboard(); }));
+    connect(spbExport, &QToolButton::clicked, this, vcl::GuardedSlot([this] { ExportBindings(); }));
+    connect(spbImport, &QToolButton::clicked, this, vcl::GuardedSlot([this] { ImportBindings(); }));
     edtHotKey->OnKeyDown = [this](const QKeyEvent& event) { HotKeyDown(event); };
     edtHotKey->OnKeyUp = [this](const QKeyEvent&) { HotKeyUp(); };
     UpdateButtons();

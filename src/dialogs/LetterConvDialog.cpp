@@ -1,5 +1,6 @@
 #include "dialogs/LetterConvDialog.h"
 
+#include "platform/vcl/Guard.h"
 #include "platform/win/Codepage932.h"
 
 #include <QCheckBox>
@@ -102,8 +103,8 @@ TfrmLetterConv::TfrmLetterConv(QWidget* owner) : T_ModalForm(owner, "文字変�
     FixSize();
 
     for (QCheckBox* box : {chkFigure, chkAlpha, chkSymbol, chkSpace, chkKana, chkPeriod, chkHan, chkZen})
-        connect(box, &QCheckBox::toggled, this, [this] { UpdateExecButton(); });
-    connect(PageControl, &QTabWidget::currentChanged, this, [this] { UpdateExecButton(); });
+        connect(box, &QCheckBox::toggled, this, vcl::GuardedSlot([this] { UpdateExecButton(); }));
+    connect(PageControl, &QTabWidget::currentChanged, this, vcl::GuardedSlot([this] { UpdateExecButton(); }));
     UpdateExecButton();
 }
 

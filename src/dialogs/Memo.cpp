@@ -1,6 +1,7 @@
 #include "dialogs/Memo.h"
 
 #include "editors/RichEditEx.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/Prompter.h"
 #include "platform/vcl/ui/ActiveControl.h"
 #include "platform/win/Codepage932.h"
@@ -81,19 +82,19 @@ TfrmMemo::TfrmMemo(QWidget* mainForm) : QWidget(mainForm, Qt::Tool)
     mnuDock->setCheckable(true);
     mnuStayOnTop = pmnPages->addAction(win::SjisToQString("常に手前に表示(&T)"_sj));
     mnuStayOnTop->setCheckable(true);
-    connect(pmnPages, &QMenu::aboutToShow, this, [this] { pmnPagesPopup(); });
-    connect(mnuDock, &QAction::triggered, this, [this] { ToggleDock(); });
-    connect(mnuStayOnTop, &QAction::triggered, this, [this] { SetStayOnTop(!stayOnTop_); });
+    connect(pmnPages, &QMenu::aboutToShow, this, vcl::GuardedSlot([this] { pmnPagesPopup(); }));
+    connect(mnuDock, &QAction::triggered, this, vcl::GuardedSlot([this] { ToggleDock(); }));
+    connect(mnuStayOnTop, &QAction::triggered, this, vcl::GuardedSlot([this] { SetStayOnTop(!stayOnTop_); }));
     PageControl1->tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(PageControl1->tabBar(), &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { pmnPages->popup(PageControl1->tabBar()->mapToGlobal(pos)); });
+            vcl::GuardedSlot([this](const QPoint& pos) { pmnPages->popup(PageControl1->tabBar()->mapToGlobal(pos)); }));
     // The window manager owns the caption, so its double click cannot be had: a double click on
     // the tab strip docks and floats instead.
-    connect(PageControl1, &QTabWidget::tabBarDoubleClicked, this, [this](int) { ToggleDock(); });
+    connect(PageControl1, &QTabWidget::tabBarDoubleClicked, this, vcl::GuardedSlot([this](int) { ToggleDock(); }));
 
     CreateActions();
     pmnMemo = new QMenu(this);
-    connect(pmnMemo, &QMenu::aboutToShow, this, [this] { ActionManager1.UpdateActions(); });
+    connect(pmnMemo, &QMenu::aboutToShow, this, vcl::GuardedSlot([this] { ActionManager1.UpdateActions(); }));
     BuildEditorPopup();
     SetMemoCount(1);
 }

@@ -1,6 +1,7 @@
 #include "dialogs/ModalForm.h"
 
 #include "myVCL/ui/SysUtils.h"
+#include "platform/vcl/Guard.h"
 #include "platform/win/Codepage932.h"
 
 #include <QHBoxLayout>
@@ -27,7 +28,7 @@ QPushButton* T_ModalForm::MakeButton(const std::string& sjis, int result)
 {
     auto* button = new QPushButton(win::SjisToQString(sjis), this);
     button->setProperty("modalResult", result);
-    connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
+    connect(button, &QPushButton::clicked, this, vcl::GuardedSlot([this, result] { done(result); }));
     return button;
 }
 

@@ -1,5 +1,6 @@
 #include "dialogs/OpenWith.h"
 
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
 #include "storage/ui/FileDlg.h"
@@ -48,9 +49,10 @@ TfrmOpenWith::TfrmOpenWith(QWidget* mainForm, const QString& file, std::vector<w
     resize(420, 360);
 
     btnOk->setEnabled(false);
-    connect(lstApps, &QListWidget::currentRowChanged, this, [this](int row) { btnOk->setEnabled(row >= 0); });
-    connect(lstApps, &QListWidget::itemActivated, this, [this] { done(vcl::mrOk); });
-    connect(btnOther, &QPushButton::clicked, this, [this] { ChooseProgram(); });
+    connect(lstApps, &QListWidget::currentRowChanged, this,
+            vcl::GuardedSlot([this](int row) { btnOk->setEnabled(row >= 0); }));
+    connect(lstApps, &QListWidget::itemActivated, this, vcl::GuardedSlot([this] { done(vcl::mrOk); }));
+    connect(btnOther, &QPushButton::clicked, this, vcl::GuardedSlot([this] { ChooseProgram(); }));
     if (lstApps->count() > 0)
         lstApps->setCurrentRow(0);
 }

@@ -6,6 +6,7 @@
 #include "myVCL/ui/ColorPicker.h"
 #include "myVCL/ui/FontDialog.h"
 #include "myVCL/ui/SysUtils.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/ui/Label.h"
 #include "platform/vcl/ui/UpDown.h"
 #include "platform/win/Codepage932.h"
@@ -673,12 +674,13 @@ bool TfrmOption::EditingIconName() const
 
 void TfrmOption::BindInteractions()
 {
-    connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) { ShowPageOf(item); });
+    connect(TreeView1, &QTreeWidget::currentItemChanged, this,
+            vcl::GuardedSlot([this](QTreeWidgetItem* item) { ShowPageOf(item); }));
 
-    connect(cmbFavoDir, &QComboBox::editTextChanged, this, [this] { UpdateEnabled(); });
-    connect(cmbFavoDir, &QComboBox::currentIndexChanged, this, [this] { UpdateEnabled(); });
-    connect(spbFavoDirAdd, &QToolButton::clicked, this, [this] { AddFavoDirFromText(); });
-    connect(spbFavoDirDel, &QToolButton::clicked, this, [this] {
+    connect(cmbFavoDir, &QComboBox::editTextChanged, this, vcl::GuardedSlot([this] { UpdateEnabled(); }));
+    connect(cmbFavoDir, &QComboBox::currentIndexChanged, this, vcl::GuardedSlot([this] { UpdateEnabled(); }));
+    connect(spbFavoDirAdd, &QToolButton::clicked, this, vcl::GuardedSlot([this] { AddFavoDirFromText(); }));
+    connect(spbFavoDirDel, &QToolButton::clicked, this, vcl::GuardedSlot([this] {
         const int index = cmbFavoDir->currentIndex();
         if (index < 0)
             return;
@@ -686,64 +688,68 @@ void TfrmOption::BindInteractions()
         cmbFavoDir->setCurrentIndex(-1);
         cmbFavoDir->setEditText({});
         UpdateEnabled();
-    });
-    connect(spbFavoDirUp, &QToolButton::clicked, this, [this] { MoveFavoDir(-1); });
-    connect(spbFavoDirDown, &QToolButton::clicked, this, [this] { MoveFavoDir(+1); });
-    connect(spbFavoDirBrowse, &QToolButton::clicked, this, [this] {
+    }));
+    connect(spbFavoDirUp, &QToolButton::clicked, this, vcl::GuardedSlot([this] { MoveFavoDir(-1); }));
+    connect(spbFavoDirDown, &QToolButton::clicked, this, vcl::GuardedSlot([this] { MoveFavoDir(+1); }));
+    connect(spbFavoDirBrowse, &QToolButton::clicked, this, vcl::GuardedSlot([this] {
         T_BrowseDialog browse(this);
         browse.Folder = win::QStringToSjis(cmbFavoDir->currentText());
         if (browse.Execute())
             cmbFavoDir->setEditText(win::SjisToQString(browse.Folder));
-    });
-    connect(spbBackupDir, &QToolButton::clicked, this, [this] { BrowseFolder(edtBackupDir); });
+    }));
+    connect(spbBackupDir, &QToolButton::clicked, this, vcl::GuardedSlot([this] { BrowseFolder(edtBackupDir); }));
     connect(spbHelpUser, &QToolButton::clicked, this,
-            [this] { BrowseFile(edtHelpUser, "ヘルプファイル(*.hlp,*.chm)|*.hlp;*.chm|すべてのファイル(*.*)|*.*"); });
-    connect(spbNewBrowser, &QToolButton::clicked, this, [this] {
+            vcl::GuardedSlot([this] { BrowseFile(edtHelpUser, "ヘルプファイル(*.hlp,*.chm)|*.hlp;*.chm|すべてのファイル(*.*)|*.*"); }));
+    connect(spbNewBrowser, &QToolButton::clicked, this, vcl::GuardedSlot([this] {
         edtNewBrowser->setFocus();
         BrowseFile(edtNewBrowser, "実行ファイル(*.exe)|*.exe|すべてのファイル(*.*)|*.*");
-    });
-    connect(spbUrlCharsEx, &QToolButton::clicked, this, [this] { edtUrlCharsEx->setText(QStringLiteral("#$%&+-./:;=?_~")); });
-    connect(chkRichUndo, &QCheckBox::toggled, this, [this] { UpdateEnabled(); });
+    }));
+    connect(spbUrlCharsEx, &QToolButton::clicked, this,
+            vcl::GuardedSlot([this] { edtUrlCharsEx->setText(QStringLiteral("#$%&+-./:;=?_~")); }));
+    connect(chkRichUndo, &QCheckBox::toggled, this, vcl::GuardedSlot([this] { UpdateEnabled(); }));
 
-    connect(btnRichFont, &QPushButton::clicked, this, [this] { ChooseFont(pnlRichFont, richFont_, "%1 %2pt"); });
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { ChooseFont(pnlTreeFont, treeFont_, " %1 %2pt"); });
+    connect(btnRichFont, &QPushButton::clicked, this,
+            vcl::GuardedSlot([this] { ChooseFont(pnlRichFont, richFont_, "%1 %2pt"); }));
+    connect(SpeedButton1, &QToolButton::clicked, this,
+            vcl::GuardedSlot([this] { ChooseFont(pnlTreeFont, treeFont_, " %1 %2pt"); }));
 
-    connect(spbNewFileUserIcon, &QToolButton::clicked, this, [this] { ChooseUserIcon(); });
-    connect(edtNewFileUserIcon, &QLineEdit::textChanged, this, [this](const QString& text) {
+    connect(spbNewFileUserIcon, &QToolButton::clicked, this, vcl::GuardedSlot([this] { ChooseUserIcon(); }));
+    connect(edtNewFileUserIcon, &QLineEdit::textChanged, this, vcl::GuardedSlot([this](const QString& text) {
         if (text.isEmpty())
             ShowIcons(nullptr);
-    });
-    connect(spbNewFileIconNameEdit, &QToolButton::clicked, this, [this] {
+    }));
+    connect(spbNewFileIconNameEdit, &QToolButton::clicked, this, vcl::GuardedSlot([this] {
         if (QListWidgetItem* item = lvwNewFileIconName->currentItem())
             lvwNewFileIconName->editItem(item);
-    });
+    }));
     auto endEdit = [this] {
         if (EditingIconName())
             done(vcl::mrOk);
     };
-    connect(spbNewFileIconNameImport, &QToolButton::clicked, this, [this, endEdit] {
+    connect(spbNewFileIconNameImport, &QToolButton::clicked, this, vcl::GuardedSlot([this, endEdit] {
         endEdit();
         for (int i = 0; i < lvwNewFileIconName->count() && i < 8; ++i)
             lvwNewFileIconName->item(i)->setText(Q(iconNames_[static_cast<size_t>(i)]));
-    });
-    connect(spbNewFileIconNameInit, &QToolButton::clicked, this, [this, endEdit] {
+    }));
+    connect(spbNewFileIconNameInit, &QToolButton::clicked, this, vcl::GuardedSlot([this, endEdit] {
         endEdit();
         for (int i = 0; i < lvwNewFileIconName->count(); ++i)
             lvwNewFileIconName->item(i)->setText(U("アイコン-&%1").arg(i + 1));
-    });
+    }));
 
-    connect(lvwNodeColor, &QListWidget::currentRowChanged, this, [this](int row) { SelectNodeColor(row); });
+    connect(lvwNodeColor, &QListWidget::currentRowChanged, this,
+            vcl::GuardedSlot([this](int row) { SelectNodeColor(row); }));
     btnNodeTextColor->OnColorSelected = [this](T_ColorDropButton* sender, vcl::TColor color) {
         ShowColor(*sender, color);
         NodeColorChosen(color);
     };
-    connect(btnNodeTextColorName, &QToolButton::clicked, this, [this] {
+    connect(btnNodeTextColorName, &QToolButton::clicked, this, vcl::GuardedSlot([this] {
         const int row = lvwNodeColor->currentRow();
         const QString name = edtNodeTextColorName->text().trimmed();
         if (row > 0 && !name.isEmpty())
             lvwNodeColor->item(row)->setText(name);
-    });
-    connect(spbNodeTextColorReset, &QToolButton::clicked, this, [this] { ResetNodeColors(); });
+    }));
+    connect(spbNodeTextColorReset, &QToolButton::clicked, this, vcl::GuardedSlot([this] { ResetNodeColors(); }));
 }
 
 void TfrmOption::UpdateEnabled()

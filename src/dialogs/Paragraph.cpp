@@ -3,6 +3,7 @@
 #include "editors/RichEditEx.h"
 #include "platform/richedit/RichEditDefs.h"
 #include "platform/richedit/ui/RichEdit.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/ui/Label.h"
 #include "platform/vcl/ui/UpDown.h"
 #include "platform/win/Codepage932.h"
@@ -103,7 +104,7 @@ TfrmParagraph::TfrmParagraph(T_IniFile& settings, QWidget* owner)
         indents->addWidget(edit, row, 1);
         indents->addWidget(upDown, row, 2);
         indents->addWidget(new vcl::TLabel(win::SjisToQString("ピクセル"_sj), grpIndent), row, 3);
-        connect(edit, &QLineEdit::textChanged, this, [this] { ApplyToSample(); });
+        connect(edit, &QLineEdit::textChanged, this, vcl::GuardedSlot([this] { ApplyToSample(); }));
     };
     addRow(0, "左(&L)："_sj, edtLeft, udLeft, 0, 100);
     addRow(1, "右(&R)："_sj, edtRight, udRight, 0, 100);
@@ -114,7 +115,7 @@ TfrmParagraph::TfrmParagraph(T_IniFile& settings, QWidget* owner)
     for (const std::string& item : {"左"_sj, "右"_sj, "中央"_sj})
         cmbAlignment->addItem(win::SjisToQString(item));
     lblAlignment->setBuddy(cmbAlignment);
-    connect(cmbAlignment, &QComboBox::currentIndexChanged, this, [this] { ApplyToSample(); });
+    connect(cmbAlignment, &QComboBox::currentIndexChanged, this, vcl::GuardedSlot([this] { ApplyToSample(); }));
 
     auto* lblSample = new vcl::TLabel(win::SjisToQString("サンプル： <先頭行は比較用の基準行です>"_sj), this);
     richSample = new richedit::TRichEdit(this);
@@ -128,10 +129,10 @@ TfrmParagraph::TfrmParagraph(T_IniFile& settings, QWidget* owner)
         rdoSample[i] = new QRadioButton(win::SjisToQString(sampleCaptions[i]), this);
         samples->addButton(rdoSample[i], static_cast<int>(i));
         sampleRow->addWidget(rdoSample[i]);
-        connect(rdoSample[i], &QRadioButton::toggled, this, [this, i](bool on) {
+        connect(rdoSample[i], &QRadioButton::toggled, this, vcl::GuardedSlot([this, i](bool on) {
             if (on)
                 LoadSample(static_cast<int>(i));
-        });
+        }));
     }
     rdoSample[0]->setChecked(true);
 
@@ -155,8 +156,8 @@ TfrmParagraph::TfrmParagraph(T_IniFile& settings, QWidget* owner)
     }
     patterns->addWidget(spbLoad, 0, 2);
     patterns->addWidget(spbSave, 1, 2);
-    connect(spbLoad, &QPushButton::clicked, this, [this] { LoadPreset(); });
-    connect(spbSave, &QPushButton::clicked, this, [this] { SavePreset(); });
+    connect(spbLoad, &QPushButton::clicked, this, vcl::GuardedSlot([this] { LoadPreset(); }));
+    connect(spbSave, &QPushButton::clicked, this, vcl::GuardedSlot([this] { SavePreset(); }));
 
     auto* alignmentRow = new QHBoxLayout;
     alignmentRow->addWidget(lblAlignment);

@@ -2,6 +2,7 @@
 
 #include "dialogs/CommandTree.h"
 #include "myVCL/ui/SysUtils.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/ui/Label.h"
@@ -271,21 +272,21 @@ TfrmPopupCust::TfrmPopupCust(QWidget* owner)
         if (hover_ && hover_->HasChildren() && !hover_->Expanded())
             hover_->SetExpanded(true);
     };
-    connect(cmbMenu, &QComboBox::activated, this, [this](int index) { SelectMenu(index); });
-    connect(chkAutoHide, &QCheckBox::clicked, this, [this] {
+    connect(cmbMenu, &QComboBox::activated, this, vcl::GuardedSlot([this](int index) { SelectMenu(index); }));
+    connect(chkAutoHide, &QCheckBox::clicked, this, vcl::GuardedSlot([this] {
         if (manager_)
             BuildCommandTree();
-    });
-    connect(spbAdd, &QToolButton::clicked, this, [this] {
+    }));
+    connect(spbAdd, &QToolButton::clicked, this, vcl::GuardedSlot([this] {
         AddCommand(tvwCmd->Selected(), tvwMenu->Selected(), dpBefore);
-    });
-    connect(spbDel, &QToolButton::clicked, this, [this] { DeleteEntry(); });
-    connect(spbUp, &QToolButton::clicked, this, [this] { MoveUp(); });
-    connect(spbDown, &QToolButton::clicked, this, [this] { MoveDown(); });
-    connect(spbLeft, &QToolButton::clicked, this, [this] { MoveLeft(); });
-    connect(spbRight, &QToolButton::clicked, this, [this] { MoveRight(); });
-    connect(spbEdit, &QToolButton::clicked, this, [this] { StartRename(); });
-    connect(spbInit, &QToolButton::clicked, this, [this] { ResetMenu(); });
+    }));
+    connect(spbDel, &QToolButton::clicked, this, vcl::GuardedSlot([this] { DeleteEntry(); }));
+    connect(spbUp, &QToolButton::clicked, this, vcl::GuardedSlot([this] { MoveUp(); }));
+    connect(spbDown, &QToolButton::clicked, this, vcl::GuardedSlot([this] { MoveDown(); }));
+    connect(spbLeft, &QToolButton::clicked, this, vcl::GuardedSlot([this] { MoveLeft(); }));
+    connect(spbRight, &QToolButton::clicked, this, vcl::GuardedSlot([this] { MoveRight(); }));
+    connect(spbEdit, &QToolButton::clicked, this, vcl::GuardedSlot([this] { StartRename(); }));
+    connect(spbInit, &QToolButton::clicked, this, vcl::GuardedSlot([this] { ResetMenu(); }));
 }
 
 TfrmPopupCust::~TfrmPopupCust()

@@ -3,6 +3,7 @@
 #include "myVCL/ui/FontDialog.h"
 #include "platform/vcl/FileNames.h"
 #include "platform/vcl/Format.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/ui/Label.h"
@@ -131,10 +132,10 @@ TfrmPropEx::TfrmPropEx(QWidget* mainForm) : T_ModalForm(mainForm, "ファイル�
         }
         item->setExpanded(true);
     }
-    connect(tvwMenu, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+    connect(tvwMenu, &QTreeWidget::currentItemChanged, this, vcl::GuardedSlot([this](QTreeWidgetItem* item) {
         if (item)
             ShowPage(S(item->text(0)));
-    });
+    }));
     resize(600, 420);
 }
 
@@ -244,7 +245,7 @@ void TfrmPropEx::BuildPages()
     richLayout->addWidget(btnRichFont);
     richLayout->addWidget(pnlRichFont);
     richLayout->addStretch();
-    connect(btnRichFont, &QPushButton::clicked, this, [this] { btnRichFontClick(); });
+    connect(btnRichFont, &QPushButton::clicked, this, vcl::GuardedSlot([this] { btnRichFontClick(); }));
 
     QWidget* plain = AddPage("プレーンテキスト"_sj);
     auto* plainLayout = new QGridLayout(plain);
@@ -273,7 +274,7 @@ void TfrmPropEx::BuildPages()
     listLayout->addLayout(iconRow);
     listLayout->addStretch();
     connect(grpListBarVisible->findChild<QButtonGroup*>(QStringLiteral("items")), &QButtonGroup::idClicked, this,
-            [this] { RefreshListBarIcon(); });
+            vcl::GuardedSlot([this] { RefreshListBarIcon(); }));
 
     QWidget* notice = AddPage("通知"_sj);
     auto* noticeLayout = new QVBoxLayout(notice);
@@ -308,8 +309,9 @@ void TfrmPropEx::BuildPages()
     copyRow->addWidget(cmbIconNames, 1);
     copyRow->addWidget(btnIconNamesCopy);
     namesLayout->addWidget(pnlIconNames);
-    connect(lvwIconNames, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) { IconNameChanged(item); });
-    connect(btnIconNamesCopy, &QPushButton::clicked, this, [this] { btnIconNamesCopyClick(); });
+    connect(lvwIconNames, &QListWidget::itemChanged, this,
+            vcl::GuardedSlot([this](QListWidgetItem* item) { IconNameChanged(item); }));
+    connect(btnIconNamesCopy, &QPushButton::clicked, this, vcl::GuardedSlot([this] { btnIconNamesCopyClick(); }));
 
     QWidget* user = AddPage("ユーザー定義"_sj);
     auto* userLayout = new QVBoxLayout(user);
@@ -327,9 +329,9 @@ void TfrmPropEx::BuildPages()
     userGrid->addWidget(chkUserIconTransparent, 1, 2);
     userLayout->addWidget(grpUserIcon);
     userLayout->addStretch();
-    connect(btnUserIconLoad, &QPushButton::clicked, this, [this] { btnUserIconLoadClick(); });
-    connect(btnUserIconClear, &QPushButton::clicked, this, [this] { btnUserIconClearClick(); });
-    connect(chkUserIconTransparent, &QCheckBox::toggled, this, [this] { RefreshIcons(); });
+    connect(btnUserIconLoad, &QPushButton::clicked, this, vcl::GuardedSlot([this] { btnUserIconLoadClick(); }));
+    connect(btnUserIconClear, &QPushButton::clicked, this, vcl::GuardedSlot([this] { btnUserIconClearClick(); }));
+    connect(chkUserIconTransparent, &QCheckBox::toggled, this, vcl::GuardedSlot([this] { RefreshIcons(); }));
 }
 
 // Showing --------------------------------------------------------------------------------------

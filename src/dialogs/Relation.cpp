@@ -2,6 +2,7 @@
 
 #include "myVCL/ui/InputQueryEx.h"
 #include "platform/vcl/Classes.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
@@ -58,10 +59,10 @@ TfrmRelation::TfrmRelation(win::TFileAssociation& association, QWidget* mainForm
     layout->addWidget(notes);
     layout->addLayout(MakeOkCancelRow(btnOk, btnCancel));
 
-    connect(btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
-    connect(btnDel, &QPushButton::clicked, this, [this] { btnDelClick(); });
-    connect(btnClear, &QPushButton::clicked, this, [this] { btnClearClick(); });
-    connect(ListBox1, &QListWidget::currentRowChanged, this, [this] { UpdateButtons(); });
+    connect(btnAdd, &QPushButton::clicked, this, vcl::GuardedSlot([this] { btnAddClick(); }));
+    connect(btnDel, &QPushButton::clicked, this, vcl::GuardedSlot([this] { btnDelClick(); }));
+    connect(btnClear, &QPushButton::clicked, this, vcl::GuardedSlot([this] { btnClearClick(); }));
+    connect(ListBox1, &QListWidget::currentRowChanged, this, vcl::GuardedSlot([this] { UpdateButtons(); }));
     FixSize();
 }
 

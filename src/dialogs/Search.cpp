@@ -2,6 +2,7 @@
 
 #include "myVCL/ui/SysUtils.h"
 #include "platform/vcl/Classes.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
 
@@ -95,13 +96,14 @@ QPushButton* MakeClosingButton(QDialog& dialog, const std::string& sjis, int res
 {
     auto* button = new QPushButton(win::SjisToQString(sjis), &dialog);
     button->setProperty("modalResult", result);
-    QObject::connect(button, &QPushButton::clicked, &dialog, [&dialog, button, result, before = std::move(before)] {
+    QObject::connect(button, &QPushButton::clicked, &dialog,
+                     vcl::GuardedSlot([&dialog, button, result, before = std::move(before)] {
         if (!button->isEnabled())
             return;
         if (before)
             before();
         dialog.done(result);
-    });
+    }));
     return button;
 }
 
@@ -182,12 +184,12 @@ TfrmSearch::TfrmSearch(QWidget* owner, const QWidget* centreOver) : T_ModalForm(
     FixSize();
 
     for (QCheckBox* box : {boxes.chkCase, boxes.chkWord, boxes.chkRexp, boxes.chkFuzzy})
-        connect(box, &QCheckBox::clicked, this, [this] { UpdateControls(); });
-    connect(cmbFindStr, &QComboBox::editTextChanged, this, [this] { UpdateControls(); });
-    connect(boxes.btnFuzzy, &QPushButton::clicked, this, [this] {
+        connect(box, &QCheckBox::clicked, this, vcl::GuardedSlot([this] { UpdateControls(); }));
+    connect(cmbFindStr, &QComboBox::editTextChanged, this, vcl::GuardedSlot([this] { UpdateControls(); }));
+    connect(boxes.btnFuzzy, &QPushButton::clicked, this, vcl::GuardedSlot([this] {
         if (OnFuzzySettings)
             OnFuzzySettings(this);
-    });
+    }));
 }
 
 void TfrmSearch::SetData(const R_FindData& data)
@@ -286,14 +288,15 @@ TfrmReplace::TfrmReplace(QWidget* owner, const QWidget* centreOver) : T_ModalFor
     FixSize();
 
     for (QCheckBox* box : {boxes.chkCase, boxes.chkWord, boxes.chkRexp, boxes.chkFuzzy})
-        connect(box, &QCheckBox::clicked, this, [this] { UpdateControls(); });
-    connect(cmbFindStr, &QComboBox::editTextChanged, this, [this] { UpdateControls(); });
-    connect(cmbReplaceStr, &QComboBox::editTextChanged, this, [this] { UpdateControls(); });
-    connect(chkSelectArea, &QCheckBox::clicked, this, [this] { btnRecurse->setEnabled(!chkSelectArea->isChecked()); });
-    connect(boxes.btnFuzzy, &QPushButton::clicked, this, [this] {
+        connect(box, &QCheckBox::clicked, this, vcl::GuardedSlot([this] { UpdateControls(); }));
+    connect(cmbFindStr, &QComboBox::editTextChanged, this, vcl::GuardedSlot([this] { UpdateControls(); }));
+    connect(cmbReplaceStr, &QComboBox::editTextChanged, this, vcl::GuardedSlot([this] { UpdateControls(); }));
+    connect(chkSelectArea, &QCheckBox::clicked, this,
+            vcl::GuardedSlot([this] { btnRecurse->setEnabled(!chkSelectArea->isChecked()); }));
+    connect(boxes.btnFuzzy, &QPushButton::clicked, this, vcl::GuardedSlot([this] {
         if (OnFuzzySettings)
             OnFuzzySettings(this);
-    });
+    }));
 }
 
 void TfrmReplace::SetText(int index, const std::string& text)

@@ -3,6 +3,7 @@
 #include "dialogs/TabGroupEdit.h"
 #include "myVCL/ui/InputQueryEx.h"
 #include "myVCL/ui/SysUtils.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Exception.h"
@@ -53,12 +54,12 @@ TfrmTabGroup::TfrmTabGroup(QWidget* owner) : T_ModalForm(owner, "タブグルー
     resize(400, 300);
 
     ListBox1->installEventFilter(this);
-    connect(ListBox1, &QListWidget::currentRowChanged, this, [this] { UpdateButtons(); });
-    connect(btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
-    connect(btnUpdate, &QPushButton::clicked, this, [this] { btnUpdateClick(); });
-    connect(btnDelete, &QPushButton::clicked, this, [this] { btnDeleteClick(); });
-    connect(spbUp, &QToolButton::clicked, this, [this] { MoveSelected(-1); });
-    connect(spbDown, &QToolButton::clicked, this, [this] { MoveSelected(1); });
+    connect(ListBox1, &QListWidget::currentRowChanged, this, vcl::GuardedSlot([this] { UpdateButtons(); }));
+    connect(btnAdd, &QPushButton::clicked, this, vcl::GuardedSlot([this] { btnAddClick(); }));
+    connect(btnUpdate, &QPushButton::clicked, this, vcl::GuardedSlot([this] { btnUpdateClick(); }));
+    connect(btnDelete, &QPushButton::clicked, this, vcl::GuardedSlot([this] { btnDeleteClick(); }));
+    connect(spbUp, &QToolButton::clicked, this, vcl::GuardedSlot([this] { MoveSelected(-1); }));
+    connect(spbDown, &QToolButton::clicked, this, vcl::GuardedSlot([this] { MoveSelected(1); }));
 }
 
 int TfrmTabGroup::Execute(T_TabGroupList& list, const T_TabGroup* openFiles)

@@ -1,6 +1,7 @@
 #include "dialogs/TabGroupEdit.h"
 
 #include "platform/vcl/FileNames.h"
+#include "platform/vcl/Guard.h"
 #include "platform/win/Codepage932.h"
 
 #include <QCheckBox>
@@ -85,39 +86,39 @@ TfrmTabGroupEdit::TfrmTabGroupEdit(QWidget* owner) : T_ModalForm(owner, "タブ�
     for (QWidget* watched : {static_cast<QWidget*>(edtTitle), static_cast<QWidget*>(lstGroup1),
                              static_cast<QWidget*>(lstGroup2)})
         watched->installEventFilter(this);
-    connect(lstGroup1, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+    connect(lstGroup1, &QListWidget::itemChanged, this, vcl::GuardedSlot([this](QListWidgetItem* item) {
         if (!filling_)
             ItemTicked(lstGroup1->row(item));
-    });
-    connect(lstGroup1, &QListWidget::currentRowChanged, this, [this] {
+    }));
+    connect(lstGroup1, &QListWidget::currentRowChanged, this, vcl::GuardedSlot([this] {
         if (!filling_)
             Refresh();
-    });
-    connect(lstGroup2, &QListWidget::currentRowChanged, this, [this] {
+    }));
+    connect(lstGroup2, &QListWidget::currentRowChanged, this, vcl::GuardedSlot([this] {
         if (!filling_)
             Refresh();
-    });
-    connect(lstGroup1, &QListWidget::itemPressed, this, [this] {
+    }));
+    connect(lstGroup1, &QListWidget::itemPressed, this, vcl::GuardedSlot([this] {
         focusedList_ = lstGroup1;
         Refresh();
-    });
-    connect(lstGroup2, &QListWidget::itemPressed, this, [this] {
+    }));
+    connect(lstGroup2, &QListWidget::itemPressed, this, vcl::GuardedSlot([this] {
         focusedList_ = lstGroup2;
         Refresh();
-    });
-    connect(spbAdd, &QToolButton::clicked, this, [this] { spbAddClick(); });
-    connect(spbDelete, &QToolButton::clicked, this, [this] { spbDeleteClick(); });
-    connect(spbUp, &QToolButton::clicked, this, [this] { Exchange(-1); });
-    connect(spbDown, &QToolButton::clicked, this, [this] { Exchange(1); });
-    connect(chkReadOnly, &QCheckBox::toggled, this, [this](bool on) {
+    }));
+    connect(spbAdd, &QToolButton::clicked, this, vcl::GuardedSlot([this] { spbAddClick(); }));
+    connect(spbDelete, &QToolButton::clicked, this, vcl::GuardedSlot([this] { spbDeleteClick(); }));
+    connect(spbUp, &QToolButton::clicked, this, vcl::GuardedSlot([this] { Exchange(-1); }));
+    connect(spbDown, &QToolButton::clicked, this, vcl::GuardedSlot([this] { Exchange(1); }));
+    connect(chkReadOnly, &QCheckBox::toggled, this, vcl::GuardedSlot([this](bool on) {
         if (T_TabItem* item = SelectedItem(); item && !filling_)
             item->ReadOnly = on;
-    });
-    connect(chkReadFile, &QCheckBox::toggled, this, [this](bool on) {
+    }));
+    connect(chkReadFile, &QCheckBox::toggled, this, vcl::GuardedSlot([this](bool on) {
         if (T_TabItem* item = SelectedItem(); item && !filling_)
             item->ReadFile = on;
-    });
-    connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
+    }));
+    connect(btnOk, &QPushButton::clicked, this, vcl::GuardedSlot([this] { btnOkClick(); }));
 }
 
 int TfrmTabGroupEdit::Execute(T_TabGroup& group, const T_TabGroup& openFiles)

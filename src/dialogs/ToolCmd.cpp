@@ -2,6 +2,7 @@
 
 #include "dialogs/ToolCmdEdit.h"
 #include "myVCL/ui/SysUtils.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/IniFiles.h"
 #include "platform/vcl/ui/RowChange.h"
 #include "platform/win/Codepage932.h"
@@ -64,13 +65,13 @@ TfrmToolCmd::TfrmToolCmd(QWidget* owner) : T_ModalForm(owner, "外部ツール"_
     layout->addLayout(MakeOkCancelRow(btnOk, btnCancel));
     resize(360, 320);
 
-    connect(acEditAdd, &QAction::triggered, this, [this] { AddTool(); });
-    connect(acEditEdit, &QAction::triggered, this, [this] { EditTool(); });
-    connect(acEditDelete, &QAction::triggered, this, [this] { DeleteTool(); });
-    connect(acMoveUp, &QAction::triggered, this, [this] { MoveTool(-1); });
-    connect(acMoveDown, &QAction::triggered, this, [this] { MoveTool(1); });
+    connect(acEditAdd, &QAction::triggered, this, vcl::GuardedSlot([this] { AddTool(); }));
+    connect(acEditEdit, &QAction::triggered, this, vcl::GuardedSlot([this] { EditTool(); }));
+    connect(acEditDelete, &QAction::triggered, this, vcl::GuardedSlot([this] { DeleteTool(); }));
+    connect(acMoveUp, &QAction::triggered, this, vcl::GuardedSlot([this] { MoveTool(-1); }));
+    connect(acMoveDown, &QAction::triggered, this, vcl::GuardedSlot([this] { MoveTool(1); }));
     vcl::OnRowChange(lvwTools, this, [this] { UpdateActions(); });
-    connect(lvwTools, &QTreeWidget::itemDoubleClicked, this, [this] { EditTool(); });
+    connect(lvwTools, &QTreeWidget::itemDoubleClicked, this, vcl::GuardedSlot([this] { EditTool(); }));
 }
 
 int TfrmToolCmd::Execute(T_ToolCmdList& tools)

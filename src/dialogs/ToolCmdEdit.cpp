@@ -3,6 +3,7 @@
 #include "myVCL/ui/BrowseDlg.h"
 #include "myVCL/ui/SysUtils.h"
 #include "platform/vcl/FileNames.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
 
@@ -101,7 +102,7 @@ TfrmToolCmdEdit::TfrmToolCmdEdit(QWidget* owner) : T_ModalForm(owner, "外部ツ
     for (const R_ParamCode& code : kParamCodes) {
         QAction* item = pmnParam->addAction(Q(win::Utf8ToSjis(code.Caption)));
         const QString value = QString::fromLatin1(code.Code);
-        connect(item, &QAction::triggered, this, [this, value] { InsertParam(value); });
+        connect(item, &QAction::triggered, this, vcl::GuardedSlot([this, value] { InsertParam(value); }));
     }
 
     auto* layout = new QVBoxLayout(this);
@@ -110,12 +111,12 @@ TfrmToolCmdEdit::TfrmToolCmdEdit(QWidget* owner) : T_ModalForm(owner, "外部ツ
     layout->addLayout(MakeOkCancelRow(btnOk, btnCancel));
     resize(480, sizeHint().height());
 
-    connect(edtTitle, &QLineEdit::textChanged, this, [this] { UpdateOk(); });
-    connect(btnExec, &QToolButton::clicked, this, [this] { ChooseProgram(); });
-    connect(btnWork, &QToolButton::clicked, this, [this] { ChooseFolder(); });
-    connect(btnWorkFile, &QToolButton::clicked, this, [this] { ChooseWorkFile(); });
+    connect(edtTitle, &QLineEdit::textChanged, this, vcl::GuardedSlot([this] { UpdateOk(); }));
+    connect(btnExec, &QToolButton::clicked, this, vcl::GuardedSlot([this] { ChooseProgram(); }));
+    connect(btnWork, &QToolButton::clicked, this, vcl::GuardedSlot([this] { ChooseFolder(); }));
+    connect(btnWorkFile, &QToolButton::clicked, this, vcl::GuardedSlot([this] { ChooseWorkFile(); }));
     connect(btnParam, &QToolButton::clicked, this,
-            [this] { pmnParam->popup(btnParam->mapToGlobal(QPoint(0, btnParam->height()))); });
+            vcl::GuardedSlot([this] { pmnParam->popup(btnParam->mapToGlobal(QPoint(0, btnParam->height()))); }));
 }
 
 QLineEdit* TfrmToolCmdEdit::Edit(int index) const

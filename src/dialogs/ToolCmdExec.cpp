@@ -3,6 +3,7 @@
 #include "automation/ExecDos.h"
 #include "myVCL/ui/SysUtils.h"
 #include "platform/vcl/Format.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/Prompter.h"
 #include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
@@ -50,12 +51,12 @@ TfrmToolCmdExec::TfrmToolCmdExec(QWidget* centreOver) : QDialog(centreOver), cen
     layout->addLayout(buttons);
     setMinimumWidth(280);
 
-    connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
-    connect(btnMinmize, &QPushButton::clicked, this, [this] {
+    connect(btnCancel, &QPushButton::clicked, this, vcl::GuardedSlot([this] { btnCancelClick(); }));
+    connect(btnMinmize, &QPushButton::clicked, this, vcl::GuardedSlot([this] {
         if (QWidget* main = centreOver_ ? centreOver_->window() : nullptr)
             main->showMinimized();
-    });
-    connect(tmrElapsed, &QTimer::timeout, this, [this] { ShowElapsed(started_.elapsed()); });
+    }));
+    connect(tmrElapsed, &QTimer::timeout, this, vcl::GuardedSlot([this] { ShowElapsed(started_.elapsed()); }));
 }
 
 void TfrmToolCmdExec::Attach(T_ExecDos* runner, const std::string& title, bool timerVisible)

@@ -2,6 +2,7 @@
 
 #include "dialogs/CommandTree.h"
 #include "myVCL/ui/ToolButtonEx.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/ui/Label.h"
 #include "platform/vcl/ui/ToolBar.h"
@@ -136,21 +137,21 @@ TfrmToolCust::TfrmToolCust(QWidget* owner) : T_ModalForm(owner, "ツールバー
     setSizeGripEnabled(true);
 
     TreeView1->OnChange = [this](vcl::TTreeView*, vcl::TTreeNode*) { UpdateButtons(); };
-    connect(ListBox1, &QListWidget::currentRowChanged, this, [this] { UpdateButtons(); });
-    connect(ComboBox1, &QComboBox::activated, this, [this](int index) { SelectToolBar(index); });
-    connect(chkAutoHide, &QCheckBox::clicked, this, [this] { BuildCommandTree(); });
-    connect(spbRight, &QToolButton::clicked, this, [this] { AddButton(); });
-    connect(spbLeft, &QToolButton::clicked, this, [this] { RemoveButton(); });
-    connect(spbUp, &QToolButton::clicked, this, [this] {
+    connect(ListBox1, &QListWidget::currentRowChanged, this, vcl::GuardedSlot([this] { UpdateButtons(); }));
+    connect(ComboBox1, &QComboBox::activated, this, vcl::GuardedSlot([this](int index) { SelectToolBar(index); }));
+    connect(chkAutoHide, &QCheckBox::clicked, this, vcl::GuardedSlot([this] { BuildCommandTree(); }));
+    connect(spbRight, &QToolButton::clicked, this, vcl::GuardedSlot([this] { AddButton(); }));
+    connect(spbLeft, &QToolButton::clicked, this, vcl::GuardedSlot([this] { RemoveButton(); }));
+    connect(spbUp, &QToolButton::clicked, this, vcl::GuardedSlot([this] {
         const int row = ListBox1->currentRow();
         if (spbUp->isEnabled())
             MoveButton(row, row - 1);
-    });
-    connect(spbDown, &QToolButton::clicked, this, [this] {
+    }));
+    connect(spbDown, &QToolButton::clicked, this, vcl::GuardedSlot([this] {
         const int row = ListBox1->currentRow();
         if (spbDown->isEnabled())
             MoveButton(row, row + 1);
-    });
+    }));
     Timer1.OnTimer = [this] {
         if (QScrollBar* bar = ListBox1->verticalScrollBar(); bar && scrollStep_ != 0)
             bar->setValue(bar->value() + scrollStep_);
@@ -187,7 +188,7 @@ int TfrmToolCust::Execute(T_ToolButtonEx& registry, int index, const std::vector
     SelectToolBar(index);
     // The move buttons follow the focus while the dialog is up.
     const QMetaObject::Connection focus =
-        connect(qApp, &QApplication::focusChanged, this, [this] { UpdateButtons(); });
+        connect(qApp, &QApplication::focusChanged, this, vcl::GuardedSlot([this] { UpdateButtons(); }));
     const int result = vcl::RunModal(*this);
     disconnect(focus);
     if (modified_) {

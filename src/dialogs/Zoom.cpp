@@ -1,5 +1,6 @@
 #include "dialogs/Zoom.h"
 
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/ui/Label.h"
 #include "platform/vcl/ui/UpDown.h"
 #include "platform/win/Codepage932.h"
@@ -52,7 +53,7 @@ TfrmZoom::TfrmZoom(QWidget* mainForm) : T_ModalForm(mainForm, "ブラウザ表�
     FixSize();
 
     for (QRadioButton* button : {rdo100, rdoCust})
-        connect(button, &QRadioButton::clicked, this, [this] { Changed(); });
+        connect(button, &QRadioButton::clicked, this, vcl::GuardedSlot([this] { Changed(); }));
     udZoom->OnClick = [this](vcl::TUpDown*) { Changed(); };
 }
 

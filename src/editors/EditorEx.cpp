@@ -2,6 +2,7 @@
 
 #include "editors/fountains/FountainFactory.h"
 #include "editors/heFountain.h"
+#include "platform/vcl/Guard.h"
 #include "platform/win/Codepage932.h"
 
 #include <QApplication>
@@ -404,7 +405,7 @@ void T_EditorEx::mouseDoubleClickEvent(QMouseEvent* event)
 
 void T_EditorEx::PostOpenLink()
 {
-    QMetaObject::invokeMethod(this, [this] { OpenLink(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, vcl::GuardedSlot([this] { OpenLink(); }), Qt::QueuedConnection);
 }
 
 void T_EditorEx::OpenLink()

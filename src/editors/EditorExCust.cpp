@@ -3,6 +3,7 @@
 #include "editors/EditorExCustTitle.h"
 #include "editors/EditorExCustTools.h"
 #include "myVCL/ui/SysUtils.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Exception.h"
@@ -90,10 +91,10 @@ T_RadioGroup::T_RadioGroup(const std::string& caption, const std::vector<std::st
         group_->addButton(button, id++);
         layout->addWidget(button);
     }
-    connect(group_, &QButtonGroup::idClicked, this, [this] {
+    connect(group_, &QButtonGroup::idClicked, this, vcl::GuardedSlot([this] {
         if (OnClick)
             OnClick();
-    });
+    }));
 }
 
 int T_RadioGroup::ItemIndex() const { return group_->checkedId(); }
@@ -110,10 +111,10 @@ T_ColorBox::T_ColorBox(QWidget* parent) : QComboBox(parent)
 {
     for (const vcl::TColorIdent& ident : vcl::GetColorValues())
         addItem(QString::fromLatin1(ident.Name.data(), static_cast<int>(ident.Name.size())), QVariant::fromValue(ident.Value));
-    connect(this, &QComboBox::currentIndexChanged, this, [this] {
+    connect(this, &QComboBox::currentIndexChanged, this, vcl::GuardedSlot([this] {
         if (OnChange)
             OnChange();
-    });
+    }));
 }
 
 vcl::TColor T_ColorBox::Selected() const { return currentData().value<vcl::TColor>(); }
@@ -544,24 +545,24 @@ void TfrmEditorExCust::BindChanges()
     connect(btnUnifyBack, &QPushButton::clicked, this, change(btnUnifyBack));
     connect(lstFont, &QListWidget::currentRowChanged, this, change(lstFont));
     connect(cmbFontSize, &QComboBox::currentTextChanged, this, change(cmbFontSize));
-    connect(cmbTitle, &QComboBox::activated, this, [this](int index) { SelectDefinition(index); });
-    connect(btnTitle, &QPushButton::clicked, this, [this] { btnTitleClick(); });
-    connect(btnMaskAdd, &QPushButton::clicked, this, [this] { btnFileMaskClick(true); });
-    connect(btnMaskDelete, &QPushButton::clicked, this, [this] { btnFileMaskClick(false); });
-    connect(spbHelpFile, &QToolButton::clicked, this, [this] {
+    connect(cmbTitle, &QComboBox::activated, this, vcl::GuardedSlot([this](int index) { SelectDefinition(index); }));
+    connect(btnTitle, &QPushButton::clicked, this, vcl::GuardedSlot([this] { btnTitleClick(); }));
+    connect(btnMaskAdd, &QPushButton::clicked, this, vcl::GuardedSlot([this] { btnFileMaskClick(true); }));
+    connect(btnMaskDelete, &QPushButton::clicked, this, vcl::GuardedSlot([this] { btnFileMaskClick(false); }));
+    connect(spbHelpFile, &QToolButton::clicked, this, vcl::GuardedSlot([this] {
         HelpFileDialog dialog(this, edtHelpFile->text());
         if (vcl::RunModal(dialog) == vcl::mrOk)
             edtHelpFile->setText(dialog.File());
-    });
-    connect(tvwTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+    }));
+    connect(tvwTree, &QTreeWidget::currentItemChanged, this, vcl::GuardedSlot([this](QTreeWidgetItem* item) {
         if (!item)
             return;
         LoadingScope loading(*this);
         ShowPage(item->text(0));
-    });
-    connect(btnOk, &QPushButton::clicked, this, [this] { done(vcl::mrOk); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { done(vcl::mrCancel); });
-    connect(btnApply, &QPushButton::clicked, this, [this] { Apply(); });
+    }));
+    connect(btnOk, &QPushButton::clicked, this, vcl::GuardedSlot([this] { done(vcl::mrOk); }));
+    connect(btnCancel, &QPushButton::clicked, this, vcl::GuardedSlot([this] { done(vcl::mrCancel); }));
+    connect(btnApply, &QPushButton::clicked, this, vcl::GuardedSlot([this] { Apply(); }));
 }
 
 void TfrmEditorExCust::ShowPage(const QString& caption)

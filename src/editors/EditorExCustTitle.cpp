@@ -2,6 +2,7 @@
 
 #include "editors/EditorExData.h"
 #include "myVCL/ui/SysUtils.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
 
@@ -36,8 +37,8 @@ T_DefinitionNamePrompt::T_DefinitionNamePrompt(const std::string& caption, const
     btnOk = new QPushButton(QStringLiteral("OK"), this);
     btnOk->setDefault(true);
     btnCancel = new QPushButton(Q("キャンセル"_sj), this);
-    connect(btnOk, &QPushButton::clicked, this, [this] { done(vcl::mrOk); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { done(vcl::mrCancel); });
+    connect(btnOk, &QPushButton::clicked, this, vcl::GuardedSlot([this] { done(vcl::mrOk); }));
+    connect(btnCancel, &QPushButton::clicked, this, vcl::GuardedSlot([this] { done(vcl::mrCancel); }));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnOk);
@@ -72,14 +73,15 @@ TfrmEditorExCustTitle::TfrmEditorExCustTitle(QWidget* parent) : QDialog(parent)
     btnClose = new QPushButton(Q("閉じる"_sj), this);
     btnClose->setDefault(true);
 
-    connect(lstTitle, &QListWidget::currentRowChanged, this, [this] { lstTitleClick(); });
-    connect(btnAdd, &QPushButton::clicked, this, [this] { btnAddCopyClick(false); });
-    connect(btnCopy, &QPushButton::clicked, this, [this] { btnAddCopyClick(true); });
-    connect(btnRename, &QPushButton::clicked, this, [this] { btnRenameClick(); });
-    connect(btnDelete, &QPushButton::clicked, this, [this] { btnDeleteClick(); });
-    connect(btnUp, &QPushButton::clicked, this, [this] { btnUpClick(); });
-    connect(btnDown, &QPushButton::clicked, this, [this] { btnDownClick(); });
-    connect(btnClose, &QPushButton::clicked, this, [this] { done(changed_ ? vcl::mrOk : vcl::mrCancel); });
+    connect(lstTitle, &QListWidget::currentRowChanged, this, vcl::GuardedSlot([this] { lstTitleClick(); }));
+    connect(btnAdd, &QPushButton::clicked, this, vcl::GuardedSlot([this] { btnAddCopyClick(false); }));
+    connect(btnCopy, &QPushButton::clicked, this, vcl::GuardedSlot([this] { btnAddCopyClick(true); }));
+    connect(btnRename, &QPushButton::clicked, this, vcl::GuardedSlot([this] { btnRenameClick(); }));
+    connect(btnDelete, &QPushButton::clicked, this, vcl::GuardedSlot([this] { btnDeleteClick(); }));
+    connect(btnUp, &QPushButton::clicked, this, vcl::GuardedSlot([this] { btnUpClick(); }));
+    connect(btnDown, &QPushButton::clicked, this, vcl::GuardedSlot([this] { btnDownClick(); }));
+    connect(btnClose, &QPushButton::clicked, this,
+            vcl::GuardedSlot([this] { done(changed_ ? vcl::mrOk : vcl::mrCancel); }));
 
     auto* buttons = new QVBoxLayout;
     for (QPushButton* button : {btnAdd, btnCopy, btnRename, btnDelete, btnUp, btnDown})

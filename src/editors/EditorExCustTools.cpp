@@ -1,6 +1,7 @@
 #include "editors/EditorExCustTools.h"
 
 #include "editors/EditorExCust.h"
+#include "platform/vcl/Guard.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Exception.h"
 
@@ -76,7 +77,7 @@ void T_FontColorCust::SetStyleCheckBox(int index, QCheckBox* box)
     QObject::disconnect(styleHooks_[i]);
     styles_[i] = box;
     if (box)
-        styleHooks_[i] = connect(box, &QCheckBox::clicked, this, [this] { StyleClick(); });
+        styleHooks_[i] = connect(box, &QCheckBox::clicked, this, vcl::GuardedSlot([this] { StyleClick(); }));
 }
 
 vcl::TFontStyles T_FontColorCust::GetStyle() const
@@ -150,8 +151,10 @@ void T_CustBrackets::SetEditor(QTableWidget* grid)
     grid_ = grid;
     if (!grid)
         return;
-    gridHooks_.push_back(connect(grid, &QTableWidget::currentCellChanged, this, [this] { SelectCell(); }));
-    gridHooks_.push_back(connect(grid, &QTableWidget::cellChanged, this, [this](int row, int) { StringsChange(row); }));
+    gridHooks_.push_back(connect(grid, &QTableWidget::currentCellChanged, this,
+                                 vcl::GuardedSlot([this] { SelectCell(); })));
+    gridHooks_.push_back(connect(grid, &QTableWidget::cellChanged, this,
+                                 vcl::GuardedSlot([this](int row, int) { StringsChange(row); })));
     grid->installEventFilter(this);
 }
 
@@ -323,17 +326,17 @@ void T_CustReserve::SetControl(int kind, QWidget* control)
     case kSortButton:
         sortButton_ = qobject_cast<QPushButton*>(control);
         if (sortButton_)
-            hooks_[i] = connect(sortButton_, &QPushButton::clicked, this, [this] { SortClick(); });
+            hooks_[i] = connect(sortButton_, &QPushButton::clicked, this, vcl::GuardedSlot([this] { SortClick(); }));
         break;
     case kCaseCheckBox:
         caseBox_ = qobject_cast<QCheckBox*>(control);
         if (caseBox_)
-            hooks_[i] = connect(caseBox_, &QCheckBox::clicked, this, [this] { Changed(); });
+            hooks_[i] = connect(caseBox_, &QCheckBox::clicked, this, vcl::GuardedSlot([this] { Changed(); }));
         break;
     default:
         memo_ = qobject_cast<QPlainTextEdit*>(control);
         if (memo_)
-            hooks_[i] = connect(memo_, &QPlainTextEdit::textChanged, this, [this] { Changed(); });
+            hooks_[i] = connect(memo_, &QPlainTextEdit::textChanged, this, vcl::GuardedSlot([this] { Changed(); }));
         break;
     }
 }
@@ -382,7 +385,8 @@ void T_CustColors::SetListBox(QListWidget* list)
     QObject::disconnect(listHook_);
     list_ = list;
     if (list)
-        listHook_ = connect(list, &QListWidget::currentRowChanged, this, [this] { SelectionChanged(); });
+        listHook_ = connect(list, &QListWidget::currentRowChanged, this,
+                            vcl::GuardedSlot([this] { SelectionChanged(); }));
 }
 
 void T_CustColors::Fill()

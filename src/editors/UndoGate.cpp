@@ -5,6 +5,7 @@
 
 #include "platform/richedit/ui/RichEdit.h"
 #include "platform/richedit/RtfReader.h"
+#include "platform/vcl/Guard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -62,7 +63,8 @@ void T_Undo::Attach(TRichEdit* control)
     control_ = control;
     if (!watcher_)
         watcher_ = std::make_unique<QObject>();
-    controlGone_ = QObject::connect(control, &QObject::destroyed, watcher_.get(), [this] { Forget(); });
+    controlGone_ = QObject::connect(control, &QObject::destroyed, watcher_.get(),
+                                    vcl::GuardedSlot([this] { Forget(); }));
     UseMemo(&control->Core());
 }
 

@@ -1,5 +1,7 @@
 #include "myVCL/FolderNotification.h"
 
+#include "platform/vcl/Guard.h"
+
 #include <QMetaObject>
 #include <QObject>
 
@@ -68,7 +70,8 @@ void T_FolderNotification::Execute()
             if (!change_.ReadChanges())
                 continue;
             if (lockCount_.load() <= 0 && !terminated_.load() && !pending_.exchange(true))
-                QMetaObject::invokeMethod(receiver_.get(), [this] { Deliver(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(receiver_.get(),
+                                          vcl::GuardedSlot([this] { Deliver(); }), Qt::QueuedConnection);
             ++changeCount_;
         } else if (signalled != win::kWaitTimeout) {
             break;  // stopped, or the wait failed

@@ -12,6 +12,7 @@
 #include "platform/browser/WebSchemes.h"
 #include "platform/browser/WebViewHost.h"
 #include "platform/vcl/FileNames.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/Prompter.h"
 #include "platform/vcl/StrUtils.h"
 #include "platform/vcl/ui/WaitCursor.h"
@@ -180,7 +181,10 @@ void T_BrowserView::MakePane()
             return false;
         // Followed once the engine's report has returned: the link may show another page here.
         QMetaObject::invokeMethod(
-            pane_, [this, link = clicked->Link, newWindow = clicked->NewWindow] { FollowUsersLink(link, newWindow); },
+            pane_,
+            vcl::GuardedSlot([this, link = clicked->Link, newWindow = clicked->NewWindow] {
+                FollowUsersLink(link, newWindow);
+            }),
             Qt::QueuedConnection);
         return true;
     };
@@ -305,12 +309,12 @@ void T_BrowserView::SendLink(const std::string& link)
     // show another page in this very pane, so it waits until the engine's call has returned.
     QMetaObject::invokeMethod(
         pane_,
-        [this, link] {
+        vcl::GuardedSlot([this, link] {
             if (!sheet_.OnLinkClick)
                 return;
             const T_BrowserLinkScope fromPage;
             sheet_.OnLinkClick(&sheet_, link);
-        },
+        }),
         Qt::QueuedConnection);
 }
 

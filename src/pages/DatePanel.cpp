@@ -2,6 +2,7 @@
 
 #include "myVCL/SysUtils.h"
 #include "platform/vcl/Format.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/Screen.h"
 #include "platform/win/Codepage932.h"
@@ -148,10 +149,10 @@ bool T_MonthButton::DoCreateDropDown(QWidget*& dropControl)
     const vcl::TRect placed =
         FitRectToArea(vcl::Bounds(point.x(), point.y(), calendar_->width(), calendar_->height()), vcl::Screen().WorkArea());
     calendar_->move(placed.Left, placed.Top);
-    connect(calendar_, &QCalendarWidget::clicked, this, [this](QDate) {
+    connect(calendar_, &QCalendarWidget::clicked, this, vcl::GuardedSlot([this](QDate) {
         TakeCalendarDate();
         CloseUp();
-    });
+    }));
     calendar_->show();
     dropControl = calendar_;
     return false;
@@ -346,7 +347,7 @@ void T_DropPanel::DropMenu(Qt::MouseButton button)
     mainButton_->ResetPress();
     arrowButton_->ResetPress();
     connect(PopupMenu, &QMenu::aboutToHide, this,
-            [this] { QMetaObject::invokeMethod(this, [this] { EndDrop(); }, Qt::QueuedConnection); },
+            [this] { QMetaObject::invokeMethod(this, vcl::GuardedSlot([this] { EndDrop(); }), Qt::QueuedConnection); },
             Qt::SingleShotConnection);
     PopupMenu->popup(mainButton_->mapToGlobal(QPoint(0, mainButton_->height())));
 }
@@ -410,7 +411,7 @@ T_ProgressPanel::T_ProgressPanel(QWidget* parent) : T_DropPanel(parent), stepMen
     stepMenu_->setObjectName(QStringLiteral("ProgressMenu"));
     for (int i = 0; i <= 10; ++i) {
         QAction* item = stepMenu_->addAction(win::SjisToQString(vcl::Format("%3d%%", {i * 10})));
-        connect(item, &QAction::triggered, this, [this, i] { Step(i * 10); });
+        connect(item, &QAction::triggered, this, vcl::GuardedSlot([this, i] { Step(i * 10); }));
     }
     PopupMenu = stepMenu_;
     MainButton()->OnClick = [this](T_CustomDropButton*) { Step(NextProgressStep(progress_)); };

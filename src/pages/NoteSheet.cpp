@@ -9,6 +9,7 @@
 #include "pages/BrowserView.h"
 #include "pages/DatePanel.h"
 #include "pages/NotePage.h"
+#include "platform/vcl/Guard.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Exception.h"
@@ -134,10 +135,10 @@ T_NoteSheet::T_NoteSheet(T_NotePage& page, QWidget* parent) : vcl::TTabSheet(par
     dateBox->addWidget(datePanel_);
     datePanel_->OnChange = [this](T_DatePanelEx*) { DatePanelChange(); };
     datePanel_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(datePanel_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    connect(datePanel_, &QWidget::customContextMenuRequested, this, vcl::GuardedSlot([this](const QPoint& pos) {
         if (DatePanelSettings.PopupMenu)
             DatePanelSettings.PopupMenu->popup(datePanel_->mapToGlobal(pos));
-    });
+    }));
 
     rich_ = new T_RichEditEx(this);
     rich_->hide();

@@ -11,6 +11,7 @@
 #include "platform/vcl/FileNames.h"
 #include "platform/vcl/Format.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/Prompter.h"
 #include "platform/vcl/ui/Label.h"
@@ -176,11 +177,11 @@ void TfraPage::BuildMenus()
     pmnNotes_ = new QMenu(this);
     pmnNotesZoom_ = pmnNotes_->addAction(win::SjisToQString("ブラウザ表示倍率(&Z)..."_sj));
     pmnNotesZoom_->setObjectName(QStringLiteral("pmnNotesZoom"));
-    connect(pmnNotesZoom_, &QAction::triggered, this, [this] { pmnNotesZoomClick(); });
+    connect(pmnNotesZoom_, &QAction::triggered, this, vcl::GuardedSlot([this] { pmnNotesZoomClick(); }));
     pmnNotes_->addSeparator();
     pmnNotesPage_ = pmnNotes_->addMenu(win::SjisToQString("ページ(&P)"_sj));
     pmnNotesPage_->setObjectName(QStringLiteral("pmnNotesPage"));
-    connect(pmnNotes_, &QMenu::aboutToShow, this, [this] { pmnNotesPopup(); });
+    connect(pmnNotes_, &QMenu::aboutToShow, this, vcl::GuardedSlot([this] { pmnNotesPopup(); }));
 
     pmnDate_ = new QMenu(this);
     pmnDate_->addAction(win::SjisToQString("本日に設定(&T)"_sj))->setObjectName(QStringLiteral("pmnDateToday"));
@@ -196,11 +197,11 @@ void TfraPage::BuildMenus()
     pmnWiki_ = new QMenu(this);
     QAction* wikiOpen = pmnWiki_->addAction(win::SjisToQString("関連付けで開く(&O)"_sj));
     wikiOpen->setObjectName(QStringLiteral("pmnWikiOpen"));
-    connect(wikiOpen, &QAction::triggered, this, [this] { pmnWikiOpenClick(); });
+    connect(wikiOpen, &QAction::triggered, this, vcl::GuardedSlot([this] { pmnWikiOpenClick(); }));
     pmnWiki_->addSeparator();
     QAction* wikiShortcut = pmnWiki_->addAction(win::SjisToQString("ショートカットのコピー(&T)"_sj));
     wikiShortcut->setObjectName(QStringLiteral("pmnWikiShortcut"));
-    connect(wikiShortcut, &QAction::triggered, this, [this] { pmnWikiShortcutClick(); });
+    connect(wikiShortcut, &QAction::triggered, this, vcl::GuardedSlot([this] { pmnWikiShortcutClick(); }));
 }
 
 void TfraPage::BuildLayout()
@@ -238,8 +239,9 @@ void TfraPage::BuildLayout()
     headerBox->addWidget(pnlTreeHead_, 1);
     headerBox->addWidget(spbSplit_);
     headerBox->addWidget(spbExplorer_);
-    connect(spbExplorer_, &QToolButton::clicked, this, [this] { SetState(kStateTreeVisible, false); });
-    connect(spbSplit_, &QToolButton::clicked, this, [this] { ExchangeTreeWidth(); });
+    connect(spbExplorer_, &QToolButton::clicked, this,
+            vcl::GuardedSlot([this] { SetState(kStateTreeVisible, false); }));
+    connect(spbSplit_, &QToolButton::clicked, this, vcl::GuardedSlot([this] { ExchangeTreeWidth(); }));
     treeBox->addWidget(header);
     tree_ = new T_TreeViewEx(pnlTree_);
     tree_->setFrameShape(QFrame::NoFrame);
@@ -268,14 +270,14 @@ void TfraPage::BuildLayout()
     splList_->setStretchFactor(1, 1);
     splTree_->setSizes({kInitialTreeWidth, 4 * kInitialTreeWidth});
     splList_->setSizes({kInitialListHeight, 6 * kInitialListHeight});
-    connect(splTree_, &QSplitter::splitterMoved, this, [this] {
+    connect(splTree_, &QSplitter::splitterMoved, this, vcl::GuardedSlot([this] {
         if (OnTreeResize)
             OnTreeResize(this);
-    });
-    connect(splList_, &QSplitter::splitterMoved, this, [this] {
+    }));
+    connect(splList_, &QSplitter::splitterMoved, this, vcl::GuardedSlot([this] {
         if (OnListResize)
             OnListResize(this);
-    });
+    }));
 }
 
 void TfraPage::BindTree()

@@ -14,6 +14,7 @@
 #include "pages/NoteSheet.h"
 #include "pages/TreeImages.h"
 #include "platform/vcl/DateTime.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/ui/Controls.h"
 #include "platform/win/Codepage932.h"
@@ -50,15 +51,16 @@ void TfraPage::BindDateMenus()
     for (int overlay = 0; overlay < static_cast<int>(kOverlayImages.size()); ++overlay)
         tree_->SetOverlay(overlay, kOverlayImages[static_cast<size_t>(overlay)]);
 
-    connect(pmnDate_, &QMenu::triggered, this, [this](QAction* item) { pmnDatesClick(item); });
-    connect(pmnProgress_, &QMenu::triggered, this, [this](QAction* item) { pmnProgressesClick(item); });
-    connect(pmnIcon_, &QMenu::aboutToShow, this, [this] { pmnIconPopup(); });
-    connect(pmnIcon_, &QMenu::triggered, this, [this](QAction* item) {
+    connect(pmnDate_, &QMenu::triggered, this, vcl::GuardedSlot([this](QAction* item) { pmnDatesClick(item); }));
+    connect(pmnProgress_, &QMenu::triggered, this,
+            vcl::GuardedSlot([this](QAction* item) { pmnProgressesClick(item); }));
+    connect(pmnIcon_, &QMenu::aboutToShow, this, vcl::GuardedSlot([this] { pmnIconPopup(); }));
+    connect(pmnIcon_, &QMenu::triggered, this, vcl::GuardedSlot([this](QAction* item) {
         if (item->objectName() == QLatin1String("pmnIconCheck"))
             pmnIconCheckClick();
         else if (item->data().isValid())
             pmnIconMenuClick(item);
-    });
+    }));
     // The icon menu acts on the selected rows only when the list opened it; the list says so
     // here rather than leaving it to where the mouse happens to be.
     list_->PopupMenuAt = [this](QMenu* menu, QPoint global) {

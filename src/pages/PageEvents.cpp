@@ -5,6 +5,7 @@
 #include "pages/NodeListView.h"
 #include "pages/NoteControl.h"
 #include "pages/NoteSheet.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/ui/PageControl.h"
 #include "platform/vcl/ui/WaitCursor.h"
@@ -153,12 +154,13 @@ void TfraPage::TreeKeyPress(char& key)
 void TfraPage::PostRenameNode(T_TreeNode* node)
 {
     // Queued with the page as context: a page gone by then drops the call.
-    QMetaObject::invokeMethod(this, [this, node] { WMRenameNode(node); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, vcl::GuardedSlot([this, node] { WMRenameNode(node); }), Qt::QueuedConnection);
 }
 
 void TfraPage::PostRefreshList(bool focusEditor)
 {
-    QMetaObject::invokeMethod(this, [this, focusEditor] { WMRefreshList(focusEditor); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, vcl::GuardedSlot([this, focusEditor] { WMRefreshList(focusEditor); }),
+                              Qt::QueuedConnection);
 }
 
 void TfraPage::WMRenameNode(T_TreeNode* node)
@@ -315,7 +317,7 @@ void TfraPage::FillTabMenu()
         if (images)
             item->setIcon(images->Icon(sheet->ImageIndex()));
         group->addAction(item);
-        connect(item, &QAction::triggered, this, [this, i] { notes_->SelectSheet(i); });
+        connect(item, &QAction::triggered, this, vcl::GuardedSlot([this, i] { notes_->SelectSheet(i); }));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "pages/TreeImages.h"
 #include "platform/vcl/FileNames.h"
 #include "platform/vcl/Format.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/Prompter.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Exception.h"
@@ -185,11 +186,11 @@ T_BodyStore::FinishedHandler TfraPage::BodiesReadHandler(const std::string& file
             return;
         QMetaObject::invokeMethod(
             qApp,
-            [page, fileName, problem] {
+            vcl::GuardedSlot([page, fileName, problem] {
                 // A save that met the loss first has told the user already.
                 if (page && !page->damageReported_)
                     page->ReportDamage(fileName, problem);
-            },
+            }),
             Qt::QueuedConnection);
     };
 }
@@ -276,7 +277,7 @@ int TfraPage::ReadNotebook(const std::string& fileName, T_PreloadedNotebook* pre
         ShowLoadedNode(tree_->GetSavedSelection());
     }
 
-    QMetaObject::invokeMethod(this, [this, dueToday, overdue] { WMLoadNotice(dueToday, overdue); },
+    QMetaObject::invokeMethod(this, vcl::GuardedSlot([this, dueToday, overdue] { WMLoadNotice(dueToday, overdue); }),
                               Qt::QueuedConnection);
     notes_->SetModified(false);
     return kLoadOk;

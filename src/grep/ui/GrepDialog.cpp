@@ -5,6 +5,7 @@
 #include "grep/ui/Utf8Text.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/FileNames.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Files.h"
@@ -150,16 +151,17 @@ TfrmGrep::TfrmGrep(T_GrepIniFile& settings, QWidget* parent) : QDialog(parent), 
     buttons->addWidget(btnCancel);
     layout->addLayout(buttons);
 
-    connect(btnOk, &QPushButton::clicked, this, [this] { OkClicked(); });
+    connect(btnOk, &QPushButton::clicked, this, vcl::GuardedSlot([this] { OkClicked(); }));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     // The notebook program's fuzzy options dialog, on the grep tool's own fuzzy settings.
-    connect(btnFuzzy, &QPushButton::clicked, this, [this] { ShowFuzzyDialog(this, settings_.FuzzyData); });
+    connect(btnFuzzy, &QPushButton::clicked, this,
+            vcl::GuardedSlot([this] { ShowFuzzyDialog(this, settings_.FuzzyData); }));
     for (QCheckBox* box : {chkWord, chkCase, chkRegexp, chkFuzzy, chkTitle, chkNode, chkFile, chkSubDir,
                            chkSkipPassword, chkPage})
-        connect(box, &QCheckBox::toggled, this, [this] { UpdateStates(); });
-    connect(tvwTree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        connect(box, &QCheckBox::toggled, this, vcl::GuardedSlot([this] { UpdateStates(); }));
+    connect(tvwTree->selectionModel(), &QItemSelectionModel::currentChanged, this, vcl::GuardedSlot([this] {
         sbrStatus->setText(win::SjisToQString(SelectedFolder()));
-    });
+    }));
     resize(520, 560);
     // The dialog cannot be made smaller than it was designed.
     setMinimumSize(size());

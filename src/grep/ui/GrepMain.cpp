@@ -4,6 +4,7 @@
 #include "grep/ui/Utf8Text.h"
 #include "myVCL/ui/InstanceWindow.h"
 #include "myVCL/SysUtils.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/Prompter.h"
 #include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
@@ -102,24 +103,25 @@ TfrmGrepMain::TfrmGrepMain(std::unique_ptr<T_GrepIniFile> settings, QWidget* par
     bar->addAction(acSetFullNode);
 
     connect(acFileExit, &QAction::triggered, this, &QWidget::close);
-    connect(acFindGrep, &QAction::triggered, this, [this] { FindGrep(); });
-    connect(acFindOrrelin, &QAction::triggered, this, [this] { FindOrrelin(); });
+    connect(acFindGrep, &QAction::triggered, this, vcl::GuardedSlot([this] { FindGrep(); }));
+    connect(acFindOrrelin, &QAction::triggered, this, vcl::GuardedSlot([this] { FindOrrelin(); }));
     connect(acSetAutoClose, &QAction::toggled, this,
-            [this](bool on) { ToggleOption(TGrepSysOption::eSYS_AUTOCLOSE, on); });
-    connect(acSetStayOnTop, &QAction::toggled, this, [this](bool on) {
+            vcl::GuardedSlot([this](bool on) { ToggleOption(TGrepSysOption::eSYS_AUTOCLOSE, on); }));
+    connect(acSetStayOnTop, &QAction::toggled, this, vcl::GuardedSlot([this](bool on) {
         ToggleOption(TGrepSysOption::eSYS_STAYONTOP, on);
         ApplyStayOnTop();
-    });
+    }));
     connect(acSetFullPath, &QAction::toggled, this,
-            [this](bool on) { ToggleOption(TGrepSysOption::eSYS_FULLPATH, on); });
+            vcl::GuardedSlot([this](bool on) { ToggleOption(TGrepSysOption::eSYS_FULLPATH, on); }));
     connect(acSetFullNode, &QAction::toggled, this,
-            [this](bool on) { ToggleOption(TGrepSysOption::eSYS_FULLNODE, on); });
-    connect(acViewLines1, &QAction::triggered, this, [this] { SetViewLineCount(1); });
-    connect(acViewLines3, &QAction::triggered, this, [this] { SetViewLineCount(3); });
-    connect(acHelpAbout, &QAction::triggered, this, [] {
+            vcl::GuardedSlot([this](bool on) { ToggleOption(TGrepSysOption::eSYS_FULLNODE, on); }));
+    connect(acViewLines1, &QAction::triggered, this, vcl::GuardedSlot([this] { SetViewLineCount(1); }));
+    connect(acViewLines3, &QAction::triggered, this, vcl::GuardedSlot([this] { SetViewLineCount(3); }));
+    connect(acHelpAbout, &QAction::triggered, this, vcl::GuardedSlot([] {
         vcl::MessageDlg(win::QStringToSjis(AppTitle()), vcl::mtInformation, {vcl::mbOK});
-    });
-    connect(page_->lvwList->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UpdateActions(); });
+    }));
+    connect(page_->lvwList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            vcl::GuardedSlot([this] { UpdateActions(); }));
 
     settings_->Load();
     const TGrepSysOptions o = settings_->SysOpts;
@@ -207,7 +209,7 @@ void TfrmGrepMain::SetCaption()
 
 void TfrmGrepMain::StartFirstSearch()
 {
-    QMetaObject::invokeMethod(this, [this] {
+    QMetaObject::invokeMethod(this, vcl::GuardedSlot([this] {
         if (page_->RunSearch() != QDialog::Accepted) {
             close();
             // The window never showed, so its closing does not end the event loop by itself.
@@ -217,7 +219,7 @@ void TfrmGrepMain::StartFirstSearch()
         }
         SetCaption();
         UpdateActions();
-    }, Qt::QueuedConnection);
+    }), Qt::QueuedConnection);
 }
 
 void TfrmGrepMain::FindGrep()

@@ -8,6 +8,7 @@
 #include "grep/ui/Utf8Text.h"
 #include "myVCL/SysUtils.h"
 #include "platform/vcl/Classes.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/Prompter.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/ui/RowChange.h"
@@ -165,12 +166,12 @@ TfraPage::TfraPage(T_GrepIniFile& settings, QWidget* parent) : QWidget(parent), 
     splView->addWidget(richView);
     splView->setStretchFactor(0, 1);
     layout->addWidget(splView);
-    connect(splView, &QSplitter::splitterMoved, this, [this] { KeepViewInFrame(); });
+    connect(splView, &QSplitter::splitterMoved, this, vcl::GuardedSlot([this] { KeepViewInFrame(); }));
     vcl::OnRowChange(lvwList, this, [this] { ShowSelected(); });
-    connect(lvwList, &QTreeView::doubleClicked, this, [this] {
+    connect(lvwList, &QTreeView::doubleClicked, this, vcl::GuardedSlot([this] {
         if (SelectedIndex() >= 0 && OnOpen)
             OnOpen();
-    });
+    }));
 }
 
 TfraPage::~TfraPage() = default;
@@ -364,13 +365,13 @@ void TfraPage::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     // After the splitter has laid out its panes in the new size.
-    QMetaObject::invokeMethod(this, [this] { KeepViewInFrame(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, vcl::GuardedSlot([this] { KeepViewInFrame(); }), Qt::QueuedConnection);
 }
 
 void TfraPage::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    QMetaObject::invokeMethod(this, [this] { KeepViewInFrame(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, vcl::GuardedSlot([this] { KeepViewInFrame(); }), Qt::QueuedConnection);
 }
 
 void TfraPage::SetViewLineCount(int lines) { model_->SetLineCount(lines == 3 ? 3 : 1); }

@@ -2,6 +2,7 @@
 
 #include "grep/ui/Utf8Text.h"
 #include "platform/vcl/FileNames.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
 
@@ -96,7 +97,7 @@ void TfrmProgress::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (!started_) {
         started_ = true;
-        QMetaObject::invokeMethod(this, [this] { Start(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, vcl::GuardedSlot([this] { Start(); }), Qt::QueuedConnection);
     }
 }
 
@@ -106,24 +107,24 @@ void TfrmProgress::Start()
         return;
     QPointer<TfrmProgress> self(this);
     search_->OnHit = [self](const T_FindItem& hit) {
-        QMetaObject::invokeMethod(self, [self, hit] {
+        QMetaObject::invokeMethod(self, vcl::GuardedSlot([self, hit] {
             if (self && self->OnHit)
                 self->OnHit(hit);
-        }, Qt::QueuedConnection);
+        }), Qt::QueuedConnection);
     };
     search_->OnFile = [self](const std::string& fileName) {
-        QMetaObject::invokeMethod(self, [self, fileName] {
+        QMetaObject::invokeMethod(self, vcl::GuardedSlot([self, fileName] {
             if (!self)
                 return;
             const QFontMetrics metrics(self->lblFileName->font());
             self->lblFileName->setText(metrics.elidedText(win::SjisToQString(fileName), Qt::ElideMiddle,
                                                           self->lblFileName->width()));
-        }, Qt::QueuedConnection);
+        }), Qt::QueuedConnection);
     };
     T_GrepSearch* search = search_.get();
     search_->OnPassword = [self, search](T_QonFile&, const std::string& fileName, bool& skipAll,
                                          std::string& password, const std::string& hint) {
-        QMetaObject::invokeMethod(self, [&] {
+        QMetaObject::invokeMethod(self, vcl::GuardedSlot([&] {
             if (!self || search->Cancelled())
                 return;
             TfrmPassword dialog(fileName, hint, self);
@@ -131,15 +132,15 @@ void TfrmProgress::Start()
                 password = win::QStringToSjis(dialog.edtPassword->text());
                 skipAll = dialog.chkSkipAll->isChecked();
             }
-        }, Qt::BlockingQueuedConnection);
+        }), Qt::BlockingQueuedConnection);
     };
     running_ = true;
     thread_ = std::thread([self, search] {
         const bool completed = search->Run();
-        QMetaObject::invokeMethod(self, [self, completed] {
+        QMetaObject::invokeMethod(self, vcl::GuardedSlot([self, completed] {
             if (self)
                 self->Finished(completed);
-        }, Qt::QueuedConnection);
+        }), Qt::QueuedConnection);
     });
 }
 

@@ -1,6 +1,7 @@
 #include "myVCL/ui/BrowseDlg.h"
 
 #include "myVCL/ui/SysUtils.h"
+#include "platform/vcl/Guard.h"
 #include "platform/win/Codepage932.h"
 
 #include <QDir>
@@ -95,10 +96,11 @@ T_BrowseWindow::T_BrowseWindow(T_BrowseDialog& owner, QWidget* parent)
     btnOk->setDefault(true);
     btnOk->setEnabled(false);
 
-    connect(tvFolders->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { SelectionChanged(); });
-    connect(btnOk, &QPushButton::clicked, this, [this] { OkClicked(); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });
-    connect(btnNewFolder, &QPushButton::clicked, this, [this] { NewFolderClicked(); });
+    connect(tvFolders->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            vcl::GuardedSlot([this] { SelectionChanged(); }));
+    connect(btnOk, &QPushButton::clicked, this, vcl::GuardedSlot([this] { OkClicked(); }));
+    connect(btnCancel, &QPushButton::clicked, this, vcl::GuardedSlot([this] { reject(); }));
+    connect(btnNewFolder, &QPushButton::clicked, this, vcl::GuardedSlot([this] { NewFolderClicked(); }));
     CenterCommonDialog(*this, parent);
 }
 

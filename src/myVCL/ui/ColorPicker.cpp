@@ -2,6 +2,7 @@
 
 #include "myVCL/SysUtils.h"
 #include "myVCL/ui/ColorPopup.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/Screen.h"
 #include "platform/win/Codepage932.h"
 
@@ -91,7 +92,8 @@ public:
             auto* mouse = static_cast<QMouseEvent*>(event);
             if (mouse->button() == Qt::LeftButton && mouse->position().toPoint() == frame_.listPress_
                 && frame_.lstSystem->itemAt(frame_.listPress_))
-                QMetaObject::invokeMethod(&frame_, [f = &frame_] { f->Choose(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(&frame_,
+                                          vcl::GuardedSlot([f = &frame_] { f->Choose(); }), Qt::QueuedConnection);
         }
         return false;
     }
@@ -370,7 +372,7 @@ void T_ColorPickerDrop::PickerChosen()
     CloseUp();
     if (color == colorpicker::clOtherColors) {
         // The dialog waits until the drop-down has gone.
-        QMetaObject::invokeMethod(this, [this] { AskOtherColor(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, vcl::GuardedSlot([this] { AskOtherColor(); }), Qt::QueuedConnection);
         return;
     }
     if (OnSelect)

@@ -3,6 +3,7 @@
 #include "myVCL/ColorPicker.h"
 
 #include "platform/vcl/Classes.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
 
@@ -154,7 +155,7 @@ T_ColorPopup::T_ColorPopup(QWidget* owner) : owner_(owner), customText_("その�
     auto add = [this, grid](TKind kind, vcl::TColor color) {
         auto* cell = new T_ColorCell(*this, kind, color, grid);
         QObject::connect(cell, &QAbstractButton::clicked, grid_,
-                         [this, cell] { ClickEntry(cell->Kind(), cell->Color()); });
+                         vcl::GuardedSlot([this, cell] { ClickEntry(cell->Kind(), cell->Color()); }));
         return cell;
     };
     automaticButton_ = add(kAutomatic, defaultColor_);
@@ -181,7 +182,7 @@ T_ColorPopup::T_ColorPopup(QWidget* owner) : owner_(owner), customText_("その�
     menu->addAction(gridAction_);
     // The menu takes its entries from its items each time it opens (none here): the palette goes
     // back in after that, as this handler was connected after the menu's own.
-    QObject::connect(menu, &QMenu::aboutToShow, grid_, [this] { AboutToShow(); });
+    QObject::connect(menu, &QMenu::aboutToShow, grid_, vcl::GuardedSlot([this] { AboutToShow(); }));
     // A tool button drops its menu just below itself; the palette moves up onto the bar once
     // the menu has taken its place.
     struct ShowWatch : QObject {

@@ -2,6 +2,7 @@
 
 #include "myVCL/ColumnCust.h"
 #include "platform/vcl/Classes.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/ui/Label.h"
 #include "platform/vcl/ui/UpDown.h"
@@ -96,14 +97,16 @@ TfraColumnCust::TfraColumnCust(QWidget* parent) : QFrame(parent)
     // After the up-down's own filter, so that this one sees the keys first.
     edtColumnsWidth->installEventFilter(this);
 
-    connect(lstColumns, &QListWidget::currentRowChanged, this, [this](int row) {
+    connect(lstColumns, &QListWidget::currentRowChanged, this, vcl::GuardedSlot([this](int row) {
         if (row >= 0)
             lstColumnsClick();
-    });
-    connect(lstColumns, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) { lstColumnsClickCheck(item); });
-    connect(edtColumnsWidth, &QLineEdit::textChanged, this, [this] { edtColumnsWidthChange(); });
-    connect(spbColumnsUp, &QToolButton::clicked, this, [this] { spbColumnsMoveClick(spbColumnsUp); });
-    connect(spbColumnsDown, &QToolButton::clicked, this, [this] { spbColumnsMoveClick(spbColumnsDown); });
+    }));
+    connect(lstColumns, &QListWidget::itemChanged, this,
+            vcl::GuardedSlot([this](QListWidgetItem* item) { lstColumnsClickCheck(item); }));
+    connect(edtColumnsWidth, &QLineEdit::textChanged, this, vcl::GuardedSlot([this] { edtColumnsWidthChange(); }));
+    connect(spbColumnsUp, &QToolButton::clicked, this, vcl::GuardedSlot([this] { spbColumnsMoveClick(spbColumnsUp); }));
+    connect(spbColumnsDown, &QToolButton::clicked, this,
+            vcl::GuardedSlot([this] { spbColumnsMoveClick(spbColumnsDown); }));
     UpdateButtons();
 }
 

@@ -1,5 +1,6 @@
 #include "myVCL/ui/ColumnMenu.h"
 
+#include "platform/vcl/Guard.h"
 #include "platform/win/Codepage932.h"
 
 #include <QAction>
@@ -16,7 +17,8 @@ void BuildColumnMenu(const T_ColumnItemList& list, QMenu* parent, const std::fun
         action->setChecked(item->Visible());
         action->setEnabled(i > 0);
         if (onClick)
-            QObject::connect(action, &QAction::triggered, parent, [action, onClick] { onClick(action); });
+            QObject::connect(action, &QAction::triggered, parent,
+                             vcl::GuardedSlot([action, onClick] { onClick(action); }));
     }
 }
 

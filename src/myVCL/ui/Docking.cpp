@@ -1,6 +1,7 @@
 #include "myVCL/ui/Docking.h"
 
 #include "myVCL/SysUtils.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/Screen.h"
 
 #include <QApplication>
@@ -361,7 +362,8 @@ bool T_DockVert::HandleDrag(QEvent* event)
         // Docking and floating re-create the form's window: not inside the handle's own event.
         if (dropped)
             QMetaObject::invokeMethod(
-                this, [this, global = e->globalPosition().toPoint(), grip = grip_] { DropAt(global, grip); },
+                this,
+                vcl::GuardedSlot([this, global = e->globalPosition().toPoint(), grip = grip_] { DropAt(global, grip); }),
                 Qt::QueuedConnection);
         return dropped;
     }

@@ -1,5 +1,6 @@
 #include "myVCL/ui/Drag.h"
 
+#include "platform/vcl/Guard.h"
 #include "platform/win/Files.h"
 
 #include <QDrag>
@@ -111,7 +112,8 @@ Qt::DropAction T_Drag::RunQDrag(T_FileMimeData* data, Qt::DropActions effects)
 {
     auto* drag = new QDrag(source_);
     drag->setMimeData(data);
-    QObject::connect(drag, &QDrag::actionChanged, drag, [this](Qt::DropAction action) { lastEffect_ = action; });
+    QObject::connect(drag, &QDrag::actionChanged, drag,
+                     vcl::GuardedSlot([this](Qt::DropAction action) { lastEffect_ = action; }));
     const Qt::DropAction defaultAction = effects.testFlag(Qt::MoveAction) ? Qt::MoveAction : Qt::CopyAction;
     return drag->exec(effects, defaultAction);
 }

@@ -1,5 +1,7 @@
 #include "myVCL/ui/DropButton.h"
 
+#include "platform/vcl/Guard.h"
+
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -143,7 +145,7 @@ void T_DropButton::PartMouseUp(T_CustomDropButton*, Qt::MouseButton button)
     DoDropDown();
     // The panel comes back once the menu has gone, from the event loop.
     connect(DropDownMenu, &QMenu::aboutToHide, this,
-            [this] { QMetaObject::invokeMethod(this, [this] { WMEnable(); }, Qt::QueuedConnection); },
+            [this] { QMetaObject::invokeMethod(this, vcl::GuardedSlot([this] { WMEnable(); }), Qt::QueuedConnection); },
             Qt::SingleShotConnection);
     DropDownMenu->popup(mainButton_->mapToGlobal(QPoint(0, mainButton_->height())));
 }

@@ -1,6 +1,7 @@
 #include "myVCL/ui/DropSession.h"
 
 #include "myVCL/ui/DropButtonEx.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/ui/Controls.h"
 
 #include <QApplication>
@@ -41,7 +42,7 @@ void T_DropSession::DropDown(bool post)
     dropControl_ = control;
     button_.ClearDragging();
     if (post) {
-        QMetaObject::invokeMethod(this, [this] { WMDropDown(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, vcl::GuardedSlot([this] { WMDropDown(); }), Qt::QueuedConnection);
         return;
     }
     WMDropDown();
@@ -93,7 +94,7 @@ void T_DropSession::CloseUp()
     // The event at hand is still being delivered: the drop-down goes once it has been.
     if (!finishQueued_) {
         finishQueued_ = true;
-        QMetaObject::invokeMethod(this, [this] { Finish(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, vcl::GuardedSlot([this] { Finish(); }), Qt::QueuedConnection);
     }
 }
 

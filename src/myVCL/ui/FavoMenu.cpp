@@ -1,5 +1,6 @@
 #include "myVCL/ui/FavoMenu.h"
 
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/ui/ActionBars.h"
 #include "platform/win/Codepage932.h"
@@ -45,7 +46,8 @@ public:
             }
             auto* action = new QAction(IconOf(T_FavoTree::ikDocument), caption, keepActions_ ? nullptr : menu);
             action->setStatusTip(win::SjisToQString(static_cast<const T_FavoDoc*>(item)->FileName));
-            QObject::connect(action, &QAction::triggered, action, [handler = handler_, action] { handler(action); });
+            QObject::connect(action, &QAction::triggered, action,
+                             vcl::GuardedSlot([handler = handler_, action] { handler(action); }));
             menu->addAction(action);
             if (keepActions_)
                 kept_.emplace_back(action);

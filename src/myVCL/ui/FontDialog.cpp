@@ -2,6 +2,7 @@
 
 #include "myVCL/ui/FontNameComboBox.h"
 #include "platform/vcl/FontFaces.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
 
@@ -106,16 +107,16 @@ T_FontDialog::T_FontDialog(QWidget* owner) : QDialog(owner)
         name_ = cmbFontName->Value();
         ShowSample();
     };
-    connect(cmbFontSize, &QComboBox::currentTextChanged, this, [this](const QString& text) {
+    connect(cmbFontSize, &QComboBox::currentTextChanged, this, vcl::GuardedSlot([this](const QString& text) {
         bool ok = false;
         const int size = text.trimmed().toInt(&ok);
         // A text that is no size keeps the last one.
         if (ok && size > 0 && size <= 1638)
             size_ = size;
         ShowSample();
-    });
+    }));
     for (QCheckBox* box : {chkBold, chkItalic, chkUnderline, chkStrikeOut})
-        connect(box, &QCheckBox::toggled, this, [this] { ShowSample(); });
+        connect(box, &QCheckBox::toggled, this, vcl::GuardedSlot([this] { ShowSample(); }));
     ShowSample();
 }
 

@@ -1,5 +1,6 @@
 #include "myVCL/ui/FontNameComboBox.h"
 
+#include "platform/vcl/Guard.h"
 #include "platform/win/Codepage932.h"
 
 #include <QAbstractItemView>
@@ -165,7 +166,7 @@ TFontNameComboBox::TFontNameComboBox(QWidget* owner) : QComboBox(owner)
 {
     setEditable(false);
     setItemDelegate(new TRowDelegate(*this));
-    connect(this, &QComboBox::activated, this, [this](int) { Changed(); });
+    connect(this, &QComboBox::activated, this, vcl::GuardedSlot([this](int) { Changed(); }));
     Refill();
 }
 
@@ -310,7 +311,8 @@ void TFontNameComboBox::SetChangeControl(QWidget* control)
     changeControl_ = control;
     if (!control)
         return;
-    changeControlGone_ = connect(control, &QObject::destroyed, this, [this] { changeControl_ = nullptr; });
+    changeControlGone_ = connect(control, &QObject::destroyed, this,
+                                 vcl::GuardedSlot([this] { changeControl_ = nullptr; }));
     SetValue(win::QStringToSjis(control->font().family()));
 }
 

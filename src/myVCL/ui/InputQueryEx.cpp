@@ -2,6 +2,7 @@
 
 #include "myVCL/ui/SysUtils.h"
 #include "platform/vcl/Classes.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
 
@@ -129,15 +130,16 @@ TfrmInputQueryEx::TfrmInputQueryEx(QWidget* owner)
     row->addWidget(btnCancel);
     column->addLayout(row);
     SetUseHistory(false);
-    QObject::connect(cmbInput, &QComboBox::editTextChanged, this, [this] { UpdateOkButton(); });
-    QObject::connect(cmbInput->lineEdit(), &QLineEdit::textEdited, this, [this] { DropDisallowedChars(); });
-    QObject::connect(btnOk, &QPushButton::clicked, this, [this] {
+    QObject::connect(cmbInput, &QComboBox::editTextChanged, this, vcl::GuardedSlot([this] { UpdateOkButton(); }));
+    QObject::connect(cmbInput->lineEdit(), &QLineEdit::textEdited, this,
+                     vcl::GuardedSlot([this] { DropDisallowedChars(); }));
+    QObject::connect(btnOk, &QPushButton::clicked, this, vcl::GuardedSlot([this] {
         if (!btnOk->isEnabled())
             return;
         AddComboHistory(*cmbInput);
         accept();
-    });
-    QObject::connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });
+    }));
+    QObject::connect(btnCancel, &QPushButton::clicked, this, vcl::GuardedSlot([this] { reject(); }));
     CenterCommonDialog(*this, owner);
 }
 
@@ -251,10 +253,10 @@ int TfrmInputQueryEx::ShowModal()
 {
     if (!SelectAll) {
         // Showing the window selects the text of the focused box; put the caret back at its end.
-        QTimer::singleShot(0, this, [this] {
+        QTimer::singleShot(0, this, vcl::GuardedSlot([this] {
             cmbInput->lineEdit()->deselect();
             cmbInput->lineEdit()->end(false);
-        });
+        }));
     }
     const int result = exec();
     setMinimumSize(0, 0);

@@ -1,5 +1,6 @@
 #include "myVCL/ui/TaskTray.h"
 
+#include "platform/vcl/Guard.h"
 #include "platform/win/Codepage932.h"
 
 #include <QApplication>
@@ -20,8 +21,11 @@ public:
     explicit TSystemTrayIconHost(T_TaskTray& tray)
     {
         QObject::connect(&icon_, &QSystemTrayIcon::activated, &tray,
-                         [&tray](QSystemTrayIcon::ActivationReason reason) { tray.IconActivated(reason); });
-        QObject::connect(&icon_, &QSystemTrayIcon::messageClicked, &tray, [&tray] { tray.BalloonClicked(); });
+                         vcl::GuardedSlot([&tray](QSystemTrayIcon::ActivationReason reason) {
+                             tray.IconActivated(reason);
+                         }));
+        QObject::connect(&icon_, &QSystemTrayIcon::messageClicked, &tray,
+                         vcl::GuardedSlot([&tray] { tray.BalloonClicked(); }));
     }
     bool Available() const override { return QSystemTrayIcon::isSystemTrayAvailable(); }
     void Add(const QIcon& icon, const QString& tip) override
@@ -196,10 +200,10 @@ bool T_TaskTray::eventFilter(QObject* watched, QEvent* event)
             // After the state change has run its course, not inside it.
             QMetaObject::invokeMethod(
                 this,
-                [this] {
+                vcl::GuardedSlot([this] {
                     if (form_ && form_->isMinimized() && InTray() && taskBar_ != eBAR_SHOWMINIMIZE)
                         HideIntoTray();
-                },
+                }),
                 Qt::QueuedConnection);
         }
         return false;

@@ -4,6 +4,7 @@
 #include "platform/vcl/FileNames.h"
 #include "platform/vcl/Format.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
 #include "storage/ui/FileDlg.h"
@@ -97,7 +98,7 @@ TfrmExport::TfrmExport(QWidget* owner) : QDialog(owner)
     grpFormat[2] = AddRadio(*formatColumn, "階層化リッチテキスト"_sj, format);
     column->addWidget(format);
     for (QRadioButton* button : grpFormat)
-        QObject::connect(button, &QRadioButton::toggled, this, [this] { UpdateControls(); });
+        QObject::connect(button, &QRadioButton::toggled, this, vcl::GuardedSlot([this] { UpdateControls(); }));
 
     auto* node = new QGroupBox(Q("開始ノード(&S)："_sj), this);
     auto* nodeColumn = new QVBoxLayout(node);
@@ -112,7 +113,7 @@ TfrmExport::TfrmExport(QWidget* owner) : QDialog(owner)
     fontRow->addWidget(btnNodeFont);
     fontRow->addWidget(lblNodeFont, 1);
     column->addLayout(fontRow);
-    QObject::connect(btnNodeFont, &QPushButton::clicked, this, [this] { btnNodeFontClick(); });
+    QObject::connect(btnNodeFont, &QPushButton::clicked, this, vcl::GuardedSlot([this] { btnNodeFontClick(); }));
 
     const QFont gothic(Q("ＭＳ ゴシック"_sj));
     auto* marks = new QGridLayout;
@@ -148,8 +149,8 @@ TfrmExport::TfrmExport(QWidget* owner) : QDialog(owner)
     buttons->addWidget(btnConv);
     buttons->addWidget(btnClose);
     column->addLayout(buttons);
-    QObject::connect(btnConv, &QPushButton::clicked, this, [this] { btnConvClick(); });
-    QObject::connect(btnClose, &QPushButton::clicked, this, [this] { reject(); });
+    QObject::connect(btnConv, &QPushButton::clicked, this, vcl::GuardedSlot([this] { btnConvClick(); }));
+    QObject::connect(btnClose, &QPushButton::clicked, this, vcl::GuardedSlot([this] { reject(); }));
     resize(285, 300);
     CenterCommonDialog(*this, owner);
 }

@@ -1,6 +1,7 @@
 #include "storage/ui/ExportProgress.h"
 
 #include "platform/vcl/Format.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/Prompter.h"
 #include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
@@ -53,7 +54,7 @@ TfrmExportProgress::TfrmExportProgress(QWidget* owner)
     column->addLayout(row);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setModal(true);
-    QObject::connect(btnCancel_, &QPushButton::clicked, this, [this] { reject(); });
+    QObject::connect(btnCancel_, &QPushButton::clicked, this, vcl::GuardedSlot([this] { reject(); }));
 }
 
 void TfrmExportProgress::reject()
@@ -71,7 +72,7 @@ int TfrmExportProgress::Execute(const std::string& text, TWork work)
     work_ = std::move(work);
     token_.Reset();
     failure_ = nullptr;
-    QTimer::singleShot(0, this, [this] { RunWork(); });
+    QTimer::singleShot(0, this, vcl::GuardedSlot([this] { RunWork(); }));
     const int result = exec() == QDialog::Accepted ? vcl::mrOk : vcl::mrCancel;
     work_ = nullptr;
     if (failure_)

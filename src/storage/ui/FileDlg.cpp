@@ -2,6 +2,7 @@
 
 #include "myVCL/ui/SysUtils.h"
 #include "platform/vcl/Classes.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
 
@@ -95,8 +96,10 @@ T_OpenDialog::T_OpenDialog(QWidget* owner)
         grid->addWidget(label_, at, 0);
         grid->addWidget(panel_, at, 1);
     }
-    QObject::connect(cmbCode_, &QComboBox::currentIndexChanged, cmbCode_, [this] { ComboChange(cmbCode_); });
-    QObject::connect(cmbReturn_, &QComboBox::currentIndexChanged, cmbReturn_, [this] { ComboChange(cmbReturn_); });
+    QObject::connect(cmbCode_, &QComboBox::currentIndexChanged, cmbCode_,
+                     vcl::GuardedSlot([this] { ComboChange(cmbCode_); }));
+    QObject::connect(cmbReturn_, &QComboBox::currentIndexChanged, cmbReturn_,
+                     vcl::GuardedSlot([this] { ComboChange(cmbReturn_); }));
     CenterCommonDialog(dialog_, owner);
 }
 

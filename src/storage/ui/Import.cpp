@@ -2,6 +2,7 @@
 
 #include "myVCL/ui/SysUtils.h"
 #include "platform/vcl/FileNames.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
 #include "storage/ui/Export.h"
@@ -51,7 +52,7 @@ TfrmImport::TfrmImport(QWidget* owner) : QDialog(owner)
     marks->addWidget(edtNestMark, 3, 0);
     marks->addWidget(new vcl::TLabel(Q("(半角１文字指定 : 通常はドット '.')"_sj), this), 3, 1);
     column->addLayout(marks);
-    QObject::connect(edtNestMark, &QLineEdit::textChanged, this, [this] { UpdateOkButton(); });
+    QObject::connect(edtNestMark, &QLineEdit::textChanged, this, vcl::GuardedSlot([this] { UpdateOkButton(); }));
 
     auto* node = new QGroupBox(Q("作成ノード(&D)："_sj), this);
     auto* grid = new QGridLayout(node);
@@ -71,8 +72,8 @@ TfrmImport::TfrmImport(QWidget* owner) : QDialog(owner)
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);
     column->addLayout(buttons);
-    QObject::connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
-    QObject::connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });
+    QObject::connect(btnOk, &QPushButton::clicked, this, vcl::GuardedSlot([this] { btnOkClick(); }));
+    QObject::connect(btnCancel, &QPushButton::clicked, this, vcl::GuardedSlot([this] { reject(); }));
     resize(245, 197);
     CenterCommonDialog(*this, owner);
 }

@@ -1,5 +1,6 @@
 #include "storage/ui/Password.h"
 
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
@@ -31,7 +32,7 @@ T_PasswordDialog::T_PasswordDialog(QWidget* parent) : QDialog(parent)
     lblTitle = PlainLabel("パスワード(&P)："_sj, this);
     edtPassword = PasswordEdit(this);
     lblTitle->setBuddy(edtPassword);
-    connect(edtPassword, &QLineEdit::textChanged, this, [this] { edtPasswordChange(); });
+    connect(edtPassword, &QLineEdit::textChanged, this, vcl::GuardedSlot([this] { edtPasswordChange(); }));
 }
 
 void T_PasswordDialog::MakeButtonPanel()
@@ -45,8 +46,8 @@ void T_PasswordDialog::MakeButtonPanel()
     buttons->addStretch();
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);
-    connect(btnOk, &QPushButton::clicked, this, [this] { done(vcl::mrOk); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { done(vcl::mrCancel); });
+    connect(btnOk, &QPushButton::clicked, this, vcl::GuardedSlot([this] { done(vcl::mrOk); }));
+    connect(btnCancel, &QPushButton::clicked, this, vcl::GuardedSlot([this] { done(vcl::mrCancel); }));
 }
 
 QLabel* T_PasswordDialog::PlainLabel(const std::string& sjis, QWidget* parent)

@@ -2,6 +2,7 @@
 
 #include "myVCL/SysUtils.h"
 #include "platform/vcl/Classes.h"
+#include "platform/vcl/Guard.h"
 #include "platform/win/Codepage932.h"
 #include "storage/AscCrypt.h"
 
@@ -60,7 +61,7 @@ TfrmPassword2::TfrmPassword2(QWidget* parent) : T_PasswordDialog(parent)
     grid->setColumnStretch(1, 1);
     setMinimumWidth(360);
 
-    connect(edtConfirm, &QLineEdit::textChanged, this, [this] { edtPasswordChange(); });
+    connect(edtConfirm, &QLineEdit::textChanged, this, vcl::GuardedSlot([this] { edtPasswordChange(); }));
     cmbHint->installEventFilter(this);
     cmbHint->lineEdit()->installEventFilter(this);
     edtPasswordChange();

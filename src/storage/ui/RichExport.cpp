@@ -6,6 +6,7 @@
 #include "platform/richedit/ui/RichEdit.h"
 #include "platform/vcl/FileNames.h"
 #include "platform/vcl/Format.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Files.h"
@@ -135,11 +136,12 @@ TfrmRichExport::TfrmRichExport(QWidget* owner) : QDialog(owner)
     }
     for (int level = 1; level <= 8; ++level)
         pmnParam->addAction(Q(vcl::Format("%%%d レベル %d の番号"_sj, {level, level})));
-    QObject::connect(pmnParam, &QMenu::triggered, this, [this](QAction* action) { pmnParamsClick(action->text()); });
-    QObject::connect(spbParam, &QToolButton::clicked, this, [this] {
+    QObject::connect(pmnParam, &QMenu::triggered, this,
+                     vcl::GuardedSlot([this](QAction* action) { pmnParamsClick(action->text()); }));
+    QObject::connect(spbParam, &QToolButton::clicked, this, vcl::GuardedSlot([this] {
         richEdit->setFocus();
         pmnParam->popup(QCursor::pos());
-    });
+    }));
 
     // The edit popup of the title editor.
     const auto addEditAction = [this](const std::string& caption, QKeySequence keys, std::function<void()> run) {
@@ -210,14 +212,16 @@ TfrmRichExport::TfrmRichExport(QWidget* owner) : QDialog(owner)
     QObject::connect(chkNoRoot, &QCheckBox::toggled, this, changed);
     QObject::connect(edtUserDefYes, &QLineEdit::textChanged, this, changed);
     QObject::connect(edtUserDefNo, &QLineEdit::textChanged, this, changed);
-    QObject::connect(tbsPage, &QTabBar::currentChanged, this, [this](int index) { tbsPageChange(index); });
-    QObject::connect(cmbFormatName, &QComboBox::activated, this, [this](int index) { cmbFormatNameChange(index); });
-    QObject::connect(btnFormatName, &QPushButton::clicked, this, [this] { btnFormatNameClick(); });
-    QObject::connect(btnDefaultFont, &QPushButton::clicked, this, [this] { btnDefaultFontClick(); });
-    QObject::connect(btnFont, &QPushButton::clicked, this, [this] { btnFontClick(); });
-    QObject::connect(btnApply, &QPushButton::clicked, this, [this] { btnApplyClick(); });
-    QObject::connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
-    QObject::connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+    QObject::connect(tbsPage, &QTabBar::currentChanged, this,
+                     vcl::GuardedSlot([this](int index) { tbsPageChange(index); }));
+    QObject::connect(cmbFormatName, &QComboBox::activated, this,
+                     vcl::GuardedSlot([this](int index) { cmbFormatNameChange(index); }));
+    QObject::connect(btnFormatName, &QPushButton::clicked, this, vcl::GuardedSlot([this] { btnFormatNameClick(); }));
+    QObject::connect(btnDefaultFont, &QPushButton::clicked, this, vcl::GuardedSlot([this] { btnDefaultFontClick(); }));
+    QObject::connect(btnFont, &QPushButton::clicked, this, vcl::GuardedSlot([this] { btnFontClick(); }));
+    QObject::connect(btnApply, &QPushButton::clicked, this, vcl::GuardedSlot([this] { btnApplyClick(); }));
+    QObject::connect(btnSave, &QPushButton::clicked, this, vcl::GuardedSlot([this] { btnSaveClick(); }));
+    QObject::connect(btnCancel, &QPushButton::clicked, this, vcl::GuardedSlot([this] { btnCancelClick(); }));
     resize(426, 330);
     CenterCommonDialog(*this, owner);
 }
@@ -534,15 +538,15 @@ TfrmRichExportTitle::TfrmRichExportTitle(QWidget* owner) : QDialog(owner)
         buttons->addWidget(button);
     buttons->addStretch();
     row->addLayout(buttons);
-    QObject::connect(lstTitle, &QListWidget::currentRowChanged, this, [this] { UpdateButtons(); });
-    QObject::connect(btnOk, &QPushButton::clicked, this, [this] { accept(); });
-    QObject::connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });
-    QObject::connect(btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
-    QObject::connect(btnCopy, &QPushButton::clicked, this, [this] { btnCopyClick(); });
-    QObject::connect(btnRename, &QPushButton::clicked, this, [this] { btnRenameClick(); });
-    QObject::connect(btnDelete, &QPushButton::clicked, this, [this] { btnDeleteClick(); });
-    QObject::connect(spbMoveUp, &QToolButton::clicked, this, [this] { spbMovesClick(-1); });
-    QObject::connect(spbMoveDown, &QToolButton::clicked, this, [this] { spbMovesClick(1); });
+    QObject::connect(lstTitle, &QListWidget::currentRowChanged, this, vcl::GuardedSlot([this] { UpdateButtons(); }));
+    QObject::connect(btnOk, &QPushButton::clicked, this, vcl::GuardedSlot([this] { accept(); }));
+    QObject::connect(btnCancel, &QPushButton::clicked, this, vcl::GuardedSlot([this] { reject(); }));
+    QObject::connect(btnAdd, &QPushButton::clicked, this, vcl::GuardedSlot([this] { btnAddClick(); }));
+    QObject::connect(btnCopy, &QPushButton::clicked, this, vcl::GuardedSlot([this] { btnCopyClick(); }));
+    QObject::connect(btnRename, &QPushButton::clicked, this, vcl::GuardedSlot([this] { btnRenameClick(); }));
+    QObject::connect(btnDelete, &QPushButton::clicked, this, vcl::GuardedSlot([this] { btnDeleteClick(); }));
+    QObject::connect(spbMoveUp, &QToolButton::clicked, this, vcl::GuardedSlot([this] { spbMovesClick(-1); }));
+    QObject::connect(spbMoveDown, &QToolButton::clicked, this, vcl::GuardedSlot([this] { spbMovesClick(1); }));
     resize(303, 174);
     CenterCommonDialog(*this, owner);
 }
