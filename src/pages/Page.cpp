@@ -575,8 +575,8 @@ void TfraPage::SetSysOptions(const TSysOptions& options)
 {
     if (options.ToBits() != sysOptions_.ToBits()) {
         tree_->AddChildLast = options.Contains(TSysOption::eSYS_ADDCHILDLAST);
-        // Qt views always draw double-buffered, and the tree expands on its own rules: nothing
-        // to switch for eSYS_TREEDOUBLEBUFFERED and eSYS_AUTOEXPAND here.
+        tree_->SetAutoExpand(options.Contains(TSysOption::eSYS_AUTOEXPAND));
+        // Qt views always draw double-buffered: nothing to switch for eSYS_TREEDOUBLEBUFFERED.
         tree_->History().SetDuplicates(options.Contains(TSysOption::eSYS_NODEHISTNODUPLICATES)
                                            ? vcl::TDuplicates::dupIgnore
                                            : vcl::TDuplicates::dupAccept);

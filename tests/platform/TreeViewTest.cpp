@@ -230,6 +230,36 @@ TEST_F(TreeViewTest, AClickedNodeIsSelectedWhenTheChangeIsTold)
     view.OnChange = nullptr;
 }
 
+// With AutoExpand a click expands the node and collapses the one left, unless that one holds
+// the new node or Ctrl is held; without it a click expands nothing.
+TEST_F(TreeViewTest, AutoExpandOpensTheSelectedBranchAndClosesTheOneLeft)
+{
+    TTreeNode* b1 = view.Items().AddChild(s.b, "b1");
+    const struct {
+        bool autoExpand;
+        TTreeNode* clicked;
+        Qt::KeyboardModifiers modifiers;
+        bool aExpanded;
+        bool bExpanded;
+    } steps[] = {
+        {false, s.a, Qt::NoModifier, false, false},
+        {true, s.b, Qt::NoModifier, false, true},
+        {true, b1, Qt::NoModifier, false, true},  // b holds b1: it stays open
+        {true, s.a, Qt::NoModifier, true, true},  // b1 is left, not b
+        {true, s.b, Qt::ControlModifier, true, true},
+        {true, s.c, Qt::NoModifier, true, false},
+    };
+    view.SetSelected(s.c);
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.clicked->Text());
+        view.SetAutoExpand(step.autoExpand);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, step.modifiers, CenterOf(step.clicked));
+        ASSERT_EQ(view.Selected(), step.clicked);
+        EXPECT_EQ(s.a->Expanded(), step.aExpanded);
+        EXPECT_EQ(s.b->Expanded(), step.bExpanded);
+    }
+}
+
 TEST_F(TreeViewTest, ExpandedStateFollowsBothWays)
 {
     const QModelIndex a = view.NodeIndex(s.a);

@@ -273,13 +273,40 @@ void TTreeView::CurrentChanged(const QModelIndex& current)
     QtSelectionChanged();
     if (node == selected_)
         return;
+    TTreeNode* left = selected_;
     selected_ = node;
+    if (autoExpand_)
+        ExpandSingle(left, node);
     // A press moves the current row before it selects it: the notice waits for the selection.
     if (pressing_) {
         pressChanged_ = true;
         return;
     }
     SelectionChangedNotice();
+}
+
+void TTreeView::ExpandSingle(TTreeNode* left, TTreeNode* selected)
+{
+    if (selected && selected->HasChildren())
+        selected->SetExpanded(true);
+    if (!left || left == selected || (selected && selected->HasAsParent(left)) ||
+        (QGuiApplication::keyboardModifiers() & Qt::ControlModifier))
+        return;
+    // Rows above the one pressed would move under the mouse before it is let go: a press
+    // collapses the node left when it ends.
+    if (pressing_)
+        collapseAfterPress_ = left;
+    else
+        left->SetExpanded(false);
+}
+
+void TTreeView::mouseReleaseEvent(QMouseEvent* event)
+{
+    Guarded([&] {
+        QTreeView::mouseReleaseEvent(event);
+        if (TTreeNode* left = std::exchange(collapseAfterPress_, nullptr))
+            left->SetExpanded(false);
+    });
 }
 
 void TTreeView::QtSelectionChanged()
@@ -417,6 +444,8 @@ void TTreeView::NodeRemoving(TTreeNode* top)
     PostOrder(top, [this](TTreeNode* node) { Delete(node); });
     if (InSubtree(dropTarget_, top))
         dropTarget_ = nullptr;
+    if (InSubtree(collapseAfterPress_, top))
+        collapseAfterPress_ = nullptr;
     if (InSubtree(insertMark_, top))
         insertMark_ = nullptr;
     if (InSubtree(bulkTop_, top))
@@ -467,7 +496,7 @@ void TTreeView::NodesClearing()
     for (int i = items_->TopCount() - 1; i >= 0; --i)
         PostOrder(items_->TopItem(i), [this](TTreeNode* node) { Delete(node); });
     selectionLost_ = selected_ != nullptr;
-    dropTarget_ = insertMark_ = bulkTop_ = successor_ = selected_ = nullptr;
+    dropTarget_ = insertMark_ = bulkTop_ = successor_ = selected_ = collapseAfterPress_ = nullptr;
     bulkSelection_.clear();
     if (editBox_) {
         ++guard_;

@@ -87,6 +87,10 @@ public:
     void SetMultiSelect(bool value);
     // Extending a multi-selection keeps only siblings of the primary node.
     void SetSiblingOnlySelect(bool value) { siblingOnly_ = value; }
+    // AutoExpand: the node selected expands, and the one left collapses unless it holds the new one
+    // or Ctrl is held.
+    bool AutoExpand() const { return autoExpand_; }
+    void SetAutoExpand(bool value) { autoExpand_ = value; }
     bool RightClickSelect() const { return rightClickSelect_; }
     void SetRightClickSelect(bool value) { rightClickSelect_ = value; }
     bool HideSelection() const { return hideSelection_; }
@@ -198,6 +202,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
@@ -228,6 +233,7 @@ private:
     // From the view and the selection model.
     void CurrentChanged(const QModelIndex& current);
     void QtSelectionChanged();
+    void ExpandSingle(TTreeNode* left, TTreeNode* selected);
     void QtExpanded(const QModelIndex& index, bool expanded);
     void EditCommitted(TTreeNode* node, const std::string& text);
     void EditorOpened(QLineEdit* editor);
@@ -283,6 +289,8 @@ private:
     bool multiSelect_ = false;
     bool siblingOnly_ = false;
     bool rightClickSelect_ = false;
+    bool autoExpand_ = false;
+    TTreeNode* collapseAfterPress_ = nullptr;  // AutoExpand's node left, collapsed on release
     bool hideSelection_ = true;
     bool readOnly_ = false;
     TDragMode dragMode_ = TDragMode::dmManual;
