@@ -258,6 +258,14 @@ TEST_F(TreeViewTest, AutoExpandOpensTheSelectedBranchAndClosesTheOneLeft)
         EXPECT_EQ(s.a->Expanded(), step.aExpanded);
         EXPECT_EQ(s.b->Expanded(), step.bExpanded);
     }
+
+    // A press whose release never reaches the tree closes nothing at a later, unrelated click.
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, CenterOf(s.a));
+    ASSERT_TRUE(s.a->Expanded());
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, CenterOf(s.b));  // a is left
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, CenterOf(s.b));
+    ASSERT_EQ(view.Selected(), s.b);
+    EXPECT_TRUE(s.a->Expanded()) << "a collapsed by the second press";
 }
 
 TEST_F(TreeViewTest, ExpandedStateFollowsBothWays)

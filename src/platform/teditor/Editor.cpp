@@ -1151,6 +1151,9 @@ bool TEditor::StopsAtLineEdge(const QKeyEvent& event) const
     if (prop_.Caret.NextLine || (event.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) ||
         (event.key() != Qt::Key_Left && event.key() != Qt::Key_Right))
         return false;
+    // Without Shift the key first lets a selection go, as it always does.
+    if (!(event.modifiers() & Qt::ShiftModifier) && Send(SCI_GETANCHOR) != Send(SCI_GETCURRENTPOS))
+        return false;
     const long caret = Send(SCI_GETCURRENTPOS);
     const long line = Send(SCI_LINEFROMPOSITION, caret);
     if (event.key() == Qt::Key_Left)

@@ -852,6 +852,7 @@ struct LineEdgeCase {
     Qt::Key key;
     int64_t to;
     int col;
+    int64_t anchor = -1;  // the other end of a selection to `from`; -1: none
 };
 
 class LineEdgeKeys : public EditorTest, public testing::WithParamInterface<LineEdgeCase> {};
@@ -859,7 +860,8 @@ class LineEdgeKeys : public EditorTest, public testing::WithParamInterface<LineE
 } // namespace
 
 // NextLine lets Left and Right cross into the neighbouring line; without it they stop at the
-// line's edge, except that Right goes on into virtual space where FreeCaret allows.
+// line's edge, except that Right goes on into virtual space where FreeCaret allows, and that a
+// selection is let go as always.
 TEST_P(LineEdgeKeys, LeftAndRightCrossLinesOnlyWithNextLine)
 {
     const LineEdgeCase& c = GetParam();
@@ -869,9 +871,13 @@ TEST_P(LineEdgeKeys, LeftAndRightCrossLinesOnlyWithNextLine)
     });
     editor->SetText("ab\r\ncd");
     editor->setFocus();
-    editor->SetSelStart(c.from);
+    if (c.anchor >= 0)
+        editor->SetSelection(c.anchor, c.from - c.anchor);
+    else
+        editor->SetSelStart(c.from);
     QTest::keyClick(editor.get(), c.key);
     EXPECT_EQ(editor->CaretPos(), c.to);
+    EXPECT_EQ(editor->SelLength(), 0);
     EXPECT_EQ(editor->Col(), c.col);
 }
 
@@ -882,5 +888,6 @@ INSTANTIATE_TEST_SUITE_P(
                     LineEdgeCase{"RightAtEndStops", false, false, 2, Qt::Key_Right, 2, 2},
                     LineEdgeCase{"LeftAtStartStops", false, false, 4, Qt::Key_Left, 4, 0},
                     LineEdgeCase{"RightInsideMoves", false, false, 1, Qt::Key_Right, 2, 2},
-                    LineEdgeCase{"RightAtEndGoesIntoVirtualSpace", false, true, 2, Qt::Key_Right, 2, 3}),
+                    LineEdgeCase{"RightAtEndGoesIntoVirtualSpace", false, true, 2, Qt::Key_Right, 2, 3},
+                    LineEdgeCase{"RightAtEndLetsTheSelectionGo", false, false, 2, Qt::Key_Right, 2, 2, 0}),
     [](const auto& info) { return std::string(info.param.name); });

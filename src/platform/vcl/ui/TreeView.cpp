@@ -304,9 +304,14 @@ void TTreeView::mouseReleaseEvent(QMouseEvent* event)
 {
     Guarded([&] {
         QTreeView::mouseReleaseEvent(event);
-        if (TTreeNode* left = std::exchange(collapseAfterPress_, nullptr))
-            left->SetExpanded(false);
+        CollapseAfterPress();
     });
+}
+
+void TTreeView::CollapseAfterPress()
+{
+    if (TTreeNode* left = std::exchange(collapseAfterPress_, nullptr))
+        left->SetExpanded(false);
 }
 
 void TTreeView::QtSelectionChanged()
@@ -932,6 +937,8 @@ void TTreeView::mousePressEvent(QMouseEvent* event)
             return;
         }
         pressChanged_ = false;
+        // A press whose release went elsewhere (a dialog it opened) closes nothing later.
+        collapseAfterPress_ = nullptr;
         {
             struct Pressing {
                 int& count;
@@ -1009,6 +1016,8 @@ void TTreeView::startDrag(Qt::DropActions)
         const QPoint pos = viewport()->mapFromGlobal(QCursor::pos());
         QObject* target = drag->target();
         drag->deleteLater();
+        // The drag took the mouse's release: the press that began it ends here.
+        CollapseAfterPress();
         DoEndDrag(target, pos.x(), pos.y());
     });
 }

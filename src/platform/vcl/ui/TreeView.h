@@ -234,6 +234,7 @@ private:
     void CurrentChanged(const QModelIndex& current);
     void QtSelectionChanged();
     void ExpandSingle(TTreeNode* left, TTreeNode* selected);
+    void CollapseAfterPress();
     void QtExpanded(const QModelIndex& index, bool expanded);
     void EditCommitted(TTreeNode* node, const std::string& text);
     void EditorOpened(QLineEdit* editor);
