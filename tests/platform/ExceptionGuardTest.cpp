@@ -128,9 +128,8 @@ TEST(ExceptionGuard, WhatAHandlerThrowsIsShownWhereQtCalledIt)
             testsupport::ScriptedPrompter prompter;
             prompter.Answer(vcl::mrOk, r.shown);
             EXPECT_NO_THROW(c.run(r.raise));
-            EXPECT_EQ(prompter.Asked().size(), 1u);
-            if (!prompter.Asked().empty())
-                EXPECT_EQ(prompter.Asked()[0].type, vcl::mtError);
+            ASSERT_EQ(prompter.Asked().size(), 1u);
+            EXPECT_EQ(prompter.Asked()[0].type, vcl::mtError);
         }
     }
 }
