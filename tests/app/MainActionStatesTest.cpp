@@ -105,14 +105,7 @@ protected:
                 for (const QAction* entry : links->menu()->actions())
                     states[entry->text().toStdString()] = entry->isEnabled();
         }
-        for (int i = 0; i < 5 && QApplication::activePopupWidget(); ++i) {
-            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
-            Settle();
-        }
-        if (form.menuBar()->hasFocus()) {
-            QTest::keyClick(form.menuBar(), Qt::Key_Escape);
-            Settle();
-        }
+        LeaveMenus();
         return states;
     }
     // The tool button of `action` on the window's tool bars: pressed or not.

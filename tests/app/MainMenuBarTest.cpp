@@ -354,18 +354,6 @@ protected:
         ADD_FAILURE() << "the keys do not open " << path.join(" > ").toStdString();
         return {};
     }
-    // Escape until the menus are closed and the bar lets the focus go, as a user leaves them.
-    void LeaveMenus()
-    {
-        for (int i = 0; i < 5 && QApplication::activePopupWidget(); ++i) {
-            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
-            Settle();
-        }
-        if (form.menuBar()->hasFocus()) {
-            QTest::keyClick(form.menuBar(), Qt::Key_Escape);
-            Settle();
-        }
-    }
 };
 
 TEST_F(MainKeyboardMenusTest, MenusOpenedByKeysShowTheCommandsOfTheControlTheCaretIsIn)

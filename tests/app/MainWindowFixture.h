@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -140,6 +141,18 @@ protected:
     {
         vcl::TAction& action = Action(name);
         action.OnExecute(&action);
+    }
+    // Escape until the menus are closed and the bar lets the focus go, as a user leaves them.
+    void LeaveMenus()
+    {
+        for (int i = 0; i < 5 && QApplication::activePopupWidget(); ++i) {
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+            Settle();
+        }
+        if (form.menuBar()->hasFocus()) {
+            QTest::keyClick(form.menuBar(), Qt::Key_Escape);
+            Settle();
+        }
     }
 
     vcl::TFixedScreen screen{1, {0, 0, 1024, 740}, {0, 0, 1024, 768}};

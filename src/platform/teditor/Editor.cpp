@@ -450,15 +450,15 @@ void TEditor::Restyle()
 void TEditor::mousePressEvent(QMouseEvent* event)
 {
     const Qt::KeyboardModifiers extend = Qt::ShiftModifier | Qt::AltModifier;
+    const QPoint at = event->position().toPoint();
+    const long anchor = Send(SCI_GETANCHOR);
+    const long caret = Send(SCI_GETCURRENTPOS);
     if (!prop_.Caret.SelMove && event->button() == Qt::LeftButton && !(event->modifiers() & extend) &&
-        Send(SCI_GETANCHOR) != Send(SCI_GETCURRENTPOS) && !IsOverLeftbar(event->position().toPoint())) {
-        const QPoint at = event->position().toPoint();
+        anchor != caret && !IsOverLeftbar(at)) {
         const long p = Send(SCI_POSITIONFROMPOINT, at.x(), at.y());
-        const long from = std::min(Send(SCI_GETANCHOR), Send(SCI_GETCURRENTPOS));
-        const long to = std::max(Send(SCI_GETANCHOR), Send(SCI_GETCURRENTPOS));
         // The engine would take the press as the start of a drag and move the text where the
         // mouse is let go; placing the caret first makes it a press like any other.
-        if (p >= from && p <= to)
+        if (p >= std::min(anchor, caret) && p <= std::max(anchor, caret))
             Send(SCI_SETEMPTYSELECTION, p);
     }
     QsciScintillaBase::mousePressEvent(event);

@@ -581,17 +581,8 @@ void TRichEdit::InsertMime(const QMimeData* source, uint32_t msg)
         core_.InsertUserText(SjisFromQString(source->text()), false, msg);
 }
 
-void TRichEdit::dragEnterEvent(QDragEnterEvent* e)
-{
-    vcl::Guarded([&] {
-        if (core_.ReadOnly() || !canInsertFromMimeData(e->mimeData())) {
-            e->ignore();
-            return;
-        }
-        e->setDropAction(Qt::CopyAction);
-        e->accept();
-    });
-}
+// A drag entering is answered as one moving over the control.
+void TRichEdit::dragEnterEvent(QDragEnterEvent* e) { dragMoveEvent(e); }
 
 void TRichEdit::dragMoveEvent(QDragMoveEvent* e)
 {
