@@ -367,6 +367,8 @@ private:
     std::unique_ptr<T_QonProtocolFactory> protocolFactory_;
     T_LinkActions* linkActions_ = nullptr;
     std::unique_ptr<T_NotebookPreload> preload_;
+    // True while an edit command hands a key to the focused control (PageEditCommands.cpp).
+    bool handingKey_ = false;
 };
 
 } // namespace orrelin

@@ -24,17 +24,17 @@
 #include "platform/vcl/SysUtils.h"
 #include "platform/richedit/ui/RichEdit.h"
 #include "platform/vcl/ui/Actions.h"
+#include "platform/vcl/ui/ControlKeys.h"
 #include "platform/win/Codepage932.h"
 #include "storage/IniFile.h"
 #include "storage/Rtf2Htm.h"
 #include "storage/ui/TreeViewEx.h"
 
-#include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QMimeData>
+#include <QScopedValueRollback>
 
 #include <vector>
 
@@ -150,14 +150,6 @@ void PasteFormat(T_RichEditEx& rich)
         cf.szFaceName = converter.FontTable().back().Name;
     }
     rich.SetCharFormat(SCF_SELECTION, cf);
-}
-
-void PressDelete(QWidget& control)
-{
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
-    QApplication::sendEvent(&control, &press);
-    QApplication::sendEvent(&control, &release);
 }
 
 // The node tab that shows `node`, or nullptr.
@@ -525,7 +517,14 @@ void T_PageControl::ExecuteEditCommand(int ordinal)
             break;
         case kCopy: text->CopyToClipboard(); break;
         case kCut: text->CutToClipboard(); break;
-        case kDelete: PressDelete(text->Control()); break;
+        case kDelete:
+            // The key goes past the window's shortcuts. Should it come back to this command all
+            // the same, that call presses nothing more.
+            if (!handingKey_) {
+                const QScopedValueRollback<bool> handing(handingKey_, true);
+                vcl::PressKeyOnControl(text->Control(), Qt::Key_Delete);
+            }
+            break;
         case kExecLink:
         case kFileLink:
         case kOpenLink:

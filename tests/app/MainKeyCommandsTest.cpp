@@ -143,6 +143,32 @@ TEST_F(MainKeyCommandsTest, TheShortCutsRecordStopAndPlay)
     EXPECT_TRUE(form.Pages()->AllowChange());
 }
 
+// Del is the shortcut of the window's Delete command, which hands the editor a Delete key of its
+// own. Recorded and played back, each Delete removes one character; the play key recorded along
+// does not start the replay again while it runs.
+TEST_F(MainKeyCommandsTest, DeleteAndThePlayKeyOfARecordingActOnceEach)
+{
+    TfraPage& page = OpenBook();
+    for (const char* title : {"plain", "rich"}) {
+        SCOPED_TRACE(title);
+        T_TextEditor& editor = Edit(page, title);
+        QWidget& control = editor.Control();
+        QTest::keyClicks(&control, "abcdef");
+        QTest::keyClick(&control, Qt::Key_Home);
+        QTest::keyClick(&control, Qt::Key_F6, Qt::ShiftModifier);
+        ASSERT_EQ(Macro().State(), TKeyMacro::ksRecording);
+        QTest::keyClick(&control, Qt::Key_Delete);
+        QTest::keyClick(&control, Qt::Key_F8, Qt::ShiftModifier);
+        QTest::keyClick(&control, Qt::Key_F7, Qt::ShiftModifier);
+        ASSERT_EQ(editor.Text(), "bcdef");
+        for (const char* expected : {"cdef", "def"}) {
+            QTest::keyClick(&control, Qt::Key_F8, Qt::ShiftModifier);
+            EXPECT_EQ(editor.Text(), expected);
+            EXPECT_EQ(Macro().State(), TKeyMacro::ksReady);
+        }
+    }
+}
+
 TEST_F(MainKeyCommandsTest, RecordingsAreSavedAndLoadedAsKeystrokeFiles)
 {
     TfraPage& page = OpenBook();

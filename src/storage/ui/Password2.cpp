@@ -3,11 +3,11 @@
 #include "myVCL/SysUtils.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Guard.h"
+#include "platform/vcl/ui/ControlKeys.h"
 #include "platform/win/Codepage932.h"
 #include "storage/AscCrypt.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,14 +21,6 @@ using namespace win::literals;
 namespace {
 
 using win::Q;
-
-void SendKey(QObject* target, int key)
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &release);
-}
 
 } // namespace
 
@@ -133,8 +125,8 @@ bool TfrmPassword2::eventFilter(QObject* watched, QEvent* event)
         // it removes the character before the caret as Left then Delete, which takes a
         // double-byte character whole.
         if (edit && !edit->hasSelectedText() && edit->cursorPosition() > 0) {
-            SendKey(edit, Qt::Key_Left);
-            SendKey(edit, Qt::Key_Delete);
+            vcl::PressKeyOnControl(*edit, Qt::Key_Left);
+            vcl::PressKeyOnControl(*edit, Qt::Key_Delete);
             return true;
         }
     }

@@ -1,0 +1,19 @@
+#pragma once
+// A key a command hands to a control, as Windows sends WM_KEYDOWN straight to a control's window:
+// the control's own key handling gets it and no shortcut of the window around it does. Qt
+// offers a key sent to a widget to the window's shortcuts first; a command bound to a key that
+// hands the control that same key (the Delete command and the Del key) would otherwise call itself
+// until the stack runs out.
+
+#include <QString>
+#include <Qt>
+
+class QObject;
+
+namespace vcl {
+
+// A press of `key` and its release, delivered to `control` past every shortcut.
+void PressKeyOnControl(QObject& control, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                       const QString& text = {});
+
+} // namespace vcl
