@@ -21,6 +21,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
@@ -447,8 +448,12 @@ void TfrmToolCust::StartDrag(QObject* source)
     auto* data = new QMimeData;
     data->setData(QString::fromLatin1(kDragFormat), QByteArray());
     drag->setMimeData(data);
+    // Qt deletes the drag object when the drag ends, sometimes before exec returns; the dialog
+    // may have closed meanwhile.
+    const QPointer<TfrmToolCust> self(this);
     const Qt::DropAction done = drag->exec(Qt::MoveAction);
-    drag->deleteLater();
+    if (!self)
+        return;
     const bool outsideList = !ListBox1->rect().contains(ListBox1->mapFromGlobal(QCursor::pos()));
     if (source == ListBox1 && done == Qt::IgnoreAction && outsideList &&
         !(QApplication::mouseButtons() & Qt::LeftButton))

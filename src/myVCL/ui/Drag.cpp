@@ -6,6 +6,7 @@
 #include <QDrag>
 #include <QFile>
 #include <QList>
+#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 
@@ -60,9 +61,16 @@ Qt::DropAction T_Drag::TrackMouseMove(Qt::MouseButtons buttons, QPoint pos)
         return Qt::IgnoreAction;
     Qt::DropAction effect = Qt::IgnoreAction;
     dragging_ = true;
+    // The drag runs events of every kind until it ends; the control that owns this drag may
+    // close meanwhile, and this object with it.
+    const QPointer<QWidget> source(source_);
     try {
         effect = DoDrag();
+        if (!source)
+            return effect;
     } catch (...) {
+        if (!source)
+            throw;
         startPoint_ = QPoint(-1, -1);
         dragging_ = false;
         if (OnEndDrag)

@@ -41,7 +41,7 @@ private:
 
 class T_Drag {
 public:
-    // Where the drag starts from (QDrag's source); the widget outlives the drag.
+    // Where the drag starts from (QDrag's source): the control that owns this drag.
     explicit T_Drag(QWidget* source);
 
     static constexpr int kStartDistance = 8;

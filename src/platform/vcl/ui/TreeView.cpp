@@ -1012,13 +1012,18 @@ void TTreeView::startDrag(Qt::DropActions)
             if (!row.isEmpty())
                 drag->setPixmap(viewport()->grab(row));
         }
+        droppedOn_ = nullptr;
+        // Qt deletes the drag object when the drag ends, sometimes before exec returns: nothing
+        // of it is read afterwards. The run handles events of every kind, so this tree may have
+        // closed meanwhile.
+        const QPointer<TTreeView> self(this);
         drag->exec(Qt::MoveAction);
+        if (!self)
+            return;
         const QPoint pos = viewport()->mapFromGlobal(QCursor::pos());
-        QObject* target = drag->target();
-        drag->deleteLater();
         // The drag took the mouse's release: the press that began it ends here.
         CollapseAfterPress();
-        DoEndDrag(target, pos.x(), pos.y());
+        DoEndDrag(droppedOn_.data(), pos.x(), pos.y());
     });
 }
 
@@ -1065,6 +1070,8 @@ void TTreeView::dropEvent(QDropEvent* event)
 {
     Guarded([&] {
         const QPoint pos = event->position().toPoint();
+        if (auto* source = dynamic_cast<TTreeView*>(event->source()))
+            source->droppedOn_ = this;
         DragDrop(event->source(), pos.x(), pos.y());
         event->setDropAction(Qt::MoveAction);
         event->accept();

@@ -16,6 +16,7 @@
 #include "platform/vcl/ui/Controls.h"
 
 #include <QPixmap>
+#include <QPointer>
 #include <QTreeView>
 
 #include <functional>
@@ -273,6 +274,9 @@ private:
     TTreeNode* successor_ = nullptr;  // selected after the removal in progress
     bool selectionLost_ = false;      // the removal in progress takes the selected node
     TTreeNode* dropTarget_ = nullptr;
+    // The tree a drag of this tree's node was dropped on, told by that tree's drop: the drag
+    // object itself may be gone by the time its run returns.
+    QPointer<QObject> droppedOn_;
     TTreeNode* insertMark_ = nullptr;
     bool insertMarkAfter_ = false;
     TTreeNode* editingNode_ = nullptr;
