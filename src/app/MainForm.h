@@ -210,6 +210,9 @@ public:
     vcl::TTimer& AutoSaveTimer() { return tmrAutoSave_; }
     // Sets the auto-save interval from the settings and starts the timer when it is above 0.
     void StartAutoSave();
+    // Runs once the close query let the window close: the program's start ends the program
+    // here, whatever other windows of it (help, notepad, result lists) are still open.
+    std::function<void()> OnClosed;
 
 protected:
     // The close box and every other close: the close query decides.

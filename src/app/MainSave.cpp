@@ -439,10 +439,13 @@ void TfrmOrrelin::closeEvent(QCloseEvent* event)
         // A declined save carries no text and shows nothing: the user knows why already.
         vcl::ShowException(e);
     }
-    if (canClose)
-        event->accept();
-    else
+    if (!canClose) {
         event->ignore();
+        return;
+    }
+    event->accept();
+    if (OnClosed)
+        OnClosed();
 }
 
 // Auto-save -----------------------------------------------------------------------------------------

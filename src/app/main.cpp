@@ -57,6 +57,9 @@ int main(int argc, char* argv[])
             window.OpenFileSpec(target, false, false);
     };
     win::RegisterInstanceWindow(instance);
+    // The program ends with its main window: a help window or the notepad left open does not
+    // keep it running. What they hold goes with the main window.
+    window.OnClosed = [] { QCoreApplication::exit(0); };
     const int result = QApplication::exec();
     win::SetKeyring(nullptr);
     return result;
