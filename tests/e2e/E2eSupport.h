@@ -79,6 +79,18 @@ public:
     PrivateHome& operator=(const PrivateHome&) = delete;
 
     bool Ok() const { return ok_; }
+    // Links (or copies) `file` into the program's folder, as an installation puts a companion of
+    // the program (its help file) beside it.
+    bool AddBesideProgram(const QString& file)
+    {
+        const QString folder = QFileInfo(program_).absolutePath();
+        const QString target = folder + QLatin1Char('/') + QFileInfo(file).fileName();
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const bool added = ::link(QFile::encodeName(file).constData(), QFile::encodeName(target).constData()) == 0
+                           || QFile::copy(file, target);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+        return added;
+    }
     // The window system of the programs started from this home.
     QString platform = QStringLiteral("xcb");
     QString Path(const char* name) const { return root_.filePath(QString::fromLatin1(name)); }

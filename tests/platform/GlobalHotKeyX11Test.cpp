@@ -1,22 +1,15 @@
 // System-wide hot keys on a virtual X server: a registered key pressed while another client has
 // the keyboard reaches us; a key another program holds is refused; an unregistered key is free
-// for others again. Key presses are made by the server's test extension, loaded at run time.
+// for others again. Key presses are made by the server's test extension.
 
 #include "platform/win/GlobalHotKey.h"
+#include "support/XTestInput.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 
-#include <X11/Xlib.h>
-// Xlib's macros collide with names of the test framework.
-#undef None
-#undef Bool
-#undef Status
-
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <vector>
 
@@ -25,42 +18,6 @@ namespace {
 // Not Ctrl+Alt with a function key: the server itself takes those to switch consoles.
 constexpr uint16_t kCtrlAltK = 0x4000 | 0x8000 | 'K';
 constexpr uint16_t kShiftQ = 0x2000 | 'Q';
-
-// Presses and releases keys as if typed, through the XTEST extension of the server.
-class TKeyboard {
-public:
-    TKeyboard()
-    {
-        library_ = dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
-        if (library_)
-            fake_ = reinterpret_cast<FakeKey>(dlsym(library_, "XTestFakeKeyEvent"));
-        display_ = XOpenDisplay(nullptr);
-    }
-    ~TKeyboard()
-    {
-        if (display_)
-            XCloseDisplay(display_);
-        if (library_)
-            dlclose(library_);
-    }
-    bool Usable() const { return fake_ && display_; }
-
-    // The key symbols held down in order, then let go in reverse order.
-    void Type(const std::vector<KeySym>& keys)
-    {
-        for (const KeySym key : keys)
-            fake_(display_, XKeysymToKeycode(display_, key), 1, 0);
-        for (auto it = keys.rbegin(); it != keys.rend(); ++it)
-            fake_(display_, XKeysymToKeycode(display_, *it), 0, 0);
-        XSync(display_, 0);
-    }
-
-private:
-    using FakeKey = int (*)(Display*, unsigned int, int, unsigned long);
-    void* library_ = nullptr;
-    FakeKey fake_ = nullptr;
-    Display* display_ = nullptr;
-};
 
 // Runs the event loop until `done` holds or a generous deadline passes.
 template <class Done>
@@ -93,28 +50,28 @@ TEST_F(GlobalHotKeyX11Test, ARegisteredKeyPressedAnywhereReachesItsId)
     ASSERT_TRUE(keys->Available());
     ASSERT_TRUE(keys->Register(1, kCtrlAltK));
     ASSERT_TRUE(keys->Register(2, kShiftQ));
-    TKeyboard keyboard;
+    testsupport::XTestInput keyboard;
     if (!keyboard.Usable())
         GTEST_SKIP() << "the server's test extension is not available";
 
-    keyboard.Type({0xFFE3 /* Control_L */, 0xFFE9 /* Alt_L */, 'k'});
+    keyboard.Chord({0xFFE3 /* Control_L */, 0xFFE9 /* Alt_L */, 'k'});
     ASSERT_TRUE(WaitFor([&] { return !pressed.empty(); }));
-    keyboard.Type({0xFFE1 /* Shift_L */, 'q'});
+    keyboard.Chord({0xFFE1 /* Shift_L */, 'q'});
     ASSERT_TRUE(WaitFor([&] { return pressed.size() >= 2; }));
     EXPECT_EQ(pressed, (std::vector<int>{1, 2}));
 
     // The same key without its modifiers, and with one more, is not the hot key: only the
     // grabbed combination comes to us, so a plain Q afterwards is followed by nothing.
-    keyboard.Type({'q'});
-    keyboard.Type({0xFFE3, 0xFFE1, 'q'});
-    keyboard.Type({0xFFE3, 0xFFE9, 'k'});
+    keyboard.Chord({'q'});
+    keyboard.Chord({0xFFE3, 0xFFE1, 'q'});
+    keyboard.Chord({0xFFE3, 0xFFE9, 'k'});
     ASSERT_TRUE(WaitFor([&] { return pressed.size() >= 3; }));
     EXPECT_EQ(pressed, (std::vector<int>{1, 2, 1}));
 
     // Caps Lock on does not hide the key.
-    keyboard.Type({0xFFE5 /* Caps_Lock */});
-    keyboard.Type({0xFFE1, 'q'});
-    keyboard.Type({0xFFE5});
+    keyboard.Chord({0xFFE5 /* Caps_Lock */});
+    keyboard.Chord({0xFFE1, 'q'});
+    keyboard.Chord({0xFFE5});
     ASSERT_TRUE(WaitFor([&] { return pressed.size() >= 4; }));
     EXPECT_EQ(pressed.back(), 2);
 }
