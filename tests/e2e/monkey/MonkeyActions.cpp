@@ -90,6 +90,8 @@ TAction RandomDrag(TRandom& random)
     TAction a;
     a.kind = TAction::Kind::Drag;
     a.steps = 2 + random.Below(5);
+    if (random.Percent(10))
+        a.text = "esc";
     const int r = random.Below(100);
     if (r < 70) {
         // A node dragged: to anywhere in the tree, its empty part too, onto another row, into the
@@ -233,7 +235,8 @@ std::string FormatAction(const TAction& a)
     case TAction::Kind::DoubleClick: return "dclick " + FormatPlace(a.from);
     case TAction::Kind::RightClick: return "rclick " + FormatPlace(a.from);
     case TAction::Kind::Drag:
-        return "drag " + FormatPlace(a.from) + " " + FormatPlace(a.to) + " " + std::to_string(a.steps);
+        return "drag " + FormatPlace(a.from) + " " + FormatPlace(a.to) + " " + std::to_string(a.steps)
+               + (a.text.empty() ? "" : " " + a.text);
     case TAction::Kind::Menu: return "menu " + std::to_string(a.steps) + " " + a.text;
     case TAction::Kind::AltMenu: return "altmenu " + a.key + " " + a.text;
     case TAction::Kind::Save: return "save";
@@ -263,6 +266,8 @@ std::optional<TAction> ParseAction(const std::string& line)
     if (verb == "drag") {
         a.kind = TAction::Kind::Drag;
         if (!ReadPlace(in, a.from) || !ReadPlace(in, a.to) || !(in >> a.steps) || a.steps < 1 || a.steps > 50)
+            return std::nullopt;
+        if (in >> a.text && a.text != "esc")
             return std::nullopt;
         return a;
     }

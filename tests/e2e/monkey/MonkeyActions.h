@@ -9,7 +9,8 @@
 //   ime 日本語                     text the input method commits to the focused control
 //   click tree 0.25 0.60          a left click; dclick a double click, rclick a right click
 //   drag row 0.10 0.80 tree 0.50 0.95 4
-//                                 press at the first place, move there in 4 steps, release
+//                                 press at the first place, move there in 4 steps, release;
+//                                 with " esc" at the end, Escape comes before the release
 //   menu 3 DDR                    a click on the fourth menu title, then Down Down Right; Escape
 //   altmenu S DU                  Alt+S, then Down Up; Escape
 //   save                          Ctrl+S, and the file read back against the notebook in memory
@@ -38,7 +39,7 @@ struct TAction {
     enum class Kind { Key, Type, Ime, Click, DoubleClick, RightClick, Drag, Menu, AltMenu, Save, Wait };
     Kind kind = Kind::Key;
     std::string key;    // Key: the key text; AltMenu: the title's letter
-    std::string text;   // Type, Ime (UTF-8); Menu, AltMenu: the moves (D, U, L, R)
+    std::string text;   // Type, Ime (UTF-8); Menu, AltMenu: the moves (D, U, L, R); Drag: "esc" or empty
     TPlace from, to;    // Click kinds: from; Drag: both
     int steps = 0;      // Drag: moves between the two places; Menu: the title's index; Wait: ms
 };

@@ -7,6 +7,7 @@
 #include "pages/NoteControl.h"
 #include "pages/NoteSheet.h"
 #include "pages/Page.h"
+#include "pages/PageControl.h"
 #include "platform/vcl/ui/ToolBar.h"
 #include "storage/ui/TreeViewEx.h"
 #include "support/XTestInput.h"
@@ -256,6 +257,8 @@ void TMonkeyDriver::AddDrag(const TAction& a)
         const double share = static_cast<double>(i) / a.steps;
         steps_.push_back(Do([this, path, share] { input_.MoveTo(path->from + (path->to - path->from) * share); }, 45));
     }
+    if (a.text == "esc")
+        steps_.push_back(Do([this] { input_.Tap(Qt::Key_Escape); }, 150));
     steps_.push_back(Do([this] { input_.Button(1, false); }, 150));
 }
 
@@ -281,6 +284,25 @@ void TMonkeyDriver::AddMenuMoves(const std::string& moves)
 
 void TMonkeyDriver::AddSave()
 {
+    // Ctrl+N may have made another notebook the active one: the run's own notebook (the first
+    // tab) is clicked first.
+    auto other = std::make_shared<bool>(false);
+    steps_.push_back(Do([this, other] {
+        orrelin::T_PageControl& pages = *window_.Pages();
+        *other = pages.PageCount() > 1 && pages.GetActivePageIndex() != 0;
+        if (*other) {
+            const vcl::TRect r = pages.TabRect(0);
+            input_.MoveTo(pages.mapToGlobal(QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2)));
+        }
+    }, 30));
+    steps_.push_back(Do([this, other] {
+        if (*other)
+            input_.Button(1, true);
+    }, 30));
+    steps_.push_back(Do([this, other] {
+        if (*other)
+            input_.Button(1, false);
+    }, 100));
     steps_.push_back(Do([this] { input_.Tap(Qt::Key_S, Qt::ControlModifier); }, 200));
     auto waited = std::make_shared<int>(0);
     steps_.push_back({[this, waited] { return window_.Saving() && ++*waited < 200; }, 50});
@@ -288,7 +310,14 @@ void TMonkeyDriver::AddSave()
         // A question the save asked is the random input's to answer; the file is read once the
         // notebook is saved and nothing is pending.
         const orrelin::TfraPage* page = window_.ActivePage();
-        if (QApplication::activeModalWidget() || !page || page->FileName.empty() || page->Modified())
+        if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+            ++savesSkipped_.waiting;
+        else if (!page || page->FileName.empty())
+            ++savesSkipped_.untitled;
+        else if (page->Modified())
+            ++savesSkipped_.unsaved;
+        if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || !page || page->FileName.empty()
+            || page->Modified())
             return;
         ++savesChecked_;
         if (std::string fault = CheckSavedNotebook(*page, Password); !fault.empty())

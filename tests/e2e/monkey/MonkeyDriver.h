@@ -46,8 +46,16 @@ public:
     // does not read back as the notebook, the main window gone), empty when none.
     std::string Run(const std::vector<TAction>& actions);
 
-    // How many saves were read back, how many file dialogs were closed.
+    // Saves not read back: a question or a menu was open, the notebook was an untitled one, the
+    // save left it modified (declined, refused, read-only).
+    struct TSkipped {
+        int waiting = 0;
+        int untitled = 0;
+        int unsaved = 0;
+    };
+    // How many saves were read back and skipped, how many file dialogs were closed.
     int SavesChecked() const { return savesChecked_; }
+    const TSkipped& SavesSkipped() const { return savesSkipped_; }
     int FileDialogsClosed() const { return fileDialogsClosed_; }
 
 private:
@@ -96,6 +104,7 @@ private:
     int windDownTicks_ = 0;
     std::string fault_;
     int savesChecked_ = 0;
+    TSkipped savesSkipped_;
     int fileDialogsClosed_ = 0;
     QPointer<QWidget> lastModal_;
     int modalActions_ = 0;

@@ -122,8 +122,11 @@ TEST_P(Monkey, LivesThroughRandomInputAndEverySaveReadsBack)
     EXPECT_EQ(fault, "") << "seed " << seed << ", after action " << started.size() << "; the last actions:" << lastActions;
     EXPECT_EQ(started.size(), actions.size());
     EXPECT_TRUE(window->isVisible());
-    std::printf("monkey: %zu actions, %d saves read back, %d file dialogs closed\n", started.size(),
-                driver.SavesChecked(), driver.FileDialogsClosed());
+    const monkey::TMonkeyDriver::TSkipped& skipped = driver.SavesSkipped();
+    std::printf("monkey: %zu actions, %d saves read back (not read: %d with a window open, %d untitled, %d left "
+                "modified), %d file dialogs closed\n",
+                started.size(), driver.SavesChecked(), skipped.waiting, skipped.untitled, skipped.unsaved,
+                driver.FileDialogsClosed());
 }
 
 INSTANTIATE_TEST_SUITE_P(Books, Monkey, testing::ValuesIn(kCases),

@@ -100,11 +100,24 @@ std::string CheckSavedNotebook(const orrelin::TfraPage& page, const std::string&
     // The text the user sees is the text saved.
     const orrelin::T_NoteSheet* sheet = page.Notes()->GetActiveSheet();
     const orrelin::T_TextEditor* editor = sheet ? sheet->GetEditor() : nullptr;
-    if (editor && sheet->Node() && sheet->Node()->DocType == T_TreeNode::kDocTxt) {
-        for (size_t i = 0; i < memory.size(); ++i)
-            if (memory[i] == sheet->Node() && Lines(editor->Text()) != Lines(onDisk[i]->Body.Text()))
-                return Named(i, *memory[i]) + ": the editor shows " + std::to_string(editor->Text().size())
-                       + " bytes, the file holds " + std::to_string(onDisk[i]->Body.Text().size());
+    if (!editor || !sheet->Node() || sheet->Node()->DocType != T_TreeNode::kDocTxt)
+        return {};
+    for (size_t i = 0; i < memory.size(); ++i) {
+        if (memory[i] != sheet->Node())
+            continue;
+        const std::vector<std::string> shown = Lines(editor->Text());
+        const std::vector<std::string> saved = Lines(onDisk[i]->Body.Text());
+        if (shown == saved)
+            return {};
+        size_t line = 0;
+        while (line < shown.size() && line < saved.size() && shown[line] == saved[line])
+            ++line;
+        auto quoted = [](const std::vector<std::string>& lines, size_t at) {
+            return at < lines.size() ? "\"" + win::SjisToQString(lines[at]).toStdString() + "\"" : std::string("none");
+        };
+        return Named(i, *memory[i]) + (sheet->Modified() ? " (its tab modified)" : " (its tab unmodified)")
+               + ": line " + std::to_string(line + 1) + " is " + quoted(shown, line) + " in the editor, "
+               + quoted(saved, line) + " in the file";
     }
     return {};
 }

@@ -30,6 +30,11 @@ protected:
             titles.push_back(win::SjisToQString(node->Text()).toStdString());
         return titles;
     }
+    std::string SelectedTitle() const
+    {
+        const vcl::TTreeNode* selected = window->ActivePage()->Tree()->Selected();
+        return selected ? win::SjisToQString(selected->Text()).toStdString() : std::string("(none)");
+    }
     std::string Run(const std::vector<std::string>& lines)
     {
         std::vector<monkey::TAction> actions;
@@ -46,24 +51,35 @@ protected:
 
 TEST_F(TreeDrag, ANodeLetGoOverTheEmptyAreaStaysAndTheKeysWorkAfterwards)
 {
-    // The last node is a wiki page, shown in the browser pane when it is selected.
+    // The last two nodes are an HTML and a wiki page, shown in the browser pane when selected.
     ASSERT_NO_FATAL_FAILURE(StartWindow(monkey::TBook::Pages));
     const std::vector<std::string> before = Titles();
-    ASSERT_EQ(before.back(), "ウィキ");
+    ASSERT_EQ(before.size(), 5u);
+    ASSERT_EQ(before[3], "HTMLページ");
+    ASSERT_EQ(before[4], "ウィキ");
 
-    // Pressed on the last row, moved down in four steps to the empty area, let go; Escape a
-    // while later. The release does not always end the drag's loop: then Escape does.
-    std::vector<std::string> rounds;
-    for (int i = 0; i < 4; ++i)
-        rounds.insert(rounds.end(), {"drag row 0.50 1.00 tree 0.50 0.95 4", "wait 2000", "key Esc"});
-    EXPECT_EQ(Run(rounds), "");
-    EXPECT_EQ(Titles(), before) << "a node let go where no node is moved";
-
-    // Keys still go where they should: Down in the tree selects the next node.
-    EXPECT_EQ(Run({"click row 0.50 0.00", "key Down"}), "");
-    const orrelin::T_TreeNode* selected = orrelin::T_TreeViewEx::AsNode(window->ActivePage()->Tree()->Selected());
-    ASSERT_NE(selected, nullptr);
-    EXPECT_EQ(win::SjisToQString(selected->Text()).toStdString(), before.at(1));
+    // Pressed on a page node, moved down in four steps to the empty area and let go, Escape a
+    // while later (the release does not always end the drag's loop: then Escape does); or
+    // Escape while the button is still down, which cancels the drag. The press selects the node;
+    // afterwards Up selects the one above it.
+    struct Round {
+        const char* row;   // the node's row, as a fraction of the rows shown
+        bool escapeHeld;
+        size_t node;       // its index in `before`
+    };
+    for (const Round& round : {Round{"1.00", false, 4}, Round{"0.70", false, 3}, Round{"1.00", true, 4},
+                               Round{"0.70", true, 3}, Round{"1.00", false, 4}, Round{"1.00", true, 4}}) {
+        SCOPED_TRACE(std::string(round.escapeHeld ? "Escape held, " : "let go, ") + before[round.node]);
+        const std::string drag = std::string("drag row 0.50 ") + round.row + " tree 0.50 0.95 4";
+        const std::vector<std::string> steps = round.escapeHeld
+                                                   ? std::vector<std::string>{drag + " esc", "wait 500"}
+                                                   : std::vector<std::string>{drag, "wait 2000", "key Esc"};
+        ASSERT_EQ(Run(steps), "");
+        ASSERT_EQ(Titles(), before) << "a node let go where no node is moved";
+        ASSERT_EQ(SelectedTitle(), before[round.node]) << "the press selects the node";
+        ASSERT_EQ(Run({"key Up", "wait 300"}), "");
+        EXPECT_EQ(SelectedTitle(), before[round.node - 1]) << "Up after the drag selects the node above";
+    }
 }
 
 } // namespace
