@@ -1,6 +1,5 @@
 #include "monkey/MonkeyBooks.h"
 
-#include "NotebookGenerator.h"
 #include "platform/win/Codepage932.h"
 #include "storage/AscCrypt.h"
 #include "storage/Files.h"
@@ -94,13 +93,23 @@ void WriteBook(TBook book, const std::string& path)
         break;
     }
     case TBook::Large: {
-        w.root->Body = orrelin::bench::RichTextBody(7, 2000);
-        orrelin::bench::NotebookShape shape = orrelin::bench::kLargeNotebook;
-        shape.attachmentEvery = 0;
-        const orrelin::T_WorkFolder work;
-        orrelin::bench::GenerateNotebook(w.root, shape, work.Path());
-        w.file.SaveToFile(path, {}, work.Path(), "", w.root);
-        return;
+        // Ten chapters of ten sections of 99 notes: 10,010 nodes, every third note rich text.
+        w.root->Body = RichBody("large");
+        int made = 0;
+        for (int c = 0; c < 10; ++c) {
+            T_TreeNode* chapter = w.Plain(w.root, "章 "_sj + std::to_string(c), "chapter\r\n");
+            for (int s = 0; s < 10; ++s) {
+                T_TreeNode* section = w.Plain(chapter, "節 "_sj + std::to_string(c) + "." + std::to_string(s), "");
+                for (int n = 0; n < 99; ++n, ++made) {
+                    const std::string title = "ノート "_sj + std::to_string(made);
+                    if (made % 3 == 0)
+                        w.Rich(section, title, "note " + std::to_string(made) + "\\par second line");
+                    else
+                        w.Plain(section, title, title + " の本文です。\r\nline two\r\n"_sj);
+                }
+            }
+        }
+        break;
     }
     }
     w.file.SaveToFile(path, {}, "", "", w.root);

@@ -13,7 +13,7 @@ enum class TBook {
     Rich,        // rich-text nodes with bold, italic and a bulleted paragraph, one plain node
     Pages,       // plain, rich, an HTML and a wiki node: shown in the browser pane
     Enciphered,  // plain and rich nodes, enciphered with kPassword
-    Large,       // 10,000 nodes of mixed text
+    Large,       // 10,010 nodes of plain and rich text
 };
 
 // Writes the notebook of that kind to `path` (code page 932).
