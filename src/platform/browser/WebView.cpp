@@ -23,7 +23,9 @@ QUrl ToUrl(const std::string& url)
 
 // Starts a request that the engine answers later (`start` gets the function to answer through)
 // and runs the event loop until the answer comes, at most `waitMs`. An answer that comes after
-// the view is gone lands in a result nobody reads.
+// the view is gone lands in a result nobody reads. The user's keys and clicks wait until the
+// answer is there: a command they started now would run in the middle of the one that waits,
+// which may be showing the very view they would close.
 template <typename T, typename Start>
 std::optional<T> Await(Start start, int waitMs)
 {
@@ -37,7 +39,7 @@ std::optional<T> Await(Start start, int waitMs)
     });
     if (!*result) {
         QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
-        loop.exec();
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
     return *result;
 }
@@ -83,8 +85,9 @@ bool TWebView::NavigateAndWait(const std::string& url, int waitMs)
     });
     QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
     Navigate(url);
+    // As in Await: the user's input waits for the page.
     if (!finished)
-        loop.exec();
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
     disconnect(done);
     return finished;
 }

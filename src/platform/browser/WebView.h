@@ -30,8 +30,8 @@ public:
 
     // Starts loading `url` (code page 932).
     void Navigate(const std::string& url);
-    // Navigate, then wait for the load to finish, processing events, at most `waitMs`; a slower
-    // page goes on loading afterwards. True when it finished in time.
+    // Navigate, then wait for the load to finish, processing events other than the user's input,
+    // at most `waitMs`; a slower page goes on loading afterwards. True when it finished in time.
     bool NavigateAndWait(const std::string& url, int waitMs = 1100);
     void Stop();
     // The address shown (code page 932).
@@ -47,7 +47,7 @@ public:
     void SetZoomText(const std::string& text);
     const std::string& ZoomText() const noexcept { return zoomText_; }
     // Runs `script` in the shown page (in a world of its own, also where the page's scripts are
-    // off) and waits for its result, processing events, at most
+    // off) and waits for its result, processing events other than the user's input, at most
     // `waitMs`; an invalid value when the page gave none in time.
     QVariant RunScript(const QString& script, int waitMs = 2000);
     // Runs `script` as RunScript does, waiting for nothing.
