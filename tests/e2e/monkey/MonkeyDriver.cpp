@@ -3,6 +3,7 @@
 #include "monkey/SavedNotebookCheck.h"
 
 #include "app/MainForm.h"
+#include "automation/KeyMacro.h"
 #include "pages/Browser.h"
 #include "pages/NoteControl.h"
 #include "pages/NoteSheet.h"
@@ -26,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 
 namespace monkey {
@@ -152,10 +154,14 @@ bool TMonkeyDriver::WindDown()
         return false;
     }
     if (QWidget* modal = QApplication::activeModalWidget()) {
-        if (auto* dialog = qobject_cast<QDialog*>(modal))
-            dialog->done(QDialog::Rejected);
-        else
+        // As Escape closes it; a dialog whose cancel is off at the moment is ended all the same.
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            dialog->reject();
+            if (dialog->isVisible() && windDownTicks_ % 10 == 9)
+                dialog->QDialog::done(QDialog::Rejected);
+        } else {
             modal->close();
+        }
         return false;
     }
     if (QThread::currentThread()->loopLevel() > runLevel_) {
@@ -282,27 +288,48 @@ void TMonkeyDriver::AddMenuMoves(const std::string& moves)
                       60});
 }
 
-void TMonkeyDriver::AddSave()
+void TMonkeyDriver::AddClickIf(std::function<std::optional<QPoint>()> where)
 {
-    // Ctrl+N may have made another notebook the active one: the run's own notebook (the first
-    // tab) is clicked first.
-    auto other = std::make_shared<bool>(false);
-    steps_.push_back(Do([this, other] {
-        orrelin::T_PageControl& pages = *window_.Pages();
-        *other = pages.PageCount() > 1 && pages.GetActivePageIndex() != 0;
-        if (*other) {
-            const vcl::TRect r = pages.TabRect(0);
-            input_.MoveTo(pages.mapToGlobal(QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2)));
-        }
+    auto at = std::make_shared<std::optional<QPoint>>();
+    steps_.push_back(Do([this, at, where = std::move(where)] {
+        *at = where();
+        if (*at)
+            input_.MoveTo(**at);
     }, 30));
-    steps_.push_back(Do([this, other] {
-        if (*other)
+    steps_.push_back(Do([this, at] {
+        if (*at)
             input_.Button(1, true);
     }, 30));
-    steps_.push_back(Do([this, other] {
-        if (*other)
+    steps_.push_back(Do([this, at] {
+        if (*at)
             input_.Button(1, false);
     }, 100));
+}
+
+void TMonkeyDriver::AddSave()
+{
+    // The save needs what a user would do first. Recording keys holds the file commands: a click
+    // into the editor and Shift+F7 end the recording.
+    auto recording = std::make_shared<bool>(false);
+    AddClickIf([this, recording]() -> std::optional<QPoint> {
+        *recording = window_.KeyMacro().State() == orrelin::TKeyMacro::ksRecording;
+        if (!*recording)
+            return std::nullopt;
+        return Resolve({TArea::Editor, 0.5, 0.5});
+    });
+    steps_.push_back(Do([this, recording] {
+        if (*recording)
+            input_.Tap(Qt::Key_F7, Qt::ShiftModifier);
+    }, 60));
+    // Ctrl+N may have made another notebook the active one: the run's own notebook (the first
+    // tab) is clicked.
+    AddClickIf([this]() -> std::optional<QPoint> {
+        orrelin::T_PageControl& pages = *window_.Pages();
+        if (pages.PageCount() < 2 || pages.GetActivePageIndex() == 0)
+            return std::nullopt;
+        const vcl::TRect r = pages.TabRect(0);
+        return pages.mapToGlobal(QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+    });
     steps_.push_back(Do([this] { input_.Tap(Qt::Key_S, Qt::ControlModifier); }, 200));
     auto waited = std::make_shared<int>(0);
     steps_.push_back({[this, waited] { return window_.Saving() && ++*waited < 200; }, 50});
@@ -314,6 +341,8 @@ void TMonkeyDriver::AddSave()
             ++savesSkipped_.waiting;
         else if (!page || page->FileName.empty())
             ++savesSkipped_.untitled;
+        else if (page->Modified() && (page->SaveProhibited || page->ReadOnlyFile))
+            ++savesSkipped_.prohibited;
         else if (page->Modified())
             ++savesSkipped_.unsaved;
         if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || !page || page->FileName.empty()

@@ -19,6 +19,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,11 +47,13 @@ public:
     // does not read back as the notebook, the main window gone), empty when none.
     std::string Run(const std::vector<TAction>& actions);
 
-    // Saves not read back: a question or a menu was open, the notebook was an untitled one, the
-    // save left it modified (declined, refused, read-only).
+    // Saves not read back: a question or a menu was open, the notebook was an untitled one,
+    // saving it was prohibited, or the save left it modified (the keys went elsewhere, the save
+    // was declined or failed).
     struct TSkipped {
         int waiting = 0;
         int untitled = 0;
+        int prohibited = 0;
         int unsaved = 0;
     };
     // How many saves were read back and skipped, how many file dialogs were closed.
@@ -80,6 +83,8 @@ private:
     void AddClick(const TPlace& place, unsigned button, int clicks);
     void AddDrag(const TAction& action);
     void AddMenuMoves(const std::string& moves);
+    // A left click where `where` answers when the first of its steps runs; none for nullopt.
+    void AddClickIf(std::function<std::optional<QPoint>()> where);
     void AddSave();
     void Look();
     // Closes popups and modal windows and ends a drag; true once only the run's own loop is left.

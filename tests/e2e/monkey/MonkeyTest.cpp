@@ -123,10 +123,10 @@ TEST_P(Monkey, LivesThroughRandomInputAndEverySaveReadsBack)
     EXPECT_EQ(started.size(), actions.size());
     EXPECT_TRUE(window->isVisible());
     const monkey::TMonkeyDriver::TSkipped& skipped = driver.SavesSkipped();
-    std::printf("monkey: %zu actions, %d saves read back (not read: %d with a window open, %d untitled, %d left "
-                "modified), %d file dialogs closed\n",
-                started.size(), driver.SavesChecked(), skipped.waiting, skipped.untitled, skipped.unsaved,
-                driver.FileDialogsClosed());
+    std::printf("monkey: %zu actions, %d saves read back (not read: %d with a window open, %d untitled, %d "
+                "prohibited, %d left modified), %d file dialogs closed\n",
+                started.size(), driver.SavesChecked(), skipped.waiting, skipped.untitled, skipped.prohibited,
+                skipped.unsaved, driver.FileDialogsClosed());
 }
 
 INSTANTIATE_TEST_SUITE_P(Books, Monkey, testing::ValuesIn(kCases),
