@@ -22,9 +22,11 @@ namespace {
 // Commands whose work lies outside the window: ending the program, other programs and windows
 // (grep tool, external tools, macros, help, typing into another window, opening attachments),
 // registering file types, and those that would put the notebook out of the run's reach (closing
-// it, enciphering it with a password the check does not know). Their actions do nothing here.
+// it, prohibiting its saves, enciphering it with a password the check does not know). Their
+// actions do nothing here.
 constexpr const char* kLeftOut[] = {
-    "acFileExit",      "acFileClose",       "acFileCloseAll", "acFileCloseOther", "acFileCloseRight", "acFindGrep",
+    "acFileExit",      "acFileClose",       "acFileCloseAll", "acFileCloseOther", "acFileCloseRight", "acEditReadFile",
+    "acFindGrep",
     "acToolCmd1",      "acToolCmd2",        "acToolCmd3",     "acToolMac1",       "acToolMac2",       "acToolMac3",
     "acToolMacButton", "acToolPasteWindow", "acToolRelation", "acToolCrypt",      "acHelpUser",       "acHelpEdit",
     "acHelpContents",  "acHelpMacro",       "acHelpPpa",      "acAttachOpen",     "acAttachEdit",     "acAttachEditAs"};
