@@ -14,6 +14,7 @@
 #include "platform/vcl/ui/QtScreen.h"
 #include "platform/win/Codepage932.h"
 #include "storage/ui/TreeViewEx.h"
+#include "support/GlDrivers.h"
 #include "support/ScriptedPrompter.h"
 
 #include <QApplication>
@@ -24,12 +25,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <string>
-#include <string_view>
-#include <vector>
-
-#include <dlfcn.h>
-#include <link.h>
 
 namespace {
 
@@ -37,27 +32,9 @@ using e2e::WaitUntil;
 using orrelin::TfrmOrrelin;
 using win::literals::operator""_sj;
 
-// The desktop's GL library loads a driver for the page (".../dri/NAME_dri.so") and unloads it
-// again at exit, before the leak check of a sanitized build runs: what the driver keeps then has
-// no module the suppression file could name. A driver kept loaded is named.
-void KeepGlDriversLoaded()
-{
-    std::vector<std::string> drivers;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* found) {
-            const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
-            if (name.find("/dri/") != std::string_view::npos)
-                static_cast<std::vector<std::string>*>(found)->emplace_back(name);
-            return 0;
-        },
-        &drivers);
-    for (const std::string& driver : drivers)
-        dlopen(driver.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-}
-
 class BrowserPaneWindow : public testing::Test {
 protected:
-    void TearDown() override { KeepGlDriversLoaded(); }
+    void TearDown() override { testsupport::KeepGlDriversLoaded(); }
 
     void SetUp() override
     {

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-
 namespace {
 
 using e2e::OrrelinRun;
@@ -41,6 +40,13 @@ TEST_F(ProgramExit, ExitEndsTheProcessWhileTheHelpWindowIsOpen)
 {
     QProcessEnvironment web;
     web.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    // In a sanitized build the help window's GL driver is unloaded at the program's exit before
+    // the leak check, which then reports the driver's own memory without a name to suppress it
+    // by. The program's leaks are checked by the tests that run its window in their own process;
+    // every other check of the sanitizers stays on here.
+    const QString sanitizer = qEnvironmentVariable("ASAN_OPTIONS");
+    if (!sanitizer.isEmpty())
+        web.insert(QStringLiteral("ASAN_OPTIONS"), sanitizer + QStringLiteral(":detect_leaks=0"));
     OrrelinRun run(home, {notebook}, web);
     ASSERT_TRUE(run.Started());
     const long pid = static_cast<long>(run.Pid());

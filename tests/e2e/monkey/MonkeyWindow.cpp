@@ -8,6 +8,7 @@
 #include "platform/vcl/ui/Actions.h"
 #include "platform/win/Codepage932.h"
 #include "storage/ui/Password.h"
+#include "support/GlDrivers.h"
 #include "support/XTestInput.h"
 
 #include <QLineEdit>
@@ -77,7 +78,12 @@ int TMonkeyPrompter::RunModal(vcl::TModalDialog& dialog)
 
 MonkeyWindowTest::MonkeyWindowTest() : input(std::make_unique<testsupport::XTestInput>()) {}
 
-MonkeyWindowTest::~MonkeyWindowTest() = default;
+// A window that showed a page leaves the GL driver loaded, so that a sanitized build names its
+// leaks.
+MonkeyWindowTest::~MonkeyWindowTest()
+{
+    testsupport::KeepGlDriversLoaded();
+}
 
 void MonkeyWindowTest::StartWindow(TBook book)
 {
