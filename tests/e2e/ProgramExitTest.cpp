@@ -67,9 +67,17 @@ TEST_F(ProgramExit, ExitEndsTheProcessWhileTheHelpWindowIsOpen)
     input.Tap(Qt::Key_C);
     ASSERT_TRUE(WaitUntil([&] { return input.WindowsOf(pid).size() >= 2; })) << "no help window: " << run.Errors().constData();
 
-    // ファイル → 終了 in the main window; nothing is unsaved, so nothing is asked.
-    input.Focus(main);
-    QTest::qWait(300);
+    // ファイル → 終了 in the main window; nothing is unsaved, so nothing is asked. On a busy
+    // machine the help window may still be taking the keyboard: the keys come once the main
+    // window has held it for a moment.
+    ASSERT_TRUE(WaitUntil([&] {
+        input.Focus(main);
+        QTest::qWait(300);
+        if (input.FocusedWindow() != main)
+            return false;
+        QTest::qWait(300);
+        return input.FocusedWindow() == main;
+    })) << "the main window does not keep the keyboard";
     input.Tap(Qt::Key_F, Qt::AltModifier);
     QTest::qWait(300);
     input.Tap(Qt::Key_X);

@@ -193,4 +193,14 @@ void XTestInput::Focus(unsigned long window)
     XSync(library_->display, False);
 }
 
+unsigned long XTestInput::FocusedWindow()
+{
+    if (!library_->display)
+        return 0;
+    Window focused = 0;
+    int revertTo = 0;
+    XGetInputFocus(library_->display, &focused, &revertTo);
+    return focused;
+}
+
 } // namespace testsupport

@@ -43,6 +43,8 @@ public:
     std::vector<std::pair<std::string, unsigned long>> WindowsOf(long pid);
     // The window takes the keyboard, as a click on it would under a window manager.
     void Focus(unsigned long window);
+    // The window that has the keyboard now.
+    unsigned long FocusedWindow();
 
 private:
     struct TLibrary;
