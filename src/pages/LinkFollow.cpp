@@ -44,16 +44,17 @@ std::string Rooted(std::string_view link, std::string path)
 
 // Opens an existing file or folder: a program or a script with its run bit starts (with the
 // arguments of `parameter` for an exec: link), anything else goes to the desktop's opener. An
-// exec: link in the user's own note runs as written; what a page in the browser pane asks to
-// run, and a file that opening would run, waits for the user's word.
-void OpenOrRun(const std::string& path, bool exec, const std::string& parameter, bool fromBrowser,
+// exec: link in a note of a trusted notebook runs as written; one of a notebook not trusted, what
+// a page in the browser pane asks to run, and a file that opening would run, wait for the user's
+// word, asked with the command line that would run.
+void OpenOrRun(const std::string& path, bool exec, const std::string& parameter, bool unasked,
                const std::string& folder, T_LinkActions& actions)
 {
     if (!actions.FileExists(path) && !actions.DirectoryExists(path))
         return;
     const TRunnableKind kind = actions.DirectoryExists(path) ? TRunnableKind::None : actions.RunnableKindOf(path);
-    const bool ask = exec ? fromBrowser : kind != TRunnableKind::None;
-    if (ask && !actions.ConfirmRun(path))
+    const bool ask = exec ? !unasked : kind != TRunnableKind::None;
+    if (ask && !actions.ConfirmRun(parameter.empty() ? path : path + " " + parameter))
         return;
     if (kind == TRunnableKind::Program || kind == TRunnableKind::RunBit) {
         std::vector<std::string> argv{path};
@@ -200,7 +201,8 @@ void FollowLink(std::string_view link, const R_LinkContext& context, T_LinkActio
             actions.ShowInFolder(path);
         return;
     }
-    OpenOrRun(path, exec, exec ? split.Parameter : std::string(), context.FromBrowser, context.Folder, actions);
+    OpenOrRun(path, exec, exec ? split.Parameter : std::string(), context.Trusted && !context.FromBrowser,
+              context.Folder, actions);
 }
 
 void OpenLinkAddress(std::string_view address, T_LinkActions& actions)
@@ -215,7 +217,7 @@ void OpenLinkAddress(std::string_view address, T_LinkActions& actions)
         if (!url.isLocalFile() || !url.host().isEmpty())
             return;
         const std::string path = win::SjisPath(QFile::encodeName(url.toLocalFile()));
-        OpenOrRun(path, false, {}, true, vcl::ExtractFileDir(path), actions);
+        OpenOrRun(path, false, {}, false, vcl::ExtractFileDir(path), actions);
         return;
     }
     // The program's own addresses and scripts have no program of their own to open them.
@@ -303,9 +305,9 @@ void T_DesktopLinkActions::OpenMail(const std::string& text)
         OnOpenMail(text);
 }
 
-bool T_DesktopLinkActions::ConfirmRun(const std::string& path)
+bool T_DesktopLinkActions::ConfirmRun(const std::string& commandLine)
 {
-    const std::string text = vcl::Format("%s\r\n\r\nこのリンクはプログラムを実行します。実行しますか？"_sj, {path});
+    const std::string text = vcl::Format("%s\r\n\r\nこのリンクはプログラムを実行します。実行しますか？"_sj, {commandLine});
     return vcl::MessageDlg(text, vcl::mtWarning, vcl::TMsgDlgButtons{vcl::mbYes, vcl::mbNo}) == vcl::mrYes;
 }
 

@@ -62,8 +62,9 @@ public:
     virtual void Speak(const std::string& text) = 0;
     // The mail locator, with the text after "becky:".
     virtual void OpenMail(const std::string& text) = 0;
-    // Asks the user whether to run `path`; true when the user agreed.
-    virtual bool ConfirmRun(const std::string& path) = 0;
+    // Asks the user whether to run `commandLine` (a program or file, with the arguments of an
+    // exec: link); true when the user agreed.
+    virtual bool ConfirmRun(const std::string& commandLine) = 0;
     virtual bool FileExists(const std::string& path) = 0;
     virtual bool DirectoryExists(const std::string& path) = 0;
     // What the desktop's opener could start instead of showing the file.
@@ -77,6 +78,9 @@ struct R_LinkContext {
     bool Gt3Enabled = false;
     // The link came from a page shown in the browser pane: nothing runs without the user's word.
     bool FromBrowser = false;
+    // The link lies in a notebook the user trusts (NotebookTrust.h); an exec: link of another
+    // notebook runs only with the user's word.
+    bool Trusted = true;
 };
 
 // Follows an "exec:", "file:", "node:", "open:" or ">>> " link (the text without its angle
@@ -130,7 +134,7 @@ public:
     void OpenNodeLink(const std::string& target) override;
     void Speak(const std::string& text) override;
     void OpenMail(const std::string& text) override;
-    bool ConfirmRun(const std::string& path) override;
+    bool ConfirmRun(const std::string& commandLine) override;
     bool FileExists(const std::string& path) override;
     bool DirectoryExists(const std::string& path) override;
     TRunnableKind RunnableKindOf(const std::string& path) override;

@@ -80,7 +80,11 @@ void SetColors(QWidget* widget, vcl::TColor back, vcl::TColor fore)
 
 } // namespace
 
-TfraPage::TfraPage(T_IniFile& settings, QWidget* parent) : QWidget(parent), settings_(settings)
+// The record of trusted notebooks lies beside the settings file; a store without a file keeps it
+// in memory.
+TfraPage::TfraPage(T_IniFile& settings, QWidget* parent)
+    : QWidget(parent), settings_(settings),
+      trust_(settings.FileName().empty() ? std::string() : settings.CompanionFileName(".trust"))
 {
     fileProp_.IconMenuVisible = 0xFF;
     userIcons_ = std::make_unique<vcl::TCustomImageList>();

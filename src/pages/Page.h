@@ -9,6 +9,7 @@
 #include "myVCL/Types.h"
 #include "pages/NotePage.h"
 #include "pages/NotebookFile.h"
+#include "pages/NotebookTrust.h"
 #include "pages/PageTextCommands.h"
 #include "storage/Files.h"
 
@@ -173,6 +174,11 @@ public:
     // keeps backups beside the notebook. Raises vcl::Exception naming the failed step; the file
     // on disk is then the previous one.
     void SaveFile(const std::string& fileName, int backupCount, const std::string& backupFolder);
+    // Trusts this notebook from now on, recording the content of its file (a notebook not yet
+    // saved is recorded by its first save); raises vcl::Exception when the file cannot be read.
+    void AllowNotebook();
+    // No longer trusts this notebook.
+    void WithdrawTrust();
     std::string RotateBackups(int count, const std::string& folder);
     void StoreNodeStates();
     void RestoreLayout();
@@ -308,6 +314,10 @@ public:
     bool SaveProhibited = false;
     bool ReadOnlyFile = false;
     bool MovedToBackup = false;
+    // Whether the user trusts this notebook (NotebookTrust.h): a new one is, an opened one when
+    // the record holds its content. A save keeps it as it is; AllowNotebook and WithdrawTrust
+    // change it.
+    bool Trusted = true;
     std::string Password;      // verifier text; empty: not enciphered
     std::string PasswordHint;
     std::string AttachEditAction, AttachEditFileSuffix, AttachOpenAction, AttachOpenFileSuffix;
@@ -506,6 +516,9 @@ private:
     int ClientExtent(int index) const;
 
     T_IniFile& settings_;
+    // The record of trusted notebooks, and this notebook's entry in it after a save.
+    T_NotebookTrust trust_;
+    void RecordTrust();
     TSysOptions sysOptions_;
     R_FileProp fileProp_;
     bool modified_ = false;

@@ -77,6 +77,8 @@ void T_PageControl::FollowLink(const std::string& link)
     context.Folder = LinkFolder(GetActivePage());
     context.Gt3Enabled = NodeLinkGt3Enabled;
     context.FromBrowser = T_BrowserLinkScope::Active();
+    if (const TfraPage* page = GetActivePage())
+        context.Trusted = page->Trusted;
     orrelin::FollowLink(link, context, LinkActions());
 }
 

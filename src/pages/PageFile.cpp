@@ -93,6 +93,7 @@ const std::string& TfraPage::RootTitle()
 bool TfraPage::LoadFile(const std::string& fileName, T_PreloadedNotebook* preloaded)
 {
     if (fileName.empty() || !win::PathExists(fileName)) {
+        Trusted = true;  // made here
         tree_->ResetRoot(RootTitle());
         SetState(kStateListVisible, sysOptions_.Contains(TSysOption::eSYS_VISIBLELIST));
         return true;
@@ -107,6 +108,7 @@ bool TfraPage::LoadFile(const std::string& fileName, T_PreloadedNotebook* preloa
 
     loadProblem_.clear();
     damageReported_ = false;
+    Trusted = trust_.IsTrusted(fileName);
     {
         T_ModifyLock lock(*this);
         T_TreeUpdate update(*tree_);
@@ -512,6 +514,36 @@ void TfraPage::SaveFile(const std::string& name, int backupCount, const std::str
     if (sysOptions_.Contains(TSysOption::eSYS_SHAREOPEN) || AttachCount > 0)
         OpenShareLock();
     SetState(kStateModified, false);
+    RecordTrust();
+}
+
+// The file as the program has just written it is what the record holds of a trusted notebook;
+// the name of an untrusted one is taken out, as it now holds untrusted content.
+void TfraPage::RecordTrust()
+{
+    try {
+        if (Trusted)
+            trust_.Record(FileName, T_NotebookTrust::FileDigest(FileName));
+        else
+            trust_.Withdraw(FileName);
+    } catch (const std::exception&) {
+        // The notebook is saved. A record that cannot be written leaves it untrusted when it is
+        // opened again, and the user can allow it then.
+    }
+}
+
+void TfraPage::AllowNotebook()
+{
+    if (!FileName.empty() && win::FileExists(FileName))
+        trust_.Allow(FileName);
+    Trusted = true;
+}
+
+void TfraPage::WithdrawTrust()
+{
+    Trusted = false;
+    if (!FileName.empty())
+        trust_.Withdraw(FileName);
 }
 
 void TfraPage::HoldForSave()

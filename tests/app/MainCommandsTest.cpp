@@ -340,8 +340,9 @@ TEST_F(MainCommandsTest, ADroppedNodeIsSelectedOnlyWhenThePastePositionDialogSay
         ASSERT_EQ(node(c.dragged)->Parent(), target);
         ASSERT_NE(tree.Selected(), nullptr);
         EXPECT_EQ(tree.Selected()->Text(), c.selected);
-        if (!c.selectInserted)
+        if (!c.selectInserted) {
             EXPECT_FALSE(target->Expanded());
+        }
     }
 }
 

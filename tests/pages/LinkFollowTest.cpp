@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         FollowCase{"ExecMissing", "exec:nothing", false, false, ""},
         FollowCase{"ExecEmpty", "exec:", false, false, ""},
         FollowCase{"ExecFromPageRefused", "exec:tool", true, false, "ask /books/tool"},
-        FollowCase{"ExecFromPageAgreed", "exec:tool?x", true, true, "ask /books/tool / start|/books/tool|x in /books"},
+        FollowCase{"ExecFromPageAgreed", "exec:tool?x", true, true, "ask /books/tool x / start|/books/tool|x in /books"},
         FollowCase{"ExecJapanese", "exec:.\\ツール\\表示"_sj, false, false, "start|/books/ツール/表示 in /books"_sj},
         // open: hands documents to the opener; what the opener would run waits for the user.
         FollowCase{"OpenDocument", "open:memo.txt", false, false, "open /books/memo.txt"},
@@ -125,6 +125,38 @@ INSTANTIATE_TEST_SUITE_P(
         FollowCase{"HttpIsNotHere", "http://example.com/", false, false, ""},
         FollowCase{"NoPrefix", "tool", false, false, ""}),
     [](const testing::TestParamInfo<FollowCase>& info) { return std::string(info.param.name); });
+
+// In a notebook the user does not trust, an exec: link runs nothing without the user's word,
+// asked with the command line it would run; the other links act as in a trusted one.
+TEST(FollowLinkUntrusted, AnExecLinkAsksWithItsCommandLine)
+{
+    struct Case {
+        const char* what;
+        std::string link;
+        bool answer;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"refused", "exec:tool?-c \"touch marker\"", false, "ask /books/tool -c \"touch marker\""},
+        {"agreed", "exec:tool?-c \"touch marker\"", true,
+         "ask /books/tool -c \"touch marker\" / start|/books/tool|-c|touch marker in /books"},
+        {"absolute, agreed", "exec:/usr/bin/prog", true, "ask /usr/bin/prog / start|/usr/bin/prog in /books"},
+        {"a document asks too", "exec:memo.txt", false, "ask /books/memo.txt"},
+        {"open: asks as before", "open:run.sh", false, "ask /books/run.sh"},
+        {"file: shows", "file:tool", false, "show /books/tool"},
+        {"node: goes", "node:/A", false, "node A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeLinkActions actions = BooksFolder();
+        actions.answer = c.answer;
+        R_LinkContext context;
+        context.Folder = kBooks;
+        context.Trusted = false;
+        FollowLink(c.link, context, actions);
+        EXPECT_EQ(Join(actions.calls), c.expected) << c.link;
+    }
+}
 
 TEST(OpenLinkAddress, WebAddressesGoOutLocalFilesOpenAsAskedAndOwnSchemesStay)
 {

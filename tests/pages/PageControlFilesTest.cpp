@@ -1,6 +1,7 @@
 // Notebook files in the file tabs, offscreen: opening and re-opening, session lines written and
 // read back, missing files in a session, tab groups and the program's temporary folder.
 
+#include "FakeLinkActions.h"
 #include "PageControlFixture.h"
 
 #include "myVCL/TabGroup.h"
@@ -161,6 +162,36 @@ TEST_F(PageControlFilesTest, NewFileIsAnUntitledNotebookWithARoot)
     EXPECT_EQ(Page(1).Tree()->Items().Count(), 1);
     EXPECT_EQ(Page(1).Tree()->Items().GetFirstNode()->Text(), "ルート"_sj);
     EXPECT_FALSE(control->IsAnyModified());
+}
+
+// An exec: link follows the trust of the notebook it lies in: one written by another program
+// asks first, with the command line, and runs nothing on No; one made here runs as written.
+TEST_F(PageControlFilesTest, AnExecLinkAsksInANotebookNotTrustedAndRunsInOneMadeHere)
+{
+    testsupport::FakeLinkActions actions;
+    actions.files = {{Path("tool"), TRunnableKind::Program}};
+    control->SetLinkActions(&actions);
+    const std::string link = "exec:" + Path("tool") + "?-c \"touch marker\"";
+    const std::string started = "start|" + Path("tool") + "|-c|touch marker in ";
+
+    ASSERT_EQ(control->OpenFile(WriteBook("sent.qon"), false, false), 1);
+    ASSERT_FALSE(Page(0).Trusted);
+    control->FollowLink(link);
+    EXPECT_EQ(actions.calls, (std::vector<std::string>{"ask " + Path("tool") + " -c \"touch marker\""}));
+    actions.calls.clear();
+    actions.answer = true;
+    control->FollowLink(link);
+    ASSERT_EQ(actions.calls.size(), 2u);
+    EXPECT_EQ(actions.calls[1], started + temp.path().toStdString());
+
+    control->NewFile();
+    ASSERT_TRUE(Page(1).Trusted);
+    actions.calls.clear();
+    actions.answer = false;
+    control->FollowLink(link);
+    ASSERT_EQ(actions.calls.size(), 1u);
+    EXPECT_EQ(actions.calls[0].rfind(started, 0), 0u) << actions.calls[0];
+    control->SetLinkActions(nullptr);
 }
 
 TEST_F(PageControlFilesTest, AnyModifiedCountsOnlyPagesThatMaySave)

@@ -1,0 +1,130 @@
+#include "pages/NotebookTrust.h"
+
+#include "platform/win/Codepage932.h"
+#include "platform/win/Exception.h"
+#include "platform/win/Files.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+
+#include <string_view>
+
+namespace orrelin {
+namespace {
+
+using namespace win::literals;
+
+// One line for each trusted file: the digest, a tab, the file's name. A name cannot hold a line
+// break here: such a file is never recorded, and so never trusted.
+constexpr char kSeparator = '\t';
+
+bool Recordable(const std::string& fileName)
+{
+    return !fileName.empty() && fileName.find_first_of("\r\n") == std::string::npos;
+}
+
+// Calls `each(digest, name)` for every line of `record` until it returns false.
+template <class Each>
+void ForEachLine(std::string_view record, Each each)
+{
+    while (!record.empty()) {
+        const size_t end = record.find('\n');
+        const std::string_view line = record.substr(0, end);
+        record = end == std::string_view::npos ? std::string_view() : record.substr(end + 1);
+        const size_t tab = line.find(kSeparator);
+        if (tab != std::string_view::npos && !each(line.substr(0, tab), line.substr(tab + 1)))
+            return;
+    }
+}
+
+} // namespace
+
+T_NotebookTrust::T_NotebookTrust(std::string recordFile) : recordFile_(std::move(recordFile)) {}
+
+std::string T_NotebookTrust::FileDigest(const std::string& fileName)
+{
+    QFile file(QFile::decodeName(win::NativePath(fileName)));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return {};
+    return hash.result().toHex().toStdString();
+}
+
+std::string T_NotebookTrust::RecordedDigest(const std::string& fileName) const
+{
+    std::string record;
+    if (recordFile_.empty()) {
+        record = inMemory_;
+    } else {
+        try {
+            if (win::FileExists(recordFile_))
+                record = win::ReadFileBytes(recordFile_);
+        } catch (const std::exception&) {
+            // A record that cannot be read trusts nothing.
+            return {};
+        }
+    }
+    std::string digest;
+    ForEachLine(record, [&](std::string_view lineDigest, std::string_view name) {
+        if (name != fileName)
+            return true;
+        digest = lineDigest;
+        return false;
+    });
+    return digest;
+}
+
+bool T_NotebookTrust::IsTrusted(const std::string& fileName) const
+{
+    if (!Recordable(fileName))
+        return false;
+    // The file is read only when the record names it.
+    const std::string recorded = RecordedDigest(fileName);
+    return !recorded.empty() && recorded == FileDigest(fileName);
+}
+
+void T_NotebookTrust::Allow(const std::string& fileName)
+{
+    const std::string digest = FileDigest(fileName);
+    if (digest.empty())
+        throw vcl::Exception("ファイルを読み込めないため、このノートを信頼できません。\r\n"_sj + fileName);
+    Record(fileName, digest);
+}
+
+void T_NotebookTrust::Record(const std::string& fileName, const std::string& digest)
+{
+    if (Recordable(fileName) && !digest.empty())
+        Rewrite(fileName, digest);
+}
+
+void T_NotebookTrust::Withdraw(const std::string& fileName)
+{
+    if (Recordable(fileName) && !RecordedDigest(fileName).empty())
+        Rewrite(fileName, std::string());
+}
+
+void T_NotebookTrust::Rewrite(const std::string& fileName, const std::string& digest)
+{
+    std::string record;
+    if (recordFile_.empty())
+        record = inMemory_;
+    else if (win::FileExists(recordFile_))
+        record = win::ReadFileBytes(recordFile_);
+    std::string kept;
+    ForEachLine(record, [&](std::string_view lineDigest, std::string_view name) {
+        if (name != fileName) {
+            kept.append(lineDigest).append(1, kSeparator).append(name).append(1, '\n');
+        }
+        return true;
+    });
+    if (!digest.empty())
+        kept.append(digest).append(1, kSeparator).append(fileName).append(1, '\n');
+    if (recordFile_.empty())
+        inMemory_ = std::move(kept);
+    else
+        win::WriteFileAtomic(recordFile_, kept);
+}
+
+} // namespace orrelin

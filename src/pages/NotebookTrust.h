@@ -1,0 +1,44 @@
+#pragma once
+// Which notebooks this user trusts: one made here, saved by the program while it was trusted, or
+// allowed by the user. A notebook that is not trusted runs no script of its pages and asks before
+// an exec: link runs; a notebook someone sent is of that kind until the user allows it.
+//
+// The record lies outside the notebooks, in a file beside the settings: a line for each trusted
+// file with the SHA-256 of its content as the program last wrote or allowed it. A file that
+// another program wrote or replaced no longer matches its line, so nothing inside a notebook,
+// and no copy put over a trusted name, makes itself trusted.
+
+#include <string>
+
+namespace orrelin {
+
+class T_NotebookTrust {
+public:
+    // `recordFile`: the file that keeps the record; empty keeps it in memory only (a settings
+    // store without a file).
+    explicit T_NotebookTrust(std::string recordFile);
+
+    // Whether `fileName` holds the content recorded for it.
+    bool IsTrusted(const std::string& fileName) const;
+    // Records `fileName` as trusted with the content it holds now.
+    void Allow(const std::string& fileName);
+    // Records `fileName` as trusted with the content whose digest is `digest` (FileDigest of the
+    // file the program has just written).
+    void Record(const std::string& fileName, const std::string& digest);
+    // Forgets `fileName`: it is no longer trusted.
+    void Withdraw(const std::string& fileName);
+
+    // The SHA-256 of the file's content in hexadecimal; empty when it cannot be read.
+    static std::string FileDigest(const std::string& fileName);
+
+private:
+    // The recorded digest of `fileName`; empty when there is none.
+    std::string RecordedDigest(const std::string& fileName) const;
+    // Replaces the line of `fileName` by one with `digest` (none when empty).
+    void Rewrite(const std::string& fileName, const std::string& digest);
+
+    std::string recordFile_;
+    std::string inMemory_;  // the record's text when there is no record file
+};
+
+} // namespace orrelin
