@@ -63,6 +63,7 @@ constexpr R_ActionDef kActions[] = {
     {"acFileRichExport", "リッチテキストに全体を出力(&T)...", "", -1, scNone, kFile, F::File, -1, H::Menu},
     {"acFileRtf2Htm", "RTFをHtmlで保存(&H)...", "", -1, scNone, kFile, F::File, -1, H::Menu},
     {"acFileProp", "ファイル プロパティ(&P)...", "", img::FileProp, scNone, kFile, F::File, -1, H::Menu},
+    {"acFileTrust", "このノートを信頼する(&U)", "", -1, scNone, kFile, F::File, -1, H::Menu},
     {"acFileExit", "終了(&X)", "", img::FileExit, scNone, kFile, F::None, -1, H::Menu},
 
     // Edit: ordinals of the page control's edit commands
@@ -335,7 +336,7 @@ constexpr R_MenuEntry kMenuLayout[] = {
     {kFile, "acFileSave"}, {kFile, "acFileSaveAs"}, {kFile, "acFileSaveAll"}, {kFile, "-"},
     {kFile, "acFileClose"}, {kFile, "acFileCloseOther"}, {kFile, "acFileCloseRight"}, {kFile, "acFileCloseAll"},
     {kFile, "-"}, {kFile, "acFileImport"}, {kFile, "acFileExport"}, {kFile, "acFileRichExport"},
-    {kFile, "acFileRtf2Htm"}, {kFile, "-"}, {kFile, "acFileProp"}, {kFile, "-"}, {kFile, "acFileExit"},
+    {kFile, "acFileRtf2Htm"}, {kFile, "-"}, {kFile, "acFileProp"}, {kFile, "acFileTrust"}, {kFile, "-"}, {kFile, "acFileExit"},
 
     {kEdit, "acEditUndo"}, {kEdit, "acEditRedo"}, {kEdit, "-"},
     {kEdit, "acEditCut"}, {kEdit, "acEditCopy"}, {kEdit, "acEditPaste"}, {kEdit, kEditPasteAs},

@@ -98,6 +98,8 @@ void TfrmOrrelin::RunFileCommand(const std::string& name)
         SaveNodeAsHtml();
     } else if (name == "acFileProp") {
         ShowFileProperties();
+    } else if (name == "acFileTrust") {
+        ActivePage()->ChangeTrust(!ActivePage()->Trusted);
     }
 }
 
@@ -154,6 +156,8 @@ void TfrmOrrelin::acFileUpdate(vcl::TObject* sender)
         action.SetEnabled(ActiveSheetIsRich());
     else
         action.SetEnabled(true);
+    if (name == "acFileTrust")
+        action.SetChecked(page->Trusted);
 }
 
 } // namespace orrelin

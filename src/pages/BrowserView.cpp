@@ -7,6 +7,7 @@
 #include "pages/LinkFollow.h"
 #include "pages/NotePage.h"
 #include "pages/NoteSheet.h"
+#include "pages/ScriptsBar.h"
 #include "platform/browser/EngineStart.h"
 #include "platform/browser/WebContext.h"
 #include "platform/browser/WebSchemes.h"
@@ -171,8 +172,22 @@ void T_BrowserView::MakePane()
     host_ = new web::TWebViewHost(*pane_, sheet_);
     QWidget* shown = host_->Widget();
     shown->hide();
-    if (auto* layout = qobject_cast<QVBoxLayout*>(sheet_.layout()))
+    scriptsBar_ = new T_ScriptsBar(&sheet_);
+    scriptsBar_->hide();
+    if (auto* layout = qobject_cast<QVBoxLayout*>(sheet_.layout())) {
         layout->insertWidget(layout->indexOf(&sheet_.PlainEditor()) + 1, shown, 1);
+        layout->insertWidget(layout->indexOf(shown), scriptsBar_);
+    }
+    // Allowing shows the page again, which the button's own click must not be in the middle of.
+    scriptsBar_->OnAllow = [this] {
+        QMetaObject::invokeMethod(
+            scriptsBar_,
+            vcl::GuardedSlot([this] {
+                if (sheet_.OnAllowScripts)
+                    sheet_.OnAllowScripts(&sheet_);
+            }),
+            Qt::QueuedConnection);
+    };
     pane_->OnBeforeNavigate = [this](const std::string& url, bool& cancel) { BeforeNavigate(url, cancel); };
     pane_->AddDocumentScript(QStringLiteral("orrelin-link-clicks"), LinkClickScript(relayToken_), true);
     pane_->OnConsoleMessage = [this](const std::string& text) {
@@ -218,6 +233,15 @@ void T_BrowserView::Hide()
         return;
     pane_->Stop();
     host_->Hide();
+    scriptsBar_->hide();
+}
+
+bool T_BrowserView::Trusted() const
+{
+    bool trusted = true;
+    if (sheet_.OnGetTrusted)
+        sheet_.OnGetTrusted(&sheet_, trusted);
+    return trusted;
 }
 
 void T_BrowserView::Show()
@@ -244,6 +268,10 @@ void T_BrowserView::Show()
         std::string fileName;
         if (sheet_.OnGetFileName)
             sheet_.OnGetFileName(&sheet_, fileName);
+        // The pages of a notebook the user does not trust show without their scripts, under a
+        // bar that offers to allow them.
+        const bool scripts = Trusted();
+        bool scriptsOff = false;
         const T_TreeNode* node = sheet_.Node();
         const std::string text = sheet_.PlainEditor().Lines().Text();
         const std::string firstLine = sheet_.PlainEditor().Lines().Count() > 0 ? sheet_.PlainEditor().Lines().Get(0) : std::string();
@@ -259,7 +287,8 @@ void T_BrowserView::Show()
             else
                 ownLoad_ = target;
             pane_->SetFileAccess(false);
-            pane_->SetScripts(true);
+            pane_->SetScripts(scripts);
+            scriptsOff = !scripts;
             pane_->Navigate(ownLoad_);
         } else if (node->Ext == "mht") {
             if (sheet_.OnMhtText)
@@ -275,9 +304,11 @@ void T_BrowserView::Show()
             if (StartsWith(page, "<!DOCTYPE"))
                 page = "<!-- Orrelin -->\r\n" + page;
             pane_->SetFileAccess(false);
-            pane_->SetScripts(true);
+            pane_->SetScripts(scripts);
+            scriptsOff = !scripts;
             pane_->WriteDocument(page);
         }
+        scriptsBar_->setVisible(scriptsOff);
         pane_->SetZoom(pane_->ZoomText());
     }
     if (hadFocus && Showing())

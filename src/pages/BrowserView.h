@@ -17,6 +17,7 @@ namespace orrelin {
 
 class T_Browser;
 class T_NoteSheet;
+class T_ScriptsBar;
 
 // What the wiki converter is given for one page.
 struct R_WikiRequest {
@@ -70,6 +71,9 @@ public:
     T_Browser* Pane() const noexcept { return pane_; }
     // Gives the pane the keyboard (it lies in a window of its own inside the sheet).
     void FocusPane();
+    // The bar across the pane that says the notebook's scripts are off; nullptr until the first
+    // Show.
+    T_ScriptsBar* ScriptsBar() const noexcept { return scriptsBar_; }
 
 private:
     void MakePane();
@@ -79,11 +83,14 @@ private:
     void SendLink(const std::string& link);
     // A link the user clicked or chose from the engine's menu, in the pane or in a new window.
     void FollowUsersLink(const std::string& link, bool newWindow);
+    // Whether the sheet's notebook is trusted: its pages' scripts run.
+    bool Trusted() const;
 
     T_NoteSheet& sheet_;
     std::shared_ptr<web::TWebContext> context_;
     T_Browser* pane_ = nullptr;  // a window of its own, owned here
     web::TWebViewHost* host_ = nullptr;  // embeds the pane's window in the sheet; owned by its widget
+    T_ScriptsBar* scriptsBar_ = nullptr;  // owned by the sheet
     struct Archive;
     std::unique_ptr<Archive> archive_;
     std::string ownLoad_;  // an address the view itself asked for, passed without asking

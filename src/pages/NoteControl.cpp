@@ -117,6 +117,8 @@ void T_NoteControl::UnbindEvents(T_NoteSheet& sheet)
     sheet.OnStatusText = nullptr;
     sheet.OnGetFileName = nullptr;
     sheet.OnMhtText = nullptr;
+    sheet.OnGetTrusted = nullptr;
+    sheet.OnAllowScripts = nullptr;
     sheet.PlainEditor().OnLinkHover = nullptr;
 }
 
@@ -287,6 +289,14 @@ void T_NoteControl::BindEvents(T_NoteSheet& sheet)
     sheet.OnMhtText = [this](T_NoteSheet*, const std::string& text) {
         if (OnMhtText)
             OnMhtText(this, text);
+    };
+    sheet.OnGetTrusted = [this](T_NoteSheet*, bool& trusted) {
+        if (OnGetTrusted)
+            OnGetTrusted(this, trusted);
+    };
+    sheet.OnAllowScripts = [this](T_NoteSheet*) {
+        if (OnAllowScripts)
+            OnAllowScripts(this);
     };
 }
 

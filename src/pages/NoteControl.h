@@ -141,6 +141,9 @@ public:
     // The page answers with its notebook's file name (empty while it has none).
     std::function<void(T_NoteControl*, std::string& fileName)> OnGetFileName;
     std::function<void(T_NoteControl*, const std::string& text)> OnMhtText;
+    // The page answers whether the user trusts its notebook; the user allowed its scripts.
+    std::function<void(T_NoteControl*, bool& trusted)> OnGetTrusted;
+    std::function<void(T_NoteControl*)> OnAllowScripts;
 
 private:
     void ApplySettings(T_NoteSheet& sheet);

@@ -237,6 +237,10 @@ public:
     std::function<void(T_NoteSheet*, std::string& fileName)> OnGetFileName;
     // An mht node is about to be shown; the text is its whole body.
     std::function<void(T_NoteSheet*, const std::string& text)> OnMhtText;
+    // Whether the user trusts the notebook (its pages run their scripts); unbound: trusted.
+    std::function<void(T_NoteSheet*, bool& trusted)> OnGetTrusted;
+    // The user allowed the scripts of the notebook from the browser pane's bar.
+    std::function<void(T_NoteSheet*)> OnAllowScripts;
 
     // The shown plain-text node's extension changed: an html, wiki or mht node now shows in the
     // browser pane when the browser view is on, any other in the plain editor.

@@ -140,6 +140,8 @@ TfraPage::~TfraPage()
     notes_->OnBrowserChange = nullptr;
     notes_->OnStatusText = nullptr;
     notes_->OnGetFileName = nullptr;
+    notes_->OnGetTrusted = nullptr;
+    notes_->OnAllowScripts = nullptr;
     notes_->OnLeaveNode = nullptr;
     notes_->OnAttachDblClick = nullptr;
     notes_->OnAttachQueryDrop = nullptr;
@@ -360,6 +362,8 @@ void TfraPage::BindNotes()
             OnStatusText(this, text);
     };
     notes_->OnGetFileName = [this](T_NoteControl*, std::string& name) { GetFileNameForTab(name); };
+    notes_->OnGetTrusted = [this](T_NoteControl*, bool& trusted) { trusted = Trusted; };
+    notes_->OnAllowScripts = [this](T_NoteControl*) { ChangeTrust(true); };
     notes_->SetIconMenu(pmnIcon_);
     notes_->SetWikiPopup(pmnWiki_);
 }

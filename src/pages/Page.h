@@ -179,6 +179,10 @@ public:
     void AllowNotebook();
     // No longer trusts this notebook.
     void WithdrawTrust();
+    // The user allows the notebook (the browser pane's bar, the File menu) or no longer trusts
+    // it; the pages shown show again with or without their scripts. A failure is reported to
+    // the user.
+    void ChangeTrust(bool trusted);
     std::string RotateBackups(int count, const std::string& folder);
     void StoreNodeStates();
     void RestoreLayout();

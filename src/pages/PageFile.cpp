@@ -539,6 +539,24 @@ void TfraPage::AllowNotebook()
     Trusted = true;
 }
 
+void TfraPage::ChangeTrust(bool trusted)
+{
+    try {
+        if (trusted)
+            AllowNotebook();
+        else
+            WithdrawTrust();
+    } catch (const vcl::Exception& e) {
+        vcl::MessageDlg(e.Message(), vcl::mtError, {vcl::mbOK});
+        return;
+    }
+    for (int i = 0; i < notes_->PageCount(); ++i) {
+        T_NoteSheet* sheet = notes_->GetSheet(i);
+        if (sheet->GetFlag(T_NoteSheet::kFlagBrowserShowing))
+            sheet->ExtensionChanged();
+    }
+}
+
 void TfraPage::WithdrawTrust()
 {
     Trusted = false;

@@ -5,6 +5,7 @@
 #include "app/MainWindowFixture.h"
 
 #include "pages/NoteSheet.h"
+#include "pages/NotebookTrust.h"
 #include "pages/Page.h"
 #include "platform/vcl/ui/ToolBar.h"
 #include "platform/win/Codepage932.h"
@@ -148,6 +149,34 @@ TEST_F(MainActionStatesTest, ANodeChosenAndItsEditorClickedOffersItsEditCommands
             EXPECT_TRUE(states["貼り付け(&P)"]);
         }
     }
+}
+
+// ファイル → このノートを信頼する is checked while the active notebook is trusted: one written by
+// another program is not until the command trusts it, the next opening included, and choosing it
+// again withdraws the trust; a notebook made here is trusted.
+TEST_F(MainActionStatesTest, TheTrustCommandShowsAndChangesTheActiveNotebooksTrust)
+{
+    const std::string book = WriteBook("sent.qon", {{"A", T_TreeNode::kDocTxt, "text"}});
+    TfraPage& page = OpenNotebook(book);
+    vcl::TAction& trust = Action("acFileTrust");
+    const auto checked = [&] {
+        trust.Update();
+        return trust.Enabled() && trust.Checked();
+    };
+    EXPECT_FALSE(checked());
+
+    Execute("acFileTrust");
+    EXPECT_TRUE(page.Trusted);
+    EXPECT_TRUE(checked());
+    EXPECT_TRUE(orrelin::T_NotebookTrust(Path("Orrelin.trust")).IsTrusted(book)) << "recorded for the next opening";
+
+    Execute("acFileTrust");
+    EXPECT_FALSE(page.Trusted);
+    EXPECT_FALSE(checked());
+    EXPECT_FALSE(orrelin::T_NotebookTrust(Path("Orrelin.trust")).IsTrusted(book));
+
+    form.Pages()->NewFile();
+    EXPECT_TRUE(checked()) << "a new notebook";
 }
 
 TEST_F(MainActionStatesTest, FormatButtonsShowTheNodeInViewAndStandReleasedWithoutRichText)

@@ -144,6 +144,8 @@ const Expected kExpected[] = {
     {"acFileSave", "上書き保存(&S)", "ファイル(&F)", -1, "Ctrl+S"},
     {"acFileSaveAll", "すべて保存(&W)", "ファイル(&F)", -1, ""},
     {"acFileSaveAs", "名前を付けて保存(&A)", "ファイル(&F)", -1, ""},
+    // Trusting the active notebook, or no longer trusting it: its pages' scripts and exec: links.
+    {"acFileTrust", "このノートを信頼する(&U)", "ファイル(&F)", -1, ""},
     {"acFileExit", "終了(&X)", "ファイル(&F)", -1, ""},
     {"acFavoAdd", "お気に入りに追加(&A)...", "お気に入り(&O)", -1, ""},
     {"acFavoEdit", "お気に入りの整理(&C)...", "お気に入り(&O)", -1, ""},

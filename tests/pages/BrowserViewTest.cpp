@@ -9,6 +9,7 @@
 #include "pages/BrowserView.h"
 #include "pages/NoteControl.h"
 #include "pages/NoteSheet.h"
+#include "pages/ScriptsBar.h"
 #include "platform/browser/WebContext.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Files.h"
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -460,6 +462,45 @@ TEST_F(BrowserViewTest, SwitchingTheViewOffShowsTheTextAgain)
     EXPECT_EQ(Active().BrowserPane(), nullptr);
     EXPECT_TRUE(Active().PlainEditor().isVisible());
     EXPECT_EQ(Active().PlainEditor().Lines().Text(), kHomeHtml);
+}
+
+// A notebook the user does not trust shows its html and wiki pages without their scripts, under
+// a bar whose button allows them; once allowed, the page shows again with its scripts.
+TEST_F(BrowserViewTest, PagesOfANotebookNotTrustedRunNoScriptUntilTheBarAllowsThem)
+{
+    const std::string script = "<script>document.title = 'own=ran';</script>";
+    home->Body = "<html><head><title>t</title></head><body><p>page text</p>" + script + "</body></html>";
+    T_BrowserConverters::WikiToHtml = [script](const R_WikiRequest& request) { return FakeWiki(request) + script; };
+    bool trusted = false;
+    control->OnGetTrusted = [&](T_NoteControl*, bool& answer) { answer = trusted; };
+    control->OnAllowScripts = [&](T_NoteControl*) {
+        trusted = true;
+        Active().ExtensionChanged();
+    };
+    const auto title = [&] { return ActivePage()->RunScript(QStringLiteral("document.title")).toString(); };
+
+    for (auto [node, text] : {std::pair{home, "page text"}, std::pair{wiki, "wiki paragraph"}}) {
+        SCOPED_TRACE(node->Ext);
+        trusted = false;
+        control->ShowNode(node);
+        ASSERT_TRUE(Active().GetFlag(T_NoteSheet::kFlagBrowserShowing));
+        ASSERT_TRUE(WaitForText(QString::fromLatin1(text)).contains(QString::fromLatin1(text)));
+        EXPECT_NE(title(), QStringLiteral("own=ran")) << "a script of a notebook not trusted ran";
+        auto* bar = Active().findChild<T_ScriptsBar*>();
+        ASSERT_NE(bar, nullptr);
+        ASSERT_TRUE(bar->isVisible());
+
+        QTest::mouseClick(bar->AllowButton(), Qt::LeftButton);
+        EXPECT_EQ(WaitForTitle(), QStringLiteral("own=ran")) << "allowed, the page's script runs";
+        EXPECT_TRUE(trusted);
+        EXPECT_FALSE(bar->isVisible());
+    }
+
+    // A web archive's scripts never run: it shows no bar.
+    trusted = false;
+    control->ShowNode(archive);
+    ASSERT_TRUE(WaitForText(QStringLiteral("Archived page text")).contains(QStringLiteral("Archived")));
+    EXPECT_FALSE(Active().findChild<T_ScriptsBar*>()->isVisible());
 }
 
 }  // namespace

@@ -94,6 +94,8 @@ protected:
         if (control->OpenFile(file, false, false) < 0)
             return nullptr;
         TfraPage* page = control->GetActivePage();
+        // The user allowed the notebook's scripts: what they reach is what these tests measure.
+        page->ChangeTrust(true);
         page->Notes()->SetBrowserView(true);
         page->Tree()->SelectNode(FindTitle(*page, "web"));
         T_NoteSheet* sheet = nullptr;
