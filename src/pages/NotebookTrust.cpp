@@ -16,22 +16,22 @@ using namespace win::literals;
 
 // One line for each trusted file: the digest, a tab, the file's name. A name cannot hold a line
 // break here: such a file is never recorded, and so never trusted.
-constexpr char kSeparator = '\t';
+constexpr char kTrustSeparator = '\t';
 
-bool Recordable(const std::string& fileName)
+bool TrustRecordable(const std::string& fileName)
 {
     return !fileName.empty() && fileName.find_first_of("\r\n") == std::string::npos;
 }
 
 // Calls `each(digest, name)` for every line of `record` until it returns false.
 template <class Each>
-void ForEachLine(std::string_view record, Each each)
+void ForEachTrustLine(std::string_view record, Each each)
 {
     while (!record.empty()) {
         const size_t end = record.find('\n');
         const std::string_view line = record.substr(0, end);
         record = end == std::string_view::npos ? std::string_view() : record.substr(end + 1);
-        const size_t tab = line.find(kSeparator);
+        const size_t tab = line.find(kTrustSeparator);
         if (tab != std::string_view::npos && !each(line.substr(0, tab), line.substr(tab + 1)))
             return;
     }
@@ -67,7 +67,7 @@ std::string T_NotebookTrust::RecordedDigest(const std::string& fileName) const
         }
     }
     std::string digest;
-    ForEachLine(record, [&](std::string_view lineDigest, std::string_view name) {
+    ForEachTrustLine(record, [&](std::string_view lineDigest, std::string_view name) {
         if (name != fileName)
             return true;
         digest = lineDigest;
@@ -78,7 +78,7 @@ std::string T_NotebookTrust::RecordedDigest(const std::string& fileName) const
 
 bool T_NotebookTrust::IsTrusted(const std::string& fileName) const
 {
-    if (!Recordable(fileName))
+    if (!TrustRecordable(fileName))
         return false;
     // The file is read only when the record names it.
     const std::string recorded = RecordedDigest(fileName);
@@ -95,13 +95,13 @@ void T_NotebookTrust::Allow(const std::string& fileName)
 
 void T_NotebookTrust::Record(const std::string& fileName, const std::string& digest)
 {
-    if (Recordable(fileName) && !digest.empty())
+    if (TrustRecordable(fileName) && !digest.empty())
         Rewrite(fileName, digest);
 }
 
 void T_NotebookTrust::Withdraw(const std::string& fileName)
 {
-    if (Recordable(fileName) && !RecordedDigest(fileName).empty())
+    if (TrustRecordable(fileName) && !RecordedDigest(fileName).empty())
         Rewrite(fileName, std::string());
 }
 
@@ -113,14 +113,14 @@ void T_NotebookTrust::Rewrite(const std::string& fileName, const std::string& di
     else if (win::FileExists(recordFile_))
         record = win::ReadFileBytes(recordFile_);
     std::string kept;
-    ForEachLine(record, [&](std::string_view lineDigest, std::string_view name) {
+    ForEachTrustLine(record, [&](std::string_view lineDigest, std::string_view name) {
         if (name != fileName) {
-            kept.append(lineDigest).append(1, kSeparator).append(name).append(1, '\n');
+            kept.append(lineDigest).append(1, kTrustSeparator).append(name).append(1, '\n');
         }
         return true;
     });
     if (!digest.empty())
-        kept.append(digest).append(1, kSeparator).append(fileName).append(1, '\n');
+        kept.append(digest).append(1, kTrustSeparator).append(fileName).append(1, '\n');
     if (recordFile_.empty())
         inMemory_ = std::move(kept);
     else
