@@ -86,11 +86,15 @@ TEST_F(BrowserPaneWindow, TheFirstPageKeepsTheMainWindowsNativeWindow)
     EXPECT_EQ(window->windowHandle(), before);
     EXPECT_EQ(window->winId(), id);
     EXPECT_TRUE(window->isVisible());
-    // The pane lies inside the window, where the editor was.
-    const QRect paneOnScreen(pane.windowHandle()->mapToGlobal(QPoint(0, 0)), pane.size());
+    // The pane lies inside the window, where the editor was, once the sheet is laid out (the
+    // bar over the page of a notebook not trusted comes with the page).
+    QRect paneOnScreen;
     const QRect windowOnScreen(window->mapToGlobal(QPoint(0, 0)), window->size());
-    EXPECT_TRUE(windowOnScreen.contains(paneOnScreen))
-        << "pane at " << paneOnScreen.x() << "," << paneOnScreen.y() << " " << paneOnScreen.width() << "x" << paneOnScreen.height();
+    EXPECT_TRUE(WaitUntil([&] {
+        paneOnScreen = QRect(pane.windowHandle()->mapToGlobal(QPoint(0, 0)), pane.size());
+        return windowOnScreen.contains(paneOnScreen);
+    }, 10000)) << "pane at " << paneOnScreen.x() << "," << paneOnScreen.y() << " " << paneOnScreen.width() << "x"
+               << paneOnScreen.height();
     EXPECT_GT(pane.width(), 100);
     EXPECT_GT(pane.height(), 100);
 }
