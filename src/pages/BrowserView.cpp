@@ -158,6 +158,8 @@ T_BrowserView::~T_BrowserView()
     delete pane_;
     if (host_)
         delete host_->Widget();
+    // The bar goes with the view; a press still queued goes with it.
+    delete scriptsBar_;
 }
 
 void T_BrowserView::FocusPane()

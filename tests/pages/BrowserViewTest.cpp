@@ -501,6 +501,16 @@ TEST_F(BrowserViewTest, PagesOfANotebookNotTrustedRunNoScriptUntilTheBarAllowsTh
     control->ShowNode(archive);
     ASSERT_TRUE(WaitForText(QStringLiteral("Archived page text")).contains(QStringLiteral("Archived")));
     EXPECT_FALSE(Active().findChild<T_ScriptsBar*>()->isVisible());
+
+    // The press is answered once the click has returned; a view switched off before that takes
+    // the press with it.
+    control->ShowNode(home);
+    ASSERT_TRUE(WaitForText(QStringLiteral("page text")).contains(QStringLiteral("page text")));
+    QTest::mouseClick(Active().findChild<T_ScriptsBar*>()->AllowButton(), Qt::LeftButton);
+    control->SetBrowserView(false);
+    QTest::qWait(200);
+    EXPECT_FALSE(trusted);
+    EXPECT_EQ(Active().findChild<T_ScriptsBar*>(), nullptr);
 }
 
 }  // namespace
