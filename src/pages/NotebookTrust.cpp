@@ -4,9 +4,7 @@
 #include "platform/win/Exception.h"
 #include "platform/win/Files.h"
 
-#include <QCryptographicHash>
-#include <QFile>
-
+#include <optional>
 #include <string_view>
 
 namespace orrelin {
@@ -43,28 +41,25 @@ T_NotebookTrust::T_NotebookTrust(std::string recordFile) : recordFile_(std::move
 
 std::string T_NotebookTrust::FileDigest(const std::string& fileName)
 {
-    QFile file(QFile::decodeName(win::NativePath(fileName)));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
-        return {};
-    return hash.result().toHex().toStdString();
+    const std::optional<QByteArray> digest = win::FileSha256(fileName);
+    return digest ? digest->toHex().toStdString() : std::string();
+}
+
+std::string T_NotebookTrust::RecordText() const
+{
+    if (recordFile_.empty())
+        return inMemory_;
+    return win::FileExists(recordFile_) ? win::ReadFileBytes(recordFile_) : std::string();
 }
 
 std::string T_NotebookTrust::RecordedDigest(const std::string& fileName) const
 {
     std::string record;
-    if (recordFile_.empty()) {
-        record = inMemory_;
-    } else {
-        try {
-            if (win::FileExists(recordFile_))
-                record = win::ReadFileBytes(recordFile_);
-        } catch (const std::exception&) {
-            // A record that cannot be read trusts nothing.
-            return {};
-        }
+    try {
+        record = RecordText();
+    } catch (const std::exception&) {
+        // A record that cannot be read trusts nothing.
+        return {};
     }
     std::string digest;
     ForEachTrustLine(record, [&](std::string_view lineDigest, std::string_view name) {
@@ -107,13 +102,8 @@ void T_NotebookTrust::Withdraw(const std::string& fileName)
 
 void T_NotebookTrust::Rewrite(const std::string& fileName, const std::string& digest)
 {
-    std::string record;
-    if (recordFile_.empty())
-        record = inMemory_;
-    else if (win::FileExists(recordFile_))
-        record = win::ReadFileBytes(recordFile_);
     std::string kept;
-    ForEachTrustLine(record, [&](std::string_view lineDigest, std::string_view name) {
+    ForEachTrustLine(RecordText(), [&](std::string_view lineDigest, std::string_view name) {
         if (name != fileName) {
             kept.append(lineDigest).append(1, kTrustSeparator).append(name).append(1, '\n');
         }

@@ -32,6 +32,8 @@ public:
     static std::string FileDigest(const std::string& fileName);
 
 private:
+    // The record as it stands; raises vcl::Exception when its file cannot be read.
+    std::string RecordText() const;
     // The recorded digest of `fileName`; empty when there is none.
     std::string RecordedDigest(const std::string& fileName) const;
     // Replaces the line of `fileName` by one with `digest` (none when empty).

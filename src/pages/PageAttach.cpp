@@ -29,7 +29,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QFile>
 #include <QUrl>
@@ -87,11 +86,10 @@ std::optional<R_EditStamp> EditStampOf(const std::string& path)
     const std::optional<win::FileStatus> status = win::GetFileStatus(path);
     if (!status)
         return std::nullopt;
-    QFile file(QFile::decodeName(win::NativePath(path)));
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+    const std::optional<QByteArray> digest = win::FileSha256(path);
+    if (!digest)
         return std::nullopt;
-    return R_EditStamp{*status, hash.result()};
+    return R_EditStamp{*status, *digest};
 }
 
 namespace {

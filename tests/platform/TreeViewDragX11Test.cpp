@@ -8,7 +8,6 @@
 #include "platform/vcl/ui/TreeView.h"
 #include "support/XTestInput.h"
 
-#include <QDeadlineTimer>
 #include <QDrag>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -35,16 +34,6 @@ public:
     int started = 0;
     std::vector<QObject*> endedOn;
 };
-
-// Runs the event loop until `done` holds or a generous deadline passes.
-template <class Done>
-bool WaitFor(Done done)
-{
-    QDeadlineTimer deadline(10000);
-    while (!done() && !deadline.hasExpired())
-        QTest::qWait(20);
-    return done();
-}
 
 class TreeViewDragX11Test : public testing::Test {
 protected:
@@ -128,7 +117,7 @@ TEST_F(TreeViewDragX11Test, ADragWhoseObjectGoesInItsOwnLoopEndsWithoutReadingIt
                 input.Tap(Qt::Key_Escape);
             input.Button(1, false);
         });
-        const bool ended = WaitFor([&] { return !tree.endedOn.empty(); });
+        const bool ended = QTest::qWaitFor([&] { return !tree.endedOn.empty(); }, 10000);
         hand.join();
         platform.stop();
 
