@@ -10,15 +10,19 @@
 #include "pages/Page.h"
 #include "pages/NoteControl.h"
 #include "pages/PageControlFixture.h"
+#include "pages/ScriptsBar.h"
 #include "platform/vcl/ui/Actions.h"
 #include "platform/vcl/ui/QtScreen.h"
 #include "platform/win/Codepage932.h"
 #include "storage/ui/TreeViewEx.h"
 #include "support/GlDrivers.h"
 #include "support/ScriptedPrompter.h"
+#include "support/XTestInput.h"
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QWindow>
 
@@ -44,9 +48,15 @@ protected:
         book.Plain("memo");
         orrelin::T_TreeNode* page = book.Plain("page");
         page->Ext = "html";
-        page->Body = "<html><body><p>page text</p></body></html>\r\n";
+        // A notebook someone sent: its script runs only once the user allows it.
+        page->Body = "<html><body><p>page text</p><script>document.title = 'ran';</script></body></html>\r\n";
         book.Save(win::QStringToSjis(notebook));
+        ASSERT_NO_FATAL_FAILURE(StartWindow());
+    }
 
+    // The main window as the program's start makes it, with the notebook open.
+    void StartWindow()
+    {
         window = std::make_unique<TfrmOrrelin>(win::QStringToSjis(home.Path("config") + QStringLiteral("/Orrelin.ini")));
         window->FormCreate();
         window->resize(900, 640);
@@ -67,6 +77,14 @@ protected:
         orrelin::T_NoteSheet* sheet = window->ActiveNoteSheet();
         EXPECT_TRUE(WaitUntil([&] { return sheet->BrowserPane() && sheet->BrowserPane()->isVisible(); }));
         return *sheet->BrowserPane();
+    }
+
+    // The page's title once its text shows.
+    QString TitleOfShownPage()
+    {
+        orrelin::T_Browser& pane = ShowPage();
+        EXPECT_TRUE(WaitUntil([&] { return pane.RunScript(QStringLiteral("document.body ? document.body.innerText : ''")).toString().contains(QStringLiteral("page text")); }, 20000));
+        return pane.RunScript(QStringLiteral("document.title")).toString();
     }
 
     e2e::PrivateHome home;
@@ -130,6 +148,32 @@ TEST_F(BrowserPaneWindow, TheKeysFollowTheClicksAndTheWindowsKeysWorkOverThePage
     QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, QPoint(10, 5));
     EXPECT_TRUE(WaitUntil([&] { return QGuiApplication::focusWindow() == window->windowHandle(); }, 10000));
     EXPECT_TRUE(tree.hasFocus());
+}
+
+// A notebook someone sent shows its page without scripts, under a bar across the pane. The bar's
+// button, clicked with the mouse, allows them; the program started again remembers it.
+TEST_F(BrowserPaneWindow, TheBarAllowsTheScriptsOfANotebookAndTheNextStartKeepsIt)
+{
+    EXPECT_NE(TitleOfShownPage(), QStringLiteral("ran")) << "a script of a notebook someone sent ran";
+    QPointer<orrelin::T_ScriptsBar> bar = window->ActiveNoteSheet()->findChild<orrelin::T_ScriptsBar*>();
+    ASSERT_TRUE(bar && bar->isVisible());
+
+    testsupport::XTestInput input;
+    ASSERT_TRUE(input.Usable());
+    QPushButton* allow = bar->AllowButton();
+    input.MoveTo(allow->mapToGlobal(allow->rect().center()));
+    input.Button(1, true);
+    input.Button(1, false);
+    orrelin::T_Browser& pane = *window->ActiveNoteSheet()->BrowserPane();
+    EXPECT_TRUE(WaitUntil([&] { return pane.RunScript(QStringLiteral("document.title")).toString() == QLatin1String("ran"); }, 20000))
+        << "allowed, the page's script runs";
+    EXPECT_TRUE(!bar || !bar->isVisible());
+
+    window.reset();
+    ASSERT_NO_FATAL_FAILURE(StartWindow());
+    EXPECT_EQ(TitleOfShownPage(), QStringLiteral("ran"));
+    const orrelin::T_ScriptsBar* again = window->ActiveNoteSheet()->findChild<orrelin::T_ScriptsBar*>();
+    EXPECT_TRUE(!again || !again->isVisible());
 }
 
 } // namespace

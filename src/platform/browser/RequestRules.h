@@ -28,10 +28,9 @@ bool IsLocalNetworkHost(const QString& host);
 // True when a notebook page's request for `url` is refused: any request into the local machine
 // or network; a written page ("qon://doc/N") asked for as anything but the pane's page, so that
 // no page reads another; and a script's read of the notebook's nodes, attachments and folder
-// files (those are shown, never read). The engine hands a page what these schemes serve as if it
-// were the page's own, so a file run as a script or applied as a style sheet would give the page
-// its text (in error messages and style rules): of them, only a ".js" or ".mjs" file runs as a
-// script and only a ".css" file applies as a style sheet.
+// files (those are shown, never read). The pictures, style sheets and scripts a page shows of
+// them come through the relay as another origin's (CrossOriginRelay.h); of them, moreover, only a
+// ".js" or ".mjs" file runs as a script and only a ".css" file applies as a style sheet.
 bool RefusePageRequest(const QUrl& url, TRequestPurpose purpose);
 
 }  // namespace web

@@ -1,5 +1,6 @@
 // The web engine's module: the program's profiles, schemes and views on Qt WebEngine, reached
 // only through the interfaces of EngineApi.h. It is loaded with the first page shown.
+#include "platform/browser/CrossOriginRelay.h"
 #include "platform/browser/EngineApi.h"
 #include "platform/browser/HelpControl.h"
 #include "platform/browser/RequestRules.h"
@@ -54,9 +55,9 @@ void RegisterSchemes()
     QWebEngineUrlScheme::registerScheme(help);
 }
 
-// The engine answers the program's schemes as if every page could read what they serve: a
-// picture of the notebook drawn on a canvas would give the page its pixels. So no page reads
-// back what a canvas shows. The engine reads its switches as its first profile starts.
+// The engine answers the program's schemes as if every page could read what they serve; the
+// pictures of the notebook come to a page through the relay, as another origin's. Besides, no page
+// reads back what a canvas shows. The engine reads its switches as its first profile starts.
 void TaintEveryCanvas()
 {
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
@@ -119,15 +120,55 @@ TRequestPurpose PurposeOf(QWebEngineUrlRequestInfo::ResourceType type)
 }
 
 // A notebook's pages reach neither the user's machine nor the local network, and their
-// scripts read nothing of the notebook (RequestRules.h).
+// scripts read nothing of the notebook (RequestRules.h). The pictures, style sheets and scripts
+// of the notebook's nodes and folder are sent on to the relay, from which they arrive as another
+// origin's (CrossOriginRelay.h).
 class TPageInterceptor final : public QWebEngineUrlRequestInterceptor {
 public:
-    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    TPageInterceptor(TCrossOriginRelay& relay, QObject* parent) : QWebEngineUrlRequestInterceptor(parent), relay_(relay) {}
+
     void interceptRequest(QWebEngineUrlRequestInfo& info) override
     {
-        if (RefusePageRequest(info.requestUrl(), PurposeOf(info.resourceType())))
+        const QUrl url = info.requestUrl();
+        const QWebEngineUrlRequestInfo::ResourceType type = info.resourceType();
+        // The relay's addresses stand for the notebook's own and pass the same rules.
+        if (relay_.IsRelayUrl(url)) {
+            const std::optional<QUrl> own = relay_.OwnUrl(url);
+            info.block(!own || !SentOnToRelay(type) || RefusePageRequest(*own, PurposeOf(type)));
+            return;
+        }
+        if (RefusePageRequest(url, PurposeOf(type))) {
             info.block(true);
+            return;
+        }
+        if (SentOnToRelay(type)) {
+            const QUrl relayed = relay_.RelayUrl(url);
+            if (!relayed.isEmpty())
+                info.redirect(relayed);
+            else if (url.scheme() == QLatin1String(kNodeScheme) || url.scheme() == QLatin1String(kFolderScheme))
+                info.block(true);  // without the relay the page would read it
+        }
     }
+
+private:
+    // What a page shows, applies or runs without asking the other origin's leave: pictures,
+    // style sheets, scripts, sounds and films. Fonts come only with that leave, so they are served
+    // as before; no script reads them.
+    static bool SentOnToRelay(QWebEngineUrlRequestInfo::ResourceType type)
+    {
+        switch (type) {
+        case QWebEngineUrlRequestInfo::ResourceTypeImage:
+        case QWebEngineUrlRequestInfo::ResourceTypeFavicon:
+        case QWebEngineUrlRequestInfo::ResourceTypeStylesheet:
+        case QWebEngineUrlRequestInfo::ResourceTypeScript:
+        case QWebEngineUrlRequestInfo::ResourceTypeMedia:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    TCrossOriginRelay& relay_;
 };
 
 // A profile without a storage name: cookies, cache and history stay in memory only.
@@ -336,8 +377,9 @@ public:
 
     IProfile* NewProfile(QObject* parent, ServeFunction serve) override
     {
-        auto* profile = new TProfile(parent, std::move(serve), {kQonScheme, kNodeScheme, kFolderScheme});
-        profile->setUrlRequestInterceptor(new TPageInterceptor(profile));
+        auto* profile = new TProfile(parent, serve, {kQonScheme, kNodeScheme, kFolderScheme});
+        auto* relay = new TCrossOriginRelay(std::move(serve), profile);
+        profile->setUrlRequestInterceptor(new TPageInterceptor(*relay, profile));
         // Nothing connects to the profile's download requests, so the engine cancels every
         // download a page starts.
         return profile;
