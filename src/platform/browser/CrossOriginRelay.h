@@ -42,13 +42,16 @@ public:
     // True for every address at the relay's host and port, whether it stands for one or not.
     bool IsRelayUrl(const QUrl& url) const;
 
+    // The whole response to one request head (without the blank line that ends it).
+    QByteArray Answer(const QByteArray& head) const;
+    // "127.0.0.1:port", as a request's Host header must name it.
+    QByteArray Origin() const;
+
     // A request head longer than this is refused.
     static constexpr qsizetype kMaxHead = 16 * 1024;
 
 private:
     void Accept();
-    QByteArray Answer(const QByteArray& head) const;
-    QByteArray Origin() const;
 
     ServeFunction serve_;
     QTcpServer server_;
