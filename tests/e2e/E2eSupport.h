@@ -169,11 +169,15 @@ inline bool Listening(const QByteArray& socketPath)
 // waits; a run still going at the end is killed.
 class OrrelinRun {
 public:
-    // `extra`: variables set for this run besides the home's.
-    OrrelinRun(const PrivateHome& home, const QStringList& args, const QProcessEnvironment& extra = {})
+    // `extra`: variables set for this run besides the home's; `unset`: variables this run goes
+    // without.
+    OrrelinRun(const PrivateHome& home, const QStringList& args, const QProcessEnvironment& extra = {},
+               const QStringList& unset = {})
     {
         QProcessEnvironment environment = home.Environment();
         environment.insert(extra);
+        for (const QString& name : unset)
+            environment.remove(name);
         process_.setProcessEnvironment(environment);
         QObject::connect(&process_, &QProcess::readyReadStandardError,
                          [this] { errors_ += process_.readAllStandardError(); });

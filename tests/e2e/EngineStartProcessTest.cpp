@@ -5,7 +5,9 @@
 #include "E2eSupport.h"
 
 #include "pages/PageControlFixture.h"
+#include "platform/browser/EngineStart.h"
 #include "platform/win/Codepage932.h"
+#include "support/XTestInput.h"
 
 #include <QFile>
 #include <QProcessEnvironment>
@@ -13,6 +15,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -84,6 +88,51 @@ TEST_F(EngineStart, TheFirstHtmlNodeShownStartsTheEngineAndShowsItsPage)
     const QRegularExpressionMatch match = line.match(QString::fromLocal8Bit(run.Errors()));
     ASSERT_TRUE(match.hasMatch()) << run.Errors().constData();
     EXPECT_GT(match.captured(2).toLongLong(), match.captured(1).toLongLong()) << "the page was painted after the window";
+}
+
+// Started by root with its sandbox on, the engine ends the whole process as the first page starts
+// it, unsaved notes and all. The program shows no page then, says why, and goes on.
+TEST_F(EngineStart, RootWithTheEnginesSandboxOnIsToldWhyNoPageShowsAndTheProgramGoesOn)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root meets the engine's refusal";
+    // The node shown as the notebook opens is a page.
+    const QString book = home.Notes(QStringLiteral("page.qon"));
+    testsupport::NotebookFixture notebook;
+    notebook.root->DocType = orrelin::T_TreeNode::kDocTxt;
+    notebook.root->Ext = "html";
+    notebook.root->Body = "<html><body><p>page text</p></body></html>\r\n";
+    notebook.Save(win::QStringToSjis(book));
+
+    OrrelinRun run(home, {book}, {}, {QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX")});
+    ASSERT_TRUE(run.Started());
+    testsupport::XTestInput x;
+    ASSERT_TRUE(x.Usable());
+    // The main window and the message over it.
+    EXPECT_TRUE(WaitUntil([&] { return !run.Running() || x.WindowsOf(run.Pid()).size() >= 2; }, 30000)) << x.WindowsOf(run.Pid()).size() << run.Errors().constData();
+    QTest::qWait(3000);
+    EXPECT_TRUE(run.Running()) << run.Errors().constData();
+    EXPECT_FALSE(run.Errors().contains("--no-sandbox")) << run.Errors().constData();
+}
+
+// Root is refused the engine unless its sandbox is off, by the variable or the switch.
+TEST(WhyEngineCannotStart, RefusesOnlyRootWithTheSandboxOn)
+{
+    struct Case {
+        unsigned euid;
+        bool sandboxDisabled;
+        const char* flags;
+        bool refused;
+    };
+    const Case cases[] = {
+        {0, false, "", true},
+        {0, false, "--disable-gpu --no-sandboxes", true},
+        {0, true, "", false},
+        {0, false, "--disable-gpu  --no-sandbox", false},
+        {1000, false, "", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(!web::WhyEngineCannotStart(c.euid, c.sandboxDisabled, c.flags).isEmpty(), c.refused) << c.euid << " " << c.flags;
 }
 
 } // namespace

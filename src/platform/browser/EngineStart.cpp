@@ -9,6 +9,7 @@
 #include <QFile>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 namespace web {
 
@@ -31,6 +32,10 @@ EEngineUnavailable Unavailable(const QString& reason)
 
 IEngine* LoadEngine()
 {
+    const QString refusal = WhyEngineCannotStart(::geteuid(), qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"),
+                                                 qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"));
+    if (!refusal.isEmpty())
+        throw Unavailable(refusal);
     // The engine checks for the shared context as its library starts, and uses it from its
     // first profile on.
     vcl::MakeSharedGraphics();
@@ -46,6 +51,13 @@ IEngine* LoadEngine()
 }
 
 } // namespace
+
+QString WhyEngineCannotStart(unsigned euid, bool sandboxDisabled, const QByteArray& flags)
+{
+    if (euid == 0 && !sandboxDisabled && !flags.simplified().split(' ').contains("--no-sandbox"))
+        return QStringLiteral("root のユーザーでは、ページを表示する部品を安全に動かせません。一般のユーザーで起動してください。");
+    return {};
+}
 
 IEngine& Engine()
 {
