@@ -23,11 +23,6 @@ QByteArray RandomWord()
     return QByteArray(reinterpret_cast<const char*>(words.data()), sizeof(words)).toHex();
 }
 
-bool IsRelayedScheme(const QString& scheme)
-{
-    return scheme == QLatin1String(kNodeScheme) || scheme == QLatin1String(kFolderScheme);
-}
-
 // The value of header `name` (lower case, with its colon) in a request head, trimmed.
 std::optional<QByteArray> HeaderValue(const QByteArray& head, const QByteArray& name)
 {
@@ -44,19 +39,19 @@ std::optional<std::pair<qint64, qint64>> ByteRange(const QByteArray& range, qint
 {
     if (!range.startsWith("bytes=") || range.contains(',') || size == 0)
         return std::nullopt;
-    const QByteArray spec = range.mid(6).trimmed();
-    const qsizetype dash = spec.indexOf('-');
+    const QByteArray bounds = range.mid(6).trimmed();
+    const qsizetype dash = bounds.indexOf('-');
     if (dash < 0)
         return std::nullopt;
     bool firstOk = false;
     bool lastOk = false;
-    const qint64 first = spec.left(dash).toLongLong(&firstOk);
-    const qint64 last = spec.mid(dash + 1).toLongLong(&lastOk);
+    const qint64 first = bounds.left(dash).toLongLong(&firstOk);
+    const qint64 last = bounds.mid(dash + 1).toLongLong(&lastOk);
     if (dash == 0)
         return lastOk && last > 0 ? std::optional(std::pair(std::max<qint64>(0, size - last), size - 1)) : std::nullopt;
     if (!firstOk || first < 0 || first >= size)
         return std::nullopt;
-    if (dash + 1 == spec.size())
+    if (dash + 1 == bounds.size())
         return std::pair(first, size - 1);
     return lastOk && last >= first ? std::optional(std::pair(first, std::min(last, size - 1))) : std::nullopt;
 }
@@ -83,7 +78,7 @@ QByteArray TCrossOriginRelay::Origin() const
 
 QUrl TCrossOriginRelay::RelayUrl(const QUrl& ownUrl) const
 {
-    if (!Listening() || !IsRelayedScheme(ownUrl.scheme()))
+    if (!Listening() || !IsNotebookFileScheme(ownUrl.scheme()))
         return {};
     const QByteArray base = "http://" + Origin() + "/" + word_ + "/";
     const QByteArray path = ownUrl.path(QUrl::FullyEncoded).toLatin1();
@@ -124,7 +119,7 @@ std::optional<QUrl> TCrossOriginRelay::OwnUrl(const QUrl& relayUrl) const
             url += "?" + relayUrl.query(QUrl::FullyEncoded).toLatin1();
         own = QUrl::fromEncoded(url);
     }
-    if (!own.isValid() || !IsRelayedScheme(own.scheme()))
+    if (!own.isValid() || !IsNotebookFileScheme(own.scheme()))
         return std::nullopt;
     return own;
 }

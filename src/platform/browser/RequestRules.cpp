@@ -43,7 +43,7 @@ bool RefusePageRequest(const QUrl& url, TRequestPurpose purpose)
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String(kQonScheme))
         return url.host() == QLatin1String(kDocumentHost) && purpose != TRequestPurpose::Page;
-    if (scheme == QLatin1String(kNodeScheme) || scheme == QLatin1String(kFolderScheme)) {
+    if (IsNotebookFileScheme(scheme)) {
         const QString path = url.path().toLower();
         switch (purpose) {
         case TRequestPurpose::Read:

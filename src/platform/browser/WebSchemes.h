@@ -3,6 +3,8 @@
 // addresses built on them. The engine's module registers them as it is loaded, before its first
 // profile.
 
+#include <QString>
+
 namespace web {
 
 // Pages written for the pane ("qon://doc/N"), the program's own files ("qon://app/wiki.css") and
@@ -15,6 +17,12 @@ inline constexpr char kNodeScheme[] = "node";
 // its own, so that a page shows these files but no script reads them.
 inline constexpr char kFolderScheme[] = "qon-folder";
 inline constexpr char kFolderBase[] = "qon-folder:/";
+
+// The schemes that serve the notebook's own files: its nodes and attachments, and its folder.
+inline bool IsNotebookFileScheme(const QString& scheme)
+{
+    return scheme == QLatin1String(kNodeScheme) || scheme == QLatin1String(kFolderScheme);
+}
 
 // The host of the pages written for the pane.
 inline constexpr char kDocumentHost[] = "doc";

@@ -141,12 +141,12 @@ public:
             info.block(true);
             return;
         }
-        if (SentOnToRelay(type)) {
+        if (SentOnToRelay(type) && IsNotebookFileScheme(url.scheme())) {
             const QUrl relayed = relay_.RelayUrl(url);
-            if (!relayed.isEmpty())
-                info.redirect(relayed);
-            else if (url.scheme() == QLatin1String(kNodeScheme) || url.scheme() == QLatin1String(kFolderScheme))
+            if (relayed.isEmpty())
                 info.block(true);  // without the relay the page would read it
+            else
+                info.redirect(relayed);
         }
     }
 
