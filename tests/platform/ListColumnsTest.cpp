@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,13 @@ struct StripCase {
     std::string text;
     std::string stripped;
 };
+
+// Without a printer GoogleTest names each case by the raw bytes of the object, the strings'
+// unused buffer space among them.
+void PrintTo(const StripCase& c, std::ostream* os)
+{
+    *os << testing::PrintToString(c.text) << " -> " << testing::PrintToString(c.stripped);
+}
 
 class StripHotkeyTest : public testing::TestWithParam<StripCase> {};
 
@@ -34,6 +42,11 @@ INSTANTIATE_TEST_SUITE_P(Captions, StripHotkeyTest,
                                          StripCase{"表&示"_sj, "表示"_sj}, StripCase{"", ""},
                                          StripCase{"ユーザー設定(&C)..."_sj, "ユーザー設定..."_sj},
                                          StripCase{"マクロ &1"_sj, "マクロ 1"_sj}, StripCase{"(&", "("}));
+
+TEST(StripHotkeyCases, PrintAsTheirCaptions)
+{
+    EXPECT_EQ(testing::PrintToString(StripCase{"A&&B", "A&B"}), R"("A&&B" -> "A&B")");
+}
 
 TEST(AnsiSameCaption, IgnoresHotKeysAndCase)
 {
