@@ -3,6 +3,7 @@
 #include "platform/vcl/Guard.h"
 #include "platform/vcl/ui/Actions.h"
 #include "platform/vcl/ui/ToolBar.h"
+#include "platform/vcl/ui/WatchedWidget.h"
 
 #include <QAction>
 #include <QApplication>
@@ -63,7 +64,7 @@ void T_ActionUpdater::UpdateShortcutActions(const QKeyEvent& event)
 
 bool T_ActionUpdater::InWindow(QObject* object) const
 {
-    auto* widget = qobject_cast<QWidget*>(object);
+    QWidget* widget = vcl::WatchedWidget(object);
     return widget && (widget == &window_ || window_.isAncestorOf(widget));
 }
 

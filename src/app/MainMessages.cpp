@@ -16,6 +16,7 @@
 #include "platform/vcl/Prompter.h"
 #include "platform/vcl/ui/Actions.h"
 #include "platform/vcl/ui/TreeView.h"
+#include "platform/vcl/ui/WatchedWidget.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Files.h"
 #include "storage/IniFile.h"
@@ -203,7 +204,7 @@ bool TfrmOrrelin::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyPress: {
         // F1 to F24 run the macro files bound to their slots (FormKeyPress).
         // The key reaches the focused control first and then its parents: preview it once.
-        auto* widget = qobject_cast<QWidget*>(watched);
+        QWidget* widget = vcl::WatchedWidget(watched);
         QWidget* focus = focusWidget();
         if (widget && widget->window() == this && widget == (focus ? focus : this) &&
             FormKeyPress(*static_cast<QKeyEvent*>(event)))
@@ -213,7 +214,7 @@ bool TfrmOrrelin::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Paint: {
         // The work waiting for the window's first drawing runs once the event loop is back,
         // that is after the drawing has reached the screen.
-        auto* widget = qobject_cast<QWidget*>(watched);
+        QWidget* widget = vcl::WatchedWidget(watched);
         if (!painted_ && widget && widget->window() == this)
             RunAfterPaint();
         break;
@@ -223,7 +224,7 @@ bool TfrmOrrelin::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Drop: {
         // The window takes dropped files over any of its controls, unless it is dragging its
         // own attachments out (then it accepts no drops for the time).
-        auto* widget = qobject_cast<QWidget*>(watched);
+        QWidget* widget = vcl::WatchedWidget(watched);
         if (widget && widget->window() == this && acceptDrops())
             return PreviewDrop(*widget, *event);
         break;

@@ -16,6 +16,7 @@
 #include "platform/vcl/Guard.h"
 #include "platform/vcl/Prompter.h"
 #include "platform/vcl/ui/WaitCursor.h"
+#include "platform/vcl/ui/WatchedWidget.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Files.h"
 #include "platform/win/GlobalHotKey.h"
@@ -102,7 +103,7 @@ protected:
             (event->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(event)->text().isEmpty()) ||
             (event->type() == QEvent::InputMethod && !static_cast<QInputMethodEvent*>(event)->commitString().isEmpty());
         if (typed && settings_.AutoSave > 0) {
-            auto* widget = qobject_cast<QWidget*>(watched);
+            QWidget* widget = vcl::WatchedWidget(watched);
             if (widget && widget->window() == &window_)
                 timer_.Tag = static_cast<int>(static_cast<uint32_t>(win::GetTickCount()));
         }

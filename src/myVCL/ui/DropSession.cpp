@@ -3,6 +3,7 @@
 #include "myVCL/ui/DropButtonEx.h"
 #include "platform/vcl/Guard.h"
 #include "platform/vcl/ui/Controls.h"
+#include "platform/vcl/ui/WatchedWidget.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -191,12 +192,12 @@ bool T_DropSession::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-        if (auto* target = qobject_cast<QWidget*>(watched))
+        if (QWidget* target = vcl::WatchedWidget(watched))
             owner_.DropMouseMessage(target, event);
         return false;
     case QEvent::Wheel:
         // The wheel may turn what the drop-down shows, not what lies under the mouse.
-        if (watched == &button_ || !watched->isWidgetType())
+        if (watched == &button_ || !vcl::WatchedWidget(watched))
             return false;
         return owner_.DropWheel(static_cast<QWheelEvent*>(event));
     case QEvent::KeyPress:
@@ -204,7 +205,7 @@ bool T_DropSession::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         if (event->type() == QEvent::KeyPress && key->key() == Qt::Key_Alt)
             CloseUp();
-        if (watched == &button_ || !watched->isWidgetType())
+        if (watched == &button_ || !vcl::WatchedWidget(watched))
             return false;
         if (event->type() == QEvent::KeyPress)
             button_.keyPressEvent(key);
@@ -218,15 +219,14 @@ bool T_DropSession::eventFilter(QObject* watched, QEvent* event)
         return true;
     case QEvent::Close:
         // A window of the program closing; tool tips and menus come and go on their own.
-        if (watched->isWidgetType() && watched != dropControl_) {
-            auto* widget = static_cast<QWidget*>(watched);
+        if (QWidget* widget = vcl::WatchedWidget(watched); widget && watched != dropControl_) {
             if (widget->isWindow() && widget->windowType() != Qt::ToolTip && widget->windowType() != Qt::Popup)
                 CloseUp();
         }
         return false;
     case QEvent::WindowActivate:
         // Another window of the program became active; the drop-down itself never does.
-        if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow() && watched != dropControl_
+        if (QWidget* widget = vcl::WatchedWidget(watched); widget && widget->isWindow() && watched != dropControl_
             && watched != button_.window())
             CloseUp();
         return false;
