@@ -2,6 +2,7 @@
 // for all tests.
 #include "platform/vcl/ui/Application.h"
 #include "platform/vcl/ui/SharedGraphics.h"
+#include "support/EngineCheck.h"
 
 #include <QTest>
 
@@ -32,5 +33,5 @@ int main(int argc, char** argv)
     sharedGraphics.Release();
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new ReleaseMouseButtons);
-    return RUN_ALL_TESTS();
+    return testsupport::CheckEngineLabel(RUN_ALL_TESTS());
 }
