@@ -667,6 +667,8 @@ void TEditor::OnModified(int position, int type, const char*, int length, int li
     }
     if (!(type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)))
         return;
+    if ((type & (SC_PERFORMED_UNDO | SC_PERFORMED_REDO)) && (type & SC_LASTSTEPINUNDOREDO))
+        EndTypingRun();
     const int before = layout_.LineCount();
     // A LF joining a CR (or the LF of a CR LF removed) changes the line before the position.
     int first = static_cast<int>(Send(SCI_LINEFROMPOSITION, position));
@@ -682,6 +684,12 @@ void TEditor::OnModified(int position, int type, const char*, int length, int li
         OnLinesChanged(before, layout_.LineCount());
     if (OnChange)
         OnChange();
+}
+
+void TEditor::EndTypingRun()
+{
+    Send(SCI_BEGINUNDOACTION);
+    Send(SCI_ENDUNDOACTION);
 }
 
 void TEditor::OnUpdateUi(int updated)

@@ -273,6 +273,10 @@ private:
     void OnModified(int position, int type, const char* text, int length, int linesAdded, int line,
                     int, int, int, int);
     void OnUpdateUi(int updated);
+    // The engine would run the next typing on into the step just undone or redone, as if it
+    // had been typed there, so that one undo took both. An empty bracket of undo actions marks
+    // the end of the step; what is left to redo stays.
+    void EndTypingRun();
     // The engine's idle work (wrapping a long text in slices) waits while the editor is hidden.
     bool HoldIdleWork(QObject* watched, QEvent* event);
     bool StopsAtLineEdge(const QKeyEvent& event) const;

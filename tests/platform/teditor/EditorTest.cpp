@@ -473,6 +473,57 @@ TEST_F(EditorTest, SetTextReportsADeletionAndAnInsertion)
     }
 }
 
+// Typing runs on as one undo step, but an undo or a redo ends the run: the next Ctrl+Z takes
+// back only what was typed after it, and what is left to redo stays there until the user types.
+TEST_F(EditorTest, AnUndoOrARedoEndsTheTypingRun)
+{
+    const auto ctrl = [this](Qt::Key key) { QTest::keyClick(editor.get(), key, Qt::ControlModifier); };
+    const auto undo = [this] { editor->Undo(); };
+    const auto redo = [this] { editor->Redo(); };
+    struct Case {
+        const char* name;
+        std::function<void()> steps;  // run on "start" with the caret at its end
+        std::string afterUndo;        // the text after one more undo
+    };
+    const Case cases[] = {
+        {"redo, then typing", [&] { Type(editor.get(), "one"); undo(); redo(); Type(editor.get(), " two"); }, "startone"},
+        {"redo by its key, then typing",
+         [&] { Type(editor.get(), "one"); ctrl(Qt::Key_Z); ctrl(Qt::Key_Y); Type(editor.get(), " two"); }, "startone"},
+        {"undo of a deletion, then typing",
+         [&] {
+             Type(editor.get(), "one");
+             QTest::keyClick(editor.get(), Qt::Key_Backspace);
+             undo();
+             Type(editor.get(), " two");
+         },
+         "startone"},
+        {"typing alone is one step", [&] { Type(editor.get(), "one two"); }, "start"},
+    };
+    for (const Case& c : cases) {
+        editor->SetText("start");
+        editor->SetSelStart(editor->TextLength());
+        c.steps();
+        ASSERT_EQ(editor->Text(), "startone two") << c.name;
+        editor->Undo();
+        EXPECT_EQ(editor->Text(), c.afterUndo) << c.name;
+    }
+
+    // Two steps undone and one redone: the other is still there to redo.
+    editor->SetText("start");
+    editor->SetSelStart(editor->TextLength());
+    Type(editor.get(), "one");
+    editor->SetSelStart(0);
+    Type(editor.get(), ">");
+    undo();
+    undo();
+    ASSERT_EQ(editor->Text(), "start");
+    redo();
+    EXPECT_EQ(editor->Text(), "startone");
+    ASSERT_TRUE(editor->CanRedo());
+    redo();
+    EXPECT_EQ(editor->Text(), ">startone");
+}
+
 TEST_F(EditorTest, ExpandTabAndWordSelection)
 {
     editor->SetTabSpaceCount(4);
