@@ -140,11 +140,7 @@ int T_RichEditEx::FontHeight() const
 bool T_RichEditEx::GetOption(int index) const
 {
     switch (index) {
-    case 0: {
-        const PARAFORMAT pf = GetParaFormat();
-        const CHARFORMAT cf = GetCharFormat(SCF_SELECTION);
-        return pf.wNumbering != PFN_BULLET && (pf.dxStartIndent + pf.dxOffset) / 20 == cf.yHeight / 20;
-    }
+    case 0: return HasBullet(Core().Document().ParagraphAt(SelStart()));
     case 1: return !LinkStyleOff && ReadsAsLink(GetCharFormat(SCF_SELECTION));
     case 2: return WordWrap();
     case 5: return ReadOnly();
@@ -193,6 +189,16 @@ void T_RichEditEx::SetIndent(int index, int value)
     SetParaFormat(pf);
 }
 
+// A bullet is the bullet character and a blank, which turning bullets off takes away; what the
+// paragraph's indent says plays no part (a paragraph made by Return in a bullet paragraph and a
+// bullet in text of another size have either without the other).
+bool T_RichEditEx::HasBullet(size_t paragraph) const
+{
+    const TRichText& doc = Core().Document();
+    const std::string& text = doc.Paragraph(paragraph).text;
+    return doc.StartsWithBullet(paragraph) && text.size() >= 2 && text[1] == ' ';
+}
+
 // The left indent is where the paragraph's other lines start: the first line's indent plus the
 // offset of the others.
 void T_RichEditEx::SetBullets(bool on)
@@ -218,10 +224,7 @@ void T_RichEditEx::SetBullets(bool on)
             else
                 selLength += kBulletBytes;
         } else {
-            const std::string& text = doc.Paragraph(doc.ParagraphAt(lineStart)).text;
-            const bool bullet = text.size() >= 2 && text[0] == '?' && text[1] == ' '
-                && (doc.CharAttrs(doc.FormatAt(lineStart)).effects & kBulletGlyph) != 0;
-            if (bullet) {
+            if (HasBullet(doc.ParagraphAt(lineStart))) {
                 SetSel(lineStart, lineStart + kBulletBytes);
                 SetSelText("");
                 if (selStart >= lineStart + kBulletBytes)

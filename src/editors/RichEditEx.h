@@ -91,7 +91,8 @@ public:
     T_TextEditor& TextInterface() noexcept { return *textInterface_; }
     const T_TextEditor& TextInterface() const noexcept { return *textInterface_; }
 
-    // Options by index: 0 bullets, 1 link style, 2 word wrap, 5 read-only.
+    // Options by index: 0 bullets (read: the paragraph at the selection start begins with a
+    // bullet), 1 link style, 2 word wrap, 5 read-only.
     bool GetOption(int index) const;
     void SetOption(int index, bool value);
     // Indents by index in points: 3 first line, 4 right.
@@ -181,6 +182,8 @@ private:
     bool IsLinkStyle(int pos) const;
     void SelectLinkRun();
     void SetBullets(bool on);
+    // Paragraph `paragraph` begins with a bullet (the bullet character and its blank).
+    bool HasBullet(size_t paragraph) const;
     void SetLinkStyle(bool on);
     void CaretShape(bool recreate);
     void ImeResult(const std::string& result);

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -111,6 +112,78 @@ TEST_F(RichEditExTest, BulletsOffRemoveBulletsButNotATypedQuestionMark)
     EXPECT_EQ(editor->SelText(), "? typed\r\nreal");
     EXPECT_FALSE(editor->GetOption(0));
     EXPECT_EQ(editor->GetParaFormat().dxOffset, 0);
+}
+
+// The bullet button reads whether the caret's paragraph begins with a bullet, and one press
+// (option 0 set to the opposite of what it reads) always turns that over.
+TEST_F(RichEditExTest, TheBulletOptionReadsTheCaretsParagraphAndOnePressTurnsItOver)
+{
+    const auto press = [this] { editor->SetOption(0, !editor->GetOption(0)); };
+    struct Case {
+        const char* name;
+        std::function<void()> steps;
+        bool reads;
+        std::string afterPress;
+    };
+    const Case cases[] = {
+        {"a new line after Return at the end of a bullet line",
+         [&] {
+             QTest::keyClicks(editor, "first");
+             press();
+             QTest::keyClick(editor, Qt::Key_End);
+             QTest::keyClick(editor, Qt::Key_Return);
+             QTest::keyClicks(editor, "second");
+         },
+         false, "? first\r\n? second"},
+        {"right behind the bullet of a line in 12 pt",
+         [&] {
+             QTest::keyClicks(editor, "first");
+             editor->SelectAll();
+             CHARFORMAT cf;
+             cf.dwMask = CFM_SIZE;
+             cf.yHeight = 240;
+             editor->SetCharFormat(SCF_SELECTION, cf);
+             editor->SetSel(0, 0);
+             press();
+             editor->SetSel(2, 2);
+         },
+         true, "first"},
+        {"a line whose bullet was typed over", [&] { QTest::keyClicks(editor, "? first"); }, false, "? ? first"},
+    };
+    for (const Case& c : cases) {
+        Load("");
+        c.steps();
+        EXPECT_EQ(editor->GetOption(0), c.reads) << c.name;
+        press();
+        EXPECT_EQ(editor->Text(), c.afterPress) << c.name;
+        EXPECT_EQ(editor->GetOption(0), !c.reads) << c.name;
+    }
+}
+
+// Return in a bullet line starts a plain line: no bullet and none of the bullet's indent, so
+// that a long line wraps back to the margin; undoing the Return gives the bullet line its
+// indent back.
+TEST_F(RichEditExTest, ReturnInABulletLineStartsALineWithoutTheBulletsIndent)
+{
+    Load("");
+    QTest::keyClicks(editor, "first");
+    editor->SetOption(0, true);
+    const int bulletIndent = editor->GetParaFormat().dxStartIndent + editor->GetParaFormat().dxOffset;
+    ASSERT_GT(bulletIndent, 0);
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClicks(editor, "second");
+    ASSERT_EQ(editor->Text(), "? first\r\nsecond");
+    const PARAFORMAT after = editor->GetParaFormat();
+    EXPECT_EQ(after.dxStartIndent + after.dxOffset, 0);
+    editor->SetSel(0, 0);
+    EXPECT_EQ(editor->GetParaFormat().dxStartIndent + editor->GetParaFormat().dxOffset, bulletIndent);
+
+    for (int steps = 0; steps < 3 && editor->Text() != "? first"; ++steps)
+        editor->Undo();  // "second", then the Return
+    ASSERT_EQ(editor->Text(), "? first");
+    editor->SetSel(0, 0);
+    EXPECT_EQ(editor->GetParaFormat().dxStartIndent + editor->GetParaFormat().dxOffset, bulletIndent);
 }
 
 TEST_F(RichEditExTest, BulletsStayBulletsThroughTheStoredRtf)

@@ -378,6 +378,23 @@ int TRichText::WithoutBulletGlyph(int id)
     return InternChar(attrs);
 }
 
+bool TRichText::StartsWithBullet(size_t i) const
+{
+    return StartsWithBullet(paragraphs_.at(i));
+}
+
+bool TRichText::StartsWithBullet(const TParagraph& p) const
+{
+    return !p.text.empty() && p.text[0] == '?' && (CharAttrs(p.runs.front().format).effects & kBulletGlyph) != 0;
+}
+
+int TRichText::WithoutOffset(int paraFormat)
+{
+    TParaAttrs attrs = ParaAttrs(paraFormat);
+    attrs.offset = 0;
+    return InternPara(attrs);
+}
+
 bool TRichText::CoversEmptyParagraph(size_t p, int from, int to) const
 {
     const int start = ParagraphStart(p);
@@ -520,6 +537,8 @@ void TRichText::Replace(int from, int to, TPiece piece, bool pieceParaFormats)
     const TParagraph& pb = paragraphs_[b.para];
     const int formatA = pa.format;
     const int formatB = pb.format;
+    const bool bulletA = StartsWithBullet(a.para);
+    const bool bulletB = StartsWithBullet(b.para);
     TParagraph suffix = Cut(pb, b.offset, static_cast<int>(pb.text.size()));
     std::vector<TParagraph>& parts = piece.paragraphs;
     const size_t k = parts.size() - 1;
@@ -536,7 +555,7 @@ void TRichText::Replace(int from, int to, TPiece piece, bool pieceParaFormats)
     AppendPart(first, parts[0]);
     if (k == 0) {
         AppendPart(first, suffix);
-        finish(first, parts[0].MarkFormat(), formatB);
+        finish(first, parts[0].MarkFormat(), bulletA && a.offset > 0 ? formatA : formatB);
         made.push_back(std::move(first));
     } else {
         finish(first, parts[0].MarkFormat(), pieceParaFormats ? parts[0].format : formatA);
@@ -551,6 +570,11 @@ void TRichText::Replace(int from, int to, TPiece piece, bool pieceParaFormats)
         AppendPart(last, suffix);
         finish(last, mark, formatB);
         made.push_back(std::move(last));
+    }
+    for (TParagraph& p : made) {
+        const bool ofBullet = (bulletA && p.format == formatA) || (bulletB && p.format == formatB);
+        if (ofBullet && !StartsWithBullet(p))
+            p.format = WithoutOffset(p.format);
     }
 
     const auto begin = paragraphs_.begin() + static_cast<std::ptrdiff_t>(a.para);

@@ -163,9 +163,13 @@ public:
     void ForEachRun(int from, int to, const std::function<void(size_t, int, int, int)>& fn) const;
 
     // Replaces [from, to) by `piece` (format numbers of this document). The paragraph that ends
-    // the change keeps the paragraph format of the paragraph `to` lies in. The others take the
-    // piece's paragraph formats with `pieceParaFormats`, else the format of the paragraph
-    // `from` lies in. A paragraph left empty keeps the piece's mark format.
+    // the change keeps the paragraph format of the paragraph `to` lies in, unless it still begins
+    // with the bullet of the paragraph `from` lies in, whose format it then keeps. The others take
+    // the piece's paragraph formats with `pieceParaFormats`, else the format of the paragraph
+    // `from` lies in. A paragraph left empty keeps the piece's mark format. The indent of the
+    // lines after a bullet belongs to the bullet: a paragraph that takes the format of a bullet
+    // paragraph without beginning with a bullet itself (split off it, or with its bullet gone)
+    // takes it without that offset.
     void Replace(int from, int to, TPiece piece, bool pieceParaFormats);
     // The same with another document as the piece; its formats are added to this one's.
     void Replace(int from, int to, const TRichText& other, bool pieceParaFormats);
@@ -192,6 +196,8 @@ public:
     TPiece PieceFrom(const TRichText& other);
     // Format `id` without the bullet-glyph bit (new text never takes it).
     int WithoutBulletGlyph(int id);
+    // Paragraph `i` starts with a bullet glyph.
+    bool StartsWithBullet(size_t i) const;
 
     // Building from the start, for readers: text goes to the last paragraph.
     void AppendText(std::string_view sanitized, int charFormat);
@@ -215,6 +221,9 @@ private:
     // Makes `offset` (inside the text) the start of a run; returns that run's index.
     static size_t SplitRunAt(TParagraph& p, int offset);
     bool CoversEmptyParagraph(size_t p, int from, int to) const;
+    bool StartsWithBullet(const TParagraph& p) const;
+    // Paragraph format `paraFormat` with the offset of its other lines taken away.
+    int WithoutOffset(int paraFormat);
 
     TFormatTable<TCharAttrs, TCharAttrsHash> charFormats_;
     TFormatTable<TParaAttrs, TParaAttrsHash> paraFormats_;

@@ -111,6 +111,59 @@ TEST(RichTextReplace, AnEmptiedParagraphKeepsTheMarkFormatOfTheRemovedText)
     EXPECT_TRUE(doc.CharAttrs(doc.InsertionFormat(3)).effects & CFE_BOLD);
 }
 
+// The indent of the lines after a bullet goes with the bullet: a paragraph split off a bullet
+// paragraph, or whose bullet is deleted, lines up as plain text, while the paragraph that keeps
+// the bullet keeps it, also when its break is taken away again.
+TEST(RichTextReplace, TheIndentAfterABulletGoesWithTheBullet)
+{
+    // "? first" (a bullet, its other lines at 9 pt), "second" (no indent), "hang" (a hanging
+    // indent of its own): bytes 0-7, break, 9-15, break, 17-21.
+    const auto build = [] {
+        TRichText doc(Attrs(), TParaAttrs{});
+        TCharAttrs glyph = Attrs();
+        glyph.effects |= kBulletGlyph;
+        TParaAttrs bullet;
+        bullet.offset = 180;
+        TParaAttrs hanging;
+        hanging.offset = 360;
+        doc.AppendText("?", doc.InternChar(glyph));
+        doc.AppendText(" first", 0);
+        doc.AppendBreak(doc.InternPara(bullet), 0);
+        doc.AppendText("second", 0);
+        doc.AppendBreak(0, 0);
+        doc.AppendText("hang", 0);
+        doc.FinishLast(doc.InternPara(hanging), 0);
+        return doc;
+    };
+    struct Case {
+        const char* name;
+        int from, to;
+        std::string text;
+        std::string expected;
+        std::vector<int> offsets;
+    };
+    const Case cases[] = {
+        {"Return at the end of the bullet line", 7, 7, "\r\n", "? first\r\n\r\nsecond\r\nhang", {180, 0, 0, 360}},
+        {"Return inside the bullet line", 4, 4, "\r\n", "? fi\r\nrst\r\nsecond\r\nhang", {180, 0, 0, 360}},
+        {"Return before the bullet", 0, 0, "\r\n", "\r\n? first\r\nsecond\r\nhang", {0, 180, 0, 360}},
+        {"two lines pasted into the bullet line", 7, 7, "a\r\nb", "? firsta\r\nb\r\nsecond\r\nhang", {180, 0, 0, 360}},
+        {"typing in the bullet line", 7, 7, "!", "? first!\r\nsecond\r\nhang", {180, 0, 360}},
+        {"the bullet deleted", 0, 2, "", "first\r\nsecond\r\nhang", {0, 0, 360}},
+        {"the break after the bullet line taken away", 7, 9, "", "? firstsecond\r\nhang", {180, 360}},
+        {"a hanging indent without bullet split", 19, 19, "\r\n", "? first\r\nsecond\r\nha\r\nng", {180, 0, 360, 360}},
+    };
+    for (const Case& c : cases) {
+        TRichText doc = build();
+        ASSERT_TRUE(doc.StartsWithBullet(0));
+        doc.Replace(c.from, c.to, doc.PlainPiece(c.text, 0, 0), false);
+        ASSERT_EQ(doc.Text(), c.expected) << c.name;
+        std::vector<int> offsets;
+        for (size_t i = 0; i < doc.ParagraphCount(); ++i)
+            offsets.push_back(doc.ParaAttrs(doc.Paragraph(i).format).offset);
+        EXPECT_EQ(offsets, c.offsets) << c.name;
+    }
+}
+
 TEST(RichTextReplace, RunsOfAnInsertedDocumentKeepTheirFormats)
 {
     TRichText doc = TRichText::FromPlainText("[]", Attrs(), TParaAttrs{});
