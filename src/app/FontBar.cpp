@@ -104,7 +104,7 @@ void T_FontBar::CreateFontNameCombo(const R_FontData& preset)
         CloseUp(FontNameCombo);
         Changed(FontNameCombo);
     }));
-    FontNameCombo->SetValue(preset.FontName);
+    FontNameCombo->ShowValue(preset.FontName);
     const int size = cmbFontSize->findText(win::SjisToQString(preset.FontSize));
     if (size >= 0)
         cmbFontSize->setCurrentIndex(size);
@@ -141,8 +141,9 @@ void T_FontBar::Sync()
         return;
     const CHARFORMAT format = editor->GetCharFormat();
     ++lock_;
+    // The face the text asks for, also when it is not installed and a stand-in draws it.
     if (FontNameCombo)
-        FontNameCombo->SetValue(format.szFaceName);
+        FontNameCombo->ShowValue(format.szFaceName);
     cmbFontSize->setCurrentText(QString::number(format.yHeight / kTwipsPerPoint));
     cmbFontCharset->setCurrentIndex(CharsetItemIndex(format.bCharSet));
     --lock_;

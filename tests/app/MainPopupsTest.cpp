@@ -51,12 +51,15 @@ constexpr vcl::TColor kRed = 0x0000FF;  // the palette's 255, 0, 0
 
 class MainPopupsTest : public testsupport::MainWindowTest {
 protected:
-    // root( R rich: "small BIG" with BIG at 20 points, P plain: "abc" )
+    // root( R rich: "small BIG gothic" with BIG at 20 points and "gothic" in a face that is not
+    // installed, P plain: "abc" )
     TfraPage& OpenBook()
     {
         testsupport::TestNotebook book;
         book.Add(book.root, "R", T_TreeNode::kDocRtf,
-                 "{\\rtf1{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs18 small \\fs40 BIG\\par}");
+                 "{\\rtf1{\\fonttbl{\\f0 DejaVu Sans;}{\\f1\\fcharset128 \\'82\\'6c\\'82\\'72 "
+                 "\\'83\\'53\\'83\\'56\\'83\\'62\\'83\\'4e;}}"
+                 "\\f0\\fs18 small \\fs40 BIG\\fs18  \\f1 gothic\\par}");
         book.Add(book.root, "P", T_TreeNode::kDocTxt, "abc");
         book.SaveTo(Path("book.qon"));
         return OpenNotebook(Path("book.qon"));
@@ -142,6 +145,32 @@ TEST_F(MainPopupsTest, TheFontBarFollowsTheCaretAndIsOffForPlainAndReadOnlyNodes
     again.SetFlag(T_NoteSheet::kFlagReadOnly, true);
     form.UpdateAllStatus();
     EXPECT_FALSE(bar.cmbFontSize->isEnabled()) << "a read-only node";
+}
+
+// The name box shows the face the text at the caret asks for, also one that is not installed
+// (a stand-in draws it), and Enter in the box leaves that face as it is.
+TEST_F(MainPopupsTest, TheFontNameBoxShowsTheFaceTheTextAsksFor)
+{
+    TfraPage& page = OpenBook();
+    T_FontBar& bar = ShowFontBar();
+    T_NoteSheet& rich = Show(page, "R");
+    ASSERT_EQ(rich.RichEditor().Text(), "small BIG gothic\r\n");
+    struct Case {
+        int caret;
+        std::string face;
+    };
+    for (const Case& c : {Case{13, "ＭＳ ゴシック"_sj}, Case{7, "DejaVu Sans"}, Case{15, "ＭＳ ゴシック"_sj}}) {
+        rich.RichEditor().setFocus();
+        rich.RichEditor().SetSel(c.caret, c.caret);
+        Settle();
+        form.UpdateStatus(0);
+        EXPECT_EQ(bar.FontNameCombo->Value(), c.face) << c.caret;
+
+        bar.FontNameCombo->setFocus();
+        QTest::keyClick(bar.FontNameCombo, Qt::Key_Return);
+        rich.RichEditor().SetSel(c.caret, c.caret);
+        EXPECT_EQ(Format(rich).szFaceName, c.face) << c.caret;
+    }
 }
 
 TEST_F(MainPopupsTest, ThePalettesColourTheTextAndTheBackgroundAndFrameTheCurrentColour)

@@ -143,6 +143,44 @@ TEST_F(FontNameCombo, AValueNotListedSelectsTheFirstFamily)
     EXPECT_EQ(changes.size(), 1u);
 }
 
+// The face a text asks for shows as it is, also when no family of the list has it; choosing a
+// row afterwards works as ever.
+TEST_F(FontNameCombo, ShowValueShowsANameNotListedAsItIs)
+{
+    // What the closed box reads: the chosen row, or with none chosen its placeholder text.
+    const auto shown = [this] {
+        return win::QStringToSjis(combo->currentIndex() >= 0 ? combo->currentText() : combo->placeholderText());
+    };
+    struct Case {
+        std::string name;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"DejaVu Serif", "DejaVu Serif"},
+        {"dejavu sans", "DejaVu Sans"},  // a listed family, as the list spells it
+        {"ＭＳ ゴシック"_sj, "ＭＳ ゴシック"_sj},
+        {"ＭＳ ゴシック"_sj, "ＭＳ ゴシック"_sj},  // again: no change
+        {"ＭＳ 明朝"_sj, "ＭＳ 明朝"_sj},
+        {"Bitmap", "Bitmap"},
+    };
+    std::vector<std::string> expectedChanges;
+    for (const Case& c : cases) {
+        combo->ShowValue(c.name);
+        EXPECT_EQ(combo->Value(), c.value) << c.name;
+        EXPECT_EQ(shown(), c.value) << c.name;
+        if (expectedChanges.empty() || expectedChanges.back() != c.value)
+            expectedChanges.push_back(c.value);
+    }
+    EXPECT_EQ(changes, expectedChanges);
+
+    combo->ShowValue("ＭＳ ゴシック"_sj);
+    combo->SetItemHeight(20);  // the list made anew keeps what it shows
+    EXPECT_EQ(shown(), "ＭＳ ゴシック"_sj);
+    QTest::keyClick(combo.get(), Qt::Key_Home);
+    EXPECT_EQ(combo->Value(), "Bitmap");
+    EXPECT_EQ(shown(), "Bitmap");
+}
+
 TEST_F(FontNameCombo, TheFollowingControlIsForgottenWhenItGoes)
 {
     auto follower = std::make_unique<QLabel>();

@@ -1,6 +1,7 @@
 #include "myVCL/ui/FontNameComboBox.h"
 
 #include "platform/vcl/Guard.h"
+#include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
 
 #include <QAbstractItemView>
@@ -172,15 +173,35 @@ TFontNameComboBox::TFontNameComboBox(QWidget* owner) : QComboBox(owner)
 
 std::string TFontNameComboBox::Value() const
 {
-    return currentIndex() >= 0 ? win::QStringToSjis(itemText(currentIndex())) : std::string();
+    return currentIndex() >= 0 ? win::QStringToSjis(itemText(currentIndex())) : unlisted_;
 }
 
 void TFontNameComboBox::SetValue(std::string_view name)
 {
     const int index = FontValueIndex(Names(), name);
-    if (index == currentIndex())
+    const bool wasUnlisted = !unlisted_.empty();
+    unlisted_.clear();
+    setPlaceholderText({});
+    if (index == currentIndex() && !wasUnlisted)
         return;
     setCurrentIndex(index);
+    Changed();
+}
+
+void TFontNameComboBox::ShowValue(std::string_view name)
+{
+    const std::vector<std::string> names = Names();
+    const int index = FontValueIndex(names, name);
+    if (name.empty() || (index >= 0 && vcl::AnsiSameText(names[static_cast<size_t>(index)], name))) {
+        SetValue(name);
+        return;
+    }
+    if (currentIndex() < 0 && unlisted_ == name)
+        return;
+    unlisted_ = std::string(name);
+    // With no row chosen the box reads its placeholder text.
+    setPlaceholderText(win::SjisToQString(unlisted_));
+    setCurrentIndex(-1);
     Changed();
 }
 
@@ -203,6 +224,7 @@ int TFontNameComboBox::RowIcon(int index) const
 void TFontNameComboBox::Refill()
 {
     const std::string value = Value();
+    const bool unlisted = currentIndex() < 0 && !unlisted_.empty();
     {
         const QSignalBlocker quiet(this);
         clear();
@@ -212,7 +234,9 @@ void TFontNameComboBox::Refill()
         }
         setCurrentIndex(-1);
     }
-    if (!value.empty())
+    if (unlisted)
+        ShowValue(value);
+    else if (!value.empty())
         SetValue(value);
 }
 

@@ -37,6 +37,10 @@ public:
     // the first family.
     std::string Value() const;
     void SetValue(std::string_view name);
+    // Shows the face a text asks for: a listed family is chosen as SetValue chooses it; a name
+    // that no family has (a face that is not installed) is shown as it is, with no row chosen,
+    // and is the Value until a row is chosen.
+    void ShowValue(std::string_view name);
 
     int ItemHeight() const noexcept { return itemHeight_; }
     void SetItemHeight(int height);
@@ -89,6 +93,7 @@ private:
     QPointer<QWidget> changeControl_;
     QMetaObject::Connection changeControlGone_;
     bool sizing_ = false;
+    std::string unlisted_;  // the name ShowValue shows while no row is chosen
 };
 
 } // namespace orrelin
