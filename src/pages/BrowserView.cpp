@@ -263,9 +263,12 @@ void T_BrowserView::Show()
     {
         const vcl::TWaitCursor wait;
         pane_->PopupMenu = nullptr;
-        host_->Show();
+        // The editors go first: a widget shown lays its parent out at once, and the editor still
+        // there would share the place with the pane, whose window shows nothing of its own until
+        // the engine's first picture of the page.
         sheet_.PlainEditor().hide();
         sheet_.RichEditor().hide();
+        host_->Show();
 
         std::string fileName;
         if (sheet_.OnGetFileName)

@@ -199,6 +199,8 @@ void ChangeTextExtension(T_PageControl& control, TfraPage& page)
                 control.BindEditorDefinition(sheet->PlainEditor());
                 sheet->SetModified(true);
                 page.SetState(TfraPage::kStateModified, true);
+                // The extension chooses the view: a page in the browser pane or the text.
+                sheet->ExtensionChanged();
             }
         }
     }

@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -31,9 +32,11 @@
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace orrelin;
 using namespace win::literals;
@@ -401,6 +404,55 @@ TEST_F(BrowserViewTest, ExactlyHtmlWikiAndMhtNodesShowInThePane)
         EXPECT_EQ(Active().GetFlag(T_NoteSheet::kFlagBrowserShowing), c.pane) << c.ext;
         EXPECT_EQ(Active().PlainEditor().isVisible(), !c.pane) << c.ext;
         EXPECT_FALSE(Active().RichEditor().isVisible()) << c.ext;
+    }
+}
+
+// While the pane takes the text's place, the text never shares the place with it: the editor
+// keeps its size until it is hidden, whether the page comes with the view switched on or with
+// the node's new extension.
+TEST_F(BrowserViewTest, TheTextKeepsItsPlaceUntilThePaneTakesIt)
+{
+    // The heights the editor was given while it showed.
+    struct SizeWatch : QObject {
+        std::vector<int> heights;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Resize && static_cast<QWidget*>(watched)->isVisible())
+                heights.push_back(static_cast<QResizeEvent*>(event)->size().height());
+            return false;
+        }
+    };
+    struct Case {
+        const char* how;
+        std::function<void(T_TreeNode*)> makePage;
+    };
+    const Case cases[] = {
+        {"the view switched on",
+         [&](T_TreeNode* node) {
+             node->Ext = "html";
+             control->SetBrowserView(true);
+         }},
+        {"the extension changed",
+         [&](T_TreeNode* node) {
+             control->SetBrowserView(true);
+             node->Ext = "html";
+             Active().ExtensionChanged();
+         }},
+    };
+    for (const Case& c : cases) {
+        control->SetBrowserView(false);
+        T_TreeNode* node = Add(root, c.how, "txt", "<html><body><p>made page</p></body></html>");
+        control->ShowNode(node);
+        QTest::qWait(50);
+        QWidget& text = Active().PlainEditor();
+        ASSERT_TRUE(text.isVisible()) << c.how;
+        SizeWatch watch;
+        text.installEventFilter(&watch);
+        c.makePage(node);
+        EXPECT_TRUE(WaitForText(QStringLiteral("made page")).contains(QLatin1String("made page"))) << c.how;
+        text.removeEventFilter(&watch);
+        EXPECT_FALSE(text.isVisible()) << c.how;
+        EXPECT_EQ(watch.heights, std::vector<int>{}) << c.how;
     }
 }
 

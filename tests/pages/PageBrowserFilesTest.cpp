@@ -6,6 +6,7 @@
 #include "pages/NoteControl.h"
 #include "pages/NoteSheet.h"
 #include "pages/Page.h"
+#include "pages/PageRichCommands.h"
 
 #include "FakeLinkActions.h"
 #include "dialogs/ChangeExt.h"
@@ -27,6 +28,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 using namespace orrelin;
@@ -500,8 +502,8 @@ TEST_F(PageBrowserFilesTest, ANodeGivenTheHtmlExtensionShowsAsAPageAtOnce)
     ASSERT_NE(sheet, nullptr);
     EXPECT_FALSE(sheet->GetFlag(T_NoteSheet::kFlagBrowserShowing));
 
-    // 拡張子一括変更: the row "txt" renamed to the given extension.
-    const auto rename = [&](const char* ext) {
+    // 拡張子一括変更: the row of the node's extension renamed to the given one.
+    const auto renameAll = [&](const char* ext) {
         testsupport::ScriptedPrompter prompter;
         prompter.AnswerDialog<TfrmChangeExt>([&](TfrmChangeExt& d) {
             d.btnEditClick();
@@ -513,15 +515,34 @@ TEST_F(PageBrowserFilesTest, ANodeGivenTheHtmlExtensionShowsAsAPageAtOnce)
         });
         control->ChangeExtensions();
     };
-    rename("html");
-    EXPECT_TRUE(QTest::qWaitFor([&] {
+    // 書式 → テキスト拡張子: the node selected in the tree gets the given one.
+    const auto renameSelected = [&](const char* ext) {
+        testsupport::ScriptedPrompter prompter;
+        prompter.AnswerDialog<TfrmEditExt>([&](TfrmEditExt& d) {
+            d.cmbExt->setEditText(QString::fromLatin1(ext));
+            return vcl::mrOk;
+        });
+        control->ExecuteRichCommand(kRichExt);
+    };
+    struct Case {
+        const char* command;
+        std::function<void(const char*)> rename;
+        const char* plainExt;  // the extension that shows the text again
+    };
+    const Case cases[] = {{"拡張子一括変更", renameAll, "txt"}, {"テキスト拡張子", renameSelected, "txt"},
+                          {"テキスト拡張子, cleared", renameSelected, ""}};
+    for (const Case& c : cases) {
+        c.rename("html");
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            Settle();
+            return sheet->GetFlag(T_NoteSheet::kFlagBrowserShowing) && sheet->BrowserPane()->PlainText().contains(QLatin1String("now a page"));
+        }, 10000)) << c.command;
+        c.rename(c.plainExt);
         Settle();
-        return sheet->GetFlag(T_NoteSheet::kFlagBrowserShowing) && sheet->BrowserPane()->PlainText().contains(QLatin1String("now a page"));
-    }, 10000));
-    rename("txt");
-    Settle();
-    EXPECT_FALSE(sheet->GetFlag(T_NoteSheet::kFlagBrowserShowing));
-    EXPECT_TRUE(sheet->PlainEditor().isVisible());
+        EXPECT_EQ(sheet->Node()->Ext, c.plainExt) << c.command;
+        EXPECT_FALSE(sheet->GetFlag(T_NoteSheet::kFlagBrowserShowing)) << c.command;
+        EXPECT_TRUE(sheet->PlainEditor().isVisible()) << c.command;
+    }
 }
 
 // A page's script follows no link: not to a file, not to another notebook, not through the
