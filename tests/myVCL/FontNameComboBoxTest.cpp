@@ -174,6 +174,8 @@ TEST_F(FontNameCombo, ShowValueShowsANameNotListedAsItIs)
     EXPECT_EQ(changes, expectedChanges);
 
     combo->ShowValue("ＭＳ ゴシック"_sj);
+    // In the letters of a value, not in those of a hint.
+    EXPECT_EQ(combo->palette().color(QPalette::PlaceholderText), combo->palette().color(QPalette::ButtonText));
     combo->SetItemHeight(20);  // the list made anew keeps what it shows
     EXPECT_EQ(shown(), "ＭＳ ゴシック"_sj);
     QTest::keyClick(combo.get(), Qt::Key_Home);

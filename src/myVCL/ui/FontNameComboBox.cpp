@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QPainter>
+#include <QPalette>
 #include <QRegularExpression>
 #include <QResizeEvent>
 #include <QSet>
@@ -167,6 +168,12 @@ TFontNameComboBox::TFontNameComboBox(QWidget* owner) : QComboBox(owner)
 {
     setEditable(false);
     setItemDelegate(new TRowDelegate(*this));
+    // A name no family has (ShowValue) is the placeholder text, which reads as the value, not
+    // as a hint.
+    QPalette letters = palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        letters.setColor(group, QPalette::PlaceholderText, letters.color(group, QPalette::ButtonText));
+    setPalette(letters);
     connect(this, &QComboBox::activated, this, vcl::GuardedSlot([this](int) { Changed(); }));
     Refill();
 }
