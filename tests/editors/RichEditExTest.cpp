@@ -179,11 +179,27 @@ TEST_F(RichEditExTest, ReturnInABulletLineStartsALineWithoutTheBulletsIndent)
     editor->SetSel(0, 0);
     EXPECT_EQ(editor->GetParaFormat().dxStartIndent + editor->GetParaFormat().dxOffset, bulletIndent);
 
+    const auto indentOf = [this](int pos) {
+        editor->SetSel(pos, pos);
+        return editor->GetParaFormat().dxStartIndent + editor->GetParaFormat().dxOffset;
+    };
     for (int steps = 0; steps < 3 && editor->Text() != "? first"; ++steps)
         editor->Undo();  // "second", then the Return
     ASSERT_EQ(editor->Text(), "? first");
-    editor->SetSel(0, 0);
-    EXPECT_EQ(editor->GetParaFormat().dxStartIndent + editor->GetParaFormat().dxOffset, bulletIndent);
+    EXPECT_EQ(indentOf(0), bulletIndent);
+    for (int steps = 0; steps < 3 && editor->Text() != "? first\r\nsecond"; ++steps)
+        editor->Redo();
+    ASSERT_EQ(editor->Text(), "? first\r\nsecond");
+    EXPECT_EQ(indentOf(0), bulletIndent);
+    EXPECT_EQ(indentOf(9), 0);
+
+    // The bullet itself taken back and put back again comes with its indent.
+    for (int steps = 0; steps < 5 && editor->Text() != "first"; ++steps)
+        editor->Undo();
+    ASSERT_EQ(editor->Text(), "first");
+    editor->Redo();
+    ASSERT_EQ(editor->Text(), "? first");
+    EXPECT_EQ(indentOf(0), bulletIndent);
 }
 
 TEST_F(RichEditExTest, BulletsStayBulletsThroughTheStoredRtf)

@@ -573,7 +573,7 @@ void TRichText::Replace(int from, int to, TPiece piece, bool pieceParaFormats)
     }
     for (TParagraph& p : made) {
         const bool ofBullet = (bulletA && p.format == formatA) || (bulletB && p.format == formatB);
-        if (ofBullet && !StartsWithBullet(p))
+        if (k > 0 && ofBullet && !StartsWithBullet(p))
             p.format = WithoutOffset(p.format);
     }
 

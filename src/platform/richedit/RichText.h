@@ -167,9 +167,10 @@ public:
     // with the bullet of the paragraph `from` lies in, whose format it then keeps. The others take
     // the piece's paragraph formats with `pieceParaFormats`, else the format of the paragraph
     // `from` lies in. A paragraph left empty keeps the piece's mark format. The indent of the
-    // lines after a bullet belongs to the bullet: a paragraph that takes the format of a bullet
-    // paragraph without beginning with a bullet itself (split off it, or with its bullet gone)
-    // takes it without that offset.
+    // lines after a bullet belongs to the bullet: a paragraph split off a bullet paragraph that
+    // does not begin with a bullet itself takes its format without that offset. (A paragraph
+    // whose bullet alone goes keeps its format, so that the bullet put back by an undo or a redo
+    // finds its indent.)
     void Replace(int from, int to, TPiece piece, bool pieceParaFormats);
     // The same with another document as the piece; its formats are added to this one's.
     void Replace(int from, int to, const TRichText& other, bool pieceParaFormats);

@@ -112,8 +112,8 @@ TEST(RichTextReplace, AnEmptiedParagraphKeepsTheMarkFormatOfTheRemovedText)
 }
 
 // The indent of the lines after a bullet goes with the bullet: a paragraph split off a bullet
-// paragraph, or whose bullet is deleted, lines up as plain text, while the paragraph that keeps
-// the bullet keeps it, also when its break is taken away again.
+// paragraph lines up as plain text, while the paragraph that keeps the bullet keeps it, also
+// when its break is taken away again.
 TEST(RichTextReplace, TheIndentAfterABulletGoesWithTheBullet)
 {
     // "? first" (a bullet, its other lines at 9 pt), "second" (no indent), "hang" (a hanging
@@ -148,7 +148,7 @@ TEST(RichTextReplace, TheIndentAfterABulletGoesWithTheBullet)
         {"Return before the bullet", 0, 0, "\r\n", "\r\n? first\r\nsecond\r\nhang", {0, 180, 0, 360}},
         {"two lines pasted into the bullet line", 7, 7, "a\r\nb", "? firsta\r\nb\r\nsecond\r\nhang", {180, 0, 0, 360}},
         {"typing in the bullet line", 7, 7, "!", "? first!\r\nsecond\r\nhang", {180, 0, 360}},
-        {"the bullet deleted", 0, 2, "", "first\r\nsecond\r\nhang", {0, 0, 360}},
+        {"the bullet deleted: its indent stays for the bullet an undo puts back", 0, 2, "", "first\r\nsecond\r\nhang", {180, 0, 360}},
         {"the break after the bullet line taken away", 7, 9, "", "? firstsecond\r\nhang", {180, 360}},
         {"a hanging indent without bullet split", 19, 19, "\r\n", "? first\r\nsecond\r\nha\r\nng", {180, 0, 360, 360}},
     };
