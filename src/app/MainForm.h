@@ -651,9 +651,7 @@ private:
         std::string name;
         QToolBar* bar = nullptr;              // nullptr for the menu bar
         vcl::TToolBar* toolBar = nullptr;     // set for the four tool bars
-        bool floating = false;
-        vcl::TRect floatBounds;
-        vcl::TPoint position;
+        vcl::TPoint position;                 // the stored place while docked
     };
 
     // The images outlive the actions and bars that show them.

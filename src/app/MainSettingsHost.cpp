@@ -101,17 +101,30 @@ void TfrmOrrelin::SetBandLayout(int band, const std::string& layout)
         toolButtons_->SetLayout(*bar, layout);
 }
 
-bool TfrmOrrelin::BandFloating(int band) const { return bands_.at(static_cast<size_t>(band)).floating; }
+bool TfrmOrrelin::BandFloating(int band) const
+{
+    const QToolBar* bar = bands_.at(static_cast<size_t>(band)).bar;
+    return bar && bar->isFloating();
+}
 
 // The tool-bar area lays the docked bands out itself; the stored place is kept so that it goes
-// back into the settings unchanged.
+// back into the settings unchanged. A floating band is where its window is.
 vcl::TPoint TfrmOrrelin::BandPosition(int band) const
 {
     const Band& b = bands_.at(static_cast<size_t>(band));
-    return b.floating ? vcl::TPoint{b.floatBounds.Left, b.floatBounds.Top} : b.position;
+    if (BandFloating(band))
+        return {b.bar->x(), b.bar->y()};
+    return b.position;
 }
 
-void TfrmOrrelin::SetBandPosition(int band, vcl::TPoint position) { bands_.at(static_cast<size_t>(band)).position = position; }
+void TfrmOrrelin::SetBandPosition(int band, vcl::TPoint position)
+{
+    Band& b = bands_.at(static_cast<size_t>(band));
+    if (BandFloating(band))
+        b.bar->move(position.X, position.Y);
+    else
+        b.position = position;
+}
 
 bool TfrmOrrelin::BandVisible(int band) const
 {
@@ -137,13 +150,15 @@ int TfrmOrrelin::BandUndockedHeight(int band) const
     return b.bar ? b.bar->sizeHint().height() : 0;
 }
 
-// A floating band stays in the tool-bar area (the desktop's window manager places free tool
-// windows as it likes); its stored window is kept for the settings.
+// The band floats hidden: the settings show it afterwards when it is to be seen, so its window
+// never shows at a place it is about to leave. The menu bar stays where it is.
 void TfrmOrrelin::FloatBand(int band, const vcl::TRect& window)
 {
-    Band& b = bands_.at(static_cast<size_t>(band));
-    b.floating = true;
-    b.floatBounds = window;
+    QToolBar* bar = bands_.at(static_cast<size_t>(band)).bar;
+    if (!bar)
+        return;
+    bar->hide();
+    vcl::FloatToolBar(*bar, vcl::QRectOf(window));
 }
 
 void TfrmOrrelin::SyncToolBarCaptions()

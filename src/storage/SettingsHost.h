@@ -69,7 +69,7 @@ public:
     // The size of the band's floating window.
     virtual int BandUndockedWidth(int band) const = 0;
     virtual int BandUndockedHeight(int band) const = 0;
-    // Floats the band in its own window with these bounds.
+    // Floats the band in its own window with these bounds; its visibility is set afterwards.
     virtual void FloatBand(int band, const vcl::TRect& window) = 0;
     // The actions that show and hide the bands take the tool bars' captions.
     virtual void SyncToolBarCaptions() = 0;

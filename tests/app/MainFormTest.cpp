@@ -6,6 +6,8 @@
 #include "editors/EditorExData.h"
 #include "pages/Page.h"
 #include "pages/PageControl.h"
+#include "platform/vcl/Classes.h"
+#include "platform/vcl/IniFiles.h"
 #include "platform/vcl/Screen.h"
 #include "platform/vcl/ui/ActionBars.h"
 #include "platform/vcl/ui/ToolBar.h"
@@ -16,6 +18,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QMouseEvent>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -452,6 +455,88 @@ TEST_F(MainFormTest, ToolBarsTakeTheUsersLayoutByActionName)
     EXPECT_EQ(bar->Buttons(2)->Action(), &withLayout.Actions()["acRichBold"]);
     EXPECT_EQ(bar->Buttons(2)->Style(), vcl::TToolButtonStyle::tbsCheck);
     EXPECT_FALSE(bar->isHidden());
+}
+
+// Where a tool bar is taken by its handle: within the grip at its left end.
+QPoint HandleOf(const QToolBar& bar) { return {8, bar.height() / 2}; }
+
+// A drag of the tool bar by its handle, let go at `drop` (screen coordinates), with moves in
+// between as the mouse makes them.
+void DragByHandle(QToolBar& bar, QPoint drop)
+{
+    const QPoint handle = HandleOf(bar);
+    const QPoint start = bar.mapToGlobal(handle);
+    auto send = [&bar](QEvent::Type type, QPoint global, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent event(type, QPointF(bar.mapFromGlobal(global)), QPointF(global), button, held, Qt::NoModifier);
+        QApplication::sendEvent(&bar, &event);
+    };
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    for (int step = 1; step <= 10; ++step)
+        send(QEvent::MouseMove, start + (drop - start) * step / 10, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, drop, Qt::LeftButton, Qt::NoButton);
+}
+
+// The stored entry of the band `name` as name=value pairs.
+vcl::TStringList StoredBand(const QTemporaryDir& dir, const char* name)
+{
+    vcl::TStringList entry;
+    entry.SetCommaText(vcl::TMemIniFile(dir.filePath("Orrelin.ini").toStdString()).ReadString("ControlBars", name, ""));
+    return entry;
+}
+
+// Tool bars float where the settings put them: a shown one in a window of its own at its stored
+// place, of its undocked size, a hidden one unseen at its place. A bar the user drags off the
+// tool-bar area is stored floating where it was let go, and the next start floats it there.
+TEST_F(MainFormTest, ToolBarsFloatWhereTheSettingsPutThemAndWhereTheUserLeftThem)
+{
+    {
+        QFile ini(dir.filePath("Orrelin.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[ControlBars]\r\n"
+                  "tbrRich=enabled=1,floating=1,pos.x=300,pos.y=400,visible=1\r\n"
+                  "tbrNode=enabled=1,floating=1,pos.x=50,pos.y=60,visible=0\r\n");
+    }
+    Create();
+    auto* rich = form.findChild<vcl::TToolBar*>("tbrRich");
+    auto* node = form.findChild<vcl::TToolBar*>("tbrNode");
+    auto* edit = form.findChild<vcl::TToolBar*>("tbrEdit");
+    ASSERT_TRUE(rich && node && edit);
+    EXPECT_TRUE(rich->isFloating());
+    EXPECT_TRUE(rich->isVisible());
+    EXPECT_EQ(rich->geometry(), QRect(QPoint(300, 400), rich->sizeHint()));
+    EXPECT_TRUE(node->isFloating());
+    EXPECT_TRUE(node->isHidden());
+    EXPECT_EQ(node->pos(), QPoint(50, 60));
+    EXPECT_FALSE(edit->isFloating());
+
+    const QPoint drop = form.mapToGlobal(QPoint(form.width() / 2, form.height() - 120));
+    DragByHandle(*edit, drop);
+    ASSERT_TRUE(edit->isFloating());
+    const QPoint left = edit->pos();
+    EXPECT_EQ(left, drop - HandleOf(*edit));
+    EXPECT_TRUE(form.close());
+
+    const struct {
+        const char* band;
+        QPoint pos;
+        const char* visible;
+    } stored[] = {{"tbrRich", {300, 400}, "1"}, {"tbrNode", {50, 60}, "0"}, {"tbrEdit", left, "1"}};
+    for (const auto& s : stored) {
+        SCOPED_TRACE(s.band);
+        const vcl::TStringList entry = StoredBand(dir, s.band);
+        EXPECT_EQ(entry.Values("floating"), "1");
+        EXPECT_EQ(entry.Values("pos.x"), std::to_string(s.pos.x()));
+        EXPECT_EQ(entry.Values("pos.y"), std::to_string(s.pos.y()));
+        EXPECT_EQ(entry.Values("visible"), s.visible);
+    }
+    EXPECT_EQ(StoredBand(dir, "tbrStandard").Values("floating"), "0");
+
+    CountingForm again(dir.filePath("Orrelin.ini").toStdString());
+    again.FormCreate();
+    auto* editAgain = again.findChild<vcl::TToolBar*>("tbrEdit");
+    ASSERT_NE(editAgain, nullptr);
+    EXPECT_TRUE(editAgain->isFloating());
+    EXPECT_EQ(editAgain->pos(), left);
 }
 
 TEST_F(MainFormTest, ExitActionClosesTheWindow)

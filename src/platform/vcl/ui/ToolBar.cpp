@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QMenu>
+#include <QRect>
 #include <QToolButton>
 
 namespace vcl {
@@ -248,6 +249,18 @@ void TToolBar::CheckIndex(int index, int count) const
 {
     if (index < 0 || index >= count)
         throw Exception("List index out of bounds (" + std::to_string(index) + ")");
+}
+
+void FloatToolBar(QToolBar& bar, const QRect& frame)
+{
+    const bool shown = !bar.isHidden();
+    // Hidden while it changes, so that the tool-bar area closes its gap and the window never shows
+    // where it is not to be.
+    bar.hide();
+    bar.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    bar.setGeometry(frame);
+    if (shown)
+        bar.show();
 }
 
 } // namespace vcl

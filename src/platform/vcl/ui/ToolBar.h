@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class QRect;
 class QToolButton;
 
 namespace vcl {
@@ -126,5 +127,11 @@ private:
     std::vector<std::unique_ptr<TToolButton>> buttons_;
     bool destroying_ = false;
 };
+
+// Floats `bar`, a tool bar of a main window, in a window of its own whose frame is `frame`, as a
+// drag off the tool-bar area leaves it: a frameless tool window of the main window. Its place in
+// the tool-bar area stays, so that a drag by its handle docks it again. It shows when it was
+// shown and stays hidden when it was hidden.
+void FloatToolBar(QToolBar& bar, const QRect& frame);
 
 } // namespace vcl
