@@ -1,5 +1,6 @@
 #include "app/GrepToolStart.h"
 
+#include "platform/vcl/FileNames.h"
 #include "platform/win/Files.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,13 @@ std::string GrepToolProgram(const std::string& configured)
 {
     const std::string ownFolder = win::SjisPath(QFile::encodeName(QCoreApplication::applicationDirPath()));
     return GrepToolPath(configured, ownFolder);
+}
+
+std::vector<std::string> GrepToolArguments(const std::string& activeNotebook)
+{
+    if (activeNotebook.empty())
+        return {};
+    return {vcl::ExtractFileDir(activeNotebook)};
 }
 
 } // namespace orrelin

@@ -48,9 +48,12 @@ bool T_MainDesktop::HelpContents(const std::string& file)
     return Help().HtmlHelp(QApplication::activeWindow(), file, web::HH_DISPLAY_TOC, 0) > 0;
 }
 
-bool T_MainDesktop::StartProgram(const std::string& program)
+bool T_MainDesktop::StartProgram(const std::string& program, const std::vector<std::string>& args)
 {
-    return QProcess::startDetached(QFile::decodeName(win::NativePath(program)), {});
+    QStringList arguments;
+    for (const std::string& arg : args)
+        arguments << QFile::decodeName(win::NativePath(arg));
+    return QProcess::startDetached(QFile::decodeName(win::NativePath(program)), arguments);
 }
 
 TPasteOutcome T_MainDesktop::PasteFields(const std::string& text, int delayMs)

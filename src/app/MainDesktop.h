@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace orrelin {
 
@@ -30,8 +31,8 @@ public:
     virtual bool KeywordHelp(const std::string& file, const std::string& keyword);
     // The contents of a compiled help file in the help window; false when it cannot show.
     virtual bool HelpContents(const std::string& file);
-    // Starts `program` without arguments as a process of its own, not waited for.
-    virtual bool StartProgram(const std::string& program);
+    // Starts `program` with `args` as a process of its own, not waited for.
+    virtual bool StartProgram(const std::string& program, const std::vector<std::string>& args);
     // Types the TAB-terminated fields of `text` into the window below the active window of this
     // program (T_ClipTabPaste), waiting `delayMs` once that window is in front. Unavailable, with
     // nothing done, where the desktop lets no program type into another's window (Wayland

@@ -241,7 +241,8 @@ void TfrmOrrelin::StartGrep()
         return;
     }
     // A start that fails is not reported.
-    desktop_->StartProgram(program);
+    const TfraPage* active = ActivePage();
+    desktop_->StartProgram(program, GrepToolArguments(active ? active->FileName : std::string()));
 }
 
 } // namespace orrelin

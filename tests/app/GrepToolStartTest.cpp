@@ -23,6 +23,22 @@ TEST(GrepToolStartTest, TheConfiguredPathWinsElseTheToolBesideTheProgram)
         EXPECT_EQ(GrepToolPath(c.configured, c.ownFolder), c.path);
 }
 
+// The tool is given the folder of the active notebook; a notebook not saved yet gives none.
+TEST(GrepToolStartTest, TheArgumentIsTheActiveNotebooksFolder)
+{
+    struct Case {
+        std::string notebook;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"/home/u/notes/book.qon", {"/home/u/notes"}},
+        {"/book.qon", {"/"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GrepToolArguments(c.notebook), c.args) << c.notebook;
+}
+
 TEST(GrepToolStartTest, WithoutASettingTheToolLiesBesideThisProgram)
 {
     const std::string own = QCoreApplication::applicationDirPath().toStdString();

@@ -94,7 +94,13 @@ struct RecordingDesktop : T_MainDesktop {
     {
         return Note("keyword " + file + " " + keyword);
     }
-    bool StartProgram(const std::string& program) override { return Note("start " + program); }
+    bool StartProgram(const std::string& program, const std::vector<std::string>& args) override
+    {
+        std::string call = "start " + program;
+        for (const std::string& arg : args)
+            call += " [" + arg + "]";
+        return Note(std::move(call));
+    }
     TPasteOutcome PasteFields(const std::string& text, int delayMs) override
     {
         Note("paste " + std::to_string(delayMs) + " " + text);
@@ -166,6 +172,13 @@ TEST_F(MainToolFamilyTest, TheGrepToolStartsWhereTheSettingsSayAndItsMissingName
     EXPECT_TRUE(Enabled("acFindGrep"));
     Execute("acFindGrep");
     EXPECT_EQ(calls, std::vector<std::string>{"start " + tool});
+
+    // With a notebook open the tool's first search starts in the notebook's folder.
+    calls.clear();
+    WriteBook("sub folder/book.qon", {});
+    OpenNotebook(Path("sub folder/book.qon"));
+    Execute("acFindGrep");
+    EXPECT_EQ(calls, std::vector<std::string>{"start " + tool + " [" + Path("sub folder") + "]"});
 }
 
 TEST_F(MainToolFamilyTest, UserHelpOpensAtItsStartFromTheMenuAndLooksUpTheWordByItsKey)

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -297,6 +298,105 @@ TEST_F(GrepGuiTest, TheDialogChecksThePathAndFollowsATypedFolder)
     EXPECT_EQ(settings->FindData.Folder, root_ + "/notes/sub");
     EXPECT_EQ(settings->FindData.FileMask, "*.qon");
     EXPECT_EQ(settings->FindData.FindStr, "apple");
+}
+
+// Where a search dialog starts: in the folder the tool was started for (the notebook program
+// names its active notebook's), else in the last folder searched, else in the current folder;
+// the folder shows in the tree with its parents open. A file history gives its mask, an empty
+// one the notebook files' mask. The named folder counts for the first dialog only.
+TEST_F(GrepGuiTest, TheDialogStartsInTheNamedFolderElseTheLastOneSearched)
+{
+    const std::string notes = root_ + "/notes";
+    const std::string sub = root_ + "/notes/sub";
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(root_)));
+    struct Case {
+        std::string fileHist;
+        std::string startFolder;
+        std::string folder;
+        const char* mask;
+        std::string nextFolder;  // the dialog of the next search
+    };
+    const Case cases[] = {
+        {"", "", root_, "*.qon", root_},
+        {"", sub, sub, "*.qon", root_},
+        {sub + "/*.txt," + notes + "/*.qon", "", sub, "*.txt", sub},
+        {sub + "/*.txt", notes, notes, "*.txt", sub},
+        {sub + "/*.txt", root_ + "/missing", sub, "*.txt", sub},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fileHist + " | " + c.startFolder);
+        auto settings = Settings();
+        settings->FindData.FileHist = c.fileHist;
+        TfrmGrep dialog(*settings);
+        dialog.StartFolder = c.startFolder;
+        dialog.Prepare();
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        QTest::qWait(50);
+        EXPECT_EQ(dialog.SelectedFolder(), c.folder);
+        EXPECT_EQ(dialog.cmbFile->currentText(), QString::fromLatin1(c.mask));
+        const QRect shown = dialog.tvwTree->visualRect(dialog.tvwTree->currentIndex());
+        EXPECT_TRUE(shown.isValid() && dialog.tvwTree->viewport()->rect().intersects(shown))
+            << "the folder is not in sight in the tree";
+        dialog.hide();
+        dialog.Prepare();
+        EXPECT_EQ(dialog.SelectedFolder(), c.nextFolder);
+    }
+    QDir::setCurrent(previous);
+}
+
+// What the user types into a history box of the dialog stays as typed when the box loses the
+// focus, as in the notebook program's find boxes: an entry that differs only in case is offered,
+// never put in its place.
+TEST_F(GrepGuiTest, TypedTextStaysAsTypedWhenAHistoryBoxLosesTheFocus)
+{
+    auto settings = Settings();
+    settings->FindData.FindStrHist = "plain,apple";
+    settings->FindData.FileHist = root_ + "/notes/*.qon";
+    TfrmGrep dialog(*settings);
+    dialog.Prepare();
+    struct Case {
+        QComboBox* box;
+        QString typed;
+    };
+    const Case cases[] = {
+        {dialog.cmbFindStr, QStringLiteral("PLAIN")},
+        {dialog.cmbFindStr, QStringLiteral("Apple")},
+        {dialog.cmbFile, QString::fromStdString(root_ + "/NOTES/*.qon")},
+        {dialog.cmbFile, QStringLiteral("*.QON")},
+    };
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        c.box->setFocus();
+        c.box->lineEdit()->clear();
+        QTest::keyClicks(c.box->lineEdit(), c.typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), c.box->lineEdit());
+        EXPECT_EQ(c.box->currentText(), c.typed);
+    }
+}
+
+// After a run the status line says what it found while no hit is chosen.
+TEST_F(GrepGuiTest, TheStatusLineSaysHowManyHitsARunFound)
+{
+    struct Case {
+        std::string term;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"apple", "2 件"},
+        {"fruit", "1 件"},
+        {"pear", "見つかりませんでした"},
+    };
+    for (const Case& c : cases) {
+        const auto window = WindowAfterSearch(c.term, 150);
+        EXPECT_EQ(window->sbrStatus->text(), QString::fromUtf8(c.status)) << c.term;
+    }
 }
 
 TEST_F(GrepGuiTest, OptionsDisableWhatTheyExclude)

@@ -1,6 +1,7 @@
 #include "grep/ui/GrepDialog.h"
 
 #include "dialogs/Fuzzy.h"
+#include "dialogs/Search.h"
 #include "grep/GrepSettings.h"
 #include "grep/ui/Utf8Text.h"
 #include "platform/vcl/Classes.h"
@@ -31,6 +32,8 @@ using enum TGrepFindOption;
 namespace {
 
 constexpr int kHistoryCount = 9;
+// What the file box offers while its history is empty: the notebook files of a folder.
+constexpr const char* kDefaultFileMask = "*.qon";
 
 void FillCombo(QComboBox* combo, const std::string& commaText)
 {
@@ -74,6 +77,10 @@ TfrmGrep::TfrmGrep(T_GrepIniFile& settings, QWidget* parent) : QDialog(parent), 
     cmbFindStr->setEditable(true);
     cmbFile = new QComboBox(this);
     cmbFile->setEditable(true);
+    // Both boxes complete from their history as the notebook program's find boxes do: by exact
+    // case, so that a typed "PLAIN" or "/Notes" is searched as typed.
+    OfferHistoryOnly(*cmbFindStr);
+    OfferHistoryOnly(*cmbFile);
     auto* lblFindStr = new vcl::TLabel(Q("検索する文字列(&S)："), this);
     lblFindStr->setBuddy(cmbFindStr);
     auto* lblFile = new vcl::TLabel(Q("検索するファイル(&F)："), this);
@@ -201,6 +208,13 @@ void TfrmGrep::Prepare()
         const std::string first = ComboText(cmbFile);
         cmbFile->setEditText(win::SjisToQString(vcl::ExtractFileName(first)));
         SelectFolder(vcl::ExtractFileDir(first));
+    } else {
+        cmbFile->setEditText(QString::fromLatin1(kDefaultFileMask));
+    }
+    // The folder the tool was started for comes before the history, once.
+    if (!StartFolder.empty()) {
+        SelectFolder(StartFolder);
+        StartFolder.clear();
     }
     const TGrepFindOptions o = find.Options;
     chkWord->setChecked(o.Contains(eFIND_WORD));

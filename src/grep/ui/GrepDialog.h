@@ -32,6 +32,10 @@ public:
     int ShowModal() override { return exec(); }
     std::string Caption() const override;
 
+    // The folder the next dialog starts in, before the one of the file history; used once. The
+    // notebook program starts the tool for the folder of its active notebook.
+    std::string StartFolder;
+
     // The folder selected in the tree (empty when none).
     std::string SelectedFolder() const;
     // Selects `folder` in the tree; false when it cannot be selected.

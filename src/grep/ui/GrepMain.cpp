@@ -1,5 +1,6 @@
 #include "grep/ui/GrepMain.h"
 
+#include "grep/ui/GrepDialog.h"
 #include "grep/ui/GrepPage.h"
 #include "grep/ui/Utf8Text.h"
 #include "myVCL/ui/InstanceWindow.h"
@@ -207,9 +208,10 @@ void TfrmGrepMain::SetCaption()
                    AppTitle());
 }
 
-void TfrmGrepMain::StartFirstSearch()
+void TfrmGrepMain::StartFirstSearch(const std::string& folder)
 {
-    QMetaObject::invokeMethod(this, vcl::GuardedSlot([this] {
+    QMetaObject::invokeMethod(this, vcl::GuardedSlot([this, folder] {
+        page_->SearchDialog()->StartFolder = folder;
         if (page_->RunSearch() != QDialog::Accepted) {
             close();
             // The window never showed, so its closing does not end the event loop by itself.

@@ -28,8 +28,9 @@ public:
     explicit TfrmGrepMain(std::unique_ptr<T_GrepIniFile> settings, QWidget* parent = nullptr);
     ~TfrmGrepMain() override;
 
-    // Posts the first search; the tool ends when its dialog is cancelled.
-    void StartFirstSearch();
+    // Posts the first search, whose dialog starts in `folder` when one is given; the tool ends
+    // when its dialog is cancelled.
+    void StartFirstSearch(const std::string& folder = {});
     // Runs a search from the menu: a cancelled dialog keeps the window and its results.
     void FindGrep();
     // Opens the selected hit; with auto-close the window closes after a successful start.

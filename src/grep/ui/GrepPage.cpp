@@ -273,8 +273,11 @@ int TfraPage::RunSearch()
     skipped_ = progress.Skipped();
     settings_.FileData.SkipPassword = progress.FileData().SkipPassword;
     ReportSkipped();
+    // The focused hit's file; without one, what the run found.
     if (OnStatus)
-        OnStatus(SelectedIndex() >= 0 ? win::SjisToQString(hits_[static_cast<size_t>(SelectedIndex())].FileName()) : QString());
+        OnStatus(SelectedIndex() >= 0 ? win::SjisToQString(hits_[static_cast<size_t>(SelectedIndex())].FileName())
+                 : hits_.empty()      ? Q("見つかりませんでした")
+                                      : QString::number(hits_.size()) + Q(" 件"));
     return result;
 }
 

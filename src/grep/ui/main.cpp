@@ -6,9 +6,11 @@
 #include "platform/vcl/ui/JapaneseUi.h"
 #include "platform/vcl/ui/QtPrompter.h"
 #include "platform/vcl/ui/QtScreen.h"
+#include "platform/win/Files.h"
 #include "platform/win/NewInstance.h"
 
 #include <QApplication>
+#include <QFile>
 
 int main(int argc, char* argv[])
 {
@@ -38,7 +40,10 @@ int main(int argc, char* argv[])
         win::TInstanceReceiver instance(win::ExecutableStamp());
         orrelin::grep::BindGrepInstance(instance, window);
         win::RegisterInstanceWindow(instance);
-        window.StartFirstSearch();
+        // The notebook program names the folder of its active notebook: the first search starts
+        // there.
+        const QStringList args = QCoreApplication::arguments();
+        window.StartFirstSearch(args.size() > 1 ? win::SjisPath(QFile::encodeName(args[1])) : std::string());
         result = QApplication::exec();
     }
     win::SetKeyring(nullptr);

@@ -38,7 +38,7 @@ public:
     bool OpenHelp(const std::string&) override { return false; }
     bool KeywordHelp(const std::string&, const std::string&) override { return false; }
     bool HelpContents(const std::string&) override { return false; }
-    bool StartProgram(const std::string&) override { return false; }
+    bool StartProgram(const std::string&, const std::vector<std::string>&) override { return false; }
     orrelin::TPasteOutcome PasteFields(const std::string&, int) override { return orrelin::TPasteOutcome::Unavailable; }
     void OpenUrl(const std::string&) override {}
 };
