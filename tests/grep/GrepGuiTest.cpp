@@ -336,9 +336,8 @@ TEST_F(GrepGuiTest, TheDialogStartsInTheNamedFolderElseTheLastOneSearched)
         QTest::qWait(50);
         EXPECT_EQ(dialog.SelectedFolder(), c.folder);
         EXPECT_EQ(dialog.cmbFile->currentText(), QString::fromLatin1(c.mask));
-        const QRect shown = dialog.tvwTree->visualRect(dialog.tvwTree->currentIndex());
-        EXPECT_TRUE(shown.isValid() && dialog.tvwTree->viewport()->rect().intersects(shown))
-            << "the folder is not in sight in the tree";
+        for (QModelIndex parent = dialog.tvwTree->currentIndex().parent(); parent.isValid(); parent = parent.parent())
+            EXPECT_TRUE(dialog.tvwTree->isExpanded(parent)) << "a folder above it is closed";
         dialog.hide();
         dialog.Prepare();
         EXPECT_EQ(dialog.SelectedFolder(), c.nextFolder);

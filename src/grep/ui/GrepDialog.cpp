@@ -166,6 +166,13 @@ TfrmGrep::TfrmGrep(T_GrepIniFile& settings, QWidget* parent) : QDialog(parent), 
     for (QCheckBox* box : {chkWord, chkCase, chkRegexp, chkFuzzy, chkTitle, chkNode, chkFile, chkSubDir,
                            chkSkipPassword, chkPage})
         connect(box, &QCheckBox::toggled, this, vcl::GuardedSlot([this] { UpdateStates(); }));
+    // The model reads each folder on a thread of its own and lays its rows out anew when done:
+    // the selected folder is brought into sight again once a folder above it has been read.
+    connect(folders_, &QFileSystemModel::directoryLoaded, this, vcl::GuardedSlot([this](const QString& path) {
+        const QString selected = folders_->filePath(tvwTree->currentIndex());
+        if (!selected.isEmpty() && (selected == path || selected.startsWith(path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/'))))
+            RevealSelectedFolder();
+    }));
     connect(tvwTree->selectionModel(), &QItemSelectionModel::currentChanged, this, vcl::GuardedSlot([this] {
         sbrStatus->setText(win::SjisToQString(SelectedFolder()));
     }));
@@ -192,8 +199,24 @@ bool TfrmGrep::SelectFolder(const std::string& folder)
     if (!index.isValid())
         return false;
     tvwTree->setCurrentIndex(index);
-    tvwTree->scrollTo(index);
+    RevealSelectedFolder();
     return true;
+}
+
+void TfrmGrep::RevealSelectedFolder()
+{
+    const QModelIndex index = tvwTree->currentIndex();
+    if (!index.isValid())
+        return;
+    for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
+        tvwTree->expand(parent);
+    tvwTree->scrollTo(index);
+}
+
+void TfrmGrep::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    RevealSelectedFolder();
 }
 
 void TfrmGrep::Prepare()

@@ -63,7 +63,12 @@ public:
     QPushButton* btnOk;
     QPushButton* btnCancel;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // Opens the folders above the selected one and scrolls it into sight.
+    void RevealSelectedFolder();
     void UpdateStates();
     void OkClicked();
     void StoreSettings();
