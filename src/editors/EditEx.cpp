@@ -10,7 +10,6 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDesktopServices>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QInputMethod>
@@ -22,7 +21,6 @@
 #include <QPixmap>
 #include <QPolygon>
 #include <QStyleHints>
-#include <QUrl>
 
 #include <utility>
 
@@ -101,9 +99,6 @@ T_EditEx::T_EditEx(QWidget* parent) : T_EditorEx(parent), rowSelectCursor_(RowSe
     SetVisibleMode(T_eVisibleMode::eVM_CENTER);
     tripleClickTimer_.SetInterval(QGuiApplication::styleHints()->mouseDoubleClickInterval());
     tripleClickTimer_.OnTimer = [this] { tripleClickTimer_.SetEnabled(false); };
-    OnNavigate = [](const std::string& url) {
-        QDesktopServices::openUrl(QUrl(win::SjisToQString(url)));
-    };
 }
 
 T_EditEx::~T_EditEx() = default;

@@ -65,7 +65,7 @@ public:
 
     // The link under the mouse as it moves; empty once when the mouse leaves a link.
     std::function<void(const std::string& link)> OnLinkHover;
-    // Opens a web address; the default hands it to the desktop's URL handler.
+    // Opens a web address (unbound: nothing); the node tab hands it on as a clicked link.
     std::function<void(const std::string& url)> OnNavigate;
     // Shows the shell menu of an existing file at a screen position; true when it was shown. No
     // desktop shell menu exists here, so without it the ordinary popup follows.

@@ -2,11 +2,13 @@
 
 #include "editors/EditorExData.h"
 #include "platform/vcl/FileNames.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/Format.h"
 #include "platform/vcl/Prompter.h"
 #include "platform/vcl/StrUtils.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
+#include "platform/win/DesktopOpener.h"
 #include "platform/win/Files.h"
 
 #include <QDesktopServices>
@@ -263,9 +265,40 @@ void ReportNoDesktopOpener(const std::string& shown)
                     vcl::mtError, {vcl::mbOK});
 }
 
+std::string OpenerFailureText(const std::string& shown, int exitCode)
+{
+    // The codes the desktop's opener documents for its failures.
+    std::string reason;
+    switch (exitCode) {
+    case 1: reason = "開き方の指定が正しくありません"_sj; break;
+    case 2: reason = "開くファイルがありません"_sj; break;
+    case 3: reason = "開くためのプログラムが見つかりません"_sj; break;
+    case 4: reason = "開くプログラムが失敗しました"_sj; break;
+    default: break;
+    }
+    const std::string code = exitCode < 0 ? "異常終了"_sj : vcl::Format("終了コード %d"_sj, {exitCode});
+    return "\""_sj + shown + "\" を開けません。\r\nデスクトップの開くプログラムが失敗を報告しました（"_sj + code
+           + (reason.empty() ? std::string() : "："_sj + reason) + "）。"_sj;
+}
+
 bool OpenWithDesktop(const QUrl& url, const std::string& shown)
 {
-    // The desktop services fail only when they find no program to hand the address to.
+    const auto failed = [shown](int exitCode) {
+        vcl::Guarded([&] { vcl::MessageDlg(OpenerFailureText(shown, exitCode), vcl::mtError, {vcl::mbOK}); });
+    };
+    switch (win::StartDesktopOpener(url, failed)) {
+    case win::TOpenerStart::Started:
+        return true;
+    case win::TOpenerStart::NotStarted:
+        vcl::MessageDlg("\""_sj + shown + "\" を開けません。\r\nデスクトップの開くプログラム（"_sj
+                            + win::QStringToSjis(win::DesktopOpenerProgram()) + "）を起動できません。"_sj,
+                        vcl::mtError, {vcl::mbOK});
+        return false;
+    case win::TOpenerStart::NoOpener:
+        break;
+    }
+    // Without the opener program, Qt's own look-up (a browser the environment names, a portal)
+    // is the last try; it fails only when it finds nothing to hand the address to.
     if (QDesktopServices::openUrl(url))
         return true;
     ReportNoDesktopOpener(shown);

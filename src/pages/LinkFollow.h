@@ -116,11 +116,15 @@ public:
 };
 
 // Hands `url` to the desktop's opener (a web address to the browser, a local file to the program
-// that opens its type). When the desktop has no opener to start, the user is told so, naming
-// `shown` (the address or file as the user knows it); false then.
+// that opens its type). When the desktop has no opener, or it cannot be started, the user is told
+// so, naming `shown` (the address or file as the user knows it); false then. An opener that
+// starts and later reports failure by its exit code is reported when it ends.
 bool OpenWithDesktop(const QUrl& url, const std::string& shown);
 // Tells the user that the desktop has no program to open `shown` with.
 void ReportNoDesktopOpener(const std::string& shown);
+// The message for an opener that ended with `exitCode` (-1: it crashed or was killed) on `shown`:
+// the code, and what it means where the opener documents it.
+std::string OpenerFailureText(const std::string& shown, int exitCode);
 
 // The actions of the running program: programs through QProcess with an argument vector, the
 // opener through the desktop services, the question through the prompter. The node, speech and

@@ -178,6 +178,12 @@ T_NoteSheet::T_NoteSheet(T_NotePage& page, QWidget* parent) : vcl::TTabSheet(par
         if (OnLinkClick)
             OnLinkClick(this, link);
     };
+    // A web address goes where every other clicked link goes, so that the page follows it and
+    // says so when it cannot.
+    plain_->OnNavigate = [this](const std::string& url) {
+        if (OnLinkClick)
+            OnLinkClick(this, url);
+    };
     plain_->OnOverwriteChange = [this] {
         if (OnOverwriteChange)
             OnOverwriteChange(this);
@@ -196,6 +202,7 @@ T_NoteSheet::~T_NoteSheet()
     plain_->OnChange = nullptr;
     plain_->OnSelectionChange = nullptr;
     plain_->OnLinkClick = nullptr;
+    plain_->OnNavigate = nullptr;
     plain_->OnOverwriteChange = nullptr;
 }
 

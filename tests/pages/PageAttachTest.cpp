@@ -23,6 +23,7 @@
 #include "storage/IniFile.h"
 #include "storage/ui/TreeViewEx.h"
 #include "support/FileBytes.h"
+#include "support/PathScope.h"
 #include "support/ScriptedPrompter.h"
 #include "support/SettleWidgets.h"
 #include "support/TreeTitles.h"
@@ -429,6 +430,8 @@ TEST_F(PageAttachTest, OpeningWithoutAnOpenerSaysSo)
     page.OpenAttachments(false, false);
     page.OpenAttachments(true, false);
 
+    // No desktop opener on the PATH.
+    const testsupport::PathScope path(QString::fromStdString(Path("out")));
     T_DesktopLinkActions desktop;
     prompter.Answer(vcl::mrOk, "\"https://example.invalid/\" を開けません"_sj);
     desktop.OpenUrl("https://example.invalid/");

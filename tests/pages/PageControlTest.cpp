@@ -7,10 +7,13 @@
 #include "editors/EditEx.h"
 #include "pages/NodeListView.h"
 #include "platform/vcl/ui/PageControl.h"
+#include "support/PathScope.h"
+#include "support/ScriptedPrompter.h"
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QMenu>
@@ -20,6 +23,7 @@
 
 using namespace orrelin;
 using namespace win::literals;
+using testsupport::NotebookFixture;
 using testsupport::PageControlFixture;
 
 namespace {
@@ -155,6 +159,69 @@ TEST_F(PageControlTest, LinkImagePreviewShowsThePictureOfTheLinkUnderTheMouse)
     control->SetNodeLinkPopupImg(false);
     EXPECT_FALSE(preview->isVisible());
     EXPECT_FALSE(editor.OnLinkHover);
+}
+
+// A link the desktop cannot open says so, naming the link and why: no opener at all, or an opener
+// that ends with a failure code. A web address in a plain note goes the way a file link goes; the
+// opener gets the address or the file as its one argument.
+TEST_F(PageControlTest, ALinkTheDesktopCannotOpenSaysWhy)
+{
+    ASSERT_TRUE(QFile(QString::fromStdString(Path("linked.txt"))).open(QIODevice::WriteOnly));
+    NotebookFixture book;
+    book.Plain("L")->Body = "https://example.com/page\r\n<open:./linked.txt>\r\n";
+    book.Save(Path("links.qon"));
+    ASSERT_EQ(control->OpenFile(Path("links.qon"), false, false), 1);
+    TfraPage& page = Page(0);
+    page.Tree()->SelectNode(FindTitle(page, "L"));
+    Settle();
+    T_NoteSheet& sheet = *page.Notes()->GetActiveSheet();
+    ASSERT_TRUE(QDir(temp.path()).mkpath("bin"));
+    const QString opener = QString::fromStdString(Path("bin/xdg-open"));
+    const QString log = QString::fromStdString(Path("opened.log"));
+
+    struct Case {
+        int exitCode;  // of the opener; -1: no opener on the PATH
+        int line;      // of the link in the note
+        std::string said;  // empty: nothing
+        std::string argument;
+    } cases[] = {
+        {-1, 0, "\"https://example.com/page\" を開けません。\r\nデスクトップで開くためのプログラム"_sj, ""},
+        {-1, 1, "linked.txt\" を開けません。\r\nデスクトップで開くためのプログラム"_sj, ""},
+        {3, 0, "\"https://example.com/page\" を開けません。"_sj + "\r\nデスクトップの開くプログラムが失敗を報告しました（終了コード 3：開くためのプログラムが見つかりません）。"_sj,
+         "https://example.com/page"},
+        {4, 1, "linked.txt\" を開けません。\r\nデスクトップの開くプログラムが失敗を報告しました（終了コード 4"_sj, Path("linked.txt")},
+        {0, 0, "", "https://example.com/page"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.exitCode);
+        SCOPED_TRACE(c.line);
+        QFile::remove(opener);
+        QFile::remove(log);
+        if (c.exitCode >= 0) {
+            QFile script(opener);
+            ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+            script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\nexit %2\n").arg(log).arg(c.exitCode).toUtf8());
+            script.close();
+            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        const testsupport::PathScope path(QString::fromStdString(Path("bin")));
+        testsupport::ScriptedPrompter prompter;
+        if (!c.said.empty())
+            prompter.Answer(vcl::mrOk, c.said);
+        T_TextEditor& text = *sheet.GetEditor();
+        text.SetSelection(text.LineStart(c.line) + 2, 0);
+        sheet.PlainEditor().OpenLink();
+        if (c.exitCode >= 0) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(log); }, 10000));
+            // The opener has ended once its record is there; its end reaches the program soon after.
+            QTest::qWait(200);
+            QFile record(log);
+            ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+            EXPECT_EQ(record.readAll().toStdString(), c.argument);
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return prompter.Pending() == 0; }, 10000));
+        EXPECT_EQ(prompter.Asked().size(), c.said.empty() ? 0u : 1u);
+    }
 }
 
 // The TreeExpandTimer setting as the node trees take it; what no timer can take falls back to the
