@@ -130,12 +130,15 @@ struct OpenPasswordAnswer {
     std::string typed;
     bool pressOk = true;
     std::string seenLabel{}, seenHint{};
+    bool seenRejected = false;  // the dialog said that the password was wrong
 
     std::function<int(TfrmPassword&)> operator()()
     {
         return [this](TfrmPassword& dialog) {
             seenLabel = dialog.GetValue(0);
             seenHint = dialog.GetValue(2);
+            seenRejected = dialog.lblRejected->isVisibleTo(&dialog)
+                           && win::QStringToSjis(dialog.lblRejected->text()) == "パスワードが違います。"_sj;
             dialog.edtPassword->setText(Q(typed));
             (pressOk ? dialog.btnOk : dialog.btnCancel)->click();
             return dialog.result();
@@ -222,6 +225,8 @@ TEST(PasswordPrompter, ADialogShownAgainStartsWithoutTheLastPassword)
     ExpectShownAgainStartsClean<TfrmPassword2>();
 }
 
+// Asked again after a wrong password, the dialog says that the password was wrong; asked the
+// first time, it does not.
 TEST(RequestPassword, OffersTheDefaultOnlyOnTheFirstRequest)
 {
     const struct {
@@ -230,12 +235,14 @@ TEST(RequestPassword, OffersTheDefaultOnlyOnTheFirstRequest)
         std::optional<std::string> answer;  // what the user gives; nullopt: Cancel
         const char* after;
         bool asked;
+        bool toldWrong;
     } cases[] = {
-        {"dflt", "", "typed", "dflt", false},
-        {"dflt", "wrong", "typed", "typed", true},
-        {"", "", "typed", "typed", true},
-        {"", "", std::nullopt, "", true},
-        {"dflt", "wrong", std::nullopt, "", true},
+        {"dflt", "", "typed", "dflt", false, false},
+        {"dflt", "wrong", "typed", "typed", true, true},
+        {"", "", "typed", "typed", true, false},
+        {"", "", std::nullopt, "", true, false},
+        {"dflt", "wrong", std::nullopt, "", true, true},
+        {"", "wrong", "typed", "typed", true, true},
     };
     for (const auto& c : cases) {
         testsupport::ScriptedPrompter prompter;
@@ -248,6 +255,7 @@ TEST(RequestPassword, OffersTheDefaultOnlyOnTheFirstRequest)
         EXPECT_EQ(prompter.Asked().size(), c.asked ? 1u : 0u);
         if (c.asked) {
             EXPECT_EQ(answer.seenHint, "the hint");
+            EXPECT_EQ(answer.seenRejected, c.toldWrong) << c.defaultPassword << "/" << c.before;
         }
     }
 }

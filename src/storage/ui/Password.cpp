@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -69,14 +70,20 @@ TfrmPassword::TfrmPassword(QWidget* parent) : T_PasswordDialog(parent)
     pnlPasswdHint->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     pnlPasswdHint->setWordWrap(true);
     pnlPasswdHint->setMinimumHeight(pnlPasswdHint->fontMetrics().height() * 2);
+    lblRejected = PlainLabel("パスワードが違います。"_sj, this);
+    QPalette warning = lblRejected->palette();
+    warning.setColor(QPalette::WindowText, Qt::red);
+    lblRejected->setPalette(warning);
+    lblRejected->hide();
     MakeButtonPanel();
 
     auto* grid = new QGridLayout(this);
-    grid->addWidget(lblTitle, 0, 0);
-    grid->addWidget(edtPassword, 0, 1);
-    grid->addWidget(Label1, 1, 0, Qt::AlignTop);
-    grid->addWidget(pnlPasswdHint, 1, 1);
-    grid->addWidget(pnlButton, 2, 0, 1, 2);
+    grid->addWidget(lblRejected, 0, 1);
+    grid->addWidget(lblTitle, 1, 0);
+    grid->addWidget(edtPassword, 1, 1);
+    grid->addWidget(Label1, 2, 0, Qt::AlignTop);
+    grid->addWidget(pnlPasswdHint, 2, 1);
+    grid->addWidget(pnlButton, 3, 0, 1, 2);
     grid->setColumnStretch(1, 1);
     setMinimumWidth(320);
     edtPasswordChange();
@@ -159,17 +166,20 @@ std::string TfrmPassword::GetValue(int index) const
     return index == 2 ? win::QStringToSjis(pnlPasswdHint->text()) : std::string();
 }
 
+void TfrmPassword::SetRejected(bool rejected) { lblRejected->setVisible(rejected); }
+
 void TfrmPassword::edtPasswordChange()
 {
     btnOk->setEnabled(!vcl::Trim(win::QStringToSjis(edtPassword->text())).empty());
 }
 
-std::optional<std::string> AskOpenPassword(const std::string& hint, QWidget* parent)
+std::optional<std::string> AskOpenPassword(const std::string& hint, QWidget* parent, bool rejected)
 {
     TfrmPassword dialog(parent);
     dialog.setWindowTitle(Q("暗号化文書を開く"_sj));
     dialog.SetValue(0, "パスワード(&P)："_sj);
     dialog.SetValue(2, hint);
+    dialog.SetRejected(rejected);
     if (vcl::RunModal(dialog) != vcl::mrOk)
         return std::nullopt;
     return dialog.GetValue(1);
@@ -182,8 +192,10 @@ void RequestPassword(const std::string& defaultPassword, const std::string& hint
         password = defaultPassword;
         return;
     }
+    // The reader asks again with the password it refused.
+    const bool rejected = !password.empty();
     WipeSecret(password);
-    if (std::optional<std::string> typed = AskOpenPassword(hint, parent)) {
+    if (std::optional<std::string> typed = AskOpenPassword(hint, parent, rejected)) {
         password.assign(*typed);
         WipeSecret(*typed);
     }

@@ -83,18 +83,23 @@ public:
     // OK is enabled exactly when the password without leading and trailing blanks is not empty.
     void edtPasswordChange() override;
 
+    // Shows or hides the line that says the password given before was wrong.
+    void SetRejected(bool rejected);
+
     QLabel* Label1;
     QLabel* pnlPasswdHint;
+    QLabel* lblRejected;  // "パスワードが違います。", shown only after a wrong password
 };
 
 // Asks for the password of an enciphered notebook through TfrmPassword captioned
-// "暗号化文書を開く", showing `hint`; nullopt when the user cancels.
-std::optional<std::string> AskOpenPassword(const std::string& hint, QWidget* parent = nullptr);
+// "暗号化文書を開く", showing `hint`, and saying that the password was wrong when `rejected`;
+// nullopt when the user cancels.
+std::optional<std::string> AskOpenPassword(const std::string& hint, QWidget* parent = nullptr, bool rejected = false);
 
 // The notebook page's answer to the reader's password request (hint, var password). On the first
 // request (`password` empty) the default open password is offered when there is one; otherwise,
-// and after a rejected password, the user is asked; Cancel leaves `password` empty, which makes the
-// reader give up.
+// and after a rejected password, the user is asked, told that the password given was wrong when
+// one was; Cancel leaves `password` empty, which makes the reader give up.
 void RequestPassword(const std::string& defaultPassword, const std::string& hint, std::string& password,
                      QWidget* parent = nullptr);
 
