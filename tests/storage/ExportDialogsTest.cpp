@@ -5,6 +5,7 @@
 #include "dialogs/ShowDialog.h"
 #include "myVCL/ui/FontDialog.h"
 #include "myVCL/ui/FontNameComboBox.h"
+#include "platform/vcl/FileNames.h"
 #include "platform/vcl/Screen.h"
 #include "platform/win/Codepage932.h"
 #include "support/ScriptedPrompter.h"
@@ -104,27 +105,41 @@ TEST_F(ExportDialogs, ExportStoresTheChoicesOfBothDialogs)
 }
 
 // The proposed names: the node's title (made safe) from the current node, the notebook's name
-// without its extension from the root, nothing for an unnamed notebook.
+// without its folder from the root, each with the export's extension; nothing for an unnamed
+// notebook. The dialog starts in the folder of the last export while it is there, else in the
+// notebook's folder.
 TEST_F(ExportDialogs, ProposedFileNames)
 {
+    const std::string book = Path("notes/book.qon");
+    const std::string last = Path("last");
+    ASSERT_TRUE(QDir(dir_.path()).mkpath("notes"));
+    ASSERT_TRUE(QDir(dir_.path()).mkpath("last"));
     struct Case {
         bool fromRoot;
-        const char* title;
-        const char* notebook;
-        const char* proposed;
+        int format;
+        std::string title, notebook, lastExport, proposed, folder, extension;
+    };
+    const Case cases[] = {
+        {false, 1, "a/b:c", book, "", "a_b_c.pdb", vcl::ExtractFileDir(book), "pdb"},
+        {true, 1, "t", "", "", "", "", "pdb"},
+        {true, 1, "t", book, "", "book.pdb", vcl::ExtractFileDir(book), "pdb"},
+        {true, 0, "t", book, last + "/old.txt", "book.txt", last, "txt"},
+        {true, 2, "t", book, last + "/gone/old.rtf", "book.rtf", vcl::ExtractFileDir(book), "rtf"},
     };
     TfrmExport form;
-    for (const Case c : {Case{false, "a/b:c", "/n/book.qon", "a_b_c"}, Case{true, "t", "", ""},
-                         Case{true, "t", "/n/book.qon", "_n_book"}}) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.proposed + " in " + c.folder);
         R_Export store;
-        store.Format = 1;
+        store.Format = static_cast<uint8_t>(c.format);
+        store.FileName = c.lastExport;
         std::string proposed = "unset";
+        std::string folder = "unset";
         prompter.AnswerDialog<TfrmExport>([&](TfrmExport& d) {
             d.grpNode[c.fromRoot ? 0 : 1]->setChecked(true);
             prompter.AnswerDialog<T_SaveDialog>([&](T_SaveDialog& s) {
                 proposed = s.FileName;
-                EXPECT_FALSE(s.Strip().isVisibleTo(&s.Dialog()));
-                EXPECT_EQ(s.Dialog().defaultSuffix(), "pdb");
+                folder = s.InitialDir;
+                EXPECT_EQ(s.Dialog().defaultSuffix(), QString::fromStdString(c.extension));
                 return vcl::mrCancel;
             });
             d.btnConv->click();
@@ -133,7 +148,8 @@ TEST_F(ExportDialogs, ProposedFileNames)
             return vcl::mrCancel;
         });
         form.Execute(store, c.title, c.notebook);
-        EXPECT_EQ(proposed, c.proposed) << c.title;
+        EXPECT_EQ(proposed, c.proposed);
+        EXPECT_EQ(folder, c.folder);
     }
 }
 

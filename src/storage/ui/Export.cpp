@@ -7,6 +7,7 @@
 #include "platform/vcl/Guard.h"
 #include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
+#include "platform/win/Files.h"
 #include "storage/ui/FileDlg.h"
 
 #include <QCheckBox>
@@ -245,14 +246,24 @@ void TfrmExport::btnNodeFontClick()
     ShowNodeFont();
 }
 
-std::string TfrmExport::DefaultFileName() const
+std::string TfrmExport::DefaultFileName(std::string_view extension) const
 {
     std::string name;
     if (grpNode[1]->isChecked())
         name = nodeTitle_;
     else if (!noteFileName_.empty())
-        name = vcl::ChangeFileExt(noteFileName_, "");
-    return SafeFileName(name);
+        name = vcl::ChangeFileExt(vcl::ExtractFileName(noteFileName_), "");
+    name = SafeFileName(name);
+    return name.empty() ? name : name + "." + std::string(extension);
+}
+
+std::string TfrmExport::InitialFolder() const
+{
+    // The folder of the last export while it is there, else the notebook's own.
+    const std::string last = vcl::ExtractFileDir(export_.FileName);
+    if (!last.empty() && win::DirectoryExists(last))
+        return last;
+    return noteFileName_.empty() ? std::string() : vcl::ExtractFileDir(noteFileName_);
 }
 
 void TfrmExport::btnConvClick()
@@ -267,10 +278,10 @@ bool TfrmExport::ChooseTextFile()
     dialog.CodeItems = SaveCodeNames();
     dialog.CodeIndex = export_.SaveFileCode > 0 ? export_.SaveFileCode - 1 : 0;
     dialog.DefaultExt = "txt";
-    dialog.FileName = DefaultFileName();
+    dialog.FileName = DefaultFileName(dialog.DefaultExt);
     dialog.Filter = "テキストファイル(*.txt)|*.txt|すべてのファイル(*.*)|*.*"_sj;
     dialog.FilterIndex = 1;
-    dialog.InitialDir = vcl::ExtractFileDir(export_.FileName);
+    dialog.InitialDir = InitialFolder();
     dialog.ReturnItems = "改行=CR+LF,改行=LF"_sj;
     dialog.ReturnIndex = export_.LineBreak;
     dialog.OverwritePrompt = true;
@@ -288,11 +299,11 @@ bool TfrmExport::ChooseOtherFile()
     T_SaveDialog dialog(this);
     dialog.OldStyle = true;  // a plain save dialog: no code to choose
     dialog.DefaultExt = medoc ? "pdb" : "rtf";
-    dialog.FileName = DefaultFileName();
+    dialog.FileName = DefaultFileName(dialog.DefaultExt);
     dialog.Filter = (medoc ? "MeDoc(*.pdb,*.prc)|*.pdb;*.prc"_sj : "リッチテキスト(*.rtf)|*.rtf"_sj) +
                     "|すべてのファイル(*.*)|*.*"_sj;
     dialog.FilterIndex = 1;
-    dialog.InitialDir = vcl::ExtractFileDir(export_.FileName);
+    dialog.InitialDir = InitialFolder();
     dialog.OverwritePrompt = true;
     if (!dialog.Execute())
         return false;

@@ -10,6 +10,7 @@
 #include <QDialog>
 
 #include <string>
+#include <string_view>
 
 class QCheckBox;
 class QLabel;
@@ -56,8 +57,11 @@ public:
 
     // What the chosen kind allows.
     void UpdateControls();
-    // The name the save dialogs propose.
-    std::string DefaultFileName() const;
+    // The name the save dialogs propose, with `extension`: the node's title from the current
+    // node, else the notebook's name (without its folder); empty for an unnamed notebook.
+    std::string DefaultFileName(std::string_view extension) const;
+    // The folder the save dialogs start in: the last export's, else the notebook's.
+    std::string InitialFolder() const;
 
     QRadioButton* grpFormat[3];
     QRadioButton* grpNode[2];
