@@ -202,7 +202,7 @@ void TfrmOption::BuildBasicPages()
     PageLayout(basic)->addWidget(pageBasic);
     QWidget* one = NewPage(*pageBasic, "その １");
     chkCaptionExt = Sys(one, "各タブにファイル拡張子を表示する(&E)", O::eSYS_CAPTIONEXT);
-    chkConfirmOtherClose = Sys(one, "他ページを閉じる」時に確認する。(&C)", O::eSYS_CONFIRM_OTHER_CLOSE);
+    chkConfirmOtherClose = Sys(one, "「他ページを閉じる」時に確認する。(&C)", O::eSYS_CONFIRM_OTHER_CLOSE);
     chkSaveMark = Sys(one, "保存時にマーク情報も記録する(&S)", O::eSYS_SAVE_MARK);
     chkSaveKeepNode = Sys(one, "保存時にノード状態も保存する(&N)", O::eSYS_SAVEKEEPNODE);
     chkLoadKeepNode = Sys(one, "読込時にノード状態を復元(&K)", O::eSYS_KEEPNODE);

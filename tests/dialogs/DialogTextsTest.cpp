@@ -177,6 +177,17 @@ TEST_F(DialogTextsTest, NoAccessKeyIsGivenTwiceAmongControlsSeenTogether)
     }
 }
 
+// A key shown in brackets after a caption is that caption's access key, and quotation brackets
+// come in pairs.
+TEST_F(DialogTextsTest, CaptionsGiveTheKeysTheyShowAndCloseTheirQuotes)
+{
+    for (const Window& window : Windows()) {
+        const std::unique_ptr<QWidget> widget = window.make(&owner_);
+        EXPECT_EQ(testsupport::KeysShownWithoutAccessKey(*widget), std::vector<std::string>{}) << window.name;
+        EXPECT_EQ(testsupport::UnpairedCornerBrackets(*widget), std::vector<std::string>{}) << window.name;
+    }
+}
+
 // Shown, each window is wide enough for the title bar to show its title whole; so is the
 // extension dialog under the title the text-extension command gives it.
 TEST_F(DialogTextsTest, EveryWindowIsWideEnoughForItsTitle)

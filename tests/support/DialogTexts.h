@@ -127,4 +127,42 @@ inline std::vector<std::string> KeyedLabelsWithoutBuddy(const QWidget& dialog)
     return labels;
 }
 
+// The captions that show a key in brackets, as "(I)" (a capital letter), without making it their
+// access key: the key is read but does nothing (Alt with it types the letter into the focused
+// field instead).
+inline std::vector<std::string> KeysShownWithoutAccessKey(const QWidget& dialog)
+{
+    std::vector<std::string> captions;
+    for (const auto& [text, widget] : KeyedCaptions(dialog)) {
+        if (!AccessKey(text).isNull())
+            continue;
+        for (qsizetype i = 0; i + 2 < text.size(); ++i) {
+            const QChar key = text[i + 1];
+            if (text[i] == u'(' && text[i + 2] == u')' && key >= u'A' && key <= u'Z') {
+                captions.push_back(text.toStdString());
+                break;
+            }
+        }
+    }
+    return captions;
+}
+
+// The captions whose corner brackets 「 」 do not pair up.
+inline std::vector<std::string> UnpairedCornerBrackets(const QWidget& dialog)
+{
+    std::vector<std::string> captions;
+    for (const auto& [text, widget] : KeyedCaptions(dialog)) {
+        int depth = 0;
+        for (const QChar c : text) {
+            if (c == u'「')
+                ++depth;
+            else if (c == u'」' && --depth < 0)
+                break;
+        }
+        if (depth != 0)
+            captions.push_back(text.toStdString());
+    }
+    return captions;
+}
+
 } // namespace testsupport

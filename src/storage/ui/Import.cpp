@@ -65,7 +65,7 @@ TfrmImport::TfrmImport(QWidget* owner) : QDialog(owner)
     column->addWidget(node);
 
     auto* buttons = new QHBoxLayout;
-    btnOk = new QPushButton(Q("インポート(I)..."_sj), this);
+    btnOk = new QPushButton(Q("インポート(&I)..."_sj), this);
     btnCancel = new QPushButton(Q("キャンセル"_sj), this);
     btnOk->setDefault(true);
     buttons->addStretch();
