@@ -345,14 +345,14 @@ void TfrmKeyBind::HotKeyDown(const QKeyEvent& event)
     HotKeyCode = 0;
     if (key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt) {
         held |= key == Qt::Key_Shift ? Qt::ShiftModifier : key == Qt::Key_Control ? Qt::ControlModifier : Qt::AltModifier;
-        std::string text;
+        vcl::TShortCut modifiers = vcl::scNone;
         if (held & Qt::ShiftModifier)
-            text = "Shift";
+            modifiers |= vcl::scShift;
         if (held & Qt::ControlModifier)
-            text += text.empty() ? "Ctrl" : "+Ctrl";
+            modifiers |= vcl::scCtrl;
         if (held & Qt::AltModifier)
-            text += text.empty() ? "Alt" : "+Alt";
-        edtHotKey->setText(Q(text));
+            modifiers |= vcl::scAlt;
+        edtHotKey->setText(Q(vcl::ModifiersText(modifiers)));
         lblAssign->clear();
     } else if (key == Qt::Key_Escape) {
         edtHotKey->clear();

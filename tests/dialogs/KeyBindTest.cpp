@@ -235,7 +235,7 @@ TEST_F(KeyBindDialog, CapturedKeysNeedCtrlOrAltUnlessTheyTypeNoCharacter)
     }
     // Modifiers alone show themselves; Esc empties the field.
     QTest::keyPress(dialog.edtHotKey, Qt::Key_Control, Qt::ShiftModifier);
-    EXPECT_EQ(Edit(), "Shift+Ctrl");
+    EXPECT_EQ(Edit(), "Ctrl+Shift");
     EXPECT_EQ(dialog.HotKeyCode, 0);
     QTest::keyRelease(dialog.edtHotKey, Qt::Key_Control, Qt::ShiftModifier | Qt::ControlModifier);
     EXPECT_EQ(Edit(), "");
@@ -385,7 +385,7 @@ TEST_F(KeyBindDialog, CopyPutsOneLinePerActionOnTheClipboard)
     // Lines end as the other programs of the desktop expect.
     const std::string expected = "Ctrl+O,Ctrl+P    [ファイル] 開く...\n"
                                  "Ctrl+S           [ファイル] 上書き保存\n"
-                                 "Ctrl+C,Ctrl+Ins,Shift+Ctrl+Alt+C [編集] コピー\n"
+                                 "Ctrl+C,Ctrl+Ins,Ctrl+Alt+Shift+C [編集] コピー\n"
                                  "                 [編集] 貼り付け\n"
                                  "Del              [添付] 添付を開く\n"_sj;
     EXPECT_EQ(win::QStringToSjis(QApplication::clipboard()->text()), expected);

@@ -14,8 +14,8 @@ TEST(ShortCutTexts, ModifiersPrecedeTheKeyNameAndReadBack)
     };
     const Case cases[] = {
         {ShortCut('O', scCtrl), "Ctrl+O"},
-        {ShortCut('F', scShift | scCtrl), "Shift+Ctrl+F"},
-        {ShortCut('F', scShift | scCtrl | scAlt), "Shift+Ctrl+Alt+F"},
+        {ShortCut('F', scShift | scCtrl), "Ctrl+Shift+F"},
+        {ShortCut('F', scShift | scCtrl | scAlt), "Ctrl+Alt+Shift+F"},
         {0x72, "F3"},
         {ShortCut(0x74, scShift), "Shift+F5"},
         {0x87, "F24"},
@@ -33,6 +33,18 @@ TEST(ShortCutTexts, ModifiersPrecedeTheKeyNameAndReadBack)
     for (const Case& c : cases) {
         EXPECT_EQ(ShortCutToText(c.shortCut), c.text);
         EXPECT_EQ(TextToShortCut(c.text), c.shortCut) << c.text;
+    }
+}
+
+// The key-binding dialog names a key as the menus name the action's key: the same modifiers in
+// the same order.
+TEST(ShortCutTexts, ModifiersComeInTheOrderOfTheMenus)
+{
+    for (const TShortCut modifiers : {scShift, scCtrl, scAlt, TShortCut(scShift | scCtrl), TShortCut(scShift | scAlt),
+                                      TShortCut(scCtrl | scAlt), TShortCut(scShift | scCtrl | scAlt)}) {
+        const TShortCut shortCut = ShortCut('K', modifiers);
+        EXPECT_EQ(ShortCutToText(shortCut), ShortCutToKeySequence(shortCut).toString(QKeySequence::PortableText).toStdString());
+        EXPECT_EQ(ModifiersText(shortCut) + "+K", ShortCutToText(shortCut));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/vcl/SysUtils.h"
 
 #include <cctype>
+#include <utility>
 
 namespace vcl {
 
@@ -169,19 +170,24 @@ QKeySequence ShortCutToKeySequence(TShortCut shortCut)
     return QKeySequence(key | modifiers);
 }
 
+std::string ModifiersText(TShortCut shortCut)
+{
+    // The order Qt's menus show the keys of an action in.
+    std::string text;
+    for (const auto& [bit, name] : {std::pair{scCtrl, "Ctrl"}, std::pair{scAlt, "Alt"}, std::pair{scShift, "Shift"}}) {
+        if (shortCut & bit)
+            text += text.empty() ? name : std::string("+") + name;
+    }
+    return text;
+}
+
 std::string ShortCutToText(TShortCut shortCut)
 {
     const std::string name = NameOf(static_cast<uint8_t>(shortCut & 0xFF));
     if (name.empty())
         return "";
-    std::string text;
-    if (shortCut & scShift)
-        text += "Shift+";
-    if (shortCut & scCtrl)
-        text += "Ctrl+";
-    if (shortCut & scAlt)
-        text += "Alt+";
-    return text + name;
+    const std::string modifiers = ModifiersText(shortCut);
+    return modifiers.empty() ? name : modifiers + "+" + name;
 }
 
 TShortCut TextToShortCut(std::string_view text)

@@ -1,7 +1,7 @@
 #pragma once
 // Shortcuts as the class library keeps them: a virtual-key code in the low byte with Shift,
 // Ctrl and Alt as the bits 0x2000, 0x4000 and 0x8000 (key-binding texts and files use this
-// form), their texts ("Shift+Ctrl+F", "F3", "Del"), and their Qt key sequence for the actions
+// form), their texts ("Ctrl+Shift+F", "F3", "Del"), and their Qt key sequence for the actions
 // that carry them. Qt keys and virtual-key codes map both ways for the keys of a Japanese
 // keyboard.
 
@@ -25,9 +25,12 @@ constexpr TShortCut ShortCut(uint8_t key, TShortCut modifiers = 0) { return stat
 // An empty sequence for scNone and for keys that have no Qt counterpart.
 QKeySequence ShortCutToKeySequence(TShortCut shortCut);
 
-// "Shift+", "Ctrl+", "Alt+" in this order before the key's name; empty for a key without a
-// name. Keys of the numeric pad are named "Num 0" .. "Num 9", "Num *" and so on, so that they
-// read back as themselves.
+// The modifiers of `shortCut` as "Ctrl", "Alt" and "Shift" joined by "+", in the order the menus
+// show them ("Ctrl+Alt+Shift"); empty without any.
+std::string ModifiersText(TShortCut shortCut);
+// The modifiers (ModifiersText) and "+" before the key's name; empty for a key without a name.
+// Keys of the numeric pad are named "Num 0" .. "Num 9", "Num *" and so on, so that they read
+// back as themselves.
 std::string ShortCutToText(TShortCut shortCut);
 // The reverse; modifiers and key names are read ignoring case. scNone for a text that names no
 // key.
