@@ -12,6 +12,8 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -384,7 +386,9 @@ TfrmMsgDlgReplace::TfrmMsgDlgReplace(QWidget* owner) : T_ModalForm(owner, "置�
 {
     auto* image = new vcl::TLabel(this);
     image->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(32, 32));
+    image->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     lblText = new vcl::TLabel(win::SjisToQString("このノードの全ての置換を確定しますか？"_sj), this);
+    lblText->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     chkYesToAll = MakeBox("以降のノードは確認しない(&A)"_sj, this);
     btnYes = MakeButton("はい(&Y)"_sj, vcl::mrYes);
     btnYes->setDefault(true);
@@ -392,7 +396,8 @@ TfrmMsgDlgReplace::TfrmMsgDlgReplace(QWidget* owner) : T_ModalForm(owner, "置�
     btnCancel = MakeButton("キャンセル"_sj, vcl::mrCancel);
     auto* top = new QHBoxLayout;
     top->addWidget(image);
-    top->addWidget(lblText);
+    // The question stands beside its icon; the width the buttons need goes to its right.
+    top->addWidget(lblText, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(chkYesToAll);
     buttons->addStretch();
@@ -409,6 +414,21 @@ void TfrmMsgDlgReplace::Prepare()
 {
     chkYesToAll->setChecked(false);
     btnYes->setFocus();
+}
+
+void TfrmMsgDlgReplace::keyPressEvent(QKeyEvent* event)
+{
+    // As in the program's other questions, the letter of a button answers without Alt.
+    if (!(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        for (QPushButton* button : {btnYes, btnNo}) {
+            const QKeySequence mnemonic = QKeySequence::mnemonic(button->text());
+            if (!mnemonic.isEmpty() && mnemonic[0].key() == event->key()) {
+                button->click();
+                return;
+            }
+        }
+    }
+    T_ModalForm::keyPressEvent(event);
 }
 
 } // namespace orrelin

@@ -110,6 +110,11 @@ public:
     explicit TfrmMsgDlgReplace(QWidget* owner);
     void Prepare() override;
 
+protected:
+    // Y and N answer as Alt+Y and Alt+N do.
+    void keyPressEvent(QKeyEvent* event) override;
+
+public:
     QLabel* lblText;
     QCheckBox* chkYesToAll;
     QPushButton* btnYes;
