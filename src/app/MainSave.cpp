@@ -228,7 +228,7 @@ int TfrmOrrelin::ConfirmSavePage(int index, bool withAll)
     if (page->SaveProhibited)
         return vcl::mrNo;
     const std::string name =
-        page->FileName.empty() ? "\"" + page->GetCaption(0) + "\"" : vcl::ExtractFileName(page->FileName);
+        page->FileName.empty() ? "\"" + page->UntitledName() + "\"" : vcl::ExtractFileName(page->FileName);
     pages_->SetActivePageIndex(index);
     const int answer = vcl::MessageDlg(name + " の変更を保存しますか？"_sj, vcl::mtConfirmation,
                                        withAll ? vcl::mbYesAllNoAllCancel : vcl::mbYesNoCancel);

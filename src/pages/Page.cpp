@@ -548,6 +548,8 @@ void TfraPage::SetFirstPaneSize(QSplitter* splitter, int size)
     splitter->setSizes({size, std::max(1, total - size)});
 }
 
+std::string TfraPage::UntitledName() const { return vcl::Format("(無題 %d)"_sj, {UntitledNumber}); }
+
 std::string TfraPage::GetCaption(int index) const
 {
     return index == 0 ? ReplaceAll(caption_, "&&", "&") : std::string();
@@ -680,7 +682,7 @@ void TfraPage::UpdateCaption()
         if (max > 0 && static_cast<int>(caption.size()) > max)
             caption = CutCaption(caption, max) + "...";
     } else {
-        caption = vcl::Format("(無題 %d)"_sj, {UntitledNumber});
+        caption = UntitledName();
     }
     caption = ReplaceAll(caption, "&", "&&");
     if (modified_)

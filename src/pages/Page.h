@@ -131,6 +131,8 @@ public:
     void SetSize(int index, int value);
     // 0: the tab caption with "&&" turned back into "&"; other indexes give "".
     std::string GetCaption(int index) const;
+    // The name an untitled notebook goes by: "(無題 n)", without the tab's modified mark.
+    std::string UntitledName() const;
 
     // Settings pushed in by the file-tab control -------------------------------------------------
     // 1 plain-editor menu, 2 rich-editor menu, 3 tree menu, 4 attachment-list menu, 5 node-list

@@ -294,6 +294,23 @@ TEST_F(MainSaveTest, NeverSavedNotebookGoesThroughTheSaveDialog)
     EXPECT_FALSE(page.GetState(TfraPage::kStateModified));
 }
 
+// An untitled notebook is asked about by its name; the tab's mark of a modified notebook is no
+// part of it.
+TEST_F(MainSaveTest, ClosingAnUntitledNotebookAsksByItsName)
+{
+    Action("acFileNew").Execute();
+    ASSERT_NE(form.ActivePage(), nullptr);
+    TfraPage& page = *form.ActivePage();
+    page.SetState(TfraPage::kStateModified, true);
+    ASSERT_NE(page.GetCaption(0).find(" *"), std::string::npos);
+    const std::string expected =
+        "\"(無題 "_sj + std::to_string(page.UntitledNumber) + ")\" の変更を保存しますか？"_sj;
+    prompter.Answer(vcl::mrNo, expected);
+    EXPECT_TRUE(form.ClosePages(TfrmOrrelin::kCloseAll, false));
+    ASSERT_EQ(prompter.Asked().size(), 1u);
+    EXPECT_EQ(prompter.Asked()[0].text, expected);
+}
+
 TEST(SaveNotebookDialog, FilterTakesTheUsersPatternFirstAndNamesTheirExtension)
 {
     EXPECT_EQ(orrelin::QtNameFilters(orrelin::NotebookSaveFilter("*.txt;*.memo")),
