@@ -281,6 +281,7 @@ void TfraPage::BuildLayout()
             OnTreeResize(this);
     }));
     connect(splList_, &QSplitter::splitterMoved, this, vcl::GuardedSlot([this] {
+        listHeightChosen_ = true;
         if (OnListResize)
             OnListResize(this);
     }));
@@ -460,8 +461,14 @@ void TfraPage::SetState(int index, bool value)
             const int limit = ClientExtent(kSizeListHeight) - kSizeMargin;
             const bool tooTall = list_->height() >= limit;
             list_->show();
-            if (tooTall)
+            if (tooTall) {
                 SetFirstPaneSize(splList_, limit);
+            } else if (!listHeightChosen_) {
+                // No height stored or set by the user: a third of the page, as a stored height
+                // out of range gets, rather than the few rows of the initial size.
+                SetFirstPaneSize(splList_, std::max(kInitialListHeight, ClientExtent(kSizeListHeight) / 3));
+                listHeightChosen_ = true;
+            }
             if (!listShownOnce_) {
                 listShownOnce_ = true;
                 list_->RecreateWnd();
@@ -512,6 +519,7 @@ void TfraPage::SetSize(int index, int value)
     if (index == kSizeListHeight) {
         list_->HandleNeeded();
         SetFirstPaneSize(splList_, value);
+        listHeightChosen_ = true;
         return;
     }
     SetFirstPaneSize(splTree_, value);

@@ -545,6 +545,8 @@ private:
     bool richWordWrap_ = false;
     bool destroying_ = false;
     bool listShownOnce_ = false;
+    // The node list's height was set (stored, or by the user's splitter): its first show keeps it.
+    bool listHeightChosen_ = false;
     bool keepTreeAlignTop_ = false;
     int keepTreeHeight_ = 0;
     int keepTreeWidth_ = 0;

@@ -366,6 +366,19 @@ TEST_F(PageFixture, AListTallerThanThePageIsShownThirtyPixelsShort)
     EXPECT_EQ(page->GetSize(TfraPage::kSizeListHeight), h - 30);
 }
 
+// Shown the first time with no height stored or set, the node list takes a third of the page, not
+// the few rows of its first size; a height set before, or by the splitter, is kept.
+TEST_F(PageFixture, TheNodeListFirstShowsAThirdOfThePageUnlessItHasAHeight)
+{
+    const int h = page->height();
+    page->SetState(TfraPage::kStateListVisible, true);
+    EXPECT_EQ(page->GetSize(TfraPage::kSizeListHeight), h / 3);
+    page->SetState(TfraPage::kStateListVisible, false);
+    page->SetSize(TfraPage::kSizeListHeight, 120);
+    page->SetState(TfraPage::kStateListVisible, true);
+    EXPECT_EQ(page->GetSize(TfraPage::kSizeListHeight), 120);
+}
+
 TEST_F(PageFixture, TreeHeaderButtonsHideTheTreeAndSwapItsWidth)
 {
     page->SetSize(TfraPage::kSizeTreeWidth, 200);
