@@ -3,6 +3,7 @@
 // help files are HTML Help, the keyword of a keyword look-up, and the text the field-by-field
 // paste types.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -19,8 +20,10 @@ std::string PpaHelpFile(std::string_view programPath);
 bool IsHtmlHelpFile(std::string_view file);
 
 // The keyword of a keyword look-up: the selection when there is one, else the word at the caret,
-// trimmed; empty when neither holds more than blanks.
-std::string HelpKeyword(std::string_view selection, std::string_view caretWord);
+// trimmed; where the caret stands on nothing (at the end of `line`, the caret's line, or on a
+// blank) the word that ends at the caret, `caret` its byte offset in the line. Empty when none of
+// them holds more than blanks.
+std::string HelpKeyword(std::string_view selection, std::string_view caretWord, std::string_view line, size_t caret);
 
 // The text a field-by-field paste types: per line (CR LF, LF or CR ends one) the last of its
 // blank-separated fields (a quoted field stays whole, without its quotes), each followed by a

@@ -194,7 +194,9 @@ void TfrmOrrelin::ShowHelp(vcl::TAction& action, int kind)
     const bool byKey = action.ShortCut() != vcl::scNone && keyProbe_->PressedSinceLastQuery(action.ShortCut() & 0xFF);
     T_TextEditor* editor = FocusedTextEditor();
     if (byKey && editor) {
-        const std::string keyword = HelpKeyword(editor->SelText(), editor->CaretWord());
+        const int line = editor->CaretLine();
+        const std::string keyword = HelpKeyword(editor->SelText(), editor->CaretWord(), editor->LineText(line),
+                                                static_cast<size_t>(editor->CaretPos() - editor->LineStart(line)));
         if (keyword.empty())
             return;
         if (!win::FileExists(file)) {

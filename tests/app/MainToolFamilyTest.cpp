@@ -57,12 +57,28 @@ TEST(HelpFilesTest, TheProgramsHelpFilesLieBesideIt)
     EXPECT_FALSE(IsHtmlHelpFile("chm"));
 }
 
-TEST(HelpFilesTest, TheKeywordIsTheTrimmedSelectionElseTheCaretWord)
+// The selection, else the word at the caret, else the word the caret stands after: at the end of
+// the text or a line, or before a blank.
+TEST(HelpFilesTest, TheKeywordIsTheTrimmedSelectionElseTheCaretWordElseTheWordBeforeIt)
 {
-    EXPECT_EQ(HelpKeyword("  printf ", "word"), "printf");
-    EXPECT_EQ(HelpKeyword("", " word\t"), "word");
-    EXPECT_EQ(HelpKeyword("   ", "word"), "");
-    EXPECT_EQ(HelpKeyword("", ""), "");
+    struct Case {
+        std::string selection, caretWord, line;
+        size_t caret;
+        std::string keyword;
+    } cases[] = {
+        {"  printf ", "word", "printf word", 7, "printf"},
+        {"", " word\t", "a word\t", 2, "word"},
+        {"   ", "word", "word", 0, ""},
+        {"", "", "", 0, ""},
+        {"", "", "call printf", 11, "printf"},
+        {"", " ", "call printf (x)", 11, "printf"},
+        {"", " ", "call  x", 5, ""},
+        {"", "", "関数名"_sj, 6, "関数名"_sj},
+        {"", "", "漢字かな"_sj, 8, "かな"_sj},
+        {"", "", "x", 0, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HelpKeyword(c.selection, c.caretWord, c.line, c.caret), c.keyword) << c.line << " @" << c.caret;
 }
 
 TEST(HelpFilesTest, EachLineGivesItsLastFieldAndATab)
@@ -211,6 +227,28 @@ TEST_F(MainToolFamilyTest, UserHelpOpensAtItsStartFromTheMenuAndLooksUpTheWordBy
     Settle();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
     EXPECT_EQ(calls, std::vector<std::string>{"open " + help});
+}
+
+// F1 right after a word looks that word up, at the end of a line or of the text, in both editors.
+TEST_F(MainToolFamilyTest, F1AfterAWordLooksItUp)
+{
+    OpenBook();
+    const std::string help = WriteFile("User.CHM");
+    form.Settings().UserHelp = help;
+    form.ApplyOptions();
+    struct Case {
+        const char* node;
+        int64_t caret;
+        const char* word;
+    } cases[] = {{"P", 10, "beta"}, {"P", 5, "alpha"}, {"R", 10, "beta"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.node) + " @" + std::to_string(c.caret));
+        ShowNode(c.node);
+        calls.clear();
+        FocusEditor(c.caret);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+        EXPECT_EQ(calls, std::vector<std::string>{"keyword " + help + " " + c.word});
+    }
 }
 
 // A help file named in the options is reached by F1 at once, before the help menu ever opened.
