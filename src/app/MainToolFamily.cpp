@@ -139,6 +139,9 @@ void TfrmOrrelin::PasteToPreviousWindow()
     case TPasteOutcome::NotActive:
         problem = "直前の窓がアクティブにならないため、貼り付けを中止しました。\r\nクリップボードは元のままです。"_sj;
         break;
+    case TPasteOutcome::LostKeyboard:
+        problem = "貼り付けの途中で直前の窓がキーボードを失ったため、貼り付けを中止しました。\r\nクリップボードは元のままです。"_sj;
+        break;
     case TPasteOutcome::Failed:
         problem = "直前の窓に貼り付けできませんでした。\r\nクリップボードは元のままです。"_sj;
         break;

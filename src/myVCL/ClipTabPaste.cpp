@@ -134,13 +134,13 @@ TPasteOutcome T_ClipTabPaste::TypeFields(std::string_view text)
             clipboard->setText(win::SjisToQString(fields[i]));
             Pause(0);
             if (!key(&win::TForeignWindow::SendPaste))
-                return TPasteOutcome::NotActive;
+                return TPasteOutcome::LostKeyboard;
         }
         if (i + 1 < fields.size() && !key(&win::TForeignWindow::SendTab))
-            return TPasteOutcome::NotActive;
+            return TPasteOutcome::LostKeyboard;
     }
     if (text.back() == '\t' && !key(&win::TForeignWindow::SendTab))
-        return TPasteOutcome::NotActive;
+        return TPasteOutcome::LostKeyboard;
     return TPasteOutcome::Done;
 }
 

@@ -20,7 +20,8 @@ enum class TPasteOutcome {
     Done,           // every field typed (or nothing to type)
     Busy,           // a paste was running already
     NoWindowBelow,  // no window lies below the program's own
-    NotActive,      // the target was not (or no longer) the active window: no more keys went out
+    NotActive,      // the target never became the active window: no key went out
+    LostKeyboard,   // the target was active and lost the keyboard while the fields were typed: no more keys went out
     Failed,         // a key could not be sent
     Unavailable,    // this desktop lets no program type into another's window
 };

@@ -484,7 +484,8 @@ TEST_F(MainToolFamilyTest, PasteToThePreviousWindowTypesTheLastFieldOfEachLine)
     const std::pair<TPasteOutcome, std::string> told[] = {
         {TPasteOutcome::Unavailable, "直前の窓に貼り付けできません"_sj},
         {TPasteOutcome::NoWindowBelow, "直前の窓がありません"_sj},
-        {TPasteOutcome::NotActive, "アクティブにならないため、貼り付けを中止しました"_sj},
+        {TPasteOutcome::NotActive, "直前の窓がアクティブにならないため、貼り付けを中止しました"_sj},
+        {TPasteOutcome::LostKeyboard, "貼り付けの途中で直前の窓がキーボードを失ったため"_sj},
         {TPasteOutcome::Failed, "貼り付けできませんでした"_sj},
     };
     for (const auto& [outcome, text] : told) {

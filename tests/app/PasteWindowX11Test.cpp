@@ -123,7 +123,7 @@ TEST_F(PasteWindowX11Test, AWindowThatIsNotActiveGetsNoMoreKeysAndTheNoteStaysAs
     QGuiApplication::clipboard()->setText(QStringLiteral("kept text"));
 
     QObject::connect(target.fields[0], &QLineEdit::textChanged, &form, [this] { form.activateWindow(); });
-    prompter.Answer(vcl::mrOk, "アクティブにならないため、貼り付けを中止しました"_sj);
+    prompter.Answer(vcl::mrOk, "貼り付けの途中で直前の窓がキーボードを失ったため、貼り付けを中止しました"_sj);
     Execute("acToolPasteWindow");
     EXPECT_EQ(prompter.Pending(), 0);
     QTest::qWait(300);

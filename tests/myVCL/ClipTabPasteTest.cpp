@@ -134,14 +134,16 @@ TEST_F(ClipTabPasteTest, TheTargetIsInFrontAndGivenTheDelayBeforeTyping)
 // paste says so, and the user's clipboard comes back.
 TEST_F(ClipTabPasteTest, NoKeyGoesOutWhileTheTargetIsNotTheActiveWindow)
 {
+    // A window that never became active differs from one that lost the keyboard on the way.
     struct Case {
         int activeForKeys;
         std::vector<std::string> keys;
+        TPasteOutcome outcome;
     } cases[] = {
-        {0, {}},
-        {1, {"paste a"}},
-        {2, {"paste a", "tab"}},
-        {3, {"paste a", "tab", "paste b"}},
+        {0, {}, TPasteOutcome::NotActive},
+        {1, {"paste a"}, TPasteOutcome::LostKeyboard},
+        {2, {"paste a", "tab"}, TPasteOutcome::LostKeyboard},
+        {3, {"paste a", "tab", "paste b"}, TPasteOutcome::LostKeyboard},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.activeForKeys);
@@ -149,7 +151,7 @@ TEST_F(ClipTabPasteTest, NoKeyGoesOutWhileTheTargetIsNotTheActiveWindow)
         window->keys = 0;
         window->activeForKeys = c.activeForKeys;
         FillClipboard();
-        EXPECT_EQ(paster->Paste("a\tb\t", 3), TPasteOutcome::NotActive);
+        EXPECT_EQ(paster->Paste("a\tb\t", 3), c.outcome);
         std::vector<std::string> expected{"below 3"};
         expected.insert(expected.end(), c.keys.begin(), c.keys.end());
         EXPECT_EQ(log, expected);
