@@ -657,8 +657,10 @@ bool TreeUpdate(const TfraPage& page, const T_PageControl& control, int ordinal)
     if (!current)
         return false;
     const bool editing = tree.IsEditing();
+    // The root is copied as any node is; pasted with its children it refuses only a place
+    // inside itself.
     if (ordinal == kCopy)
-        return editing || !IsRoot(current);
+        return true;
     if (ordinal == kSelectAll)
         return editing;
     if (page.GetState(TfraPage::kStateReadOnly))

@@ -158,6 +158,29 @@ TEST_F(PageEditCommandsTest, TreeOrdinalsCopyCutAndDeleteNodes)
     EXPECT_FALSE(Enabled(kCut));
     EXPECT_FALSE(Enabled(kDelete));
     EXPECT_TRUE(Enabled(kNodeLink));
+
+    // The root is copied as any node is: pasted without its children, it is a node with its
+    // title and text.
+    ASSERT_TRUE(Enabled(kCopy));
+    control->ExecuteEditCommand(kCopy);
+    EXPECT_EQ(control->GetCopiedCount(), 1);
+    TSysOptions options = control->SysOptions();
+    options.Exclude(TSysOption::eSYS_CONFIRM_PASTEPOS);
+    control->SetSysOptions(options);
+    Show(page, "B");
+    Focus(*page.Tree());
+    prompter.Answer(vcl::mrYes, "1 個のノードを貼り付けますか？"_sj);
+    prompter.Answer(vcl::mrNo, "配下ノードも貼り付けますか？"_sj);
+    control->ExecuteEditCommand(kPaste);
+    EXPECT_EQ(prompter.Pending(), 0);
+    const vcl::TTreeNode* root = page.Tree()->Items().GetFirstNode();
+    const vcl::TTreeNode* b = FindTitle(page, "B");
+    ASSERT_NE(b, nullptr);
+    ASSERT_GT(b->Count(), 0);
+    const auto* copy = T_TreeViewEx::AsNode(b->Item(b->Count() - 1));
+    EXPECT_EQ(copy->Text(), root->Text());
+    EXPECT_EQ(copy->Body, T_TreeViewEx::AsNode(root)->Body);
+    EXPECT_FALSE(copy->HasChildren());
 }
 
 TEST_F(PageEditCommandsTest, NodeListSelectsAllAndNothingElse)
