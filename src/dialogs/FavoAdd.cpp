@@ -45,6 +45,8 @@ TfrmFavoAdd::TfrmFavoAdd(QWidget* owner) : T_ModalForm(owner, "お気に入り�
     btnOk->setDefault(true);
     btnCancel = MakeButton("キャンセル"_sj, vcl::mrCancel);
     btnFolder = new QPushButton(win::SjisToQString("新規フォルダ(&W)..."_sj), this);
+    // Enter stays with OK, also once this button has the focus after a new folder.
+    btnFolder->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btnFolder);
     buttons->addStretch();

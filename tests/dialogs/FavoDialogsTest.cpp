@@ -218,6 +218,16 @@ TEST(FavoAddDialog, AddsTheDocumentToTheChosenFolder)
              QTest::mouseClick(d.btnOk, Qt::LeftButton);
          },
          vcl::mrOk, "hobby[] ideas[note=/n/note.qon] work[minutes=/w/minutes.qon old[]] memo=/m/memo.qon"},
+        {"Enter after a new folder is OK, not another new folder",
+         [](TfrmFavoAdd& d, testsupport::ScriptedPrompter& p) {
+             p.AnswerDialog<TfrmFavoAddFolder>([](TfrmFavoAddFolder& f) {
+                 f.edtName->setText("ideas");
+                 return vcl::mrOk;
+             });
+             QTest::mouseClick(d.btnFolder, Qt::LeftButton);
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+         },
+         vcl::mrOk, "hobby[] ideas[note=/n/note.qon] work[minutes=/w/minutes.qon old[]] memo=/m/memo.qon"},
         {"a new folder sorting before all goes first",
          [](TfrmFavoAdd& d, testsupport::ScriptedPrompter& p) {
              ClickNode(*d.tvwTree, "work");
