@@ -27,8 +27,10 @@ int main(int argc, char* argv[])
     orrelin::T_WorkFolder::SweepAbandoned();
     // The graphics the web engine's pages share start with the first page, not with the program.
     vcl::TDeferredSharedGraphics sharedGraphics;
+    // A notebook named like one of Qt's options is opened, not taken as the option.
+    vcl::TProgramArguments arguments(argc, argv);
     // Delivers every event inside a guard: an exception no command caught is shown, not fatal.
-    vcl::TApplication app(argc, argv);
+    vcl::TApplication app(arguments.QtArgc(), arguments.QtArgv());
     sharedGraphics.Release();
     // So do the temporary and web-archive folders of earlier runs of this program.
     orrelin::T_PageControl::SweepAbandonedFolders({});
@@ -46,9 +48,10 @@ int main(int argc, char* argv[])
     win::SetKeyring(&keyring);
     orrelin::TfrmOrrelin window;
     // Start-up benchmarks only: reports when the window and the first node's text are painted.
-    const auto startupProbe = orrelin::InstallStartupProbe(window, QApplication::arguments().size() > 1);
+    const QStringList files = arguments.Arguments();
+    const auto startupProbe = orrelin::InstallStartupProbe(window, !files.isEmpty());
     // The window takes this process's own arguments: the files to open once the loop runs.
-    window.FormCreate(QApplication::arguments().mid(1));
+    window.FormCreate(files);
     // The window exists: take hand-overs from later starts.
     win::TInstanceReceiver instance(win::ExecutableStamp());
     orrelin::BindInstanceWindow(instance, window);
