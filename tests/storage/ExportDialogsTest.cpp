@@ -93,7 +93,7 @@ TEST_F(ExportDialogs, ExportStoresTheChoicesOfBothDialogs)
         return d.result() == QDialog::Accepted ? vcl::mrOk : vcl::mrCancel;
     });
     EXPECT_EQ(form.Execute(store, "node", "/notes/book.qon"), vcl::mrOk);
-    EXPECT_EQ(proposed, "_notes_book");
+    EXPECT_EQ(proposed, "book.txt");
     EXPECT_EQ(store.FileName, Path("out.txt"));
     EXPECT_EQ(store.SaveFileCode, 1);
     EXPECT_EQ(store.LineBreak, 1);
