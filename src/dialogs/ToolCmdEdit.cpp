@@ -90,7 +90,7 @@ TfrmToolCmdEdit::TfrmToolCmdEdit(QWidget* owner) : T_ModalForm(owner, "外部ツ
     addRow(1, "実行ファイル(&E)：", edtExec, &btnExec, "...");
     addRow(2, "引数(&P)：", edtParam, &btnParam, ">");
     addRow(3, "作業フォルダ(&D)： <通常は省略>", edtWork, &btnWork, "...");
-    addRow(4, "作業ファイル名(F)： <通常は省略> <フルパスまたはファイル名のみ>", edtWorkFile, &btnWorkFile, "...");
+    addRow(4, "作業ファイル名(&F)： <通常は省略> <フルパスまたはファイル名のみ>", edtWorkFile, &btnWorkFile, "...");
 
     auto* options = new QGridLayout;
     for (size_t bit = 0; bit < chkOptions.size(); ++bit) {
