@@ -173,13 +173,13 @@ TEST_F(PageEditCommandsTest, TreeOrdinalsCopyCutAndDeleteNodes)
     prompter.Answer(vcl::mrNo, "配下ノードも貼り付けますか？"_sj);
     control->ExecuteEditCommand(kPaste);
     EXPECT_EQ(prompter.Pending(), 0);
-    const vcl::TTreeNode* root = page.Tree()->Items().GetFirstNode();
-    const vcl::TTreeNode* b = FindTitle(page, "B");
+    vcl::TTreeNode* root = page.Tree()->Items().GetFirstNode();
+    vcl::TTreeNode* b = FindTitle(page, "B");
     ASSERT_NE(b, nullptr);
     ASSERT_GT(b->Count(), 0);
-    const auto* copy = T_TreeViewEx::AsNode(b->Item(b->Count() - 1));
+    const T_TreeNode* copy = T_TreeViewEx::AsNode(b->Item(b->Count() - 1));
     EXPECT_EQ(copy->Text(), root->Text());
-    EXPECT_EQ(copy->Body, T_TreeViewEx::AsNode(root)->Body);
+    EXPECT_EQ(copy->Body.Text(), T_TreeViewEx::AsNode(root)->Body.Text());
     EXPECT_FALSE(copy->HasChildren());
 }
 

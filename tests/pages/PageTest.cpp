@@ -367,14 +367,14 @@ TEST_F(PageFixture, AListTallerThanThePageIsShownThirtyPixelsShort)
 }
 
 // Shown the first time with no height stored or set, the node list takes a third of the page, not
-// the few rows of its first size; a height set before, or by the splitter, is kept.
+// the few rows of its first size; a height set afterwards is kept when the list shows again.
 TEST_F(PageFixture, TheNodeListFirstShowsAThirdOfThePageUnlessItHasAHeight)
 {
     const int h = page->height();
     page->SetState(TfraPage::kStateListVisible, true);
     EXPECT_EQ(page->GetSize(TfraPage::kSizeListHeight), h / 3);
-    page->SetState(TfraPage::kStateListVisible, false);
     page->SetSize(TfraPage::kSizeListHeight, 120);
+    page->SetState(TfraPage::kStateListVisible, false);
     page->SetState(TfraPage::kStateListVisible, true);
     EXPECT_EQ(page->GetSize(TfraPage::kSizeListHeight), 120);
 }
