@@ -144,30 +144,6 @@ std::string_view files::RecordReader::Next()
     return record;
 }
 
-files::RecordReader::Place files::RecordReader::NextPlace()
-{
-    if (!file_)
-        throw std::logic_error("RecordReader::NextPlace: the reader reads no file");
-    if (!Fill(1))
-        return Place{Offset(), 0};
-    if (!Fill(4))
-        FailTruncated();
-    const uint32_t length = Le32(bytes_.data() + pos_) & kLengthMask;
-    pos_ += 4;
-    const Place place{Offset(), length};
-    if (file_->Size() - place.offset < static_cast<int64_t>(length))
-        FailTruncated();
-    const size_t held = bytes_.size() - pos_;
-    if (length <= held) {
-        pos_ += length;
-    } else {
-        fileOffset_ = place.offset + length;
-        bytes_ = {};
-        pos_ = 0;
-    }
-    return place;
-}
-
 bool files::RecordReader::Fill(size_t count)
 {
     const size_t held = bytes_.size() - pos_;
@@ -255,12 +231,11 @@ private:
 
     void ReadBody(T_TreeNode& node)
     {
+        const std::string_view body = records_.Next();
         if (bodies_) {
-            const files::RecordReader::Place place = records_.NextPlace();
-            node.Body = T_NodeBody(bodies_, bodies_->Add(place.offset, place.length));
+            node.Body = T_NodeBody(bodies_, bodies_->Add(records_.Offset() - static_cast<int64_t>(body.size()), body));
             return;
         }
-        const std::string_view body = records_.Next();
         node.Body = cipher_ ? Decipher(body, "本文"_sj) : std::string(body);
     }
 

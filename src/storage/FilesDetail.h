@@ -117,13 +117,6 @@ public:
     // The next record: empty at the end of the bytes or for a zero length word. A length word or
     // record cut short by the end raises (FailTruncated).
     std::string_view Next();
-    // Where the next record lies in the file, stepped over without reading what is not read yet;
-    // raises as Next does. Only for a reader of a file.
-    struct Place {
-        int64_t offset;
-        uint32_t length;
-    };
-    Place NextPlace();
     // The offset of the next byte to be taken, in the file or in the bytes.
     int64_t Offset() const { return fileOffset_ - static_cast<int64_t>(bytes_.size() - pos_); }
 

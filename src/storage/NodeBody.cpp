@@ -44,9 +44,9 @@ T_BodyStore::~T_BodyStore()
         reader_.join();
 }
 
-uint32_t T_BodyStore::Add(int64_t offset, uint32_t length)
+uint32_t T_BodyStore::Add(int64_t offset, std::string_view bytes)
 {
-    places_.push_back(Place{offset, length});
+    places_.push_back(Place{offset, static_cast<uint32_t>(bytes.size()), win::Sha256(bytes)});
     return static_cast<uint32_t>(places_.size() - 1);
 }
 
@@ -78,8 +78,10 @@ std::optional<std::string> T_BodyStore::Read(uint32_t slot)
     std::string failure;
     try {
         // Checked after the read: another program that cut the file short or wrote it in place
-        // meanwhile would have given this node a piece of its file.
-        if (file_->ReadAt(place.offset, place.length, text.data()) && Unchanged())
+        // meanwhile would have given this node a piece of its file. The digest holds where the
+        // file's size and time cannot tell, as for a rewrite of the same size within the grain of
+        // the file system's time stamps.
+        if (file_->ReadAt(place.offset, place.length, text.data()) && Unchanged() && win::Sha256(text) == place.digest)
             return text;
         failure = "読み込みの後でファイルが他のプログラムによって書き換えられました。"_sj;
     } catch (const std::exception& e) {

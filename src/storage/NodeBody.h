@@ -5,8 +5,12 @@
 // may therefore leave the bodies in the file (T_BodyStore): the tree and the first node show at
 // once, a reader thread fetches the other bodies in file order meanwhile, and a body asked for
 // before the thread reached it is read on the spot. Either way a body is read once, by whoever
-// comes first, and belongs to its node from then on.
+// comes first, and belongs to its node from then on. The load keeps the SHA-256 of each body it
+// passed, and a body read later is taken only when it has that digest: another program may write
+// the file at any time, without changing its size or the time the file system keeps, and what it
+// wrote must never become a node's text.
 
+#include "platform/win/Digest.h"
 #include "platform/win/FileDescriptors.h"
 
 #include <atomic>
@@ -40,16 +44,16 @@ public:
 
     // The file, for the load that fills the slots; only before Start.
     const win::ReadOnlyFile& File() const { return *file_; }
-    // A body of `length` bytes at `offset`; its slot number. Only before Start.
-    uint32_t Add(int64_t offset, uint32_t length);
+    // The body `bytes`, which the load read at `offset`; its slot number. Only before Start.
+    uint32_t Add(int64_t offset, std::string_view bytes);
     // Hands the slots to the reader thread; without slots there is nothing to read, and the file
     // is closed at once. Without a thread (the system gives none) each body is read when taken.
     void Start(FinishedHandler finished);
 
     uint32_t Length(uint32_t slot) const { return places_[slot].length; }
     // The body of `slot`, once: read by the reader thread already, or read now. Nothing for a body
-    // the file no longer holds, or holds no longer as loaded (and for a slot taken before); the
-    // finished handler reports it.
+    // the file no longer holds, or holds no longer as loaded (other bytes, or a file of another
+    // size or time), and for a slot taken before; the finished handler reports it.
     std::optional<std::string> Take(uint32_t slot);
     // What could not be read, once a read failed; empty while every read succeeded.
     std::string Problem();
@@ -59,6 +63,7 @@ private:
     struct Place {
         int64_t offset;
         uint32_t length;
+        win::Sha256Digest digest;  // of the bytes the load read there
     };
 
     std::optional<std::string> Read(uint32_t slot);

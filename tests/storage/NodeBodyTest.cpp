@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <sstream>
@@ -41,7 +42,7 @@ protected:
     {
         auto store = std::make_shared<T_BodyStore>(win::ReadOnlyFile(path_.string()));
         for (size_t k = 0; k < bodies_.size(); ++k)
-            EXPECT_EQ(store->Add(offsets_[k], static_cast<uint32_t>(bodies_[k].size())), k);
+            EXPECT_EQ(store->Add(offsets_[k], bodies_[k]), k);
         return store;
     }
     // The reader thread's report, waited for.
@@ -118,18 +119,30 @@ TEST_F(BodyStoreTest, CopiesAndAssignmentsTakeTheText)
 
 // Another program that cuts the file short or writes it in place after the load would give the
 // nodes pieces of its file: no body read after that is taken, whoever reads it, and the reader
-// thread says why. The notebook cannot be saved as if nothing had happened.
+// thread says why. That holds as well for a write of the same size that leaves the file's time as
+// it was, as a write within the grain of the file system's time stamps does. The notebook cannot
+// be saved as if nothing had happened.
 TEST_F(BodyStoreTest, AFileChangedAfterTheLoadGivesNoBodies)
 {
+    const auto writeTheirs = [this] {
+        std::string theirs = bytes_;
+        std::reverse(theirs.begin(), theirs.end());
+        std::fstream out(path_, std::ios::in | std::ios::out | std::ios::binary);
+        out.write(theirs.data(), static_cast<std::streamsize>(theirs.size()));
+    };
     const std::vector<std::pair<const char*, std::function<void()>>> changes = {
         {"cut short", [this] { fs::resize_file(path_, static_cast<uintmax_t>(offsets_[200])); }},
         {"written in place",
-         [this] {
-             std::string theirs = bytes_;
-             std::reverse(theirs.begin(), theirs.end());
-             Spit(path_, theirs);
+         [&] {
+             writeTheirs();
              // The other program's write, at a time of its own whatever the clock's grain.
              fs::last_write_time(path_, fs::last_write_time(path_) + std::chrono::seconds(2));
+         }},
+        {"written in place within the time grain",
+         [&] {
+             const fs::file_time_type loaded = fs::last_write_time(path_);
+             writeTheirs();
+             fs::last_write_time(path_, loaded);
          }},
     };
     for (const auto& [name, change] : changes) {
