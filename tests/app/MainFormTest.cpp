@@ -496,10 +496,13 @@ TEST_F(MainFormTest, ToolBarsFloatWhereTheSettingsPutThemAndWhereTheUserLeftThem
                   "tbrRich=enabled=1,floating=1,pos.x=300,pos.y=400,visible=1\r\n"
                   "tbrNode=enabled=1,floating=1,pos.x=50,pos.y=60,visible=0\r\n");
     }
-    Create();
-    auto* rich = form.findChild<vcl::TToolBar*>("tbrRich");
-    auto* node = form.findChild<vcl::TToolBar*>("tbrNode");
-    auto* edit = form.findChild<vcl::TToolBar*>("tbrEdit");
+    // The window reads its settings when it is made.
+    CountingForm window(dir.filePath("Orrelin.ini").toStdString());
+    window.FormCreate();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* rich = window.findChild<vcl::TToolBar*>("tbrRich");
+    auto* node = window.findChild<vcl::TToolBar*>("tbrNode");
+    auto* edit = window.findChild<vcl::TToolBar*>("tbrEdit");
     ASSERT_TRUE(rich && node && edit);
     EXPECT_TRUE(rich->isFloating());
     EXPECT_TRUE(rich->isVisible());
@@ -509,12 +512,12 @@ TEST_F(MainFormTest, ToolBarsFloatWhereTheSettingsPutThemAndWhereTheUserLeftThem
     EXPECT_EQ(node->pos(), QPoint(50, 60));
     EXPECT_FALSE(edit->isFloating());
 
-    const QPoint drop = form.mapToGlobal(QPoint(form.width() / 2, form.height() - 120));
+    const QPoint drop = window.mapToGlobal(QPoint(window.width() / 2, window.height() - 120));
     DragByHandle(*edit, drop);
     ASSERT_TRUE(edit->isFloating());
     const QPoint left = edit->pos();
     EXPECT_EQ(left, drop - HandleOf(*edit));
-    EXPECT_TRUE(form.close());
+    EXPECT_TRUE(window.close());
 
     const struct {
         const char* band;
