@@ -1,6 +1,7 @@
 #include "pages/NotebookTrust.h"
 
 #include "platform/win/Codepage932.h"
+#include "platform/win/Digest.h"
 #include "platform/win/Exception.h"
 #include "platform/win/Files.h"
 

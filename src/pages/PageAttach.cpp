@@ -21,6 +21,7 @@
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/ui/WaitCursor.h"
 #include "platform/win/Codepage932.h"
+#include "platform/win/Digest.h"
 #include "platform/win/Exception.h"
 #include "platform/win/FileDescriptors.h"
 #include "platform/win/FileCopy.h"

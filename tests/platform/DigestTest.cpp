@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <string>
 #include <thread>
@@ -55,6 +57,30 @@ TEST(DigestTest, ThreadsTakeDigestsSideBySide)
     }
     for (const std::string& digest : seen)
         EXPECT_EQ(digest, Hex(Sha256(text.substr(0, 49'000))));
+}
+
+// A file's digest is that of its bytes, also for a file longer than the pieces it is read in;
+// what is no readable file has none.
+TEST(DigestTest, FileSha256IsTheDigestOfTheWholeFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::string long_;
+    for (int i = 0; long_.size() < 2'600'000; ++i)
+        long_ += std::to_string(i) + '\0';
+    for (const std::string& bytes : {std::string(), std::string("abc"), long_}) {
+        SCOPED_TRACE(bytes.size());
+        const QString name = dir.filePath(QStringLiteral("file"));
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+        file.close();
+        const std::optional<QByteArray> digest = FileSha256(name.toStdString());
+        ASSERT_TRUE(digest);
+        EXPECT_EQ(digest->toHex().toStdString(), Hex(Sha256(bytes)));
+    }
+    EXPECT_FALSE(FileSha256(dir.filePath(QStringLiteral("missing")).toStdString()));
+    EXPECT_FALSE(FileSha256(dir.path().toStdString()));
 }
 
 } // namespace

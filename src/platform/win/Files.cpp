@@ -3,7 +3,6 @@
 #include "platform/win/Codepage932.h"
 #include "platform/win/Exception.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QString>
 
@@ -212,15 +211,6 @@ bool FileExists(const std::string& fileName)
         return false;
     struct stat st {};
     return ::stat(NativePath(fileName).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
-
-std::optional<QByteArray> FileSha256(const std::string& fileName)
-{
-    QFile file(QFile::decodeName(NativePath(fileName)));
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
-        return std::nullopt;
-    return hash.result();
 }
 
 bool DirectoryExists(const std::string& path)

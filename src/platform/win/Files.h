@@ -38,8 +38,6 @@ std::string SystemErrorText(int error);
 // The bytes of a regular file as they are (ReadOnlyFile::ReadAll); anything else raises the
 // read error.
 std::string ReadFileBytes(const std::string& fileName);
-// The SHA-256 of the file's content, read in pieces; nullopt when it cannot be read.
-std::optional<QByteArray> FileSha256(const std::string& fileName);
 
 // True for an existing file (following links); false for a folder or a missing name.
 bool FileExists(const std::string& fileName);
