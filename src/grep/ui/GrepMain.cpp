@@ -57,6 +57,10 @@ TfrmGrepMain::TfrmGrepMain(std::unique_ptr<T_GrepIniFile> settings, QWidget* par
         if (!isVisible())
             show();
     };
+    // The run's modal windows have closed: the results come to the front for the user who asked
+    // for them. The window manager gets the time of the user's last input with the request, so
+    // a user who has gone on working in another window keeps it.
+    page_->OnSearchDone = [this] { BringWindowForward(*this); };
 
     acFileExit = new QAction(Q("終了(&X)"), this);
     acFindGrep = new QAction(Q("Grep 検索(&F)..."), this);

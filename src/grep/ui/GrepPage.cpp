@@ -199,12 +199,18 @@ void TfraPage::ShowSelected()
 {
     const int row = SelectedIndex();
     if (row < 0 || row >= static_cast<int>(hits_.size())) {
+        // Only a selection lost clears the status: the list taking the focus makes a row
+        // current without selecting it, and the status then still says what the run found.
+        if (!hitShown_)
+            return;
+        hitShown_ = false;
         richView->clear();
         if (OnStatus)
             OnStatus({});
         return;
     }
     const T_FindItem& hit = hits_[static_cast<size_t>(row)];
+    hitShown_ = true;
     const std::string_view text = hit.NodeText();
     richView->setPlainText(PreviewText(text));
     if (!hit.NameHit) {
@@ -255,6 +261,7 @@ int TfraPage::RunSearch()
     skipped_.clear();
     model_->Sync();
     richView->clear();
+    hitShown_ = false;
     if (OnStatus)
         OnStatus({});
 
@@ -273,6 +280,8 @@ int TfraPage::RunSearch()
     skipped_ = progress.Skipped();
     settings_.FileData.SkipPassword = progress.FileData().SkipPassword;
     ReportSkipped();
+    if (OnSearchDone)
+        OnSearchDone();
     // The focused hit's file; without one, what the run found.
     if (OnStatus)
         OnStatus(SelectedIndex() >= 0 ? win::SjisToQString(hits_[static_cast<size_t>(SelectedIndex())].FileName())

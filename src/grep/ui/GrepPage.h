@@ -30,6 +30,8 @@ public:
     std::function<void(const QString& text)> OnStatus;
     // Called after a search dialog closed with OK, before the run (the main window shows then).
     std::function<void()> OnSearchAccepted;
+    // Called when a run has ended and its windows have closed, before the status names its result.
+    std::function<void()> OnSearchDone;
 
     // Runs the search dialog and, on OK, the search; the dialog's modal result (QDialog codes).
     int RunSearch();
@@ -79,6 +81,7 @@ private:
     std::unique_ptr<TfrmGrep> dialog_;
     int viewHeight_ = 0;
     bool viewHeightPending_ = false;  // to be applied once the frame shows
+    bool hitShown_ = false;           // the preview and status show a selected hit
 };
 
 } // namespace orrelin::grep
