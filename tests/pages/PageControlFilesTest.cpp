@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QTabBar>
 
 #include <sys/stat.h>
 
@@ -81,6 +82,23 @@ protected:
         for (int i = 0; i < lines.Count(); ++i)
             v.push_back(lines[i]);
         return v;
+    }
+    // The captions of the node tabs found where the user would click them: on a shown strip, not
+    // under the editor.
+    static std::vector<std::string> TabsOnStrip(TfraPage& page)
+    {
+        T_NoteControl& notes = *page.Notes();
+        std::vector<std::string> seen;
+        for (int tab = 0; tab < notes.TabCount(); ++tab) {
+            const vcl::TRect r = notes.TabRect(tab);
+            const QPoint centre((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+            const auto* strip = qobject_cast<QTabBar*>(notes.childAt(centre));
+            if (!strip || !strip->isVisible())
+                continue;
+            if (const vcl::TTabSheet* sheet = notes.SheetOfTab(strip->tabAt(strip->mapFrom(&notes, centre))))
+                seen.push_back(sheet->Caption());
+        }
+        return seen;
     }
 };
 
@@ -162,6 +180,32 @@ TEST_F(PageControlFilesTest, NewFileIsAnUntitledNotebookWithARoot)
     EXPECT_EQ(Page(1).Tree()->Items().Count(), 1);
     EXPECT_EQ(Page(1).Tree()->Items().GetFirstNode()->Text(), "ルート"_sj);
     EXPECT_FALSE(control->IsAnyModified());
+    Settle();
+    EXPECT_EQ(TabsOnStrip(Page(1)), std::vector<std::string>{"ルート"_sj});
+}
+
+// Node tabs locked and saved come back on a strip the user sees before any click. The page
+// loads before it is first shown, so the strip must not keep the size it had before the kept
+// tabs came.
+TEST_F(PageControlFilesTest, KeptTabsShowOnTheStripBeforeAnyClick)
+{
+    const TSysOptions keep{TSysOption::eSYS_KEEPNODE, TSysOption::eSYS_KEEPFIXEDTAB, TSysOption::eSYS_SAVEKEEPNODE};
+    control->SetSysOptions(keep);
+    const std::string path = WriteBook("locked.qon");
+    ASSERT_EQ(control->OpenFile(path, false, false), 1);
+    Settle();
+    for (const char* title : {"A", "B"}) {
+        Page(0).ShowNode(FindTitle(Page(0), title), false);
+        Page(0).Notes()->GetActiveSheet()->SetFlag(T_NoteSheet::kFlagLocked, true);
+    }
+    Page(0).SaveFile("", 0, "");
+    CloseAll();
+    Settle();
+
+    ASSERT_EQ(control->OpenFile(path, false, false), 1);
+    Settle();
+    EXPECT_EQ(TabNodes(Page(0)), (std::vector<std::string>{"B#", "A#"}));
+    EXPECT_EQ(TabsOnStrip(Page(0)), (std::vector<std::string>{"B", "A"}));
 }
 
 // An exec: link follows the trust of the notebook it lies in: one written by another program

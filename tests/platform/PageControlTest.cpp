@@ -1,9 +1,12 @@
 // The page control stand-in: pages against tabs, the change notices of clicks, the drag of a
-// sheet over the strip, its own visibility, and a strip of several rows.
+// sheet over the strip, its own visibility, tabs that come before it first shows, and a strip of
+// several rows.
 #include "platform/vcl/ui/PageControl.h"
 
 #include <QApplication>
+#include <QTabBar>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -320,6 +323,37 @@ TEST_F(PageControlTest, AMultiLineStripWrapsItsTabsIntoRows)
     control.SetMultiLine(false);
     QApplication::processEvents();
     EXPECT_EQ(rowsOf(), 1u);
+}
+
+// Tabs that come before the control is first shown (a notebook loads before its page shows) are
+// on the strip once it shows, where a click finds them.
+TEST(PageControlShowing, TabsAddedWhileHiddenAreOnTheStripOnceShown)
+{
+    QWidget window;
+    window.resize(400, 200);
+    auto* layout = new QVBoxLayout(&window);
+    // As a notebook page places its node tabs: parented while the page is not shown yet.
+    auto* control = new TPageControl;
+    control->SetParent(&window);
+    layout->addWidget(control);
+    const std::vector<std::string> captions{"first", "second"};
+    for (const std::string& caption : captions) {
+        auto* sheet = new TTabSheet;
+        sheet->SetCaption(caption);
+        sheet->SetPageControl(control);
+    }
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+
+    std::vector<std::string> seen;
+    for (int tab = 0; tab < control->TabCount(); ++tab) {
+        const vcl::TRect r = control->TabRect(tab);
+        const QPoint centre((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+        if (auto* strip = qobject_cast<QTabBar*>(control->childAt(centre)))
+            seen.push_back(control->SheetOfTab(strip->tabAt(strip->mapFrom(control, centre)))->Caption());
+    }
+    EXPECT_EQ(seen, captions);
 }
 
 } // namespace

@@ -189,6 +189,16 @@ private:
     int laidOutHeight_ = -1;
 };
 
+namespace {
+
+// Qt's bar tells the layout about a new size only while it is shown. Tabs that come while the
+// control is still hidden (a notebook loads before its page is first shown) would otherwise
+// leave the strip at the size it had without them, no height at all for a strip that had no
+// tab, until a caption changes while it is shown.
+void StripSizeChanged(QTabBar& bar) { bar.updateGeometry(); }
+
+} // namespace
+
 TTabSheet::TTabSheet(QWidget* parent) : QWidget(parent) {}
 
 TTabSheet::~TTabSheet()
@@ -521,6 +531,7 @@ void TPageControl::TabLooksChanged(TTabSheet* sheet)
         return;
     tabBar_->setTabText(tab, win::SjisToQString(sheet->caption_));
     tabBar_->setTabIcon(tab, images_ ? images_->Icon(sheet->imageIndex_) : QIcon());
+    StripSizeChanged(*tabBar_);
 }
 
 void TPageControl::UpdateTabs()
@@ -538,6 +549,7 @@ void TPageControl::UpdateTabs()
     if (tab >= 0)
         tabBar_->setCurrentIndex(tab);
     tabBar_->update();
+    StripSizeChanged(*tabBar_);
 }
 
 TTabSheet* TPageControl::FindNextPage(const TTabSheet* sheet) const
