@@ -27,44 +27,57 @@ const EVP_MD* Algorithm()
     return algorithm.get();
 }
 
+// This thread's context, started afresh on SHA-256; nullptr when the library cannot. One per
+// thread, reused: the reader thread and the thread that owns the nodes take digests at once.
+EVP_MD_CTX* StartedContext()
+{
+    thread_local const std::unique_ptr<EVP_MD_CTX, ContextFree> context(EVP_MD_CTX_new());
+    return Algorithm() && context && EVP_DigestInit_ex2(context.get(), Algorithm(), nullptr) ? context.get() : nullptr;
+}
+
+std::optional<Sha256Digest> Finished(EVP_MD_CTX* context)
+{
+    Sha256Digest digest{};
+    unsigned int size = 0;
+    if (!EVP_DigestFinal_ex(context, digest.data(), &size) || size != digest.size())
+        return std::nullopt;
+    return digest;
+}
+
 } // namespace
 
 Sha256Digest Sha256(std::string_view bytes)
 {
-    // One context per thread, reused: the reader thread and the thread that owns the nodes check
-    // bodies at the same time.
-    thread_local const std::unique_ptr<EVP_MD_CTX, ContextFree> context(EVP_MD_CTX_new());
-    Sha256Digest digest{};
-    unsigned int size = 0;
-    if (!Algorithm() || !context || !EVP_DigestInit_ex2(context.get(), Algorithm(), nullptr) ||
-        !EVP_DigestUpdate(context.get(), bytes.data(), bytes.size()) ||
-        !EVP_DigestFinal_ex(context.get(), digest.data(), &size) || size != digest.size())
+    EVP_MD_CTX* context = StartedContext();
+    std::optional<Sha256Digest> digest;
+    if (context && EVP_DigestUpdate(context, bytes.data(), bytes.size()))
+        digest = Finished(context);
+    if (!digest)
         throw std::runtime_error("SHA-256 is not available");
-    return digest;
+    return *digest;
 }
 
 std::optional<QByteArray> FileSha256(const std::string& fileName)
 {
-    const std::unique_ptr<EVP_MD_CTX, ContextFree> context(EVP_MD_CTX_new());
-    if (!Algorithm() || !context || !EVP_DigestInit_ex2(context.get(), Algorithm(), nullptr))
+    EVP_MD_CTX* context = StartedContext();
+    if (!context)
         return std::nullopt;
     try {
         const ReadOnlyFile file(fileName);
         std::vector<char> piece(size_t{1} << 20);
         int64_t offset = 0;
         while (const size_t got = file.ReadUpTo(offset, piece.size(), piece.data())) {
-            if (!EVP_DigestUpdate(context.get(), piece.data(), got))
+            if (!EVP_DigestUpdate(context, piece.data(), got))
                 return std::nullopt;
             offset += static_cast<int64_t>(got);
         }
     } catch (const std::exception&) {
         return std::nullopt;  // not opened, no regular file, or a read error
     }
-    Sha256Digest digest{};
-    unsigned int size = 0;
-    if (!EVP_DigestFinal_ex(context.get(), digest.data(), &size) || size != digest.size())
+    const std::optional<Sha256Digest> digest = Finished(context);
+    if (!digest)
         return std::nullopt;
-    return QByteArray(reinterpret_cast<const char*>(digest.data()), static_cast<qsizetype>(digest.size()));
+    return QByteArray(reinterpret_cast<const char*>(digest->data()), static_cast<qsizetype>(digest->size()));
 }
 
 } // namespace win
