@@ -66,6 +66,14 @@ protected:
     }
 
     vcl::TAction& Action(const char* name) { return form.Actions()[name]; }
+    // Writes the settings file that a window made afterwards reads; its name.
+    std::string WriteSettings(const char* text)
+    {
+        QFile ini(dir.filePath("Orrelin.ini"));
+        EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(text);
+        return dir.filePath("Orrelin.ini").toStdString();
+    }
 
     vcl::TFixedScreen screen{1, {0, 0, 1024, 740}, {0, 0, 1024, 768}};
     vcl::TScreenScope screenScope{screen};
@@ -437,14 +445,9 @@ TEST_F(MainFormTest, PageControlEventsReachTheWindow)
 
 TEST_F(MainFormTest, ToolBarsTakeTheUsersLayoutByActionName)
 {
-    {
-        QFile ini(dir.filePath("Orrelin.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[ControlBars]\r\n"
-                  "tbrStandard=\"buttons=acFileSave,,acRichBold,acNoSuchAction\",enabled=1,floating=0,"
-                  "pos.x=0,pos.y=0,visible=1\r\n");
-    }
-    CountingForm withLayout(dir.filePath("Orrelin.ini").toStdString());
+    CountingForm withLayout(WriteSettings("[ControlBars]\r\n"
+                                          "tbrStandard=\"buttons=acFileSave,,acRichBold,acNoSuchAction\",enabled=1,"
+                                          "floating=0,pos.x=0,pos.y=0,visible=1\r\n"));
     withLayout.FormCreate();
     auto* bar = withLayout.findChild<vcl::TToolBar*>("tbrStandard");
     ASSERT_NE(bar, nullptr);
@@ -489,15 +492,10 @@ vcl::TStringList StoredBand(const QTemporaryDir& dir, const char* name)
 // tool-bar area is stored floating where it was let go, and the next start floats it there.
 TEST_F(MainFormTest, ToolBarsFloatWhereTheSettingsPutThemAndWhereTheUserLeftThem)
 {
-    {
-        QFile ini(dir.filePath("Orrelin.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[ControlBars]\r\n"
-                  "tbrRich=enabled=1,floating=1,pos.x=300,pos.y=400,visible=1\r\n"
-                  "tbrNode=enabled=1,floating=1,pos.x=50,pos.y=60,visible=0\r\n");
-    }
     // The window reads its settings when it is made.
-    CountingForm window(dir.filePath("Orrelin.ini").toStdString());
+    CountingForm window(WriteSettings("[ControlBars]\r\n"
+                                      "tbrRich=enabled=1,floating=1,pos.x=300,pos.y=400,visible=1\r\n"
+                                      "tbrNode=enabled=1,floating=1,pos.x=50,pos.y=60,visible=0\r\n"));
     window.FormCreate();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     auto* rich = window.findChild<vcl::TToolBar*>("tbrRich");
