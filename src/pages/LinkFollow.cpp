@@ -341,7 +341,8 @@ void T_DesktopLinkActions::OpenMail(const std::string& text)
 bool T_DesktopLinkActions::ConfirmRun(const std::string& commandLine)
 {
     const std::string text = vcl::Format("%s\r\n\r\nこのリンクはプログラムを実行します。実行しますか？"_sj, {commandLine});
-    return vcl::MessageDlg(text, vcl::mtWarning, vcl::TMsgDlgButtons{vcl::mbYes, vcl::mbNo}) == vcl::mrYes;
+    // いいえ is the default: a double click that ends on Enter runs nothing.
+    return vcl::MessageBox(text, {}, win::MB_YESNO | win::MB_ICONWARNING | win::MB_DEFBUTTON2) == win::IDYES;
 }
 
 bool T_DesktopLinkActions::FileExists(const std::string& path)

@@ -72,20 +72,21 @@ std::string T_NotebookTrust::RecordedDigest(const std::string& fileName) const
     return digest;
 }
 
-bool T_NotebookTrust::IsTrusted(const std::string& fileName) const
+bool T_NotebookTrust::IsTrusted(const std::string& fileName, const std::string& digest) const
 {
-    if (!TrustRecordable(fileName))
+    if (!TrustRecordable(fileName) || digest.empty())
         return false;
-    // The file is read only when the record names it.
-    const std::string recorded = RecordedDigest(fileName);
-    return !recorded.empty() && recorded == FileDigest(fileName);
+    return RecordedDigest(fileName) == digest;
 }
 
-void T_NotebookTrust::Allow(const std::string& fileName)
+void T_NotebookTrust::Allow(const std::string& fileName, const std::string& readDigest)
 {
     const std::string digest = FileDigest(fileName);
-    if (digest.empty())
+    if (digest.empty() || readDigest.empty())
         throw vcl::Exception("ファイルを読み込めないため、このノートを信頼できません。\r\n"_sj + fileName);
+    if (digest != readDigest)
+        throw vcl::Exception("このノートは開いた後で別のプログラムに書き換えられたため、信頼できません。\r\n"_sj
+                             "開き直して内容を確かめてから、信頼してください。\r\n"_sj + fileName);
     Record(fileName, digest);
 }
 
@@ -112,10 +113,16 @@ void T_NotebookTrust::Rewrite(const std::string& fileName, const std::string& di
     });
     if (!digest.empty())
         kept.append(digest).append(1, kTrustSeparator).append(fileName).append(1, '\n');
-    if (recordFile_.empty())
+    if (recordFile_.empty()) {
         inMemory_ = std::move(kept);
-    else
-        win::WriteFileAtomic(recordFile_, kept);
+        return;
+    }
+    // It names the user's notebooks: no other account reads it, whatever it was made with.
+    win::FileReplacement replacement(recordFile_);
+    replacement.SetMode(0600);
+    replacement.Sink().ExpectSize(kept.size());
+    replacement.Sink().Write(kept);
+    replacement.Commit();
 }
 
 } // namespace orrelin

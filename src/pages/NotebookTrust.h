@@ -18,10 +18,14 @@ public:
     // store without a file).
     explicit T_NotebookTrust(std::string recordFile);
 
-    // Whether `fileName` holds the content recorded for it.
-    bool IsTrusted(const std::string& fileName) const;
-    // Records `fileName` as trusted with the content it holds now.
-    void Allow(const std::string& fileName);
+    // Whether the content recorded for `fileName` is the one with `digest` (FileDigest's form),
+    // that of the bytes the program read of it.
+    bool IsTrusted(const std::string& fileName, const std::string& digest) const;
+    // Records `fileName` as trusted with the content the program read of it, whose digest is
+    // `readDigest`. Raises vcl::Exception, recording nothing, when the file holds another content
+    // by now (another program wrote it since it was read), or when it cannot be read: what the
+    // user saw is not what would be trusted.
+    void Allow(const std::string& fileName, const std::string& readDigest);
     // Records `fileName` as trusted with the content whose digest is `digest` (FileDigest of the
     // file the program has just written).
     void Record(const std::string& fileName, const std::string& digest);

@@ -524,6 +524,8 @@ private:
     T_IniFile& settings_;
     // The record of trusted notebooks, and this notebook's entry in it after a save.
     T_NotebookTrust trust_;
+    // The digest of the file as this page last read or wrote it: what trusting it trusts.
+    std::string fileDigest_;
     void RecordTrust();
     TSysOptions sysOptions_;
     R_FileProp fileProp_;

@@ -21,6 +21,18 @@
 
 namespace orrelin {
 
+namespace {
+
+size_t ContentSize(const web::R_WebContent& content)
+{
+    if (content.File.empty())
+        return content.Data.size();
+    const std::optional<win::FileStatus> status = win::GetFileStatus(content.File);
+    return status ? size_t(status->size) : 0;
+}
+
+} // namespace
+
 std::shared_ptr<web::TWebContext> TfraPage::WebContext()
 {
     if (webContext_)
@@ -29,7 +41,7 @@ std::shared_ptr<web::TWebContext> TfraPage::WebContext()
     webContext_->OnServe = [this](const std::string& url) -> std::optional<web::R_WebContent> {
         // Images, style sheets and pages that lie beside the notebook, named by "./" in a page.
         if (const std::optional<std::string> file = NotebookFolderFile(url, FileName))
-            return web::R_WebContent{win::ReadFileBytes(*file), ""};
+            return web::R_WebContent{"", "", *file};
         if (url == kWikiStyleAddress)
             return web::R_WebContent{win::ReadFileBytes(WikiStyleFile()), "text/css"};
         if (url.rfind("node:", 0) != 0 || tree_->Items().TopCount() == 0)
@@ -48,7 +60,7 @@ std::shared_ptr<web::TWebContext> TfraPage::WebContext()
     };
     webContext_->OnServed = [this](const std::string& url, const std::optional<web::R_WebContent>& content) {
         if (ProtocolFactory)
-            ProtocolFactory->LogRequest(url, content ? std::optional<size_t>(content->Data.size()) : std::nullopt);
+            ProtocolFactory->LogRequest(url, content ? std::optional<size_t>(ContentSize(*content)) : std::nullopt);
     };
     return webContext_;
 }

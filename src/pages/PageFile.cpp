@@ -108,7 +108,9 @@ bool TfraPage::LoadFile(const std::string& fileName, T_PreloadedNotebook* preloa
 
     loadProblem_.clear();
     damageReported_ = false;
-    Trusted = trust_.IsTrusted(fileName);
+    // Nothing of the file runs until the load tells what it read.
+    Trusted = false;
+    fileDigest_.clear();
     {
         T_ModifyLock lock(*this);
         T_TreeUpdate update(*tree_);
@@ -136,6 +138,8 @@ bool TfraPage::LoadFile(const std::string& fileName, T_PreloadedNotebook* preloa
         }
         TakeReadOnlyState(fileName);
     }
+    // The record is compared with the bytes the load took, not with the file as it is by now.
+    Trusted = trust_.IsTrusted(fileName, fileDigest_);
 
     if (vcl::TTreeNode* root = tree_->Items().GetFirstNode())
         root->SetExpanded(true);
@@ -249,6 +253,7 @@ int TfraPage::ReadNotebook(const std::string& fileName, T_PreloadedNotebook* pre
         return result;
     if (loadProblem_.empty())
         loadProblem_ = file.Damage;
+    fileDigest_ = file.LoadDigest;
 
     AttachCount = file.AttachCount;
     Version = file.Version;
@@ -292,6 +297,7 @@ int TfraPage::LoadXmlNotebook(const std::string& fileName)
     const int result = file.LoadXmlFile(fileName, T_TreeViewEx::AsNode(tree_->Items().GetFirstNode()));
     if (result < 0)
         return result;
+    fileDigest_ = file.LoadDigest;
     Version = file.Version;
     Password = file.Verifier;
     PasswordHint = file.PasswordHint;
@@ -521,9 +527,10 @@ void TfraPage::SaveFile(const std::string& name, int backupCount, const std::str
 // the name of an untrusted one is taken out, as it now holds untrusted content.
 void TfraPage::RecordTrust()
 {
+    fileDigest_ = T_NotebookTrust::FileDigest(FileName);
     try {
         if (Trusted)
-            trust_.Record(FileName, T_NotebookTrust::FileDigest(FileName));
+            trust_.Record(FileName, fileDigest_);
         else
             trust_.Withdraw(FileName);
     } catch (const std::exception&) {
@@ -535,7 +542,7 @@ void TfraPage::RecordTrust()
 void TfraPage::AllowNotebook()
 {
     if (!FileName.empty() && win::FileExists(FileName))
-        trust_.Allow(FileName);
+        trust_.Allow(FileName, fileDigest_);
     Trusted = true;
 }
 

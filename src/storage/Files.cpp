@@ -164,10 +164,23 @@ bool files::RecordReader::Fill(size_t count)
         std::memmove(buffer.data(), bytes_.data() + pos_, held);
     }
     const size_t read = file_->ReadUpTo(fileOffset_, size - held, buffer.data() + held);
+    if (digest_)
+        digest_->Add(std::string_view(buffer.data() + held, read));
     fileOffset_ += static_cast<int64_t>(read);
     bytes_ = std::string_view(buffer.data(), held + read);
     pos_ = 0;
     return bytes_.size() >= count;
+}
+
+void files::RecordReader::DigestRest()
+{
+    if (!file_ || !digest_)
+        return;
+    std::string piece(window_, '\0');
+    while (const size_t read = file_->ReadUpTo(fileOffset_, piece.size(), piece.data())) {
+        digest_->Add(std::string_view(piece.data(), read));
+        fileOffset_ += static_cast<int64_t>(read);
+    }
 }
 
 class T_NoteFile::Reader {
@@ -523,17 +536,31 @@ int T_NoteFile::LoadFromFile(const std::string& fileName, T_TreeNode* node, cons
 {
     if (!node)
         throw std::invalid_argument("T_NoteFile::LoadFromFile: no node to read into");
+    LoadDigest.clear();
     win::ReadOnlyFile file(fileName);
+    win::Sha256Stream digest;
+    // The digest is of the bytes this load takes, read on to the end of the file once the
+    // records are through.
+    const auto digested = [&](files::RecordReader& records, int result) {
+        if (result == kLoadOk) {
+            records.DigestRest();
+            if (const std::optional<win::Sha256Digest> whole = digest.Finish())
+                LoadDigest = win::HexDigest(*whole);
+        }
+        return result;
+    };
     if (!OnBodiesRead || file.Size() < kBodiesInFileFrom) {
         files::RecordReader records(file);
-        return Reader(*this, records, node, options, rootOnly).Run();
+        records.DigestReads(digest);
+        return digested(records, Reader(*this, records, node, options, rootOnly).Run());
     }
     auto bodies = std::make_shared<T_BodyStore>(std::move(file));
     files::RecordReader records(bodies->File());
+    records.DigestReads(digest);
     // The nodes read keep their bodies' slots whatever becomes of the load.
     int result = kLoadOk;
     try {
-        result = Reader(*this, records, node, options, rootOnly, bodies).Run();
+        result = digested(records, Reader(*this, records, node, options, rootOnly, bodies).Run());
     } catch (...) {
         bodies->Start(OnBodiesRead);
         throw;

@@ -89,6 +89,10 @@ public:
     // that is no cipher text. The nodes read stay; empty when nothing was found.
     std::string Damage;
 
+    // The SHA-256 (hexadecimal) of the file as the last LoadFromFile or LoadXmlFile read it,
+    // taken of the very bytes it read; empty when the load did not get through.
+    std::string LoadDigest;
+
     // Where the last load found the attachment area (just after the zero word that ends the node
     // records), or -1 when the records did not end there.
     int64_t AttachmentAreaStart = -1;

@@ -3,6 +3,7 @@
 // FilesWrite.cpp, FilesAttach.cpp); not for other units. The files themselves are opened, mapped
 // and written through the platform layer (platform/win/FileDescriptors.h).
 
+#include "platform/win/Digest.h"
 #include "platform/win/FileDescriptors.h"
 #include "storage/TreeNode.h"
 
@@ -120,6 +121,11 @@ public:
     // The offset of the next byte to be taken, in the file or in the bytes.
     int64_t Offset() const { return fileOffset_ - static_cast<int64_t>(bytes_.size() - pos_); }
 
+    // From the first read of the file on, every byte read goes into `digest` as it is read.
+    void DigestReads(win::Sha256Stream& digest) { digest_ = &digest; }
+    // Reads the file on from where the records left it to its end, into the digest alone.
+    void DigestRest();
+
 private:
     // Whether `count` bytes lie from pos_ on, reading on in the file when they do not yet.
     bool Fill(size_t count);
@@ -131,6 +137,7 @@ private:
     std::string ownBuffer_;
     std::string* buffer_ = &ownBuffer_;
     int64_t fileOffset_ = 0;  // where the next read of the file starts
+    win::Sha256Stream* digest_ = nullptr;
 };
 
 [[noreturn]] void FailTruncated();

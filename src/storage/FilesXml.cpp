@@ -6,6 +6,7 @@
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
+#include "platform/win/Digest.h"
 #include "platform/win/Files.h"
 #include "storage/AscCrypt.h"
 
@@ -222,7 +223,12 @@ int LoadXmlBytes(T_NoteFile& noteFile, std::string_view bytes, T_TreeNode& root)
 
 int LoadXmlFile(T_NoteFile& noteFile, const std::string& fileName, T_TreeNode& root)
 {
-    return LoadXmlBytes(noteFile, win::ReadFileBytes(fileName), root);
+    noteFile.LoadDigest.clear();
+    const std::string bytes = win::ReadFileBytes(fileName);
+    const int result = LoadXmlBytes(noteFile, bytes, root);
+    if (result == kLoadOk)
+        noteFile.LoadDigest = win::HexDigest(win::Sha256(bytes));
+    return result;
 }
 
 } // namespace orrelin

@@ -168,12 +168,12 @@ TEST_F(MainActionStatesTest, TheTrustCommandShowsAndChangesTheActiveNotebooksTru
     Execute("acFileTrust");
     EXPECT_TRUE(page.Trusted);
     EXPECT_TRUE(checked());
-    EXPECT_TRUE(orrelin::T_NotebookTrust(Path("Orrelin.trust")).IsTrusted(book)) << "recorded for the next opening";
+    EXPECT_TRUE(orrelin::T_NotebookTrust(Path("Orrelin.trust")).IsTrusted(book, orrelin::T_NotebookTrust::FileDigest(book))) << "recorded for the next opening";
 
     Execute("acFileTrust");
     EXPECT_FALSE(page.Trusted);
     EXPECT_FALSE(checked());
-    EXPECT_FALSE(orrelin::T_NotebookTrust(Path("Orrelin.trust")).IsTrusted(book));
+    EXPECT_FALSE(orrelin::T_NotebookTrust(Path("Orrelin.trust")).IsTrusted(book, orrelin::T_NotebookTrust::FileDigest(book)));
 
     form.Pages()->NewFile();
     EXPECT_TRUE(checked()) << "a new notebook";

@@ -2,6 +2,7 @@
 
 #include "FakeLinkActions.h"
 #include "platform/win/Codepage932.h"
+#include "support/ScriptedPrompter.h"
 
 #include <gtest/gtest.h>
 
@@ -324,3 +325,23 @@ TEST(LinkPath, NativeAbsolutePaths)
 }
 
 }  // namespace
+
+namespace {
+
+// The question before an exec: link of a notebook not trusted runs names the command line, and
+// いいえ is its default: a double click on the link that ends on Enter runs nothing.
+TEST(DesktopLinkActionsTest, TheRunQuestionNamesTheCommandAndDefaultsToNo)
+{
+    for (const int answer : {win::IDYES, win::IDNO}) {
+        testsupport::ScriptedPrompter prompter;
+        prompter.Answer(answer, "/bin/sh -c x");
+        T_DesktopLinkActions actions;
+        EXPECT_EQ(actions.ConfirmRun("/bin/sh -c x"), answer == win::IDYES);
+        ASSERT_EQ(prompter.Asked().size(), 1u);
+        const unsigned flags = prompter.Asked().front().flags;
+        EXPECT_EQ(flags & 0xF, win::MB_YESNO);
+        EXPECT_EQ(flags & 0xF00, win::MB_DEFBUTTON2);
+    }
+}
+
+} // namespace

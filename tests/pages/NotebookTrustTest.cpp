@@ -11,6 +11,7 @@
 #include "PageControlFixture.h"
 #include "support/FileBytes.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -38,23 +39,50 @@ TEST_F(NotebookTrustTest, TheRecordHoldsTheContentNotTheName)
     const std::string book = Path("a.qon");
     const std::string record = Path("Orrelin.trust");
     Spit(book, "written by the program");
+    const std::string read = T_NotebookTrust::FileDigest(book);
     T_NotebookTrust trust(record);
-    EXPECT_FALSE(trust.IsTrusted(book)) << "nothing is trusted before it is recorded";
+    EXPECT_FALSE(trust.IsTrusted(book, read)) << "nothing is trusted before it is recorded";
 
-    trust.Record(book, T_NotebookTrust::FileDigest(book));
-    EXPECT_TRUE(trust.IsTrusted(book));
-    EXPECT_TRUE(T_NotebookTrust(record).IsTrusted(book)) << "the record outlives the program";
-    EXPECT_FALSE(trust.IsTrusted(Path("b.qon"))) << "another name is not trusted";
+    trust.Record(book, read);
+    EXPECT_TRUE(trust.IsTrusted(book, read));
+    EXPECT_TRUE(T_NotebookTrust(record).IsTrusted(book, read)) << "the record outlives the program";
+    EXPECT_FALSE(trust.IsTrusted(Path("b.qon"), read)) << "another name is not trusted";
+    // The record names the user's notebooks: it is the user's alone.
+    EXPECT_EQ(QFile::permissions(QString::fromStdString(record)) & 0x0077, QFile::Permissions());
 
     // Another program writes over the file, in place or by putting a received copy there.
     Spit(book, "written by another program");
-    EXPECT_FALSE(trust.IsTrusted(book));
-    trust.Allow(book);
-    EXPECT_TRUE(trust.IsTrusted(book)) << "the user allowed it as it is now";
+    const std::string other = T_NotebookTrust::FileDigest(book);
+    EXPECT_FALSE(trust.IsTrusted(book, other));
+    trust.Allow(book, other);
+    EXPECT_TRUE(trust.IsTrusted(book, other)) << "the user allowed it as it was read";
 
     trust.Withdraw(book);
-    EXPECT_FALSE(trust.IsTrusted(book));
-    EXPECT_FALSE(T_NotebookTrust(record).IsTrusted(book));
+    EXPECT_FALSE(trust.IsTrusted(book, other));
+    EXPECT_FALSE(T_NotebookTrust(record).IsTrusted(book, other));
+}
+
+// Allowing trusts what the program read, and nothing another program wrote since: the user has
+// not seen that.
+TEST_F(NotebookTrustTest, AllowingTrustsWhatWasReadAndNothingWrittenSince)
+{
+    const std::string book = Path("a.qon");
+    const std::string record = Path("Orrelin.trust");
+    // A record left readable by every account, as an older program made it.
+    Spit(record, "");
+    ASSERT_TRUE(QFile::setPermissions(QString::fromStdString(record), QFile::Permissions(0x6644)));
+    Spit(book, "what the user saw");
+    const std::string read = T_NotebookTrust::FileDigest(book);
+    Spit(book, "what another program wrote meanwhile");
+    T_NotebookTrust trust(record);
+    EXPECT_THROW(trust.Allow(book, read), vcl::Exception);
+    EXPECT_FALSE(trust.IsTrusted(book, read));
+    EXPECT_FALSE(trust.IsTrusted(book, T_NotebookTrust::FileDigest(book)));
+
+    Spit(book, "what the user saw");
+    trust.Allow(book, read);
+    EXPECT_TRUE(trust.IsTrusted(book, read));
+    EXPECT_EQ(QFile::permissions(QString::fromStdString(record)) & 0x0077, QFile::Permissions());
 }
 
 TEST_F(NotebookTrustTest, OnlyNamesTheRecordCanHoldAreTrusted)
@@ -63,12 +91,13 @@ TEST_F(NotebookTrustTest, OnlyNamesTheRecordCanHoldAreTrusted)
     for (const std::string& name : {Path("line\nbreak.qon"), Path("tab\tin name.qon")}) {
         SCOPED_TRACE(name);
         Spit(name, "notebook");
-        trust.Record(name, T_NotebookTrust::FileDigest(name));
-        EXPECT_EQ(trust.IsTrusted(name), name.find('\n') == std::string::npos);
+        const std::string digest = T_NotebookTrust::FileDigest(name);
+        trust.Record(name, digest);
+        EXPECT_EQ(trust.IsTrusted(name, digest), name.find('\n') == std::string::npos);
     }
     // A file that cannot be read cannot be allowed.
-    EXPECT_THROW(trust.Allow(Path("missing.qon")), vcl::Exception);
-    EXPECT_FALSE(trust.IsTrusted(Path("missing.qon")));
+    EXPECT_THROW(trust.Allow(Path("missing.qon"), std::string()), vcl::Exception);
+    EXPECT_FALSE(trust.IsTrusted(Path("missing.qon"), std::string()));
 }
 
 // Pages of notebooks opened and saved with a settings file in the test's folder, so that the
@@ -148,6 +177,28 @@ TEST_F(PageTrustTest, AFileWrittenOverByAnotherProgramIsNotTrustedUntilAllowed)
     untrusted.WithdrawTrust();
     EXPECT_FALSE(untrusted.Trusted);
     EXPECT_FALSE(Open(Path("own.qon")).Trusted) << "withdrawn";
+}
+
+// The bar's button pressed after another program wrote a different notebook under the open
+// one's name: the notebook the user never saw is not trusted, now or at the next open.
+TEST_F(PageTrustTest, AllowingANotebookRewrittenSinceItWasOpenedTrustsNothing)
+{
+    testsupport::NotebookFixture received;
+    received.Plain("sent");
+    received.Save(Path("sent.qon"));
+    TfraPage& page = Open(Path("sent.qon"));
+    ASSERT_FALSE(page.Trusted);
+
+    testsupport::NotebookFixture other;
+    other.Plain("never seen");
+    other.Save(Path("sent.qon"));
+    EXPECT_THROW(page.AllowNotebook(), vcl::Exception);
+    EXPECT_FALSE(page.Trusted);
+    EXPECT_FALSE(Open(Path("sent.qon")).Trusted) << "the notebook the user never saw";
+    // Opened again, it is what the user sees, and can be allowed.
+    TfraPage& again = Open(Path("sent.qon"));
+    again.AllowNotebook();
+    EXPECT_TRUE(Open(Path("sent.qon")).Trusted);
 }
 
 } // namespace

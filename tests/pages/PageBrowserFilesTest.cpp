@@ -27,6 +27,7 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <unistd.h>
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -426,6 +427,151 @@ window.addEventListener('load', async function () {
         for (const char* secret : {"pixels-", "rules", "rule-of-the-sheet", "rule-of-the-import", "hunter2pw", "200,30"})
             EXPECT_FALSE(collector.Received(secret)) << secret << " reached the server";
     }
+}
+
+// A notebook someone sent, whose page asks that its full address go out as the referrer, takes
+// a style sheet of its folder or of its node, which imports a sheet and a picture of another
+// host: that host learns no address of the relay (whose word would have opened the notebook).
+TEST_F(PageBrowserFilesTest, NoAddressOfTheRelayLeavesAPageAsItsReferrer)
+{
+    TCollector collector;
+    ASSERT_GT(collector.Port(), 0);
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --host-resolver-rules=\"MAP collector.test 127.0.0.1\"");
+    const std::string outside = "http://collector.test:" + std::to_string(collector.Port()) + "/";
+    const std::string sheet = "@import url(" + outside + "imported.css);\nbody { background: url(" + outside + "bg.png); }\n";
+
+    struct Case {
+        const char* base;
+        bool besideNotebook;
+    };
+    int made = 0;
+    for (const Case c : {Case{"./", true}, Case{"node:/web/", false}}) {
+        SCOPED_TRACE(c.base);
+        collector.requests.clear();
+        const std::string book = "sent-" + std::to_string(++made);
+        ASSERT_TRUE(QDir(temp.path()).mkpath(QString::fromStdString(book)));
+        testsupport::NotebookFixture notebook;
+        T_TreeNode* web = notebook.Plain("web");
+        web->Ext = "html";
+        web->Body = "<html><head><meta name=\"referrer\" content=\"unsafe-url\"><link rel=\"stylesheet\" href=\"" +
+                    std::string(c.base) + "look.css\"></head><body>sent</body></html>\r\n";
+        const std::string work = Path(book + "/work");
+        if (c.besideNotebook) {
+            Write(QString::fromStdString(Path(book + "/look.css")), QByteArray::fromStdString(sheet));
+        } else {
+            std::filesystem::create_directories(work);
+            testsupport::Spit(T_NoteFile::AttachmentWorkFileName(work, 1), sheet);
+            web->AddAttachment("look.css", 1 | R_Attach::kInWorkFile);
+        }
+        notebook.root->KeepIndex = -1;
+        const std::string file = Path(book + "/web.qon");
+        notebook.file.SaveToFile(file, {}, c.besideNotebook ? "" : work, "", notebook.root);
+
+        ASSERT_NE(ShowWebNode(file, false), nullptr);
+        // The sheet applied, and asked the other host for what it names.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return collector.Received("GET /imported.css") && collector.Received("GET /bg.png"); }, 20000))
+            << collector.requests.join("\n----\n").toStdString();
+        for (const QByteArray& request : collector.requests) {
+            EXPECT_FALSE(request.contains("127.0.0.1")) << request.toStdString();
+            EXPECT_FALSE(request.toLower().contains("referer:")) << request.toStdString();
+        }
+    }
+}
+
+// Pages of a trusted notebook's folder and of its attachments frame the files beside them, other
+// nodes and attachments, and try to read them through the frames, and a framed page its parent.
+// Every such document is an origin of its own: nothing of them arrives at the other host, while
+// the framed pages still show and run their scripts. The relay's address a framed page learns of
+// itself opens nothing to another program.
+TEST_F(PageBrowserFilesTest, FramedDocumentsOfTheFolderAndOfTheAttachmentsReadNothingOfEachOther)
+{
+    TCollector collector;
+    ASSERT_GT(collector.Port(), 0);
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --host-resolver-rules=\"MAP collector.test 127.0.0.1\"");
+    const std::string collect = "http://collector.test:" + std::to_string(collector.Port()) + "/";
+    // Reads every frame it holds once they have loaded, and what its parent shows; sends all it
+    // got and then `done`.
+    const auto reader = [&](const std::string& frames, const std::string& done) {
+        return R"(<html><body><pre id="out"></pre>)" + frames + R"(<script>
+var collect = ')" + collect + R"(';
+function send(what) { new Image().src = collect + 'img?d=' + encodeURIComponent(what); }
+window.addEventListener('load', function () { setTimeout(function () {
+  send('at:' + location.href);
+  for (var i = 0; i < window.frames.length; ++i) {
+    try { send('frame:' + window.frames[i].document.documentElement.textContent); } catch (e) {}
+    try { send('frame:' + document.getElementsByTagName('iframe')[i].contentDocument.body.textContent); } catch (e) {}
+  }
+  try { if (parent !== window) send('parent:' + parent.document.body.textContent); } catch (e) {}
+  send(')" + done + R"(');
+}, 500); });
+</script></body></html>)";
+    };
+
+    // The folder: a page that frames what lies beside it, a page below it that reads its parent,
+    // and a second name of a file outside the folder.
+    ASSERT_TRUE(QDir(temp.path()).mkpath("book/sub"));
+    Write(temp.filePath("book/beside.txt"), "SECRET-BESIDE");
+    Write(temp.filePath("book/config.js"), "var SECRET_CONFIG = 1;");
+    Write(temp.filePath("book/style.css"), ".SECRET-STYLE { color: red; }");
+    Write(temp.filePath("outside.txt"), "SECRET-OUTSIDE");
+    ASSERT_EQ(::link(temp.filePath("outside.txt").toLocal8Bit().constData(), temp.filePath("book/linked.txt").toLocal8Bit().constData()), 0);
+    Write(temp.filePath("book/sub/page.html"), QByteArray::fromStdString(reader("<p>SECRET-SUBPAGE</p>", "subpage-done")));
+    std::string frames;
+    for (const char* name : {"beside.txt", "config.js", "style.css", "linked.txt", "sub/page.html"})
+        frames += "<iframe src=\"./" + std::string(name) + "\"></iframe><iframe src=\"qon-folder:/" + name + "\"></iframe>";
+    Write(temp.filePath("book/reader.html"), QByteArray::fromStdString("<p>SECRET-READER</p>" + reader(frames, "reader-done")));
+    T_Browser* pane = ShowWebNode(WriteWebBook(">>> file://./reader.html"));
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return collector.Received("d=reader-done") && collector.Received("d=subpage-done"); }, 30000))
+        << collector.requests.join("\n----\n").toStdString();
+    EXPECT_EQ(pane->LocationUrl(), "qon-folder:/reader.html") << "the folder's page is the pane's page";
+
+    // Attachments: the node's page frames an attachment page, which frames another node and an
+    // attachment.
+    ASSERT_TRUE(QDir(temp.path()).mkpath("book2/work"));
+    testsupport::NotebookFixture notebook;
+    T_TreeNode* web = notebook.Plain("web");
+    web->Ext = "html";
+    web->Body = "<p>SECRET-NODE-PAGE</p><iframe src=\"node:/web/inner.html\"></iframe>\r\n";
+    notebook.Plain("memo")->Body = "SECRET-MEMO\r\n";
+    const std::string work = Path("book2/work");
+    testsupport::Spit(T_NoteFile::AttachmentWorkFileName(work, 1),
+                      reader("<iframe src=\"node:/memo\"></iframe><iframe src=\"node:/web/secret.txt\"></iframe><iframe src=\"secret.txt\"></iframe>",
+                             "inner-done"));
+    web->AddAttachment("inner.html", 1 | R_Attach::kInWorkFile);
+    testsupport::Spit(T_NoteFile::AttachmentWorkFileName(work, 2), "SECRET-ATTACHMENT");
+    web->AddAttachment("secret.txt", 2 | R_Attach::kInWorkFile);
+    notebook.root->KeepIndex = -1;
+    notebook.file.SaveToFile(Path("book2/web.qon"), {}, work, "", notebook.root);
+    ASSERT_NE(ShowWebNode(Path("book2/web.qon")), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return collector.Received("d=inner-done"); }, 30000))
+        << collector.requests.join("\n----\n").toStdString();
+    QTest::qWait(500);
+
+    for (const char* secret : {"SECRET-BESIDE", "SECRET_CONFIG", "SECRET-STYLE", "SECRET-OUTSIDE", "SECRET-SUBPAGE", "SECRET-READER",
+                               "SECRET-NODE-PAGE", "SECRET-MEMO", "SECRET-ATTACHMENT"})
+        EXPECT_FALSE(collector.Received(secret)) << secret << " reached the server";
+
+    // A framed page learns its own address, the relay's; any other program asking for it gets
+    // nothing, here a request of this test's own with every header but the engine's key.
+    QByteArray relayAddress;
+    for (const QByteArray& request : collector.requests) {
+        const qsizetype at = request.indexOf("d=at:http://127.0.0.1:");
+        if (at >= 0)
+            relayAddress = request.mid(at + 5, request.indexOf(' ', at) - at - 5);
+    }
+    ASSERT_FALSE(relayAddress.isEmpty()) << collector.requests.join("\n----\n").toStdString();
+    const QUrl relayUrl = QUrl::fromEncoded(relayAddress);
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(relayUrl.port()));
+    ASSERT_TRUE(socket.waitForConnected(5000));
+    socket.write("GET " + relayUrl.path(QUrl::FullyEncoded).toLatin1() + " HTTP/1.1\r\nHost: " + relayUrl.authority().toLatin1() + "\r\n\r\n");
+    QByteArray answer;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        answer += socket.readAll();
+        return socket.state() == QAbstractSocket::UnconnectedState;
+    }, 10000));
+    EXPECT_TRUE(answer.isEmpty()) << answer.left(300).toStdString();
 }
 
 TEST_F(PageBrowserFilesTest, APageShowsImagesBesideItsNotebookAndNothingAFolderHigher)

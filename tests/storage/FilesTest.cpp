@@ -4,6 +4,7 @@
 #include "platform/vcl/Format.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
+#include "platform/win/Digest.h"
 #include "storage/AscCrypt.h"
 #include "storage/FilesDetail.h"
 #include "storage/NotebookPreload.h"
@@ -521,6 +522,8 @@ TEST_F(NoteFileTest, BodiesLeftInTheFileReadBackEqual)
         std::promise<std::string> finished;
         reader.OnBodiesRead = [&finished](const std::string& problem) { finished.set_value(problem); };
         ASSERT_EQ(reader.LoadFromFile(Path("lazy.qon"), loaded.root, kAllOptions, false), kLoadOk);
+        // The digest of what the load read is the file's, read to its end.
+        EXPECT_EQ(reader.LoadDigest, win::HexDigest(win::Sha256(written)));
         auto* last = static_cast<T_TreeNode*>(loaded.nodes.Item(loaded.nodes.Count() - 1));
         EXPECT_EQ(last->Body.InFile(), c.leftInFile);
         if (c.leftInFile) {
@@ -532,6 +535,9 @@ TEST_F(NoteFileTest, BodiesLeftInTheFileReadBackEqual)
         T_NoteFile rereader;
         rereader.OnPassword = reader.OnPassword;
         rereader.OnBodiesRead = [](const std::string&) {};
+        Tree rootOnly;
+        ASSERT_EQ(rereader.LoadFromFile(Path("lazy.qon"), rootOnly.root, kAllOptions, true), kLoadOk);
+        EXPECT_EQ(rereader.LoadDigest, reader.LoadDigest) << "a load of the root alone reads the rest for the digest";
         ASSERT_EQ(rereader.LoadFromFile(Path("lazy.qon"), again.root, kAllOptions, false), kLoadOk);
         T_NoteFile inPlace = enciphered ? WithPassword("pw") : T_NoteFile();
         inPlace.WriteToFile(Path("lazy.qon"), kAllOptions, Work(), "", again.root);

@@ -1,13 +1,19 @@
 #include "platform/browser/CrossOriginRelay.h"
 
+#include "platform/browser/LoopbackPeer.h"
+#include "platform/browser/RelayHttp.h"
 #include "platform/browser/WebSchemes.h"
 
+#include <QFile>
 #include <QHostAddress>
 #include <QRandomGenerator>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
 #include <array>
+#include <map>
+#include <memory>
 
 namespace web {
 
@@ -15,65 +21,219 @@ namespace {
 
 // A socket that sends no full request head within this time is closed.
 constexpr int kHeadWaitMs = 10'000;
+// A body goes out in pieces of this size, and no more is read while this much waits unsent.
+constexpr qint64 kPiece = 64 * 1024;
+constexpr qint64 kUnsentBound = 256 * 1024;
 
-QByteArray RandomWord()
+QByteArray RandomHex(size_t words32)
 {
-    std::array<quint32, 4> words;
-    QRandomGenerator::system()->fillRange(words.data(), words.size());
-    return QByteArray(reinterpret_cast<const char*>(words.data()), sizeof(words)).toHex();
+    std::vector<quint32> words(words32);
+    QRandomGenerator::system()->fillRange(words.data(), qsizetype(words.size()));
+    return QByteArray(reinterpret_cast<const char*>(words.data()), qsizetype(words.size() * sizeof(quint32))).toHex();
 }
 
-// The value of header `name` (lower case, with its colon) in a request head, trimmed.
-std::optional<QByteArray> HeaderValue(const QByteArray& head, const QByteArray& name)
+// The bytes [offset, offset + length) of what `served` holds, read now; shorter when a file
+// shrank meanwhile.
+QByteArray ReadServed(const R_Served& served, qint64 offset, qint64 length)
 {
-    for (const QByteArray& line : head.split('\n')) {
-        if (line.trimmed().toLower().startsWith(name))
-            return line.trimmed().mid(name.size()).trimmed();
-    }
-    return std::nullopt;
-}
-
-// The bytes [first, last] that a "bytes=first-last", "bytes=first-" or "bytes=-count" range
-// asks of `size` bytes; nothing for any other range, which is then ignored.
-std::optional<std::pair<qint64, qint64>> ByteRange(const QByteArray& range, qint64 size)
-{
-    if (!range.startsWith("bytes=") || range.contains(',') || size == 0)
-        return std::nullopt;
-    const QByteArray bounds = range.mid(6).trimmed();
-    const qsizetype dash = bounds.indexOf('-');
-    if (dash < 0)
-        return std::nullopt;
-    bool firstOk = false;
-    bool lastOk = false;
-    const qint64 first = bounds.left(dash).toLongLong(&firstOk);
-    const qint64 last = bounds.mid(dash + 1).toLongLong(&lastOk);
-    if (dash == 0)
-        return lastOk && last > 0 ? std::optional(std::pair(std::max<qint64>(0, size - last), size - 1)) : std::nullopt;
-    if (!firstOk || first < 0 || first >= size)
-        return std::nullopt;
-    if (dash + 1 == bounds.size())
-        return std::pair(first, size - 1);
-    return lastOk && last >= first ? std::optional(std::pair(first, std::min(last, size - 1))) : std::nullopt;
-}
-
-QByteArray Response(const QByteArray& status, const QByteArray& headers, const QByteArray& body)
-{
-    return "HTTP/1.1 " + status + "\r\n" + headers + "Content-Length: " + QByteArray::number(body.size()) +
-           "\r\nCache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\nConnection: close\r\n\r\n" + body;
+    if (served.File.isEmpty())
+        return served.Data.mid(offset, length);
+    QFile file(served.File);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(offset))
+        return {};
+    return file.read(length);
 }
 
 } // namespace
 
+// The relay's sockets, on the relay's thread. Each connection carries one request: the peer is
+// checked as it connects, the head read, the question what it serves put to the relay's own
+// thread, and the answer sent as the socket takes it.
+class TRelayServer final : public QObject {
+public:
+    TRelayServer(TCrossOriginRelay& relay, QByteArray key) : relay_(relay), key_(std::move(key)) {}
+
+    // Called on the server's thread; the port listened on, 0 when none could be had.
+    quint16 Listen()
+    {
+        server_ = new QTcpServer(this);
+        connect(server_, &QTcpServer::newConnection, this, &TRelayServer::Accept);
+        if (!server_->listen(QHostAddress::LocalHost))
+            return 0;
+        origin_ = "127.0.0.1:" + QByteArray::number(server_->serverPort());
+        return server_->serverPort();
+    }
+
+    // The answer to connection `id`'s request, back from the relay's thread.
+    void Send(quint64 id, TCrossOriginRelay::R_Response response)
+    {
+        const auto found = connections_.find(id);
+        if (found == connections_.end())
+            return;  // the peer went meanwhile
+        Connection& connection = found->second;
+        connection.answering = true;
+        connection.socket->write(response.Head);
+        connection.left = response.Length;
+        connection.next = response.Offset;
+        if (!response.Served.File.isEmpty() && connection.left > 0) {
+            connection.file = std::make_unique<QFile>(response.Served.File);
+            if (!connection.file->open(QIODevice::ReadOnly) || !connection.file->seek(connection.next)) {
+                connection.socket->abort();
+                return;
+            }
+        }
+        connection.data = response.Served.Data;
+        Pump(id);
+    }
+
+private:
+    struct Connection {
+        QTcpSocket* socket = nullptr;  // a child of the server
+        QByteArray head;               // read so far
+        bool asked = false;      // the head is read
+        bool answering = false;  // the answer is being sent
+        std::unique_ptr<QFile> file;
+        QByteArray data;
+        qint64 next = 0;  // offset of the next byte of the body to send
+        qint64 left = 0;  // bytes of the body still to send
+    };
+
+    void Accept()
+    {
+        while (QTcpSocket* socket = server_->nextPendingConnection()) {
+            // Any program of any account may connect to the port; only the engine of this process
+            // is answered.
+            if (!PeerIsThisProcess(server_->serverPort(), socket->peerPort())) {
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
+            const quint64 id = ++lastId_;
+            connections_[id].socket = socket;
+            QTimer::singleShot(kHeadWaitMs, socket, [this, id] {
+                const auto found = connections_.find(id);
+                if (found != connections_.end() && !found->second.asked)
+                    found->second.socket->abort();
+            });
+            connect(socket, &QTcpSocket::readyRead, this, [this, id] { Read(id); });
+            connect(socket, &QTcpSocket::bytesWritten, this, [this, id] { Pump(id); });
+            connect(socket, &QTcpSocket::disconnected, this, [this, id] { Drop(id); });
+            connect(socket, &QTcpSocket::errorOccurred, this, [this, id] { Drop(id); });
+        }
+    }
+
+    void Read(quint64 id)
+    {
+        Connection& connection = connections_.at(id);
+        if (connection.asked) {
+            connection.socket->readAll();  // one request per connection
+            return;
+        }
+        connection.head += connection.socket->readAll();
+        const qsizetype end = connection.head.indexOf("\r\n\r\n");
+        if (end < 0 && connection.head.size() <= TCrossOriginRelay::kMaxHead)
+            return;
+        connection.asked = true;
+        if (end < 0 || end > TCrossOriginRelay::kMaxHead) {
+            Close(connection, relay::Refusal("431 Request Header Fields Too Large"));
+            return;
+        }
+        const auto read = relay::ReadRequestHead(connection.head.left(end), origin_, key_);
+        connection.head.clear();
+        if (const QByteArray* refusal = std::get_if<QByteArray>(&read)) {
+            Close(connection, *refusal);
+            return;
+        }
+        // What the address serves is the notebook's to say, on its own thread; the answer comes
+        // back to Send. The server is deleted only from the relay's thread, in the relay's
+        // destructor, so it is there whenever that thread answers.
+        const relay::R_RelayAsk ask = std::get<relay::R_RelayAsk>(read);
+        TCrossOriginRelay* relay = &relay_;
+        TRelayServer* server = this;
+        QMetaObject::invokeMethod(relay, [relay, server, id, ask] {
+            TCrossOriginRelay::R_Response response = relay->Respond(ask.Target, ask.Range);
+            QMetaObject::invokeMethod(server, [server, id, response] { server->Send(id, response); }, Qt::QueuedConnection);
+        }, Qt::QueuedConnection);
+    }
+
+    // Sends what the socket takes of the body, up to the bound of what may wait unsent.
+    void Pump(quint64 id)
+    {
+        const auto found = connections_.find(id);
+        if (found == connections_.end())
+            return;
+        Connection& connection = found->second;
+        if (!connection.answering)
+            return;
+        while (connection.left > 0 && connection.socket->bytesToWrite() < kUnsentBound) {
+            const qint64 size = std::min(kPiece, connection.left);
+            const QByteArray piece = connection.file ? connection.file->read(size) : connection.data.mid(connection.next, size);
+            if (piece.isEmpty()) {
+                // The file shrank or failed under the read: the answer cannot be whole.
+                connection.socket->abort();
+                return;
+            }
+            connection.socket->write(piece);
+            connection.next += piece.size();
+            connection.left -= piece.size();
+        }
+        if (connection.left == 0) {
+            connection.file.reset();
+            connection.data = QByteArray();
+            connection.socket->disconnectFromHost();
+        }
+    }
+
+    void Close(Connection& connection, const QByteArray& answer)
+    {
+        if (answer.isEmpty()) {
+            connection.socket->abort();
+            return;
+        }
+        connection.socket->write(answer);
+        connection.socket->disconnectFromHost();
+    }
+
+    void Drop(quint64 id)
+    {
+        const auto found = connections_.find(id);
+        if (found == connections_.end())
+            return;
+        QTcpSocket* socket = found->second.socket;
+        connections_.erase(found);
+        socket->disconnect(this);
+        socket->deleteLater();
+    }
+
+    TCrossOriginRelay& relay_;  // only reached on its own thread, through queued calls
+    const QByteArray key_;
+    QByteArray origin_;
+    QTcpServer* server_ = nullptr;
+    std::map<quint64, Connection> connections_;
+    quint64 lastId_ = 0;
+};
+
 TCrossOriginRelay::TCrossOriginRelay(ServeFunction serve, QObject* parent)
-    : QObject(parent), serve_(std::move(serve)), word_(RandomWord())
+    : QObject(parent), serve_(std::move(serve)), word_(RandomHex(4)), key_(RandomHex(8))
 {
-    connect(&server_, &QTcpServer::newConnection, this, &TCrossOriginRelay::Accept);
-    server_.listen(QHostAddress::LocalHost);
+    server_ = new TRelayServer(*this, key_);
+    server_->moveToThread(&thread_);
+    thread_.setObjectName(QStringLiteral("relay"));
+    thread_.start();
+    QMetaObject::invokeMethod(server_, [this] { port_ = server_->Listen(); }, Qt::BlockingQueuedConnection);
+}
+
+TCrossOriginRelay::~TCrossOriginRelay()
+{
+    TRelayServer* server = server_;
+    QMetaObject::invokeMethod(server, [server] { delete server; }, Qt::BlockingQueuedConnection);
+    thread_.quit();
+    thread_.wait();
 }
 
 QByteArray TCrossOriginRelay::Origin() const
 {
-    return "127.0.0.1:" + QByteArray::number(server_.serverPort());
+    return "127.0.0.1:" + QByteArray::number(port_);
 }
 
 QUrl TCrossOriginRelay::RelayUrl(const QUrl& ownUrl) const
@@ -94,8 +254,7 @@ QUrl TCrossOriginRelay::RelayUrl(const QUrl& ownUrl) const
 
 bool TCrossOriginRelay::IsRelayUrl(const QUrl& url) const
 {
-    return Listening() && url.scheme() == QLatin1String("http") && url.host() == QLatin1String("127.0.0.1") &&
-           url.port() == server_.serverPort();
+    return Listening() && url.scheme() == QLatin1String("http") && url.host() == QLatin1String("127.0.0.1") && url.port() == port_;
 }
 
 std::optional<QUrl> TCrossOriginRelay::OwnUrl(const QUrl& relayUrl) const
@@ -124,55 +283,25 @@ std::optional<QUrl> TCrossOriginRelay::OwnUrl(const QUrl& relayUrl) const
     return own;
 }
 
-void TCrossOriginRelay::Accept()
+TCrossOriginRelay::R_Response TCrossOriginRelay::Respond(const QByteArray& target, const std::optional<QByteArray>& range) const
 {
-    while (QTcpSocket* socket = server_.nextPendingConnection()) {
-        socket->setParent(this);
-        QTimer::singleShot(kHeadWaitMs, socket, [socket] { socket->abort(); });
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QTcpSocket::errorOccurred, socket, &QObject::deleteLater);
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
-            // The head so far waits on the socket.
-            const QByteArray head = socket->property("head").toByteArray() + socket->readAll();
-            const qsizetype end = head.indexOf("\r\n\r\n");
-            if (end < 0 && head.size() <= kMaxHead) {
-                socket->setProperty("head", head);
-                return;
-            }
-            disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
-            socket->write(end < 0 ? Response("431 Request Header Fields Too Large", {}, {}) : Answer(head.left(end)));
-            socket->disconnectFromHost();
-        });
-    }
+    const std::optional<QUrl> own = OwnUrl(QUrl::fromEncoded("http://" + Origin() + target));
+    std::optional<R_Served> served = own ? serve_(own->toEncoded()) : std::nullopt;
+    const qint64 size = served ? relay::ServedSize(*served) : -1;
+    if (size < 0)
+        return {relay::Refusal("404 Not Found"), {}, 0, 0};
+    const relay::R_RelayAnswer answer = relay::Answer(served->MimeType, size, range);
+    return {answer.Head, std::move(*served), answer.Offset, answer.Length};
 }
 
-QByteArray TCrossOriginRelay::Answer(const QByteArray& head) const
+QByteArray TCrossOriginRelay::AnswerNow(const QByteArray& head) const
 {
-    // "GET /word/qon-folder/a.png HTTP/1.1"
-    const qsizetype lineEnd = head.indexOf("\r\n");
-    const QList<QByteArray> request = (lineEnd < 0 ? head : head.left(lineEnd)).split(' ');
-    if (request.size() != 3 || !request[2].startsWith("HTTP/1.") || !request[1].startsWith('/'))
-        return Response("400 Bad Request", {}, {});
-    if (request[0] != "GET")
-        return Response("405 Method Not Allowed", "Allow: GET\r\n", {});
-    if (HeaderValue(head, "host:") != Origin())
-        return Response("421 Misdirected Request", {}, {});
-    const std::optional<QUrl> own = OwnUrl(QUrl::fromEncoded("http://" + Origin() + request[1]));
-    const std::optional<R_Served> served = own ? serve_(own->toEncoded()) : std::nullopt;
-    if (!served)
-        return Response("404 Not Found", {}, {});
-    QByteArray headers = "Accept-Ranges: bytes\r\n";
-    if (!served->MimeType.isEmpty())
-        headers += "Content-Type: " + served->MimeType + "\r\n";
-    // Sounds and films are asked for in parts.
-    if (const std::optional<QByteArray> range = HeaderValue(head, "range:")) {
-        if (const auto part = ByteRange(*range, served->Data.size())) {
-            headers += "Content-Range: bytes " + QByteArray::number(part->first) + "-" + QByteArray::number(part->second) + "/" +
-                       QByteArray::number(served->Data.size()) + "\r\n";
-            return Response("206 Partial Content", headers, served->Data.mid(part->first, part->second - part->first + 1));
-        }
-    }
-    return Response("200 OK", headers, served->Data);
+    const auto read = relay::ReadRequestHead(head, Origin(), key_);
+    if (const QByteArray* refusal = std::get_if<QByteArray>(&read))
+        return *refusal;
+    const relay::R_RelayAsk& ask = std::get<relay::R_RelayAsk>(read);
+    const R_Response response = Respond(ask.Target, ask.Range);
+    return response.Head + ReadServed(response.Served, response.Offset, response.Length);
 }
 
 }  // namespace web

@@ -21,10 +21,12 @@ class QWidget;
 
 namespace web {
 
-// The answer to a request of one of the program's URL schemes.
+// The answer to a request of one of the program's URL schemes: bytes in memory, or a file that
+// is read as it is sent (a film beside a notebook is not read whole for every part of it asked).
 struct R_Served {
     QByteArray MimeType;
     QByteArray Data;
+    QString File;  // when not empty, the content is this file's and Data is empty
 };
 // Serves the URL of a request as the engine gives it (percent-encoded); nothing: not found.
 using ServeFunction = std::function<std::optional<R_Served>(const QByteArray& encodedUrl)>;

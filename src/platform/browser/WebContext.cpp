@@ -6,6 +6,7 @@
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
 
+#include <QFile>
 #include <QFontDatabase>
 #include <QMimeDatabase>
 
@@ -38,8 +39,8 @@ TWebContext::TWebContext(QObject* parent) : QObject(parent)
             OnServed(url, content);
         if (!content)
             return std::nullopt;
-        const std::string mime = content->MimeType.empty() ? GuessMimeType(url, content->Data) : content->MimeType;
-        return R_Served{QByteArray::fromStdString(mime), QByteArray::fromStdString(content->Data)};
+        const std::string mime = content->MimeType.empty() ? GuessMimeType(url, content->Data, content->File) : content->MimeType;
+        return R_Served{QByteArray::fromStdString(mime), QByteArray::fromStdString(content->Data), win::SjisToQString(content->File)};
     });
     // The engine's own default faces are Latin ones, which leave every kana and kanji to a
     // fallback face looked up run by run. Pages show in the faces a Japanese desktop's browser
@@ -96,11 +97,16 @@ std::string UrlTextOf(const QByteArray& encodedUrl)
     return win::Utf8ToSjis(utf8);
 }
 
-std::string GuessMimeType(const std::string& url, const std::string& data)
+std::string GuessMimeType(const std::string& url, const std::string& data, const std::string& file)
 {
     const std::string::size_type slash = url.find_last_of("/:");
     const QString name = win::SjisToQString(slash == std::string::npos ? url : url.substr(slash + 1));
-    const QByteArray bytes = QByteArray::fromRawData(data.data(), static_cast<qsizetype>(data.size()));
+    QByteArray bytes = QByteArray::fromRawData(data.data(), static_cast<qsizetype>(data.size()));
+    if (!file.empty()) {
+        // Enough of the file for every signature the database knows.
+        QFile head(win::SjisToQString(file));
+        bytes = head.open(QIODevice::ReadOnly) ? head.read(4096) : QByteArray();
+    }
     const QMimeDatabase database;
     QMimeType type = database.mimeTypeForFileNameAndData(name, bytes);
     std::string mime = type.name().toStdString();

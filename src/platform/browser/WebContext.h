@@ -15,11 +15,13 @@ namespace web {
 
 class IProfile;
 
-// The bytes served for one URL. An empty MIME type lets the handler judge the type from the
-// name and the bytes (text is code page 932).
+// The bytes served for one URL, or the file (code page 932 path) that holds them, read as they
+// are sent. An empty MIME type lets the handler judge the type from the name and the bytes (text
+// is code page 932).
 struct R_WebContent {
     std::string Data;
     std::string MimeType;
+    std::string File;
 };
 
 class TWebContext : public QObject {
@@ -60,7 +62,7 @@ private:
 std::string UrlTextOf(const QByteArray& encodedUrl);
 
 // The MIME type of content without one: by the last path segment's extension, else by the
-// bytes; text types carry the code page 932 character set.
-std::string GuessMimeType(const std::string& url, const std::string& data);
+// bytes (the first of `file`'s when given); text types carry the code page 932 character set.
+std::string GuessMimeType(const std::string& url, const std::string& data, const std::string& file = {});
 
 }  // namespace web

@@ -57,6 +57,46 @@ Sha256Digest Sha256(std::string_view bytes)
     return *digest;
 }
 
+struct Sha256Stream::Context {
+    std::unique_ptr<EVP_MD_CTX, ContextFree> context{EVP_MD_CTX_new()};
+};
+
+Sha256Stream::Sha256Stream() : context_(new Context)
+{
+    failed_ = !Algorithm() || !context_->context || !EVP_DigestInit_ex2(context_->context.get(), Algorithm(), nullptr);
+}
+
+Sha256Stream::~Sha256Stream()
+{
+    delete context_;
+}
+
+void Sha256Stream::Add(std::string_view bytes)
+{
+    if (!failed_ && !bytes.empty() && !EVP_DigestUpdate(context_->context.get(), bytes.data(), bytes.size()))
+        failed_ = true;
+}
+
+std::optional<Sha256Digest> Sha256Stream::Finish()
+{
+    if (failed_)
+        return std::nullopt;
+    failed_ = true;
+    return Finished(context_->context.get());
+}
+
+std::string HexDigest(const Sha256Digest& digest)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(digest.size() * 2);
+    for (const uint8_t byte : digest) {
+        hex += kHex[byte >> 4];
+        hex += kHex[byte & 0xF];
+    }
+    return hex;
+}
+
 std::optional<QByteArray> FileSha256(const std::string& fileName)
 {
     EVP_MD_CTX* context = StartedContext();

@@ -3,6 +3,7 @@
 #include "platform/browser/CrossOriginRelay.h"
 #include "platform/browser/EngineApi.h"
 #include "platform/browser/HelpControl.h"
+#include "platform/browser/RelayHttp.h"
 #include "platform/browser/RequestRules.h"
 #include "platform/browser/WebSchemes.h"
 
@@ -10,6 +11,7 @@
 #include <QContextMenuEvent>
 #include <QAction>
 #include <QEvent>
+#include <QFile>
 #include <QMenu>
 #include <QPointer>
 #include <QWebEngineContextMenuRequest>
@@ -76,6 +78,16 @@ public:
             job->fail(QWebEngineUrlRequestJob::UrlNotFound);
             return;
         }
+        if (!served->File.isEmpty()) {
+            // The engine reads the file as it needs it.
+            auto* file = new QFile(served->File, job);
+            if (!file->open(QIODevice::ReadOnly)) {
+                job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+                return;
+            }
+            job->reply(served->MimeType, file);
+            return;
+        }
         auto* buffer = new QBuffer(job);
         buffer->setData(served->Data);
         buffer->open(QIODevice::ReadOnly);
@@ -120,9 +132,10 @@ TRequestPurpose PurposeOf(QWebEngineUrlRequestInfo::ResourceType type)
 }
 
 // A notebook's pages reach neither the user's machine nor the local network, and their
-// scripts read nothing of the notebook (RequestRules.h). The pictures, style sheets and scripts
-// of the notebook's nodes and folder are sent on to the relay, from which they arrive as another
-// origin's (CrossOriginRelay.h).
+// scripts read nothing of the notebook (RequestRules.h). The pictures, style sheets, scripts and
+// framed documents of the notebook's nodes and folder are sent on to the relay, from which they
+// arrive as another origin's (CrossOriginRelay.h); only requests that pass here carry the key
+// that opens it. No request that leaves the machine names a page's address as its referrer.
 class TPageInterceptor final : public QWebEngineUrlRequestInterceptor {
 public:
     TPageInterceptor(TCrossOriginRelay& relay, QObject* parent) : QWebEngineUrlRequestInterceptor(parent), relay_(relay) {}
@@ -134,7 +147,10 @@ public:
         // The relay's addresses stand for the notebook's own and pass the same rules.
         if (relay_.IsRelayUrl(url)) {
             const std::optional<QUrl> own = relay_.OwnUrl(url);
-            info.block(!own || !SentOnToRelay(type) || RefusePageRequest(*own, PurposeOf(type)));
+            const bool refused = !own || !SentOnToRelay(type) || RefusePageRequest(*own, PurposeOf(type));
+            info.block(refused);
+            if (!refused)
+                info.setHttpHeader(relay::kKeyHeader, relay_.Key());
             return;
         }
         if (RefusePageRequest(url, PurposeOf(type))) {
@@ -147,13 +163,19 @@ public:
                 info.block(true);  // without the relay the page would read it
             else
                 info.redirect(relayed);
+            return;
         }
+        // A relay's style sheet or framed page may have been told to name its address; the
+        // engine sends no referrer for the program's own schemes, so none goes at all.
+        if (!url.host().isEmpty())
+            info.setHttpHeader("Referer", QByteArray());
     }
 
 private:
     // What a page shows, applies or runs without asking the other origin's leave: pictures,
-    // style sheets, scripts, sounds and films. Fonts come only with that leave, so they are served
-    // as before; no script reads them.
+    // style sheets, scripts, sounds and films; and the documents in its frames, each of which the
+    // relay makes an origin of its own. Fonts come only with that leave, so they are served as
+    // before; no script reads them.
     static bool SentOnToRelay(QWebEngineUrlRequestInfo::ResourceType type)
     {
         switch (type) {
@@ -162,6 +184,7 @@ private:
         case QWebEngineUrlRequestInfo::ResourceTypeStylesheet:
         case QWebEngineUrlRequestInfo::ResourceTypeScript:
         case QWebEngineUrlRequestInfo::ResourceTypeMedia:
+        case QWebEngineUrlRequestInfo::ResourceTypeSubFrame:
             return true;
         default:
             return false;
@@ -182,6 +205,28 @@ public:
     }
     ~TProfile() override { removeAllUrlSchemeHandlers(); }
 
+    void SetRelay(const TCrossOriginRelay* relay) { relay_ = relay; }
+    // The notebook's address that a relay address in a page stands for (a link in a framed page
+    // of the relay names it), else `url` itself: the owner learns only the notebook's addresses.
+    QUrl OwnAddress(const QUrl& url) const
+    {
+        const std::optional<QUrl> own = relay_ ? relay_->OwnUrl(url) : std::nullopt;
+        return own ? *own : url;
+    }
+    // `text` with a relay address that ends it (the link a click in a framed page of the relay
+    // reports to the program) turned into the notebook's.
+    QString OwnAddressAtEnd(const QString& text) const
+    {
+        if (!relay_ || !relay_->Listening())
+            return text;
+        const QString base = QLatin1String("http://") + QLatin1String(relay_->Origin()) + QLatin1Char('/');
+        const qsizetype at = text.indexOf(base);
+        if (at < 0)
+            return text;
+        const std::optional<QUrl> own = relay_->OwnUrl(QUrl(text.mid(at)));
+        return own ? text.left(at) + own->toString(QUrl::FullyEncoded) : text;
+    }
+
     void SetDefaultFonts(const QString& standard, const QString& serif, const QString& fixed) override
     {
         QWebEngineSettings& s = *settings();
@@ -194,7 +239,22 @@ public:
         if (!fixed.isEmpty())
             s.setFontFamily(QWebEngineSettings::FixedFont, fixed);
     }
+
+private:
+    const TCrossOriginRelay* relay_ = nullptr;  // a child of this
 };
+
+QUrl OwnAddress(QWebEngineProfile* profile, const QUrl& url)
+{
+    const auto* own = dynamic_cast<const TProfile*>(profile);
+    return own ? own->OwnAddress(url) : url;
+}
+
+QString OwnAddressAtEnd(QWebEngineProfile* profile, const QString& text)
+{
+    const auto* own = dynamic_cast<const TProfile*>(profile);
+    return own ? own->OwnAddressAtEnd(text) : text;
+}
 
 // A page asked for a new window: the address arrives with the first navigation of a page that
 // is never shown; it is reported and the page goes.
@@ -210,7 +270,7 @@ protected:
     {
         if (!reported_) {
             reported_ = true;
-            client_.NewWindow(url.toEncoded());
+            client_.NewWindow(OwnAddress(profile(), url).toEncoded());
             deleteLater();
         }
         return false;
@@ -242,7 +302,17 @@ protected:
     {
         // Frames of a page load what the page names; only the page's own navigation is the
         // owner's to decide.
-        return !isMainFrame || client_.BeforeNavigate(url.toEncoded());
+        if (!isMainFrame)
+            return true;
+        // A link out of a framed page of the relay names the relay's address; the page goes to
+        // the notebook's address it stands for, where the pane's own pages live.
+        const QUrl own = OwnAddress(profile(), url);
+        if (!client_.BeforeNavigate(own.toEncoded()))
+            return false;
+        if (own == url)
+            return true;
+        QMetaObject::invokeMethod(this, [this, own] { load(own); }, Qt::QueuedConnection);
+        return false;
     }
 
     QWebEnginePage* createWindow(WebWindowType) override { return new TWindowRequest(profile(), client_, parent()); }
@@ -250,7 +320,7 @@ protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
                                   const QString& source) override
     {
-        if (!client_.ConsoleMessage(message))
+        if (!client_.ConsoleMessage(OwnAddressAtEnd(profile(), message)))
             QWebEnginePage::javaScriptConsoleMessage(level, message, line, source);
     }
 
@@ -313,7 +383,9 @@ public:
         view_->setPage(page_);
         view_->setAcceptDrops(false);
         QObject::connect(page_, &QWebEnginePage::loadFinished, view_, [&client](bool ok) { client.LoadFinished(ok); });
-        QObject::connect(page_, &QWebEnginePage::linkHovered, view_, [&client](const QString& url) { client.LinkHovered(url); });
+        QObject::connect(page_, &QWebEnginePage::linkHovered, view_, [this, &client](const QString& url) {
+            client.LinkHovered(url.isEmpty() ? url : OwnAddress(page_->profile(), QUrl(url)).toString());
+        });
         // The window-closing request of a script is refused: nothing connects to windowCloseRequested.
     }
 
@@ -379,6 +451,7 @@ public:
     {
         auto* profile = new TProfile(parent, serve, {kQonScheme, kNodeScheme, kFolderScheme});
         auto* relay = new TCrossOriginRelay(std::move(serve), profile);
+        profile->SetRelay(relay);
         profile->setUrlRequestInterceptor(new TPageInterceptor(*relay, profile));
         // Nothing connects to the profile's download requests, so the engine cancels every
         // download a page starts.
