@@ -199,7 +199,7 @@ TEST_F(MainFindPageTest, TheWordsBoxTakesTheKeysAndMissingWordsAreNamed)
             d.chkProgressLimit->setChecked(false);
             testsupport::ShowActive(d);
             QWidget* keys = QApplication::focusWidget();
-            EXPECT_EQ(keys, d.cmbFindStr->lineEdit());
+            EXPECT_EQ(keys, d.cmbFindStr);
             if (!keys)
                 return vcl::mrCancel;
             // The last words are selected: Delete clears them.
@@ -208,7 +208,7 @@ TEST_F(MainFindPageTest, TheWordsBoxTakesTheKeysAndMissingWordsAreNamed)
             d.btnFind->click();
             EXPECT_EQ(d.isVisible(), c.named);
             if (d.isVisible()) {
-                EXPECT_EQ(QApplication::focusWidget(), d.cmbFindStr->lineEdit());
+                EXPECT_EQ(QApplication::focusWidget(), d.cmbFindStr);
                 QTest::keyClicks(QApplication::focusWidget(), "tart");
                 d.btnFind->click();
             }
