@@ -107,6 +107,7 @@ void TfrmOrrelin::RichExport()
     page->Notes()->StoreAllTexts(false);
     TfrmRichExport dialog(this);
     dialog.OutputFileName = settings_->RichExportFileName;
+    dialog.NoteFileName = page->FileName;
     dialog.ProgressDialog = [this]() -> TfrmExportProgress& { return ExportProgress(); };
     // The file last chosen is kept whatever the dialog ends with.
     struct KeepFileName {

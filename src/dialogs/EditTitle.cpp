@@ -3,9 +3,11 @@
 #include "dialogs/Calendar.h"
 #include "dialogs/CalendarDlg.h"
 #include "myVCL/ui/SysUtils.h"
+#include "myVCL/ui/TreeView.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/DateTime.h"
 #include "platform/vcl/Guard.h"
+#include "platform/vcl/Prompter.h"
 #include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
 
@@ -178,6 +180,12 @@ int TfrmEditTitle::Execute()
 
 void TfrmEditTitle::done(int result)
 {
+    if (result == vcl::mrOk && CleanCaption(win::QStringToSjis(edtTitle->text())).empty()) {
+        // A node needs a name: the dialog stays for one.
+        vcl::MessageDlg(EmptyTitleMessage(), vcl::mtWarning, {vcl::mbOK});
+        edtTitle->setFocus();
+        return;
+    }
     if (result == vcl::mrOk)
         AddComboHistory(*cmbTitleFormat);
     T_ModalForm::done(result);

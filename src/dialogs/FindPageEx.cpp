@@ -5,6 +5,7 @@
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Guard.h"
 #include "platform/vcl/ImgList.h"
+#include "platform/vcl/Prompter.h"
 #include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
 
@@ -25,6 +26,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace orrelin {
 
@@ -257,8 +260,35 @@ void TfrmFindPageEx::SetPageOn(int index, bool on)
 
 void TfrmFindPageEx::Prepare()
 {
-    setFocus();
     UpdateControls();
+    // With the words switched on the dialog opens on them, so that what is typed or pasted
+    // goes into the box.
+    if (pageOn_[0]) {
+        pages->setCurrentIndex(0);
+        cmbFindStr->setFocus();
+        cmbFindStr->lineEdit()->selectAll();
+    } else {
+        setFocus();
+    }
+}
+
+bool TfrmFindPageEx::WordsMissing() const
+{
+    if (!pageOn_[0] || !SplitWords(win::QStringToSjis(cmbFindStr->currentText())).empty())
+        return false;
+    // Beside another criterion empty words narrow nothing down; alone they would list every node.
+    return std::none_of(pageOn_.begin() + 1, pageOn_.end(), [](bool on) { return on; });
+}
+
+void TfrmFindPageEx::done(int result)
+{
+    if (result == vcl::mrOk && WordsMissing()) {
+        vcl::MessageDlg("検索文字列を入力してください。"_sj, vcl::mtInformation, {vcl::mbOK});
+        pages->setCurrentIndex(0);
+        cmbFindStr->setFocus();
+        return;
+    }
+    T_ModalForm::done(result);
 }
 
 int TfrmFindPageEx::DateTarget() const

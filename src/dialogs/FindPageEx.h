@@ -39,6 +39,9 @@ public:
     bool IsPageOn(int index) const { return pageOn_.at(static_cast<size_t>(index)); }
     void SetPageOn(int index, bool on);
     void Prepare() override;
+    // OK with the words as the only criterion and no word in the box says so and keeps the
+    // dialog open.
+    void done(int result) override;
     void UpdateControls();
     // The criteria as the controls hold them.
     R_NodeCriteria Criteria() const;
@@ -83,6 +86,8 @@ public:
 
 private:
     int DateTarget() const;
+    // The words are the only criterion switched on and the box holds no word.
+    bool WordsMissing() const;
     std::array<bool, 4> pageOn_{true, false, false, false};
 };
 

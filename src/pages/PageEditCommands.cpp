@@ -190,6 +190,29 @@ void SelectSuccessor(TfraPage& page, T_TreeNode* node)
         tree.SelectNode(reached);
 }
 
+int DescendantCount(const vcl::TTreeNode& node)
+{
+    int count = 0;
+    for (const vcl::TTreeNode* n = node.GetNext(); n && n->HasAsParent(&node); n = n->GetNext())
+        ++count;
+    return count;
+}
+
+// The question before nodes are deleted: the node's title, or how many are selected, and how
+// many nodes below go with them.
+std::string DeleteNodesQuestion(const std::vector<vcl::TTreeNode*>& nodes)
+{
+    std::string question = nodes.size() == 1 ? vcl::Format("%s を削除しますか？"_sj, {nodes.front()->Text()})
+                                             : vcl::Format("%d 項目を削除しますか？"_sj, {static_cast<int>(nodes.size())});
+    // The nodes below go with them, which the titles alone do not show.
+    int below = 0;
+    for (const vcl::TTreeNode* node : nodes)
+        below += DescendantCount(*node);
+    if (below > 0)
+        question += vcl::Format("\r\n配下の %d 個のノードも一緒に削除されます。"_sj, {below});
+    return question;
+}
+
 void DeleteTreeNodes(T_PageControl& control, TfraPage& page)
 {
     T_TreeViewEx& tree = *page.Tree();
@@ -201,9 +224,8 @@ void DeleteTreeNodes(T_PageControl& control, TfraPage& page)
     if (!current)
         return;
     const int count = tree.SelectionCount();
-    const std::string question = count <= 1 ? vcl::Format("%s を削除しますか？"_sj, {current->Text()})
-                                            : vcl::Format("%d 項目を削除しますか？"_sj, {count});
-    if (control.ShowMessageDlg(question, vcl::mtConfirmation, vcl::mbYesNo.ToBits()) != vcl::mrYes)
+    const std::vector<vcl::TTreeNode*> going = count <= 1 ? std::vector<vcl::TTreeNode*>{current} : tree.Selections();
+    if (control.ShowMessageDlg(DeleteNodesQuestion(going), vcl::mtConfirmation, vcl::mbYesNo.ToBits()) != vcl::mrYes)
         return;
     SelectSuccessor(page, current);
     // Selecting the successor made it current: the node asked about is named, or the selection

@@ -19,6 +19,7 @@
 #include "storage/ui/TreeViewEx.h"
 #include "support/ScriptedPrompter.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -158,6 +159,51 @@ TEST_F(MainExportTest, RichExportWritesTheTreeAndRemembersTheFile)
     const std::string text = orrelin::RtfToText(win::ReadFileBytes(Path("tree.rtf")));
     EXPECT_NE(text.find("1. 第一章\r\n第一章\r\n1-1. 節\r\n本文\r\n.dot\r\n2. second\r\nsecond\r\n"_sj), std::string::npos)
         << text;
+}
+
+// The rich export's save dialog proposes a name as the text export does while no file was written
+// yet: after the notebook, or after the start node when only its subtree goes; a file written
+// before is proposed as it was.
+TEST_F(MainExportTest, RichExportProposesANameForItsFirstFile)
+{
+    struct Case {
+        const char* name;
+        std::string remembered;
+        bool subtreeOnly;
+        std::string fileName;
+        std::string folder;
+    };
+    Create();
+    const Case cases[] = {
+        {"after the notebook", "", false, "book.rtf", dir.path().toStdString()},
+        {"after the start node", "", true, "second.rtf", dir.path().toStdString()},
+        {"the file written before", Path("old/last.rtf"), false, Path("old/last.rtf"), Path("old")},
+    };
+    form->OpenFileSpec(WriteBook("book.qon"), false, false);
+    TfraPage* page = form->ActivePage();
+    ASSERT_NE(page, nullptr);
+    page->Tree()->SelectNode(page->Tree()->Items().GetFirstNode()->GetLastChild());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form->Settings().RichExportFileName = c.remembered;
+        std::string fileName = "not asked";
+        std::string folder;
+        prompter.AnswerDialog<orrelin::TfrmRichExport>([&](orrelin::TfrmRichExport& d) {
+            d.chkCurrentNode->setChecked(c.subtreeOnly);
+            prompter.AnswerDialog<orrelin::T_SaveDialog>([&](orrelin::T_SaveDialog& s) {
+                fileName = s.FileName;
+                folder = s.InitialDir;
+                return vcl::mrCancel;
+            });
+            d.btnSave->click();
+            d.btnCancel->click();
+            return vcl::mrOk;
+        });
+        ASSERT_TRUE(Run("acFileRichExport"));
+        EXPECT_EQ(prompter.Pending(), 0);
+        EXPECT_EQ(fileName, c.fileName);
+        EXPECT_EQ(folder, c.folder);
+    }
 }
 
 // The main window's plain save dialog: Qt's own dialog without the code strip, in the folder of

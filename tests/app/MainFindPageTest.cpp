@@ -4,6 +4,7 @@
 #include "app/MainWindowFixture.h"
 
 #include "dialogs/FindPageEx.h"
+#include "dialogs/ShowDialog.h"
 #include "dialogs/Fuzzy.h"
 #include "dialogs/Search.h"
 #include "editors/TextEditor.h"
@@ -18,6 +19,7 @@
 #include "storage/ui/TreeViewEx.h"
 #include "support/RtfText.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -167,6 +169,59 @@ TEST_F(MainFindPageTest, ARowSelectsTheWordsItsNodeWasFoundBy)
         ASSERT_EQ(sheet->Node()->Text(), c.title);
         EXPECT_EQ(sheet->GetEditor()->SelStart(), c.start);
         EXPECT_EQ(sheet->GetEditor()->SelLength(), c.length);
+    }
+}
+
+// The dialog opens with the keys in its words box, so that typed words are searched; OK with no
+// word in the box, while the words are the only criterion, is answered with a word and keeps the
+// dialog open instead of listing every node.
+TEST_F(MainFindPageTest, TheWordsBoxTakesTheKeysAndMissingWordsAreNamed)
+{
+    struct Case {
+        const char* name;
+        std::string typed;
+        bool progressOn;   // a second criterion: every node of 0% passes it
+        bool named;        // the empty words are named; "tart" is typed afterwards
+        Titles rows;
+    };
+    const Case cases[] = {
+        {"typed words are searched", "pear", false, false, {"B", "C"}},
+        {"no word", "", false, true, {"apple tart"}},
+        {"blanks only", "   ", false, true, {"apple tart"}},
+        {"no word beside another criterion", "", true, false, {"A", "B", "C", "apple tart", "和"_sj}},
+    };
+    TfraPage& page = Open(kFruit);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter.AnswerDialog<TfrmFindPageEx>([&c](TfrmFindPageEx& d) {
+            d.SetPageOn(3, c.progressOn);
+            d.chkProgressPer0->setChecked(true);
+            d.chkProgressLimit->setChecked(false);
+            testsupport::ShowActive(d);
+            QWidget* keys = QApplication::focusWidget();
+            EXPECT_EQ(keys, d.cmbFindStr);
+            if (!keys)
+                return vcl::mrCancel;
+            // The last words are selected: Delete clears them.
+            QTest::keyClick(keys, Qt::Key_Delete);
+            QTest::keyClicks(keys, QString::fromStdString(c.typed));
+            d.btnFind->click();
+            EXPECT_EQ(d.isVisible(), c.named);
+            if (d.isVisible()) {
+                EXPECT_EQ(QApplication::focusWidget(), d.cmbFindStr);
+                QTest::keyClicks(QApplication::focusWidget(), "tart");
+                d.btnFind->click();
+            }
+            return d.result();
+        });
+        if (c.named)
+            prompter.Answer(vcl::mrOk, "検索文字列を入力してください。"_sj);
+        Execute("acFindPage");
+        EXPECT_EQ(prompter.Pending(), 0);
+        Titles rows = Rows(page);
+        if (c.progressOn && !rows.empty())
+            rows.erase(rows.begin());  // the root, which has no word either
+        EXPECT_EQ(rows, c.rows);
     }
 }
 

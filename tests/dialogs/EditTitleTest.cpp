@@ -1,6 +1,8 @@
 #include "dialogs/EditTitle.h"
 
 #include "dialogs/Calendar.h"
+#include "myVCL/ui/TreeView.h"
+#include "platform/vcl/SysUtils.h"
 
 #include "platform/vcl/DateTime.h"
 #include "platform/win/Clock.h"
@@ -111,6 +113,33 @@ TEST(EditTitleDialog, ChoosingASourcePresetsTheTitleAndOkRemembersIt)
     EXPECT_EQ(dialog.Tag, TfrmEditTitle::kDateTime);
     // The format used moves to the top of the history.
     EXPECT_EQ(dialog.GetValue(1), "\"yyyy-mm-dd hh:nn:ss\",yyyy/mm/dd,hh:nn");
+}
+
+// OK on a title that is empty once cleaned is answered with a word; the dialog stays for a name.
+TEST(EditTitleDialog, AnEmptyTitleIsRefusedWithAWordAndTheDialogStays)
+{
+    for (const char* typed : {"", "  ", "\t"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(typed)));
+        TfrmEditTitle dialog;
+        dialog.NodeText = "node";
+        testsupport::ScriptedPrompter prompter;
+        bool stayed = false;
+        prompter.AnswerDialog<TfrmEditTitle>([typed, &stayed](TfrmEditTitle& d) {
+            ShowActive(d);
+            d.edtTitle->setText(QString::fromLatin1(typed));
+            QTest::keyClick(&d, Qt::Key_Return);
+            stayed = d.isVisible();
+            EXPECT_TRUE(d.edtTitle->hasFocus());
+            QTest::keyClicks(d.edtTitle, "new");
+            QTest::keyClick(&d, Qt::Key_Return);
+            return d.result();
+        });
+        prompter.Answer(vcl::mrOk, "ノード名を空にすることはできません。"_sj);
+        EXPECT_EQ(dialog.Execute(), vcl::mrOk);
+        EXPECT_EQ(prompter.Pending(), 0);
+        EXPECT_TRUE(stayed);
+        EXPECT_EQ(vcl::Trim(dialog.GetValue(0)), "new");
+    }
 }
 
 TEST(EditTitleDialog, TheCalendarButtonPutsTheChosenDayInTheFormatIntoTheTitle)

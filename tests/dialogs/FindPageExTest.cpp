@@ -118,6 +118,7 @@ TEST(FindPageEx, AltKeysReachTheirOwnControls)
     testsupport::PressHotKey(dialog, Qt::Key_A);
     EXPECT_NE(dialog.chkFuzzy->isChecked(), before);
     EXPECT_TRUE(dialog.isVisible());
+    dialog.cmbFindStr->setEditText("apple");  // words to search for
     testsupport::PressHotKey(dialog, Qt::Key_F);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), vcl::mrOk);

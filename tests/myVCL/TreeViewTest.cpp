@@ -2,6 +2,7 @@
 
 #include "platform/win/Clock.h"
 #include "platform/win/Codepage932.h"
+#include "support/ScriptedPrompter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -391,6 +392,29 @@ TEST_F(TreeViewTest, AvailabilityOfTheCommands)
     tree.SetReadOnly(false);
     tree.SelectNode(nullptr);
     EXPECT_EQ(Available(), "00000000000000000");
+}
+
+// A title edited to nothing (or to what cleaning removes) is refused with a word, and the node
+// keeps its title.
+TEST_F(TreeViewTest, ACaptionEditedToNothingIsRefusedWithAWord)
+{
+    std::string edited;
+    tree.OnEdited = [&edited](vcl::TTreeView*, TTreeNode*, std::string& text) { edited = text; };
+    for (const char* typed : {"", "   ", "\t\r\n", "\x01"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(typed)));
+        testsupport::ScriptedPrompter prompter;
+        prompter.Answer(vcl::mrOk, "ノード名を空にすることはできません。"_sj);
+        modified = 0;
+        edited = "untouched";
+        ASSERT_TRUE(tree.EditText(b));
+        tree.EditBox()->setText(QString::fromLatin1(typed));
+        tree.EndEditing(false);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(prompter.Pending(), 0);
+        EXPECT_EQ(b->Text(), "b");
+        EXPECT_EQ(edited, "untouched") << "the page hears of no new title";
+        EXPECT_EQ(modified, 0);
+    }
 }
 
 TEST_F(TreeViewTest, EditBoxCommandsWhileEditing)

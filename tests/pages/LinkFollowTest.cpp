@@ -42,7 +42,7 @@ FakeLinkActions BooksFolder()
         {"/books/資料/表.txt"_sj, TRunnableKind::None},
         {"/books/ツール/表示"_sj, TRunnableKind::Program},
     };
-    actions.folders = {"/books/sub", "/books/資料"_sj};
+    actions.folders = {"/", "/books/sub", "/books/資料"_sj};
     return actions;
 }
 
@@ -110,6 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
         FollowCase{"FileOpensFolder", "file:///books/sub", false, false, "open /books/sub"},
         FollowCase{"FileJapaneseFolder", "file:.\\資料"_sj, false, false, "open /books/資料"_sj},
         FollowCase{"FileMissing", "file:/no/such", false, false, ""},
+        FollowCase{"FileRootFolder", "file:/", false, false, "open /"},
+        FollowCase{"FileRootFolderSlashes", "file:///", false, false, "open /"},
         // node: and ">>> " links name nodes.
         FollowCase{"NodePath", "node:/A/T", false, false, "node A/T"},
         FollowCase{"NodeOtherNotebook", "node:/home/u/b.qon?/A/T", false, false, "node /home/u/b.qon?/A/T"},

@@ -304,6 +304,35 @@ TEST_F(PageEditCommandsTest, PasteFormatAppliesTheClipboardRtfFormat)
     EXPECT_FALSE(Enabled(kPasteFormat)) << "read-only editor";
 }
 
+// The delete question says how many nodes below the chosen ones go with them.
+TEST_F(PageEditCommandsTest, DeleteQuestionCountsTheNodesBelow)
+{
+    struct Case {
+        std::vector<std::string> selected;
+        std::string question;
+    };
+    const Case cases[] = {
+        {{"C"}, "C を削除しますか？"_sj},
+        {{"B"}, "B を削除しますか？\r\n配下の 1 個のノードも一緒に削除されます。"_sj},
+        {{"A", "B"}, "2 項目を削除しますか？\r\n配下の 1 個のノードも一緒に削除されます。"_sj},
+    };
+    TfraPage& page = OpenBook();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.question);
+        Show(page, c.selected.front());
+        for (size_t i = 1; i < c.selected.size(); ++i)
+            page.Tree()->Select(FindTitle(page, c.selected[i]), true);
+        Focus(*page.Tree());
+        ASSERT_EQ(page.Tree()->SelectionCount(), static_cast<int>(c.selected.size()));
+        prompter.Answer(vcl::mrNo);
+        control->ExecuteEditCommand(kDelete);
+        ASSERT_EQ(prompter.Pending(), 0);
+        EXPECT_EQ(prompter.Asked().back().text, c.question);
+        for (const std::string& title : c.selected)
+            EXPECT_NE(FindTitle(page, title), nullptr) << "No keeps " << title;
+    }
+}
+
 TEST_F(PageEditCommandsTest, AttachmentListSelectsAllAndDeletesAfterAsking)
 {
     TfraPage& page = OpenBook();

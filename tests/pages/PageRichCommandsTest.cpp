@@ -11,6 +11,7 @@
 #include "editors/RichEditEx.h"
 #include "myVCL/Types.h"
 #include "myVCL/ui/FontDialog.h"
+#include "myVCL/ui/FontNameComboBox.h"
 #include "pages/PageRichCommands.h"
 #include "platform/richedit/RichEditDefs.h"
 #include "platform/vcl/ui/Actions.h"
@@ -320,6 +321,55 @@ TEST_F(PageRichCommandsTest, FontDialogAppliesToTheSelectionAndMayBecomeTheDefau
         EXPECT_EQ(cf.szFaceName, "DejaVu Sans");
         EXPECT_TRUE(cf.dwEffects & CFE_ITALIC);
         EXPECT_EQ(commandsDone, asDefault ? 1 : 0);
+    }
+}
+
+// Text in a face that is not installed: the dialog names that face, not the stand-in that draws
+// it, and OK writes it back unless the user picked another family.
+TEST_F(PageRichCommandsTest, FontDialogKeepsAFaceThatIsNotInstalledUnlessAnotherIsPicked)
+{
+    struct Case {
+        const char* name;
+        std::function<void(T_FontDialog&)> change;
+        std::string face;
+        int points;
+        bool bold;
+    };
+    const std::string absent = "ＭＳ ゴシック"_sj;
+    const Case cases[] = {
+        {"size only", [](T_FontDialog& d) { d.cmbFontSize->setCurrentText("14"); }, absent, 14, false},
+        {"bold only", [](T_FontDialog& d) { d.chkBold->click(); }, absent, 10, true},
+        {"another family", [](T_FontDialog& d) { d.cmbFontName->SetValue("DejaVu Sans"); }, "DejaVu Sans", 10, false},
+    };
+    TfraPage& page = OpenBook();
+    T_RichEditEx& editor = RichNode(page);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor.SetSel(0, 5);
+        CHARFORMAT start;
+        start.dwMask = CFM_FACE | CFM_SIZE | CFM_BOLD;
+        start.szFaceName = absent;
+        start.yHeight = 10 * 20;
+        editor.SetCharFormat(SCF_SELECTION, start);
+        prompter.AnswerDialog<T_FontDialog>([&](T_FontDialog& d) {
+            testsupport::ShowActive(d);
+            EXPECT_EQ(d.cmbFontName->Value(), absent);
+            EXPECT_EQ(win::S(d.cmbFontName->placeholderText()), absent) << "the box reads the face asked for";
+            EXPECT_EQ(d.cmbFontName->currentIndex(), -1) << "no stand-in row is chosen";
+            // The rows are measured again when the box takes its height on a screen, which
+            // fills the list anew.
+            d.cmbFontName->SetItemHeight(d.cmbFontName->ItemHeight() + 3);
+            c.change(d);
+            QTest::keyClick(&d, Qt::Key_Return);
+            return d.result() == QDialog::Accepted ? vcl::mrOk : vcl::mrCancel;
+        });
+        control->ExecuteRichCommand(kRichFont);
+        EXPECT_EQ(prompter.Pending(), 0);
+        editor.SetSel(0, 5);
+        const CHARFORMAT cf = editor.GetCharFormat();
+        EXPECT_EQ(cf.szFaceName, c.face);
+        EXPECT_EQ(cf.yHeight / 20, c.points);
+        EXPECT_EQ((cf.dwEffects & CFE_BOLD) != 0, c.bold);
     }
 }
 

@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -122,7 +121,8 @@ T_FontDialog::T_FontDialog(QWidget* owner) : QDialog(owner)
 
 void T_FontDialog::ShowSample()
 {
-    QFont font(win::SjisToQString(cmbFontName->Value()));
+    // Drawn in the face the text is drawn in: a name that is not installed by its stand-in.
+    QFont font(vcl::ResolveFontFamilySjis(cmbFontName->Value()));
     font.setPointSize(size_);
     font.setBold(chkBold->isChecked());
     font.setItalic(chkItalic->isChecked());
@@ -147,12 +147,9 @@ R_FontChoice T_FontDialog::Font() const
 
 void T_FontDialog::SetFont(const R_FontChoice& choice)
 {
-    // A face that is not installed shows as its stand-in, the face the text is drawn in; the
-    // name itself stays the choice until the user picks another family.
-    const std::vector<std::string> names = cmbFontName->Names();
-    const bool listed = std::any_of(names.begin(), names.end(),
-                                    [&](const std::string& n) { return vcl::AnsiSameText(n, choice.Name); });
-    cmbFontName->SetValue(listed ? choice.Name : win::QStringToSjis(vcl::ResolveFontFamilySjis(choice.Name)));
+    // A face that is not installed shows by its own name, as the text asks for it, and stays the
+    // choice until the user picks another family.
+    cmbFontName->ShowValue(choice.Name);
     name_ = choice.Name;
     if (choice.Size > 0)
         size_ = choice.Size;

@@ -1,5 +1,7 @@
 #include "myVCL/ui/TreeView.h"
 
+#include "platform/vcl/Guard.h"
+#include "platform/vcl/Prompter.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
 
@@ -26,6 +28,8 @@ std::string CleanCaption(std::string_view text)
     }
     return vcl::TrimRight(clean);
 }
+
+std::string EmptyTitleMessage() { return "ノード名を空にすることはできません。"_sj; }
 
 uint8_t DropPositionOf(int y, int rowTop, int rowHeight, bool useInsertMark)
 {
@@ -277,6 +281,15 @@ void T_TreeView::Collapse(TTreeNode* node)
 
 void T_TreeView::Edit(TTreeNode* node, const std::optional<std::string>& text)
 {
+    if (text && node && CleanCaption(*text).empty()) {
+        // A node needs a name: the edit ends as cancelled, the old title stays, and the user is
+        // told once the edit box is gone.
+        vcl::TTreeView::Edit(node, std::nullopt);
+        QMetaObject::invokeMethod(this, vcl::GuardedSlot([] {
+            vcl::MessageDlg(EmptyTitleMessage(), vcl::mtWarning, {vcl::mbOK});
+        }), Qt::QueuedConnection);
+        return;
+    }
     vcl::TTreeView::Edit(node, text);
     if (!text || !node)
         return;

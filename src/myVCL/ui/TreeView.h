@@ -41,6 +41,8 @@ enum TTreeCommand : uint8_t {
 // A caption typed in place: CR LF pairs removed, TABs made blanks, trailing blanks and control
 // characters trimmed.
 std::string CleanCaption(std::string_view text);
+// What the user is told when a node's title would become empty.
+std::string EmptyTitleMessage();
 
 // Where a drop at `y` on a row (top, height) goes: 0 before the node, 1 into it, 2 after it.
 // Without the insert mark every drop goes before.

@@ -458,6 +458,17 @@ std::string TfrmRichExport::ChooseOutputFile()
     dialog.DefaultExt = "rtf";
     dialog.InitialDir = vcl::ExtractFileDir(OutputFileName);
     dialog.FileName = OutputFileName;
+    if (OutputFileName.empty()) {
+        // Nothing written yet: a name as the text export proposes it, in the notebook's folder.
+        std::string name;
+        if (chkCurrentNode->isChecked() && StartNode)
+            name = StartNode->Text();
+        else if (!NoteFileName.empty())
+            name = vcl::ChangeFileExt(vcl::ExtractFileName(NoteFileName), "");
+        name = SafeFileName(name);
+        dialog.FileName = name.empty() ? name : name + ".rtf";
+        dialog.InitialDir = vcl::ExtractFileDir(NoteFileName);
+    }
     dialog.Filter = "リッチテキスト(*.rtf)|*.rtf|すべてのファイル(*.*)|*.*"_sj;
     dialog.FilterIndex = 1;
     dialog.Title = "名前を付けて保存"_sj;

@@ -43,6 +43,9 @@ public:
 
     // The file written last, or proposed (code page 932).
     std::string OutputFileName;
+    // The notebook's file (code page 932; empty for an untitled one): with no file written yet,
+    // the save dialog proposes a name after it, or after the start node when only its subtree goes.
+    std::string NoteFileName;
     // The progress dialog the export runs in; without one the dialog makes its own.
     std::function<TfrmExportProgress&()> ProgressDialog;
 
