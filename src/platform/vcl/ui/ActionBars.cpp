@@ -269,13 +269,21 @@ void TActionMainMenuBar::SetFontSize(int points)
 
 void TActionMainMenuBar::Refresh()
 {
-    for (QAction* shown : actions())
-        removeAction(shown);
+    QList<QAction*> shown;
     for (int i = 0; i < root_.items_.Count(); ++i) {
         TActionClient* item = root_.items_[i];
         if (item->visible_)
-            addAction(item->ViewAction());
+            shown << item->ViewAction();
     }
+    // A change of a menu's entries (the favourites, the recent files, filled as their menu is
+    // about to open) leaves the bar's titles as they are. Taking them off and putting them back
+    // then, while a menu opens, would close it again at once: the menu's access key would no
+    // longer open it.
+    if (shown == actions())
+        return;
+    for (QAction* title : actions())
+        removeAction(title);
+    addActions(shown);
 }
 
 void TActionMainMenuBar::StyleChanged()
