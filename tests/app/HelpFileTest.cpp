@@ -27,6 +27,15 @@ std::string Page(const web::TChmFile& file, const std::string& path)
     return page ? *page : std::string();
 }
 
+// A text as a page writes it.
+std::string HtmlText(const std::string& text)
+{
+    std::string html;
+    for (char c : text)
+        html += c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : std::string(1, c);
+    return html;
+}
+
 TEST(ProgramHelpFile, ListsItsPagesAndHoldsEachOne)
 {
     if (!web::TChmLibrary::Load())
@@ -84,7 +93,7 @@ TEST(ProgramHelpFile, TheMacroReferenceNamesEverythingAScriptCanUse)
         expectRoutine(language, prototype);
     for (const auto& constructs : {PPAStatements(), PPAOperators()})
         for (const R_PPAConstruct& c : constructs)
-            EXPECT_NE(language.find(std::string("<code>") + c.Syntax + "</code>"), std::string::npos) << c.Syntax;
+            EXPECT_NE(language.find("<code>" + HtmlText(c.Syntax) + "</code>"), std::string::npos) << c.Syntax;
 }
 
 // A prototype in its parts, as the reference shows it.
