@@ -1,5 +1,6 @@
 #include "app/HelpFiles.h"
 
+#include "app/macro/MacroReference.h"
 #include "editors/RichEditEx.h"
 
 #include "platform/vcl/Classes.h"
@@ -11,9 +12,9 @@ namespace orrelin {
 
 std::string ContentsHelpFile(std::string_view programPath) { return vcl::ChangeFileExt(programPath, ".chm"); }
 
-std::string MacroHelpFile(std::string_view programPath) { return vcl::ChangeFileExt(programPath, "Macro.hlp"); }
+std::string MacroHelpPage() { return std::string("/") + kMacroReferencePage; }
 
-std::string PpaHelpFile(std::string_view programPath) { return vcl::ExtractFilePath(programPath) + "PPA.hlp"; }
+std::string PpaHelpPage() { return std::string("/") + kMacroLanguagePage; }
 
 bool IsHtmlHelpFile(std::string_view file) { return vcl::SameText(vcl::ExtractFileExt(file), ".chm"); }
 

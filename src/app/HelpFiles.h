@@ -9,12 +9,14 @@
 
 namespace orrelin {
 
-// Help files beside the program `programPath`: the table of contents (the program's file name
-// with the extension ".chm"), the macro help (the extension replaced by "Macro.hlp") and the PPA
-// help ("PPA.hlp" in the program's folder).
+// The program's help file beside the program `programPath`: the program's file name with the
+// extension ".chm". The build makes it (src/app/help), with the macro reference in it.
 std::string ContentsHelpFile(std::string_view programPath);
-std::string MacroHelpFile(std::string_view programPath);
-std::string PpaHelpFile(std::string_view programPath);
+// The pages of the help file that the macro help and the PPA help open: the program's macro
+// routines, objects and constants, and the macro language (statements, operators, built-in
+// routines).
+std::string MacroHelpPage();
+std::string PpaHelpPage();
 
 // True for a ".chm" file, the extension compared without regard to case.
 bool IsHtmlHelpFile(std::string_view file);

@@ -48,6 +48,12 @@ bool T_MainDesktop::HelpContents(const std::string& file)
     return Help().HtmlHelp(QApplication::activeWindow(), file, web::HH_DISPLAY_TOC, 0) > 0;
 }
 
+bool T_MainDesktop::HelpTopic(const std::string& file, const std::string& page)
+{
+    return Help().HtmlHelp(QApplication::activeWindow(), file, web::HH_DISPLAY_TOPIC,
+                           reinterpret_cast<uintptr_t>(page.c_str())) > 0;
+}
+
 bool T_MainDesktop::StartProgram(const std::string& program, const std::vector<std::string>& args)
 {
     QStringList arguments;

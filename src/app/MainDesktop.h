@@ -31,6 +31,9 @@ public:
     virtual bool KeywordHelp(const std::string& file, const std::string& keyword);
     // The contents of a compiled help file in the help window; false when it cannot show.
     virtual bool HelpContents(const std::string& file);
+    // The page `page` ("/macro.html") of a compiled help file in the help window; false when it
+    // cannot show.
+    virtual bool HelpTopic(const std::string& file, const std::string& page);
     // Starts `program` with `args` as a process of its own, not waited for.
     virtual bool StartProgram(const std::string& program, const std::vector<std::string>& args);
     // Types the TAB-terminated fields of `text` into the window below the active window of this

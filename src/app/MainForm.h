@@ -598,8 +598,8 @@ private:
     void acToolUpdate(vcl::TObject* sender);
     void acHelpExecute(vcl::TObject* sender);
     void ShowHelp(vcl::TAction& action, int kind);
-    // Opens a help file at its start, or a compiled help file's contents when `contents`.
-    void OpenHelpFile(const std::string& file, bool contents = false);
+    // Opens a help file: at its contents, at `page` (of a compiled help file), else at its start.
+    void OpenHelpFile(const std::string& file, bool contents = false, const std::string& page = {});
     // The active node tab's editor while it has the focus, else nullptr.
     T_TextEditor* FocusedTextEditor() const;
     std::unique_ptr<T_MainDesktop> desktop_;

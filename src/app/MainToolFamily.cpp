@@ -179,9 +179,9 @@ void TfrmOrrelin::acHelpExecute(vcl::TObject* sender)
     } else if (name == "acHelpEdit") {
         ShowHelp(action, 1);
     } else if (name == "acHelpMacro") {
-        OpenHelpFile(MacroHelpFile(ProgramPath()));
+        OpenHelpFile(ContentsHelpFile(ProgramPath()), false, MacroHelpPage());
     } else if (name == "acHelpPpa") {
-        OpenHelpFile(PpaHelpFile(ProgramPath()));
+        OpenHelpFile(ContentsHelpFile(ProgramPath()), false, PpaHelpPage());
     } else if (name == "acHelpUser") {
         ShowHelp(action, 0);
     }
@@ -218,7 +218,7 @@ void TfrmOrrelin::ShowHelp(vcl::TAction& action, int kind)
     OpenHelpFile(file);
 }
 
-void TfrmOrrelin::OpenHelpFile(const std::string& file, bool contents)
+void TfrmOrrelin::OpenHelpFile(const std::string& file, bool contents, const std::string& page)
 {
     if (!win::FileExists(file)) {
         ShowError("ヘルプファイルが見つかりません。\r\n"_sj + file);
@@ -227,7 +227,9 @@ void TfrmOrrelin::OpenHelpFile(const std::string& file, bool contents)
     bool shown = false;
     {
         vcl::TWaitCursor wait;
-        shown = contents ? desktop_->HelpContents(file) : desktop_->OpenHelp(file);
+        shown = contents         ? desktop_->HelpContents(file)
+                : !page.empty()  ? desktop_->HelpTopic(file, page)
+                                 : desktop_->OpenHelp(file);
     }
     // Compiled help goes to the help window, which is missing where the CHM library is; a
     // desktop without a viewer for another kind of file leaves it unopened, as without a viewer.

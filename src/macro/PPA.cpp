@@ -1,5 +1,6 @@
 #include "macro/PPA.h"
 
+#include "macro/PPALanguage.h"
 #include "macro/PPAParser.h"
 #include "macro/PPAValues.h"
 #include "platform/vcl/Format.h"
@@ -14,44 +15,6 @@ namespace orrelin {
 using namespace ppa;
 
 namespace {
-
-// The built-in routines, declared at construction in this order; the index selects the work.
-constexpr std::array<const char*, TPoorPascal::BuiltInCount> kBuiltInPrototypes = {
-    "procedure ProcessMessages;Index $0001;",
-    "procedure Sleep(Milliseconds:Integer);Index $0002;",
-    "procedure Pause;Index $0003;",
-    "function Copy(S:String;Start,Length:Integer):String;Index $1001;",
-    "function Delete(S:String;Index,Count:Integer):String;Index $1002;",
-    "function InputBox(ACaption,APrompt,ADefault:String):String;Index $1003;",
-    "function Insert(Source:String;S:String;Index:Integer):String;Index $1004;",
-    "function IntToStr(Value:Integer):String;Index $1005;",
-    "function LowerCase(S:String):String;Index $1006;",
-    "function Trim(S:String):String;Index $1007;",
-    "function TrimLeft(S:String):String;Index $1008;",
-    "function TrimRight(S:String):String;Index $1009;",
-    "function UpperCase(S:String):String;Index $100A;",
-    "function FloatToStr(Value:Real):String;Index $100B;",
-    "function PtrToStr(p:Integer):String;Index $100C;",
-    "function CompareStr(S1,S2:String):Integer;Index $2001;",
-    "function Exec(Path,CmdLine:String;Wait:Integer):Integer;Index $2002;",
-    "function Length(S:String):Integer;Index $2003;",
-    "function MessageBox(Text,Caption:String;Flags:Integer):Integer;Index $2004;",
-    "function Pos(Substr:String;S:String): Integer;Index $2005;",
-    "function Shell(Path,CmdLine:String):Integer;Index $2006;",
-    "function StrToInt(S: String):Integer;Index $2007;",
-    "function IsDefine(S:String):Integer;Index $2008;",
-    "function Trunc(X:Real):Integer;Index $2009;",
-    "function Round(X:Real):Integer;Index $200A;",
-    "function RegisterRoutine(D,A,G,R:String):Integer;Index $200B;",
-    "function IntToPtr(i:Integer):Integer;Index $200C;",
-    "function FloatToPtr(f:Real):Integer;Index $200D;",
-    "function StrToPtr(s:String):Integer;Index $200E;",
-    "function PtrToInt(p:Integer):Integer;Index $200F;",
-    "function Frac(X:Real):Real;Index $3001;",
-    "function Int(X:Real):Real;Index $3002;",
-    "function StrToFloat(S:String):Real;Index $3003;",
-    "function PtrToFloat(p:Integer):Real;Index $3004;",
-};
 
 // The type named by the current token, if it is a type word.
 std::optional<TPPAValueType> TypeWord(const TPPAParser& p)
@@ -122,7 +85,7 @@ TPoorPascal::TPoorPascal()
     AddIntConst("True", true, -1);
     AddIntConst("False", true, 0);
     AddStrConst("Nil", "", true);
-    for (const char* prototype : kBuiltInPrototypes)
+    for (const char* prototype : PPABuiltInPrototypes())
         DeclareRoutine(prototype, true);
 }
 

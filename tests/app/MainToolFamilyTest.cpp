@@ -39,18 +39,16 @@ TEST(HelpFilesTest, TheProgramsHelpFilesLieBesideIt)
     struct Case {
         const char* program;
         const char* contents;
-        const char* macro;
-        const char* ppa;
     };
     const Case cases[] = {
-        {"/opt/orr/Orrelin", "/opt/orr/Orrelin.chm", "/opt/orr/OrrelinMacro.hlp", "/opt/orr/PPA.hlp"},
-        {"/opt/orr.d/Orrelin.bin", "/opt/orr.d/Orrelin.chm", "/opt/orr.d/OrrelinMacro.hlp", "/opt/orr.d/PPA.hlp"},
+        {"/opt/orr/Orrelin", "/opt/orr/Orrelin.chm"},
+        {"/opt/orr.d/Orrelin.bin", "/opt/orr.d/Orrelin.chm"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
         EXPECT_EQ(ContentsHelpFile(c.program), c.contents);
-        EXPECT_EQ(MacroHelpFile(c.program), c.macro);
-        EXPECT_EQ(PpaHelpFile(c.program), c.ppa);
-    }
+    // The macro help and the PPA help are pages of that file, which the build makes.
+    EXPECT_EQ(MacroHelpPage(), "/macro.html");
+    EXPECT_EQ(PpaHelpPage(), "/ppa.html");
     EXPECT_TRUE(IsHtmlHelpFile("/h/User.CHM"));
     EXPECT_TRUE(IsHtmlHelpFile("user.chm"));
     EXPECT_FALSE(IsHtmlHelpFile("/h.chm/user.hlp"));
@@ -106,6 +104,7 @@ struct RecordingDesktop : T_MainDesktop {
     TPasteOutcome pasted = TPasteOutcome::Done;
     explicit RecordingDesktop(std::vector<std::string>& record) : calls(&record) {}
     bool OpenHelp(const std::string& file) override { return Note("open " + file); }
+    bool HelpTopic(const std::string& file, const std::string& page) override { return Note("topic " + file + " " + page); }
     bool KeywordHelp(const std::string& file, const std::string& keyword) override
     {
         return Note("keyword " + file + " " + keyword);

@@ -15,13 +15,16 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileSystemModel>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTest>
 #include <QTextEdit>
+#include <QWheelEvent>
 #include <QTreeView>
 
 #include <filesystem>
@@ -343,6 +346,62 @@ TEST_F(GrepGuiTest, TheDialogStartsInTheNamedFolderElseTheLastOneSearched)
         EXPECT_EQ(dialog.SelectedFolder(), c.nextFolder);
     }
     QDir::setCurrent(previous);
+}
+
+// The folder tree's model reads folders on threads of its own and inserts and sorts their rows
+// whenever they arrive, long after the dialog showed: the selected folder stays in sight through
+// each such change, and the status line names it, until the user works the tree himself; from
+// then on the tree stays where he put it.
+TEST_F(GrepGuiTest, TheSelectedFolderStaysInSightUntilTheUserWorksTheTree)
+{
+    const std::string parent = root_ + "/many";
+    for (int i = 0; i < 60; ++i)
+        fs::create_directories(parent + "/d" + std::to_string(100 + i));
+    const std::string last = parent + "/d159";
+    struct Case {
+        const char* what;
+        bool userScrolls;
+    };
+    const Case cases[] = {{"left alone", false}, {"scrolled by the user", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto settings = Settings();
+        TfrmGrep dialog(*settings);
+        dialog.StartFolder = last;
+        dialog.Prepare();
+        EXPECT_EQ(dialog.sbrStatus->text(), QString::fromStdString(last)) << "the folder to search is named";
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        auto* model = qobject_cast<QFileSystemModel*>(dialog.tvwTree->model());
+        ASSERT_NE(model, nullptr);
+        const QModelIndex folder = model->index(QString::fromStdString(parent));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(folder) == 60; }));
+        QCoreApplication::processEvents();
+        auto inSight = [&] {
+            const QRect row = dialog.tvwTree->visualRect(dialog.tvwTree->currentIndex());
+            return row.isValid() && dialog.tvwTree->viewport()->rect().contains(row);
+        };
+        ASSERT_EQ(dialog.SelectedFolder(), last);
+        EXPECT_TRUE(inSight());
+
+        QScrollBar* bar = dialog.tvwTree->verticalScrollBar();
+        if (c.userScrolls) {
+            const QPoint middle = dialog.tvwTree->viewport()->rect().center();
+            QWheelEvent wheel(middle, dialog.tvwTree->viewport()->mapToGlobal(middle), QPoint(), QPoint(0, 120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(dialog.tvwTree->viewport(), &wheel);
+        }
+        const int scrolled = bar->value();
+        // The model lays its rows out anew, as when a folder's sorted entries arrive.
+        model->sort(0, Qt::DescendingOrder);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialog.SelectedFolder(), last);
+        if (c.userScrolls)
+            EXPECT_EQ(bar->value(), scrolled) << "the tree jumped back to the selected folder";
+        else
+            EXPECT_TRUE(inSight()) << "the selected folder went out of sight";
+    }
 }
 
 // What the user types into a history box of the dialog stays as typed when the box loses the

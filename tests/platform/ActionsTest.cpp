@@ -4,6 +4,7 @@
 #include "support/ActionTexts.h"
 
 #include <QAction>
+#include <QMainWindow>
 #include <QMenu>
 #include <QTest>
 
@@ -214,6 +215,67 @@ TEST(ActionBars, TheMenuBarShowsTheItemsAndFollowsThem)
 }
 
 // A line of a bar's menu is a bare separator, whenever its caption is set.
+// A menu whose entries are filled as it opens (the favourites: documents, and folders as
+// submenus) opens by its access key every time, whatever the entries it was given before.
+TEST(ActionBars, AMenuFilledAsItOpensOpensByItsAccessKeyEveryTime)
+{
+    struct Case {
+        const char* what;
+        int documents;
+        int folders;
+    };
+    const Case cases[] = {
+        {"nothing to fill", 0, 0},
+        {"a document", 1, 0},
+        {"a folder", 0, 1},
+        {"a folder and documents", 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vcl::TActionManager manager;
+        vcl::TAction* add = manager.Add("acFavoAdd");
+        add->SetCaption("お気に入りに追加(&A)..."_sj);
+        QMainWindow window;
+        auto* bar = new vcl::TActionMainMenuBar(&manager, &window);
+        window.setMenuBar(bar);
+        vcl::TActionClient* file = bar->ActionClient().Items().Add();
+        file->SetCaption("ファイル(&F)"_sj);
+        file->Items().Add()->SetCaption("x");
+        vcl::TActionClient* favo = bar->ActionClient().Items().Add();
+        favo->SetCaption("お気に入り(&O)"_sj);
+        favo->Items().Add()->SetAction(add);
+        favo->Items().Add()->SetCaption("-");
+        bar->OnPopup = [&](vcl::TActionClient* item) {
+            if (item != favo)
+                return;
+            // The entries after the separator are made anew, as the favourites are.
+            while (!favo->Items()[favo->Items().Count() - 1]->IsSeparator())
+                favo->Items().Delete(favo->Items().Count() - 1);
+            for (int i = 0; i < c.folders; ++i) {
+                vcl::TActionClient* folder = favo->Items().Add();
+                folder->SetCaption("新規フォルダ"_sj);
+                folder->Items().Add()->SetCaption("doc");
+            }
+            for (int i = 0; i < c.documents; ++i)
+                favo->Items().Add()->SetCaption("notes");
+        };
+        window.resize(400, 300);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        for (int time = 1; time <= 3; ++time) {
+            QTest::keyClick(&window, Qt::Key_O, Qt::AltModifier);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(favo->Menu()->isVisible()) << "Alt+O, time " << time;
+            favo->Menu()->close();
+            QCoreApplication::processEvents();
+            QTest::keyClick(bar, Qt::Key_Escape);
+            QCoreApplication::processEvents();
+        }
+    }
+}
+
 TEST(ActionBars, ALineShowsAsASeparatorWithoutText)
 {
     vcl::TActionManager manager;

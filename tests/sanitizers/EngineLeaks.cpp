@@ -7,13 +7,16 @@
 // every leak of the program's own code the engine calls: the URL scheme handler, the request
 // interceptors, the page's call-backs and all they call. So the library is named nowhere in
 // lsan.supp. Instead, at exit, this file looks at each leak's allocation stack from the top: a
-// leak is the engine's when, past the allocator, the frames down to the first frame of the
-// engine's library all lie in system libraries. It hands those objects to the leak check as
-// ignored, so that the check at exit reports every other leak as before.
+// leak is the engine's when the frame right after the allocator's lies in the engine's library
+// (EngineLeakRule.h says why a system function in between does not count). It hands those
+// objects to the leak check as ignored, so that the check at exit reports every other leak as
+// before.
 //
 // The objects' addresses come from the check's own report, which lists them with
 // LSAN_OPTIONS=report_objects=1 (scripts/test-sanitized sets it); without it no leak is taken for
 // the engine's and each fails its test.
+
+#include "EngineLeakRule.h"
 
 #include <sanitizer/common_interface_defs.h>
 #include <sanitizer/lsan_interface.h>
@@ -31,7 +34,7 @@
 
 namespace {
 
-enum class TFrameLibrary { Allocator, Engine, System, Program };
+using orrelin::sanitizers::TFrameLibrary;
 
 TFrameLibrary LibraryOf(std::uintptr_t pc)
 {
@@ -48,21 +51,13 @@ TFrameLibrary LibraryOf(std::uintptr_t pc)
     return TFrameLibrary::Program;
 }
 
-// The engine's leak: past the allocator, system frames only down to the engine's first frame.
 bool EnginesLeak(const std::vector<std::uintptr_t>& stack)
 {
-    for (std::uintptr_t pc : stack) {
-        switch (LibraryOf(pc)) {
-        case TFrameLibrary::Allocator:
-        case TFrameLibrary::System:
-            continue;
-        case TFrameLibrary::Engine:
-            return true;
-        case TFrameLibrary::Program:
-            return false;
-        }
-    }
-    return false;
+    std::vector<TFrameLibrary> libraries;
+    libraries.reserve(stack.size());
+    for (std::uintptr_t pc : stack)
+        libraries.push_back(LibraryOf(pc));
+    return orrelin::sanitizers::EnginesLeak(libraries);
 }
 
 std::string ReadAll(int fd)

@@ -1,6 +1,8 @@
-// Makes the program's own help file at build time: the pages of this folder, their contents and
+// Makes the program's own help file at build time: the pages of this folder and the macro
+// reference (made from what the macro interpreter and the program declare), their contents and
 // index, in the compiled help format the help window reads.
 //     orrelin_make_help OUTPUT.chm PAGES_FOLDER
+#include "app/macro/MacroReference.h"
 #include "platform/browser/ChmWriter.h"
 
 #include <fstream>
@@ -57,6 +59,25 @@ int main(int argc, char* argv[])
         contents += Entry(title, page);
         index += Entry(title, page);
     }
+    // The macro reference: its pages, and each routine in the index, so that a look-up of a
+    // routine's name from the macro editor finds it.
+    const std::pair<std::string, std::string> macroPages[] = {
+        {orrelin::kMacroReferencePage, orrelin::MacroReferenceHtml()},
+        {orrelin::kMacroLanguagePage, orrelin::MacroLanguageHtml()},
+    };
+    const std::pair<std::string, std::string> macroTitles[] = {
+        {orrelin::kMacroReferencePage, "マクロ リファレンス"},
+        {orrelin::kMacroLanguagePage, "マクロ言語"},
+    };
+    for (size_t i = 0; i < std::size(macroPages); ++i) {
+        writer.Add("/" + macroPages[i].first, macroPages[i].second);
+        contents += Entry(macroTitles[i].second, macroTitles[i].first);
+        index += Entry(macroTitles[i].second, macroTitles[i].first);
+    }
+    for (const std::string& name : orrelin::MacroReferenceNames())
+        index += Entry(name, std::string(orrelin::kMacroReferencePage) + "#" + name);
+    for (const std::string& name : orrelin::MacroLanguageNames())
+        index += Entry(name, std::string(orrelin::kMacroLanguagePage) + "#" + name);
     contents += "</ul></body></html>\n";
     index += "</ul></body></html>\n";
     writer.Add("/contents.hhc", contents).Add("/index.hhk", index).System("contents.hhc", "index.hhk", "index.html");

@@ -49,6 +49,26 @@ double T_MacroCall::Real(int i) const { return At(i).RealValue; }
 
 const std::string& T_MacroCall::Str(int i) const { return At(i).StrValue; }
 
+void RegisterMacroVocabulary(T_MacroVocabulary& vocabulary)
+{
+    RegisterMacroEditorFamily(vocabulary);
+    RegisterMacroFileTabFamily(vocabulary);
+    RegisterMacroNodeFamily(vocabulary);
+    RegisterMacroStringFamily(vocabulary);
+    RegisterMacroFileFamily(vocabulary);
+    RegisterMacroDialogFamily(vocabulary);
+    RegisterMacroDateFamily(vocabulary);
+    RegisterMacroApplicationFamily(vocabulary);
+    vocabulary.IntConst("PlainNode", 2);
+    vocabulary.IntConst("RichNode", 1);
+    static const char* const kColorNames[] = {
+        "ColorNumWindowText", "ColorNumMaroon", "ColorNumGreen", "ColorNumOlive",  "ColorNumNavy",   "ColorNumPurple",
+        "ColorNumTeal",       "ColorNumGray",   "ColorNumSilver", "ColorNumRed",  "ColorNumLime",   "ColorNumYellow",
+        "ColorNumBlue",       "ColorNumFuchsia", "ColorNumAqua", "ColorNumWhite"};
+    for (int i = 0; i < 16; ++i)
+        vocabulary.IntConst(kColorNames[i], i);
+}
+
 // T_MacroVocabulary --------------------------------------------------------------------------------
 
 std::string T_MacroVocabulary::NameOfPrototype(const std::string& prototype)
@@ -264,22 +284,7 @@ T_Macro::T_Macro(TfrmOrrelin& window)
         });
     };
 
-    RegisterMacroEditorFamily(vocabulary_);
-    RegisterMacroFileTabFamily(vocabulary_);
-    RegisterMacroNodeFamily(vocabulary_);
-    RegisterMacroStringFamily(vocabulary_);
-    RegisterMacroFileFamily(vocabulary_);
-    RegisterMacroDialogFamily(vocabulary_);
-    RegisterMacroDateFamily(vocabulary_);
-    RegisterMacroApplicationFamily(vocabulary_);
-    vocabulary_.IntConst("PlainNode", 2);
-    vocabulary_.IntConst("RichNode", 1);
-    static const char* const kColorNames[] = {
-        "ColorNumWindowText", "ColorNumMaroon", "ColorNumGreen", "ColorNumOlive",  "ColorNumNavy",   "ColorNumPurple",
-        "ColorNumTeal",       "ColorNumGray",   "ColorNumSilver", "ColorNumRed",  "ColorNumLime",   "ColorNumYellow",
-        "ColorNumBlue",       "ColorNumFuchsia", "ColorNumAqua", "ColorNumWhite"};
-    for (int i = 0; i < 16; ++i)
-        vocabulary_.IntConst(kColorNames[i], i);
+    RegisterMacroVocabulary(vocabulary_);
     vocabulary_.InstallInto(pp);
 }
 

@@ -139,7 +139,8 @@ public:
     // The name a prototype declares, upper case ("" when the line declares none).
     static std::string NameOfPrototype(const std::string& prototype);
 
-private:
+    // What is registered, in registration order: the routines' prototypes, and the objects and
+    // constants.
     struct R_Symbol {
         std::string Name;
         bool IsString = false;
@@ -148,6 +149,10 @@ private:
         int64_t IntValue = 0;
         std::string StrValue;
     };
+    const std::vector<std::string>& Prototypes() const { return prototypes_; }
+    const std::vector<R_Symbol>& Symbols() const { return symbols_; }
+
+private:
     R_Routine& AddRoutine(const std::string& prototype, TMacroGroup group);
 
     std::vector<std::string> prototypes_;
@@ -155,6 +160,10 @@ private:
     std::map<std::string, R_Routine> routines_;
     std::map<std::string, R_Object> objects_;
 };
+
+// Everything a script of the program sees beyond the interpreter's own: the families below, in
+// this order, and the host's constants.
+void RegisterMacroVocabulary(T_MacroVocabulary& vocabulary);
 
 // The vocabulary families, in the order the host registers them.
 void RegisterMacroEditorFamily(T_MacroVocabulary& vocabulary);       // editor: objects and routines

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QEvent>
 #include <QFileSystemModel>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -22,6 +23,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -166,13 +169,22 @@ TfrmGrep::TfrmGrep(T_GrepIniFile& settings, QWidget* parent) : QDialog(parent), 
     for (QCheckBox* box : {chkWord, chkCase, chkRegexp, chkFuzzy, chkTitle, chkNode, chkFile, chkSubDir,
                            chkSkipPassword, chkPage})
         connect(box, &QCheckBox::toggled, this, vcl::GuardedSlot([this] { UpdateStates(); }));
-    // The model reads each folder on a thread of its own and lays its rows out anew when done:
-    // the selected folder is brought into sight again once a folder above it has been read.
-    connect(folders_, &QFileSystemModel::directoryLoaded, this, vcl::GuardedSlot([this](const QString& path) {
-        const QString selected = folders_->filePath(tvwTree->currentIndex());
-        if (!selected.isEmpty() && (selected == path || selected.startsWith(path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/'))))
-            RevealSelectedFolder();
-    }));
+    // The model reads each folder on a thread of its own and inserts and sorts its rows when
+    // done: the selected folder is brought into sight again after each such change, once the
+    // view has laid the rows out, until the user works the tree.
+    reveal_ = new QTimer(this);
+    reveal_->setSingleShot(true);
+    reveal_->setInterval(0);
+    connect(reveal_, &QTimer::timeout, this, vcl::GuardedSlot([this] { RevealSelectedFolder(); }));
+    connect(folders_, &QFileSystemModel::directoryLoaded, this, [this] { SelectedFolderMoved(); });
+    connect(folders_, &QAbstractItemModel::rowsInserted, this, [this] { SelectedFolderMoved(); });
+    connect(folders_, &QAbstractItemModel::rowsRemoved, this, [this] { SelectedFolderMoved(); });
+    connect(folders_, &QAbstractItemModel::layoutChanged, this, [this] { SelectedFolderMoved(); });
+    // What the user does to the tree ends the following: a click, the wheel, a key, the scroll bar.
+    for (QObject* part : {static_cast<QObject*>(tvwTree), static_cast<QObject*>(tvwTree->viewport()),
+                          static_cast<QObject*>(tvwTree->verticalScrollBar()),
+                          static_cast<QObject*>(tvwTree->horizontalScrollBar())})
+        part->installEventFilter(this);
     connect(tvwTree->selectionModel(), &QItemSelectionModel::currentChanged, this, vcl::GuardedSlot([this] {
         sbrStatus->setText(win::SjisToQString(SelectedFolder()));
     }));
@@ -199,7 +211,7 @@ bool TfrmGrep::SelectFolder(const std::string& folder)
     if (!index.isValid())
         return false;
     tvwTree->setCurrentIndex(index);
-    RevealSelectedFolder();
+    FollowSelectedFolder();
     return true;
 }
 
@@ -213,10 +225,38 @@ void TfrmGrep::RevealSelectedFolder()
     tvwTree->scrollTo(index);
 }
 
+void TfrmGrep::FollowSelectedFolder()
+{
+    following_ = true;
+    RevealSelectedFolder();
+}
+
+void TfrmGrep::SelectedFolderMoved()
+{
+    if (following_ && isVisible())
+        reveal_->start();
+}
+
 void TfrmGrep::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    RevealSelectedFolder();
+    FollowSelectedFolder();
+}
+
+bool TfrmGrep::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+        following_ = false;
+        reveal_->stop();
+        break;
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmGrep::Prepare()
@@ -257,7 +297,8 @@ void TfrmGrep::Prepare()
         rdoPlain->setChecked(true);
     else
         rdoBoth->setChecked(true);
-    sbrStatus->clear();
+    // The status line names the folder the search will run in.
+    sbrStatus->setText(win::SjisToQString(SelectedFolder()));
     UpdateStates();
     cmbFindStr->setFocus();
 }

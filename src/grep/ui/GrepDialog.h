@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QTimer;
 class QTreeView;
 
 namespace orrelin::grep {
@@ -65,16 +66,24 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Opens the folders above the selected one and scrolls it into sight.
     void RevealSelectedFolder();
+    // Keeps the selected folder in sight from now until the user works the tree himself: the
+    // model reads folders on a thread of its own and inserts and sorts their rows long after the
+    // dialog showed, each time moving the selected folder.
+    void FollowSelectedFolder();
+    void SelectedFolderMoved();
     void UpdateStates();
     void OkClicked();
     void StoreSettings();
 
     T_GrepIniFile& settings_;
     QFileSystemModel* folders_;
+    QTimer* reveal_;
+    bool following_ = false;
 };
 
 // Puts `item` at the top of the comma-text history `history`, without duplicates, at most

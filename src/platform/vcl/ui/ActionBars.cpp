@@ -18,6 +18,14 @@ void ShowCaption(QAction& action, const std::string& caption, bool separator)
     action.setText(separator ? QString() : win::SjisToQString(caption));
 }
 
+// Changing the icon of a menu's own action closes the menu if it is just opening: its icon is
+// set only when it is another.
+void ShowIcon(QAction& action, const QIcon& icon)
+{
+    if (action.icon().cacheKey() != icon.cacheKey())
+        action.setIcon(icon);
+}
+
 } // namespace
 
 TActionClients::~TActionClients() { Clear(); }
@@ -149,13 +157,13 @@ QAction* TActionClient::ViewAction()
         QAction* view = Menu()->menuAction();
         view->setText(win::SjisToQString(Caption()));
         if (action_) {
-            view->setIcon(action_->QtAction()->icon());
+            ShowIcon(*view, action_->QtAction()->icon());
             view->setEnabled(action_->Enabled());
             view->setVisible(action_->Visible());
         } else {
             const TActionMainMenuBar* bar = Bar();
             const TCustomImageList* images = bar ? bar->ActionManager()->Images() : nullptr;
-            view->setIcon(images ? images->Icon(imageIndex_) : QIcon());
+            ShowIcon(*view, images ? images->Icon(imageIndex_) : QIcon());
         }
         return view;
     }
@@ -269,13 +277,21 @@ void TActionMainMenuBar::SetFontSize(int points)
 
 void TActionMainMenuBar::Refresh()
 {
-    for (QAction* shown : actions())
-        removeAction(shown);
+    QList<QAction*> shown;
     for (int i = 0; i < root_.items_.Count(); ++i) {
         TActionClient* item = root_.items_[i];
         if (item->visible_)
-            addAction(item->ViewAction());
+            shown << item->ViewAction();
     }
+    // A change of a menu's entries (the favourites, the recent files, filled as their menu is
+    // about to open) leaves the bar's titles as they are. Taking them off and putting them back
+    // then, while a menu opens, would close it again at once: the menu would no longer open by
+    // its access key.
+    if (shown == actions())
+        return;
+    for (QAction* title : actions())
+        removeAction(title);
+    addActions(shown);
 }
 
 void TActionMainMenuBar::StyleChanged()

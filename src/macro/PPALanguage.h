@@ -1,0 +1,30 @@
+#pragma once
+// The macro language as the interpreter knows it, in tables: the built-in routines' prototypes
+// (which the interpreter declares at construction), its statements and its operators. The help's
+// macro reference is made from these tables, and a test runs every example of them through the
+// interpreter, so that the reference says what the interpreter does.
+
+#include <span>
+
+namespace orrelin {
+
+// The prototypes of the built-in routines in the order of their indexes, as the interpreter
+// declares them ("function Copy(S:String;Start,Length:Integer):String;Index $1001;").
+std::span<const char* const> PPABuiltInPrototypes();
+
+// A statement or an operator: how it is written, what it does (UTF-8 texts of the help), and an
+// example script with the lines it writes through the procedure Say(S: String).
+struct R_PPAConstruct {
+    const char* Syntax;
+    const char* Meaning;
+    const char* Example;
+    const char* Output;
+};
+
+// The statements and the parts of a script (variable section, block, comments), in the order
+// the help lists them.
+std::span<const R_PPAConstruct> PPAStatements();
+// The operators, strongest binding first, and the literals.
+std::span<const R_PPAConstruct> PPAOperators();
+
+} // namespace orrelin
