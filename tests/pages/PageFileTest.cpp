@@ -755,7 +755,6 @@ TEST_F(PageFileTest, EditsSurviveAnotherProgramReplacingANotebookWithAttachments
 {
     fs::create_directories(Path("bookwork"));
     const std::string data = std::string("attachment\0bytes", 16) + std::string(3000, 'q');
-    Spit(T_NoteFile::AttachmentWorkFileName(Path("bookwork"), 1), data);
     {
         Book theirs;
         theirs.Plain("theirs", "written by another program\r\n");
@@ -790,6 +789,8 @@ TEST_F(PageFileTest, EditsSurviveAnotherProgramReplacingANotebookWithAttachments
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(Path("other.qon"));
+        // The writer takes the work file in.
+        Spit(T_NoteFile::AttachmentWorkFileName(Path("bookwork"), 1), data);
         Book book;
         book.Plain("with", "w\r\n")->AddAttachment("a.bin", 1 | R_Attach::kInWorkFile);
         book.Plain("plain", "old line\r\n");
