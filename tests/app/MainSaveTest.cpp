@@ -266,10 +266,12 @@ TEST_F(MainSaveTest, SaveProhibitedNotebookSavesOnlyUnderAnotherName)
                                                : form.SavePage(0, c.command == SaveAs);
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(Inode(Path("b.qon")), before) << "its own file stays";
-        if (c.result)
+        if (c.result) {
             EXPECT_TRUE(win::FileExists(Path(c.chosen)));
-        if (c.result && form.Pages()->PageCount() > 0)
+        }
+        if (c.result && form.Pages()->PageCount() > 0) {
             EXPECT_FALSE(page.GetState(TfraPage::kStateModified));
+        }
         form.ClosePages(TfrmOrrelin::kCloseAll, true);
     }
 }

@@ -841,10 +841,11 @@ TEST_F(PageFileTest, EditsSurviveAnotherProgramReplacingANotebookWithAttachments
                 written = false;
             }
             EXPECT_EQ(written, step.written);
-            if (written)
+            if (written) {
                 lastWritten = step.own ? Path("book.qon") : Path("other.qon");
-            else if (step.own)
+            } else if (step.own) {
                 EXPECT_TRUE(page.SaveProhibited) << "the notebook turns read-only";
+            }
         }
         Settle();
 
@@ -860,8 +861,9 @@ TEST_F(PageFileTest, EditsSurviveAnotherProgramReplacingANotebookWithAttachments
         EXPECT_EQ(page.FileName, lastWritten);
         EXPECT_FALSE(page.SaveProhibited) << "the page holds the whole of the file it wrote";
         EXPECT_FALSE(page.GetState(TfraPage::kStateReadOnly));
-        if (lastWritten != Path("book.qon"))
+        if (lastWritten != Path("book.qon")) {
             EXPECT_EQ(Slurp(Path("book.qon")), theirs) << "the other program's file stays";
+        }
         EXPECT_EQ(FindTitle(*page.Tree(), "with")->Attachments.size(), c.attachmentKept ? 1u : 0u);
 
         // An independent read of what was written.
