@@ -136,10 +136,13 @@ bool TfrmOrrelin::SavePage(int index, bool saveAs, const std::string& fileName)
         return false;
     const SavingScope scope(tmrAutoSave_, saving_);
 
-    if (page->SaveProhibited) {
+    // A save-prohibited notebook keeps its file as it is, but its edits may go to another file.
+    const auto refuseProhibited = [] {
         vcl::MessageDlg("このページは保存禁止です。"_sj, vcl::mtError, {vcl::mbOK});
         return false;
-    }
+    };
+    if (page->SaveProhibited && !saveAs)
+        return refuseProhibited();
     if (page->GetState(TfraPage::kStateReadOnly) &&
         vcl::MessageDlg("編集禁止ですが保存しますか？"_sj, vcl::mtWarning, vcl::mbYesNo) != vcl::mrYes)
         return false;
@@ -177,6 +180,8 @@ bool TfrmOrrelin::SavePage(int index, bool saveAs, const std::string& fileName)
     }
     if (name.empty())
         return false;
+    if (page->SaveProhibited && name == page->FileName)
+        return refuseProhibited();
 
     repaint();
     const bool noBackup =
@@ -225,14 +230,16 @@ int TfrmOrrelin::ConfirmSavePage(int index, bool withAll)
     TfraPage* page = pages_ ? pages_->GetPage(index) : nullptr;
     if (!page)
         return vcl::mrCancel;
-    if (page->SaveProhibited)
-        return vcl::mrNo;
     const std::string name =
         page->FileName.empty() ? "\"" + page->UntitledName() + "\"" : vcl::ExtractFileName(page->FileName);
     pages_->SetActivePageIndex(index);
-    const int answer = vcl::MessageDlg(name + " の変更を保存しますか？"_sj, vcl::mtConfirmation,
-                                       withAll ? vcl::mbYesAllNoAllCancel : vcl::mbYesNoCancel);
-    if ((answer == vcl::mrYes || answer == vcl::mrYesToAll) && !SavePage(index, false))
+    // The edits of a save-prohibited notebook are dropped only on the user's word; they can go to
+    // another file.
+    const bool prohibited = page->SaveProhibited;
+    const std::string question = prohibited ? name + " は保存禁止のため上書き保存できません。\r\n変更を別の名前で保存しますか？"_sj
+                                            : name + " の変更を保存しますか？"_sj;
+    const int answer = vcl::MessageDlg(question, vcl::mtConfirmation, withAll ? vcl::mbYesAllNoAllCancel : vcl::mbYesNoCancel);
+    if ((answer == vcl::mrYes || answer == vcl::mrYesToAll) && !SavePage(index, prohibited))
         return vcl::mrCancel;
     return answer;
 }
@@ -257,8 +264,9 @@ bool TfrmOrrelin::ClosePages(int mode, bool atExit)
         TfraPage* page = pages_->GetPage(i);
         if (!page)
             continue;
-        if (state != TSaveState::SaveNone && (page->GetState(TfraPage::kStateModified) || saveUnmodified)) {
-            if (state == TSaveState::SaveAll) {
+        const bool modified = page->GetState(TfraPage::kStateModified);
+        if (state != TSaveState::SaveNone && (modified || saveUnmodified)) {
+            if (state == TSaveState::SaveAll && !(modified && page->SaveProhibited)) {
                 if (!SavePage(i, false))
                     return false;
             } else {
@@ -336,7 +344,10 @@ bool TfrmOrrelin::SaveAllForExit()
         if (!page || (!page->GetState(TfraPage::kStateModified) && !saveUnmodified))
             continue;
         int answer = vcl::mrYes;
-        if (state == TSaveState::Ask) {
+        if (state == TSaveState::SaveAll && page->SaveProhibited && page->GetState(TfraPage::kStateModified)) {
+            // Saving everything cannot save this one: its edits are asked about.
+            answer = ConfirmSavePage(i, false);
+        } else if (state == TSaveState::Ask) {
             int modified = 0;
             for (int j = i; j < pages_->PageCount(); ++j)
                 if (const TfraPage* rest = pages_->GetPage(j); rest && rest->GetState(TfraPage::kStateModified))
@@ -364,7 +375,7 @@ void TfrmOrrelin::FormCloseQuery(bool& canClose)
         return;
     }
     const bool anyOpen = pages_ && pages_->PageCount() > 0;
-    const bool goOn = pages_ && pages_->IsAnyModified()
+    const bool goOn = pages_ && pages_->IsAnyEdited()
                           ? SaveAllForExit()
                           : !anyOpen || !MustSaveUnmodifiedOnExit() || SaveAllForExit();
     if (!goOn)

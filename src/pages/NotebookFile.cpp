@@ -67,16 +67,18 @@ std::string RotateBackups(const std::string& fileName, int count, const std::str
     return newest;
 }
 
-std::string SaveNotebookWithBackups(T_NoteFile& noteFile, const std::string& fileName, const std::string& currentFile,
-                                    const TSysOptions& options, const std::string& workFolder, T_TreeNode* root,
-                                    int backupCount, const std::string& backupFolder,
-                                    const std::function<void()>& beforeReplace)
+namespace {
+
+// `save` writes the new file and runs the step it is given before the file takes the name.
+std::string SaveWithBackups(const std::string& fileName, int backupCount, const std::string& backupFolder,
+                            const std::function<void()>& beforeReplace,
+                            const std::function<void(const std::function<void()>&)>& save)
 {
     // The backups move only once the new file is written: a write that fails (a full disk) leaves
     // them as they were. They are in place before the new file takes the name.
     std::string backup;
     try {
-        SaveNotebookFile(noteFile, fileName, currentFile, options, workFolder, root, [&] {
+        save([&] {
             if (beforeReplace)
                 beforeReplace();
             backup = RotateBackups(fileName, backupCount, backupFolder);
@@ -90,6 +92,28 @@ std::string SaveNotebookWithBackups(T_NoteFile& noteFile, const std::string& fil
     if (!backup.empty())
         win::SetReadOnly(backup);
     return backup;
+}
+
+} // namespace
+
+std::string SaveNotebookWithBackups(T_NoteFile& noteFile, const std::string& fileName, const std::string& currentFile,
+                                    const TSysOptions& options, const std::string& workFolder, T_TreeNode* root,
+                                    int backupCount, const std::string& backupFolder,
+                                    const std::function<void()>& beforeReplace)
+{
+    return SaveWithBackups(fileName, backupCount, backupFolder, beforeReplace, [&](const std::function<void()>& last) {
+        SaveNotebookFile(noteFile, fileName, currentFile, options, workFolder, root, last);
+    });
+}
+
+std::string SaveNotebookWithBackupsFrom(T_NoteFile& noteFile, const std::string& fileName,
+                                        const std::string& attachmentSource, const TSysOptions& options,
+                                        const std::string& workFolder, T_TreeNode* root, int backupCount,
+                                        const std::string& backupFolder, const std::function<void()>& beforeReplace)
+{
+    return SaveWithBackups(fileName, backupCount, backupFolder, beforeReplace, [&](const std::function<void()>& last) {
+        SaveNotebookFileFrom(noteFile, fileName, attachmentSource, options, workFolder, root, last);
+    });
 }
 
 bool IsReadOnlyFor(const win::FileStatus& status, const win::UserIds& user)
@@ -113,13 +137,17 @@ bool IsReadOnlyNotebook(const std::string& fileName)
     return status && IsReadOnlyFor(*status, win::EffectiveUserIds());
 }
 
+R_FileStamp StampOf(const win::FileStatus& status)
+{
+    return R_FileStamp{status.size, status.lastWriteSeconds, status.lastWriteNanoseconds, status.device, status.inode};
+}
+
 std::optional<R_FileStamp> RecordFileStamp(const std::string& fileName)
 {
     const auto status = win::GetFileStatus(fileName);
     if (!status)
         return std::nullopt;
-    return R_FileStamp{status->size, status->lastWriteSeconds, status->lastWriteNanoseconds, status->device,
-                       status->inode};
+    return StampOf(*status);
 }
 
 bool FileRewritten(const std::string& fileName, const std::optional<R_FileStamp>& recorded)

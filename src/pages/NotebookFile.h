@@ -49,6 +49,12 @@ std::string SaveNotebookWithBackups(T_NoteFile& noteFile, const std::string& fil
                                     const TSysOptions& options, const std::string& workFolder, T_TreeNode* root,
                                     int backupCount, const std::string& backupFolder,
                                     const std::function<void()>& beforeReplace = {});
+// The same with the attachments still in the notebook file taken from `attachmentSource`, a
+// "dataFile" the caller prepared (SaveNotebookFileFrom), which is deleted when the save ends.
+std::string SaveNotebookWithBackupsFrom(T_NoteFile& noteFile, const std::string& fileName,
+                                        const std::string& attachmentSource, const TSysOptions& options,
+                                        const std::string& workFolder, T_TreeNode* root, int backupCount,
+                                        const std::string& backupFolder, const std::function<void()>& beforeReplace);
 
 // Whether `user` may not write a file of `status`, by its permission bits as the read-only
 // attribute would tell it: the owner's bit for the owner, the group's bit for a member, else the
@@ -67,6 +73,7 @@ struct R_FileStamp {
     uint64_t inode = 0;
     bool operator==(const R_FileStamp&) const = default;
 };
+R_FileStamp StampOf(const win::FileStatus& status);
 // nullopt when the file is not there.
 std::optional<R_FileStamp> RecordFileStamp(const std::string& fileName);
 // True when the file is no longer the one recorded: written in place (size or time), touched,

@@ -489,9 +489,16 @@ private:
     std::string AttachmentDamage(int64_t areaStart);
     // Makes the page read-only, saving prohibited, and tells why: `problem` in the file.
     void ReportDamage(const std::string& fileName, const std::string& problem);
-    // Brings every body into memory before a save; raises ESaveDeclined after ReportDamage when
-    // one cannot be had.
-    void HoldForSave();
+    // Brings every body into memory before a save to `target` and copies the attachments still in
+    // the file from the file as read; returns that copy ("dataFile", empty when none is needed).
+    // What cannot be had raises ESaveDeclined: over the page's own file after ReportDamage; under
+    // another name when the user does not agree to save without it, which the page then drops.
+    std::string HoldForSave(const std::string& target);
+    // The attachment area of the file as this page read it, copied into the work folder (empty:
+    // there is none); nullopt when the file is no longer as read.
+    std::optional<std::string> CopyAttachmentsAsRead();
+    // Asks whether to save under `target` without the `lost` parts.
+    bool AgreeToSaveWithout(const std::string& target, const std::vector<std::string>& lost, const std::string& reason);
     std::string AttachFolder(const char* sub);
     std::unique_ptr<T_PageAttachState> attach_;
 

@@ -196,6 +196,8 @@ public:
     void SaveTabGroup(T_TabGroup& group) const;
     void OpenTabGroup(const T_TabGroup& group);
     bool IsAnyModified() const;
+    // Whether any notebook holds edits not saved, a save-prohibited one too.
+    bool IsAnyEdited() const;
     // The program's private temporary folder (mode 0700, an unpredictable name, one per process).
     // It is made at the first request, whether or not `create` asks for it, because its name
     // exists only once the folder does; it goes with the control.

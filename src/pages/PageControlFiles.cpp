@@ -32,6 +32,8 @@
 #include <QCoreApplication>
 #include <QImage>
 
+#include <algorithm>
+
 namespace orrelin {
 
 using namespace win::literals;
@@ -192,6 +194,13 @@ bool T_PageControl::IsAnyModified() const
             return true;
     }
     return false;
+}
+
+bool T_PageControl::IsAnyEdited() const
+{
+    const auto pages = AllPages();
+    return std::any_of(pages.begin(), pages.end(),
+                       [](const TfraPage* page) { return page->GetState(TfraPage::kStateModified); });
 }
 
 // Session lines ----------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "platform/win/Codepage932.h"
 #include "platform/win/Exception.h"
 #include "platform/win/Files.h"
+#include "platform/win/HeldFileStatus.h"
 #include "platform/win/MessageBoxFlags.h"
 #include "storage/IniFile.h"
 #include "storage/NotebookPreload.h"
@@ -193,8 +194,9 @@ T_BodyStore::FinishedHandler TfraPage::BodiesReadHandler(const std::string& file
         QMetaObject::invokeMethod(
             qApp,
             vcl::GuardedSlot([page, fileName, problem] {
-                // A save that met the loss first has told the user already.
-                if (page && !page->damageReported_)
+                // A save that met the loss first has told the user already; a page saved under
+                // another name since holds nothing of this file any more.
+                if (page && !page->damageReported_ && page->FileName == fileName)
                     page->ReportDamage(fileName, problem);
             }),
             Qt::QueuedConnection);
@@ -489,7 +491,9 @@ void TfraPage::SaveFile(const std::string& name, int backupCount, const std::str
         StoreNodeStates();
     else
         StoreTabIndexes();
-    HoldForSave();
+    // Attachments still in the old file are streamed from a copy of its attachment area, which
+    // lies in the work folder.
+    const std::string source = HoldForSave(fileName);
     shareLock_.Close();
 
     T_NoteFile file;
@@ -497,13 +501,9 @@ void TfraPage::SaveFile(const std::string& name, int backupCount, const std::str
     GiveHeader(file);
     std::string backup;
     try {
-        // Attachments still in the old file are streamed from a copy of its attachment area,
-        // which lies in the work folder.
-        if (AttachCount > 0)
-            win::MakePrivateFolder(GetWorkFolder());
-        backup = SaveNotebookWithBackups(file, fileName, FileName, sysOptions_, workFolder_,
-                                         T_TreeViewEx::AsNode(tree_->Items().GetFirstNode()), backupCount,
-                                         backupFolder, [&] { ConfirmOverwriteIfRewritten(fileName, atStart); });
+        backup = SaveNotebookWithBackupsFrom(file, fileName, source, sysOptions_, workFolder_,
+                                             T_TreeViewEx::AsNode(tree_->Items().GetFirstNode()), backupCount,
+                                             backupFolder, [&] { ConfirmOverwriteIfRewritten(fileName, atStart); });
     } catch (...) {
         // The old file is still there, and so are the attachments the page reads from it.
         if (sysOptions_.Contains(TSysOption::eSYS_SHAREOPEN) || AttachCount > 0)
@@ -514,6 +514,12 @@ void TfraPage::SaveFile(const std::string& name, int backupCount, const std::str
     Version = file.Version;
     if (!backup.empty())
         MovedToBackup = true;
+    if (fileName != FileName && damageReported_ && !ReadOnlyFile) {
+        // The damaged file stays as it was; the page now holds the whole of the file just written.
+        damageReported_ = false;
+        SetState(kStateSaveProhibited, false);
+        SetState(kStateReadOnly, false);
+    }
     FileName = fileName;
     RecordFileStamp();
     readStamp_ = fileStamp_;
@@ -571,24 +577,133 @@ void TfraPage::WithdrawTrust()
         trust_.Withdraw(FileName);
 }
 
-void TfraPage::HoldForSave()
+std::optional<std::string> TfraPage::CopyAttachmentsAsRead()
 {
-    // A save writes only what the page holds. Every body comes into memory first; one its file
-    // could no longer give, and attachments still in a file that another program wrote since it
-    // was read, stop the save before anything is written.
-    std::string problem;
+    if (FileName.empty() || !readStamp_)
+        return std::nullopt;
+    // The descriptor the page holds still reads the file as read when another program put a new
+    // file in its place; without one the name is opened. Either is taken only while its status is
+    // the one recorded at the read, before and after the copy: one written meanwhile is not.
+    std::optional<win::ReadOnlyFile> opened;
+    const win::ReadOnlyFile* file = shareLock_.File();
+    if (!file) {
+        try {
+            if (auto byName = win::ReadOnlyFile::OpenIfExists(FileName))
+                opened.emplace(std::move(*byName));
+        } catch (const vcl::Exception&) {
+            // Not readable: what it held cannot be had.
+        }
+        if (!opened)
+            return std::nullopt;
+        file = &*opened;
+    }
+    const auto asRead = [&] {
+        const std::optional<win::FileStatus> status = win::GetFileStatus(*file);
+        return status && StampOf(*status) == *readStamp_;
+    };
+    if (!asRead())
+        return std::nullopt;
+    win::MakePrivateFolder(GetWorkFolder());
+    std::string source;
+    try {
+        source = PrepareAttachmentSource(*file, workFolder_);
+    } catch (const vcl::Exception&) {
+        // A file cut short under the copy was written by another program, which is the reason.
+        if (!asRead())
+            return std::nullopt;
+        throw;
+    }
+    if (!asRead()) {
+        if (!source.empty())
+            win::DeleteFile(source);
+        return std::nullopt;
+    }
+    return source;
+}
+
+std::string TfraPage::HoldForSave(const std::string& target)
+{
+    // A save writes only what the page holds. Every body comes into memory first, and the
+    // attachments still in the file are copied from the file as it was read. Over the page's own
+    // file, what could not be had stops the save before anything is written. Under another name
+    // the rest is written once the user has agreed, and the page lets go of what it lost.
+    T_TreeNode* root = T_TreeViewEx::AsNode(tree_->Items().GetFirstNode());
+    std::vector<T_TreeNode*> lostBodies;
+    std::string bodyProblem;
     for (T_TreeNode* node : NodesInTreeOrder(*tree_)) {
         std::string why;
-        if (!node->Body.Hold(why) && problem.empty())
-            problem = why.empty() ? "ノードの本文を読み込めません。"_sj : why;
+        if (!node->Body.Hold(why)) {
+            lostBodies.push_back(node);
+            if (bodyProblem.empty())
+                bodyProblem = why.empty() ? "ノードの本文を読み込めません。"_sj : why;
+        }
     }
-    if (problem.empty() && !FileName.empty() && FileRewritten(FileName, readStamp_) &&
-        AttachmentsInFile(T_TreeViewEx::AsNode(tree_->Items().GetFirstNode())))
-        problem = "読み込みの後でファイルが他のプログラムによって書き換えられたため、ファイル内の添付ファイルを読み込めません。"_sj;
-    if (problem.empty())
-        return;
-    ReportDamage(FileName, problem);
-    throw ESaveDeclined();
+    std::string source;
+    bool fileAsRead = true;
+    std::vector<R_MissingAttachment> missing;
+    if (AttachmentsInFile(root)) {
+        const std::optional<std::string> copied = CopyAttachmentsAsRead();
+        fileAsRead = copied.has_value();
+        source = copied.value_or(std::string());
+        missing = MissingAttachments(source, root);
+    }
+    if (lostBodies.empty() && missing.empty())
+        return source;
+    const auto dropSource = [&] {
+        if (!source.empty())
+            win::DeleteFile(source);
+    };
+    const auto attachmentName = [](const R_MissingAttachment& m) {
+        return "ノード「"_sj + m.node->Text() + "」の添付ファイル「"_sj + m.fileName + "」"_sj;
+    };
+
+    if (target == FileName) {
+        dropSource();
+        std::string problem = bodyProblem;
+        if (problem.empty())
+            problem = fileAsRead ? attachmentName(missing.front()) + "のデータが見つかりません。"_sj
+                                 : "読み込みの後でファイルが他のプログラムによって書き換えられたため、ファイル内の添付ファイルを読み込めません。"_sj;
+        ReportDamage(FileName, problem);
+        throw ESaveDeclined();
+    }
+
+    std::vector<std::string> lost;
+    for (const T_TreeNode* node : lostBodies)
+        lost.push_back("ノード「"_sj + node->Text() + "」の本文"_sj);
+    for (const R_MissingAttachment& m : missing)
+        lost.push_back(attachmentName(m));
+    if (!AgreeToSaveWithout(target, lost, fileAsRead ? std::string() : "読み込みの後でファイルが他のプログラムによって書き換えられました。"_sj)) {
+        dropSource();
+        throw ESaveDeclined();
+    }
+    // What the new file gets is what the page holds from now on.
+    for (T_TreeNode* node : lostBodies)
+        node->Body = std::string();
+    for (const R_MissingAttachment& m : missing)
+        m.node->DeleteAttachment(m.number);
+    for (int i = 0; i < notes_->PageCount(); ++i) {
+        T_NoteSheet* sheet = notes_->GetSheet(i);
+        if (sheet->Node() && sheet->AttachList())
+            sheet->FillAttachList();
+    }
+    tree_->viewport()->update();
+    MarkModified();
+    return source;
+}
+
+bool TfraPage::AgreeToSaveWithout(const std::string& target, const std::vector<std::string>& lost,
+                                  const std::string& reason)
+{
+    constexpr size_t kListed = 10;
+    std::string list;
+    for (size_t i = 0; i < lost.size() && i < kListed; ++i)
+        list += "　"_sj + lost[i] + "\r\n";
+    if (lost.size() > kListed)
+        list += vcl::Format("　ほか %d 件\r\n"_sj, {static_cast<int>(lost.size() - kListed)});
+    const std::string why = reason.empty() ? std::string() : reason + "\r\n"_sj;
+    const std::string question = why + "次のものはファイル \""_sj + FileName + "\" から読み込めないため、保存されません。\r\n\r\n"_sj +
+                                 list + "\r\nそれ以外のすべてを \""_sj + target + "\" に保存しますか？"_sj;
+    return vcl::MessageDlg(question, vcl::mtWarning, vcl::mbYesNo) == vcl::mrYes;
 }
 
 std::string TfraPage::RotateBackups(int count, const std::string& folder)

@@ -28,6 +28,10 @@ namespace vcl {
 class TStringList;
 }
 
+namespace win {
+class ReadOnlyFile;
+}
+
 namespace orrelin {
 
 inline constexpr std::string_view kNoteFileMagic{"Orrelin3\0", 9};
@@ -177,8 +181,8 @@ private:
     };
     class Writer;
     class Reader;
-    friend void SaveNotebookFile(T_NoteFile&, const std::string&, const std::string&, const TSysOptions&,
-                                 const std::string&, T_TreeNode*, const std::function<void()>&);
+    friend void SaveNotebookFileFrom(T_NoteFile&, const std::string&, const std::string&, const TSysOptions&,
+                                     const std::string&, T_TreeNode*, const std::function<void()>&);
 
     std::vector<PendingNumber> pendingNumbers_;
     std::vector<std::string> pendingWorkFiles_;
@@ -250,13 +254,32 @@ void SaveNotebookFile(T_NoteFile& noteFile, const std::string& fileName, const s
                       const TSysOptions& options, const std::string& workFolder, T_TreeNode* root,
                       const std::function<void()>& beforeReplace = {});
 
+// As SaveNotebookFile, with the attachments still in the notebook file taken from
+// `attachmentSource`, a "dataFile" that PrepareAttachmentSource made (empty: there is none). That
+// file is deleted when the save ends, whichever way.
+void SaveNotebookFileFrom(T_NoteFile& noteFile, const std::string& fileName, const std::string& attachmentSource,
+                          const TSysOptions& options, const std::string& workFolder, T_TreeNode* root,
+                          const std::function<void()>& beforeReplace = {});
+
 // Whether an attachment of the tree below `root` (itself included) still lies in the notebook
 // file it was read from, rather than in a work file.
 bool AttachmentsInFile(T_TreeNode* root);
 
+// An attachment of a node that still lies in the notebook file, by the node and its number.
+struct R_MissingAttachment {
+    T_TreeNode* node;
+    int32_t number;
+    std::string fileName;  // as the node lists it
+};
+// The attachments of the tree below `root` (itself included) that still lie in the notebook file
+// but are not whole in `attachmentSource` (a "dataFile"; empty: none is there), in tree order.
+std::vector<R_MissingAttachment> MissingAttachments(const std::string& attachmentSource, T_TreeNode* root);
+
 // Prepares "dataFile" in `workFolder` from the notebook `currentFile` and returns its name; empty
 // when `currentFile` does not exist or has no attachment area.
 std::string PrepareAttachmentSource(const std::string& currentFile, const std::string& workFolder);
+// The same from the notebook `file` holds open, read through that descriptor.
+std::string PrepareAttachmentSource(const win::ReadOnlyFile& file, const std::string& workFolder);
 
 // Copies the bytes of `attach` (from its work file in `sourceWorkFolder`, else from the notebook
 // `sourceFile`) into the work file of `newNumber` in `destWorkFolder`, for a node copied into

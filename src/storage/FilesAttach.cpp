@@ -544,4 +544,27 @@ void CopyAttachmentToWorkFile(const R_Attach& attach, const std::string& sourceF
                          T_NoteFile::AttachmentWorkFileName(destWorkFolder, newNumber), 0600);
 }
 
+std::vector<R_MissingAttachment> MissingAttachments(const std::string& attachmentSource, T_TreeNode* root)
+{
+    std::optional<win::ReadOnlyFile> file;
+    std::optional<files::AttachmentIndex> index;
+    if (!attachmentSource.empty()) {
+        if (auto opened = win::ReadOnlyFile::OpenIfExists(attachmentSource)) {
+            file.emplace(std::move(*opened));
+            index.emplace(files::ByteSource::Of(*file));
+        }
+    }
+    std::vector<R_MissingAttachment> missing;
+    files::ForEachInPreOrder(root, [&](T_TreeNode* node, int) {
+        for (const R_Attach& attach : node->Attachments) {
+            if ((attach.Number & R_Attach::kStateMask) == R_Attach::kInWorkFile)
+                continue;
+            const files::AttachmentRecord* record = index ? index->Find(attach.Number) : nullptr;
+            if (!record || !record->complete)
+                missing.push_back({node, attach.Number, attach.FileName});
+        }
+    });
+    return missing;
+}
+
 } // namespace orrelin

@@ -429,7 +429,14 @@ std::string PrepareAttachmentSource(const std::string& currentFile, const std::s
     const auto file = win::ReadOnlyFile::OpenIfExists(currentFile);
     if (!file)
         return {};
-    const int64_t area = files::FindAttachmentArea(files::ByteSource::Of(*file));
+    return PrepareAttachmentSource(*file, workFolder);
+}
+
+std::string PrepareAttachmentSource(const win::ReadOnlyFile& file, const std::string& workFolder)
+{
+    if (workFolder.empty())
+        throw std::invalid_argument("PrepareAttachmentSource: no work folder");
+    const int64_t area = files::FindAttachmentArea(files::ByteSource::Of(file));
     if (area < 0)
         return {};
     const std::string dest = workFolder + "/dataFile";
@@ -439,7 +446,7 @@ std::string PrepareAttachmentSource(const std::string& currentFile, const std::s
         files::AppendLe32(head, 0);
         files::AppendLe32(head, 0);
         sink.Write(head);
-        files::FileOutput(sink).CopyFrom(*file, area, static_cast<uint64_t>(file->Size() - area));
+        files::FileOutput(sink).CopyFrom(file, area, static_cast<uint64_t>(file.Size() - area));
         sink.Finish(false);
     } catch (...) {
         win::DeleteFile(dest);
@@ -487,6 +494,13 @@ void SaveNotebookFile(T_NoteFile& noteFile, const std::string& fileName, const s
     if (fileName.empty())
         throw std::invalid_argument("SaveNotebookFile: no file name");
     const std::string source = AttachmentsInFile(root) ? PrepareAttachmentSource(currentFile, workFolder) : std::string();
+    SaveNotebookFileFrom(noteFile, fileName, source, options, workFolder, root, beforeReplace);
+}
+
+void SaveNotebookFileFrom(T_NoteFile& noteFile, const std::string& fileName, const std::string& source,
+                          const TSysOptions& options, const std::string& workFolder, T_TreeNode* root,
+                          const std::function<void()>& beforeReplace)
+{
     const auto removeSource = [&] {
         if (!source.empty())
             win::DeleteFile(source);

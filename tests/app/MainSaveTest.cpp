@@ -139,6 +139,7 @@ protected:
 
 const std::string kSaveQuestion = " の変更を保存しますか？"_sj;
 const std::string kProhibited = "このページは保存禁止です。"_sj;
+const std::string kProhibitedQuestion = " は保存禁止のため上書き保存できません。\r\n変更を別の名前で保存しますか？"_sj;
 
 TEST_F(MainSaveTest, ClosingAllAsksFromTheLastTabAndHonoursTheToAllAnswers)
 {
@@ -182,7 +183,9 @@ TEST_F(MainSaveTest, ClosingAllAsksFromTheLastTabAndHonoursTheToAllAnswers)
         EXPECT_EQ(form.PanelText(i), "") << i;
 }
 
-TEST_F(MainSaveTest, SaveProhibitedNotebookClosesUnsavedUnlessEverythingIsToBeSaved)
+// A save-prohibited notebook with edits is asked about in every way of closing, its question
+// offering another name; it is never closed unsaved unasked.
+TEST_F(MainSaveTest, SaveProhibitedNotebookIsAskedAboutWhenClosed)
 {
     struct Case {
         const char* what;
@@ -193,11 +196,15 @@ TEST_F(MainSaveTest, SaveProhibitedNotebookClosesUnsavedUnlessEverythingIsToBeSa
         std::vector<std::string> open;
     };
     const Case cases[] = {
-        {"asking passes it by", false, {{vcl::mrYes, "c.qon"}, {vcl::mrYes, "a.qon"}}, true, {true, false, true}, {}},
-        {"yes to all meets it", false, {{vcl::mrYesToAll, "c.qon"}, {vcl::mrOk, kProhibited}}, false,
+        {"asking asks about it too", false,
+         {{vcl::mrYes, "c.qon"}, {vcl::mrNo, "b.qon" + kProhibitedQuestion}, {vcl::mrYes, "a.qon"}}, true,
+         {true, false, true}, {}},
+        {"cancel on it keeps it", false, {{vcl::mrYes, "c.qon"}, {vcl::mrCancel, kProhibitedQuestion}}, false,
          {false, false, true}, {"a.qon", "b.qon"}},
-        {"saving everything meets it", true, {{vcl::mrOk, kProhibited}}, false, {false, false, true},
-         {"a.qon", "b.qon"}},
+        {"yes to all asks about it", false, {{vcl::mrYesToAll, "c.qon"}, {vcl::mrNo, kProhibitedQuestion}}, true,
+         {true, false, true}, {}},
+        {"saving everything asks about it", true, {{vcl::mrCancel, kProhibitedQuestion}}, false,
+         {false, false, true}, {"a.qon", "b.qon"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -219,6 +226,52 @@ TEST_F(MainSaveTest, SaveProhibitedNotebookClosesUnsavedUnlessEverythingIsToBeSa
         }
         EXPECT_EQ(Saved(names, before), c.saved);
         EXPECT_EQ(OpenNames(), c.open);
+        form.ClosePages(TfrmOrrelin::kCloseAll, true);
+    }
+}
+
+// A save-prohibited notebook keeps its own file as it is; its edits go under another name, also
+// from the question that closing asks.
+TEST_F(MainSaveTest, SaveProhibitedNotebookSavesOnlyUnderAnotherName)
+{
+    enum Command { Save, SaveAs, Close };
+    struct Case {
+        const char* what;
+        Command command;
+        std::string chosen;  // in the Save dialog; empty: no dialog
+        bool result;
+        bool refused;  // "このページは保存禁止です。"
+    };
+    const Case cases[] = {
+        {"save", Save, "", false, true},
+        {"save as its own name", SaveAs, "b.qon", false, true},
+        {"save as another name", SaveAs, "b2.qon", true, false},
+        {"yes on closing", Close, "b3.qon", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TfraPage& page = Open("b.qon", Book::Prohibited);
+        const auto before = Inode(Path("b.qon"));
+        testsupport::ScriptedPrompter answers;
+        if (c.command == Close)
+            answers.Answer(vcl::mrYes, "b.qon" + kProhibitedQuestion);
+        if (!c.chosen.empty())
+            answers.AnswerDialog<orrelin::TSaveNotebookDialog>([&](orrelin::TSaveNotebookDialog& dialog) {
+                dialog.Dialog().selectFile(QString::fromStdString(Path(c.chosen)));
+                return vcl::mrOk;
+            });
+        if (c.refused)
+            answers.Answer(vcl::mrOk, kProhibited);
+        const bool result = c.command == Close ? form.ClosePages(TfrmOrrelin::kCloseActive, false)
+                                               : form.SavePage(0, c.command == SaveAs);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(Inode(Path("b.qon")), before) << "its own file stays";
+        if (c.result) {
+            EXPECT_TRUE(win::FileExists(Path(c.chosen)));
+        }
+        if (c.result && form.Pages()->PageCount() > 0) {
+            EXPECT_FALSE(page.GetState(TfraPage::kStateModified));
+        }
         form.ClosePages(TfrmOrrelin::kCloseAll, true);
     }
 }
@@ -427,9 +480,12 @@ TEST_F(MainSaveTest, CloseBoxSavesOrAsksAndRefusesWhenToldTo)
          {true, false, true}, {}},
         {"a refused save keeps running", AutoSaveExit, {Book::ReadOnlyFile}, {{vcl::mrNo, "読取専用"_sj}}, false,
          {false}, {}},
-        {"save-prohibited with another", AutoSaveExit, {Book::Prohibited, Book::Modified}, {{vcl::mrOk, kProhibited}},
-         false, {false, false}, {}},
-        {"save-prohibited alone", AutoSaveExit, {Book::Prohibited}, {}, true, {false}, {}},
+        {"save-prohibited with another", AutoSaveExit, {Book::Prohibited, Book::Modified},
+         {{vcl::mrCancel, kProhibitedQuestion}}, false, {false, false}, {false}},
+        {"save-prohibited alone is asked about", AutoSaveExit, {Book::Prohibited},
+         {{vcl::mrNo, kProhibitedQuestion}}, true, {false}, {false}},
+        {"save-prohibited asked about among others", Ask, {Book::Prohibited, Book::Modified},
+         {{vcl::mrNo, "a.qon" + kProhibitedQuestion}, {vcl::mrYes, "b.qon"}}, true, {false, true}, {true, false}},
         {"everything is saved", SaveEverything, {Book::Clean, Book::Clean}, {}, true, {true, true}, {}},
     };
     for (const Case& c : cases) {

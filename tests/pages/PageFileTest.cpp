@@ -42,6 +42,8 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 using namespace orrelin;
@@ -100,6 +102,22 @@ std::vector<std::string> Titles(const T_TreeViewEx& tree)
 }
 
 using testsupport::FindTitle;
+
+// The same for a tree read headless, from its root.
+std::vector<std::string> Titles(const T_TreeNode* root)
+{
+    std::vector<std::string> titles;
+    for (const vcl::TTreeNode* n = root; n; n = n->GetNext())
+        titles.push_back(std::string(static_cast<size_t>(n->Level()), ' ') + n->Text());
+    return titles;
+}
+const T_TreeNode* FindIn(const T_TreeNode* root, const std::string& title)
+{
+    for (const vcl::TTreeNode* n = root; n; n = n->GetNext())
+        if (n->Text() == title)
+            return static_cast<const T_TreeNode*>(n);
+    return nullptr;
+}
 
 // The notebook header as the writer put it into a file.
 T_NoteFile HeaderOf(const std::string& path)
@@ -723,6 +741,200 @@ TEST_F(PageFileTest, FileRewrittenBehindTheBackIsOverwrittenOnlyOnYes)
     EXPECT_EQ(HeaderOf(Path("book.qon")).Version, kNoteFileVersion);
     EXPECT_FALSE(page.Modified());
     EXPECT_FALSE(page.FileChangedOnDisk());
+}
+
+// A notebook with an attachment is typed into; then another program puts a notebook of its own
+// in its place: written over it in place (as cp does) or as a new file renamed over it (as most
+// editors save). A save over the page's own file writes only while the attachment can still be
+// had from the file as read: the page holds that file open, which keeps a renamed-over file
+// readable. Otherwise the save is refused naming the other program, and nothing is written. A
+// save under another name then writes every node, with the attachment when it can be had and
+// else without it once the user has agreed to a question that names it; the page holds that
+// whole file from then on. Nothing typed is lost on any way.
+TEST_F(PageFileTest, EditsSurviveAnotherProgramReplacingANotebookWithAttachments)
+{
+    fs::create_directories(Path("bookwork"));
+    const std::string data = std::string("attachment\0bytes", 16) + std::string(3000, 'q');
+    {
+        Book theirs;
+        theirs.Plain("theirs", "written by another program\r\n");
+        theirs.Save(Path("theirs.qon"));
+    }
+    const std::string theirs = Slurp(Path("theirs.qon"));
+
+    enum Replace { kInPlace, kByRename };
+    // One save: over the page's own file (after Yes to the question about the other program's
+    // write) or under other.qon, with the answer to the question naming what cannot be had.
+    struct Step {
+        bool own;
+        std::optional<int> agree;  // the answer to the question about the attachment; none: not asked
+        bool written;
+    };
+    struct Case {
+        const char* name;
+        Replace replace;
+        bool enciphered;
+        std::vector<Step> steps;
+        bool attachmentKept;  // in the file the last save wrote
+    };
+    const Case cases[] = {
+        {"in place, saved over", kInPlace, false, {{true, std::nullopt, false}}, false},
+        {"in place, saved over, then under another name", kInPlace, true,
+         {{true, std::nullopt, false}, {false, vcl::mrYes, true}}, false},
+        {"in place, another name declined", kInPlace, false, {{false, vcl::mrNo, false}}, false},
+        {"in place, another name", kInPlace, true, {{false, vcl::mrYes, true}}, false},
+        {"renamed over, saved over", kByRename, true, {{true, std::nullopt, true}}, true},
+        {"renamed over, another name", kByRename, false, {{false, std::nullopt, true}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(Path("other.qon"));
+        // The writer takes the work file in.
+        Spit(T_NoteFile::AttachmentWorkFileName(Path("bookwork"), 1), data);
+        Book book;
+        book.Plain("with", "w\r\n")->AddAttachment("a.bin", 1 | R_Attach::kInWorkFile);
+        book.Plain("plain", "old line\r\n");
+        if (c.enciphered)
+            book.file.Verifier = PasswordHash("pw");
+        book.root->KeepIndex = -1;
+        book.file.SaveToFile(Path("book.qon"), {}, Path("bookwork"), "", book.root);
+        const fs::file_time_type loadedTime = fs::last_write_time(Path("book.qon"));
+
+        password.Forget();
+        std::optional<testsupport::ScriptedPrompter> unlock;
+        if (c.enciphered) {
+            unlock.emplace();
+            unlock->AnswerDialog<TfrmPassword>([](TfrmPassword& dialog) {
+                dialog.edtPassword->setText("pw");
+                dialog.btnOk->click();
+                return dialog.result();
+            });
+        }
+        TfraPage& page = Open(Path("book.qon"));
+        unlock.reset();
+        ShowInTab(page, FindTitle(*page.Tree(), "plain"));
+        QTest::keyClicks(&Active(page).PlainEditor(), "typed line ");
+        ASSERT_TRUE(page.Modified());
+
+        if (c.replace == kInPlace) {
+            Spit(Path("book.qon"), theirs);
+        } else {
+            fs::copy_file(Path("theirs.qon"), Path("new.tmp"), fs::copy_options::overwrite_existing);
+            fs::rename(Path("new.tmp"), Path("book.qon"));
+        }
+        fs::last_write_time(Path("book.qon"), loadedTime + std::chrono::seconds(5));
+
+        std::string lastWritten;
+        for (const Step& step : c.steps) {
+            testsupport::ScriptedPrompter prompter;
+            if (step.own)
+                prompter.Answer(win::IDYES, "他のプログラムによって変更されています"_sj);
+            if (step.own && !step.written)
+                prompter.Answer(vcl::mrOk, "他のプログラムによって書き換えられた"_sj);
+            if (step.agree)
+                prompter.Answer(*step.agree, "「a.bin」"_sj);
+            const std::string target = step.own ? std::string() : Path("other.qon");
+            bool written = true;
+            try {
+                page.SaveFile(target, 0, "");
+            } catch (const ESaveDeclined&) {
+                written = false;
+            }
+            EXPECT_EQ(written, step.written);
+            if (written) {
+                lastWritten = step.own ? Path("book.qon") : Path("other.qon");
+            } else if (step.own) {
+                EXPECT_TRUE(page.SaveProhibited) << "the notebook turns read-only";
+            }
+        }
+        Settle();
+
+        if (lastWritten.empty()) {
+            EXPECT_TRUE(page.Modified());
+            EXPECT_EQ(Slurp(Path("book.qon")), theirs) << "a refused save touched the file";
+            EXPECT_FALSE(fs::exists(Path("other.qon")));
+            page.Notes()->StoreAllTexts(false);
+            EXPECT_EQ(FindTitle(*page.Tree(), "plain")->Body.Text(), "typed line old line\r\n") << "the page keeps the edit";
+            continue;
+        }
+        EXPECT_FALSE(page.Modified());
+        EXPECT_EQ(page.FileName, lastWritten);
+        EXPECT_FALSE(page.SaveProhibited) << "the page holds the whole of the file it wrote";
+        EXPECT_FALSE(page.GetState(TfraPage::kStateReadOnly));
+        if (lastWritten != Path("book.qon")) {
+            EXPECT_EQ(Slurp(Path("book.qon")), theirs) << "the other program's file stays";
+        }
+        EXPECT_EQ(FindTitle(*page.Tree(), "with")->Attachments.size(), c.attachmentKept ? 1u : 0u);
+
+        // An independent read of what was written.
+        Book read;
+        T_NoteFile reader;
+        reader.OnPassword = [](T_NoteFile&, const std::string&, std::string& typed) { typed = "pw"; };
+        ASSERT_EQ(reader.LoadFromFile(lastWritten, read.root, {}, false), kLoadOk);
+        EXPECT_EQ(reader.Damage, "");
+        EXPECT_EQ(Titles(read.root), (std::vector<std::string>{"ルート"_sj, " with", " plain"}));
+        EXPECT_EQ(FindIn(read.root, "plain")->Body.Text(), "typed line old line\r\n");
+        const T_TreeNode* with = FindIn(read.root, "with");
+        ASSERT_EQ(with->Attachments.size(), c.attachmentKept ? 1u : 0u);
+        if (c.attachmentKept) {
+            std::string stored;
+            T_NoteFile::AttachmentToStream(lastWritten, stored, with->Attachments[0].Number);
+            EXPECT_EQ(stored, data);
+        }
+    }
+}
+
+// Another program writes the notebook in place while the save copies the attachments out of it:
+// the refusal says so, as the one before the copy does, rather than naming an attachment it
+// could not find, and the file stays as the other program left it.
+TEST_F(PageFileTest, ASaveMetByAnotherProgramWritingTheFileSaysSo)
+{
+    fs::create_directories(Path("bookwork"));
+    // Larger than the copy's buffer: the first write happens while the copy is under way.
+    Spit(T_NoteFile::AttachmentWorkFileName(Path("bookwork"), 1), std::string(3 << 20, 'q'));
+    Book book;
+    book.Plain("with", "w\r\n")->AddAttachment("添付1.bin"_sj, 1 | R_Attach::kInWorkFile);
+    book.root->KeepIndex = -1;
+    book.file.SaveToFile(Path("book.qon"), {}, Path("bookwork"), "", book.root);
+    {
+        Book other;
+        other.Plain("theirs", "written by another program\r\n");
+        other.Save(Path("theirs.qon"));
+    }
+    const std::string theirs = Slurp(Path("theirs.qon"));
+
+    TfraPage& page = Open(Path("book.qon"));
+    page.MarkModified();
+
+    static std::function<void()> atFirstWrite;
+    atFirstWrite = [&] { Spit(Path("book.qon"), theirs); };
+    struct OtherProgramAtFirstWrite {
+        win::TFileCalls old;
+        OtherProgramAtFirstWrite() : old(win::FileCalls())
+        {
+            win::TFileCalls calls = old;
+            calls.write = [](int fd, const void* data, size_t size) {
+                if (atFirstWrite)
+                    std::exchange(atFirstWrite, nullptr)();
+                return ::write(fd, data, size);
+            };
+            win::SetFileCalls(calls);
+        }
+        ~OtherProgramAtFirstWrite()
+        {
+            win::SetFileCalls(old);
+            atFirstWrite = nullptr;
+        }
+    };
+    testsupport::ScriptedPrompter prompter;
+    prompter.Answer(vcl::mrOk, "読み込みの後でファイルが他のプログラムによって書き換えられた"_sj);
+    {
+        OtherProgramAtFirstWrite other;
+        EXPECT_THROW(page.SaveFile("", 0, ""), ESaveDeclined);
+    }
+    EXPECT_EQ(Slurp(Path("book.qon")), theirs);
+    EXPECT_TRUE(page.Modified());
+    EXPECT_TRUE(page.SaveProhibited);
 }
 
 // Answers Yes to every question (another program may write the file any number of times) and

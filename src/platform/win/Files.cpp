@@ -1,4 +1,5 @@
 #include "platform/win/Files.h"
+#include "platform/win/HeldFileStatus.h"
 
 #include "platform/win/Codepage932.h"
 #include "platform/win/Exception.h"
@@ -261,12 +262,10 @@ void MakePrivateFolder(const std::string& folder)
     FailWrite(folder, error);
 }
 
-std::optional<FileStatus> GetFileStatus(const std::string& fileName)
+namespace {
+
+FileStatus StatusFrom(const struct stat& st)
 {
-    const QByteArray native = NativePath(fileName);
-    struct stat st {};
-    if (::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
     FileStatus status;
     status.mode = st.st_mode & 07777;
     status.owner = st.st_uid;
@@ -276,8 +275,31 @@ std::optional<FileStatus> GetFileStatus(const std::string& fileName)
     status.size = st.st_size;
     status.lastWriteSeconds = st.st_mtim.tv_sec;
     status.lastWriteNanoseconds = st.st_mtim.tv_nsec;
+    return status;
+}
+
+} // namespace
+
+std::optional<FileStatus> GetFileStatus(const std::string& fileName)
+{
+    const QByteArray native = NativePath(fileName);
+    struct stat st {};
+    if (::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    FileStatus status = StatusFrom(st);
     struct statvfs fs {};
     status.readOnlyFileSystem = ::statvfs(native.constData(), &fs) == 0 && (fs.f_flag & ST_RDONLY);
+    return status;
+}
+
+std::optional<FileStatus> GetFileStatus(const ReadOnlyFile& file)
+{
+    struct stat st {};
+    if (::fstat(file.Descriptor(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    FileStatus status = StatusFrom(st);
+    struct statvfs fs {};
+    status.readOnlyFileSystem = ::fstatvfs(file.Descriptor(), &fs) == 0 && (fs.f_flag & ST_RDONLY);
     return status;
 }
 
