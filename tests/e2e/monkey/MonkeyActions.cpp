@@ -1,5 +1,6 @@
 #include "monkey/MonkeyActions.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <sstream>
@@ -292,7 +293,9 @@ std::optional<TAction> ParseAction(const std::string& line)
     }
     if (verb == "view") {
         a.kind = TAction::Kind::View;
-        return in >> a.key ? std::optional(a) : std::nullopt;
+        if (!(in >> a.key) || std::find(kViewCommands.begin(), kViewCommands.end(), a.key) == kViewCommands.end())
+            return std::nullopt;
+        return a;
     }
     if (verb == "save")
         return OfKind(TAction::Kind::Save);
