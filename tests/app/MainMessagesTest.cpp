@@ -24,6 +24,7 @@
 #include "storage/ui/TreeViewEx.h"
 #include "support/FileBytes.h"
 #include "support/ScriptedPrompter.h"
+#include "support/WindowGone.h"
 #include "support/SettleWidgets.h"
 
 #include <QApplication>
@@ -447,6 +448,7 @@ TEST_F(MainMessagesTest, StayOnTopFollowsTheOption)
     // in it draw its first frame anew through OpenGL, which can crash a software rasteriser.
     const QWindow* native = form.windowHandle();
     const WId id = form.winId();
+    testsupport::TGoneCounter counter(form);
     for (bool on : {true, false}) {
         if (on)
             form.Settings().SysOptions.Include(orrelin::TSysOption::eSYS_STAYONTOP);
@@ -457,6 +459,7 @@ TEST_F(MainMessagesTest, StayOnTopFollowsTheOption)
         EXPECT_EQ(form.windowHandle(), native);
         EXPECT_EQ(form.winId(), id);
         EXPECT_EQ(form.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint), on) << "the window system is told";
+        EXPECT_EQ(counter.gone, 0) << "the window went away for a while";
         EXPECT_EQ(form.Actions()["acViewStayOnTop"].Checked(), on);
         EXPECT_TRUE(form.isVisible());
         EXPECT_EQ(form.geometry(), bounds);
