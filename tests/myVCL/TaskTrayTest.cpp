@@ -1,6 +1,7 @@
 #include "myVCL/ui/TaskTray.h"
 
 #include "platform/win/Codepage932.h"
+#include "support/WindowGone.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -133,10 +134,12 @@ TEST_F(TaskTray, ClickOnTheIconBringsTheFormBack)
 
     // The shown window changes its type in place: a page shown in it keeps its native window.
     const WId id = form->winId();
+    testsupport::TGoneCounter counter(*form);
     tray->SetTaskBar(eBAR_SHOW);
     EXPECT_TRUE(tray->TaskButtonShown());
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->winId(), id);
+    EXPECT_EQ(counter.destroyed, 0);
     EXPECT_EQ(form->windowHandle()->flags() & Qt::WindowType_Mask, Qt::Window) << "the window system is told";
 }
 

@@ -18,15 +18,17 @@ public:
         window.installEventFilter(this);
         window.windowHandle()->installEventFilter(this);
     }
-    int gone = 0;
+    int gone = 0;       // hidden or destroyed
+    int destroyed = 0;  // the native window only
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Hide
-            || (event->type() == QEvent::PlatformSurface
-                && static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() == QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed))
-            ++gone;
+        const bool destroying = event->type() == QEvent::PlatformSurface
+                                && static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType()
+                                       == QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed;
+        destroyed += destroying ? 1 : 0;
+        gone += destroying || event->type() == QEvent::Hide ? 1 : 0;
         return false;
     }
 };
