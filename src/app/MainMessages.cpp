@@ -17,6 +17,7 @@
 #include "platform/vcl/ui/Actions.h"
 #include "platform/vcl/ui/TreeView.h"
 #include "platform/vcl/ui/WatchedWidget.h"
+#include "platform/vcl/ui/WindowFlags.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Files.h"
 #include "storage/IniFile.h"
@@ -296,16 +297,8 @@ void TfrmOrrelin::ApplyStayOnTop()
 {
     const bool on = settings_->SysOptions.Contains(TSysOption::eSYS_STAYONTOP);
     (*actions_)["acViewStayOnTop"].SetChecked(on);
-    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on)
-        return;
-    // A changed window flag hides the window: it comes back in the same place and size.
-    const bool shown = isVisible();
-    const QRect bounds = geometry();
-    setWindowFlag(Qt::WindowStaysOnTopHint, on);
-    if (shown) {
-        setGeometry(bounds);
-        show();
-    }
+    // In place: the window, and the page it may show, keep their native windows.
+    vcl::SetStayOnTop(*this, on);
 }
 
 } // namespace orrelin

@@ -22,6 +22,8 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -538,6 +540,26 @@ TEST_F(MainFormTest, ToolBarsFloatWhereTheSettingsPutThemAndWhereTheUserLeftThem
     ASSERT_NE(editAgain, nullptr);
     EXPECT_TRUE(editAgain->isFloating());
     EXPECT_EQ(editAgain->pos(), left);
+}
+
+// The font band floated by the settings comes back whole and over the main window: its boxes
+// are made when it first shows, after it floated at the size it had without them, and it floats
+// before the main window is there to stay over.
+TEST_F(MainFormTest, AFloatingFontBandComesBackWholeAndOverTheMainWindow)
+{
+    CountingForm window(WriteSettings("[ControlBars]\r\npnlFont=enabled=1,floating=1,pos.x=300,pos.y=400,visible=1\r\n"));
+    window.FormCreate();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* font = window.findChild<QToolBar*>("pnlFont");
+    ASSERT_TRUE(font && font->isFloating() && font->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return font->size() == font->sizeHint(); }, 5000))
+        << font->width() << "x" << font->height() << " instead of " << font->sizeHint().width() << "x"
+        << font->sizeHint().height();
+    EXPECT_EQ(font->pos(), QPoint(300, 400));
+    ASSERT_TRUE(font->windowHandle());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return font->windowHandle()->transientParent() == window.windowHandle(); }, 5000))
+        << "the bar stays over the main window";
+    EXPECT_TRUE(font->isVisible());
 }
 
 TEST_F(MainFormTest, ExitActionClosesTheWindow)

@@ -24,6 +24,7 @@
 #include "storage/ui/TreeViewEx.h"
 #include "support/FileBytes.h"
 #include "support/ScriptedPrompter.h"
+#include "support/WindowGone.h"
 #include "support/SettleWidgets.h"
 
 #include <QApplication>
@@ -36,6 +37,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 #include <QUrl>
 
 #include <QFontDatabase>
@@ -442,6 +444,11 @@ TEST_F(MainMessagesTest, StayOnTopFollowsTheOption)
     EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(form.minimumSize(), QSize(360, 160));
     const QRect bounds = form.geometry();
+    // The change keeps the shown window's native window: one made again would have a page shown
+    // in it draw its first frame anew through OpenGL, which can crash a software rasteriser.
+    const QWindow* native = form.windowHandle();
+    const WId id = form.winId();
+    testsupport::TGoneCounter counter(form);
     for (bool on : {true, false}) {
         if (on)
             form.Settings().SysOptions.Include(orrelin::TSysOption::eSYS_STAYONTOP);
@@ -449,6 +456,10 @@ TEST_F(MainMessagesTest, StayOnTopFollowsTheOption)
             form.Settings().SysOptions.Exclude(orrelin::TSysOption::eSYS_STAYONTOP);
         form.ApplyStayOnTop();
         EXPECT_EQ(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint), on);
+        EXPECT_EQ(form.windowHandle(), native);
+        EXPECT_EQ(form.winId(), id);
+        EXPECT_EQ(form.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint), on) << "the window system is told";
+        EXPECT_EQ(counter.gone, 0) << "the window went away for a while";
         EXPECT_EQ(form.Actions()["acViewStayOnTop"].Checked(), on);
         EXPECT_TRUE(form.isVisible());
         EXPECT_EQ(form.geometry(), bounds);

@@ -5,6 +5,7 @@
 #include "TreeClicks.h"
 
 #include "app/MainForm.h"
+#include "dialogs/FavoAdd.h"
 #include "pages/Browser.h"
 #include "pages/NoteSheet.h"
 #include "pages/Page.h"
@@ -28,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -174,6 +176,82 @@ TEST_F(BrowserPaneWindow, TheBarAllowsTheScriptsOfANotebookAndTheNextStartKeepsI
     EXPECT_EQ(TitleOfShownPage(), QStringLiteral("ran"));
     const orrelin::T_ScriptsBar* again = window->ActiveNoteSheet()->findChild<orrelin::T_ScriptsBar*>();
     EXPECT_TRUE(!again || !again->isVisible());
+}
+
+// Staying on top, turned on and off with a page shown after a dialog was open: the window and
+// the page keep their native windows (a window made again had the page draw its first frame
+// anew through OpenGL, on which the software rasteriser crashed), the window system is told, and
+// the program lives on with its page.
+TEST_F(BrowserPaneWindow, StayOnTopWithAPageShownKeepsTheWindowsAndThePage)
+{
+    orrelin::T_Browser& pane = ShowPage();
+    ASSERT_TRUE(WaitUntil([&] { return pane.RunScript(QStringLiteral("document.body ? document.body.innerText : ''")).toString().contains(QStringLiteral("page text")); }, 20000));
+    prompter.AnswerDialog<orrelin::TfrmFavoAdd>([](orrelin::TfrmFavoAdd& dialog) {
+        dialog.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        dialog.reject();
+        return vcl::mrCancel;
+    });
+    window->Actions()["acFavoAdd"].Execute();
+    const WId id = window->winId();
+    QWindow* paneWindow = pane.windowHandle();
+    vcl::TAction& stayOnTop = window->Actions()["acViewStayOnTop"];
+    for (int i = 1; i <= 10; ++i) {
+        stayOnTop.Execute();
+        const bool on = i % 2 == 1;
+        EXPECT_EQ(stayOnTop.Checked(), on);
+        EXPECT_EQ(window->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint), on);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get())) << "toggle " << i;
+        EXPECT_EQ(window->winId(), id) << "toggle " << i;
+        EXPECT_EQ(pane.windowHandle(), paneWindow) << "toggle " << i;
+    }
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(pane.isVisible());
+    EXPECT_EQ(pane.RunScript(QStringLiteral("6 * 7")).toInt(), 42) << "the page is alive";
+}
+
+// A drop-down box of the page opens its list under the box when clicked, as in any browser.
+TEST_F(BrowserPaneWindow, ADropDownBoxOfThePageOpensItsList)
+{
+    testsupport::NotebookFixture book;
+    orrelin::T_TreeNode* page = book.Plain("page");
+    page->Ext = "html";
+    page->Body = "<html><body style=\"margin:0\"><select id=\"s\" style=\"width:200px;height:30px\">"
+                 "<option>one</option><option>two</option><option>three</option></select></body></html>\r\n";
+    const QString pickers = home.Notes(QStringLiteral("select.qon"));
+    book.Save(win::QStringToSjis(pickers));
+    window->OpenFileSpec(win::QStringToSjis(pickers), false, false);
+    ASSERT_TRUE(WaitUntil([&] { return window->ActivePage() && window->ActivePage()->FileName == win::QStringToSjis(pickers); }));
+    if (!window->ActivePage()->Notes()->BrowserView())
+        window->Actions()["acViewBrowser"].Execute();
+    e2e::ClickTreeNode(*window, QStringLiteral("page"));
+    orrelin::T_NoteSheet* sheet = window->ActiveNoteSheet();
+    ASSERT_TRUE(WaitUntil([&] { return sheet->BrowserPane() && sheet->BrowserPane()->isVisible(); }));
+    orrelin::T_Browser& pane = *sheet->BrowserPane();
+    ASSERT_TRUE(WaitUntil([&] { return pane.RunScript(QStringLiteral("document.getElementById('s') ? 1 : 0")).toInt() == 1; }, 20000));
+
+    testsupport::XTestInput input;
+    ASSERT_TRUE(input.Usable());
+    const QPoint box = pane.windowHandle()->mapToGlobal(QPoint(100, 15));
+    input.MoveTo(box);
+    input.Button(1, true);
+    input.Button(1, false);
+    // The list is a window of the view's own that shows under the box.
+    QWidget* list = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top != window.get() && top->isVisible() && pane.isAncestorOf(top->parentWidget()) && top->height() > 30)
+                list = top;
+        return list != nullptr;
+    }, 10000)) << "no list opened";
+    const QRect shown(list->mapToGlobal(QPoint(0, 0)), list->size());
+    EXPECT_GE(shown.top(), box.y()) << "the list opens under the box";
+    EXPECT_LE(std::abs(shown.left() - (box.x() - 100)), 20);
+    // A click on an entry chooses it.
+    input.MoveTo(QPoint(shown.left() + 20, shown.bottom() - 5));
+    input.Button(1, true);
+    input.Button(1, false);
+    EXPECT_TRUE(WaitUntil([&] { return pane.RunScript(QStringLiteral("document.getElementById('s').value")).toString() == QLatin1String("three"); }, 10000));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "myVCL/ui/TaskTray.h"
 
 #include "platform/win/Codepage932.h"
+#include "support/WindowGone.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -131,9 +132,15 @@ TEST_F(TaskTray, ClickOnTheIconBringsTheFormBack)
     EXPECT_FALSE(form->isMinimized());
     EXPECT_FALSE(tray->TaskButtonShown());  // back without a task-bar button
 
+    // The shown window changes its type in place: a page shown in it keeps its native window.
+    const WId id = form->winId();
+    testsupport::TGoneCounter counter(*form);
     tray->SetTaskBar(eBAR_SHOW);
     EXPECT_TRUE(tray->TaskButtonShown());
     EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->winId(), id);
+    EXPECT_EQ(counter.destroyed, 0);
+    EXPECT_EQ(form->windowHandle()->flags() & Qt::WindowType_Mask, Qt::Window) << "the window system is told";
 }
 
 TEST_F(TaskTray, ClickHandlerCanKeepTheFormHidden)

@@ -7,13 +7,17 @@
 #include "platform/vcl/Graphics.h"
 #include "platform/win/Codepage932.h"
 
+#include <QApplication>
 #include <QFontDatabase>
+#include <QMenu>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace orrelin;
 using namespace win::literals;
@@ -181,6 +185,58 @@ TEST_F(BrowserPaneTest, PagesShowInTheStandInsOfTheJapaneseFaces)
         const QString shown = pane->RunScript(QString::fromStdString(width).arg(QStringLiteral("c%1").arg(i)), 10000).toString();
         const QString standIn = pane->RunScript(QString::fromStdString(width).arg(QStringLiteral("r%1").arg(i)), 10000).toString();
         EXPECT_EQ(shown, standIn) << "case " << i << " should show in " << cases[i].family.toStdString();
+    }
+}
+
+// A right click into the page opens the program's menu: only entries that work in the pane, in
+// Japanese (the engine's own menu is English and offers saving the page and showing its source,
+// which do nothing here). A link's entries hand the link to the owner.
+TEST_F(BrowserPaneTest, RightClickMenuOffersWhatWorksInJapanese)
+{
+    Write("<html><body style=\"margin:0\"><p style=\"margin:0;height:40px\">plain text</p>"
+          "<a style=\"display:block;height:40px\" href=\"http://127.0.0.1/linked\">link</a>"
+          "<textarea style=\"display:block;height:40px;margin:0\"></textarea></body></html>");
+    std::vector<std::pair<std::string, bool>> chosen;
+    pane->OnLinkChosen = [&](const std::string& url, bool newWindow) { chosen.emplace_back(url, newWindow); };
+    QWidget* surface = pane->Surface();
+    ASSERT_NE(surface, nullptr);
+    const QStringList link = {QStringLiteral("リンクを開く(&O)"), QStringLiteral("新しいウィンドウで開く(&W)"),
+                              QStringLiteral("リンクのアドレスをコピー(&L)")};
+    const QStringList text = {QStringLiteral("コピー(&C)"), QStringLiteral("すべて選択(&A)")};
+    const QStringList box = {QStringLiteral("元に戻す(&U)"), QStringLiteral("やり直し(&R)"), QStringLiteral("切り取り(&T)"),
+                             QStringLiteral("コピー(&C)"),   QStringLiteral("貼り付け(&P)"), QStringLiteral("すべて選択(&A)")};
+    const struct {
+        const char* what;
+        int y;
+        QStringList entries;
+        int chosenEntry;  // triggered afterwards, -1: none
+    } cases[] = {
+        {"text", 20, text, -1},
+        {"link", 60, link + text, 0},
+        {"link in a new window", 60, link + text, 1},
+        {"text box", 100, box, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTest::mouseClick(surface, Qt::RightButton, {}, QPoint(10, c.y));
+        QMenu* menu = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }, 15000))
+            << "no menu";
+        QStringList entries;
+        for (const QAction* action : menu->actions())
+            if (!action->isSeparator())
+                entries << action->text();
+        EXPECT_EQ(entries, c.entries);
+        const size_t before = chosen.size();
+        if (c.chosenEntry >= 0) {
+            for (QAction* action : menu->actions())
+                if (action->text() == c.entries[c.chosenEntry])
+                    action->trigger();
+            ASSERT_EQ(chosen.size(), before + 1);
+            EXPECT_EQ(chosen.back(), std::make_pair(std::string("http://127.0.0.1/linked"), c.chosenEntry == 1));
+        }
+        menu->close();
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 5000));
     }
 }
 

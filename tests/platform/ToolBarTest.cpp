@@ -5,9 +5,12 @@
 #include "support/ActionTexts.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QMainWindow>
 #include <QMenu>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -79,4 +82,31 @@ TEST(ToolBar, AButtonWithoutAnActionClicksAndChecksItself)
     EXPECT_EQ(sender, button);
     EXPECT_TRUE(button->Down());
     EXPECT_TRUE(button->Widget()->isChecked());
+}
+
+// A floated bar whose contents grow afterwards (a box made when it first shows) takes the size
+// they ask for, and once its main window shows, the bar stays over it.
+TEST(ToolBar, AFloatingBarGrowsWithItsContentsAndStaysOverItsMainWindow)
+{
+    QMainWindow main;
+    auto* bar = new vcl::TToolBar(&main);
+    main.addToolBar(bar);
+    bar->AddButton()->SetCaption("a");
+    const QSize small = bar->sizeHint();
+    vcl::FloatToolBar(*bar, QRect(QPoint(300, 400), small));
+    bar->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
+    auto* box = new QComboBox;
+    box->setMinimumWidth(250);
+    bar->addWidget(box);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->size() == bar->sizeHint(); }, 5000))
+        << bar->width() << " instead of " << bar->sizeHint().width();
+    EXPECT_GT(bar->width(), 250);
+    EXPECT_EQ(bar->pos(), QPoint(300, 400));
+
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->windowHandle()->transientParent() == main.windowHandle(); }, 5000));
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(bar->isFloating());
 }

@@ -1,6 +1,7 @@
 #include "myVCL/ui/TaskTray.h"
 
 #include "platform/vcl/Guard.h"
+#include "platform/vcl/ui/WindowFlags.h"
 #include "platform/win/Codepage932.h"
 
 #include <QApplication>
@@ -237,9 +238,13 @@ void T_TaskTray::ShowTaskButton(bool shown)
     if (!form_ || TaskButtonShown() == shown)
         return;
     const TCount switching(switching_);
-    // A window without a task-bar button is a tool window; changing the type hides the window.
+    // A window without a task-bar button is a tool window. The window manager reads the type when
+    // the window is mapped, so a shown window is hidden around the change; its native window stays
+    // (a page shown in it draws through OpenGL, and a window made again can crash the rasteriser).
     const bool visible = form_->isVisible();
-    form_->setWindowFlags((form_->windowFlags() & ~Qt::WindowType_Mask) | (shown ? Qt::Window : Qt::Tool));
+    if (visible)
+        form_->hide();
+    vcl::SetWindowFlagsInPlace(*form_, (form_->windowFlags() & ~Qt::WindowType_Mask) | (shown ? Qt::Window : Qt::Tool));
     if (visible) {
         form_->show();
         form_->raise();

@@ -3,6 +3,7 @@
 #include "platform/browser/WebView.h"
 
 #include <QApplication>
+#include <QChildEvent>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGuiApplication>
@@ -30,6 +31,7 @@ TWebViewHost::TWebViewHost(TWebView& view, QWidget& parent)
     setParent(widget_);
     holder_->installEventFilter(this);
     window_->installEventFilter(this);
+    WatchForPopups(view);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &TWebViewHost::FocusWindowChanged);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FocusChanged(now); });
 }
@@ -64,8 +66,49 @@ void TWebViewHost::Focus()
         window_->requestActivate();
 }
 
+void TWebViewHost::WatchForPopups(QWidget& widget)
+{
+    widget.installEventFilter(this);
+    for (QObject* child : widget.children())
+        if (child->isWidgetType())
+            WatchForPopups(*static_cast<QWidget*>(child));
+}
+
+bool TWebViewHost::IsViewsOwn(const QWidget* widget) const
+{
+    // Up through windows too: a popup of the page is a window whose parent is the view.
+    for (; widget; widget = widget->parentWidget())
+        if (widget == view_)
+            return true;
+    return false;
+}
+
+void TWebViewHost::PopupShowing(QWidget& popup)
+{
+    // The view's own window sits inside the holder and is no top-level window, which a popup
+    // needs as its transient parent to open over the page (a list of a drop-down box): the
+    // window the host lies in stands in.
+    QWindow* handle = popup.windowHandle();
+    QWindow* outer = widget_->window()->windowHandle();
+    if (handle && outer && handle->transientParent() != outer)
+        handle->setTransientParent(outer);
+}
+
 bool TWebViewHost::eventFilter(QObject* watched, QEvent* event)
 {
+    // Widgets the engine makes later inside the view (its drawing child, the popups of the page)
+    // are watched as they come.
+    if (event->type() == QEvent::ChildAdded) {
+        QObject* child = static_cast<QChildEvent*>(event)->child();
+        if (child->isWidgetType() && watched->isWidgetType())
+            WatchForPopups(*static_cast<QWidget*>(child));
+    }
+    // A window of the view's own (not the view, whose window is inside the holder) about to show.
+    if (event->type() == QEvent::Show && watched != view_ && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->isWindow())
+            PopupShowing(*widget);
+    }
     // The view fills the window between.
     if (watched == holder_ && event->type() == QEvent::Resize && view_)
         view_->setGeometry(QRect(QPoint(), holder_->size()));
@@ -75,6 +118,14 @@ bool TWebViewHost::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+bool TWebViewHost::PopupWindowOfView(QWindow* window) const
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top != view_ && top->windowHandle() == window && window)
+            return IsViewsOwn(top);
+    return false;
+}
+
 void TWebViewHost::FocusWindowChanged(QWindow* window)
 {
     // The widgets count the view's window as part of the outer window, which stays the active
@@ -82,6 +133,10 @@ void TWebViewHost::FocusWindowChanged(QWindow* window)
     // event of their own. The view's window is told here when it gets and loses the keys.
     const bool has = window_ && window == window_;
     if (has == hasKeys_ || !view_)
+        return;
+    // A popup of the page (the list of a drop-down box) takes no keys from it: the page closes
+    // its popup when it loses them.
+    if (!has && PopupWindowOfView(window))
         return;
     hasKeys_ = has;
     QWidget* target = view_->focusWidget() ? view_->focusWidget() : view_->Surface();
@@ -93,7 +148,7 @@ void TWebViewHost::FocusChanged(QWidget* now)
 {
     // A widget outside the view took the focus (a click, a command, Tab) while the view's
     // window holds the keys: its own window takes them back.
-    if (!view_ || !now || now == view_ || view_->isAncestorOf(now) || !HasKeys())
+    if (!view_ || !now || IsViewsOwn(now) || !HasKeys())
         return;
     if (QWindow* outer = now->window()->windowHandle())
         outer->requestActivate();

@@ -6,6 +6,7 @@
 // take the keys itself when the window system gives it the focus (a widget window directly
 // inside another hands its keys to the outer one). The keyboard follows the user: a click into
 // the page gives it the keys, a widget of the outer window that takes the focus takes them back.
+// The page's popups (the list of a drop-down box) open over the outer window.
 
 #include <QObject>
 #include <QPointer>
@@ -40,6 +41,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void WatchForPopups(QWidget& widget);
+    void PopupShowing(QWidget& popup);
+    bool IsViewsOwn(const QWidget* widget) const;
+    bool PopupWindowOfView(QWindow* window) const;
     void FocusWindowChanged(QWindow* window);
     void FocusChanged(QWidget* now);
 

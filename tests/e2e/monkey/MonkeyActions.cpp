@@ -1,5 +1,6 @@
 #include "monkey/MonkeyActions.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <sstream>
@@ -50,6 +51,12 @@ constexpr std::array<const char*, 10> kImeTexts = {"日本語", "メモ",    "�
                                                    "①②",   "〜～",    "表示",   "ソ十",   "🙂"};
 // The letters of the menu titles, as Alt and a letter open them.
 constexpr std::array<const char*, 10> kMenuLetters = {"F", "E", "N", "S", "V", "L", "M", "O", "G", "T"};
+// The commands of the 表示 menu's own entries that stay inside the window: bars, panes, the
+// browser view and staying on top change how a shown page is laid out and drawn.
+constexpr std::array<const char*, 14> kViewCommands = {
+    "acViewStayOnTop", "acViewBrowser",  "acViewStatusBar", "acViewFolder", "acViewTreeAlign",
+    "acViewExchangeTreeWidth", "acViewMemo", "acViewNodeDate", "acViewWordWrap", "acViewRichMark",
+    "acViewExpands",   "acViewCollapse", "acViewPopupImg",  "acViewLock"};
 constexpr std::array<const char*, 4> kAreaNames = {"tree", "row", "editor", "button"};
 
 TAction OfKind(TAction::Kind kind)
@@ -153,6 +160,11 @@ TAction RandomAction(TRandom& random)
         a.text = Moves(random);
         return a;
     }
+    if (r < 98) {
+        a.kind = TAction::Kind::View;
+        a.key = random.Pick(kViewCommands);
+        return a;
+    }
     a.kind = TAction::Kind::AltMenu;
     a.key = random.Pick(kMenuLetters);
     a.text = Moves(random);
@@ -239,6 +251,7 @@ std::string FormatAction(const TAction& a)
                + (a.text.empty() ? "" : " " + a.text);
     case TAction::Kind::Menu: return "menu " + std::to_string(a.steps) + " " + a.text;
     case TAction::Kind::AltMenu: return "altmenu " + a.key + " " + a.text;
+    case TAction::Kind::View: return "view " + a.key;
     case TAction::Kind::Save: return "save";
     case TAction::Kind::Wait: return "wait " + std::to_string(a.steps);
     }
@@ -275,6 +288,12 @@ std::optional<TAction> ParseAction(const std::string& line)
         a.kind = verb == "menu" ? TAction::Kind::Menu : TAction::Kind::AltMenu;
         const bool read = verb == "menu" ? static_cast<bool>(in >> a.steps) : static_cast<bool>(in >> a.key);
         if (!read || !(in >> a.text) || a.text.find_first_not_of("DULR") != std::string::npos)
+            return std::nullopt;
+        return a;
+    }
+    if (verb == "view") {
+        a.kind = TAction::Kind::View;
+        if (!(in >> a.key) || std::find(kViewCommands.begin(), kViewCommands.end(), a.key) == kViewCommands.end())
             return std::nullopt;
         return a;
     }

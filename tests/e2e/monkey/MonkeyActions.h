@@ -13,6 +13,7 @@
 //                                 with " esc" at the end, Escape comes before the release
 //   menu 3 DDR                    a click on the fourth menu title, then Down Down Right; Escape
 //   altmenu S DU                  Alt+S, then Down Up; Escape
+//   view acViewStayOnTop          Alt+V opens 表示 and a click chooses the action's entry in it
 //   save                          Ctrl+S, and the file read back against the notebook in memory
 //   wait 2000                     nothing for two seconds (written by hand, never drawn)
 
@@ -36,9 +37,9 @@ struct TPlace {
 };
 
 struct TAction {
-    enum class Kind { Key, Type, Ime, Click, DoubleClick, RightClick, Drag, Menu, AltMenu, Save, Wait };
+    enum class Kind { Key, Type, Ime, Click, DoubleClick, RightClick, Drag, Menu, AltMenu, View, Save, Wait };
     Kind kind = Kind::Key;
-    std::string key;    // Key: the key text; AltMenu: the title's letter
+    std::string key;    // Key: the key text; AltMenu: the title's letter; View: the action's name
     std::string text;   // Type, Ime (UTF-8); Menu, AltMenu: the moves (D, U, L, R); Drag: "esc" or empty
     TPlace from, to;    // Click kinds: from; Drag: both
     int steps = 0;      // Drag: moves between the two places; Menu: the title's index; Wait: ms

@@ -9,6 +9,7 @@
 #include "pages/NoteSheet.h"
 #include "pages/Page.h"
 #include "pages/PageControl.h"
+#include "platform/vcl/ui/Actions.h"
 #include "platform/vcl/ui/ToolBar.h"
 #include "storage/ui/TreeViewEx.h"
 #include "support/XTestInput.h"
@@ -19,6 +20,7 @@
 #include <QFileDialog>
 #include <QInputMethodEvent>
 #include <QKeySequence>
+#include <QMenu>
 #include <QMenuBar>
 #include <QThread>
 #include <QToolButton>
@@ -229,6 +231,24 @@ void TMonkeyDriver::Expand(const TAction& a)
         const Qt::Key key = letter[0].key();
         steps_.push_back(Do([this, key] { input_.Tap(key, Qt::AltModifier); }, 120));
         AddMenuMoves(a.text);
+        return;
+    }
+    case TAction::Kind::View: {
+        const std::string name = a.key;
+        steps_.push_back(Do([this] { input_.Tap(Qt::Key_V, Qt::AltModifier); }, 150));
+        // The entry as the user finds it in the open menu; a hidden or disabled one is not clicked.
+        AddClickIf([this, name]() -> std::optional<QPoint> {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            const vcl::TAction* command = window_.Actions().Find(name);
+            if (!menu || !command)
+                return std::nullopt;
+            for (QAction* entry : menu->actions())
+                if ((entry == command->QtAction() || entry->text() == command->QtAction()->text()) && entry->isVisible()
+                    && entry->isEnabled())
+                    return menu->mapToGlobal(menu->actionGeometry(entry).center());
+            return std::nullopt;
+        });
+        AddMenuMoves("");
         return;
     }
     case TAction::Kind::Save: AddSave(); return;

@@ -347,31 +347,57 @@ protected:
         const QUrl link = request ? request->linkUrl() : QUrl();
         if (client_.ContextMenu(event, link))
             return;
-        // The engine's menu, but its entries that open the link go to the owner, as the user's
-        // own click on it does.
-        QMenu* menu = createStandardContextMenu();
-        menu->setAttribute(Qt::WA_DeleteOnClose, true);
-        const std::pair<QWebEnginePage::WebAction, bool> opening[] = {
-            {QWebEnginePage::OpenLinkInThisWindow, false},
-            {QWebEnginePage::OpenLinkInNewWindow, true},
-            {QWebEnginePage::OpenLinkInNewTab, true},
-            {QWebEnginePage::OpenLinkInNewBackgroundTab, true},
-        };
-        for (const auto& [webAction, newWindow] : opening) {
-            QAction* engines = page()->action(webAction);
-            if (!menu->actions().contains(engines))
-                continue;
-            auto* own = new QAction(engines->icon(), engines->text(), menu);
-            connect(own, &QAction::triggered, this, [this, link, newWindow = newWindow] {
-                client_.LinkChosen(link.toEncoded(), newWindow);
-            });
-            menu->insertAction(engines, own);
-            menu->removeAction(engines);
-        }
-        menu->popup(event->globalPos());
+        PageMenu(request, link)->popup(event->globalPos());
     }
 
 private:
+    // The page's own menu: only what works inside the pane, in the program's language. The
+    // engine's menu would offer saving the page and its source, which need windows and downloads
+    // the pane does not have, and its entries are English. Opening a link goes to the owner, as
+    // the user's own click on it does.
+    QMenu* PageMenu(const QWebEngineContextMenuRequest* request, const QUrl& link)
+    {
+        auto* menu = new QMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose, true);
+        const auto engine = [this, menu](const QString& caption, QWebEnginePage::WebAction webAction) {
+            QAction* own = menu->addAction(caption);
+            own->setEnabled(page()->action(webAction)->isEnabled());
+            connect(own, &QAction::triggered, this, [this, webAction] { page()->triggerAction(webAction); });
+        };
+        if (link.isValid() && !link.isEmpty()) {
+            for (const auto& [caption, newWindow] :
+                 {std::pair{QStringLiteral("リンクを開く(&O)"), false}, std::pair{QStringLiteral("新しいウィンドウで開く(&W)"), true}}) {
+                connect(menu->addAction(caption), &QAction::triggered, this,
+                        [this, link, newWindow = newWindow] { client_.LinkChosen(link.toEncoded(), newWindow); });
+            }
+            engine(QStringLiteral("リンクのアドレスをコピー(&L)"), QWebEnginePage::CopyLinkToClipboard);
+            menu->addSeparator();
+        }
+        const bool editable = request && request->isContentEditable();
+        const auto flags = request ? request->editFlags() : QWebEngineContextMenuRequest::EditFlags();
+        const auto edit = [this, menu, flags](const QString& caption, QWebEnginePage::WebAction webAction,
+                                              QWebEngineContextMenuRequest::EditFlag flag) {
+            QAction* own = menu->addAction(caption);
+            own->setEnabled(flags.testFlag(flag));
+            connect(own, &QAction::triggered, this, [this, webAction] { page()->triggerAction(webAction); });
+        };
+        if (editable) {
+            edit(QStringLiteral("元に戻す(&U)"), QWebEnginePage::Undo, QWebEngineContextMenuRequest::CanUndo);
+            edit(QStringLiteral("やり直し(&R)"), QWebEnginePage::Redo, QWebEngineContextMenuRequest::CanRedo);
+            menu->addSeparator();
+            edit(QStringLiteral("切り取り(&T)"), QWebEnginePage::Cut, QWebEngineContextMenuRequest::CanCut);
+        }
+        edit(QStringLiteral("コピー(&C)"), QWebEnginePage::Copy, QWebEngineContextMenuRequest::CanCopy);
+        if (editable)
+            edit(QStringLiteral("貼り付け(&P)"), QWebEnginePage::Paste, QWebEngineContextMenuRequest::CanPaste);
+        menu->addSeparator();
+        if (editable)
+            edit(QStringLiteral("すべて選択(&A)"), QWebEnginePage::SelectAll, QWebEngineContextMenuRequest::CanSelectAll);
+        else
+            engine(QStringLiteral("すべて選択(&A)"), QWebEnginePage::SelectAll);
+        return menu;
+    }
+
     IViewClient& client_;
 };
 

@@ -6,9 +6,12 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QRect>
 #include <QToolButton>
+#include <QWindow>
 
 namespace vcl {
 
@@ -251,6 +254,72 @@ void TToolBar::CheckIndex(int index, int count) const
         throw Exception("List index out of bounds (" + std::to_string(index) + ")");
 }
 
+namespace {
+
+// Keeps a floating bar whole and over its main window. What the bar holds may grow after it was
+// floated (a box made when the bar first shows), and a frameless bar has no edge to widen it by:
+// it takes the size its contents ask for. Floated while the main window was not yet made, it had
+// no window to stay over; it gets it when the main window shows.
+class TFloatingBarKeeper final : public QObject {
+public:
+    explicit TFloatingBarKeeper(QToolBar& bar) : QObject(&bar), bar_(bar)
+    {
+        setObjectName(QStringLiteral("floatingBarKeeper"));
+        bar.installEventFilter(this);
+        if (QWidget* owner = bar.parentWidget()) {
+            main_ = owner->window();
+            main_->installEventFilter(this);
+        }
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!bar_.isFloating())
+            return false;
+        if (watched == &bar_ && event->type() == QEvent::LayoutRequest)
+            QMetaObject::invokeMethod(this, [this] { Fit(); }, Qt::QueuedConnection);
+        else if (watched == &bar_ && event->type() == QEvent::Show) {
+            // Sent before the bar's window is mapped.
+            showing_ = true;
+            KeepOverMain();
+            showing_ = false;
+        }
+        else if (watched == main_ && event->type() == QEvent::Show && bar_.isVisible())
+            QMetaObject::invokeMethod(this, [this] { KeepOverMain(); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    void Fit()
+    {
+        const QSize wanted = bar_.sizeHint();
+        if (bar_.isFloating() && wanted.isValid() && bar_.size() != wanted)
+            bar_.resize(wanted);
+    }
+
+    void KeepOverMain()
+    {
+        QWindow* bar = bar_.windowHandle();
+        QWindow* main = main_ ? main_->windowHandle() : nullptr;
+        if (!bar || !main || !bar_.isFloating() || bar->transientParent() == main)
+            return;
+        // The window system learns a window's owner when the window is mapped: a bar shown
+        // already is shown once more.
+        const bool mapped = bar_.isVisible() && !showing_;
+        if (mapped)
+            bar_.hide();
+        bar->setTransientParent(main);
+        if (mapped)
+            bar_.show();
+    }
+
+    QToolBar& bar_;
+    QPointer<QWidget> main_;
+    bool showing_ = false;
+};
+
+} // namespace
+
 void FloatToolBar(QToolBar& bar, const QRect& frame)
 {
     const bool shown = !bar.isHidden();
@@ -258,7 +327,10 @@ void FloatToolBar(QToolBar& bar, const QRect& frame)
     // where it is not to be.
     bar.hide();
     bar.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-    bar.setGeometry(frame);
+    // Its contents may have grown since `frame` was measured.
+    bar.setGeometry(QRect(frame.topLeft(), frame.size().expandedTo(bar.sizeHint())));
+    if (!bar.findChild<TFloatingBarKeeper*>(QStringLiteral("floatingBarKeeper"), Qt::FindDirectChildrenOnly))
+        new TFloatingBarKeeper(bar);
     if (shown)
         bar.show();
 }

@@ -131,7 +131,8 @@ private:
 // Floats `bar`, a tool bar of a main window, in a window of its own whose frame is `frame`, as a
 // drag off the tool-bar area leaves it: a frameless tool window of the main window. Its place in
 // the tool-bar area stays, so that a drag by its handle docks it again. It shows when it was
-// shown and stays hidden when it was hidden.
+// shown and stays hidden when it was hidden. While it floats it keeps the size its contents ask
+// for and stays over its main window.
 void FloatToolBar(QToolBar& bar, const QRect& frame);
 
 } // namespace vcl
