@@ -344,7 +344,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override
     {
         const QWebEngineContextMenuRequest* request = lastContextMenuRequest();
-        const QUrl link = request ? request->linkUrl() : QUrl();
+        // A link in a framed page of the relay names the relay's address; the owner learns the
+        // notebook's.
+        const QUrl link = request ? OwnAddress(page()->profile(), request->linkUrl()) : QUrl();
         if (client_.ContextMenu(event, link))
             return;
         PageMenu(request, link)->popup(event->globalPos());
