@@ -43,7 +43,7 @@ std::shared_ptr<web::TWebContext> TfraPage::WebContext()
         if (const std::optional<std::string> file = NotebookFolderFile(url, FileName))
             return web::R_WebContent{"", "", *file};
         if (url == kWikiStyleAddress)
-            return web::R_WebContent{win::ReadFileBytes(WikiStyleFile()), "text/css"};
+            return web::R_WebContent{win::ReadFileBytes(WikiStyleFile()), "text/css", {}};
         if (url.rfind("node:", 0) != 0 || tree_->Items().TopCount() == 0)
             return std::nullopt;
         auto* root = static_cast<T_TreeNode*>(tree_->Items().TopItem(0));

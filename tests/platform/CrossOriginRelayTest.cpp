@@ -31,7 +31,7 @@ protected:
               const auto it = files.find(url);
               if (it == files.end())
                   return std::nullopt;
-              return R_Served{"image/png", it->second};
+              return R_Served{"image/png", it->second, {}};
           }, nullptr)
     {
     }

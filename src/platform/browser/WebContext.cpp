@@ -54,7 +54,7 @@ TWebContext::~TWebContext() = default;
 std::string TWebContext::PutDocument(std::string data, std::string mimeType)
 {
     std::string url = kDocumentBase + std::to_string(++documentCount_);
-    documents_[url] = R_WebContent{std::move(data), std::move(mimeType)};
+    documents_[url] = R_WebContent{std::move(data), std::move(mimeType), {}};
     return url;
 }
 
