@@ -202,6 +202,9 @@ public:
         auto* handler = new TSchemeHandler(std::move(serve), this);
         for (const char* scheme : schemes)
             installUrlSchemeHandler(scheme, handler);
+        // A page or a text that declares no character set of its own (in its content type, a meta
+        // element, a byte-order mark or an XML declaration) is read as the program's own texts are.
+        settings()->setDefaultTextEncoding(QStringLiteral("Shift_JIS"));
     }
     ~TProfile() override { removeAllUrlSchemeHandlers(); }
 
