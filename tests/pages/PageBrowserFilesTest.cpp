@@ -584,6 +584,72 @@ window.addEventListener('load', function () { setTimeout(function () {
     EXPECT_TRUE(answer.isEmpty()) << answer.left(300).toStdString();
 }
 
+// A server of another host sends a notebook's page on to a server of this machine, named by
+// number, as a redirect: the frames of a page, the pane's own page named by the node's first
+// line, and the frames a web page's script makes and moves. The machine's server hears nothing,
+// however often the pages load.
+TEST_F(PageBrowserFilesTest, NoRedirectLeadsANavigationToThisMachine)
+{
+    TCollector outside;
+    TCollector machine;
+    ASSERT_GT(outside.Port(), 0);
+    ASSERT_GT(machine.Port(), 0);
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --host-resolver-rules=\"MAP outside.test 127.0.0.1\"");
+    const std::string host = "http://outside.test:" + std::to_string(outside.Port());
+    const std::string local = "http://127.0.0.1:" + std::to_string(machine.Port()) + "/";
+    const auto via = [&](const std::string& what) { return host + "/redir?to=" + local + what; };
+    // A web page whose script frames the redirect, and moves a frame to it once it has loaded.
+    const std::string webPage = R"(<html><body><iframe id="g" src="about:blank"></iframe><script>
+var f = document.createElement('iframe'); f.src = ')" + via("frame-of-web-page") + R"('; document.body.appendChild(f);
+window.addEventListener('load', function () { document.getElementById('g').src = ')" + via("frame-moved") + R"('; });
+</script></body></html>)";
+    outside.Answer = [&](const QByteArray& head) -> QByteArray {
+        const QByteArray target = head.split(' ').value(1);
+        if (target.startsWith("/redir?to="))
+            return "HTTP/1.1 302 Found\r\nLocation: " + target.mid(10) + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        if (target == "/page.html")
+            return "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + QByteArray::number(qsizetype(webPage.size())) +
+                   "\r\nConnection: close\r\n\r\n" + QByteArray::fromStdString(webPage);
+        return {};
+    };
+    const auto asked = [&](const std::string& what) { return outside.Received(("GET /redir?to=" + local + what + " ").c_str()); };
+
+    std::string frames;
+    for (int i = 0; i < 20; ++i)
+        frames += "<iframe src=\"" + via("frame-" + std::to_string(i)) + "\"></iframe>";
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string n = std::to_string(round);
+        // The frames of a notebook not trusted.
+        T_Browser* pane = ShowWebNode(WriteWebBook("<html><body>" + frames + "</body></html>", "html", "frames" + n), false);
+        ASSERT_NE(pane, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            for (int i = 0; i < 20; ++i) {
+                if (!asked("frame-" + std::to_string(i)))
+                    return false;
+            }
+            return pane->RunScript(QStringLiteral("document.readyState")).toString() == QLatin1String("complete");
+        }, 20000)) << outside.requests.join("\n----\n").toStdString();
+
+        // The pane's own page, named by the node's first line.
+        outside.requests.clear();
+        pane = ShowWebNode(WriteWebBook(">>> " + via("first-line"), "html", "first" + n), false);
+        ASSERT_NE(pane, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return asked("first-line"); }, 20000)) << outside.requests.join("\n----\n").toStdString();
+
+        // A web page that runs its scripts.
+        outside.requests.clear();
+        ASSERT_NE(ShowWebNode(WriteWebBook(">>> " + host + "/page.html", "html", "web" + n)), nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return asked("frame-of-web-page") && asked("frame-moved"); }, 20000))
+            << outside.requests.join("\n----\n").toStdString();
+        outside.requests.clear();
+    }
+    // A page shown after them all: whatever they led to has arrived by the time it is asked for.
+    ASSERT_NE(ShowWebNode(WriteWebBook(">>> " + host + "/last", "html", "last"), false), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outside.Received("GET /last "); }, 20000));
+    EXPECT_EQ(machine.connections, 0) << machine.requests.join("\n----\n").toStdString();
+}
+
 // Files beside a notebook show in the character set they declare, framed in a node's page and as
 // the pane's own page; a file that declares none is read as code page 932. A node's text is code
 // page 932 whatever it declares, in its own page and framed in another.
