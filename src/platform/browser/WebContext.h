@@ -8,20 +8,23 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace web {
 
 class IProfile;
+class IServedBytes;
 
-// The bytes served for one URL, or the file (code page 932 path) that holds them, read as they
-// are sent. An empty MIME type lets the handler judge the type from the name and the bytes (text
-// is code page 932).
+// The bytes served for one URL, or the file (code page 932 path) that holds them, or the source
+// they are read from by position (EngineApi.h), read as they are sent. An empty MIME type lets
+// the handler judge the type from the name and the bytes (text is code page 932).
 struct R_WebContent {
     std::string Data;
     std::string MimeType;
     std::string File;
+    std::shared_ptr<const IServedBytes> Bytes;
 };
 
 class TWebContext : public QObject {
