@@ -591,9 +591,9 @@ TEST_F(PageBrowserFilesTest, AnAttachmentPageOfATrustedNotebookRunsOnlyTheScript
                "; ++i) document.body.appendChild(document.createElement('iframe'));"
                "document.documentElement.setAttribute('data-ran', '" + std::to_string(frames) + "');</script></body></html>";
     };
-    const std::string framing = R"(<html><body><script>var loads = 0;</script>
+    const std::string framing = R"html(<html><body><script>var loads = 0;</script>
 <iframe src="node:/web/inner.html" onload="document.body.setAttribute('data-frames', frames[0].length + '/' + (++loads))"></iframe>
-</body></html>)";
+</body></html>)html";
     int made = 0;
     const auto writeBook = [&](const std::string& file, const std::string& body, const std::string& inner) {
         const std::string work = Path("work-" + std::to_string(++made));
@@ -724,7 +724,8 @@ TEST_F(PageBrowserFilesTest, AFilmAttachedToANodeIsReadOffTheWindowsThread)
                                                   "!f.seeking && f.readyState >= 2 && Math.abs(f.currentTime - %1) < 1").arg(second)).toBool();
         }, 20000));
     }
-    EXPECT_LT(readByThisThread() - before, qint64(film.size() / 4)) << "the window's thread read the film";
+    const qint64 read = readByThisThread() - before;
+    EXPECT_LT(read, qint64(film.size() / 4)) << "the window's thread read " << read << " bytes while the film played";
 }
 
 TEST_F(PageBrowserFilesTest, APageShowsImagesBesideItsNotebookAndNothingAFolderHigher)
