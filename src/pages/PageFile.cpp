@@ -112,6 +112,7 @@ bool TfraPage::LoadFile(const std::string& fileName, T_PreloadedNotebook* preloa
     // Nothing of the file runs until the load tells what it read.
     Trusted = false;
     fileDigest_.clear();
+    HoldLoadedArea(nullptr);
     {
         T_ModifyLock lock(*this);
         T_TreeUpdate update(*tree_);
@@ -223,6 +224,7 @@ int TfraPage::ReadNotebook(const std::string& fileName, T_PreloadedNotebook* pre
     } else {
         ownFile.OnPassword = OnPassword;
         ownFile.OnNodeRead = [&nodesRead](T_TreeNode&) { ++nodesRead; };
+        ownFile.HoldAttachmentArea = true;
         // The bodies stay in the file until a node needs one or the reader thread has fetched
         // them: the notebook shows without waiting for all of them.
         ownFile.OnBodiesRead = BodiesReadHandler(fileName);
@@ -256,6 +258,7 @@ int TfraPage::ReadNotebook(const std::string& fileName, T_PreloadedNotebook* pre
     if (loadProblem_.empty())
         loadProblem_ = file.Damage;
     fileDigest_ = file.LoadDigest;
+    HoldLoadedArea(file.LoadedArea);
 
     AttachCount = file.AttachCount;
     Version = file.Version;
@@ -533,7 +536,8 @@ void TfraPage::SaveFile(const std::string& name, int backupCount, const std::str
 // the name of an untrusted one is taken out, as it now holds untrusted content.
 void TfraPage::RecordTrust()
 {
-    fileDigest_ = T_NotebookTrust::FileDigest(FileName);
+    // The attachments now lie in the new file, read back here with its digest.
+    HoldLoadedArea(T_LoadedArea::ReadBack(FileName, fileDigest_));
     try {
         if (Trusted)
             trust_.Record(FileName, fileDigest_);

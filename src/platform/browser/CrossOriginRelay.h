@@ -16,9 +16,10 @@
 // whose socket is not one of this process's own is closed before it is read, so that no other
 // program and no other account of the machine reads the notebook through it.
 //
-// The sockets live on a thread of their own, and a file is read as it is sent, a part at a time:
-// a film beside the notebook plays without holding the window or filling the memory. Only the
-// question what an address serves is put to the window's thread, where the notebook lives.
+// The sockets live on a thread of their own, and a file, or an attachment in its notebook file,
+// is read as it is sent, a part at a time: a film beside the notebook or attached to a node plays
+// without holding the window or filling the memory. Only the question what an address serves is
+// put to the window's thread, where the notebook lives.
 
 #include "platform/browser/EngineApi.h"
 

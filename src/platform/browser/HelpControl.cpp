@@ -31,7 +31,7 @@ THelpWindow::THelpWindow(std::unique_ptr<TChmFile> file, const QString& title)
         std::string data;
         if (!Serve(UrlTextOf(QUrl::fromEncoded(encodedUrl).path(QUrl::FullyEncoded).toUtf8()), mime, data))
             return std::nullopt;
-        return R_Served{QByteArray::fromStdString(mime), QByteArray::fromStdString(data), {}};
+        return R_Served{QByteArray::fromStdString(mime), QByteArray::fromStdString(data), {}, {}};
     });
     view_ = Engine().NewView(*profile_, *this, this);
     auto* layout = new QVBoxLayout(this);
