@@ -155,9 +155,31 @@ void TListViewModel::RowsChanged(int first, int last)
 
 namespace {
 
-// Past this many changed runs Qt's own comparison of the old and new selection (pairwise over
-// their ranges) costs more than emptying the selection first and filling it again.
+// Qt tells a change of the selection by comparing the old and the new ranges pairwise: each range
+// of one without an equal in the other is held against all of the other's. Past this many such
+// runs the selection is emptied first and filled again, two changes that cost by the runs.
 constexpr size_t kDirectChangeRuns = 16;
+
+// The runs of `a` and of `b` (both ascending) that the other does not have.
+size_t UnmatchedRuns(const TRowIntervals& a, const TRowIntervals& b)
+{
+    size_t unmatched = 0;
+    size_t i = 0;
+    size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i] == b[j]) {
+            ++i;
+            ++j;
+        } else if (a[i] < b[j]) {
+            ++i;
+            ++unmatched;
+        } else {
+            ++j;
+            ++unmatched;
+        }
+    }
+    return unmatched + (a.size() - i) + (b.size() - j);
+}
 
 } // namespace
 
@@ -263,8 +285,8 @@ void TListSelectionModel::Publish(bool whole)
     selection.reserve(static_cast<qsizetype>(rows_.size()));
     for (const auto& [first, last] : rows_)
         selection.append(QItemSelectionRange(model()->index(first, 0), model()->index(last, std::max(0, lastColumn))));
-    const bool direct = !whole && (published_.empty() || rows_.empty() ||
-                                   CombineRows(published_, rows_, TRowsOperation::Toggle).size() <= kDirectChangeRuns);
+    const bool direct =
+        !whole && (published_.empty() || rows_.empty() || UnmatchedRuns(published_, rows_) <= kDirectChangeRuns);
     ++publishing_;
     struct Done {
         int& count;
