@@ -59,8 +59,12 @@ void RegisterMacroVocabulary(T_MacroVocabulary& vocabulary)
     RegisterMacroDialogFamily(vocabulary);
     RegisterMacroDateFamily(vocabulary);
     RegisterMacroApplicationFamily(vocabulary);
-    vocabulary.IntConst("PlainNode", "プレーンテキストのノードの種類です（AddNode と AddChildNode の DocType、NodeType と GetNodeType の値）。", 2);
-    vocabulary.IntConst("RichNode", "リッチテキストのノードの種類です（AddNode と AddChildNode の DocType、NodeType と GetNodeType の値）。", 1);
+    vocabulary.IntConst("PlainNode",
+                        "プレーンテキストのノードの種類です（AddNode と AddChildNode の DocType、NodeType と GetNodeType の値）。",
+                        2);
+    vocabulary.IntConst("RichNode",
+                        "リッチテキストのノードの種類です（AddNode と AddChildNode の DocType、NodeType と GetNodeType の値）。",
+                        1);
     // The colour numbers, with the colour each stands for in the settings' default node colours.
     static const std::pair<const char*, const char*> kColorNames[] = {
         {"ColorNumWindowText", "標準の文字色"}, {"ColorNumMaroon", "えび茶"}, {"ColorNumGreen", "緑"},
