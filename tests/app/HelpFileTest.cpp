@@ -39,7 +39,7 @@ std::string HtmlText(const std::string& text)
 {
     std::string html;
     for (char c : text)
-        html += c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : std::string(1, c);
+        html += c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : c == '"' ? "&quot;" : std::string(1, c);
     return html;
 }
 
@@ -89,10 +89,12 @@ TEST(ProgramHelpFile, TheMacroReferenceNamesEverythingAScriptCanUse)
         const size_t row = page.find("<a id=\"" + parts.Name + "\">");
         ASSERT_NE(row, std::string::npos) << prototype;
         const std::string line = page.substr(row, page.find("</tr>", row) - row);
-        for (const auto& [name, type] : parts.Parameters)
+        for (const auto& [name, type] : parts.Parameters) {
             EXPECT_NE(line.find(name + ": <code>" + type + "</code>"), std::string::npos) << prototype;
-        if (parts.Function)
+        }
+        if (parts.Function) {
             EXPECT_NE(line.find("<code>" + parts.Result + "</code>"), std::string::npos) << prototype;
+        }
         EXPECT_FALSE(help.empty()) << prototype;
         EXPECT_NE(line.find("<td>" + HtmlText(help) + "</td>"), std::string::npos) << prototype;
     };

@@ -64,7 +64,7 @@ int main(int argc, char* argv[])
     std::string contents = "<html><body><ul>\n";
     std::string index = "<html><body><ul>\n";
     for (const auto& [page, title] : kPages) {
-        const std::string html = page == kMenuHelpPage ? MenuPage() : Slurp(folder + page);
+        const std::string html = page == orrelin::kMenuHelpPage ? MenuPage() : Slurp(folder + page);
         if (html.empty()) {
             std::cerr << "orrelin_make_help: cannot read " << folder << page << "\n";
             return 1;
