@@ -96,7 +96,7 @@ TEST(ProgramHelpFile, TheMacroReferenceNamesEverythingAScriptCanUse)
             EXPECT_NE(line.find("<code>" + parts.Result + "</code>"), std::string::npos) << prototype;
         }
         EXPECT_FALSE(help.empty()) << prototype;
-        EXPECT_NE(line.find("<td>" + HtmlText(help) + "</td>"), std::string::npos) << prototype;
+        EXPECT_NE(line.find(">" + HtmlText(help) + "</td>"), std::string::npos) << prototype;
     };
     for (const std::string& prototype : vocabulary.Prototypes()) {
         const T_MacroVocabulary::R_Routine* routine = vocabulary.Routine(T_MacroVocabulary::NameOfPrototype(prototype));

@@ -14,7 +14,7 @@ namespace {
 constexpr char kStyle[] =
     "<style>body{font-family:sans-serif;margin:1em 1.5em}h1{font-size:1.4em}h2{font-size:1.15em;margin-top:1.2em}"
     "td,th{border:1px solid #aaa;padding:2px 6px;vertical-align:top}table{border-collapse:collapse}"
-    "code,pre{font-family:monospace}</style>";
+    "td.needs{white-space:nowrap}td.help{min-width:18em}code,pre{font-family:monospace}</style>";
 
 std::string Escaped(std::string_view text)
 {
@@ -89,9 +89,9 @@ const char* GroupText(TMacroGroup group)
     case TMacroGroup::Notebook:
         return "ノートブック";
     case TMacroGroup::Writable:
-        return "編集可能なノートブック";
+        return "編集可";
     case TMacroGroup::NonRoot:
-        return "編集可能なノートブックとルート以外の選択ノード";
+        return "編集可・ルート以外";
     }
     return "";
 }
@@ -120,7 +120,8 @@ std::string RoutineTable(const std::vector<R_RoutineRow>& rows)
         html += "<tr><td><a id=\"" + Escaped(parts.Name) + "\"></a><code>" + Escaped(parts.Name) + "</code></td><td>" +
                 (parameters.empty() ? "なし" : parameters) + "</td><td>" +
                 (parts.Function ? TypeText(parts.Result) : std::string("なし（手続き）")) + "</td>" +
-                (needs ? std::string("<td>") + row.Needs + "</td>" : std::string()) + "<td>" + Escaped(row.Help) + "</td></tr>\n";
+                (needs ? std::string("<td class=\"needs\">") + row.Needs + "</td>" : std::string()) + "<td class=\"help\">" +
+                Escaped(row.Help) + "</td></tr>\n";
     }
     return html + "</table>\n";
 }
@@ -248,7 +249,9 @@ std::string MacroReferenceHtml()
             "<li>選択位置（SelStart、SelLength）は 0 から数えるバイト位置で、改行は 2 バイト（CR LF）です。</li>\n"
             "<li>真偽値は整数で、真は -1、偽は 0 です。-1 か 0 を返す関数では、0 は「できなかった」「見つからなかった」"
             "「当てはまらない」ことを表します。引数に真偽値を渡すときは 0 以外が真です。</li>\n"
-            "<li>「条件」は手続き・関数が動くために必要なものです。アクティブなノートブックがなければ「対象ページが見つかりません。」、"
+            "<li>「条件」は手続き・関数が動くために必要なものです。「ノートブック」はアクティブなノートブック、"
+            "「編集可」は編集禁止でないアクティブなノートブック、「ルート以外」はルートでない選択ノードです。"
+            "アクティブなノートブックがなければ「対象ページが見つかりません。」、"
             "編集禁止なら「編集禁止です。」、ルートが選択されていれば「ルートノードへの操作は無効です。」でマクロが止まります。</li>\n"
             "<li>使えない引数や失敗は「引数異常」で止まり、2 行目に理由が出ます。例: <code>SelectNode(9)</code> は"
             "「引数異常(SELECTNODE)」と <code>Vect(0-7)=9</code>。</li>\n"
