@@ -766,6 +766,14 @@ int TfraPage::LoadTemplate(const std::string& fileName, bool rootOnly)
     if (!selected)
         selected = T_TreeViewEx::AsNode(tree_->Items().GetFirstNode());
     T_TreeNode* added = nullptr;
+    // A template that cannot be read leaves the notebook as it was, its modified state included:
+    // the node it was to go under is taken away again.
+    const bool wasModified = GetState(kStateModified);
+    const auto takeBack = [&] {
+        added->Delete();
+        if (!wasModified)
+            SetState(kStateModified, false);
+    };
     {
         T_TreeUpdate update(*tree_);
         // The reader keeps the node's title: the template is named after its file.
@@ -777,11 +785,11 @@ int TfraPage::LoadTemplate(const std::string& fileName, bool rootOnly)
         try {
             result = file.LoadFromFile(fileName, added, sysOptions_, rootOnly);
         } catch (...) {
-            added->Delete();
+            takeBack();
             throw;
         }
         if (result < 0) {
-            added->Delete();
+            takeBack();
             return result;
         }
         // What could be read goes in, but the user learns that the template is not whole.

@@ -63,6 +63,8 @@ public:
     // The page asked for a new window for the URL; no window is ever opened.
     virtual void NewWindow(const QByteArray& encodedUrl) = 0;
     virtual void LoadFinished(bool ok) = 0;
+    // The address shown changed, also within the page (a link to an anchor of it).
+    virtual void UrlChanged() {}
     // The link under the mouse; empty when the mouse leaves it.
     virtual void LinkHovered(const QString& url) = 0;
     // The view (its drawing child) got the focus.
@@ -90,6 +92,12 @@ public:
     virtual void Stop() = 0;
     virtual QUrl Url() const = 0;
     virtual QString Title() const = 0;
+    // The pages this view showed before and after the current one: stepping through them, and
+    // whether there is one to step to (a step where there is none does nothing).
+    virtual void GoBack() = 0;
+    virtual void GoForward() = 0;
+    virtual bool CanGoBack() const = 0;
+    virtual bool CanGoForward() const = 0;
     virtual void SetFileAccess(bool on) = 0;
     virtual bool FileAccess() const = 0;
     virtual void SetScripts(bool on) = 0;

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QWebEngineContextMenuRequest>
+#include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -471,6 +472,7 @@ public:
         view_->setPage(page_);
         view_->setAcceptDrops(false);
         QObject::connect(page_, &QWebEnginePage::loadFinished, view_, [&client](bool ok) { client.LoadFinished(ok); });
+        QObject::connect(page_, &QWebEnginePage::urlChanged, view_, [&client] { client.UrlChanged(); });
         QObject::connect(page_, &QWebEnginePage::linkHovered, view_, [this, &client](const QString& url) {
             client.LinkHovered(url.isEmpty() ? url : OwnAddress(page_->profile(), QUrl(url)).toString());
         });
@@ -494,6 +496,10 @@ public:
     void Stop() override { page_->triggerAction(QWebEnginePage::Stop); }
     QUrl Url() const override { return page_->url(); }
     QString Title() const override { return page_->title(); }
+    void GoBack() override { page_->history()->back(); }
+    void GoForward() override { page_->history()->forward(); }
+    bool CanGoBack() const override { return page_->history()->canGoBack(); }
+    bool CanGoForward() const override { return page_->history()->canGoForward(); }
     void SetFileAccess(bool on) override { page_->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, on); }
     bool FileAccess() const override { return page_->settings()->testAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls); }
     void SetScripts(bool on) override { page_->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, on); }
