@@ -99,31 +99,51 @@ void TfrmOrrelin::CreateOpenLists()
         pages_->SetPopupMenu(pmnPages_.Menu());
 }
 
-void TfrmOrrelin::PreloadStartFile(const std::string& target)
+void TfrmOrrelin::PreloadStartFile(const std::string& folder, const std::string& target)
 {
-    // The notebook OpenFileSpec opens for `target` while no notebook is open yet.
-    const std::string file = ResolveFileSpec(target, false, win::FileExists).File;
+    // The notebook OpenFileSpecIn opens for `target` while no notebook is open yet.
+    const std::string file =
+        ResolveFileSpec(target, false, [&folder](const std::string& name) {
+            return win::FileExists(vcl::ExpandFileName(name, folder));
+        }).File;
     if (pages_ && !file.empty() && !IsBackupFileName(file))
-        pages_->PreloadFile(vcl::ExpandFileName(file));
+        pages_->PreloadFile(vcl::ExpandFileName(file, folder));
 }
 
 void TfrmOrrelin::OpenFileSpec(const std::string& target, bool readOnly, bool onlyIfExists, bool wholeName)
 {
     if (!pages_)
         return;
-    // Relative names are the active notebook's neighbours.
-    if (const TfraPage* active = ActivePage(); active && !active->FileName.empty())
-        QDir::setCurrent(win::SjisToQString(vcl::ExtractFileDir(active->FileName)));
-    auto [file, reference] = ResolveFileSpec(target, wholeName, win::FileExists);
+    // Relative names are the active notebook's neighbours; its folder becomes the current one.
+    std::string folder;
+    if (const TfraPage* active = ActivePage(); active && !active->FileName.empty()) {
+        folder = vcl::ExtractFileDir(active->FileName);
+        QDir::setCurrent(win::SjisToQString(folder));
+    }
+    OpenFileSpecIn(folder, target, readOnly, onlyIfExists, wholeName);
+}
+
+void TfrmOrrelin::OpenParams(const std::string& folder, const std::vector<std::string>& targets)
+{
+    for (const std::string& target : targets)
+        OpenFileSpecIn(folder, target, false, false, false);
+}
+
+void TfrmOrrelin::OpenFileSpecIn(const std::string& folder, const std::string& target, bool readOnly, bool onlyIfExists,
+                                 bool wholeName)
+{
+    if (!pages_)
+        return;
+    const auto exists = [&folder](const std::string& name) { return win::FileExists(vcl::ExpandFileName(name, folder)); };
+    auto [file, reference] = ResolveFileSpec(target, wholeName, exists);
     // A "?" that split off a file nobody has: the text named no notebook, and no other file is
     // opened (nor made) in its place.
     const bool split = !file.empty() && file != target;
-    if (split && !onlyIfExists && !win::FileExists(vcl::ExpandFileName(file))) {
+    if (split && !onlyIfExists && !exists(file)) {
         vcl::MessageDlg(vcl::Format("ファイル \"%s\" が見つかりません。"_sj, {target}), vcl::mtError, {vcl::mbOK});
         return;
     }
-    if (reference.empty() && ActivePage() && !win::FileExists(target) &&
-        ActivePage()->Tree()->FindNode(target, nullptr, true)) {
+    if (reference.empty() && ActivePage() && !exists(target) && ActivePage()->Tree()->FindNode(target, nullptr, true)) {
         reference = target;
         file.clear();
     }
@@ -133,7 +153,7 @@ void TfrmOrrelin::OpenFileSpec(const std::string& target, bool readOnly, bool on
     }
 
     if (!file.empty()) {
-        file = vcl::ExpandFileName(file);
+        file = vcl::ExpandFileName(file, folder);
         if (!onlyIfExists || win::FileExists(file)) {
             BeginBusy("読込中..."_sj);
             int opened = 0;

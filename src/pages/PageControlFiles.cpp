@@ -205,11 +205,12 @@ bool T_PageControl::IsAnyEdited() const
 
 // Session lines ----------------------------------------------------------------------------------
 
-void T_PageControl::SaveSession(vcl::TStringList& lines) const
+void T_PageControl::SaveSession(vcl::TStringList& lines, int active) const
 {
     const std::string previous = lines.CommaText();
     lines.Clear();
-    const int active = GetActivePageIndex();
+    if (active < 0)
+        active = GetActivePageIndex();
     for (int i = 0; i < PageCount(); ++i) {
         TfraPage* page = GetPage(i);
         if (!page || page->FileName.empty())

@@ -180,9 +180,28 @@ void TfraPage::ReportDamage(const std::string& fileName, const std::string& prob
     SetState(kStateSaveProhibited, true);
     SetState(kStateReadOnly, true);
     damageReported_ = true;
-    ShowMessageDlg("ファイル \""_sj + fileName + "\" は壊れています。\r\n"_sj +
-                       "読み込めた部分を読み取り専用で表示します。上書き保存はできません。\r\n\r\n"_sj + problem,
-                   vcl::mtWarning, vcl::TMsgDlgButtons{vcl::mbOK}.ToBits());
+    // A file another program wrote is not damaged: the page holds the user's edits of it, which
+    // the user keeps under another name.
+    const std::string text =
+        fileName == FileName && RewrittenSinceRead()
+            ? "ファイル \""_sj + fileName +
+                  "\" は、読み込んだ後で他のプログラムによって書き換えられました。表示しているのはあなたが編集した内容です。"
+                  "残すには「ファイル → 名前を付けて保存」で別の名前で保存してください。\r\n"
+                  "このファイルへの上書き保存はできないため、ノートは読み取り専用になりました。"
+                  "ファイルから読めなくなった本文や添付ファイルは、別の名前で保存するときに示します。"_sj
+            : "ファイル \""_sj + fileName + "\" は壊れています。\r\n"_sj +
+                  "読み込めた部分を読み取り専用で表示します。上書き保存はできません。\r\n\r\n"_sj + problem;
+    ShowMessageDlg(text, vcl::mtWarning, vcl::TMsgDlgButtons{vcl::mbOK}.ToBits());
+}
+
+bool TfraPage::RewrittenSinceRead() const
+{
+    if (FileName.empty() || !readStamp_)
+        return false;
+    if (orrelin::RecordFileStamp(FileName) != readStamp_)
+        return true;
+    // The same size and time can hide a rewrite within the grain of the file system's clock.
+    return !fileDigest_.empty() && T_NotebookTrust::FileDigest(FileName) != fileDigest_;
 }
 
 T_BodyStore::FinishedHandler TfraPage::BodiesReadHandler(const std::string& fileName)
