@@ -384,7 +384,6 @@ void TfrmOrrelin::FormCloseQuery(bool& canClose)
         return;
     }
     const bool anyOpen = pages_ && pages_->PageCount() > 0;
-    // The questions about changes show each notebook's tab; the next start shows the user's.
     const int active = anyOpen ? pages_->GetActivePageIndex() : -1;
     const bool goOn = pages_ && pages_->IsAnyEdited()
                           ? SaveAllForExit()
@@ -395,7 +394,10 @@ void TfrmOrrelin::FormCloseQuery(bool& canClose)
 
     if (anyOpen) {
         try {
-            pages_->SaveSession(settings_->FilesExit, active);
+            // The questions showed each notebook's tab; the next start shows the user's.
+            if (active >= 0 && active < pages_->PageCount() && active != pages_->GetActivePageIndex())
+                pages_->SetActivePageIndex(active);
+            pages_->SaveSession(settings_->FilesExit);
             T_LastNodeList lastNodes;
             for (int i = 0; i < pages_->PageCount(); ++i)
                 if (const TfraPage* page = pages_->GetPage(i))

@@ -487,13 +487,8 @@ private:
     const T_AttachmentArea& AttachmentArea(int64_t areaStart = -1);
     // What the loaded file's attachment area lacks for the tree's attachments; empty when nothing.
     std::string AttachmentDamage(int64_t areaStart);
-    // Makes the page read-only, saving prohibited, and tells why: `problem` in the file, or, when
-    // another program rewrote the file since the page read it, that (the file is not damaged,
-    // and what the page shows is the user's own; another name keeps it).
+    // Makes the page read-only, saving prohibited, and tells why: `problem` in the file.
     void ReportDamage(const std::string& fileName, const std::string& problem);
-    // Whether the file is no longer the one this page last read or wrote (another time, size or
-    // inode, or other bytes); false without a record of it.
-    bool RewrittenSinceRead() const;
     // Brings every body into memory before a save to `target` and copies the attachments still in
     // the file from the file as read; returns that copy ("dataFile", empty when none is needed).
     // What cannot be had raises ESaveDeclined: over the page's own file after ReportDamage; under

@@ -191,8 +191,7 @@ public:
     TExportProgressEvent OnImportProgress;
     const T_CancelToken* ImportCancelToken = nullptr;
     // One session line per tab with a file, in tab order; the old lines stay when there is none.
-    // `active`: the tab the lines mark as the active one (-1: the active tab).
-    void SaveSession(vcl::TStringList& lines, int active = -1) const;
+    void SaveSession(vcl::TStringList& lines) const;
     void RestoreSession(const vcl::TStringList& lines);
     void SaveTabGroup(T_TabGroup& group) const;
     void OpenTabGroup(const T_TabGroup& group);

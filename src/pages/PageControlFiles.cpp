@@ -205,12 +205,11 @@ bool T_PageControl::IsAnyEdited() const
 
 // Session lines ----------------------------------------------------------------------------------
 
-void T_PageControl::SaveSession(vcl::TStringList& lines, int active) const
+void T_PageControl::SaveSession(vcl::TStringList& lines) const
 {
     const std::string previous = lines.CommaText();
     lines.Clear();
-    if (active < 0)
-        active = GetActivePageIndex();
+    const int active = GetActivePageIndex();
     for (int i = 0; i < PageCount(); ++i) {
         TfraPage* page = GetPage(i);
         if (!page || page->FileName.empty())

@@ -174,16 +174,32 @@ bool TfraPage::LoadFile(const std::string& fileName, T_PreloadedNotebook* preloa
     return true;
 }
 
+namespace {
+
+// Whether `fileName` is no longer the file a page last read or wrote, as `stamp` and `digest`
+// record it: another time, size or inode, or other bytes. False without a record.
+bool RewrittenSince(const std::string& fileName, const std::optional<R_FileStamp>& stamp, const std::string& digest)
+{
+    if (fileName.empty() || !stamp)
+        return false;
+    if (RecordFileStamp(fileName) != stamp)
+        return true;
+    // The same size and time can hide a rewrite within the grain of the file system's clock.
+    return !digest.empty() && T_NotebookTrust::FileDigest(fileName) != digest;
+}
+
+} // namespace
+
 void TfraPage::ReportDamage(const std::string& fileName, const std::string& problem)
 {
     // Whatever was read stays for reading; saving it would replace the file with a part of it.
     SetState(kStateSaveProhibited, true);
     SetState(kStateReadOnly, true);
     damageReported_ = true;
-    // A file another program wrote is not damaged: the page holds the user's edits of it, which
-    // the user keeps under another name.
+    // A file another program rewrote since the page read it is not damaged: the page holds the
+    // user's edits of it, which the user keeps under another name.
     const std::string text =
-        fileName == FileName && RewrittenSinceRead()
+        fileName == FileName && RewrittenSince(FileName, readStamp_, fileDigest_)
             ? "ファイル \""_sj + fileName +
                   "\" は、読み込んだ後で他のプログラムによって書き換えられました。表示しているのはあなたが編集した内容です。"
                   "残すには「ファイル → 名前を付けて保存」で別の名前で保存してください。\r\n"
@@ -194,15 +210,6 @@ void TfraPage::ReportDamage(const std::string& fileName, const std::string& prob
     ShowMessageDlg(text, vcl::mtWarning, vcl::TMsgDlgButtons{vcl::mbOK}.ToBits());
 }
 
-bool TfraPage::RewrittenSinceRead() const
-{
-    if (FileName.empty() || !readStamp_)
-        return false;
-    if (orrelin::RecordFileStamp(FileName) != readStamp_)
-        return true;
-    // The same size and time can hide a rewrite within the grain of the file system's clock.
-    return !fileDigest_.empty() && T_NotebookTrust::FileDigest(FileName) != fileDigest_;
-}
 
 T_BodyStore::FinishedHandler TfraPage::BodiesReadHandler(const std::string& fileName)
 {

@@ -30,18 +30,6 @@ TEST(FileNames, ExpandAndCompare)
     const std::string cwd = QDir::currentPath().toStdString();
     EXPECT_EQ(vcl::ExpandFileName("x/../y.qon"), cwd + "/y.qon");
     EXPECT_EQ(vcl::ExpandFileName("/a/./b//c"), "/a/b/c");
-    // Against a folder given: a relative name is the folder's, an absolute one stays itself, and
-    // a relative folder is the current folder's.
-    const struct { const char* name; const char* folder; std::string expanded; } cases[] = {
-        {"nb/b.qon", "/home/u", "/home/u/nb/b.qon"},
-        {"../b.qon", "/home/u/nb", "/home/u/b.qon"},
-        {"/x/b.qon", "/home/u", "/x/b.qon"},
-        {"b.qon", "", cwd + "/b.qon"},
-        {"b.qon", "nb", cwd + "/nb/b.qon"},
-        {"", "/home/u", ""},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(vcl::ExpandFileName(c.name, c.folder), c.expanded) << c.name << " in " << c.folder;
     EXPECT_TRUE(vcl::SameFileName("/a/b/../c.qon", "/a/c.qon"));
     EXPECT_FALSE(vcl::SameFileName("/a/C.qon", "/a/c.qon"));
 }

@@ -1,6 +1,7 @@
 #include "platform/win/NewInstance.h"
 
 #include "platform/win/Clock.h"
+#include "platform/win/Files.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -62,9 +63,10 @@ bool RunUntil(F done, int ms = 10000)
 
 TEST(HandOverText, TheFolderThenEveryArgumentEndingWithCrLf)
 {
-    EXPECT_EQ(win::HandOverText("/home/u", {}), QByteArray("/home/u\0", 8));
-    EXPECT_EQ(win::HandOverText("/home/u", {"a.qon", "", "b c.qon?Node,3,4"}),
-              QByteArray("/home/u\0a.qon\r\n\r\nb c.qon?Node,3,4\r\n", 34));
+    const char none[] = "/home/u\0";
+    EXPECT_EQ(win::HandOverText("/home/u", {}), QByteArray(none, sizeof none - 1));
+    const char three[] = "/home/u\0a.qon\r\n\r\nb c.qon?Node,3,4\r\n";
+    EXPECT_EQ(win::HandOverText("/home/u", {"a.qon", "", "b c.qon?Node,3,4"}), QByteArray(three, sizeof three - 1));
 }
 
 // The receiver reads back the folder the sender was started in, which its relative names are
@@ -186,8 +188,8 @@ TEST(InstanceFolder, OnlyAPrivateFolderOfThisUser)
     EXPECT_EQ(win::PrivateInstanceFolder(base + "/missing", "x"), QByteArray());
 }
 
-// A private folder of `length` bytes inside `base` (made of nested folders).
-QByteArray FolderOfLength(const QByteArray& base, qsizetype length, mode_t mode = 0700)
+// A private folder of `length` bytes inside `base` (made of nested folders named with `letter`).
+QByteArray FolderOfLength(const QByteArray& base, char letter, qsizetype length, mode_t mode = 0700)
 {
     QByteArray path = base;
     while (path.size() < length) {
@@ -196,7 +198,7 @@ QByteArray FolderOfLength(const QByteArray& base, qsizetype length, mode_t mode 
         const qsizetype part = left <= 61 ? left - 1 : std::min<qsizetype>(60, left - 3);
         if (part < 1)
             return {};
-        path += "/" + QByteArray(part, 'd');
+        path += "/" + QByteArray(part, letter);
         if (::mkdir(path.constData(), 0700) != 0)
             return {};
     }
@@ -213,12 +215,12 @@ TEST(InstanceFolder, TheFirstPrivateFolderShortEnoughForTheSocket)
     ASSERT_LT(base.size() + 20, win::MaxInstanceFolderLength()) << "the temporary folder is too long for this test";
     const QByteArray own = "orrelin-" + QByteArray::number(::geteuid());
     const qsizetype longest = win::MaxInstanceFolderLength();
-    const QByteArray shortRuntime = FolderOfLength(base + "/r", base.size() + 10);
-    const QByteArray fitsRuntime = FolderOfLength(base + "/f", longest - 8);  // + "/orrelin"
-    const QByteArray longRuntime = FolderOfLength(base + "/l", longest - 7);
-    const QByteArray openRuntime = FolderOfLength(base + "/o", base.size() + 10, 0755);
-    const QByteArray shortTemp = FolderOfLength(base + "/t", base.size() + 10);
-    const QByteArray longTemp = FolderOfLength(base + "/u", longest);
+    const QByteArray shortRuntime = FolderOfLength(base, 'r', base.size() + 10);
+    const QByteArray fitsRuntime = FolderOfLength(base, 'f', longest - 8);  // + "/orrelin"
+    const QByteArray longRuntime = FolderOfLength(base, 'l', longest - 7);
+    const QByteArray openRuntime = FolderOfLength(base, 'o', base.size() + 10, 0755);
+    const QByteArray shortTemp = FolderOfLength(base, 't', base.size() + 10);
+    const QByteArray longTemp = FolderOfLength(base, 'u', longest);
     for (const QByteArray* folder : {&shortRuntime, &fitsRuntime, &longRuntime, &openRuntime, &shortTemp, &longTemp})
         ASSERT_FALSE(folder->isEmpty());
     const struct {
@@ -250,9 +252,9 @@ TEST(InstanceFolder, ALongRuntimeFolderStillTakesHandOvers)
     EnsureApplication();
     QTemporaryDir dir;
     const QByteArray base = QFile::encodeName(dir.path());
-    for (const qsizetype length : {win::MaxInstanceFolderLength() - 8, qsizetype {180}}) {
+    for (const auto& [letter, length] : {std::pair {'f', win::MaxInstanceFolderLength() - 8}, std::pair {'l', qsizetype {180}}}) {
         SCOPED_TRACE(length);
-        const QByteArray runtime = FolderOfLength(base + "/" + QByteArray::number(length), length);
+        const QByteArray runtime = FolderOfLength(base, letter, length);
         ASSERT_FALSE(runtime.isEmpty());
         const QByteArray folder = win::InstanceFolder(runtime, runtime);
         ASSERT_FALSE(folder.isEmpty());

@@ -7,15 +7,12 @@
 
 namespace vcl {
 
-std::string ExpandFileName(std::string_view fileName) { return ExpandFileName(fileName, {}); }
-
-std::string ExpandFileName(std::string_view fileName, std::string_view folder)
+std::string ExpandFileName(std::string_view fileName)
 {
     if (fileName.empty())
         return {};
     const QString path = win::SjisToQString(fileName);
-    const QDir base = folder.empty() ? QDir::current() : QDir(QDir::current().absoluteFilePath(win::SjisToQString(folder)));
-    return win::QStringToSjis(QDir::cleanPath(base.absoluteFilePath(path)));
+    return win::QStringToSjis(QDir::cleanPath(QDir::current().absoluteFilePath(path)));
 }
 
 bool SameFileName(std::string_view a, std::string_view b) { return ExpandFileName(a) == ExpandFileName(b); }

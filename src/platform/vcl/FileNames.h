@@ -9,8 +9,6 @@ namespace vcl {
 
 // Absolute, with "." and ".." resolved against the current folder; no file-system lookup.
 std::string ExpandFileName(std::string_view fileName);
-// The same against `folder` (itself taken against the current folder; empty: the current one).
-std::string ExpandFileName(std::string_view fileName, std::string_view folder);
 // Both names denote the same path once expanded (case matters).
 bool SameFileName(std::string_view a, std::string_view b);
 

@@ -36,6 +36,9 @@ constexpr char kMagic[4] = {'O', 'R', 'H', '2'};
 constexpr int kHeaderSize = 12;
 // "/instance-" + 16 hexadecimal digits + ".sock"
 constexpr qsizetype kSocketNameLength = 10 + 16 + 5;
+// The listening side binds in a private folder beside the name first ("<name>-XXXXXX/s"), so
+// that the socket has its permissions before it takes the name.
+constexpr qsizetype kBindDetourLength = 9;
 
 void PutLE32(QByteArray& out, uint32_t value)
 {
@@ -453,7 +456,7 @@ QByteArray PrivateInstanceFolder(const QByteArray& base, const QByteArray& name)
 
 qsizetype MaxInstanceFolderLength()
 {
-    return static_cast<qsizetype>(sizeof(sockaddr_un::sun_path)) - 1 - kSocketNameLength;
+    return static_cast<qsizetype>(sizeof(sockaddr_un::sun_path)) - 1 - kSocketNameLength - kBindDetourLength;
 }
 
 QByteArray InstanceFolder(const QByteArray& runtime, const QByteArray& temp)

@@ -165,8 +165,8 @@ THandOverResult SendToRunningInstance(const QByteArray& socketPath, uint32_t sta
 // `base` or the folder is not a private folder of this user (a link, another owner, open to
 // others).
 QByteArray PrivateInstanceFolder(const QByteArray& base, const QByteArray& name);
-// The longest folder whose instance socket's path the system can bind: a local socket's path
-// has room for 107 bytes only.
+// The longest folder whose instance socket the system can bind: a local socket's path has room
+// for 107 bytes only, and the listening side binds it in a folder beside its name first.
 qsizetype MaxInstanceFolderLength();
 // The folder of the instance names: `runtime`/orrelin when the runtime folder is private, else
 // `temp`/orrelin-<uid>, else /tmp/orrelin-<uid>: the first that is a private folder of this user
