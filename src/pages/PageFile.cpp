@@ -200,10 +200,10 @@ void TfraPage::ReportDamage(const std::string& fileName, const std::string& prob
     // user's edits of it, which the user keeps under another name.
     const std::string text =
         fileName == FileName && RewrittenSince(FileName, readStamp_, fileDigest_)
-            ? "ファイル \""_sj + fileName +
-                  "\" は、読み込んだ後で他のプログラムによって書き換えられました。表示しているのはあなたが編集した内容です。"
+            ? "読み込みの後でファイルが他のプログラムによって書き換えられたため、\""_sj + fileName +
+                  "\" に上書き保存できません。表示しているのはあなたが編集した内容です。"
                   "残すには「ファイル → 名前を付けて保存」で別の名前で保存してください。\r\n"
-                  "このファイルへの上書き保存はできないため、ノートは読み取り専用になりました。"
+                  "ファイルは壊れていません。このノートは読み取り専用になりました。"
                   "ファイルから読めなくなった本文や添付ファイルは、別の名前で保存するときに示します。"_sj
             : "ファイル \""_sj + fileName + "\" は壊れています。\r\n"_sj +
                   "読み込めた部分を読み取り専用で表示します。上書き保存はできません。\r\n\r\n"_sj + problem;

@@ -572,7 +572,7 @@ TEST_F(MainSaveTest, AnExitAfterAnotherProgramRewroteTheNotebookOffersAnotherNam
         testsupport::ScriptedPrompter answers;
         answers.Answer(vcl::mrYes, "book.qon" + kSaveQuestion);
         answers.Answer(vcl::mrYes, "ディスクファイルが更新されています"_sj);
-        answers.Answer(vcl::mrOk, "読み込んだ後で他のプログラムによって書き換えられました"_sj);
+        answers.Answer(vcl::mrOk, "読み込みの後でファイルが他のプログラムによって書き換えられた"_sj);
         answers.Answer(c.another, "book.qon" + kProhibitedQuestion);
         if (c.another == vcl::mrYes) {
             answers.AnswerDialog<orrelin::TSaveNotebookDialog>([&](orrelin::TSaveNotebookDialog& dialog) {
@@ -587,7 +587,7 @@ TEST_F(MainSaveTest, AnExitAfterAnotherProgramRewroteTheNotebookOffersAnotherNam
         const std::string firstLine = refusal.substr(0, refusal.find("\r\n"));
         EXPECT_NE(firstLine.find("あなたが編集した内容"_sj), std::string::npos);
         EXPECT_NE(firstLine.find("名前を付けて保存"_sj), std::string::npos);
-        EXPECT_EQ(refusal.find("壊れて"_sj), std::string::npos);
+        EXPECT_EQ(firstLine.find("壊れて"_sj), std::string::npos);
         EXPECT_EQ(testsupport::Slurp(Path("book.qon")), theirs) << "the other program's file stays";
         EXPECT_EQ(win::FileExists(Path("other.qon")), c.another == vcl::mrYes);
         EXPECT_EQ(form.isVisible(), !c.closes);
