@@ -175,16 +175,42 @@ bool TfraPage::LoadFile(const std::string& fileName, T_PreloadedNotebook* preloa
     return true;
 }
 
+namespace {
+
+// Whether `fileName` is no longer the file a page last read or wrote, as `stamp` and `digest`
+// record it: another time, size or inode, or other bytes. False without a record.
+bool RewrittenSince(const std::string& fileName, const std::optional<R_FileStamp>& stamp, const std::string& digest)
+{
+    if (fileName.empty() || !stamp)
+        return false;
+    if (RecordFileStamp(fileName) != stamp)
+        return true;
+    // The same size and time can hide a rewrite within the grain of the file system's clock.
+    return !digest.empty() && T_NotebookTrust::FileDigest(fileName) != digest;
+}
+
+} // namespace
+
 void TfraPage::ReportDamage(const std::string& fileName, const std::string& problem)
 {
     // Whatever was read stays for reading; saving it would replace the file with a part of it.
     SetState(kStateSaveProhibited, true);
     SetState(kStateReadOnly, true);
     damageReported_ = true;
-    ShowMessageDlg("ファイル \""_sj + fileName + "\" は壊れています。\r\n"_sj +
-                       "読み込めた部分を読み取り専用で表示します。上書き保存はできません。\r\n\r\n"_sj + problem,
-                   vcl::mtWarning, vcl::TMsgDlgButtons{vcl::mbOK}.ToBits());
+    // A file another program rewrote since the page read it is not damaged: the page holds the
+    // user's edits of it, which the user keeps under another name.
+    const std::string text =
+        fileName == FileName && RewrittenSince(FileName, readStamp_, fileDigest_)
+            ? "読み込みの後でファイルが他のプログラムによって書き換えられたため、\""_sj + fileName +
+                  "\" に上書き保存できません。表示しているのはあなたが編集した内容です。"
+                  "残すには「ファイル → 名前を付けて保存」で別の名前で保存してください。\r\n"
+                  "ファイルは壊れていません。このノートは読み取り専用になりました。"
+                  "ファイルから読めなくなった本文や添付ファイルは、別の名前で保存するときに示します。"_sj
+            : "ファイル \""_sj + fileName + "\" は壊れています。\r\n"_sj +
+                  "読み込めた部分を読み取り専用で表示します。上書き保存はできません。\r\n\r\n"_sj + problem;
+    ShowMessageDlg(text, vcl::mtWarning, vcl::TMsgDlgButtons{vcl::mbOK}.ToBits());
 }
+
 
 T_BodyStore::FinishedHandler TfraPage::BodiesReadHandler(const std::string& fileName)
 {

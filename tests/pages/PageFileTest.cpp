@@ -1037,7 +1037,9 @@ TEST_F(PageFileTest, ASaveWhileAnotherProgramWritesTheFileWritesNoBodyItCouldNot
             other = std::jthread();
             Settle();
 
-            const bool damageTold = prompter.Told("壊れています"_sj);
+            // A refusal says why: the file is damaged, or another program rewrote it.
+            const bool damageTold =
+                prompter.Told("壊れています"_sj) || prompter.Told("他のプログラムによって書き換えられた"_sj);
             const std::string now = Slurp(Path("big.qon"));
             if (saved) {
                 ++saves;
