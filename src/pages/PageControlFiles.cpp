@@ -30,6 +30,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QImage>
 
 #include <algorithm>
@@ -423,6 +424,8 @@ void T_PageControl::ApplyViewSettings()
         tree.TreeForeColor = settings_.TreeForeColor;
         T_NodeListView& list = *page->List();
         ApplyToList(static_cast<const T_FontData&>(*treeSettings_), list);
+        // The column captions are the window's, as every other header.
+        list.header()->setFont(font());
         SetViewColors(list, settings_.ListBackColor, settings_.ListForeColor);
         list.viewport()->update();
         T_NoteControl& tabs = *page->Notes();
@@ -440,11 +443,12 @@ void T_PageControl::ApplyViewSettings()
         tree.viewport()->update();
     }
 
-    QFont font = this->font();
+    // The strip's own font: the node tabs, lists and panels inside keep the window's.
+    QFont font = TabFont();
     font.setFamilies(vcl::FontFamilies(treeSettings_->FontName));
     if (treeSettings_->FontSize > 0)
         font.setPointSize(treeSettings_->FontSize);
-    setFont(font);
+    SetTabFont(font);
 }
 
 } // namespace orrelin

@@ -134,7 +134,7 @@ protected:
             painter.drawControl(QStyle::CE_TabBarTabShape, option);
             const QRect inner = option.rect.adjusted(2, 2, -2, -1);
             painter.save();
-            painter.setFont(control_->font());
+            painter.setFont(font());
             control_->PaintTab(painter, i, inner, i == activeTab);
             painter.restore();
         }
@@ -354,6 +354,14 @@ void TPageControl::SetTabHeight(int height)
     if (height == tabHeight_)
         return;
     tabHeight_ = height;
+    UpdateTabs();
+}
+
+QFont TPageControl::TabFont() const { return tabBar_->font(); }
+
+void TPageControl::SetTabFont(const QFont& font)
+{
+    tabBar_->setFont(font);
     UpdateTabs();
 }
 
