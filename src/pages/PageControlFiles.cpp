@@ -32,6 +32,7 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QTabBar>
 
 #include <algorithm>
 
@@ -444,11 +445,14 @@ void T_PageControl::ApplyViewSettings()
     }
 
     // The strip's own font: the node tabs, lists and panels inside keep the window's.
-    QFont font = TabFont();
+    auto* strip = findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!strip)
+        return;
+    QFont font = strip->font();
     font.setFamilies(vcl::FontFamilies(treeSettings_->FontName));
     if (treeSettings_->FontSize > 0)
         font.setPointSize(treeSettings_->FontSize);
-    SetTabFont(font);
+    strip->setFont(font);
 }
 
 } // namespace orrelin

@@ -347,7 +347,7 @@ TEST_F(PopupCustTest, TheMenuTreeShowsCommandsWithoutTheirAccessKeys)
 {
     TfrmPopupCust dialog;
     prompter.AnswerDialog<TfrmPopupCust>([](TfrmPopupCust& d) {
-        d.LoadMenuText("\". 0acEditCopy\",\". 2保存(&S)\",\".. 0acAttachOpen\",\". 0acGone\"");
+        d.LoadMenuText("\". 0acEditCopy\",\". 2保存(&S)\",\".. 0acAttachOpen\",\". 0acGone\""_sj);
         std::vector<std::string> shown;
         for (int i = 0; i < d.tvwMenu->Items().Count(); ++i)
             shown.push_back(d.tvwMenu->Items().Item(i)->Text());

@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QMenu>
+#include <QTabBar>
 
 #include <string>
 #include <vector>
@@ -259,7 +260,7 @@ TEST_F(PageControlTest, TheTreeFontGoesToTheTreeTheListAndTheTabStripOnly)
     } cases[] = {
         {"tree", page.Tree()->font(), windowSize + 11},
         {"node list", page.List()->font(), windowSize + 11},
-        {"file-tab strip", control->TabFont(), windowSize + 11},
+        {"file-tab strip", control->findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly)->font(), windowSize + 11},
         {"list header", page.List()->header()->font(), windowSize},
         {"node tabs", page.Notes()->font(), windowSize},
         {"the page", page.font(), windowSize},

@@ -70,8 +70,7 @@ private:
 };
 
 // Lets the user choose the name, size and character set of `font` (the dialog without its
-// default box unless `withDefault`, and without the style boxes, which the record does not
-// keep); false when cancelled, `font` then unchanged.
+// default box unless `withDefault`); false when cancelled, `font` then unchanged.
 bool ChooseFontData(QWidget* owner, T_FontData& font, bool withDefault = true);
 
 } // namespace orrelin

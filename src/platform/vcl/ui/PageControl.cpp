@@ -357,14 +357,6 @@ void TPageControl::SetTabHeight(int height)
     UpdateTabs();
 }
 
-QFont TPageControl::TabFont() const { return tabBar_->font(); }
-
-void TPageControl::SetTabFont(const QFont& font)
-{
-    tabBar_->setFont(font);
-    UpdateTabs();
-}
-
 void TPageControl::SetOwnerDraw(bool value)
 {
     ownerDraw_ = value;

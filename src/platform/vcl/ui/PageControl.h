@@ -105,9 +105,6 @@ public:
     // 0: the style's own height.
     int TabHeight() const { return tabHeight_; }
     void SetTabHeight(int height);
-    // The font of the tab captions alone; the sheets keep the control's font.
-    QFont TabFont() const;
-    void SetTabFont(const QFont& font);
     bool OwnerDraw() const { return ownerDraw_; }
     void SetOwnerDraw(bool value);
     TCustomImageList* Images() const { return images_; }
