@@ -425,8 +425,11 @@ void T_PageControl::ApplyViewSettings()
         tree.TreeForeColor = settings_.TreeForeColor;
         T_NodeListView& list = *page->List();
         ApplyToList(static_cast<const T_FontData&>(*treeSettings_), list);
-        // The column captions are the window's, as every other header.
-        list.header()->setFont(font());
+        // The column captions are the window's, as every other header: set whole, since a font
+        // taken over unchanged would still follow the list's.
+        QFont header = font();
+        header.setResolveMask(QFont::AllPropertiesResolved);
+        list.header()->setFont(header);
         SetViewColors(list, settings_.ListBackColor, settings_.ListForeColor);
         list.viewport()->update();
         T_NoteControl& tabs = *page->Notes();
