@@ -11,7 +11,14 @@
 //   BM_NodeListCopy          the selected rows read out as the commands on them read them: the
 //                            nodes of the selection and the selection saved for a rebuild
 //   BM_NodeListDelete        every selected row's node taken out of the list, one node after the
-//                            other, as the page forgets deleted nodes
+//                            other inside one update, as the page forgets the nodes of one deletion
+//
+// The whole deletion in a notebook page of the file-tab control, with the node list showing the
+// 10,000 siblings, every row selected in the list, and the page's delete command answered Yes:
+//   BM_PageDelete/0          the 10,000 siblings selected in the tree (the first clicked, the last
+//                            shift-clicked) and deleted
+//   BM_PageDelete/1          their parent deleted with them
+//   BM_PageSelectSiblings    the tree's selection of the 10,000 siblings by that shift click
 //
 // The search result list (one row per hit, single selection, no sorting by the header), 10,000
 // hits in 10,000 nodes:
@@ -29,9 +36,13 @@
 #include "dialogs/FindList.h"
 #include "pages/NodeListColumn.h"
 #include "pages/NodeListView.h"
+#include "pages/Page.h"
+#include "pages/PageControl.h"
+#include "pages/PageEditCommands.h"
 #include "platform/vcl/Prompter.h"
 #include "platform/win/Codepage932.h"
 #include "storage/Files.h"
+#include "storage/IniFile.h"
 #include "storage/ui/TreeViewEx.h"
 
 #include <QApplication>
@@ -230,6 +241,139 @@ void BM_NodeListDelete(benchmark::State& state)
     f.Refill();
 }
 BENCHMARK(BM_NodeListDelete)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// --- the whole deletion in a page ---
+
+// Says Yes to every question (the deletion's).
+class YesToAll : public vcl::TPrompter {
+public:
+    int MessageBox(const std::string&, const std::string&, unsigned) override { return vcl::mrYes; }
+    int MessageDlg(const std::string&, vcl::TMsgDlgType, vcl::TMsgDlgButtons, vcl::TDlgPlacement*) override
+    {
+        return vcl::mrYes;
+    }
+    int RunModal(vcl::TModalDialog&) override { return vcl::mrCancel; }
+};
+
+// An untitled notebook in the file-tab control whose root holds a parent of 10,000 siblings, the
+// node list showing the siblings.
+struct PageDeletion {
+    PageDeletion()
+    {
+        settings.Load();
+        host.resize(1200, 800);
+        auto* layout = new QVBoxLayout(&host);
+        control = new T_PageControl(settings, &host);
+        control->TempFolderBase = work.Path();
+        layout->addWidget(control);
+        host.show();
+        QApplication::setActiveWindow(&host);
+        control->NewFile();
+        page = control->GetActivePage();
+        Settle(host);
+    }
+
+    T_TreeViewEx& Tree() { return *page->Tree(); }
+    T_NodeListView& List() { return *page->List(); }
+    T_TreeNode* Root() { return T_TreeViewEx::AsNode(Tree().Items().GetFirstNode()); }
+
+    // The parent and its siblings afresh, the list showing them with every row selected, the
+    // first sibling selected in the tree.
+    void Fill()
+    {
+        T_TreeNode* root = Root();
+        {
+            vcl::TTreeNodes& items = Tree().Items();
+            items.BeginUpdate();
+            root->DeleteChildren();
+            parent = static_cast<T_TreeNode*>(items.AddChild(root, "parent"));
+            NotebookShape shape{.nodes = kRows, .seed = 7, .meanBodyBytes = 16, .maxDepth = 0};
+            GenerateNotebook(parent, shape, work.Path());
+            items.EndUpdate();
+        }
+        parent->SetExpanded(true);
+        Tree().SelectNode(parent->GetFirstChild());
+        Settle(host);
+        if (!page->GetState(TfraPage::kStateListVisible))
+            page->ShowList(kListSiblings, false, -1);
+        Settle(host);
+        List().setFocus();
+        QTest::keyClick(&List(), Qt::Key_A, Qt::ControlModifier);
+        Settle(host);
+    }
+
+    // The tree's shift click on the last sibling, with the first one selected.
+    void SelectSiblings()
+    {
+        Tree().setFocus();
+        Tree().SelectNode(parent->GetFirstChild());
+        Tree().scrollTo(Tree().NodeIndex(parent->GetLastChild()));
+        Settle(host);
+        const QRect last = Tree().visualRect(Tree().NodeIndex(parent->GetLastChild()));
+        QTest::mouseClick(Tree().viewport(), Qt::LeftButton, Qt::ShiftModifier, last.center());
+        Settle(host);
+    }
+
+    struct Application {
+        Application() { EnsureApplication(); }
+    } application;  // before the first widget
+    T_WorkFolder work;
+    T_IniFile settings{nullptr, ""};
+    QWidget host;
+    T_PageControl* control = nullptr;
+    TfraPage* page = nullptr;
+    T_TreeNode* parent = nullptr;
+};
+
+PageDeletion& SharedPageDeletion()
+{
+    static PageDeletion* fixture = new PageDeletion;
+    return *fixture;
+}
+
+void BM_PageSelectSiblings(benchmark::State& state)
+{
+    PageDeletion& f = SharedPageDeletion();
+    f.Fill();
+    for (auto _ : state)
+        f.SelectSiblings();
+    if (f.Tree().SelectionCount() != kRows)
+        state.SkipWithError("the siblings were not all selected");
+    state.counters["selected"] = f.Tree().SelectionCount();
+}
+BENCHMARK(BM_PageSelectSiblings)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PageDelete(benchmark::State& state)
+{
+    PageDeletion& f = SharedPageDeletion();
+    const bool withParent = state.range(0) == 1;
+    YesToAll yes;
+    vcl::TPrompterScope scope(yes);
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.Fill();
+        if (withParent) {
+            f.Tree().setFocus();
+            f.Tree().SelectNode(f.parent);
+        } else {
+            f.SelectSiblings();
+        }
+        Settle(f.host);
+        if (f.List().SelCount() == 0 || f.List().ItemCount() != kRows)
+            state.SkipWithError("the list does not show the siblings");
+        state.ResumeTiming();
+        f.control->ExecuteEditCommand(edit_ordinal::kDelete);
+        Settle(f.host);
+    }
+    const int left = withParent ? f.Root()->Count() : f.parent->Count();
+    bool stale = false;
+    for (const T_TreeNode* node : f.List().Items().Nodes)
+        stale = stale || !f.Tree().ValidNode(node);
+    if (left != 0 || stale)
+        state.SkipWithError("nodes or rows of deleted nodes were left");
+    state.SetLabel(withParent ? "the parent" : "the siblings");
+}
+BENCHMARK(BM_PageDelete)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // --- the result list ---
 
