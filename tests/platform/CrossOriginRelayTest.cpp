@@ -13,8 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <memory>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace web;
@@ -222,45 +225,79 @@ TEST_F(CrossOriginRelayTest, AnotherProcessReachesALoopbackServerByTheSameWay)
     EXPECT_EQ(shell.readAllStandardOutput(), QByteArray("heard"));
 }
 
-TEST(LoopbackPeerTest, TheKernelsTableNamesTheOwnerOfTheSocketThatConnected)
+// Connections to a port of the test's, made by this process, by another process of this user and
+// by another account, looked at all at once as the relay looks at those waiting for it: the
+// kernel names the maker of each, and only this process's own sockets are its peers.
+TEST(LoopbackPeerTest, OnlyThisProcesssOwnSocketsAreItsPeers)
 {
-    const std::string_view table =
-        "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
-        "   0: 0100007F:1F90 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 111 1 0000000000000000 100 0 0 10 0\n"
-        "   1: 0100007F:A1B2 0100007F:1F90 01 00000000:00000000 00:00000000 00000000  1001        0 222 1 0000000000000000 20 4 30 10 -1\n"
-        "   2: 0100007F:1F90 0100007F:A1B2 01 00000000:00000000 00:00000000 00000000  1000        0 333 1 0000000000000000 20 4 30 10 -1\n"
-        "   3: 0200007F:C000 0100007F:1F90 01 00000000:00000000 00:00000000 00000000     0        0 444 1 0000000000000000 20 4 30 10 -1\n"
-        "   4: 0100007F:C001 0100007F:1F90 06 00000000:00000000 03:00000F9E 00000000     0        0 0 3 0000000000000000\n"
-        "   5: 0100007F:C002 0100007F:1F90 01 garbage\n";
-    struct Case {
-        quint16 port, peerPort;
-        std::optional<std::pair<unsigned, quint64>> owner;
-    };
-    const Case cases[] = {
-        {0xA1B2, 0x1F90, std::pair(1001u, quint64(222))},  // the socket that connected to 8080
-        {0x1F90, 0xA1B2, std::pair(1000u, quint64(333))},  // the one that took it
-        {0xC000, 0x1F90, std::nullopt},                    // from 127.0.0.2, not the address listened on
-        {0xC001, 0x1F90, std::nullopt},                    // closed: no socket owns it any more
-        {0xC002, 0x1F90, std::nullopt},                    // a line cut short
-        {0x1234, 0x1F90, std::nullopt},                    // no such connection
-    };
-    for (const Case& c : cases) {
-        const std::optional<R_SocketOwner> owner = LoopbackSocketOwner(table, c.port, c.peerPort);
-        ASSERT_EQ(owner.has_value(), c.owner.has_value()) << c.port;
-        if (owner) {
-            EXPECT_EQ(owner->Uid, c.owner->first);
-            EXPECT_EQ(owner->Inode, c.owner->second);
-        }
-    }
-
-    // And in the real table: a socket of this process that connects is its own.
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    QTcpSocket socket;
-    socket.connectToHost(QStringLiteral("127.0.0.1"), server.serverPort());
-    ASSERT_TRUE(socket.waitForConnected(5000));
-    EXPECT_TRUE(PeerIsThisProcess(server.serverPort(), socket.localPort()));
-    EXPECT_FALSE(PeerIsThisProcess(server.serverPort(), quint16(socket.localPort() + 1)));
+    const R_Endpoint local{QHostAddress(QHostAddress::LocalHost).toIPv4Address(), server.serverPort()};
+    std::vector<std::unique_ptr<QTcpSocket>> sockets;  // this process's
+    std::vector<std::unique_ptr<QProcess>> others;     // hold theirs open until the test ends
+    const auto fromThisProcess = [&](const QString& address) {
+        sockets.push_back(std::make_unique<QTcpSocket>());
+        QTcpSocket& socket = *sockets.back();
+        if (!address.isEmpty())
+            socket.bind(QHostAddress(address));
+        socket.connectToHost(QStringLiteral("127.0.0.1"), server.serverPort());
+        return socket.waitForConnected(5000);
+    };
+    const auto fromAnotherProcess = [&](bool asAnotherAccount) {
+        QStringList command = {QStringLiteral("bash"), QStringLiteral("-c"),
+                               QStringLiteral("exec 3<>/dev/tcp/127.0.0.1/%1 && sleep 60").arg(server.serverPort())};
+        if (asAnotherAccount)
+            command = QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                  QStringLiteral("--clear-groups")} + command;
+        others.push_back(std::make_unique<QProcess>());
+        others.back()->start(command.takeFirst(), command);
+        return others.back()->waitForStarted(5000);
+    };
+    struct Case {
+        const char* who;
+        std::function<bool()> connect;
+        bool own;
+        std::optional<unsigned> uid;  // nothing: the kernel names no owner
+    };
+    std::vector<Case> cases = {
+        {"this process", [&] { return fromThisProcess({}); }, true, ::geteuid()},
+        {"this process from another loopback address", [&] { return fromThisProcess(QStringLiteral("127.0.0.2")); }, true, ::geteuid()},
+        {"another process of this user", [&] { return fromAnotherProcess(false); }, false, ::geteuid()},
+        // Closed by its maker before it is looked at: no process holds the socket any more.
+        {"this process, closed since", [&] { return fromThisProcess({}) && (sockets.back()->abort(), true); }, false, std::nullopt},
+    };
+    if (::geteuid() == 0)
+        cases.push_back({"another account", [&] { return fromAnotherProcess(true); }, false, 65534u});
+
+    std::vector<R_Endpoint> peers;
+    std::vector<std::unique_ptr<QTcpSocket>> taken;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.who);
+        ASSERT_TRUE(c.connect());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.hasPendingConnections(); }, 10000));
+        taken.emplace_back(server.nextPendingConnection());
+        peers.push_back({taken.back()->peerAddress().toIPv4Address(), taken.back()->peerPort()});
+    }
+    TSocketOwners owners;
+    const std::vector<bool> own = PeersOfThisProcess(owners, local, peers);
+    ASSERT_EQ(own.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].who);
+        EXPECT_EQ(own[i], cases[i].own);
+        const std::optional<R_SocketOwner> owner = owners.Owner(peers[i], local);
+        ASSERT_EQ(owner.has_value(), cases[i].uid.has_value());
+        if (owner) {
+            EXPECT_EQ(owner->Uid, *cases[i].uid);
+        }
+    }
+    // The inode named for a socket of this process is that of its descriptor.
+    struct stat status {};
+    ASSERT_EQ(::fstat(int(sockets.front()->socketDescriptor()), &status), 0);
+    EXPECT_EQ(owners.Owner(peers.front(), local)->Inode, quint64(status.st_ino));
+    for (auto& other : others)
+        other->kill();
+    for (auto& other : others)
+        other->waitForFinished(5000);
 }
 
 namespace {
@@ -326,6 +363,44 @@ TEST_F(CrossOriginRelayTest, AFileIsReadOnlyAsFarAsItsAnswerIsTaken)
     }, 60000));
     EXPECT_GT(received, kSize);  // the head and the whole body
     EXPECT_EQ(last, QByteArray("tail"));
+}
+
+
+// However many connections the machine holds, another program's connection costs the relay one
+// question to the kernel about it: the relay reads nothing of the machine's table of connections
+// for it, as it did for each one before, so that a flood of them held the program's own requests
+// for seconds.
+TEST_F(CrossOriginRelayTest, AnotherProgramsConnectionCostsTheRelayNoReadingOfTheMachinesConnections)
+{
+    // Loopback connections the machine holds (this test's own).
+    constexpr int kHeld = 1000;
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::LocalHost));
+    holder.setMaxPendingConnections(kHeld);
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    for (int i = 0; i < kHeld; ++i) {
+        held.push_back(std::make_unique<QTcpSocket>());
+        held.back()->connectToHost(QStringLiteral("127.0.0.1"), holder.serverPort());
+        ASSERT_TRUE(held.back()->waitForConnected(5000));
+        QCoreApplication::processEvents();  // the holder takes it
+    }
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    const qint64 tableSize = table.readAll().size();
+    ASSERT_GT(tableSize, 2 * kHeld * 100);
+
+    const qint64 before = BytesReadByThisProcess();
+    QProcess shell;
+    shell.start(QStringLiteral("bash"), {QStringLiteral("-c"),
+                QStringLiteral("for i in $(seq 100); do exec 3<>/dev/tcp/127.0.0.1/%1 && printf 'GET / HTTP/1.1\\r\\n\\r\\n' >&3;"
+                               " exec 3>&-; done").arg(Port())});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shell.state() == QProcess::NotRunning; }, 30000));
+    // The program's own request, after all of theirs, is answered: the relay has looked at them all.
+    const QUrl pic = relay.RelayUrl(QUrl("qon-folder:/pic.png"));
+    const QByteArray answer = Exchange("GET " + pic.path(QUrl::FullyEncoded).toLatin1() + " HTTP/1.1\r\nHost: " +
+                                       pic.authority().toLatin1() + "\r\n" + KeyHeader() + "\r\n");
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 200 OK")) << answer.left(100).toStdString();
+    EXPECT_LT(BytesReadByThisProcess() - before, tableSize) << "the relay read the machine's connections for another program's";
 }
 
 }  // namespace

@@ -1,19 +1,19 @@
 #include "platform/browser/CrossOriginRelay.h"
 
-#include "platform/browser/LoopbackPeer.h"
+#include "platform/browser/LoopbackGate.h"
 #include "platform/browser/RelayHttp.h"
 #include "platform/browser/WebSchemes.h"
 
 #include <QFile>
-#include <QHostAddress>
 #include <QRandomGenerator>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
 #include <array>
 #include <map>
 #include <memory>
+
+#include <unistd.h>
 
 namespace web {
 
@@ -46,9 +46,9 @@ QByteArray ReadServed(const R_Served& served, qint64 offset, qint64 length)
 
 } // namespace
 
-// The relay's sockets, on the relay's thread. Each connection carries one request: the peer is
-// checked as it connects, the head read, the question what it serves put to the relay's own
-// thread, and the answer sent as the socket takes it.
+// The relay's sockets, on the relay's thread. Each connection carries one request: the gate lets
+// in only this process's own (LoopbackGate.h), its head is read, the question what it serves put
+// to the relay's own thread, and the answer sent as the socket takes it.
 class TRelayServer final : public QObject {
 public:
     TRelayServer(TCrossOriginRelay& relay, QByteArray key) : relay_(relay), key_(std::move(key)) {}
@@ -56,12 +56,12 @@ public:
     // Called on the server's thread; the port listened on, 0 when none could be had.
     quint16 Listen()
     {
-        server_ = new QTcpServer(this);
-        connect(server_, &QTcpServer::newConnection, this, &TRelayServer::Accept);
-        if (!server_->listen(QHostAddress::LocalHost))
-            return 0;
-        origin_ = "127.0.0.1:" + QByteArray::number(server_->serverPort());
-        return server_->serverPort();
+        // Any program of any account may connect to the port; the gate lets in only the
+        // connections of this process, whose engine alone is answered.
+        auto* gate = new TLoopbackGate([this](qintptr descriptor) { Accept(descriptor); }, this);
+        const quint16 port = gate->Listen();
+        origin_ = "127.0.0.1:" + QByteArray::number(port);
+        return port;
     }
 
     // The answer to connection `id`'s request, back from the relay's thread.
@@ -98,28 +98,25 @@ private:
         qint64 left = 0;  // bytes of the body still to send
     };
 
-    void Accept()
+    void Accept(qintptr descriptor)
     {
-        while (QTcpSocket* socket = server_->nextPendingConnection()) {
-            // Any program of any account may connect to the port; only the engine of this process
-            // is answered.
-            if (!PeerIsThisProcess(server_->serverPort(), socket->peerPort())) {
-                socket->abort();
-                socket->deleteLater();
-                continue;
-            }
-            const quint64 id = ++lastId_;
-            connections_[id].socket = socket;
-            QTimer::singleShot(kHeadWaitMs, socket, [this, id] {
-                const auto found = connections_.find(id);
-                if (found != connections_.end() && !found->second.asked)
-                    found->second.socket->abort();
-            });
-            connect(socket, &QTcpSocket::readyRead, this, [this, id] { Read(id); });
-            connect(socket, &QTcpSocket::bytesWritten, this, [this, id] { Pump(id); });
-            connect(socket, &QTcpSocket::disconnected, this, [this, id] { Drop(id); });
-            connect(socket, &QTcpSocket::errorOccurred, this, [this, id] { Drop(id); });
+        auto* socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            ::close(int(descriptor));
+            delete socket;
+            return;
         }
+        const quint64 id = ++lastId_;
+        connections_[id].socket = socket;
+        QTimer::singleShot(kHeadWaitMs, socket, [this, id] {
+            const auto found = connections_.find(id);
+            if (found != connections_.end() && !found->second.asked)
+                found->second.socket->abort();
+        });
+        connect(socket, &QTcpSocket::readyRead, this, [this, id] { Read(id); });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, id] { Pump(id); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, id] { Drop(id); });
+        connect(socket, &QTcpSocket::errorOccurred, this, [this, id] { Drop(id); });
     }
 
     void Read(quint64 id)
@@ -208,7 +205,6 @@ private:
     TCrossOriginRelay& relay_;  // only reached on its own thread, through queued calls
     const QByteArray key_;
     QByteArray origin_;
-    QTcpServer* server_ = nullptr;
     std::map<quint64, Connection> connections_;
     quint64 lastId_ = 0;
 };

@@ -13,8 +13,9 @@
 // of the pages passes the page rules again on its way (RequestRules.h). Pages may learn those
 // addresses, and send them anywhere: the word only routes. What opens the relay is a key that the
 // engine's module adds to each request it lets through (relay::kKeyHeader), and a connection
-// whose socket is not one of this process's own is closed before it is read, so that no other
-// program and no other account of the machine reads the notebook through it.
+// whose socket is not one of this process's own is reset before it is read (LoopbackGate.h), so
+// that no other program and no other account of the machine reads the notebook through it, and
+// none that floods the port with connections holds up the engine's requests.
 //
 // The sockets live on a thread of their own, and a file is read as it is sent, a part at a time:
 // a film beside the notebook plays without holding the window or filling the memory. Only the
