@@ -4,7 +4,9 @@
 // they have when nobody else does.
 //
 // The program's requests are made from this process, one after another, as the engine makes
-// them: a connection, a request head with the key, and the whole answer (a picture of 20 kB). The
+// them: a request head with the key, and the whole answer (a picture of 20 kB), on a connection
+// of its own (keep 0) or on one connection kept for the next request (keep 1), as the engine
+// keeps it when the relay lets it (all its requests then come without a new connection). The
 // flooders are processes of their own that connect and send a request head in a loop, as fast as
 // they can; with otherAccount they run as the account "nobody" (only when the benchmark runs as
 // root). The holders are processes that keep `held` loopback connections open among their own
@@ -23,12 +25,14 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -36,6 +40,7 @@
 #include <grp.h>
 #include <netinet/in.h>
 #include <sys/mman.h>
+#include <sys/time.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,8 +52,10 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRequests = 400;
 // Between two requests of the program, so that they meet the flood at every stage of it.
 constexpr auto kPause = std::chrono::milliseconds(5);
-// A case stops after this long, however few requests were answered by then.
+// A case stops after this long, however few requests were answered by then; a request that
+// gets no answer for kRequestLimit counts as failed.
 constexpr auto kCaseLimit = std::chrono::seconds(60);
+constexpr auto kRequestLimit = std::chrono::seconds(20);
 // Connections held by each holder process: two descriptors each, within the usual limit.
 constexpr int kHeldPerProcess = 2500;
 constexpr uid_t kNobody = 65534;
@@ -177,26 +184,75 @@ double ThreadCpuSeconds(const std::string& name)
     return seconds;
 }
 
-// One request of the program's own, as the engine sends it: the time to the end of the answer,
-// or a negative time when it was not answered whole.
-double RequestMs(quint16 port, const QByteArray& request, qsizetype bodySize)
-{
-    const Clock::time_point start = Clock::now();
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const sockaddr_in relay = Loopback(port);
-    QByteArray answer;
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&relay), sizeof relay) == 0 &&
-        ::write(fd, request.constData(), size_t(request.size())) == request.size()) {
-        char buffer[64 * 1024];
-        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
-            answer.append(buffer, n);
+// The program's connection to the relay: a new one for each request, or, with `keep`, one kept
+// for the next request as the engine keeps it.
+class ProgramConnection {
+public:
+    ProgramConnection(quint16 port, bool keep) : relay_(Loopback(port)), keep_(keep) {}
+    ~ProgramConnection() { Close(); }
+
+    // One request, as the engine sends it: the time to the end of its answer, a picture of
+    // `bodySize` bytes; negative when it was not answered whole, or not within kRequestLimit.
+    double RequestMs(const QByteArray& request, qsizetype bodySize)
+    {
+        const Clock::time_point start = Clock::now();
+        if (!Idle())
+            Close();
+        const bool whole = (fd_ >= 0 || Connect()) && ::write(fd_, request.constData(), size_t(request.size())) == request.size() &&
+                           ReadAnswer(bodySize);
+        if (!whole || !keep_)
+            Close();
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        return whole ? ms : -1;
     }
-    ::close(fd);
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    const bool whole = answer.startsWith("HTTP/1.1 200 OK") && answer.size() > bodySize &&
-                       answer.endsWith(QByteArray(16, 'p'));
-    return whole ? ms : -1;
-}
+
+private:
+    // Whether the kept connection is open and holds nothing unread: one that the relay has
+    // closed is not used again.
+    bool Idle() const
+    {
+        char byte = 0;
+        return fd_ >= 0 && ::recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    }
+    bool Connect()
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const timeval limit{kRequestLimit.count(), 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);  // the connection's too
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        return ::connect(fd_, reinterpret_cast<const sockaddr*>(&relay_), sizeof relay_) == 0;
+    }
+    void Close()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+    // Reads the answer to the end of its body, as its Content-Length gives it.
+    bool ReadAnswer(qsizetype bodySize)
+    {
+        QByteArray answer;
+        qsizetype length = -1;  // of the head and the body, once the head is read
+        char buffer[64 * 1024];
+        while (length < 0 || answer.size() < length) {
+            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            if (n <= 0)
+                return false;
+            answer.append(buffer, n);
+            const qsizetype end = answer.indexOf("\r\n\r\n");
+            if (length < 0 && end >= 0) {
+                if (!answer.startsWith("HTTP/1.1 200 OK") || !answer.left(end).contains("\r\nContent-Length: " + QByteArray::number(bodySize)))
+                    return false;
+                length = end + 4 + bodySize;
+            }
+        }
+        return answer.size() == length;
+    }
+
+    const sockaddr_in relay_;
+    const bool keep_;
+    int fd_ = -1;
+};
 
 double Percentile(std::vector<double> values, double fraction)
 {
@@ -206,13 +262,15 @@ double Percentile(std::vector<double> values, double fraction)
     return values[std::min(values.size() - 1, size_t(fraction * double(values.size())))];
 }
 
-// Arguments: flooding processes, whether they run as another account, loopback connections held.
+// Arguments: flooding processes, whether they run as another account, loopback connections held,
+// whether the program keeps its connection for the next request.
 void BM_RelayOwnRequests(benchmark::State& state)
 {
     App();
     const int flooders = int(state.range(0));
     const bool otherAccount = state.range(1) != 0;
     const int held = int(state.range(2));
+    const bool keep = state.range(3) != 0;
     if (otherAccount && ::geteuid() != 0) {
         state.SkipWithError("another account's flood needs root");
         return;
@@ -255,8 +313,9 @@ void BM_RelayOwnRequests(benchmark::State& state)
         QEventLoop loop;
         // The relay puts what an address serves to this thread: it runs its events meanwhile.
         std::thread program([&] {
+            ProgramConnection connection(port, keep);
             for (int i = 0; i < kRequests && Clock::now() - start < kCaseLimit; ++i) {
-                const double ms = RequestMs(port, request, picture.size());
+                const double ms = connection.RequestMs(request, picture.size());
                 if (ms < 0)
                     ++failed;
                 else
@@ -283,14 +342,18 @@ void BM_RelayOwnRequests(benchmark::State& state)
     }
     ::munmap(made, sizeof(std::atomic<long>));
 }
+void Cases(benchmark::internal::Benchmark* benchmark)
+{
+    for (const int held : {0, 10'000}) {
+        for (const auto& [flooders, otherAccount] : {std::pair(0, 0), std::pair(8, 0), std::pair(8, 1)}) {
+            for (const int keep : {0, 1})
+                benchmark->Args({flooders, otherAccount, held, keep});
+        }
+    }
+}
 BENCHMARK(BM_RelayOwnRequests)
-    ->ArgNames({"flooders", "otherAccount", "held"})
-    ->Args({0, 0, 0})
-    ->Args({8, 0, 0})
-    ->Args({8, 1, 0})
-    ->Args({0, 0, 10'000})
-    ->Args({8, 0, 10'000})
-    ->Args({8, 1, 10'000})
+    ->ArgNames({"flooders", "otherAccount", "held", "keep"})
+    ->Apply(Cases)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

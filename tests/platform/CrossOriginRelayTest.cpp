@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +24,31 @@
 using namespace web;
 
 namespace {
+
+// The length of the whole answer (head and body) at the start of `bytes`; 0 while it is not all
+// there.
+qsizetype WholeAnswerLength(const QByteArray& bytes)
+{
+    const qsizetype end = bytes.indexOf("\r\n\r\n");
+    const QByteArray field = "\r\nContent-Length: ";
+    const qsizetype at = end < 0 ? -1 : bytes.left(end).indexOf(field);
+    if (at < 0)
+        return 0;
+    const qint64 length = bytes.mid(at + field.size(), bytes.indexOf("\r\n", at + 2) - at - field.size()).toLongLong();
+    return bytes.size() >= end + 4 + length ? end + 4 + length : 0;
+}
+
+// The whole answers in `bytes`, one after another, each as its status and its body ("200 body").
+std::vector<std::string> Answers(QByteArray bytes)
+{
+    std::vector<std::string> answers;
+    while (const qsizetype length = WholeAnswerLength(bytes)) {
+        const qsizetype body = bytes.indexOf("\r\n\r\n") + 4;
+        answers.push_back((bytes.mid(9, 3) + " " + bytes.mid(body, length - body)).toStdString());
+        bytes.remove(0, length);
+    }
+    return answers;
+}
 
 class CrossOriginRelayTest : public ::testing::Test {
 protected:
@@ -39,7 +65,8 @@ protected:
     {
     }
 
-    // Sends `request` as it stands to the relay and returns all it answers.
+    // Sends `request` as it stands to the relay and returns all it answers: a whole answer, or
+    // what came before the relay closed the connection.
     QByteArray Exchange(const QByteArray& request)
     {
         QTcpSocket socket;
@@ -48,11 +75,11 @@ protected:
             return {};
         socket.write(request);
         QByteArray answer;
-        const bool closed = QTest::qWaitFor([&] {
+        const bool done = QTest::qWaitFor([&] {
             answer += socket.readAll();
-            return socket.state() == QAbstractSocket::UnconnectedState;
+            return socket.state() == QAbstractSocket::UnconnectedState || WholeAnswerLength(answer) > 0;
         }, 5000);
-        return closed ? answer + socket.readAll() : "(still open) " + answer;
+        return done ? answer + socket.readAll() : "(no whole answer) " + answer;
     }
     quint16 Port() const { return quint16(relay.RelayUrl(QUrl("qon-folder:/a")).port()); }
     // The header the engine's requests carry.
@@ -152,6 +179,55 @@ TEST_F(CrossOriginRelayTest, AnswersAGetOfItsOwnHostAndNothingElse)
     EXPECT_TRUE(Exchange("GET " + path + " HTTP/1.1\r\n" + host + "Range: bytes=2-4\r\n\r\n").contains("Content-Range: bytes 2-4/10\r\n"));
 }
 
+
+// The engine's requests follow one another on one connection, each checked as the first was: a
+// request without the key, or one that is refused, ends it.
+TEST_F(CrossOriginRelayTest, AConnectionCarriesTheEnginesRequestsOneAfterAnother)
+{
+    const QUrl pic = relay.RelayUrl(QUrl("qon-folder:/pic.png"));
+    const QByteArray path = pic.path(QUrl::FullyEncoded).toLatin1();
+    const QByteArray host = "Host: " + pic.authority().toLatin1() + "\r\n";
+    const QByteArray whole = "GET " + path + " HTTP/1.1\r\n" + host + KeyHeader() + "\r\n";
+    const QByteArray part = "GET " + path + " HTTP/1.1\r\n" + host + KeyHeader() + "Range: bytes=2-4\r\n\r\n";
+    const QByteArray keyless = "GET " + path + " HTTP/1.1\r\n" + host + "\r\n";
+    const QByteArray missing = "GET " + path.left(path.lastIndexOf('/')) + "/none.png HTTP/1.1\r\n" + host + KeyHeader() + "\r\n";
+    struct Case {
+        const char* what;
+        std::vector<QByteArray> sent;  // each after the answers to the ones before
+        std::vector<std::string> answers;
+        bool open;  // the connection waits for more
+    };
+    const Case cases[] = {
+        {"one after another", {whole, part, whole}, {"200 0123456789", "206 234", "200 0123456789"}, true},
+        {"two at once", {whole + part}, {"200 0123456789", "206 234"}, true},
+        {"then one without the key", {whole, keyless, whole}, {"200 0123456789"}, false},
+        {"then one refused", {whole, missing, whole}, {"200 0123456789", "404 "}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTcpSocket socket;
+        socket.connectToHost(QStringLiteral("127.0.0.1"), Port());
+        ASSERT_TRUE(socket.waitForConnected(5000));
+        QByteArray received;
+        size_t heads = 0;
+        for (const QByteArray& request : c.sent) {
+            if (socket.state() != QAbstractSocket::ConnectedState)
+                break;
+            socket.write(request);
+            heads += size_t(request.count("\r\n\r\n"));
+            EXPECT_TRUE(QTest::qWaitFor([&] {
+                received += socket.readAll();
+                return socket.state() == QAbstractSocket::UnconnectedState || Answers(received).size() >= heads;
+            }, 5000));
+        }
+        if (!c.open) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, 5000));
+        }
+        received += socket.readAll();
+        EXPECT_EQ(Answers(received), c.answers);
+        EXPECT_EQ(socket.state() == QAbstractSocket::ConnectedState, c.open);
+    }
+}
 
 // The engine of this process, and nothing else, opens the relay: its requests carry the key, and
 // its sockets are this process's own. Another program that learned an address (a page may send
@@ -359,7 +435,7 @@ TEST_F(CrossOriginRelayTest, AFileIsReadOnlyAsFarAsItsAnswerIsTaken)
         received += got.size();
         if (!got.isEmpty())
             last = (last + got).right(4);
-        return player.state() == QAbstractSocket::UnconnectedState && player.bytesAvailable() == 0;
+        return received > kSize && last == "tail";
     }, 60000));
     EXPECT_GT(received, kSize);  // the head and the whole body
     EXPECT_EQ(last, QByteArray("tail"));

@@ -19,8 +19,10 @@ namespace web {
 
 namespace {
 
-// A socket that sends no full request head within this time is closed.
+// A socket that sends no full request head within this time is closed; one that has had an answer
+// waits this long for the engine's next request.
 constexpr int kHeadWaitMs = 10'000;
+constexpr int kNextRequestWaitMs = 60'000;
 // A body goes out in pieces of this size, and no more is read while this much waits unsent.
 constexpr qint64 kPiece = 64 * 1024;
 constexpr qint64 kUnsentBound = 256 * 1024;
@@ -46,9 +48,12 @@ QByteArray ReadServed(const R_Served& served, qint64 offset, qint64 length)
 
 } // namespace
 
-// The relay's sockets, on the relay's thread. Each connection carries one request: the gate lets
-// in only this process's own (LoopbackGate.h), its head is read, the question what it serves put
-// to the relay's own thread, and the answer sent as the socket takes it.
+// The relay's sockets, on the relay's thread. The gate lets in only this process's own connections
+// (LoopbackGate.h). A connection carries the engine's requests one after another: a head is read,
+// the question what it serves put to the relay's own thread, and the answer sent as the socket
+// takes it; then the connection waits for the next request, so that the engine's requests do
+// not meet the other programs' connections that the kernel queues with its new ones. A refusal
+// closes the connection.
 class TRelayServer final : public QObject {
 public:
     TRelayServer(TCrossOriginRelay& relay, QByteArray key) : relay_(relay), key_(std::move(key)) {}
@@ -72,6 +77,7 @@ public:
             return;  // the peer went meanwhile
         Connection& connection = found->second;
         connection.answering = true;
+        connection.keepOpen = response.KeepOpen;
         connection.socket->write(response.Head);
         connection.left = response.Length;
         connection.next = response.Offset;
@@ -89,9 +95,11 @@ public:
 private:
     struct Connection {
         QTcpSocket* socket = nullptr;  // a child of the server
+        QTimer* wait = nullptr;        // a child of the socket; closes it when no request comes
         QByteArray head;               // read so far
-        bool asked = false;      // the head is read
+        bool asked = false;      // a head is read, and its answer not yet sent whole
         bool answering = false;  // the answer is being sent
+        bool keepOpen = false;   // after the answer the connection waits for the next request
         std::unique_ptr<QFile> file;
         QByteArray data;
         qint64 next = 0;  // offset of the next byte of the body to send
@@ -106,13 +114,17 @@ private:
             delete socket;
             return;
         }
+        // An answer's head and body go out as they are written: on a connection kept for the
+        // next request nothing would push out a short last piece until the engine's late
+        // acknowledgement.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         const quint64 id = ++lastId_;
-        connections_[id].socket = socket;
-        QTimer::singleShot(kHeadWaitMs, socket, [this, id] {
-            const auto found = connections_.find(id);
-            if (found != connections_.end() && !found->second.asked)
-                found->second.socket->abort();
-        });
+        Connection& connection = connections_[id];
+        connection.socket = socket;
+        connection.wait = new QTimer(socket);
+        connection.wait->setSingleShot(true);
+        connect(connection.wait, &QTimer::timeout, socket, &QTcpSocket::abort);
+        connection.wait->start(kHeadWaitMs);
         connect(socket, &QTcpSocket::readyRead, this, [this, id] { Read(id); });
         connect(socket, &QTcpSocket::bytesWritten, this, [this, id] { Pump(id); });
         connect(socket, &QTcpSocket::disconnected, this, [this, id] { Drop(id); });
@@ -122,21 +134,20 @@ private:
     void Read(quint64 id)
     {
         Connection& connection = connections_.at(id);
-        if (connection.asked) {
-            connection.socket->readAll();  // one request per connection
-            return;
-        }
+        if (connection.asked)
+            return;  // the next request waits in the socket until this answer is sent whole
         connection.head += connection.socket->readAll();
         const qsizetype end = connection.head.indexOf("\r\n\r\n");
         if (end < 0 && connection.head.size() <= TCrossOriginRelay::kMaxHead)
             return;
         connection.asked = true;
+        connection.wait->stop();
         if (end < 0 || end > TCrossOriginRelay::kMaxHead) {
             Close(connection, relay::Refusal("431 Request Header Fields Too Large"));
             return;
         }
         const auto read = relay::ReadRequestHead(connection.head.left(end), origin_, key_);
-        connection.head.clear();
+        connection.head.remove(0, end + 4);  // what came after it is the next request's
         if (const QByteArray* refusal = std::get_if<QByteArray>(&read)) {
             Close(connection, *refusal);
             return;
@@ -177,8 +188,21 @@ private:
         if (connection.left == 0) {
             connection.file.reset();
             connection.data = QByteArray();
-            connection.socket->disconnectFromHost();
+            Answered(id);
         }
+    }
+
+    // After a whole answer, the connection closes or takes the next request.
+    void Answered(quint64 id)
+    {
+        Connection& connection = connections_.at(id);
+        if (!connection.keepOpen) {
+            connection.socket->disconnectFromHost();
+            return;
+        }
+        connection.asked = connection.answering = connection.keepOpen = false;
+        connection.wait->start(kNextRequestWaitMs);
+        Read(id);  // a request that came meanwhile
     }
 
     void Close(Connection& connection, const QByteArray& answer)
@@ -285,9 +309,9 @@ TCrossOriginRelay::R_Response TCrossOriginRelay::Respond(const QByteArray& targe
     std::optional<R_Served> served = own ? serve_(own->toEncoded()) : std::nullopt;
     const qint64 size = served ? relay::ServedSize(*served) : -1;
     if (size < 0)
-        return {relay::Refusal("404 Not Found"), {}, 0, 0};
+        return {relay::Refusal("404 Not Found"), {}, 0, 0, false};
     const relay::R_RelayAnswer answer = relay::Answer(served->MimeType, size, range);
-    return {answer.Head, std::move(*served), answer.Offset, answer.Length};
+    return {answer.Head, std::move(*served), answer.Offset, answer.Length, true};
 }
 
 QByteArray TCrossOriginRelay::AnswerNow(const QByteArray& head) const

@@ -17,6 +17,10 @@
 // that no other program and no other account of the machine reads the notebook through it, and
 // none that floods the port with connections holds up the engine's requests.
 //
+// The engine keeps its connections to the relay for its next requests, as it does with any server
+// that lets it: once the page's first pictures have come, the rest come without new connections,
+// which would wait in the kernel's queue among those of a program that floods the port.
+//
 // The sockets live on a thread of their own, and a file is read as it is sent, a part at a time:
 // a film beside the notebook plays without holding the window or filling the memory. Only the
 // question what an address serves is put to the window's thread, where the notebook lives.
@@ -69,6 +73,7 @@ public:
         R_Served Served;
         qint64 Offset = 0;
         qint64 Length = 0;
+        bool KeepOpen = false;  // the connection takes the next request after it (no refusal)
     };
     // The answer to the request line's `target` with the Range header `range`, served now.
     R_Response Respond(const QByteArray& target, const std::optional<QByteArray>& range) const;
