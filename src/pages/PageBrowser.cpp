@@ -55,7 +55,7 @@ std::shared_ptr<web::TWebContext> TfraPage::WebContext()
         if (target->Attachment >= 0)
             AttachmentToStream(target->Node, target->Attachment, content.Data);
         else
-            content.Data = target->Node->Body.Text();
+            content = web::R_WebContent{target->Node->Body.Text(), "", "", true};
         return content;
     };
     webContext_->OnServed = [this](const std::string& url, const std::optional<web::R_WebContent>& content) {

@@ -230,20 +230,31 @@ TEST_F(BrowserPaneWindow, ADropDownBoxOfThePageOpensItsList)
     orrelin::T_Browser& pane = *sheet->BrowserPane();
     ASSERT_TRUE(WaitUntil([&] { return pane.RunScript(QStringLiteral("document.getElementById('s') ? 1 : 0")).toInt() == 1; }, 20000));
 
+    // What Qt says while the list opens: a window made with a transient parent that is no
+    // top-level window is told in a warning.
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type != QtDebugMsg && type != QtInfoMsg)
+            warnings << text;
+    });
     testsupport::XTestInput input;
     ASSERT_TRUE(input.Usable());
     const QPoint box = pane.windowHandle()->mapToGlobal(QPoint(100, 15));
     input.MoveTo(box);
     input.Button(1, true);
     input.Button(1, false);
-    // The list is a window of the view's own that shows under the box.
+    // The list is a window of the page's own that shows under the box, over the main window.
     QWidget* list = nullptr;
     ASSERT_TRUE(WaitUntil([&] {
         for (QWidget* top : QApplication::topLevelWidgets())
-            if (top != window.get() && top->isVisible() && pane.isAncestorOf(top->parentWidget()) && top->height() > 30)
+            if (top != window.get() && top->isVisible() && top->testAttribute(Qt::WA_ShowWithoutActivating) &&
+                top->windowHandle() && top->windowHandle()->transientParent() == window->windowHandle() && top->height() > 30)
                 list = top;
         return list != nullptr;
     }, 10000)) << "no list opened";
+    qInstallMessageHandler(previous);
+    EXPECT_FALSE(warnings.join(QLatin1Char('\n')).contains(QLatin1String("must be a top level window"))) << warnings.join(QLatin1Char('\n')).toStdString();
     const QRect shown(list->mapToGlobal(QPoint(0, 0)), list->size());
     EXPECT_GE(shown.top(), box.y()) << "the list opens under the box";
     EXPECT_LE(std::abs(shown.left() - (box.x() - 100)), 20);

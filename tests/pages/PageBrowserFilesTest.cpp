@@ -30,6 +30,7 @@
 #include <unistd.h>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <vector>
 
 using namespace orrelin;
@@ -46,7 +47,8 @@ constexpr char kVisible[] = "TEXT_OF_THE_VISIBLE_FILE";
 constexpr char kOwnPage[] = "TEXT-OF-THE-WRITTEN-PAGE";
 
 // The server on another host that a hostile page sends what it found to: it keeps every request
-// it gets (its first line, headers and body) and answers each with an empty page.
+// it gets (its first line, headers and body) and answers each with an empty page, or with what
+// `Answer` makes of it.
 class TCollector {
 public:
     TCollector()
@@ -54,6 +56,7 @@ public:
         server_.listen(QHostAddress::LocalHost);
         QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
             while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                ++connections;
                 auto* received = new QByteArray;
                 QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, received] {
                     *received += socket->readAll();
@@ -66,8 +69,11 @@ public:
                     if (received->size() < headEnd + 4 + length)
                         return;
                     requests.push_back(QByteArray::fromPercentEncoding(*received));
+                    const QByteArray answer = Answer ? Answer(received->left(headEnd)) : QByteArray();
                     received->clear();
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                    socket->write(!answer.isEmpty() ? answer
+                                                    : QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 0\r\n"
+                                                                 "Connection: close\r\n\r\n"));
                     socket->disconnectFromHost();
                 });
                 QObject::connect(socket, &QTcpSocket::disconnected, socket, [socket, received] {
@@ -86,7 +92,10 @@ public:
         }
         return false;
     }
+    // The whole answer to a request head (as sent); empty: the empty page.
+    std::function<QByteArray(const QByteArray& head)> Answer;
     QList<QByteArray> requests;
+    int connections = 0;
 
 private:
     QTcpServer server_;
@@ -121,16 +130,17 @@ protected:
         T_NoteSheet* sheet = OpenWebNode(file, true, trusted);
         return sheet ? sheet->BrowserPane() : nullptr;
     }
-    // A notebook "book/web.qon" with one node "web" of extension `ext` holding `text`.
-    std::string WriteWebBook(const std::string& text, const std::string& ext = "html")
+    // A notebook "book/NAME.qon" with one node "web" of extension `ext` holding `text`.
+    std::string WriteWebBook(const std::string& text, const std::string& ext = "html", const std::string& name = "web")
     {
         QDir(temp.path()).mkpath("book");
         testsupport::NotebookFixture book;
         T_TreeNode* web = book.Plain("web");
         web->Ext = ext;
         web->Body = text + "\r\n";
-        book.Save(Path("book/web.qon"));
-        return Path("book/web.qon");
+        const std::string file = Path("book/" + name + ".qon");
+        book.Save(file);
+        return file;
     }
     static void Write(const QString& path, const QByteArray& bytes)
     {
@@ -572,6 +582,181 @@ window.addEventListener('load', function () { setTimeout(function () {
         return socket.state() == QAbstractSocket::UnconnectedState;
     }, 10000));
     EXPECT_TRUE(answer.isEmpty()) << answer.left(300).toStdString();
+}
+
+// A server of another host sends a notebook's page on to a server of this machine, named by
+// number, as a redirect: the frames of a page, the pane's own page named by the node's first
+// line, and the frames a web page's script makes and moves. The machine's server hears nothing,
+// however often the pages load.
+TEST_F(PageBrowserFilesTest, NoRedirectLeadsANavigationToThisMachine)
+{
+    TCollector outside;
+    TCollector machine;
+    ASSERT_GT(outside.Port(), 0);
+    ASSERT_GT(machine.Port(), 0);
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --host-resolver-rules=\"MAP outside.test 127.0.0.1\"");
+    const std::string host = "http://outside.test:" + std::to_string(outside.Port());
+    const std::string local = "http://127.0.0.1:" + std::to_string(machine.Port()) + "/";
+    const auto via = [&](const std::string& what) { return host + "/redir?to=" + local + what; };
+    // A web page whose script frames the redirect, and moves a frame to it once it has loaded.
+    const std::string webPage = R"(<html><body><iframe id="g" src="about:blank"></iframe><script>
+var f = document.createElement('iframe'); f.src = ')" + via("frame-of-web-page") + R"('; document.body.appendChild(f);
+window.addEventListener('load', function () { document.getElementById('g').src = ')" + via("frame-moved") + R"('; });
+</script></body></html>)";
+    outside.Answer = [&](const QByteArray& head) -> QByteArray {
+        const QByteArray target = head.split(' ').value(1);
+        if (target.startsWith("/redir?to="))
+            return "HTTP/1.1 302 Found\r\nLocation: " + target.mid(10) + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        if (target == "/page.html")
+            return "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + QByteArray::number(qsizetype(webPage.size())) +
+                   "\r\nConnection: close\r\n\r\n" + QByteArray::fromStdString(webPage);
+        return {};
+    };
+    const auto asked = [&](const std::string& what) { return outside.Received(("GET /redir?to=" + local + what + " ").c_str()); };
+
+    std::string frames;
+    for (int i = 0; i < 20; ++i)
+        frames += "<iframe src=\"" + via("frame-" + std::to_string(i)) + "\"></iframe>";
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string n = std::to_string(round);
+        // The frames of a notebook not trusted.
+        T_Browser* pane = ShowWebNode(WriteWebBook("<html><body>" + frames + "</body></html>", "html", "frames" + n), false);
+        ASSERT_NE(pane, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            for (int i = 0; i < 20; ++i) {
+                if (!asked("frame-" + std::to_string(i)))
+                    return false;
+            }
+            return pane->RunScript(QStringLiteral("document.readyState")).toString() == QLatin1String("complete");
+        }, 20000)) << outside.requests.join("\n----\n").toStdString();
+
+        // The pane's own page, named by the node's first line.
+        outside.requests.clear();
+        pane = ShowWebNode(WriteWebBook(">>> " + via("first-line"), "html", "first" + n), false);
+        ASSERT_NE(pane, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return asked("first-line"); }, 20000)) << outside.requests.join("\n----\n").toStdString();
+
+        // A web page that runs its scripts.
+        outside.requests.clear();
+        ASSERT_NE(ShowWebNode(WriteWebBook(">>> " + host + "/page.html", "html", "web" + n)), nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return asked("frame-of-web-page") && asked("frame-moved"); }, 20000))
+            << outside.requests.join("\n----\n").toStdString();
+        outside.requests.clear();
+    }
+    // A page shown after them all: whatever they led to has arrived by the time it is asked for.
+    ASSERT_NE(ShowWebNode(WriteWebBook(">>> " + host + "/last", "html", "last"), false), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outside.Received("GET /last "); }, 20000));
+    EXPECT_EQ(machine.connections, 0) << machine.requests.join("\n----\n").toStdString();
+}
+
+// Files beside a notebook show in the character set they declare, framed in a node's page and as
+// the pane's own page; a file that declares none is read as code page 932. A node's text is code
+// page 932 whatever it declares, in its own page and framed in another.
+TEST_F(PageBrowserFilesTest, FilesBesideTheNotebookShowInTheCharacterSetTheyDeclare)
+{
+    const QString words = QStringLiteral("日本語テキスト");
+    const QByteArray utf8 = words.toUtf8();
+    const QByteArray sjis = QByteArray::fromStdString(win::QStringToSjis(words));
+    const QByteArray euc = QByteArray::fromHex("c6fccbdcb8eca5c6a5ada5b9a5c8");
+    const QString page16 = QStringLiteral("<html><body><p>") + words + QStringLiteral("</p></body></html>");
+    const QByteArray utf16 = "\xFF\xFE" + QByteArray(reinterpret_cast<const char*>(page16.utf16()), page16.size() * 2);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* charset;  // the one the page shows in
+    };
+    const Case cases[] = {
+        {"meta.html", "<html><head><meta charset=\"utf-8\"></head><body><p>" + utf8 + "</p></body></html>", "UTF-8"},
+        {"equiv.html", "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=EUC-JP\"></head><body><p>" + euc +
+                           "</p></body></html>", "EUC-JP"},
+        {"mark.html", "\xEF\xBB\xBF<html><body><p>" + utf8 + "</p></body></html>", "UTF-8"},
+        {"wide.html", utf16, "UTF-16LE"},
+        {"page.xhtml", "<?xml version=\"1.0\" encoding=\"EUC-JP\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><body><p>" + euc +
+                           "</p></body></html>", "EUC-JP"},
+        {"sjis.html", "<html><head><meta charset=\"Shift_JIS\"></head><body><p>" + sjis + "</p></body></html>", "Shift_JIS"},
+        {"bare.html", "<html><body><p>" + sjis + "</p></body></html>", "Shift_JIS"},
+        {"bare.txt", sjis, "Shift_JIS"},
+    };
+    ASSERT_TRUE(QDir(temp.path()).mkpath("book"));
+    for (const Case& c : cases)
+        Write(temp.filePath(QStringLiteral("book/") + QLatin1String(c.name)), c.bytes);
+
+    // What a document shows: the last segment of its address, its character set and its text.
+    struct Shown {
+        QString charset;
+        QString text;
+    };
+    std::map<QString, Shown> shown;
+    const QString report = QStringLiteral("document.characterSet + '|' + (document.body ? document.body.innerText"
+                                          " : document.documentElement.textContent).trim() + '|' + location.href");
+    const auto keep = [&shown](const QString& reported) {
+        const QStringList parts = reported.split(QLatin1Char('|'));
+        if (parts.size() == 3)
+            shown[parts[2].section(QLatin1Char('/'), -1)] = Shown{parts[0], parts[1]};
+    };
+    const auto expect = [&](const char* name, const char* charset, const char* how) {
+        const auto found = shown.find(QLatin1String(name));
+        ASSERT_NE(found, shown.end()) << name << how;
+        EXPECT_EQ(found->second.charset.toStdString(), charset) << name << how;
+        EXPECT_EQ(found->second.text, words) << name << how;
+    };
+    const auto loaded = [](T_Browser& pane, const std::string& url) {
+        return QTest::qWaitFor([&] {
+            return pane.LocationUrl().rfind(url, 0) == 0 && pane.RunScript(QStringLiteral("document.readyState")).toString() == "complete";
+        }, 20000);
+    };
+
+    // Framed in a node's page, with a node whose text declares another character set. The frames
+    // are other origins: the program's own script in each of them reports it, put in the pane
+    // while it shows another node (in a trusted notebook, where a script's listeners run).
+    testsupport::NotebookFixture notebook;
+    T_TreeNode* web = notebook.Plain("web");
+    web->Ext = "html";
+    std::string frames = "<html><head><meta charset=\"utf-8\"></head><body><p>" + win::QStringToSjis(words) + "</p>";
+    for (const Case& c : cases)
+        frames += "<iframe src=\"./" + std::string(c.name) + "\"></iframe>";
+    web->Body = frames + "<iframe src=\"node:/memo\"></iframe></body></html>\r\n";
+    notebook.Plain("memo")->Body = "<html><head><meta charset=\"utf-8\"></head><body>" + win::QStringToSjis(words) + "</body></html>\r\n";
+    T_TreeNode* first = notebook.Plain("first");
+    first->Ext = "html";
+    first->Body = "<html><body>first</body></html>\r\n";
+    notebook.Save(Path("book/frames.qon"));
+    T_Browser* pane = ShowWebNode(Path("book/frames.qon"));
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(loaded(*pane, "qon://doc/"));
+    pane->AddDocumentScript(QStringLiteral("charset-report"),
+                            QStringLiteral("window.addEventListener('load', function () { console.log('charset-report|' + %1); });").arg(report),
+                            true);
+    auto own = pane->OnConsoleMessage;
+    pane->OnConsoleMessage = [&keep, own](const std::string& text) {
+        const QString message = win::SjisToQString(text);
+        if (!message.startsWith(QLatin1String("charset-report|")))
+            return own && own(text);
+        keep(message.mid(15));
+        return true;
+    };
+    TfraPage* book = control->GetActivePage();
+    book->Tree()->SelectNode(FindTitle(*book, "first"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.empty(); }, 20000));
+    shown.clear();
+    book->Tree()->SelectNode(FindTitle(*book, "web"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() == std::size(cases) + 2; }, 20000)) << shown.size();
+    for (const Case& c : cases)
+        expect(c.name, c.charset, " framed");
+    expect("memo", "Shift_JIS", " framed node");
+    const std::string page = pane->LocationUrl();
+    expect(page.substr(page.rfind('/') + 1).c_str(), "Shift_JIS", " the node's page");
+
+    // As the pane's page, named by a node's first line.
+    for (const Case& c : cases) {
+        shown.clear();
+        pane = ShowWebNode(WriteWebBook(">>> file://./" + std::string(c.name), "html", c.name), false);
+        ASSERT_NE(pane, nullptr) << c.name;
+        ASSERT_TRUE(loaded(*pane, "qon-folder:/" + std::string(c.name))) << c.name;
+        keep(pane->RunScript(report).toString());
+        expect(c.name, c.charset, " as the pane's page");
+    }
 }
 
 TEST_F(PageBrowserFilesTest, APageShowsImagesBesideItsNotebookAndNothingAFolderHigher)

@@ -73,7 +73,7 @@ bool THelpWindow::Serve(const std::string& requested, std::string& mime, std::st
     if (!bytes)
         return false;
     data = std::move(*bytes);
-    mime = GuessMimeType(path, data);
+    mime = InCodePage932(GuessMimeType(path, data));
     if (mime.starts_with("text/") && IsUtf8(data))
         mime = mime.substr(0, mime.find(';')) + ";charset=utf-8";
     return true;

@@ -39,7 +39,12 @@ TWebContext::TWebContext(QObject* parent) : QObject(parent)
             OnServed(url, content);
         if (!content)
             return std::nullopt;
-        const std::string mime = content->MimeType.empty() ? GuessMimeType(url, content->Data, content->File) : content->MimeType;
+        std::string mime = content->MimeType;
+        if (mime.empty()) {
+            mime = GuessMimeType(url, content->Data, content->File);
+            if (content->NotebookText)
+                mime = InCodePage932(mime);
+        }
         return R_Served{QByteArray::fromStdString(mime), QByteArray::fromStdString(content->Data), win::SjisToQString(content->File)};
     });
     // The engine's own default faces are Latin ones, which leave every kana and kanji to a
@@ -108,11 +113,15 @@ std::string GuessMimeType(const std::string& url, const std::string& data, const
         bytes = head.open(QIODevice::ReadOnly) ? head.read(4096) : QByteArray();
     }
     const QMimeDatabase database;
-    QMimeType type = database.mimeTypeForFileNameAndData(name, bytes);
-    std::string mime = type.name().toStdString();
-    if (type.inherits(QStringLiteral("text/plain")) || mime.rfind("text/", 0) == 0)
-        mime += ";charset=Shift_JIS";
-    return mime;
+    return database.mimeTypeForFileNameAndData(name, bytes).name().toStdString();
+}
+
+std::string InCodePage932(const std::string& mime)
+{
+    const QMimeType type = QMimeDatabase().mimeTypeForName(QString::fromStdString(mime));
+    if (mime.rfind("text/", 0) != 0 && !type.inherits(QStringLiteral("text/plain")))
+        return mime;
+    return mime + ";charset=Shift_JIS";
 }
 
 }  // namespace web

@@ -16,12 +16,15 @@ namespace web {
 class IProfile;
 
 // The bytes served for one URL, or the file (code page 932 path) that holds them, read as they
-// are sent. An empty MIME type lets the handler judge the type from the name and the bytes (text
-// is code page 932).
+// are sent. An empty MIME type lets the handler judge the type from the name and the bytes. A
+// file's text shows in the character set it declares (a meta element, a byte-order mark, an XML
+// declaration) and in code page 932 when it declares none; the notebook's own text is code page
+// 932 whatever it declares.
 struct R_WebContent {
     std::string Data;
     std::string MimeType;
     std::string File;
+    bool NotebookText = false;  // Data is a node's text, not the bytes of a file
 };
 
 class TWebContext : public QObject {
@@ -62,7 +65,10 @@ private:
 std::string UrlTextOf(const QByteArray& encodedUrl);
 
 // The MIME type of content without one: by the last path segment's extension, else by the
-// bytes (the first of `file`'s when given); text types carry the code page 932 character set.
+// bytes (the first of `file`'s when given). It names no character set.
 std::string GuessMimeType(const std::string& url, const std::string& data, const std::string& file = {});
+// `mime` with the code page 932 character set when it is a text type, which no declaration in
+// the text overrides; any other type as it is.
+std::string InCodePage932(const std::string& mime);
 
 }  // namespace web

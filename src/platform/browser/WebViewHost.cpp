@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace web {
 
 TWebViewHost::TWebViewHost(TWebView& view, QWidget& parent)
@@ -76,18 +78,30 @@ void TWebViewHost::WatchForPopups(QWidget& widget)
 
 bool TWebViewHost::IsViewsOwn(const QWidget* widget) const
 {
-    // Up through windows too: a popup of the page is a window whose parent is the view.
+    // Up through windows too: a popup of the page is a window whose parent is the view, or a
+    // window the view made and let go of (PopupMade).
     for (; widget; widget = widget->parentWidget())
-        if (widget == view_)
+        if (widget == view_ || std::find(popups_.begin(), popups_.end(), widget) != popups_.end())
             return true;
     return false;
 }
 
+void TWebViewHost::PopupMade(QWidget& popup)
+{
+    // The view's own window sits inside the holder and is no top-level window. A window made
+    // for a widget inside the view would take it as its transient parent, which the window
+    // system refuses (and Qt says so at every list of a drop-down box the page opens). Without a
+    // parent widget the popup's window is made with none; the engine, which made the popup,
+    // deletes it, and PopupShowing gives it the outer window before it shows.
+    popups_.erase(std::remove(popups_.begin(), popups_.end(), nullptr), popups_.end());
+    popups_.emplace_back(&popup);
+    popup.setParent(nullptr, popup.windowFlags());
+}
+
 void TWebViewHost::PopupShowing(QWidget& popup)
 {
-    // The view's own window sits inside the holder and is no top-level window, which a popup
-    // needs as its transient parent to open over the page (a list of a drop-down box): the
-    // window the host lies in stands in.
+    // A popup needs a top-level window as its transient parent to open over the page (a list of
+    // a drop-down box): the window the host lies in stands in for the view's.
     QWindow* handle = popup.windowHandle();
     QWindow* outer = widget_->window()->windowHandle();
     if (handle && outer && handle->transientParent() != outer)
@@ -102,6 +116,13 @@ bool TWebViewHost::eventFilter(QObject* watched, QEvent* event)
         QObject* child = static_cast<QChildEvent*>(event)->child();
         if (child->isWidgetType() && watched->isWidgetType())
             WatchForPopups(*static_cast<QWidget*>(child));
+    }
+    // A widget inside the view that the engine turns into a window (a popup of the page), before
+    // its window is made.
+    if (event->type() == QEvent::ParentChange && watched != view_ && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->isWindow() && widget->parentWidget() && !widget->testAttribute(Qt::WA_WState_Created))
+            PopupMade(*widget);
     }
     // A window of the view's own (not the view, whose window is inside the holder) about to show.
     if (event->type() == QEvent::Show && watched != view_ && watched->isWidgetType()) {

@@ -11,6 +11,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <vector>
+
 class QWidget;
 class QWindow;
 
@@ -42,6 +44,7 @@ protected:
 
 private:
     void WatchForPopups(QWidget& widget);
+    void PopupMade(QWidget& popup);
     void PopupShowing(QWidget& popup);
     bool IsViewsOwn(const QWidget* widget) const;
     bool PopupWindowOfView(QWindow* window) const;
@@ -51,6 +54,8 @@ private:
     // Both go with the view, which its owner may delete before the host.
     QPointer<TWebView> view_;
     QPointer<QWindow> window_;
+    // The popups the view made, which live without a parent widget until the engine deletes them.
+    std::vector<QPointer<QWidget>> popups_;
     QWindow* holder_;  // owned by widget_
     bool hasKeys_ = false;
     QWidget* widget_;

@@ -131,6 +131,36 @@ TRequestPurpose PurposeOf(QWebEngineUrlRequestInfo::ResourceType type)
     }
 }
 
+// What a page shows, applies or runs without asking the other origin's leave: pictures,
+// style sheets, scripts, sounds and films; and the documents in its frames, each of which the
+// relay makes an origin of its own. Fonts come only with that leave, so they are served as
+// before; no script reads them.
+bool SentOnToRelay(QWebEngineUrlRequestInfo::ResourceType type)
+{
+    switch (type) {
+    case QWebEngineUrlRequestInfo::ResourceTypeImage:
+    case QWebEngineUrlRequestInfo::ResourceTypeFavicon:
+    case QWebEngineUrlRequestInfo::ResourceTypeStylesheet:
+    case QWebEngineUrlRequestInfo::ResourceTypeScript:
+    case QWebEngineUrlRequestInfo::ResourceTypeMedia:
+    case QWebEngineUrlRequestInfo::ResourceTypeSubFrame:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// True when a notebook page's request for `url` as `type` is refused (RequestRules.h). An address
+// of the relay passes as the notebook's address it stands for, and only for what is sent on to it.
+bool RefusedForPage(const TCrossOriginRelay& relay, const QUrl& url, QWebEngineUrlRequestInfo::ResourceType type)
+{
+    if (relay.IsRelayUrl(url)) {
+        const std::optional<QUrl> own = relay.OwnUrl(url);
+        return !own || !SentOnToRelay(type) || RefusePageRequest(*own, PurposeOf(type));
+    }
+    return RefusePageRequest(url, PurposeOf(type));
+}
+
 // A notebook's pages reach neither the user's machine nor the local network, and their
 // scripts read nothing of the notebook (RequestRules.h). The pictures, style sheets, scripts and
 // framed documents of the notebook's nodes and folder are sent on to the relay, from which they
@@ -144,17 +174,12 @@ public:
     {
         const QUrl url = info.requestUrl();
         const QWebEngineUrlRequestInfo::ResourceType type = info.resourceType();
-        // The relay's addresses stand for the notebook's own and pass the same rules.
-        if (relay_.IsRelayUrl(url)) {
-            const std::optional<QUrl> own = relay_.OwnUrl(url);
-            const bool refused = !own || !SentOnToRelay(type) || RefusePageRequest(*own, PurposeOf(type));
-            info.block(refused);
-            if (!refused)
-                info.setHttpHeader(relay::kKeyHeader, relay_.Key());
+        if (RefusedForPage(relay_, url, type)) {
+            info.block(true);
             return;
         }
-        if (RefusePageRequest(url, PurposeOf(type))) {
-            info.block(true);
+        if (relay_.IsRelayUrl(url)) {
+            info.setHttpHeader(relay::kKeyHeader, relay_.Key());
             return;
         }
         if (SentOnToRelay(type) && IsNotebookFileScheme(url.scheme())) {
@@ -172,25 +197,6 @@ public:
     }
 
 private:
-    // What a page shows, applies or runs without asking the other origin's leave: pictures,
-    // style sheets, scripts, sounds and films; and the documents in its frames, each of which the
-    // relay makes an origin of its own. Fonts come only with that leave, so they are served as
-    // before; no script reads them.
-    static bool SentOnToRelay(QWebEngineUrlRequestInfo::ResourceType type)
-    {
-        switch (type) {
-        case QWebEngineUrlRequestInfo::ResourceTypeImage:
-        case QWebEngineUrlRequestInfo::ResourceTypeFavicon:
-        case QWebEngineUrlRequestInfo::ResourceTypeStylesheet:
-        case QWebEngineUrlRequestInfo::ResourceTypeScript:
-        case QWebEngineUrlRequestInfo::ResourceTypeMedia:
-        case QWebEngineUrlRequestInfo::ResourceTypeSubFrame:
-            return true;
-        default:
-            return false;
-        }
-    }
-
     TCrossOriginRelay& relay_;
 };
 
@@ -202,10 +208,20 @@ public:
         auto* handler = new TSchemeHandler(std::move(serve), this);
         for (const char* scheme : schemes)
             installUrlSchemeHandler(scheme, handler);
+        // A page or a text that declares no character set of its own (in its content type, a meta
+        // element, a byte-order mark or an XML declaration) is read as the program's own texts are.
+        settings()->setDefaultTextEncoding(QStringLiteral("Shift_JIS"));
     }
     ~TProfile() override { removeAllUrlSchemeHandlers(); }
 
     void SetRelay(const TCrossOriginRelay* relay) { relay_ = relay; }
+    // True when a navigation of a notebook's page to `url`, in its main frame or in a frame, is
+    // refused as a request of it would be.
+    bool RefusesNavigation(const QUrl& url, bool mainFrame) const
+    {
+        return relay_ && RefusedForPage(*relay_, url,
+                                        mainFrame ? QWebEngineUrlRequestInfo::ResourceTypeMainFrame : QWebEngineUrlRequestInfo::ResourceTypeSubFrame);
+    }
     // The notebook's address that a relay address in a page stands for (a link in a framed page
     // of the relay names it), else `url` itself: the owner learns only the notebook's addresses.
     QUrl OwnAddress(const QUrl& url) const
@@ -256,6 +272,12 @@ QString OwnAddressAtEnd(QWebEngineProfile* profile, const QString& text)
     return own ? own->OwnAddressAtEnd(text) : text;
 }
 
+bool RefusesNavigation(QWebEngineProfile* profile, const QUrl& url, bool mainFrame)
+{
+    const auto* own = dynamic_cast<const TProfile*>(profile);
+    return own && own->RefusesNavigation(url, mainFrame);
+}
+
 // A page asked for a new window: the address arrives with the first navigation of a page that
 // is never shown; it is reported and the page goes.
 class TWindowRequest final : public QWebEnginePage {
@@ -300,14 +322,16 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
     {
-        // Frames of a page load what the page names; only the page's own navigation is the
-        // owner's to decide.
+        // Every step of a navigation passes here before it is taken, each redirect's too; the
+        // request filter hears of a redirect only once the engine has followed it. Frames of a
+        // page load what the page names and the rules allow; only the page's own navigation is
+        // the owner's to decide.
         if (!isMainFrame)
-            return true;
+            return !RefusesNavigation(profile(), url, false);
         // A link out of a framed page of the relay names the relay's address; the page goes to
         // the notebook's address it stands for, where the pane's own pages live.
         const QUrl own = OwnAddress(profile(), url);
-        if (!client_.BeforeNavigate(own.toEncoded()))
+        if (RefusesNavigation(profile(), own, true) || !client_.BeforeNavigate(own.toEncoded()))
             return false;
         if (own == url)
             return true;
