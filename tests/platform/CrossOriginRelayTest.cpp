@@ -10,12 +10,16 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 
 #include <sys/stat.h>
@@ -56,11 +60,13 @@ protected:
         : relay([this](const QByteArray& url) -> std::optional<R_Served> {
               asked.push_back(url);
               if (const auto onDisk = films.find(url); onDisk != films.end())
-                  return R_Served{"video/mp4", {}, onDisk->second};
+                  return R_Served{"video/mp4", {}, onDisk->second, {}};
+              if (const auto source = sources.find(url); source != sources.end())
+                  return R_Served{"video/mp4", {}, {}, source->second};
               const auto it = files.find(url);
               if (it == files.end())
                   return std::nullopt;
-              return R_Served{"image/png", it->second, {}};
+              return R_Served{"image/png", it->second, {}, {}};
           }, nullptr)
     {
     }
@@ -87,6 +93,7 @@ protected:
 
     std::map<QByteArray, QByteArray> files = {{"qon-folder:/pic.png", "0123456789"}};
     std::map<QByteArray, QString> films;  // served as files on disk
+    std::map<QByteArray, std::shared_ptr<const IServedBytes>> sources;  // served as read by position
     std::vector<QByteArray> asked;
     TCrossOriginRelay relay;
 };
@@ -392,6 +399,90 @@ qint64 BytesReadByThisProcess()
 }
 
 } // namespace
+
+// Content read by position (an attachment in its notebook file) goes out in parts read on the
+// relay's thread, never on the thread that asks what an address serves; a part that cannot be
+// had as it was ends the answer short, with nothing of it sent.
+TEST_F(CrossOriginRelayTest, ContentReadByPositionIsReadOnTheRelaysThreadAndEndsWhereItFails)
+{
+    // A pattern of bytes that refuses every read reaching past `failFrom`, and notes where it is
+    // read and how much at once.
+    class TPattern final : public IServedBytes {
+    public:
+        TPattern(qint64 size, qint64 failFrom) : size_(size), failFrom_(failFrom) {}
+        qint64 Size() const override { return size_; }
+        std::optional<QByteArray> Read(qint64 offset, qint64 length) const override
+        {
+            {
+                const std::lock_guard lock(mutex);
+                threads.insert(QThread::currentThread());
+                largest = std::max(largest, length);
+            }
+            length = std::min(length, size_ - offset);
+            if (offset + length > failFrom_)
+                return std::nullopt;
+            return Bytes(offset, length);
+        }
+        static QByteArray Bytes(qint64 offset, qint64 length)
+        {
+            QByteArray out(length, Qt::Uninitialized);
+            for (qint64 i = 0; i < length; ++i)
+                out[i] = char((offset + i) % 251);
+            return out;
+        }
+        mutable std::mutex mutex;
+        mutable std::set<QThread*> threads;
+        mutable qint64 largest = 0;
+
+    private:
+        qint64 size_, failFrom_;
+    };
+
+    constexpr qint64 kSize = 3 << 20;
+    struct Case {
+        const char* what;
+        QByteArray range;  // the Range header's value; empty: none
+        qint64 failFrom;
+        const char* status;
+        qint64 from, length;  // the run of the pattern the body is, or begins with when cut short
+        bool whole;
+    };
+    const Case cases[] = {
+        {"the whole", {}, kSize, "HTTP/1.1 200 OK", 0, kSize, true},
+        {"a part", "bytes=1000000-1000009", kSize, "HTTP/1.1 206 Partial Content", 1000000, 10, true},
+        {"an open part", "bytes=2000000-", kSize, "HTTP/1.1 206 Partial Content", 2000000, kSize - 2000000, true},
+        {"the whole, failing half-way", {}, kSize / 2, "HTTP/1.1 200 OK", 0, kSize / 2, false},
+        {"a part, failing at once", "bytes=2000000-", 0, "HTTP/1.1 206 Partial Content", 2000000, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto source = std::make_shared<TPattern>(kSize, c.failFrom);
+        sources["node:/web/film.bin"] = source;
+        const QUrl url = relay.RelayUrl(QUrl("node:/web/film.bin"));
+        const QByteArray answer = Exchange("GET " + url.path(QUrl::FullyEncoded).toLatin1() + " HTTP/1.1\r\nHost: " +
+                                           url.authority().toLatin1() + "\r\n" + KeyHeader() +
+                                           (c.range.isEmpty() ? QByteArray() : "Range: " + c.range + "\r\n") + "\r\n");
+        {
+            const std::lock_guard lock(source->mutex);
+            EXPECT_FALSE(source->threads.count(QThread::currentThread())) << "the content was read on the asking thread";
+            EXPECT_LT(source->largest, qint64{1} << 20) << "the content was read in one piece";
+        }
+        // An answer cut short may lose its head too: the connection is dropped at once.
+        if (!c.whole && answer.isEmpty())
+            continue;
+        EXPECT_TRUE(answer.startsWith(c.status)) << answer.left(200).toStdString();
+        const qsizetype bodyAt = answer.indexOf("\r\n\r\n");
+        ASSERT_GE(bodyAt, 0);
+        const QByteArray body = answer.mid(bodyAt + 4);
+        if (c.whole) {
+            EXPECT_EQ(body.size(), c.length);
+            EXPECT_TRUE(body == TPattern::Bytes(c.from, c.length)) << "the body is not the content";
+        } else {
+            EXPECT_LE(body.size(), c.length) << "bytes that could not be read went out";
+            EXPECT_TRUE(body == TPattern::Bytes(c.from, body.size()));
+        }
+    }
+}
 
 // A film beside a notebook is read only as far as its answer is taken: a part of it asked for
 // is read alone, and the whole of it is read while the player takes it, never all at once.

@@ -38,6 +38,8 @@ QByteArray RandomHex(size_t words32)
 // shrank meanwhile.
 QByteArray ReadServed(const R_Served& served, qint64 offset, qint64 length)
 {
+    if (served.Bytes)
+        return served.Bytes->Read(offset, length).value_or(QByteArray());
     if (served.File.isEmpty())
         return served.Data.mid(offset, length);
     QFile file(served.File);
@@ -89,6 +91,7 @@ public:
             }
         }
         connection.data = response.Served.Data;
+        connection.bytes = response.Served.Bytes;
         Pump(id);
     }
 
@@ -102,6 +105,7 @@ private:
         bool keepOpen = false;   // after the answer the connection waits for the next request
         std::unique_ptr<QFile> file;
         QByteArray data;
+        std::shared_ptr<const IServedBytes> bytes;  // read here, a piece at a time
         qint64 next = 0;  // offset of the next byte of the body to send
         qint64 left = 0;  // bytes of the body still to send
     };
@@ -175,9 +179,12 @@ private:
             return;
         while (connection.left > 0 && connection.socket->bytesToWrite() < kUnsentBound) {
             const qint64 size = std::min(kPiece, connection.left);
-            const QByteArray piece = connection.file ? connection.file->read(size) : connection.data.mid(connection.next, size);
+            const QByteArray piece = connection.bytes ? connection.bytes->Read(connection.next, size).value_or(QByteArray())
+                                     : connection.file ? connection.file->read(size)
+                                                       : connection.data.mid(connection.next, size);
             if (piece.isEmpty()) {
-                // The file shrank or failed under the read: the answer cannot be whole.
+                // The file shrank or failed under the read, or no longer holds what it held: the
+                // answer cannot be whole.
                 connection.socket->abort();
                 return;
             }
@@ -187,6 +194,7 @@ private:
         }
         if (connection.left == 0) {
             connection.file.reset();
+            connection.bytes.reset();
             connection.data = QByteArray();
             Answered(id);
         }

@@ -21,9 +21,10 @@
 // that lets it: once the page's first pictures have come, the rest come without new connections,
 // which would wait in the kernel's queue among those of a program that floods the port.
 //
-// The sockets live on a thread of their own, and a file is read as it is sent, a part at a time:
-// a film beside the notebook plays without holding the window or filling the memory. Only the
-// question what an address serves is put to the window's thread, where the notebook lives.
+// The sockets live on a thread of their own, and a file, or an attachment in its notebook file,
+// is read as it is sent, a part at a time: a film beside the notebook or attached to a node plays
+// without holding the window or filling the memory. Only the question what an address serves is
+// put to the window's thread, where the notebook lives.
 
 #include "platform/browser/EngineApi.h"
 

@@ -112,6 +112,8 @@ R_RelayAnswer Answer(const QByteArray& mimeType, qint64 size, const std::optiona
 
 qint64 ServedSize(const R_Served& served)
 {
+    if (served.Bytes)
+        return served.Bytes->Size();
     if (served.File.isEmpty())
         return served.Data.size();
     const QFileInfo file(served.File);

@@ -43,7 +43,8 @@ struct R_RelayAnswer {
 // stays open for the next request.
 R_RelayAnswer Answer(const QByteArray& mimeType, qint64 size, const std::optional<QByteArray>& range);
 
-// The size of what `served` holds: its bytes, or its file's size now (-1 when the file is gone).
+// The size of what `served` holds: its bytes, its source's, or its file's size now (-1 when the
+// file is gone).
 qint64 ServedSize(const R_Served& served);
 
 }  // namespace web::relay

@@ -82,6 +82,14 @@ std::optional<ReadOnlyFile> ReadOnlyFile::OpenIfExists(const std::string& fileNa
     return ReadOnlyFile(fileName, std::move(fd), static_cast<int64_t>(st.st_size), st.st_mode & 07777);
 }
 
+ReadOnlyFile ReadOnlyFile::Duplicate() const
+{
+    FileDescriptor fd(::fcntl(fd_.Get(), F_DUPFD_CLOEXEC, 0));
+    if (!fd.Valid())
+        FailRead(name_, errno);
+    return ReadOnlyFile(name_, std::move(fd), size_, mode_);
+}
+
 bool ReadOnlyFile::ReadAt(int64_t offset, size_t count, char* out) const
 {
     if (offset < 0 || offset > size_ || static_cast<uint64_t>(size_ - offset) < count)
