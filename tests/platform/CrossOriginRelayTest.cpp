@@ -5,6 +5,7 @@
 #include "platform/browser/RelayHttp.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -385,15 +386,23 @@ TEST(LoopbackPeerTest, OnlyThisProcesssOwnSocketsAreItsPeers)
 
 namespace {
 
-// The bytes this process has read so far, through any call, from files and sockets alike.
-qint64 BytesReadByThisProcess()
+// The bytes the relay's thread has read so far, through any call: the files it serves, the
+// requests, and the kernel's socket table it reads to check each peer that connects (as large as
+// the machine has sockets, so only reads between two connections tell what it read of a file).
+qint64 BytesReadByTheRelaysThread()
 {
-    QFile io(QStringLiteral("/proc/self/io"));
-    if (!io.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : io.readAll().split('\n')) {
-        if (line.startsWith("rchar:"))
-            return line.mid(6).trimmed().toLongLong();
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(tasks.filePath(task + QStringLiteral("/comm")));
+        if (!name.open(QIODevice::ReadOnly) || name.readAll().trimmed() != "relay")
+            continue;
+        QFile io(tasks.filePath(task + QStringLiteral("/io")));
+        if (!io.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray& line : io.readAll().split('\n')) {
+            if (line.startsWith("rchar:"))
+                return line.mid(6).trimmed().toLongLong();
+        }
     }
     return -1;
 }
@@ -485,10 +494,12 @@ TEST_F(CrossOriginRelayTest, ContentReadByPositionIsReadOnTheRelaysThreadAndEnds
 }
 
 // A film beside a notebook is read only as far as its answer is taken: a part of it asked for
-// is read alone, and the whole of it is read while the player takes it, never all at once.
+// is read alone, and the whole of it is read while the player takes it, never all at once. What
+// the relay may read ahead of a player that takes nothing is its own bound and what the sockets'
+// buffers hold (a few MiB on loopback), a fraction of the film.
 TEST_F(CrossOriginRelayTest, AFileIsReadOnlyAsFarAsItsAnswerIsTaken)
 {
-    constexpr qint64 kSize = qint64{128} << 20;
+    constexpr qint64 kSize = qint64{32} << 20;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     // Sparse: it takes no room on the disk.
@@ -496,29 +507,52 @@ TEST_F(CrossOriginRelayTest, AFileIsReadOnlyAsFarAsItsAnswerIsTaken)
     ASSERT_TRUE(film.open(QIODevice::WriteOnly) && film.resize(kSize) && film.seek(kSize - 4) && film.write("tail") == 4);
     film.close();
     films["qon-folder:/film.bin"] = film.fileName();
-    const QUrl url = relay.RelayUrl(QUrl("qon-folder:/film.bin"));
-    const QByteArray get = "GET " + url.path(QUrl::FullyEncoded).toLatin1() + " HTTP/1.1\r\nHost: " + url.authority().toLatin1() +
-                           "\r\n" + KeyHeader();
-    ASSERT_GE(BytesReadByThisProcess(), 0);
+    // The head of a get of `own` without its closing blank line.
+    const auto getOf = [&](const char* own) {
+        const QUrl url = relay.RelayUrl(QUrl(own));
+        return "GET " + url.path(QUrl::FullyEncoded).toLatin1() + " HTTP/1.1\r\nHost: " + url.authority().toLatin1() + "\r\n" + KeyHeader();
+    };
+    const QByteArray get = getOf("qon-folder:/film.bin");
+    ASSERT_GE(BytesReadByTheRelaysThread(), 0);
+    // Sends `head` but for its blank line on a new connection of `socket`, and returns once the
+    // relay has taken the connection: the relay takes connections one after the other on its
+    // thread, and it has answered one that came later.
+    const auto begin = [&](QTcpSocket& socket, const QByteArray& head) {
+        socket.connectToHost(QStringLiteral("127.0.0.1"), Port());
+        if (!socket.waitForConnected(5000))
+            return false;
+        socket.write(head);
+        return Exchange(getOf("qon-folder:/pic.png") + "\r\n").endsWith("0123456789");
+    };
 
-    qint64 before = BytesReadByThisProcess();
-    const QByteArray part = Exchange(get + "Range: bytes=" + QByteArray::number(kSize - 6) + "-\r\n\r\n");
+    QTcpSocket range;
+    ASSERT_TRUE(begin(range, get + "Range: bytes=" + QByteArray::number(kSize - 6) + "-\r\n"));
+    qint64 before = BytesReadByTheRelaysThread();
+    range.write("\r\n");
+    QByteArray part;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        part += range.readAll();
+        return range.state() == QAbstractSocket::UnconnectedState;
+    }, 60000));
+    part += range.readAll();
     EXPECT_TRUE(part.startsWith("HTTP/1.1 206 Partial Content")) << part.left(100).toStdString();
     EXPECT_TRUE(part.contains("Content-Range: bytes " + QByteArray::number(kSize - 6) + "-" + QByteArray::number(kSize - 1) + "/" + QByteArray::number(kSize)));
     EXPECT_TRUE(part.endsWith(QByteArray(2, '\0') + "tail"));
-    EXPECT_LT(BytesReadByThisProcess() - before, qint64{1} << 20) << "a part of the film was answered by reading more of it";
+    EXPECT_LT(BytesReadByTheRelaysThread() - before, qint64{1} << 20) << "a part of the film was answered by reading more of it";
 
-    // A player that asks for the whole and takes nothing yet.
+    // A player that asks for the whole and takes nothing yet. The relay reads on its thread and
+    // sends what it read once it returns to its events: by the time the answer begins, it has
+    // read all it reads by itself.
     QTcpSocket player;
     player.setReadBufferSize(64 * 1024);
-    player.connectToHost(QStringLiteral("127.0.0.1"), Port());
-    ASSERT_TRUE(player.waitForConnected(5000));
-    before = BytesReadByThisProcess();
-    player.write(get + "\r\n");
-    QTest::qWait(1500);
-    EXPECT_LT(BytesReadByThisProcess() - before, kSize / 4) << "the film was read ahead of what its player took";
+    ASSERT_TRUE(begin(player, get));
+    before = BytesReadByTheRelaysThread();
+    player.write("\r\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.bytesAvailable() > 0; }, 60000));
+    EXPECT_LT(BytesReadByTheRelaysThread() - before, kSize / 4) << "the film was read ahead of what its player took";
 
-    // It takes all of it, and all of it comes.
+    // It takes all of it, as fast as it comes, and all of it comes.
+    player.setReadBufferSize(0);
     qint64 received = 0;
     QByteArray last;
     EXPECT_TRUE(QTest::qWaitFor([&] {
@@ -527,7 +561,7 @@ TEST_F(CrossOriginRelayTest, AFileIsReadOnlyAsFarAsItsAnswerIsTaken)
         if (!got.isEmpty())
             last = (last + got).right(4);
         return received > kSize && last == "tail";
-    }, 60000));
+    }, 120000));
     EXPECT_GT(received, kSize);  // the head and the whole body
     EXPECT_EQ(last, QByteArray("tail"));
 }
