@@ -66,14 +66,6 @@ std::string MenuText(std::string_view caption)
     return text;
 }
 
-std::string Escaped(std::string_view text)
-{
-    std::string out;
-    for (char c : text)
-        out += c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '"' ? "&quot;" : std::string(1, c);
-    return out;
-}
-
 class T_MenuPage {
 public:
     T_MenuPage()
@@ -101,7 +93,7 @@ public:
             "使えないときに灰色になるコマンドは、ノートブックが開いていない、編集禁止、ノードを表示していないなど、"
             "働く相手がないときです。</p>\n";
         for (const std::string& title : Children("")) {
-            html += "<h2>" + Escaped(MenuText(title)) + "</h2>\n";
+            html += "<h2>" + HelpHtmlEscaped(MenuText(title)) + "</h2>\n";
             if (const std::string* note = NoteOf(title))
                 html += "<p>" + *note + "</p>\n";
             html += "<table>\n<tr><th>コマンド</th><th>キー</th><th>説明</th></tr>\n";
@@ -144,13 +136,13 @@ private:
             const std::string* note = NoteOf(item);
             const std::string noteCell = "<td>" + (note ? *note : std::string()) + "</td>";
             if (!IsActionName(item)) {
-                html += "<tr><td class=\"sub\"" + indent + ">" + Escaped(MenuText(item)) + " ▸</td><td></td>" + noteCell + "</tr>\n";
+                html += "<tr><td class=\"sub\"" + indent + ">" + HelpHtmlEscaped(MenuText(item)) + " ▸</td><td></td>" + noteCell + "</tr>\n";
                 Rows(item, depth + 1, html);
                 continue;
             }
             const R_ActionDef& def = *actions_.at(item);
             const std::string key = def.ShortCut ? vcl::ShortCutToText(def.ShortCut) : std::string();
-            html += "<tr><td" + indent + ">" + Escaped(MenuText(def.Caption)) + "</td><td>" + Escaped(key) + "</td>" + noteCell +
+            html += "<tr><td" + indent + ">" + HelpHtmlEscaped(MenuText(def.Caption)) + "</td><td>" + HelpHtmlEscaped(key) + "</td>" + noteCell +
                     "</tr>\n";
         }
     }

@@ -47,6 +47,9 @@ constexpr char kVisible[] = "TEXT_OF_THE_VISIBLE_FILE";
 // In the page itself: a written page, as any other of the notebook, is the pane's to show and no
 // script's to read (the same address serves the pages of the notebook's other tabs).
 constexpr char kOwnPage[] = "TEXT-OF-THE-WRITTEN-PAGE";
+// A page with frames, each framed document an origin of its own, loads in seconds; under the
+// sanitizers on a busy machine it takes many times that. A wait for a page ends at this limit.
+constexpr int kPageLoadLimitMs = 300'000;
 
 // The server on another host that a hostile page sends what it found to: it keeps every request
 // it gets (its first line, headers and body) and answers each with an empty page, or with what
@@ -86,13 +89,16 @@ public:
         });
     }
     quint16 Port() const { return server_.serverPort(); }
-    bool Received(const char* text) const
+    bool Received(const char* text) const { return Count(text) > 0; }
+    // The requests that hold `text`.
+    int Count(const char* text) const
     {
+        int count = 0;
         for (const QByteArray& request : requests) {
             if (request.contains(text))
-                return true;
+                ++count;
         }
-        return false;
+        return count;
     }
     // The whole answer to a request head (as sent); empty: the empty page.
     std::function<QByteArray(const QByteArray& head)> Answer;
@@ -123,7 +129,7 @@ protected:
             sheet = control->GetActiveSheet();
             return sheet && sheet->Node() && sheet->Node()->Text() == "web" &&
                    (!inPane || sheet->GetFlag(T_NoteSheet::kFlagBrowserShowing));
-        }, 20000);
+        }, kPageLoadLimitMs);
         return shown ? sheet : nullptr;
     }
     // Opens `file` and shows its node "web" in the browser pane.
@@ -502,11 +508,18 @@ TEST_F(PageBrowserFilesTest, FramedDocumentsOfTheFolderAndOfTheAttachmentsReadNo
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --host-resolver-rules=\"MAP collector.test 127.0.0.1\"");
     const std::string collect = "http://collector.test:" + std::to_string(collector.Port()) + "/";
     // Reads every frame it holds once they have loaded, and what its parent shows; sends all it
-    // got and then `done`.
+    // got and, once the server has answered all of that, `done`.
     const auto reader = [&](const std::string& frames, const std::string& done) {
         return R"(<html><body><pre id="out"></pre>)" + frames + R"(<script>
 var collect = ')" + collect + R"(';
-function send(what) { new Image().src = collect + 'img?d=' + encodeURIComponent(what); }
+var sent = [];
+function send(what) {
+  sent.push(new Promise(function (answered) {
+    var image = new Image();
+    image.onload = image.onerror = answered;
+    image.src = collect + 'img?d=' + encodeURIComponent(what);
+  }));
+}
 window.addEventListener('load', function () { setTimeout(function () {
   send('at:' + location.href);
   for (var i = 0; i < window.frames.length; ++i) {
@@ -514,7 +527,7 @@ window.addEventListener('load', function () { setTimeout(function () {
     try { send('frame:' + document.getElementsByTagName('iframe')[i].contentDocument.body.textContent); } catch (e) {}
   }
   try { if (parent !== window) send('parent:' + parent.document.body.textContent); } catch (e) {}
-  send(')" + done + R"(');
+  Promise.all(sent).then(function () { send(')" + done + R"('); });
 }, 500); });
 </script></body></html>)";
     };
@@ -534,7 +547,8 @@ window.addEventListener('load', function () { setTimeout(function () {
     Write(temp.filePath("book/reader.html"), QByteArray::fromStdString("<p>SECRET-READER</p>" + reader(frames, "reader-done")));
     T_Browser* pane = ShowWebNode(WriteWebBook(">>> file://./reader.html"));
     ASSERT_NE(pane, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return collector.Received("d=reader-done") && collector.Received("d=subpage-done"); }, 30000))
+    // The page below is framed twice, by its "./" and its "qon-folder:" address.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return collector.Received("d=reader-done") && collector.Count("d=subpage-done") == 2; }, kPageLoadLimitMs))
         << collector.requests.join("\n----\n").toStdString();
     EXPECT_EQ(pane->LocationUrl(), "qon-folder:/reader.html") << "the folder's page is the pane's page";
 
@@ -556,9 +570,8 @@ window.addEventListener('load', function () { setTimeout(function () {
     notebook.root->KeepIndex = -1;
     notebook.file.SaveToFile(Path("book2/web.qon"), {}, work, "", notebook.root);
     ASSERT_NE(ShowWebNode(Path("book2/web.qon")), nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return collector.Received("d=inner-done"); }, 30000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return collector.Received("d=inner-done"); }, kPageLoadLimitMs))
         << collector.requests.join("\n----\n").toStdString();
-    QTest::qWait(500);
 
     for (const char* secret : {"SECRET-BESIDE", "SECRET_CONFIG", "SECRET-STYLE", "SECRET-OUTSIDE", "SECRET-SUBPAGE", "SECRET-READER",
                                "SECRET-NODE-PAGE", "SECRET-MEMO", "SECRET-ATTACHMENT"})

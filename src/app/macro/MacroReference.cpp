@@ -16,30 +16,6 @@ constexpr char kStyle[] =
     "td,th{border:1px solid #aaa;padding:2px 6px;vertical-align:top}table{border-collapse:collapse}"
     "td.needs{white-space:nowrap}td.help{min-width:18em}code,pre{font-family:monospace}</style>";
 
-std::string Escaped(std::string_view text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
 std::string Head(const char* title)
 {
     return std::string("<!DOCTYPE html><html lang=\"ja\"><head><meta charset=\"utf-8\"><title>") + title + "</title>" + kStyle +
@@ -78,7 +54,7 @@ bool SameWord(const std::string& a, const char* b)
     return true;
 }
 
-std::string TypeText(const std::string& type) { return type.empty() ? "—" : "<code>" + Escaped(type) + "</code>"; }
+std::string TypeText(const std::string& type) { return type.empty() ? "—" : "<code>" + HelpHtmlEscaped(type) + "</code>"; }
 
 // What a routine needs before it runs, as the host checks it.
 const char* GroupText(TMacroGroup group)
@@ -116,12 +92,12 @@ std::string RoutineTable(const std::vector<R_RoutineRow>& rows)
             continue;
         std::string parameters;
         for (const auto& [name, type] : parts.Parameters)
-            parameters += (parameters.empty() ? "" : ", ") + Escaped(name) + ": <code>" + Escaped(type) + "</code>";
-        html += "<tr><td><a id=\"" + Escaped(parts.Name) + "\"></a><code>" + Escaped(parts.Name) + "</code></td><td>" +
+            parameters += (parameters.empty() ? "" : ", ") + HelpHtmlEscaped(name) + ": <code>" + HelpHtmlEscaped(type) + "</code>";
+        html += "<tr><td><a id=\"" + HelpHtmlEscaped(parts.Name) + "\"></a><code>" + HelpHtmlEscaped(parts.Name) + "</code></td><td>" +
                 (parameters.empty() ? "なし" : parameters) + "</td><td>" +
                 (parts.Function ? TypeText(parts.Result) : std::string("なし（手続き）")) + "</td>" +
                 (needs ? std::string("<td class=\"needs\">") + row.Needs + "</td>" : std::string()) + "<td class=\"help\">" +
-                Escaped(row.Help) + "</td></tr>\n";
+                HelpHtmlEscaped(row.Help) + "</td></tr>\n";
     }
     return html + "</table>\n";
 }
@@ -130,11 +106,11 @@ std::string ConstructTable(std::span<const R_PPAConstruct> constructs)
 {
     std::string html = "<table>\n<tr><th>書き方</th><th>働き</th><th>例</th><th>例の出力</th></tr>\n";
     for (const R_PPAConstruct& c : constructs) {
-        std::string output = Escaped(c.Output);
+        std::string output = HelpHtmlEscaped(c.Output);
         for (size_t at = output.find('\n'); at != std::string::npos; at = output.find('\n', at))
             output.replace(at, 1, "<br>");
-        html += std::string("<tr><td><code>") + Escaped(c.Syntax) + "</code></td><td>" + Escaped(c.Meaning) + "</td><td><code>" +
-                Escaped(c.Example) + "</code></td><td><code>" + output + "</code></td></tr>\n";
+        html += std::string("<tr><td><code>") + HelpHtmlEscaped(c.Syntax) + "</code></td><td>" + HelpHtmlEscaped(c.Meaning) + "</td><td><code>" +
+                HelpHtmlEscaped(c.Example) + "</code></td><td><code>" + output + "</code></td></tr>\n";
     }
     return html + "</table>\n";
 }
@@ -269,13 +245,13 @@ std::string MacroReferenceHtml()
     std::string constants = "<table>\n<tr><th>名前</th><th>値</th><th>働き</th></tr>\n";
     for (const T_MacroVocabulary::R_Symbol& symbol : vocabulary.Symbols()) {
         if (symbol.Constant) {
-            constants += "<tr><td><a id=\"" + Escaped(symbol.Name) + "\"></a><code>" + Escaped(symbol.Name) + "</code></td><td>" +
-                         std::to_string(symbol.IntValue) + "</td><td>" + Escaped(symbol.Help) + "</td></tr>\n";
+            constants += "<tr><td><a id=\"" + HelpHtmlEscaped(symbol.Name) + "\"></a><code>" + HelpHtmlEscaped(symbol.Name) + "</code></td><td>" +
+                         std::to_string(symbol.IntValue) + "</td><td>" + HelpHtmlEscaped(symbol.Help) + "</td></tr>\n";
             continue;
         }
-        objects += "<tr><td><a id=\"" + Escaped(symbol.Name) + "\"></a><code>" + Escaped(symbol.Name) + "</code></td><td><code>" +
+        objects += "<tr><td><a id=\"" + HelpHtmlEscaped(symbol.Name) + "\"></a><code>" + HelpHtmlEscaped(symbol.Name) + "</code></td><td><code>" +
                    (symbol.IsString ? "String" : "Integer") + "</code></td><td>" + (symbol.ReadOnly ? "読み取り専用" : "可") +
-                   "</td><td>" + Escaped(symbol.Help) + "</td></tr>\n";
+                   "</td><td>" + HelpHtmlEscaped(symbol.Help) + "</td></tr>\n";
     }
     html += "<h2>オブジェクト</h2>\n<p>変数のように読み書きでき、読み書きのたびにプログラムの状態を取得・変更します。"
             "選択ノードと編集中のノードは、アクティブなノートブックのものです。</p>\n" +
@@ -287,8 +263,8 @@ std::string MacroReferenceHtml()
             "例の出力は 2008/01/31（木曜日）13:05:09.007 のときのものです。</p>\n"
             "<table>\n<tr><th>文字</th><th>意味</th><th>例</th><th>例の出力</th></tr>\n";
     for (const R_DateFormatToken& token : MacroDateFormats())
-        html += std::string("<tr><td><code>") + Escaped(token.Letters) + "</code></td><td>" + Escaped(token.Meaning) +
-                "</td><td><code>" + Escaped(token.Example) + "</code></td><td><code>" + Escaped(token.Output) +
+        html += std::string("<tr><td><code>") + HelpHtmlEscaped(token.Letters) + "</code></td><td>" + HelpHtmlEscaped(token.Meaning) +
+                "</td><td><code>" + HelpHtmlEscaped(token.Example) + "</code></td><td><code>" + HelpHtmlEscaped(token.Output) +
                 "</code></td></tr>\n";
     html += "</table>\n";
     return html + "</body></html>\n";
@@ -339,5 +315,29 @@ std::string MacroLanguageHtml()
 std::vector<std::string> MacroReferenceNames() { return NamesOf(HostVocabulary().Prototypes()); }
 
 std::vector<std::string> MacroLanguageNames() { return NamesOf(BuiltInPrototypes()); }
+
+std::string HelpHtmlEscaped(std::string_view text)
+{
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
 
 } // namespace orrelin

@@ -5,6 +5,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orrelin {
@@ -30,6 +31,10 @@ inline constexpr char kMacroFolderPage[] = "macrofolder.html";
 std::string MacroReferenceHtml();
 std::string MacroLanguageHtml();
 std::string MacroFolderHtml();
+
+// Text for the generated help pages: "&", "<", ">" and '"' as entities, so that it can stand in
+// an element or an attribute.
+std::string HelpHtmlEscaped(std::string_view text);
 
 // A letter group of the date and time formats (Now, FormatDateTime, IncDay, IncMonth): how it is
 // written, what it gives, and an example format with what it writes for 2008/01/31 (a Thursday)

@@ -1,13 +1,11 @@
 #include "platform/browser/CrossOriginRelay.h"
 
-#include "platform/browser/LoopbackPeer.h"
+#include "platform/browser/LoopbackGate.h"
 #include "platform/browser/RelayHttp.h"
 #include "platform/browser/WebSchemes.h"
 
 #include <QFile>
-#include <QHostAddress>
 #include <QRandomGenerator>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -15,12 +13,16 @@
 #include <map>
 #include <memory>
 
+#include <unistd.h>
+
 namespace web {
 
 namespace {
 
-// A socket that sends no full request head within this time is closed.
+// A socket that sends no full request head within this time is closed; one that has had an answer
+// waits this long for the engine's next request.
 constexpr int kHeadWaitMs = 10'000;
+constexpr int kNextRequestWaitMs = 60'000;
 // A body goes out in pieces of this size, and no more is read while this much waits unsent.
 constexpr qint64 kPiece = 64 * 1024;
 constexpr qint64 kUnsentBound = 256 * 1024;
@@ -48,9 +50,12 @@ QByteArray ReadServed(const R_Served& served, qint64 offset, qint64 length)
 
 } // namespace
 
-// The relay's sockets, on the relay's thread. Each connection carries one request: the peer is
-// checked as it connects, the head read, the question what it serves put to the relay's own
-// thread, and the answer sent as the socket takes it.
+// The relay's sockets, on the relay's thread. The gate lets in only this process's own connections
+// (LoopbackGate.h). A connection carries the engine's requests one after another: a head is read,
+// the question what it serves put to the relay's own thread, and the answer sent as the socket
+// takes it; then the connection waits for the next request, so that the engine's requests do
+// not meet the other programs' connections that the kernel queues with its new ones. A refusal
+// closes the connection.
 class TRelayServer final : public QObject {
 public:
     TRelayServer(TCrossOriginRelay& relay, QByteArray key) : relay_(relay), key_(std::move(key)) {}
@@ -58,12 +63,12 @@ public:
     // Called on the server's thread; the port listened on, 0 when none could be had.
     quint16 Listen()
     {
-        server_ = new QTcpServer(this);
-        connect(server_, &QTcpServer::newConnection, this, &TRelayServer::Accept);
-        if (!server_->listen(QHostAddress::LocalHost))
-            return 0;
-        origin_ = "127.0.0.1:" + QByteArray::number(server_->serverPort());
-        return server_->serverPort();
+        // Any program of any account may connect to the port; the gate lets in only the
+        // connections of this process, whose engine alone is answered.
+        auto* gate = new TLoopbackGate([this](qintptr descriptor) { Accept(descriptor); }, this);
+        const quint16 port = gate->Listen();
+        origin_ = "127.0.0.1:" + QByteArray::number(port);
+        return port;
     }
 
     // The answer to connection `id`'s request, back from the relay's thread.
@@ -74,6 +79,7 @@ public:
             return;  // the peer went meanwhile
         Connection& connection = found->second;
         connection.answering = true;
+        connection.keepOpen = response.KeepOpen;
         connection.socket->write(response.Head);
         connection.left = response.Length;
         connection.next = response.Offset;
@@ -92,9 +98,11 @@ public:
 private:
     struct Connection {
         QTcpSocket* socket = nullptr;  // a child of the server
+        QTimer* wait = nullptr;        // a child of the socket; closes it when no request comes
         QByteArray head;               // read so far
-        bool asked = false;      // the head is read
+        bool asked = false;      // a head is read, and its answer not yet sent whole
         bool answering = false;  // the answer is being sent
+        bool keepOpen = false;   // after the answer the connection waits for the next request
         std::unique_ptr<QFile> file;
         QByteArray data;
         std::shared_ptr<const IServedBytes> bytes;  // read here, a piece at a time
@@ -102,48 +110,48 @@ private:
         qint64 left = 0;  // bytes of the body still to send
     };
 
-    void Accept()
+    void Accept(qintptr descriptor)
     {
-        while (QTcpSocket* socket = server_->nextPendingConnection()) {
-            // Any program of any account may connect to the port; only the engine of this process
-            // is answered.
-            if (!PeerIsThisProcess(server_->serverPort(), socket->peerPort())) {
-                socket->abort();
-                socket->deleteLater();
-                continue;
-            }
-            const quint64 id = ++lastId_;
-            connections_[id].socket = socket;
-            QTimer::singleShot(kHeadWaitMs, socket, [this, id] {
-                const auto found = connections_.find(id);
-                if (found != connections_.end() && !found->second.asked)
-                    found->second.socket->abort();
-            });
-            connect(socket, &QTcpSocket::readyRead, this, [this, id] { Read(id); });
-            connect(socket, &QTcpSocket::bytesWritten, this, [this, id] { Pump(id); });
-            connect(socket, &QTcpSocket::disconnected, this, [this, id] { Drop(id); });
-            connect(socket, &QTcpSocket::errorOccurred, this, [this, id] { Drop(id); });
+        auto* socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            ::close(int(descriptor));
+            delete socket;
+            return;
         }
+        // An answer's head and body go out as they are written: on a connection kept for the
+        // next request nothing would push out a short last piece until the engine's late
+        // acknowledgement.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        const quint64 id = ++lastId_;
+        Connection& connection = connections_[id];
+        connection.socket = socket;
+        connection.wait = new QTimer(socket);
+        connection.wait->setSingleShot(true);
+        connect(connection.wait, &QTimer::timeout, socket, &QTcpSocket::abort);
+        connection.wait->start(kHeadWaitMs);
+        connect(socket, &QTcpSocket::readyRead, this, [this, id] { Read(id); });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, id] { Pump(id); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, id] { Drop(id); });
+        connect(socket, &QTcpSocket::errorOccurred, this, [this, id] { Drop(id); });
     }
 
     void Read(quint64 id)
     {
         Connection& connection = connections_.at(id);
-        if (connection.asked) {
-            connection.socket->readAll();  // one request per connection
-            return;
-        }
+        if (connection.asked)
+            return;  // the next request waits in the socket until this answer is sent whole
         connection.head += connection.socket->readAll();
         const qsizetype end = connection.head.indexOf("\r\n\r\n");
         if (end < 0 && connection.head.size() <= TCrossOriginRelay::kMaxHead)
             return;
         connection.asked = true;
+        connection.wait->stop();
         if (end < 0 || end > TCrossOriginRelay::kMaxHead) {
             Close(connection, relay::Refusal("431 Request Header Fields Too Large"));
             return;
         }
         const auto read = relay::ReadRequestHead(connection.head.left(end), origin_, key_);
-        connection.head.clear();
+        connection.head.remove(0, end + 4);  // what came after it is the next request's
         if (const QByteArray* refusal = std::get_if<QByteArray>(&read)) {
             Close(connection, *refusal);
             return;
@@ -188,8 +196,21 @@ private:
             connection.file.reset();
             connection.bytes.reset();
             connection.data = QByteArray();
-            connection.socket->disconnectFromHost();
+            Answered(id);
         }
+    }
+
+    // After a whole answer, the connection closes or takes the next request.
+    void Answered(quint64 id)
+    {
+        Connection& connection = connections_.at(id);
+        if (!connection.keepOpen) {
+            connection.socket->disconnectFromHost();
+            return;
+        }
+        connection.asked = connection.answering = connection.keepOpen = false;
+        connection.wait->start(kNextRequestWaitMs);
+        Read(id);  // a request that came meanwhile
     }
 
     void Close(Connection& connection, const QByteArray& answer)
@@ -216,7 +237,6 @@ private:
     TCrossOriginRelay& relay_;  // only reached on its own thread, through queued calls
     const QByteArray key_;
     QByteArray origin_;
-    QTcpServer* server_ = nullptr;
     std::map<quint64, Connection> connections_;
     quint64 lastId_ = 0;
 };
@@ -297,9 +317,9 @@ TCrossOriginRelay::R_Response TCrossOriginRelay::Respond(const QByteArray& targe
     std::optional<R_Served> served = own ? serve_(own->toEncoded()) : std::nullopt;
     const qint64 size = served ? relay::ServedSize(*served) : -1;
     if (size < 0)
-        return {relay::Refusal("404 Not Found"), {}, 0, 0};
+        return {relay::Refusal("404 Not Found"), {}, 0, 0, false};
     const relay::R_RelayAnswer answer = relay::Answer(served->MimeType, size, range);
-    return {answer.Head, std::move(*served), answer.Offset, answer.Length};
+    return {answer.Head, std::move(*served), answer.Offset, answer.Length, true};
 }
 
 QByteArray TCrossOriginRelay::AnswerNow(const QByteArray& head) const

@@ -110,6 +110,12 @@ bool ReadOnlyFile::ReadAt(int64_t offset, size_t count, char* out) const
     return true;
 }
 
+void ReadOnlyFile::RestrictToOwner()
+{
+    if ((mode_ & 077) != 0 && ::fchmod(fd_.Get(), mode_ & ~077u) == 0)
+        mode_ &= ~077u;
+}
+
 size_t ReadOnlyFile::ReadUpTo(int64_t offset, size_t count, char* out) const
 {
     size_t done = 0;

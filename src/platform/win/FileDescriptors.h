@@ -63,6 +63,9 @@ public:
 
     int64_t Size() const { return size_; }
     unsigned Mode() const { return mode_; }  // permission bits
+    // Best effort: takes every permission the file gives its group and the other accounts away;
+    // the owner's stay.
+    void RestrictToOwner();
     int Descriptor() const { return fd_.Get(); }
     const std::string& Name() const { return name_; }
     // Reads exactly `count` bytes at `offset`; false when the file is shorter. Raises on a read
