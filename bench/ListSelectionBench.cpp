@@ -11,7 +11,7 @@
 //   BM_NodeListCopy          the selected rows read out as the commands on them read them: the
 //                            nodes of the selection and the selection saved for a rebuild
 //   BM_NodeListDelete        every selected row's node taken out of the list, one node after the
-//                            other inside one update, as the page forgets the nodes of one deletion
+//                            other inside one removal, as the page forgets the nodes of one deletion
 //
 // The whole deletion in a notebook page of the file-tab control, with the node list showing the
 // 10,000 siblings, every row selected in the list, and the page's delete command answered Yes:
@@ -40,6 +40,7 @@
 #include "pages/PageControl.h"
 #include "pages/PageEditCommands.h"
 #include "platform/vcl/Prompter.h"
+#include "platform/vcl/Screen.h"
 #include "platform/win/Codepage932.h"
 #include "storage/Files.h"
 #include "storage/IniFile.h"
@@ -230,10 +231,13 @@ void BM_NodeListDelete(benchmark::State& state)
         f.Refill();
         const std::vector<T_TreeNode*> nodes = f.list->SelectedNodes();
         state.ResumeTiming();
+        // As the page follows one deletion in the tree: the nodes one by one inside one removal.
+        f.list->BeginRemoval();
         for (const T_TreeNode* node : nodes) {
             T_ListView::Update update(*f.list);
             f.list->RemoveNode(node);
         }
+        f.list->EndRemoval();
         Settle(*f.list);
     }
     if (f.list->ItemCount() != 0)
@@ -317,6 +321,9 @@ struct PageDeletion {
     struct Application {
         Application() { EnsureApplication(); }
     } application;  // before the first widget
+    // The page places its dialogs on a screen.
+    vcl::TFixedScreen screen{1, {0, 0, 1600, 960}, {0, 0, 1600, 1000}};
+    vcl::TScreenScope screenScope{screen};
     T_WorkFolder work;
     T_IniFile settings{nullptr, ""};
     QWidget host;

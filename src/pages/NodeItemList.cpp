@@ -319,6 +319,8 @@ int FindRow(const std::vector<T_TreeNode*>& rows, const std::string& text, const
     const std::string prefix = vcl::AnsiUpperCase(text);
     const auto matches = [&](int row) {
         const T_TreeNode* node = rows[static_cast<size_t>(row)];
+        if (!node)
+            return false;  // the row of a deleted node, still to be taken out
         if (data)
             return node == data;
         const std::string& title = node->Text();

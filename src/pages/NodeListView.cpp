@@ -253,6 +253,7 @@ void T_NodeListView::Clear()
 void T_NodeListView::ClearRows()
 {
     Update update(*this);
+    ForgetRemovedRows();
     items_.Clear();
     ClearSelection();
     SetItemCount(0);
@@ -281,6 +282,7 @@ void T_NodeListView::FillRows(T_TreeNode* selected)
         Update update(*this);
         ClearSelection();
         SetItemCount(0);
+        ForgetRemovedRows();
         const R_NodeListContext& context = Context();
         T_TreeNode* start = wholeTree_ || !treeSelected ? nullptr : treeSelected;
         CollectRows(items_, tree_->Items(), selected, start, mode_, icon_, context.TodayText);
@@ -298,6 +300,7 @@ void T_NodeListView::FillRows(T_TreeNode* selected)
 
 void T_NodeListView::SortRows()
 {
+    TakeOutRemovedRows();
     const int column = SortColumn();
     if (column == 0) {
         SortRowsByFillOrder(items_.Nodes);
@@ -357,17 +360,64 @@ void T_NodeListView::RemoveNode(const T_TreeNode* node)
         viewport()->update();
         return;
     }
-    const int index = items_.IndexOf(node);
-    if (index < 0)
+    int row = -1;
+    if (removal_ > 0) {
+        // A deletion of many nodes tells of them one by one: each row is found in the map.
+        if (!rowsMapped_) {
+            rowOf_.clear();
+            rowOf_.reserve(items_.Nodes.size());
+            for (size_t i = 0; i < items_.Nodes.size(); ++i) {
+                if (items_.Nodes[i])
+                    rowOf_.emplace(items_.Nodes[i], static_cast<int>(i));
+            }
+            rowsMapped_ = true;
+        }
+        if (const auto it = rowOf_.find(node); it != rowOf_.end()) {
+            row = it->second;
+            rowOf_.erase(it);
+        }
+    } else {
+        row = items_.IndexOf(node);
+    }
+    if (row < 0)
         return;
+    items_.Nodes[static_cast<size_t>(row)] = nullptr;  // the node is going: the row shows nothing of it
+    removedRows_.push_back(row);
+    if (removal_ == 0)
+        TakeOutRemovedRows();
+}
+
+void T_NodeListView::EndRemoval()
+{
+    if (removal_ > 0 && --removal_ == 0)
+        TakeOutRemovedRows();
+}
+
+void T_NodeListView::TakeOutRemovedRows()
+{
+    if (removedRows_.empty()) {
+        ForgetRemovedRows();
+        return;
+    }
+    const vcl::TRowIntervals rows = vcl::RowsOfIndexes(std::move(removedRows_));
+    ForgetRemovedRows();
+    std::erase(items_.Nodes, nullptr);
     Update update(*this);
-    const int focused = ItemFocused();
-    items_.Nodes.erase(items_.Nodes.begin() + index);
-    ClearSelection();
-    SetItemCount(items_.Count());
+    const int focused = vcl::RowAfterRemoval(rows, ItemFocused());
+    Batched([&] {
+        ClearSelection();
+        DeleteItems(rows);
+        if (focused >= 0)
+            SelectItem(focused);
+    });
     Refresh();
-    if (focused >= 0 && focused != index)
-        SelectItem(focused > index ? focused - 1 : focused);
+}
+
+void T_NodeListView::ForgetRemovedRows()
+{
+    removedRows_.clear();
+    rowOf_.clear();
+    rowsMapped_ = false;
 }
 
 T_TreeNode* T_NodeListView::NodeAt(int index) const { return items_.At(index); }

@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class QMenu;
@@ -92,8 +93,12 @@ public:
     // in the list leaves no row focused. Nothing while the list is in an update; nullptr clears
     // the selection (and the rows, in the siblings mode).
     void SyncToNode(T_TreeNode* node);
-    // Forgets a deleted node: every row goes when it is the siblings' parent or above it.
+    // Forgets a deleted node: every row goes when it is the siblings' parent or above it. Inside
+    // a removal the node's row only goes blank (no node); the outermost EndRemoval takes the
+    // blank rows out together, as one change of the selection.
     void RemoveNode(const T_TreeNode* node);
+    void BeginRemoval() { ++removal_; }
+    void EndRemoval();
     // The node of a row, nullptr outside the rows.
     T_TreeNode* NodeAt(int index) const;
     T_TreeNode* GetNode(int index) const { return NodeAt(index); }
@@ -156,12 +161,21 @@ private:
     const R_NodeListContext& Context() const;
     void PopupAt(QMenu* menu, QPoint viewportPos);
     void ClearRows();
+    // Takes the blank rows out of the rows and the view: the selection cleared, the focused row
+    // kept and selected when it stays.
+    void TakeOutRemovedRows();
+    // The rows changed wholesale: what a removal noted of them no longer holds.
+    void ForgetRemovedRows();
 
     T_TreeViewEx* tree_ = nullptr;
     int mode_ = kListSiblings;
     bool wholeTree_ = false;
     int icon_ = -1;
     T_NodeItemList items_;
+    int removal_ = 0;
+    std::vector<int> removedRows_;                        // blank rows still in items_
+    std::unordered_map<const T_TreeNode*, int> rowOf_;    // inside a removal, made on its first node
+    bool rowsMapped_ = false;
     Delegate* delegate_ = nullptr;
     mutable std::optional<R_NodeListContext> context_;
     mutable int64_t contextFrom_ = 0;   // the span of system time (ms) the context holds for

@@ -123,6 +123,8 @@ TfraPage::~TfraPage()
     // nothing of that may reach the page any more.
     tree_->OnChange = nullptr;
     tree_->OnDeletion = nullptr;
+    tree_->OnDeletionsBegin = nullptr;
+    tree_->OnDeletionsEnd = nullptr;
     tree_->OnNodeDropped = nullptr;
     tree_->OnEdited = nullptr;
     tree_->OnEditing = nullptr;
@@ -304,6 +306,8 @@ void TfraPage::BindTree()
 
     tree_->OnChange = [this](vcl::TTreeView*, vcl::TTreeNode* node) { TreeChange(T_TreeViewEx::AsNode(node)); };
     tree_->OnDeletion = [this](vcl::TTreeView*, vcl::TTreeNode* node) { TreeDeletion(T_TreeViewEx::AsNode(node)); };
+    tree_->OnDeletionsBegin = [this](vcl::TTreeView*) { list_->BeginRemoval(); };
+    tree_->OnDeletionsEnd = [this](vcl::TTreeView*) { TreeDeletionsEnd(); };
     tree_->OnNodeDropped = [this](T_TreeViewEx*, QObject*, int, int, T_TreeNode* target, bool targetWasExpanded) {
         NodeDropped(targetWasExpanded, target);
     };

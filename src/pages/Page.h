@@ -451,6 +451,7 @@ private:
     // PageEvents.cpp
     void TreeChange(T_TreeNode* node);
     void TreeDeletion(T_TreeNode* node);
+    void TreeDeletionsEnd();
     void NodeDropped(bool targetWasExpanded, T_TreeNode* target);
     void TreeEditing(T_TreeNode* node, bool& allow);
     void TreeEdited(T_TreeNode* node, std::string& text);

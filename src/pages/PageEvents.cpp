@@ -113,6 +113,15 @@ void TfraPage::TreeDeletion(T_TreeNode* node)
         OnNodeDeleted(this, node);
 }
 
+void TfraPage::TreeDeletionsEnd()
+{
+    try {
+        list_->EndRemoval();
+    } catch (...) {
+        // As above: the rows are rebuilt with the next sync; the deleted nodes' rows are blank.
+    }
+}
+
 void TfraPage::NodeDropped(bool targetWasExpanded, T_TreeNode* target)
 {
     if (!target || (GetSelectInserted && GetSelectInserted()))

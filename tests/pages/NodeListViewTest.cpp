@@ -35,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -469,6 +470,62 @@ TEST_F(NodeListFixture, ForgettingTheSiblingsParentOrAnAncestorEmptiesTheList)
     Settle();
     EXPECT_EQ(list().IndexOfNode(n["B1"]), -1);
     EXPECT_EQ(list().SelectedNode(), tree().Selected());
+}
+
+// Many listed nodes deleted at once, every row selected in the siblings list: the tree tells the
+// page of the nodes one by one, and the list takes their rows out together, in a handful of
+// removals from its model and changes of its selection, not one per node.
+TEST_F(NodeListFixture, DeletingManyListedNodesTakesTheirRowsOutTogether)
+{
+    constexpr int kSiblings = 300;
+    std::vector<T_TreeNode*> siblings;  // made afresh for each case
+    Rows odd;
+    for (int i = 1; i < kSiblings; i += 2)
+        odd.push_back("s" + std::to_string(i));
+    const struct {
+        const char* name;
+        std::function<void()> remove;
+        Rows rows;  // left in the list
+    } cases[] = {
+        {"every other sibling, selected in the tree",
+         [&] {
+             for (int i = 2; i < kSiblings; i += 2)
+                 tree().Select(siblings[static_cast<size_t>(i)], true);
+             tree().DeleteSelection();
+         },
+         odd},
+        {"every sibling, selected in the tree",
+         [&] {
+             for (T_TreeNode* node : siblings)
+                 tree().Select(node, true);
+             tree().DeleteSelection();
+         },
+         {"A", "B", "C"}},  // the tree selects the parent, the list follows it
+        {"their parent", [&] { n["C"]->Delete(); }, {"A", "B"}},
+    };
+    int removals = 0, changes = 0;
+    QObject::connect(list().model(), &QAbstractItemModel::rowsRemoved, &list(), [&] { ++removals; });
+    QObject::connect(list().model(), &QAbstractItemModel::modelReset, &list(), [&] { ++removals; });
+    QObject::connect(list().selectionModel(), &QItemSelectionModel::selectionChanged, &list(), [&] { ++changes; });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        page->SetState(TfraPage::kStateListVisible, false);
+        n.at("C")->DeleteChildren();
+        siblings.clear();
+        for (int i = 0; i < kSiblings; ++i)
+            siblings.push_back(Add("s" + std::to_string(i), "C"));
+        tree().SelectNode(siblings.front());
+        page->ShowList(kListSiblings, false, -1);
+        Settle();
+        list().SetItemState(-1, vcl::lvisSelected, vcl::lvisSelected);
+        ASSERT_EQ(list().SelCount(), kSiblings);
+        removals = changes = 0;
+        c.remove();
+        Settle();
+        EXPECT_EQ(RowTitles(), c.rows);
+        EXPECT_LE(removals, 4);
+        EXPECT_LE(changes, 8);
+    }
 }
 
 TEST_F(NodeListFixture, AHiddenSiblingListForgetsItsRowsAndRefillsWhenShown)

@@ -177,6 +177,58 @@ TEST_F(ListViewTest, ShrinkingKeepsTheStatesOfItemsThatStay)
     EXPECT_EQ(view.ItemFocused(), -1) << "the focus is not handed to another item";
 }
 
+// Items taken out of the owner's data: the items left keep their states in their new places, the
+// focus on an item taken out goes, nothing is told, and the model drops the rows in a few
+// removals, or one reset for many runs, with a handful of changes of Qt's selection.
+TEST_F(ListViewTest, TakingItemsOutMovesTheStatesOfTheItemsLeftInOneGo)
+{
+    TRowIntervals everyOther;
+    for (int row = 0; row < 20; row += 2)
+        everyOther.emplace_back(row, row);
+    const struct {
+        const char* name;
+        TRowIntervals removed;
+        std::vector<int> selected;  // empty: every row
+        int focused;
+        int count;
+        std::vector<int> selectedAfter;
+        int focusedAfter;
+        int removals;  // rowsRemoved signals
+        int resets;
+    } cases[] = {
+        {"one row above the focus", {{3, 3}}, {2, 5, 15}, 15, 19, {2, 4, 14}, 14, 1, 0},
+        {"two runs around the focus", {{0, 4}, {10, 19}}, {2, 5, 12}, 5, 5, {0}, 0, 2, 0},
+        {"the focused row", {{7, 9}}, {7, 8, 10}, 8, 17, {7}, -1, 1, 0},
+        {"every other row, all selected", everyOther, {}, 7, 10, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 3, 0, 1},
+        {"every row", {{0, 19}}, {}, 4, 0, {}, -1, 1, 0},
+        {"rows outside the list", {{-5, -1}, {20, 30}}, {1}, 1, 20, {1}, 1, 0, 0},
+    };
+    int removals = 0, resets = 0, changes = 0;
+    QObject::connect(view.model(), &QAbstractItemModel::rowsRemoved, &view, [&] { ++removals; });
+    QObject::connect(view.model(), &QAbstractItemModel::modelReset, &view, [&] { ++resets; });
+    QObject::connect(view.selectionModel(), &QItemSelectionModel::selectionChanged, &view, [&] { ++changes; });
+    for (const auto& c : cases) {
+        view.SetItemCount(0);
+        view.SetItemCount(20);
+        if (c.selected.empty())
+            view.SetItemState(-1, S, S);
+        else
+            view.SetItemsSelected(c.selected, true);
+        view.SetItemState(c.focused, F, F);
+        view.told.clear();
+        view.asked.clear();
+        removals = resets = changes = 0;
+        view.DeleteItems(c.removed);
+        EXPECT_EQ(view.ItemCount(), c.count) << c.name;
+        EXPECT_EQ(Selected(), c.selectedAfter) << c.name;
+        EXPECT_EQ(view.ItemFocused(), c.focusedAfter) << c.name;
+        EXPECT_EQ(removals, c.removals) << c.name;
+        EXPECT_EQ(resets, c.resets) << c.name;
+        EXPECT_LE(changes, 2) << c.name;
+        EXPECT_TRUE(view.told.empty() && view.asked.empty()) << c.name;
+    }
+}
+
 TEST_F(ListViewTest, KeysAndClicksTellOneNoticePerItemWithOldAndNewStates)
 {
     Focus();

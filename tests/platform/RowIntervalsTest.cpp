@@ -85,4 +85,32 @@ TEST(RowIntervals, IndexesBecomeRunsAndRunsAnswerRowQuestions)
     EXPECT_EQ(RowCount({{0, INT_MAX - 1}}), static_cast<long long>(INT_MAX));
 }
 
+// Taking rows out of a list of 20 rows, against a list of row numbers erased one by one: the
+// rows left keep their order and close up, and a row taken out is nowhere.
+TEST(RowIntervals, RowsCloseUpOverTheRowsTakenOut)
+{
+    const TRowIntervals sets[] = {
+        {}, {{0, 19}}, {{0, 0}, {2, 2}, {4, 4}, {6, 6}}, {{3, 5}}, {{5, 12}}, {{1, 1}, {3, 8}, {10, 10}}, {{19, 19}},
+    };
+    for (const TRowIntervals& rows : sets) {
+        for (const TRowIntervals& removed : sets) {
+            std::vector<int> positions(20);  // the row's place after the removal, -1 gone
+            int next = 0;
+            for (int r = 0; r < 20; ++r)
+                positions[static_cast<size_t>(r)] = ContainsRow(removed, r) ? -1 : next++;
+            std::vector<int> expected;
+            for (int r : Expand(rows)) {
+                if (positions[static_cast<size_t>(r)] >= 0)
+                    expected.push_back(positions[static_cast<size_t>(r)]);
+            }
+            const TRowIntervals moved = RowsAfterRemoval(rows, removed);
+            EXPECT_EQ(Expand(moved), expected) << testing::PrintToString(rows) << " less " << testing::PrintToString(removed);
+            EXPECT_EQ(NormalRows(moved), moved) << "the result is in normal form";
+            for (int r = -1; r < 20; ++r)
+                EXPECT_EQ(RowAfterRemoval(removed, r), r < 0 ? -1 : positions[static_cast<size_t>(r)])
+                    << r << " less " << testing::PrintToString(removed);
+        }
+    }
+}
+
 } // namespace

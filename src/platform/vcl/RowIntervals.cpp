@@ -101,4 +101,37 @@ long long RowCount(const TRowIntervals& rows)
     return count;
 }
 
+int RowAfterRemoval(const TRowIntervals& removed, int row)
+{
+    if (row < 0 || ContainsRow(removed, row))
+        return -1;
+    long long before = 0;
+    for (const auto& [first, last] : removed) {
+        if (first > row)
+            break;
+        before += static_cast<long long>(last) - first + 1;
+    }
+    return static_cast<int>(row - before);
+}
+
+TRowIntervals RowsAfterRemoval(const TRowIntervals& rows, const TRowIntervals& removed)
+{
+    const TRowIntervals kept = CombineRows(rows, removed, TRowsOperation::Subtract);
+    TRowIntervals moved;
+    moved.reserve(kept.size());
+    // Both are ascending: one walk counts the removed rows before each kept run.
+    size_t r = 0;
+    long long before = 0;
+    for (const auto& [first, last] : kept) {
+        for (; r < removed.size() && removed[r].first < first; ++r)
+            before += static_cast<long long>(removed[r].second) - removed[r].first + 1;
+        const auto shift = static_cast<int>(before);
+        if (!moved.empty() && first - shift <= moved.back().second + 1)
+            moved.back().second = last - shift;
+        else
+            moved.emplace_back(first - shift, last - shift);
+    }
+    return moved;
+}
+
 } // namespace vcl

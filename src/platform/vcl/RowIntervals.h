@@ -23,5 +23,11 @@ bool ContainsRow(const TRowIntervals& rows, int row);
 // The first row after `after` (-1: from the start), -1 when none.
 int NextRow(const TRowIntervals& rows, int after);
 long long RowCount(const TRowIntervals& rows);
+// Where `row` stands once the rows of `removed` are taken out of the list: moved up by the removed
+// rows before it, -1 when it is one of them.
+int RowAfterRemoval(const TRowIntervals& removed, int row);
+// `rows` once the rows of `removed` are taken out of the list: the removed ones dropped, the others
+// moved up by the removed rows before them (runs that come to touch are joined).
+TRowIntervals RowsAfterRemoval(const TRowIntervals& rows, const TRowIntervals& removed);
 
 } // namespace vcl

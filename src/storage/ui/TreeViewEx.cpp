@@ -7,6 +7,7 @@
 #include <QMenu>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace orrelin {
 
@@ -342,16 +343,23 @@ void T_TreeViewEx::Change(TTreeNode* node)
 
 void T_TreeViewEx::DeleteSelection()
 {
-    T_TreeNodeList list;
-    list.AssignSelection(*this, false);
-    // A node whose ancestor is selected too goes with that ancestor.
-    std::vector<T_TreeNode*> doomed;
-    for (T_TreeNode* node : list.Nodes()) {
-        if (!list.HasAncestorOf(node))
+    // A node whose ancestor is selected too goes with that ancestor. Looked up by set: a
+    // selection may hold thousands of nodes.
+    const std::vector<TTreeNode*> selection = SortedSelection();
+    const std::unordered_set<const TTreeNode*> selected(selection.begin(), selection.end());
+    std::vector<TTreeNode*> doomed;
+    for (TTreeNode* node : selection) {
+        bool withAncestor = false;
+        for (const TTreeNode* up = node->Parent(); up && !withAncestor; up = up->Parent())
+            withAncestor = selected.contains(up);
+        if (!withAncestor)
             doomed.push_back(node);
     }
-    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it)
-        (*it)->Delete();
+    // One deletion: what shows the nodes takes them out together.
+    Deleting([&] {
+        for (auto it = doomed.rbegin(); it != doomed.rend(); ++it)
+            (*it)->Delete();
+    });
     DoModified();
 }
 

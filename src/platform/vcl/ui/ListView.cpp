@@ -174,6 +174,45 @@ void TListView::SetItemCount(int count)
     InvalidateCache();
 }
 
+void TListView::DeleteItems(const TRowIntervals& rows)
+{
+    const int count = ItemCount();
+    TRowIntervals removed;
+    for (const auto& [first, last] : NormalRows(rows)) {
+        if (last >= 0 && first < count)
+            removed.emplace_back(std::max(first, 0), std::min(last, count - 1));
+    }
+    if (removed.empty())
+        return;
+    if (editingRow_ >= 0)
+        EndEditing(true);
+    TListSelectionModel& sm = *selectionModel_;
+    const TRowIntervals selected = RowsAfterRemoval(sm.Rows(), removed);
+    const int focused = RowAfterRemoval(removed, ItemFocused());
+    const int top = TopIndex();
+    // A batch open around this compares with the states before it: as they stand in the rows left.
+    if (sm.batch > 0) {
+        sm.before = RowsAfterRemoval(sm.before, removed);
+        sm.beforeFocus = RowAfterRemoval(removed, sm.beforeFocus);
+    }
+    // Qt's selection and current row go first: every removal walks each index Qt tracks, and a
+    // scattered selection holds thousands of them.
+    sm.SilentSetRows({});
+    sm.SilentClearCurrent();
+    InvalidateCache();
+    const bool reset = model_->RemoveRows(removed);
+    InvalidateCache();
+    sm.SilentSetRows(selected);
+    if (focused >= 0)
+        sm.SilentSetCurrent(model_->index(focused, 0));
+    // A reset loses the scroll position: the first row left at or below the old top comes back.
+    if (reset && top >= 0 && ItemCount() > 0) {
+        const TRowIntervals below = RowsAfterRemoval({{top, count - 1}}, removed);
+        const int row = below.empty() ? ItemCount() - 1 : below.front().first;
+        QTreeView::scrollTo(model_->index(row, 0), PositionAtTop);
+    }
+}
+
 void TListView::BeginItemsUpdate()
 {
     if (itemsUpdateCount_++ == 0)

@@ -15,6 +15,7 @@
 
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/ListColumns.h"
+#include "platform/vcl/RowIntervals.h"
 #include "platform/vcl/Timer.h"
 
 #include <QTreeView>
@@ -66,6 +67,11 @@ public:
     // among them loses the focus.
     int ItemCount() const;
     void SetItemCount(int count);
+    // The owner took the items of `rows` out of its data (rows outside the list are ignored): the
+    // items after them move up, keeping their selected and focused states, and the states of the
+    // items taken out go, without notices (as with a smaller count). The view drops them in one
+    // go, however many runs they make.
+    void DeleteItems(const TRowIntervals& rows);
     // The item at `index` as the owner describes it (fetched now); nullopt outside the list.
     std::optional<TListItem> Item(int index) const;
     // The items' update bracket: the view is not repainted inside it.

@@ -120,6 +120,24 @@ void TListViewModel::SetCount(int count)
     }
 }
 
+bool TListViewModel::RemoveRows(const TRowIntervals& rows)
+{
+    constexpr size_t kRunsOneByOne = 8;
+    if (rows.size() <= kRunsOneByOne) {
+        // From the last run up, so that the rows of the runs still to go stay where they are.
+        for (auto run = rows.rbegin(); run != rows.rend(); ++run) {
+            beginRemoveRows({}, run->first, run->second);
+            rows_ -= run->second - run->first + 1;
+            endRemoveRows();
+        }
+        return false;
+    }
+    beginResetModel();
+    rows_ -= static_cast<int>(RowCount(rows));
+    endResetModel();
+    return true;
+}
+
 void TListViewModel::SetColumnCount(int count)
 {
     count = std::max(1, count);

@@ -33,6 +33,9 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     void SetCount(int count);
+    // Takes out the rows of `rows` (in the normal form, inside the rows): a few runs one by one,
+    // more in one reset, since Qt walks every index it tracks for each removal. True when it reset.
+    bool RemoveRows(const TRowIntervals& rows);
     void SetColumnCount(int count);
     void Reset();
     void RowsChanged(int first, int last);

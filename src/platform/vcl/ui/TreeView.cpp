@@ -444,9 +444,40 @@ void TTreeView::Delete(TTreeNode* node)
         OnDeletion(this, node);
 }
 
+void TTreeView::BeginDeletions()
+{
+    if (deletions_++ == 0 && OnDeletionsBegin)
+        OnDeletionsBegin(this);
+}
+
+void TTreeView::EndDeletions()
+{
+    if (deletions_ > 0 && --deletions_ == 0 && OnDeletionsEnd)
+        OnDeletionsEnd(this);
+}
+
+void TTreeView::Deleting(const std::function<void()>& body)
+{
+    BeginDeletions();
+    try {
+        body();
+    } catch (...) {
+        EndDeletions();
+        throw;
+    }
+    EndDeletions();
+}
+
 void TTreeView::NodeRemoving(TTreeNode* top)
 {
-    PostOrder(top, [this](TTreeNode* node) { Delete(node); });
+    // Ended by NodeRemoved, once the node is out; here when a handler throws (it stays in).
+    BeginDeletions();
+    try {
+        PostOrder(top, [this](TTreeNode* node) { Delete(node); });
+    } catch (...) {
+        EndDeletions();
+        throw;
+    }
     if (InSubtree(dropTarget_, top))
         dropTarget_ = nullptr;
     if (InSubtree(collapseAfterPress_, top))
@@ -483,6 +514,7 @@ void TTreeView::NodeRemoving(TTreeNode* top)
 
 void TTreeView::NodeRemoved()
 {
+    EndDeletions();
     if (!selectionLost_)
         return;
     selectionLost_ = false;
@@ -498,8 +530,15 @@ void TTreeView::NodeRemoved()
 
 void TTreeView::NodesClearing()
 {
-    for (int i = items_->TopCount() - 1; i >= 0; --i)
-        PostOrder(items_->TopItem(i), [this](TTreeNode* node) { Delete(node); });
+    // Ended by NodesCleared.
+    BeginDeletions();
+    try {
+        for (int i = items_->TopCount() - 1; i >= 0; --i)
+            PostOrder(items_->TopItem(i), [this](TTreeNode* node) { Delete(node); });
+    } catch (...) {
+        EndDeletions();
+        throw;
+    }
     selectionLost_ = selected_ != nullptr;
     dropTarget_ = insertMark_ = bulkTop_ = successor_ = selected_ = collapseAfterPress_ = nullptr;
     bulkSelection_.clear();
@@ -513,6 +552,7 @@ void TTreeView::NodesClearing()
 
 void TTreeView::NodesCleared()
 {
+    EndDeletions();
     if (!selectionLost_)
         return;
     selectionLost_ = false;

@@ -160,6 +160,11 @@ public:
     std::function<void(TTreeView*, TTreeNode*, bool& allow)> OnEditing;
     std::function<void(TTreeView*, TTreeNode*, std::string& text)> OnEdited;
     std::function<void(TTreeView*, TTreeNode*)> OnDeletion;
+    // Told around the outermost deletion: a node going with its subtree, the whole tree cleared,
+    // or the nodes of one Deleting call. OnDeletion comes between them for each node, so that
+    // what shows nodes can take the deleted ones out together at the end.
+    std::function<void(TTreeView*)> OnDeletionsBegin;
+    std::function<void(TTreeView*)> OnDeletionsEnd;
     std::function<void(TTreeView*, char& key)> OnKeyPress;
     std::function<void(TTreeView*, QPoint pos, bool& handled)> OnContextPopup;
     std::function<void(TTreeView*, QObject* source, int x, int y)> OnDragDrop;
@@ -192,6 +197,8 @@ public:
 
     // Runs queued work (the library's posted messages) after the current event.
     void Post(std::function<void()> work);
+    // Runs `body`, which deletes nodes, as one deletion (OnDeletionsBegin, OnDeletionsEnd).
+    void Deleting(const std::function<void()>& body);
 
     // Scrolls vertically as the item view does; sideways only when the row's icon and the start
     // of its caption are out of sight, so that a click on a deep row does not jump to the left.
@@ -224,6 +231,8 @@ private:
     // From the adapter.
     void NodeRemoving(TTreeNode* node);
     void NodeRemoved();
+    void BeginDeletions();
+    void EndDeletions();
     void NodeExpandedChanged(TTreeNode* node);
     void NodesClearing();
     void NodesCleared();
@@ -273,6 +282,7 @@ private:
     TTreeNode* selected_ = nullptr;
     TTreeNode* successor_ = nullptr;  // selected after the removal in progress
     bool selectionLost_ = false;      // the removal in progress takes the selected node
+    int deletions_ = 0;               // nesting of deletions (OnDeletionsBegin told at the first)
     TTreeNode* dropTarget_ = nullptr;
     // The tree a drag of this tree's node was dropped on, told by that tree's drop: the drag
     // object itself may be gone by the time its run returns.
