@@ -15,10 +15,10 @@
 //
 // The whole deletion in a notebook page of the file-tab control, with the node list showing the
 // 10,000 siblings, every row selected in the list, and the page's delete command answered Yes:
-//   BM_PageDelete/0          the 10,000 siblings selected in the tree (the first clicked, the last
-//                            shift-clicked) and deleted
+//   BM_PageDelete/0          the 10,000 siblings selected in the tree (the first selected, then
+//                            Shift+End) and deleted
 //   BM_PageDelete/1          their parent deleted with them
-//   BM_PageSelectSiblings    the tree's selection of the 10,000 siblings by that shift click
+//   BM_PageSelectSiblings    the tree's selection of the 10,000 siblings by that Shift+End
 //
 // The search result list (one row per hit, single selection, no sorting by the header), 10,000
 // hits in 10,000 nodes:
@@ -303,18 +303,19 @@ struct PageDeletion {
         Settle(host);
         List().setFocus();
         QTest::keyClick(&List(), Qt::Key_A, Qt::ControlModifier);
+        // The list hands its focused row to the tree after a pause; that comes before the tree's
+        // own selection below.
+        QTest::qWaitFor([this] { return !List().SelectTimer().Enabled(); }, 10000);
         Settle(host);
     }
 
-    // The tree's shift click on the last sibling, with the first one selected.
+    // Shift+End in the tree, with the first sibling selected: the siblings up to the last one.
     void SelectSiblings()
     {
         Tree().setFocus();
         Tree().SelectNode(parent->GetFirstChild());
-        Tree().scrollTo(Tree().NodeIndex(parent->GetLastChild()));
         Settle(host);
-        const QRect last = Tree().visualRect(Tree().NodeIndex(parent->GetLastChild()));
-        QTest::mouseClick(Tree().viewport(), Qt::LeftButton, Qt::ShiftModifier, last.center());
+        QTest::keyClick(&Tree(), Qt::Key_End, Qt::ShiftModifier);
         Settle(host);
     }
 
@@ -366,12 +367,17 @@ void BM_PageDelete(benchmark::State& state)
             f.SelectSiblings();
         }
         Settle(f.host);
-        if (f.List().SelCount() == 0 || f.List().ItemCount() != kRows)
-            state.SkipWithError("the list does not show the siblings");
+        // With the parent selected the list shows the parent's siblings.
+        if (!withParent && (f.List().SelCount() != kRows || f.Tree().SelectionCount() != kRows)) {
+            state.SkipWithError("the siblings are not all selected");
+            break;
+        }
         state.ResumeTiming();
         f.control->ExecuteEditCommand(edit_ordinal::kDelete);
         Settle(f.host);
     }
+    if (state.error_occurred())
+        return;
     const int left = withParent ? f.Root()->Count() : f.parent->Count();
     bool stale = false;
     for (const T_TreeNode* node : f.List().Items().Nodes)

@@ -491,14 +491,14 @@ TEST_F(NodeListFixture, DeletingManyListedNodesTakesTheirRowsOutTogether)
          [&] {
              for (int i = 2; i < kSiblings; i += 2)
                  tree().Select(siblings[static_cast<size_t>(i)], true);
-             tree().DeleteSelection();
+             tree().ExecuteCommand(eTREE_DELETE);
          },
          odd},
         {"every sibling, selected in the tree",
          [&] {
              for (T_TreeNode* node : siblings)
                  tree().Select(node, true);
-             tree().DeleteSelection();
+             tree().ExecuteCommand(eTREE_DELETE);
          },
          {"A", "B", "C"}},  // the tree selects the parent, the list follows it
         {"their parent", [&] { n["C"]->Delete(); }, {"A", "B"}},

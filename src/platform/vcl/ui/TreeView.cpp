@@ -452,8 +452,23 @@ void TTreeView::BeginDeletions()
 
 void TTreeView::EndDeletions()
 {
-    if (deletions_ > 0 && --deletions_ == 0 && OnDeletionsEnd)
+    if (deletions_ == 0 || --deletions_ > 0)
+        return;
+    if (OnDeletionsEnd)
         OnDeletionsEnd(this);
+    // The selection goes to the successor once, when the deletion is over: moved from node to
+    // node while the nodes go one by one, each move would lay out the whole tree.
+    if (!selectionLost_)
+        return;
+    selectionLost_ = false;
+    selected_ = successor_;
+    successor_ = nullptr;
+    if (selected_ && !Bulk()) {
+        ++guard_;
+        selectionModel_->setCurrentIndex(NodeIndex(selected_), QItemSelectionModel::Select);
+        --guard_;
+    }
+    SelectionChangedNotice();
 }
 
 void TTreeView::Deleting(const std::function<void()>& body)
@@ -493,16 +508,19 @@ void TTreeView::NodeRemoving(TTreeNode* top)
         --guard_;
         editingNode_ = nullptr;
     }
+    // The node the selection goes to is the next sibling, else the previous one, else the
+    // parent; a successor that goes in the same deletion hands on by the same rule.
+    auto successorOf = [](TTreeNode* node) {
+        TTreeNode* next = node->GetNextSibling();
+        if (!next)
+            next = node->GetPrevSibling();
+        return next ? next : node->Parent();
+    };
     if (InSubtree(successor_, top))
-        successor_ = nullptr;
+        successor_ = successorOf(top);
     if (InSubtree(selected_, top)) {
-        TTreeNode* next = top->GetNextSibling();
-        if (!next)
-            next = top->GetPrevSibling();
-        if (!next)
-            next = top->Parent();
         selected_ = nullptr;
-        successor_ = next;
+        successor_ = successorOf(top);
         selectionLost_ = true;
         if (!Bulk()) {
             ++guard_;
@@ -515,17 +533,6 @@ void TTreeView::NodeRemoving(TTreeNode* top)
 void TTreeView::NodeRemoved()
 {
     EndDeletions();
-    if (!selectionLost_)
-        return;
-    selectionLost_ = false;
-    selected_ = successor_;
-    successor_ = nullptr;
-    if (selected_ && !Bulk()) {
-        ++guard_;
-        selectionModel_->setCurrentIndex(NodeIndex(selected_), QItemSelectionModel::Select);
-        --guard_;
-    }
-    SelectionChangedNotice();
 }
 
 void TTreeView::NodesClearing()
@@ -553,10 +560,6 @@ void TTreeView::NodesClearing()
 void TTreeView::NodesCleared()
 {
     EndDeletions();
-    if (!selectionLost_)
-        return;
-    selectionLost_ = false;
-    SelectionChangedNotice();
 }
 
 void TTreeView::UpdateBegun()
