@@ -474,7 +474,8 @@ TEST_F(NodeListFixture, ForgettingTheSiblingsParentOrAnAncestorEmptiesTheList)
 
 // Many listed nodes deleted at once, every row selected in the siblings list: the tree tells the
 // page of the nodes one by one, and the list takes their rows out together, in a handful of
-// removals from its model and changes of its selection, not one per node.
+// removals from its model and changes of its selection, not one per node; the tree moves its
+// selection to the node that follows the deleted ones once.
 TEST_F(NodeListFixture, DeletingManyListedNodesTakesTheirRowsOutTogether)
 {
     constexpr int kSiblings = 300;
@@ -482,28 +483,31 @@ TEST_F(NodeListFixture, DeletingManyListedNodesTakesTheirRowsOutTogether)
     Rows odd;
     for (int i = 1; i < kSiblings; i += 2)
         odd.push_back("s" + std::to_string(i));
+    const auto deleteSelection = [&] { tree().ExecuteCommand(eTREE_DELETE); };
     const struct {
         const char* name;
+        std::function<void()> select;  // in the tree, the first sibling selected
         std::function<void()> remove;
-        Rows rows;  // left in the list
+        Rows rows;             // left in the list
+        const char* selected;  // in the tree afterwards
     } cases[] = {
         {"every other sibling, selected in the tree",
          [&] {
              for (int i = 2; i < kSiblings; i += 2)
                  tree().Select(siblings[static_cast<size_t>(i)], true);
-             tree().ExecuteCommand(eTREE_DELETE);
          },
-         odd},
-        {"every sibling, selected in the tree",
+         deleteSelection, odd, "s1"},
+        {"every sibling, selected in the tree by Shift+End",  // the last one is the current node
          [&] {
-             for (T_TreeNode* node : siblings)
-                 tree().Select(node, true);
-             tree().ExecuteCommand(eTREE_DELETE);
+             tree().setFocus();
+             QTest::keyClick(&tree(), Qt::Key_End, Qt::ShiftModifier);
+             ASSERT_EQ(tree().SelectionCount(), kSiblings);
          },
-         {"A", "B", "C"}},  // the tree selects the parent, the list follows it
-        {"their parent", [&] { n["C"]->Delete(); }, {"A", "B"}},
+         deleteSelection, {"A", "B", "C"}, "C"},  // the tree selects the parent, the list follows it
+        {"their parent", [] {}, [&] { n["C"]->Delete(); }, {"A", "B"}, "B"},
     };
-    int removals = 0, changes = 0;
+    int removals = 0, changes = 0, treeMoves = 0;
+    QObject::connect(tree().selectionModel(), &QItemSelectionModel::currentChanged, &list(), [&] { ++treeMoves; });
     QObject::connect(list().model(), &QAbstractItemModel::rowsRemoved, &list(), [&] { ++removals; });
     QObject::connect(list().model(), &QAbstractItemModel::modelReset, &list(), [&] { ++removals; });
     QObject::connect(list().selectionModel(), &QItemSelectionModel::selectionChanged, &list(), [&] { ++changes; });
@@ -519,12 +523,16 @@ TEST_F(NodeListFixture, DeletingManyListedNodesTakesTheirRowsOutTogether)
         Settle();
         list().SetItemState(-1, vcl::lvisSelected, vcl::lvisSelected);
         ASSERT_EQ(list().SelCount(), kSiblings);
-        removals = changes = 0;
+        c.select();
+        removals = changes = treeMoves = 0;
         c.remove();
         Settle();
         EXPECT_EQ(RowTitles(), c.rows);
         EXPECT_LE(removals, 4);
         EXPECT_LE(changes, 8);
+        // The tree's selection leaves the deleted nodes once, not from one to the next.
+        EXPECT_LE(treeMoves, 2);
+        EXPECT_EQ(tree().Selected(), n.at(c.selected));
     }
 }
 
