@@ -529,9 +529,10 @@ TEST_F(CrossOriginRelayTest, AFileIsReadOnlyAsFarAsItsAnswerIsTaken)
     qint64 before = BytesReadByTheRelaysThread();
     range.write("\r\n");
     QByteArray part;
+    // The relay keeps the connection for a next request: the answer is whole once its last bytes came.
     EXPECT_TRUE(QTest::qWaitFor([&] {
         part += range.readAll();
-        return range.state() == QAbstractSocket::UnconnectedState;
+        return part.endsWith("tail") || range.state() == QAbstractSocket::UnconnectedState;
     }, 60000));
     part += range.readAll();
     EXPECT_TRUE(part.startsWith("HTTP/1.1 206 Partial Content")) << part.left(100).toStdString();
