@@ -1,6 +1,7 @@
 #include "platform/browser/CrossOriginRelay.h"
 
 #include "platform/browser/LoopbackPeer.h"
+#include "platform/browser/RelayPorts.h"
 #include "platform/browser/RelayHttp.h"
 #include "platform/browser/WebSchemes.h"
 
@@ -15,6 +16,8 @@
 #include <map>
 #include <memory>
 
+#include <unistd.h>
+
 namespace web {
 
 namespace {
@@ -24,6 +27,12 @@ constexpr int kHeadWaitMs = 10'000;
 // A body goes out in pieces of this size, and no more is read while this much waits unsent.
 constexpr qint64 kPiece = 64 * 1024;
 constexpr qint64 kUnsentBound = 256 * 1024;
+
+// "name:port", as the relay's addresses name it.
+QByteArray RelayOrigin(quint16 port)
+{
+    return QByteArray(kRelayHost) + ":" + QByteArray::number(port);
+}
 
 QByteArray RandomHex(size_t words32)
 {
@@ -53,14 +62,19 @@ class TRelayServer final : public QObject {
 public:
     TRelayServer(TCrossOriginRelay& relay, QByteArray key) : relay_(relay), key_(std::move(key)) {}
 
-    // Called on the server's thread; the port listened on, 0 when none could be had.
-    quint16 Listen()
+    // Called on the server's thread: listens on `reserved`, a socket listening at a port of the
+    // process's (RelayPorts.h) that the server takes over, or at a port of its own where it is -1.
+    // The port listened on, 0 when none could be had.
+    quint16 Listen(int reserved)
     {
         server_ = new QTcpServer(this);
         connect(server_, &QTcpServer::newConnection, this, &TRelayServer::Accept);
-        if (!server_->listen(QHostAddress::LocalHost))
+        if (reserved >= 0 ? !server_->setSocketDescriptor(reserved) : !server_->listen(QHostAddress::LocalHost)) {
+            if (reserved >= 0)
+                ::close(reserved);
             return 0;
-        origin_ = "127.0.0.1:" + QByteArray::number(server_->serverPort());
+        }
+        origin_ = RelayOrigin(server_->serverPort());
         return server_->serverPort();
     }
 
@@ -220,7 +234,8 @@ TCrossOriginRelay::TCrossOriginRelay(ServeFunction serve, QObject* parent)
     server_->moveToThread(&thread_);
     thread_.setObjectName(QStringLiteral("relay"));
     thread_.start();
-    QMetaObject::invokeMethod(server_, [this] { port_ = server_->Listen(); }, Qt::BlockingQueuedConnection);
+    const int reserved = reservedPort_.ListeningSocket();
+    QMetaObject::invokeMethod(server_, [this, reserved] { port_ = server_->Listen(reserved); }, Qt::BlockingQueuedConnection);
 }
 
 TCrossOriginRelay::~TCrossOriginRelay()
@@ -233,7 +248,7 @@ TCrossOriginRelay::~TCrossOriginRelay()
 
 QByteArray TCrossOriginRelay::Origin() const
 {
-    return "127.0.0.1:" + QByteArray::number(port_);
+    return RelayOrigin(port_);
 }
 
 QUrl TCrossOriginRelay::RelayUrl(const QUrl& ownUrl) const
@@ -254,7 +269,7 @@ QUrl TCrossOriginRelay::RelayUrl(const QUrl& ownUrl) const
 
 bool TCrossOriginRelay::IsRelayUrl(const QUrl& url) const
 {
-    return Listening() && url.scheme() == QLatin1String("http") && url.host() == QLatin1String("127.0.0.1") && url.port() == port_;
+    return Listening() && url.scheme() == QLatin1String("http") && url.host() == QLatin1String(kRelayHost) && url.port() == port_;
 }
 
 std::optional<QUrl> TCrossOriginRelay::OwnUrl(const QUrl& relayUrl) const

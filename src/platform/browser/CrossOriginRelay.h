@@ -9,8 +9,11 @@
 // (RelayHttp.cpp), which no frame beside it reads.
 //
 // The relay is that server. The engine's module sends a page's request for such a file on to the
-// relay's address for it, which names the notebook's address under a random word; every request
-// of the pages passes the page rules again on its way (RequestRules.h). Pages may learn those
+// relay's address for it, which names the notebook's address under a random word at the relay's
+// name (WebSchemes.h): the engine resolves that name to the loopback address at the ports
+// reserved for the relays (RelayPorts.h), and every other host of this machine to nothing
+// (HostRules.h). Every request of the pages passes the page rules again on its way
+// (RequestRules.h). Pages may learn those
 // addresses, and send them anywhere: the word only routes. What opens the relay is a key that the
 // engine's module adds to each request it lets through (relay::kKeyHeader), and a connection
 // whose socket is not one of this process's own is closed before it is read, so that no other
@@ -21,6 +24,7 @@
 // question what an address serves is put to the window's thread, where the notebook lives.
 
 #include "platform/browser/EngineApi.h"
+#include "platform/browser/RelayPorts.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -52,7 +56,7 @@ public:
     bool IsRelayUrl(const QUrl& url) const;
     // The value of header relay::kKeyHeader that opens the relay.
     const QByteArray& Key() const { return key_; }
-    // "127.0.0.1:port", as a request's Host header must name it.
+    // "name:port" (the relay's name of WebSchemes.h), as a request's Host header must name it.
     QByteArray Origin() const;
 
     // The whole answer, body and all, to one request head (without the blank line that ends it)
@@ -74,6 +78,7 @@ public:
 
 private:
     ServeFunction serve_;
+    TRelayPort reservedPort_;
     QByteArray word_;
     QByteArray key_;
     quint16 port_ = 0;
