@@ -2,9 +2,10 @@
 // named by its argument, for the start-up benchmark that opens it in the real program. The root
 // gets a rich-text body of its own, so that the first node shown has text to paint.
 // With --html it writes instead a notebook of one HTML node (about 10 KB of text), which the
-// program shows in its browser pane at start: what the first page costs.
+// program shows in its browser pane at start: what the first page costs. With --siblings the
+// 10,000 nodes are all children of the root, for the node list of their siblings.
 //
-//   make_big_notebook [--html] OUT.qon
+//   make_big_notebook [--html | --siblings] OUT.qon
 
 #include "NotebookGenerator.h"
 
@@ -18,9 +19,11 @@
 int main(int argc, char* argv[])
 {
     using namespace orrelin;
-    const bool html = argc == 3 && std::string(argv[1]) == "--html";
-    if (argc != 2 && !html) {
-        std::fprintf(stderr, "usage: %s [--html] OUT.qon\n", argv[0]);
+    const std::string option = argc == 3 ? argv[1] : "";
+    const bool html = option == "--html";
+    const bool siblings = option == "--siblings";
+    if (argc != 2 && !html && !siblings) {
+        std::fprintf(stderr, "usage: %s [--html | --siblings] OUT.qon\n", argv[0]);
         return 2;
     }
     try {
@@ -36,7 +39,10 @@ int main(int argc, char* argv[])
         } else {
             root->DocType = T_TreeNode::kDocRtf;
             root->Body = bench::RichTextBody(7, 4000);
-            bench::GenerateNotebook(root, bench::kLargeNotebook, work.Path());
+            bench::NotebookShape shape = bench::kLargeNotebook;
+            if (siblings)
+                shape.maxDepth = 0;
+            bench::GenerateNotebook(root, shape, work.Path());
         }
         const TSysOptions options{TSysOption::eSYS_SAVE_MARK, TSysOption::eSYS_SAVELINEMARK, TSysOption::eSYS_KEEPNODE};
         T_NoteFile file;

@@ -16,3 +16,12 @@ execute_process(COMMAND ${SCRIPT} fuzz_no_such_target OUTPUT_QUIET ERROR_VARIABL
 if(NOT result EQUAL 2 OR NOT err MATCHES "no target fuzz_no_such_target")
   message(FATAL_ERROR "scripts/fuzz takes a name that is no target (${result}: ${err})")
 endif()
+# A name is one line: one with a line break in it is no list of names, whatever targets it holds.
+list(GET TARGETS 0 first)
+list(GET TARGETS 1 second)
+foreach(name IN ITEMS "fuzz_no_such_target\n${first}" "${first}\n${second}" "${first}\n")
+  execute_process(COMMAND ${SCRIPT} "${name}" OUTPUT_QUIET ERROR_VARIABLE err RESULT_VARIABLE result)
+  if(NOT result EQUAL 2 OR NOT err MATCHES "no target")
+    message(FATAL_ERROR "scripts/fuzz takes a name that is no target: [${name}] (${result}: ${err})")
+  endif()
+endforeach()

@@ -439,6 +439,16 @@ constexpr const char* kHiddenInMenu[] = {"acEditAutoClip"};
 
 std::span<const R_ActionDef> MainActionTable() { return kActions; }
 
+std::span<const R_MenuEntry> MainMenuLayout() { return kMenuLayout; }
+
+bool HiddenInMenu(std::string_view actionName)
+{
+    for (const char* hidden : kHiddenInMenu)
+        if (actionName == hidden)
+            return true;
+    return false;
+}
+
 int NodeIconOfImageIndex(int imageIndex)
 {
     return imageIndex < kUserNodeIconImageBase ? imageIndex - kNodeIconImageBase
@@ -543,9 +553,8 @@ void T_MainActions::BuildMainMenu(vcl::TActionMainMenuBar& bar) const
             continue;
         }
         item->SetAction(byName_.at(entry.Item));
-        for (const char* hidden : kHiddenInMenu)
-            if (std::string_view(hidden) == entry.Item)
-                item->SetVisible(false);
+        if (HiddenInMenu(entry.Item))
+            item->SetVisible(false);
     }
     bar.Refresh();
 }

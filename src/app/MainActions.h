@@ -75,6 +75,10 @@ struct R_MenuEntry {
 };
 // Whether a layout entry names an action.
 bool IsActionName(std::string_view entry);
+// The main menu as the bar shows it, in order (T_MainActions::BuildMainMenu fills the bar from it).
+std::span<const R_MenuEntry> MainMenuLayout();
+// Whether the bar keeps the action's item unseen.
+bool HiddenInMenu(std::string_view actionName);
 
 // The node-icon order of the icon menus and the list-extraction actions.
 inline constexpr int kNodeIconOrder[10] = {2, 3, 4, 5, 6, 7, 8, 11, 9, 10};

@@ -132,13 +132,18 @@ std::string TfrmOrrelin::PanelContent(int index) const
         // The browser pane, once it exists, shows its document type or location here.
         const T_TreeNode* node = SelectedNode(page);
         T_PropList& definitions = pages_->EditorDefinitions();
+        QLabel* panel = panels_[7];
+        if (panel)
+            panel->setToolTip({});
         if (node && node->DocType != T_TreeNode::kDocRtf)
             return definitions.Count() > 0 ? definitions.FindByFileName("." + node->Ext).Title : "";
-        // The font the notebook's node tabs draw rich text in, by the family that draws it: a
-        // Windows face this system lacks shows in its stand-in, which is what the panel names.
+        // The font the notebook's node tabs draw rich text in, named as the font bar and the
+        // dialogs name it; where this system draws that face in a stand-in, the tip says which.
         const T_FontData font = page.Notes() ? page.Notes()->Font() : T_FontData(pages_->RichSettings());
-        return vcl::Format("Page Font： %s %d pt"_sj,
-                           {win::QStringToSjis(vcl::DrawnFamily(font.FontName)), font.FontSize});
+        const QString drawn = vcl::DrawnFamily(font.FontName);
+        if (panel && drawn != win::SjisToQString(font.FontName))
+            panel->setToolTip(win::SjisToQString("表示フォント： "_sj) + drawn);
+        return vcl::Format("Page Font： %s %d pt"_sj, {font.FontName, font.FontSize});
     }
     default:
         // 4 and 5 are drawn: the node's icon, the lock.

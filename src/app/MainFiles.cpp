@@ -35,6 +35,14 @@ constexpr const char* kFavoDirAccelerators = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 constexpr int kFileImage = 11;
 constexpr int kFolderImage = 9;
 
+// `name` made absolute against `folder` (the current folder when empty), "." and ".." resolved.
+std::string ExpandIn(const std::string& folder, const std::string& name)
+{
+    return folder.empty() || name.empty() || name.front() == '/'
+               ? vcl::ExpandFileName(name)
+               : vcl::ExpandFileName(vcl::IncludeTrailingPathDelimiter(folder) + name);
+}
+
 // The editor control of the tab can take the keyboard focus.
 bool CanFocus(const QWidget* control)
 {
@@ -99,31 +107,51 @@ void TfrmOrrelin::CreateOpenLists()
         pages_->SetPopupMenu(pmnPages_.Menu());
 }
 
-void TfrmOrrelin::PreloadStartFile(const std::string& target)
+void TfrmOrrelin::PreloadStartFile(const std::string& folder, const std::string& target)
 {
-    // The notebook OpenFileSpec opens for `target` while no notebook is open yet.
-    const std::string file = ResolveFileSpec(target, false, win::FileExists).File;
+    // The notebook OpenFileSpecIn opens for `target` while no notebook is open yet.
+    const std::string file =
+        ResolveFileSpec(target, false, [&folder](const std::string& name) {
+            return win::FileExists(ExpandIn(folder, name));
+        }).File;
     if (pages_ && !file.empty() && !IsBackupFileName(file))
-        pages_->PreloadFile(vcl::ExpandFileName(file));
+        pages_->PreloadFile(ExpandIn(folder, file));
 }
 
 void TfrmOrrelin::OpenFileSpec(const std::string& target, bool readOnly, bool onlyIfExists, bool wholeName)
 {
     if (!pages_)
         return;
-    // Relative names are the active notebook's neighbours.
-    if (const TfraPage* active = ActivePage(); active && !active->FileName.empty())
-        QDir::setCurrent(win::SjisToQString(vcl::ExtractFileDir(active->FileName)));
-    auto [file, reference] = ResolveFileSpec(target, wholeName, win::FileExists);
+    // Relative names are the active notebook's neighbours; its folder becomes the current one.
+    std::string folder;
+    if (const TfraPage* active = ActivePage(); active && !active->FileName.empty()) {
+        folder = vcl::ExtractFileDir(active->FileName);
+        QDir::setCurrent(win::SjisToQString(folder));
+    }
+    OpenFileSpecIn(folder, target, readOnly, onlyIfExists, wholeName);
+}
+
+void TfrmOrrelin::OpenParams(const std::string& folder, const std::vector<std::string>& targets)
+{
+    for (const std::string& target : targets)
+        OpenFileSpecIn(folder, target, false, false, false);
+}
+
+void TfrmOrrelin::OpenFileSpecIn(const std::string& folder, const std::string& target, bool readOnly, bool onlyIfExists,
+                                 bool wholeName)
+{
+    if (!pages_)
+        return;
+    const auto exists = [&folder](const std::string& name) { return win::FileExists(ExpandIn(folder, name)); };
+    auto [file, reference] = ResolveFileSpec(target, wholeName, exists);
     // A "?" that split off a file nobody has: the text named no notebook, and no other file is
     // opened (nor made) in its place.
     const bool split = !file.empty() && file != target;
-    if (split && !onlyIfExists && !win::FileExists(vcl::ExpandFileName(file))) {
+    if (split && !onlyIfExists && !exists(file)) {
         vcl::MessageDlg(vcl::Format("ファイル \"%s\" が見つかりません。"_sj, {target}), vcl::mtError, {vcl::mbOK});
         return;
     }
-    if (reference.empty() && ActivePage() && !win::FileExists(target) &&
-        ActivePage()->Tree()->FindNode(target, nullptr, true)) {
+    if (reference.empty() && ActivePage() && !exists(target) && ActivePage()->Tree()->FindNode(target, nullptr, true)) {
         reference = target;
         file.clear();
     }
@@ -133,7 +161,7 @@ void TfrmOrrelin::OpenFileSpec(const std::string& target, bool readOnly, bool on
     }
 
     if (!file.empty()) {
-        file = vcl::ExpandFileName(file);
+        file = ExpandIn(folder, file);
         if (!onlyIfExists || win::FileExists(file)) {
             BeginBusy("読込中..."_sj);
             int opened = 0;
@@ -190,10 +218,10 @@ void TfrmOrrelin::OpenFileSpec(const std::string& target, bool readOnly, bool on
     if (file.empty())
         return;
     fileMru_->Add(file);
-    const std::string folder = vcl::ExtractFileDir(file);
-    settings_->InitialDir = folder;
-    menuRecentDirMru_->Add(folder);
-    popupRecentDirMru_.Add(folder);
+    const std::string fileFolder = vcl::ExtractFileDir(file);
+    settings_->InitialDir = fileFolder;
+    menuRecentDirMru_->Add(fileFolder);
+    popupRecentDirMru_.Add(fileFolder);
     if (page->Version > kNewestKnownVersion && !page->ReadOnlyFile) {
         vcl::MessageDlg(vcl::Format("ver %d.%d 以降で保存されたファイルです。\r\n保存すると管理情報の一部が失われる可能性があります。"_sj,
                                     {(page->Version >> 8) & 0xFF, page->Version & 0xFF}),

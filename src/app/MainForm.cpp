@@ -26,12 +26,14 @@
 #include "storage/IniFile.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <utility>
+#include <vector>
 
 namespace orrelin {
 
@@ -256,15 +258,22 @@ void TfrmOrrelin::FormCreate(const QStringList& arguments)
         pages_->ProtocolFactory().LogPipe().Connect();
     // 22.
     ApplyPageControlSettings();
-    // The first notebook of the arguments is read while the rest of the window is built.
-    if (!arguments.isEmpty())
-        PreloadStartFile(win::QStringToSjis(arguments.front()));
+    // The arguments are the shell's: their relative names are relative to the folder the program
+    // started in, whatever notebook opens first. The first notebook is read while the rest of the
+    // window is built.
+    const std::string startFolder = win::QStringToSjis(QDir::currentPath());
+    std::vector<std::string> targets;
+    for (const QString& argument : arguments)
+        targets.push_back(win::QStringToSjis(argument));
+    if (!targets.empty())
+        PreloadStartFile(startFolder, targets.front());
     // 23.
     (*actions_)["acViewPopupImg"].SetChecked(settings_->NodeLinkPopupImg);
     // 24. The font bar comes with the font band. 25. The node-title dialog comes with it.
     // 26.
     ApplyNodeIconImage();
-    // 27. The result list and the paste-position dialog come with them.
+    // 27. The result list takes its options when it is made and shown.
+    PresetDialogOptions();
     // 28.
     toolCmds_.LoadFromIni(*settings_, "ToolCmd");
     // 29. (with the node colours of step 32)
@@ -304,13 +313,12 @@ void TfrmOrrelin::FormCreate(const QStringList& arguments)
     // 41. The arguments, or the notebooks of the last exit, open once the event loop runs and
     // the window is drawn: a large notebook takes a while, during which the user sees the window
     // with its busy state.
-    if (!arguments.isEmpty()) {
+    if (!targets.empty()) {
         // The first paint already shows the busy state the loads keep.
         BeginBusy("読込中..."_sj);
-        RunWhenPainted([this, arguments] {
+        RunWhenPainted([this, startFolder, targets] {
             try {
-                for (const QString& argument : arguments)
-                    OpenFileSpec(win::QStringToSjis(argument), false, false);
+                OpenParams(startFolder, targets);
             } catch (...) {
                 pages_->DropPreload();
                 EndBusy({});

@@ -155,7 +155,12 @@ public:
     // opening ends here: arguments, hand-overs, drops, the Open dialog, recent lists, links.
     // `wholeName`: the target is a file's whole name (from a file dialog or a drop), never split
     // at a "?" (ResolveFileSpec). A split whose file does not exist is said so and opens nothing.
+    // A relative name is the active notebook's neighbour (links, the recent lists, macros).
     void OpenFileSpec(const std::string& target, bool readOnly, bool onlyIfExists, bool wholeName = false);
+    // Opens what a start names on its command line, in order, as OpenFileSpec does, not
+    // read-only; relative names are relative to `folder`, the folder of the shell that started
+    // it (the program's own start, or a later start that handed its arguments over).
+    void OpenParams(const std::string& folder, const std::vector<std::string>& targets);
     // The Open dialog; True when the user chose files (each goes to OpenFileSpec).
     bool OpenFileDialog(const std::string& folder);
     // Reopens the notebooks open at the last exit, each at its last node; asks first whether to
@@ -186,8 +191,9 @@ public:
     void PageOpenLink(const std::string& target);
 
     // Saving, reloading and closing (MainSave.cpp) ---------------------------------------------
-    // True when saved, or when a save is already running.
-    bool SavePage(int index, bool saveAs, const std::string& fileName = {});
+    // True when saved, or when a save is already running. `askReadOnly`: a read-only notebook is
+    // saved only when the user says so (unless the user said so already).
+    bool SavePage(int index, bool saveAs, const std::string& fileName = {}, bool askReadOnly = true);
     // Asks whether to save page `index` and saves on Yes: the prompt's answer (vcl::mrYes ...).
     int ConfirmSavePage(int index, bool withAll);
     // Closing modes: the active notebook, all but it, those to its right, all.
@@ -401,6 +407,7 @@ public:
     // them. The dialog starts on the page shown when it last closed.
     void EditOptions();
     void StoreDialogOptions();
+    void PresetDialogOptions();
     void ApplyOptions();
     // Key bindings and keystroke macros (MainKeyBind.cpp, MainKeyMacro.cpp) ----------------------
     // The key-binding dialog over the window's actions; the bindings and the last ".kbd" file go
@@ -537,7 +544,10 @@ protected:
 private:
     // Starts reading the notebook of a start argument while the window is being built; its
     // OpenFileSpec then takes the nodes read (T_PageControl::PreloadFile).
-    void PreloadStartFile(const std::string& target);
+    void PreloadStartFile(const std::string& folder, const std::string& target);
+    // OpenFileSpec with relative names taken against `folder` (empty: the current folder).
+    void OpenFileSpecIn(const std::string& folder, const std::string& target, bool readOnly, bool onlyIfExists,
+                        bool wholeName);
     // Design (MainForm.cpp).
     void CreateBands();
     // MainPopups.cpp: the palettes on their buttons (before the tool bars are laid out), the

@@ -109,6 +109,12 @@ void TfrmOrrelin::KeyLoad()
 
 void TfrmOrrelin::KeySave()
 {
+    // An empty keystroke file would only replay nothing: say how to record instead.
+    if (keyMacro_->Records().empty()) {
+        vcl::MessageDlg("保存するキー操作がありません。\r\nキー操作記録開始（Shift+F6）で記録してから保存してください。"_sj,
+                        vcl::mtInformation, {vcl::mbOK});
+        return;
+    }
     T_SaveDialog dialog(this);
     PrepareKeyMacroDialog(dialog, "キーマクロの保存"_sj, settings_->KeyMacroFile);
     dialog.OverwritePrompt = true;

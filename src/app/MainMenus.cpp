@@ -45,8 +45,10 @@ constexpr const char* kListExLayout[] = {
     "acListExIcon6", "acListExIcon7", "acListExIcon8", "", "acListExRoot"};
 
 // The attachment list's menu: the attachment family in the order the family lists its commands.
-constexpr const char* kAttachLayout[] = {"acAttachEdit", "acAttachEditAs", "acAttachMove",
-                                         "acAttachOpen", "acAttachRename", "acAttachSaveAs"};
+// The list's own commands, then the edit menu's delete, which deletes the selected attachments
+// while the list has the focus.
+constexpr const char* kAttachLayout[] = {"acAttachEdit",   "acAttachEditAs", "acAttachMove", "acAttachOpen",
+                                         "acAttachRename", "acAttachSaveAs", "",             "acEditDelete"};
 
 // The band popup: the commands that show the bands and the tool-bar customisation.
 constexpr const char* kBandLayout[] = {"acViewStandard", "acViewEdit", "acViewRich", "acViewNode", "acViewColorFmt",

@@ -42,6 +42,15 @@ void TfrmOrrelin::StoreDialogOptions()
         store(TSysOption::eSYS_FINDLISTSTAYONTOP, list->StayOnTop());
 }
 
+// The other way: the paste-position dialog shows what the settings hold, at start and after the
+// options dialog, and a paste that does not show it uses that too.
+void TfrmOrrelin::PresetDialogOptions()
+{
+    TfrmPastePos& pastePos = pages_->PastePosDialog();
+    pastePos.SetSelectInserted(settings_->SysOptions.Contains(TSysOption::eSYS_PASTENODE_SELECT));
+    pastePos.SetPastePosition(settings_->PastePos);
+}
+
 void TfrmOrrelin::EditOptions()
 {
     T_IniFile& settings = *settings_;
@@ -72,7 +81,7 @@ void TfrmOrrelin::ApplyOptions()
     T_IniFile& settings = *settings_;
     const TSysOptions& options = settings.SysOptions;
     pages_->FindList().SetAutoSelect(options.Contains(TSysOption::eSYS_FINDLISTAUTOSELECT));
-    pages_->PastePosDialog().SetSelectInserted(options.Contains(TSysOption::eSYS_PASTENODE_SELECT));
+    PresetDialogOptions();
     T_Browser::HighlightColor = settings.BrowserSelectColor;
     // The link characters, date names, floating bands and node colours.
     ApplyMenuSettings();

@@ -230,8 +230,12 @@ void TfrmOrrelin::BindPopupCommands()
             };
         }
         TfrmInputSupport& list = *popups_->InputSupport;
-        if (FillInputSupportList(favoTree_, list.ListBox1) == 0)
+        if (FillInputSupportList(favoTree_, list.ListBox1) == 0) {
+            // The command is enabled as soon as there are favourites; without the folder it
+            // draws from, say what it needs rather than doing nothing.
+            vcl::MessageDlg(InputSupportEmptyText(), vcl::mtInformation, {vcl::mbOK});
             return;
+        }
         ++popups_->PopupCount;
         list.FitToItems();
         sheet->ShowInputSupport(list);

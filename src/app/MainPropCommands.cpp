@@ -11,6 +11,7 @@
 #include "pages/Page.h"
 #include "pages/PageControl.h"
 #include "platform/vcl/Classes.h"
+#include "platform/vcl/FileNames.h"
 #include "platform/vcl/ui/Actions.h"
 #include "platform/vcl/ui/WaitCursor.h"
 #include "platform/win/Codepage932.h"
@@ -18,6 +19,7 @@
 #include "storage/IniFile.h"
 #include "storage/Rtf2Htm.h"
 #include "storage/TreeNode.h"
+#include "storage/ui/Export.h"
 
 #include <QCoreApplication>
 
@@ -37,7 +39,12 @@ void TfrmOrrelin::SaveNodeAsHtml()
         return;
     std::string fileName;
     {
-        TSaveFileDialog dialog(this, {}, {});
+        // The node's title as the name, in the notebook's folder (an unsaved notebook has none:
+        // the dialog's own folder then).
+        const std::string title = SafeFileName(ActiveNoteSheet()->Node()->Text());
+        TSaveFileDialog dialog(this, {}, title.empty() ? std::string() : title + ".htm");
+        if (const TfraPage* page = ActivePage(); page && !page->FileName.empty())
+            dialog.InitialDir = vcl::ExtractFileDir(page->FileName);
         dialog.DefaultExt = "htm";
         dialog.Filter = "HTMLファイル(*.htm;*.html)|*.htm;*.html|すべてのファイル(*.*)|*"_sj;
         const bool chosen = dialog.Execute() && !dialog.FileName.empty();

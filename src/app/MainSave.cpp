@@ -126,7 +126,7 @@ bool TfrmOrrelin::MustSaveUnmodifiedOnExit() const
 
 // Saving -------------------------------------------------------------------------------------------
 
-bool TfrmOrrelin::SavePage(int index, bool saveAs, const std::string& fileName)
+bool TfrmOrrelin::SavePage(int index, bool saveAs, const std::string& fileName, bool askReadOnly)
 {
     // A save is running already (the auto-save timer fired during one of its prompts).
     if (saving_)
@@ -143,7 +143,7 @@ bool TfrmOrrelin::SavePage(int index, bool saveAs, const std::string& fileName)
     };
     if (page->SaveProhibited && !saveAs)
         return refuseProhibited();
-    if (page->GetState(TfraPage::kStateReadOnly) &&
+    if (askReadOnly && page->GetState(TfraPage::kStateReadOnly) &&
         vcl::MessageDlg("編集禁止ですが保存しますか？"_sj, vcl::mtWarning, vcl::mbYesNo) != vcl::mrYes)
         return false;
     if ((page->Version >> 8) == 2 && !saveAs &&
@@ -233,15 +233,24 @@ int TfrmOrrelin::ConfirmSavePage(int index, bool withAll)
     const std::string name =
         page->FileName.empty() ? "\"" + page->UntitledName() + "\"" : vcl::ExtractFileName(page->FileName);
     pages_->SetActivePageIndex(index);
-    // The edits of a save-prohibited notebook are dropped only on the user's word; they can go to
-    // another file.
-    const bool prohibited = page->SaveProhibited;
-    const std::string question = prohibited ? name + " は保存禁止のため上書き保存できません。\r\n変更を別の名前で保存しますか？"_sj
-                                            : name + " の変更を保存しますか？"_sj;
-    const int answer = vcl::MessageDlg(question, vcl::mtConfirmation, withAll ? vcl::mbYesAllNoAllCancel : vcl::mbYesNoCancel);
-    if ((answer == vcl::mrYes || answer == vcl::mrYesToAll) && !SavePage(index, prohibited))
-        return vcl::mrCancel;
-    return answer;
+    for (;;) {
+        // The edits of a save-prohibited notebook are dropped only on the user's word; they can
+        // go to another file, and the user who said so has agreed to save a read-only notebook.
+        const bool prohibited = page->SaveProhibited;
+        const std::string question = prohibited ? name + " は保存禁止のため上書き保存できません。\r\n変更を別の名前で保存しますか？"_sj
+                                                : name + " の変更を保存しますか？"_sj;
+        const int answer =
+            vcl::MessageDlg(question, vcl::mtConfirmation, withAll ? vcl::mbYesAllNoAllCancel : vcl::mbYesNoCancel);
+        if (answer != vcl::mrYes && answer != vcl::mrYesToAll)
+            return answer;
+        if (SavePage(index, prohibited, {}, !prohibited))
+            return answer;
+        // A save over the file that the page refused just now (another program rewrote the file,
+        // or it lost what was read of it) leaves the edits for another file: asked at once, so
+        // that an exit or a close does not stop without a word.
+        if (prohibited || !page->SaveProhibited)
+            return vcl::mrCancel;
+    }
 }
 
 // Closing and reloading -----------------------------------------------------------------------------
@@ -375,6 +384,7 @@ void TfrmOrrelin::FormCloseQuery(bool& canClose)
         return;
     }
     const bool anyOpen = pages_ && pages_->PageCount() > 0;
+    const int active = anyOpen ? pages_->GetActivePageIndex() : -1;
     const bool goOn = pages_ && pages_->IsAnyEdited()
                           ? SaveAllForExit()
                           : !anyOpen || !MustSaveUnmodifiedOnExit() || SaveAllForExit();
@@ -384,6 +394,9 @@ void TfrmOrrelin::FormCloseQuery(bool& canClose)
 
     if (anyOpen) {
         try {
+            // The questions showed each notebook's tab; the next start shows the user's.
+            if (active >= 0 && active < pages_->PageCount() && active != pages_->GetActivePageIndex())
+                pages_->SetActivePageIndex(active);
             pages_->SaveSession(settings_->FilesExit);
             T_LastNodeList lastNodes;
             for (int i = 0; i < pages_->PageCount(); ++i)

@@ -55,9 +55,8 @@ int main(int argc, char* argv[])
     // The window exists: take hand-overs from later starts.
     win::TInstanceReceiver instance(win::ExecutableStamp());
     orrelin::BindInstanceWindow(instance, window);
-    instance.OnOpenParams = [&window](std::vector<std::string> targets) {
-        for (const std::string& target : targets)
-            window.OpenFileSpec(target, false, false);
+    instance.OnOpenParams = [&window](const win::THandOverParams& params) {
+        window.OpenParams(params.Folder, params.Specs);
     };
     win::RegisterInstanceWindow(instance);
     // The program ends with its main window: a help window or the notepad left open does not

@@ -5,6 +5,7 @@
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Guard.h"
 #include "platform/vcl/ImgList.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/Prompter.h"
 #include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
@@ -243,8 +244,9 @@ void TfrmFindPageEx::GetData(R_FindPageData& data) const
 
 void TfrmFindPageEx::SetIcons(const std::vector<std::string>& names, const vcl::TCustomImageList* images)
 {
+    // An icon name is also a menu caption ("アイコン-&1"); a list shows it without the mark.
     for (int i = 0; i < 8 && i < static_cast<int>(names.size()); ++i)
-        lvwIcon->item(i)->setText(Q(names[static_cast<size_t>(i)]));
+        lvwIcon->item(i)->setText(Q(vcl::StripHotkey(names[static_cast<size_t>(i)])));
     if (!images)
         return;
     static constexpr int kItemImages[10] = {2, 3, 4, 5, 6, 7, 8, 11, 1, 0};

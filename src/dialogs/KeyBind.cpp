@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -64,23 +65,100 @@ void PrepareFileDialog(T_OpenDialog& dialog, const std::string& fileName)
 
 THotKeyEdit::THotKeyEdit(QWidget* parent) : QLineEdit(parent) { setReadOnly(true); }
 
+void THotKeyEdit::TakeNextKey()
+{
+    takeNext_ = true;
+    setPlaceholderText(Q("次に押すキーをそのまま割り当てます"_sj));
+    setFocus(Qt::OtherFocusReason);
+}
+
+void THotKeyEdit::EndTakeNextKey()
+{
+    takeNext_ = false;
+    setPlaceholderText({});
+}
+
+bool THotKeyEdit::IsDialogKey(const QKeyEvent& event) const
+{
+    if (takeNext_)
+        return false;
+    const Qt::KeyboardModifiers held = event.modifiers() & ~Qt::KeypadModifier;
+    switch (event.key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return !(held & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return held == Qt::NoModifier;
+    default:
+        break;
+    }
+    if (held != Qt::AltModifier)
+        return false;
+    const QKeySequence pressed(QKeyCombination(Qt::AltModifier, Qt::Key(event.key())));
+    for (const QAbstractButton* button : window()->findChildren<QAbstractButton*>())
+        if (button->isVisible() && QKeySequence::mnemonic(button->text()) == pressed)
+            return true;
+    return false;
+}
+
 bool THotKeyEdit::event(QEvent* event)
 {
     switch (event->type()) {
     case QEvent::ShortcutOverride:
+        // Declining lets the window's access keys have the key; any other key then comes back
+        // here as a key press.
+        if (IsDialogKey(*static_cast<QKeyEvent*>(event))) {
+            if (OnDialogKey)
+                OnDialogKey();
+            event->ignore();
+            return false;
+        }
         event->accept();
         return true;
-    case QEvent::KeyPress:
+    case QEvent::KeyPress: {
+        auto& key = *static_cast<QKeyEvent*>(event);
+        if (IsDialogKey(key)) {
+            if (OnDialogKey)
+                OnDialogKey();
+            if (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab) {
+                focusNextPrevChild(key.key() == Qt::Key_Tab && !(key.modifiers() & Qt::ShiftModifier));
+                return true;
+            }
+            // Enter, and an access key of a control that is off, go on to the dialog.
+            event->ignore();
+            return false;
+        }
+        const bool modifierAlone =
+            key.key() == Qt::Key_Shift || key.key() == Qt::Key_Control || key.key() == Qt::Key_Alt;
+        if (!modifierAlone)
+            EndTakeNextKey();
+        down_.insert(key.key());
         if (OnKeyDown)
-            OnKeyDown(*static_cast<QKeyEvent*>(event));
+            OnKeyDown(key);
         return true;
-    case QEvent::KeyRelease:
+    }
+    case QEvent::KeyRelease: {
+        // Only a key whose press was captured here: the Tab that brought the focus in is not.
+        auto& key = *static_cast<QKeyEvent*>(event);
+        if (!down_.remove(key.key())) {
+            event->ignore();
+            return false;
+        }
         if (OnKeyUp)
-            OnKeyUp(*static_cast<QKeyEvent*>(event));
+            OnKeyUp(key);
         return true;
+    }
     default:
         return QLineEdit::event(event);
     }
+}
+
+void THotKeyEdit::focusOutEvent(QFocusEvent* event)
+{
+    EndTakeNextKey();
+    down_.clear();
+    QLineEdit::focusOutEvent(event);
 }
 
 TfrmKeyBind::TfrmKeyBind(QWidget* owner) : QDialog(owner)
@@ -109,9 +187,11 @@ TfrmKeyBind::TfrmKeyBind(QWidget* owner) : QDialog(owner)
     btnOk = makeButton("btnOk", "OK");
     btnOk->setDefault(true);
     btnCancel = makeButton("btnCancel", "キャンセル"_sj);
-    btnAdd = makeButton("btnAdd", "追加"_sj);
-    btnDel = makeButton("btnDel", "削除"_sj);
-    btnInit = makeButton("btnInit", "初期化"_sj);
+    btnAdd = makeButton("btnAdd", "追加(&A)"_sj);
+    btnDel = makeButton("btnDel", "削除(&D)"_sj);
+    btnInit = makeButton("btnInit", "初期化(&I)"_sj);
+    btnNextKey = makeButton("btnNextKey", "次のキーをそのまま(&K)"_sj);
+    btnNextKey->setToolTip(Q("Tab や Enter、このダイアログの Alt+文字キーも、次に押したキーをそのまま新しい割当にします"_sj));
     auto makeSpeed = [this](const char* name, const std::string& hint, QStyle::StandardPixmap icon) {
         auto* button = new QToolButton(this);
         button->setObjectName(QString::fromLatin1(name));
@@ -137,6 +217,10 @@ TfrmKeyBind::TfrmKeyBind(QWidget* owner) : QDialog(owner)
     right->addWidget(lstOldKey, 1);
     right->addWidget(new vcl::TLabel(Q("新しい割当：(消去=ESC)"_sj), this));
     right->addWidget(edtHotKey);
+    auto* nextKeyRow = new QHBoxLayout;
+    nextKeyRow->addWidget(btnNextKey);
+    nextKeyRow->addStretch();
+    right->addLayout(nextKeyRow);
     right->addWidget(new vcl::TLabel(Q("割当状態："_sj), this));
     right->addWidget(lblAssign);
     auto* editRow = new QHBoxLayout;
@@ -158,6 +242,12 @@ TfrmKeyBind::TfrmKeyBind(QWidget* owner) : QDialog(owner)
     layout->addLayout(columns, 1);
     layout->addLayout(bottom);
     layout->addWidget(statusBar);
+    // Tab goes as the eye reads: the tree, the keys and what edits them, the file buttons, then
+    // OK and Cancel.
+    const QList<QWidget*> order{tvwCmd, lstOldKey, edtHotKey, btnNextKey, btnAdd, btnDel, btnInit,
+                                spbCopy, spbExport, spbImport, btnOk, btnCancel};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 
     connect(tvwCmd, &QTreeWidget::currentItemChanged, this, vcl::GuardedSlot([this] { SelectionChange(); }));
     connect(lstOldKey, &QListWidget::currentRowChanged, this, vcl::GuardedSlot([this] { UpdateButtons(); }));
@@ -166,11 +256,13 @@ TfrmKeyBind::TfrmKeyBind(QWidget* owner) : QDialog(owner)
     connect(btnAdd, &QPushButton::clicked, this, vcl::GuardedSlot([this] { AddShortCut(); }));
     connect(btnDel, &QPushButton::clicked, this, vcl::GuardedSlot([this] { DeleteShortCut(); }));
     connect(btnInit, &QPushButton::clicked, this, vcl::GuardedSlot([this] { ResetBindings(); }));
+    connect(btnNextKey, &QPushButton::clicked, this, vcl::GuardedSlot([this] { edtHotKey->TakeNextKey(); }));
     connect(spbCopy, &QToolButton::clicked, this, vcl::GuardedSlot([this] { CopyToClipboard(); }));
     connect(spbExport, &QToolButton::clicked, this, vcl::GuardedSlot([this] { ExportBindings(); }));
     connect(spbImport, &QToolButton::clicked, this, vcl::GuardedSlot([this] { ImportBindings(); }));
     edtHotKey->OnKeyDown = [this](const QKeyEvent& event) { HotKeyDown(event); };
     edtHotKey->OnKeyUp = [this](const QKeyEvent&) { HotKeyUp(); };
+    edtHotKey->OnDialogKey = [this] { RestoreCapture(); };
     UpdateButtons();
 }
 
@@ -303,6 +395,7 @@ void TfrmKeyBind::SelectionChange()
     lstOldKey->clear();
     captured_ = vcl::scNone;
     HotKeyCode = 0;
+    beforeModifiers_.reset();
     edtHotKey->clear();
     lblAssign->clear();
     SetStatus("");
@@ -325,9 +418,12 @@ void TfrmKeyBind::UpdateButtons()
     lstOldKey->setEnabled(actionNode);
     edtHotKey->setEnabled(actionNode);
     btnDel->setEnabled(actionNode && lstOldKey->currentRow() >= 0);
+    btnNextKey->setEnabled(actionNode);
     const QString text = edtHotKey->text();
     btnAdd->setEnabled(actionNode && !text.isEmpty() && lstOldKey->findItems(text, Qt::MatchExactly).isEmpty());
     btnOk->setEnabled(Modified);
+    // Enter adds the captured key while it can be added, and is OK otherwise.
+    (btnAdd->isEnabled() ? btnAdd : btnOk)->setDefault(true);
 }
 
 std::string TfrmKeyBind::AssignText(vcl::TShortCut shortCut, bool allowed) const
@@ -341,9 +437,14 @@ void TfrmKeyBind::HotKeyDown(const QKeyEvent& event)
 {
     const int key = event.key();
     Qt::KeyboardModifiers held = event.modifiers();
+    const bool modifierAlone = key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt;
+    if (!modifierAlone)
+        beforeModifiers_.reset();
+    else if (!beforeModifiers_)
+        beforeModifiers_ = TCapture{edtHotKey->text(), lblAssign->text(), captured_, HotKeyCode};
     captured_ = vcl::scNone;
     HotKeyCode = 0;
-    if (key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt) {
+    if (modifierAlone) {
         held |= key == Qt::Key_Shift ? Qt::ShiftModifier : key == Qt::Key_Control ? Qt::ControlModifier : Qt::AltModifier;
         vcl::TShortCut modifiers = vcl::scNone;
         if (held & Qt::ShiftModifier)
@@ -381,10 +482,24 @@ void TfrmKeyBind::HotKeyDown(const QKeyEvent& event)
     edtHotKey->end(false);
 }
 
+void TfrmKeyBind::RestoreCapture()
+{
+    if (!beforeModifiers_)
+        return;
+    edtHotKey->setText(beforeModifiers_->shown);
+    lblAssign->setText(beforeModifiers_->assign);
+    captured_ = beforeModifiers_->shortCut;
+    HotKeyCode = beforeModifiers_->hotKeyCode;
+    beforeModifiers_.reset();
+    UpdateButtons();
+}
+
 void TfrmKeyBind::HotKeyUp()
 {
-    if (HotKeyCode == 0)
+    if (HotKeyCode == 0) {
         edtHotKey->clear();
+        beforeModifiers_.reset();
+    }
     UpdateButtons();
 }
 
@@ -507,6 +622,13 @@ void TfrmKeyBind::ImportBindings()
     Modified = true;
     UpdateButtons();
     SetStatus("キー割当を読み込みました。"_sj);
+}
+
+void TfrmKeyBind::showEvent(QShowEvent* event)
+{
+    // The control that has the focus shows it from the start, not only after a first Tab.
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    QDialog::showEvent(event);
 }
 
 int TfrmKeyBind::ShowModal() { return exec(); }

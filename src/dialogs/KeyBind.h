@@ -10,8 +10,10 @@
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QSet>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,16 +31,36 @@ class TActionManager;
 
 namespace orrelin {
 
-// The field that captures a key combination: every key pressed in it (Tab and Esc too) goes to
-// OnKeyDown and OnKeyUp instead of editing or moving the focus.
+// The field that captures a key combination: a key pressed in it goes to OnKeyDown and OnKeyUp
+// instead of editing. The dialog keeps the keys a keyboard user needs to get on: Tab and
+// Shift+Tab move the focus, Enter presses the default button, and Alt with one of the window's
+// access keys presses that control. TakeNextKey hands the next key over whole, whatever it is,
+// so that those keys can be bound as well.
 class THotKeyEdit : public QLineEdit {
 public:
     explicit THotKeyEdit(QWidget* parent);
     std::function<void(const QKeyEvent&)> OnKeyDown;
     std::function<void(const QKeyEvent&)> OnKeyUp;
+    // A key goes to the dialog after Shift, Ctrl or Alt went down here alone (on its way to
+    // Shift+Tab or an access key).
+    std::function<void()> OnDialogKey;
+
+    // The next key other than Shift, Ctrl or Alt alone goes to OnKeyDown whatever it is; the
+    // field takes the focus. Leaving the field ends the wait.
+    void TakeNextKey();
+    bool TakingNextKey() const { return takeNext_; }
 
 protected:
     bool event(QEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    // Whether `event` stays the dialog's rather than becoming the captured key.
+    bool IsDialogKey(const QKeyEvent& event) const;
+    void EndTakeNextKey();
+
+    bool takeNext_ = false;
+    QSet<int> down_;  // keys whose press was captured, until they go up
 };
 
 class TfrmKeyBind : public QDialog, public vcl::TModalDialog {
@@ -66,6 +88,8 @@ public:
     // A key pressed and released in the capture field.
     void HotKeyDown(const QKeyEvent& event);
     void HotKeyUp();
+    // Shows again what the field held before Shift, Ctrl or Alt went down alone in it.
+    void RestoreCapture();
 
     // The listed action of the selected tree node, or nullptr.
     vcl::TAction* SelectedAction() const;
@@ -92,6 +116,8 @@ public:
     QPushButton* btnAdd;
     QPushButton* btnDel;
     QPushButton* btnInit;
+    // Hands the next key to the capture field whole (Tab, Enter, an access key of this dialog).
+    QPushButton* btnNextKey;
     QToolButton* spbCopy;
     QToolButton* spbExport;
     QToolButton* spbImport;
@@ -101,6 +127,9 @@ public:
     std::string Caption() const override;
     void done(int result) override;
     void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void AddAction(vcl::TAction* action);
@@ -114,6 +143,14 @@ private:
 
     std::vector<vcl::TAction*> actions_;  // the listed actions, in tree order
     vcl::TShortCut captured_ = vcl::scNone;
+    // What the field held when a modifier alone went down in it, while only modifiers show.
+    struct TCapture {
+        QString shown;
+        QString assign;
+        vcl::TShortCut shortCut = vcl::scNone;
+        int hotKeyCode = 0;
+    };
+    std::optional<TCapture> beforeModifiers_;
     QLabel* status_;
 };
 

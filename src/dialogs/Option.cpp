@@ -506,7 +506,7 @@ void TfrmOption::BuildEditorPages()
     chkSaveLineMark = Sys(text, "行マークをファイルに保存する(&S)", O::eSYS_SAVELINEMARK);
     chkEditorNoClickMark = Sys(text, "行番号をクリックしても行マークしない(&M)", O::eSYS_EDITORNOCLICKMARK);
     chkHtml2AbsolutePath = Flag(text, "HTML貼り付け時に参照を絶対パスに変換(&P)", &T_IniFile::Html2AbsolutePath);
-    udEditUndoMax = Number(text, "Undo回数(&)：", "(64～1000)", 64, 1000, edtEditUndoMax, &T_IniFile::EditUndoMax);
+    udEditUndoMax = Number(text, "Undo回数(&U)：", "(64～1000)", 64, 1000, edtEditUndoMax, &T_IniFile::EditUndoMax);
     PageLayout(text)->addWidget(new vcl::TLabel(U("画像ポップアップ"), text));
     edtPopupImgMinHeight = Text(text, "最小高：", nullptr);
     edtPopupImgMinWidth = Text(text, "最小幅：", nullptr);

@@ -436,8 +436,10 @@ void TfrmPopupCust::SetMenuNode(vcl::TTreeNode* node, const R_MenuLine& line)
         data.kind = R_CommandNode::Command;
         data.name = line.Text;
         data.action = manager_ ? FindAction(*manager_, line.Text, includeLinked_) : nullptr;
-        // A command whose action is gone keeps its name, so that nothing is lost unasked.
-        text = data.action ? data.action->Caption() : line.Text;
+        // A command whose action is gone keeps its name, so that nothing is lost unasked. A
+        // command reads as in the command tree, without its access key; a submenu's caption is
+        // what the menu gets and is edited here, so it shows as it stands.
+        text = data.action ? vcl::StripHotkey(data.action->Caption()) : line.Text;
         image = data.action ? data.action->ImageIndex() : -1;
         break;
     }

@@ -3,6 +3,7 @@
 #include "myVCL/ui/SysUtils.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Guard.h"
+#include "platform/vcl/ui/ControlKeys.h"
 #include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
 
@@ -156,6 +157,7 @@ TfrmSearch::TfrmSearch(QWidget* owner, const QWidget* centreOver) : T_ModalForm(
         targets->addWidget(rdoTarget[i]);
     }
     rdoTarget[1]->setChecked(true);
+    vcl::TabStopOnChecked({rdoTarget[0], rdoTarget[1], rdoTarget[2], rdoTarget[3]});
 
     auto history = [this] { AddComboHistory(*cmbFindStr); };
     btnPrev = MakeClosingButton(*this, "前検索(&P)"_sj, vcl::mrYes, history);

@@ -5,6 +5,7 @@
 #include "myVCL/ui/SysUtils.h"
 #include "platform/vcl/Guard.h"
 #include "platform/vcl/SysUtils.h"
+#include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Exception.h"
 
@@ -44,9 +45,14 @@ TfrmTabGroup::TfrmTabGroup(QWidget* owner) : T_ModalForm(owner, "タブグルー
     side->addWidget(btnUpdate);
     side->addWidget(btnDelete);
     side->addStretch();
+    auto* listLabel = new vcl::TLabel(win::SjisToQString("タブグループ(&G)："_sj), this);
+    listLabel->setBuddy(ListBox1);
+    auto* list = new QVBoxLayout;
+    list->addWidget(listLabel);
+    list->addWidget(ListBox1, 1);
     auto* body = new QHBoxLayout;
     body->addLayout(arrows);
-    body->addWidget(ListBox1, 1);
+    body->addLayout(list, 1);
     body->addLayout(side);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(body, 1);

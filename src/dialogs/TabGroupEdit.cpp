@@ -2,6 +2,7 @@
 
 #include "platform/vcl/FileNames.h"
 #include "platform/vcl/Guard.h"
+#include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
 
 #include <QCheckBox>
@@ -66,10 +67,18 @@ TfrmTabGroupEdit::TfrmTabGroupEdit(QWidget* owner) : T_ModalForm(owner, "タブ�
     middle->addWidget(spbUp);
     middle->addWidget(spbDown);
     middle->addStretch();
+    const auto labelled = [this](const std::string& caption, QWidget* control) {
+        auto* label = new vcl::TLabel(win::SjisToQString(caption), this);
+        label->setBuddy(control);
+        auto* column = new QVBoxLayout;
+        column->addWidget(label);
+        column->addWidget(control, 1);
+        return column;
+    };
     auto* lists = new QHBoxLayout;
-    lists->addWidget(lstGroup1, 1);
+    lists->addLayout(labelled("グループのファイル(&L)："_sj, lstGroup1), 1);
     lists->addLayout(middle);
-    lists->addWidget(lstGroup2, 1);
+    lists->addLayout(labelled("開いている他のファイル(&O)："_sj, lstGroup2), 1);
     auto* boxes = new QHBoxLayout;
     boxes->addWidget(chkReadOnly);
     boxes->addWidget(chkReadFile);
@@ -77,7 +86,7 @@ TfrmTabGroupEdit::TfrmTabGroupEdit(QWidget* owner) : T_ModalForm(owner, "タブ�
     boxes->addWidget(btnOk);
     boxes->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(edtTitle);
+    layout->addLayout(labelled("グループ名(&N)："_sj, edtTitle));
     layout->addLayout(lists, 1);
     layout->addLayout(boxes);
     layout->addWidget(sbrStatus);

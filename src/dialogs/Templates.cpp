@@ -58,6 +58,13 @@ void TemplateClick(const TTemplateHost& host, const std::string& fileName, const
         ApplyTemplate(host, fileName, 0);
 }
 
+std::string InputSupportEmptyText()
+{
+    return "入力支援に使うノートファイルが登録されていません。\r\n\r\n"
+           "お気に入りの整理で、「テンプレート」フォルダの中に「入力支援」という名前のフォルダを作り、"
+           "挿入したいノートファイルをそこに登録してください。"_sj;
+}
+
 void InputSupportClose(const TTemplateHost& host, const T_FavoTreeEx& favourites, std::optional<int> pick)
 {
     if (host.UnlockFocus)

@@ -43,6 +43,10 @@ void ApplyTemplate(const TTemplateHost& host, const std::string& fileName, int m
 // "%s ノードに %s を適用しますか？" and applies the template on Yes.
 void TemplateClick(const TTemplateHost& host, const std::string& fileName, const std::string& caption);
 
+// What the input-assist command says when it has nothing to offer: the folder it draws from, by
+// name and place.
+std::string InputSupportEmptyText();
+
 // The input-assist list closed; `pick` is the index, within the input-assist folder, of the
 // document picked (nullopt: none). Applies that document's file when it has one.
 void InputSupportClose(const TTemplateHost& host, const T_FavoTreeEx& favourites, std::optional<int> pick);

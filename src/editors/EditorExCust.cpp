@@ -2,8 +2,10 @@
 
 #include "editors/EditorExCustTitle.h"
 #include "editors/EditorExCustTools.h"
+#include "myVCL/ui/ColorPicker.h"
 #include "myVCL/ui/SysUtils.h"
 #include "platform/vcl/Guard.h"
+#include "platform/vcl/ui/ControlKeys.h"
 #include "platform/vcl/ui/Label.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Exception.h"
@@ -31,6 +33,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 #include <array>
 #include <optional>
 
@@ -95,6 +98,7 @@ T_RadioGroup::T_RadioGroup(const std::string& caption, const std::vector<std::st
         if (OnClick)
             OnClick();
     }));
+    vcl::TabStopOnChecked(group_->buttons());
 }
 
 int T_RadioGroup::ItemIndex() const { return group_->checkedId(); }
@@ -107,10 +111,80 @@ void T_RadioGroup::SetItemIndex(int index)
 
 QAbstractButton* T_RadioGroup::Button(int index) const { return group_->button(index); }
 
+namespace {
+
+// What the colour box calls each named colour: the constant names ("clBtnFace") are the
+// settings file's, not words a user reads.
+constexpr std::pair<vcl::TColor, const char*> kColorBoxNames[] = {
+    {vcl::clBlack, "黒"},
+    {vcl::clMaroon, "栗色"},
+    {vcl::clGreen, "緑"},
+    {vcl::clOlive, "オリーブ"},
+    {vcl::clNavy, "紺"},
+    {vcl::clPurple, "紫"},
+    {vcl::clTeal, "青緑"},
+    {vcl::clGray, "灰色"},
+    {vcl::clSilver, "銀色"},
+    {vcl::clRed, "赤"},
+    {vcl::clLime, "ライム"},
+    {vcl::clYellow, "黄"},
+    {vcl::clBlue, "青"},
+    {vcl::clFuchsia, "赤紫"},
+    {vcl::clAqua, "水色"},
+    {vcl::clWhite, "白"},
+    {vcl::clMoneyGreen, "マネーグリーン"},
+    {vcl::clSkyBlue, "空色"},
+    {vcl::clCream, "クリーム"},
+    {vcl::clMedGray, "中間の灰色"},
+    {vcl::clActiveBorder, "アクティブな枠"},
+    {vcl::clActiveCaption, "アクティブなタイトル"},
+    {vcl::clAppWorkSpace, "作業領域"},
+    {vcl::clBackground, "デスクトップ"},
+    {vcl::clBtnFace, "ボタンの表面"},
+    {vcl::clBtnHighlight, "ボタンの明るい縁"},
+    {vcl::clBtnShadow, "ボタンの影"},
+    {vcl::clBtnText, "ボタンの文字"},
+    {vcl::clCaptionText, "タイトルの文字"},
+    {vcl::clDefault, "既定"},
+    {vcl::clGradientActiveCaption, "アクティブなタイトルのグラデーション"},
+    {vcl::clGradientInactiveCaption, "非アクティブなタイトルのグラデーション"},
+    {vcl::clGrayText, "無効な文字"},
+    {vcl::clHighlight, "選択範囲"},
+    {vcl::clHighlightText, "選択範囲の文字"},
+    {vcl::clHotLight, "ホットトラック"},
+    {vcl::clInactiveBorder, "非アクティブな枠"},
+    {vcl::clInactiveCaption, "非アクティブなタイトル"},
+    {vcl::clInactiveCaptionText, "非アクティブなタイトルの文字"},
+    {vcl::clInfoBk, "ヒントの背景"},
+    {vcl::clInfoText, "ヒントの文字"},
+    {vcl::clMenu, "メニュー"},
+    {vcl::clMenuBar, "メニューバー"},
+    {vcl::clMenuHighlight, "メニューの選択"},
+    {vcl::clMenuText, "メニューの文字"},
+    {vcl::clNone, "なし"},
+    {vcl::clScrollBar, "スクロールバー"},
+    {vcl::cl3DDkShadow, "立体の濃い影"},
+    {vcl::cl3DLight, "立体の明るい面"},
+    {vcl::clWindow, "ウィンドウの背景"},
+    {vcl::clWindowFrame, "ウィンドウの枠"},
+    {vcl::clWindowText, "ウィンドウの文字"},
+};
+
+// The colour's name in the box; a colour without one by its value, as the settings write it.
+QString ColorBoxName(vcl::TColor color)
+{
+    for (const auto& [value, name] : kColorBoxNames)
+        if (value == color)
+            return QString::fromUtf8(name);
+    return Q(vcl::ColorToString(color));
+}
+
+} // namespace
+
 T_ColorBox::T_ColorBox(QWidget* parent) : QComboBox(parent)
 {
     for (const vcl::TColorIdent& ident : vcl::GetColorValues())
-        addItem(QString::fromLatin1(ident.Name.data(), static_cast<int>(ident.Name.size())), QVariant::fromValue(ident.Value));
+        addItem(ColorSwatch(ident.Value, 10), ColorBoxName(ident.Value), QVariant::fromValue(ident.Value));
     connect(this, &QComboBox::currentIndexChanged, this, vcl::GuardedSlot([this] {
         if (OnChange)
             OnChange();
@@ -123,7 +197,7 @@ void T_ColorBox::SetSelected(vcl::TColor color)
 {
     int index = findData(QVariant::fromValue(color));
     if (index < 0) {
-        addItem(Q(vcl::ColorToString(color)), QVariant::fromValue(color));
+        addItem(ColorSwatch(color, 10), ColorBoxName(color), QVariant::fromValue(color));
         index = count() - 1;
     }
     setCurrentIndex(index);

@@ -85,8 +85,8 @@ TPoorPascal::TPoorPascal()
     AddIntConst("True", true, -1);
     AddIntConst("False", true, 0);
     AddStrConst("Nil", "", true);
-    for (const char* prototype : PPABuiltInPrototypes())
-        DeclareRoutine(prototype, true);
+    for (const R_PPABuiltIn& builtIn : PPABuiltIns())
+        DeclareRoutine(builtIn.Prototype, true);
 }
 
 TPoorPascal::~TPoorPascal() = default;

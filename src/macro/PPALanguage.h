@@ -8,9 +8,15 @@
 
 namespace orrelin {
 
-// The prototypes of the built-in routines in the order of their indexes, as the interpreter
-// declares them ("function Copy(S:String;Start,Length:Integer):String;Index $1001;").
-std::span<const char* const> PPABuiltInPrototypes();
+// A built-in routine: its prototype as the interpreter declares it
+// ("function Copy(S:String;Start,Length:Integer):String;Index $1001;") and what it does (one
+// UTF-8 sentence of the help).
+struct R_PPABuiltIn {
+    const char* Prototype;
+    const char* Meaning;
+};
+// The built-in routines in the order of their indexes.
+std::span<const R_PPABuiltIn> PPABuiltIns();
 
 // A statement or an operator: how it is written, what it does (UTF-8 texts of the help), and an
 // example script with the lines it writes through the procedure Say(S: String).

@@ -20,6 +20,26 @@ int DepthChange(const TPPAParser& p)
     return p.Is("END") || p.Is("UNTIL") ? -1 : 0;
 }
 
+// The words of the language (compared without regard to case): a statement that starts with one
+// of them where it does not belong breaks the grammar.
+bool IsLanguageWord(std::string_view name)
+{
+    static constexpr std::string_view kWords[] = {"AND",   "BEGIN", "BREAK", "CASE",  "CONTINUE", "DIV",  "DO",
+                                                  "DOWNTO", "ELSE", "END",   "EXIT",  "FOR",      "IF",   "MOD",
+                                                  "NOT",   "OF",    "OR",    "REPEAT", "SHL",     "SHR",  "THEN",
+                                                  "TO",    "UNTIL", "VAR",   "WHILE", "XOR"};
+    for (std::string_view word : kWords) {
+        if (word.size() != name.size())
+            continue;
+        bool same = true;
+        for (size_t i = 0; i < word.size() && same; ++i)
+            same = word[i] == (name[i] >= 'a' && name[i] <= 'z' ? static_cast<char>(name[i] - 'a' + 'A') : name[i]);
+        if (same)
+            return true;
+    }
+    return false;
+}
+
 void Append(std::string& text, std::string_view token)
 {
     if (!text.empty())
@@ -166,6 +186,7 @@ void TPoorPascal::RunStatement(std::string_view text)
         Fail(kSyntaxError, p.ErrorToken());
     bool done = false;
     const std::string first(p.Token());
+    const size_t firstOffset = p.Offset();
     if (const TFuncStatus* procedure = FindProcedure(first)) {
         p.NextToken();
         CallRoutine(p, *procedure, false);
@@ -220,8 +241,13 @@ void TPoorPascal::RunStatement(std::string_view text)
         ExecRepeat(p);
     else if (p.Match("CASE"))
         ExecCase(p);
-    else if (!done)
+    else if (!done) {
+        // A statement that starts with a name no routine, variable or word of the language
+        // answers to is a misspelt or missing routine: say that, not that the grammar broke.
+        if (p.Offset() == firstOffset && !IsLanguageWord(first))
+            Fail(kUndefinedName, first);
         Fail(kSyntaxError, p.ErrorToken());
+    }
 }
 
 void TPoorPascal::ExecBegin(TPPAParser& p)

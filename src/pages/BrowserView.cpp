@@ -175,6 +175,7 @@ void T_BrowserView::MakePane()
     QWidget* shown = host_->Widget();
     shown->hide();
     scriptsBar_ = new T_ScriptsBar(&sheet_);
+    scriptsBar_->SetNotice(win::SjisToQString(notice_));
     scriptsBar_->hide();
     if (auto* layout = qobject_cast<QVBoxLayout*>(sheet_.layout())) {
         layout->insertWidget(layout->indexOf(&sheet_.PlainEditor()) + 1, shown, 1);
@@ -236,6 +237,16 @@ void T_BrowserView::Hide()
     pane_->Stop();
     host_->Hide();
     scriptsBar_->hide();
+}
+
+void T_BrowserView::ShowNotice(const std::string& text)
+{
+    notice_ = text;
+    if (!scriptsBar_)
+        return;
+    scriptsBar_->SetNotice(win::SjisToQString(text));
+    if (Showing())
+        scriptsBar_->setVisible(scriptsBar_->HasContent());
 }
 
 bool T_BrowserView::Trusted() const
@@ -313,7 +324,8 @@ void T_BrowserView::Show()
             scriptsOff = !scripts;
             pane_->WriteDocument(page);
         }
-        scriptsBar_->setVisible(scriptsOff);
+        scriptsBar_->SetScriptsOff(scriptsOff);
+        scriptsBar_->setVisible(scriptsBar_->HasContent());
         pane_->SetZoom(pane_->ZoomText());
     }
     if (hadFocus && Showing())
@@ -430,6 +442,7 @@ bool T_NoteSheet::ShowBrowserView()
     try {
         if (!browser_)
             browser_ = std::make_unique<T_BrowserView>(*this, page_.WebContext());
+        browser_->ShowNotice(page_.BrowserNotice());
         browser_->Show();
     } catch (const web::EEngineUnavailable& error) {
         // Without the engine the node shows as text; the user is told once a run.
@@ -451,6 +464,12 @@ void T_NoteSheet::HideBrowser()
 {
     if (browser_)
         browser_->Hide();
+}
+
+void T_NoteSheet::BrowserNoticeChanged()
+{
+    if (browser_)
+        browser_->ShowNotice(page_.BrowserNotice());
 }
 
 T_Browser* T_NoteSheet::BrowserPane() const

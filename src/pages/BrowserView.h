@@ -74,6 +74,9 @@ public:
     // The bar across the pane that says the notebook's scripts are off; nullptr until the first
     // Show.
     T_ScriptsBar* ScriptsBar() const noexcept { return scriptsBar_; }
+    // A notice about the notebook's pages, shown in that bar from now on (also when the scripts
+    // run); empty takes it away.
+    void ShowNotice(const std::string& text);
 
 private:
     void MakePane();
@@ -94,6 +97,7 @@ private:
     struct Archive;
     std::unique_ptr<Archive> archive_;
     std::string ownLoad_;  // an address the view itself asked for, passed without asking
+    std::string notice_;   // ShowNotice's text
     int pendingTop_ = 0;   // the scroll position for the page still loading
     std::string relayToken_;  // carried by the user's clicks to the pane (LinkClickScript)
 };

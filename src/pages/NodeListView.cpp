@@ -1,6 +1,7 @@
 #include "pages/NodeListView.h"
 
 #include "pages/NodeListColumn.h"
+#include "platform/win/Clock.h"
 #include "platform/win/Codepage932.h"
 #include "storage/TreeNode.h"
 #include "storage/ui/TreeViewEx.h"
@@ -225,11 +226,16 @@ int T_NodeListView::IconAreaWidth() const
 
 const R_NodeListContext& T_NodeListView::Context() const
 {
-    // Rows are fetched one by one, often thousands at a time: "today" is worked out again only
-    // when the date or the format changed.
-    const vcl::TDateTime today = vcl::Date();
-    if (!context_ || context_->Today != today || context_->DateFormat != DateFormat)
-        context_ = R_NodeListContext::Now(DateFormat, IconNames);
+    // Rows are fetched one by one, often thousands at a time, and the local date costs a look at
+    // the time zone: "today" is worked out again only when the clock left the span of the day it
+    // was worked out for (or went back), or the format changed.
+    const int64_t now = win::Clock().SystemTimeMs();
+    if (context_ && context_->DateFormat == DateFormat && now >= contextFrom_ && now < contextUntil_)
+        return *context_;
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(now, Qt::LocalTime);
+    context_ = R_NodeListContext::Now(DateFormat, IconNames);
+    contextFrom_ = now;
+    contextUntil_ = QDateTime(local.date().addDays(1), QTime(0, 0), Qt::LocalTime).toMSecsSinceEpoch();
     return *context_;
 }
 

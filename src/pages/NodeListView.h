@@ -12,6 +12,7 @@
 #include <QRect>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -163,6 +164,8 @@ private:
     T_NodeItemList items_;
     Delegate* delegate_ = nullptr;
     mutable std::optional<R_NodeListContext> context_;
+    mutable int64_t contextFrom_ = 0;   // the span of system time (ms) the context holds for
+    mutable int64_t contextUntil_ = 0;
 };
 
 } // namespace orrelin

@@ -35,6 +35,9 @@ public:
     // The notebook's browser context: what its browser panes are served from ("node:" links
     // reach this notebook's nodes and attachments only). nullptr: each pane serves no node.
     virtual std::shared_ptr<web::TWebContext> WebContext() { return nullptr; }
+    // What the bar across the notebook's browser panes says besides the scripts being off (code
+    // page 932); empty: nothing.
+    virtual std::string BrowserNotice() const { return {}; }
 
     // Notices ----------------------------------------------------------------------------------
     // The first change of any node tab since the control's Modified was cleared.

@@ -128,6 +128,8 @@ public:
     vcl::TCustomImageList* SmallImages = nullptr;
     // The browser pane; nullptr until the browser view first shows a node, and after it is off.
     T_Browser* BrowserPane() const;
+    // The page's BrowserNotice changed: the bar across the pane shows the new one.
+    void BrowserNoticeChanged();
     // Gives the keyboard to the browser pane; nothing while there is none.
     void FocusBrowserPane();
     // The menu of the browser pane showing a wiki node (not owned).

@@ -50,7 +50,13 @@ std::string T_NotebookTrust::RecordText() const
 {
     if (recordFile_.empty())
         return inMemory_;
-    return win::FileExists(recordFile_) ? win::ReadFileBytes(recordFile_) : std::string();
+    std::optional<win::ReadOnlyFile> record = win::ReadOnlyFile::OpenIfExists(recordFile_);
+    if (!record)
+        return {};
+    // It names the user's notebooks: one that an older version left readable by other accounts
+    // is the user's alone from its first reading on, not only from the next change of it.
+    record->RestrictToOwner();
+    return record->ReadAll();
 }
 
 std::string T_NotebookTrust::RecordedDigest(const std::string& fileName) const

@@ -152,6 +152,7 @@ TfraPage::~TfraPage()
         shareLock_.Close();
     } catch (...) {
     }
+    loadedArea_.reset();
     if (!workFolder_.empty() && workFolder_ != tempFolder_ && win::DirectoryExists(workFolder_)) {
         try {
             DeleteFolder(workFolder_);

@@ -39,6 +39,10 @@ class TStringList;
 class TTimer;
 }  // namespace vcl
 
+namespace web {
+struct R_WebContent;
+}
+
 namespace orrelin {
 
 class T_IniFile;
@@ -219,6 +223,10 @@ public:
     void WriteAttachment(T_TreeNode* node, int index, const std::string& fileName);
     // Appends the bytes of attachment `index` of `node` to `out`.
     void AttachmentToStream(T_TreeNode* node, int index, std::string& out);
+    // What a page of the notebook is served for attachment `index` of `node`: its edit copy or
+    // work file, or its place in the notebook file, each read as it is sent. What lies in the
+    // file is served as the load read it; nothing when the file cannot give that.
+    std::optional<web::R_WebContent> ServedAttachment(T_TreeNode* node, int index);
     // A work-file number (0 to 0xFFF) whose work file does not exist in this page's work folder.
     int32_t NewAttachmentNumber();
     // Changed edit copies of `node` become work files; `reset` counts them unchanged again.
@@ -308,6 +316,7 @@ public:
     void FollowLink(T_NoteControl& sender, const std::string& link) override;
     // Made at the first request (PageBrowser.cpp); serves "node:" addresses from this notebook.
     std::shared_ptr<web::TWebContext> WebContext() override;
+    std::string BrowserNotice() const override { return browserNotice_; }
     // Where the requests of this notebook's browser panes are traced (bound by the file-tab
     // control); nullptr: nowhere.
     T_QonProtocolFactory* ProtocolFactory = nullptr;
@@ -577,6 +586,16 @@ private:
     std::array<QMenu*, 5> popupMenus_{};
     // What the browser panes of this notebook are served from.
     std::shared_ptr<web::TWebContext> webContext_;
+    // The attachment area of the file as this page last read or wrote it: attachments still in
+    // the file are served from there (LoadedArea.h). nullptr when there is none.
+    std::shared_ptr<const T_LoadedArea> loadedArea_;
+    // Takes `area` as the file's from now on; the notice about the last one goes.
+    void HoldLoadedArea(std::shared_ptr<const T_LoadedArea> area);
+    // The file no longer holds what a page was to be served of its attachments: the bar across
+    // the panes says so, once.
+    void TellAttachmentsRewritten();
+    void SetBrowserNotice(std::string text);
+    std::string browserNotice_;
 
     // Widgets, owned through their Qt parents.
     QSplitter* splTree_ = nullptr;  // tree panel | page panel; horizontal: tree at the left

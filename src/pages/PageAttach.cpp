@@ -14,8 +14,11 @@
 #include "pages/NoteSheet.h"
 #include "pages/Page.h"
 #include "pages/PageAttach.h"
+#include "platform/browser/EngineApi.h"
+#include "platform/browser/WebContext.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/FileNames.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/Format.h"
 #include "platform/vcl/Prompter.h"
 #include "platform/vcl/SysUtils.h"
@@ -32,8 +35,11 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFile>
+#include <QPointer>
 #include <QUrl>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <stdexcept>
 #include <functional>
@@ -638,6 +644,99 @@ void TfraPage::AttachmentToStream(T_TreeNode* node, int index, std::string& out)
         out += win::ReadFileBytes(T_NoteFile::AttachmentWorkFileName(GetWorkFolder(), attach.Number));
     else
         AttachmentArea().ToStream(out, attach.Number);
+}
+
+namespace {
+
+// An attachment that lies in the notebook file, read as the load read it. A part that the file no
+// longer holds is refused, and `rewritten` hears of it once, on the thread that read.
+class T_AttachmentBytes final : public web::IServedBytes {
+public:
+    T_AttachmentBytes(std::shared_ptr<const T_LoadedArea> area, R_FilePart part, std::function<void()> rewritten)
+        : area_(std::move(area)), part_(part), rewritten_(std::move(rewritten))
+    {
+    }
+
+    qint64 Size() const override { return part_.Length; }
+
+    std::optional<QByteArray> Read(qint64 offset, qint64 length) const override
+    {
+        if (offset < 0 || offset > part_.Length || length < 0)
+            return std::nullopt;
+        QByteArray bytes(std::min(length, part_.Length - offset), Qt::Uninitialized);
+        if (area_->ReadAt(part_.Offset + offset, size_t(bytes.size()), bytes.data()))
+            return bytes;
+        if (area_->Rewritten() && !told_.exchange(true))
+            rewritten_();
+        return std::nullopt;
+    }
+
+private:
+    std::shared_ptr<const T_LoadedArea> area_;
+    R_FilePart part_;
+    std::function<void()> rewritten_;
+    mutable std::atomic<bool> told_{false};
+};
+
+} // namespace
+
+std::optional<web::R_WebContent> TfraPage::ServedAttachment(T_TreeNode* node, int index)
+{
+    const R_Attach& attach = AttachmentAt(*node, index);
+    // An edit copy and a work file are the page's own files.
+    web::R_WebContent content;
+    if (!attach.EditFile.empty() && win::GetFileStatus(attach.EditFile)) {
+        content.File = attach.EditFile;
+        return content;
+    }
+    if (InWorkFile(attach)) {
+        content.File = T_NoteFile::AttachmentWorkFileName(GetWorkFolder(), attach.Number);
+        return content;
+    }
+    const std::shared_ptr<const T_LoadedArea> area = loadedArea_;
+    const std::optional<R_FilePart> part = area ? area->Attachment(attach.Number) : std::nullopt;
+    if (!part) {
+        if (area && area->Rewritten())
+            TellAttachmentsRewritten();
+        return std::nullopt;
+    }
+    // Read on the thread that sends it; what it finds is told to the page on the page's thread,
+    // while the page still holds that file.
+    content.Bytes = std::make_shared<T_AttachmentBytes>(
+        area, *part, [page = QPointer<TfraPage>(this), loaded = std::weak_ptr<const T_LoadedArea>(area)] {
+            QMetaObject::invokeMethod(
+                qApp,
+                vcl::GuardedSlot([page, loaded] {
+                    const std::shared_ptr<const T_LoadedArea> held = loaded.lock();
+                    if (page && held && page->loadedArea_ == held)
+                        page->TellAttachmentsRewritten();
+                }),
+                Qt::QueuedConnection);
+        });
+    return content;
+}
+
+void TfraPage::HoldLoadedArea(std::shared_ptr<const T_LoadedArea> area)
+{
+    loadedArea_ = std::move(area);
+    SetBrowserNotice({});
+}
+
+void TfraPage::TellAttachmentsRewritten()
+{
+    if (!browserNotice_.empty())
+        return;
+    SetBrowserNotice("このノートのファイルは、読み込んだ後で他のプログラムによって書き換えられました。"
+                     "書き換えられた添付ファイルは、ノートを開き直すまで表示しません。"_sj);
+}
+
+void TfraPage::SetBrowserNotice(std::string text)
+{
+    if (text == browserNotice_)
+        return;
+    browserNotice_ = std::move(text);
+    for (int i = 0; i < notes_->PageCount(); ++i)
+        notes_->GetSheet(i)->BrowserNoticeChanged();
 }
 
 // Drag out -------------------------------------------------------------------------------------------

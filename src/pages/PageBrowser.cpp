@@ -9,6 +9,7 @@
 #include "pages/NoteSheet.h"
 #include "pages/Page.h"
 #include "pages/QonProtocolLog.h"
+#include "platform/browser/EngineApi.h"
 #include "platform/browser/WebContext.h"
 #include "storage/TreeNode.h"
 #include "platform/win/Codepage932.h"
@@ -25,6 +26,8 @@ namespace {
 
 size_t ContentSize(const web::R_WebContent& content)
 {
+    if (content.Bytes)
+        return size_t(content.Bytes->Size());
     if (content.File.empty())
         return content.Data.size();
     const std::optional<win::FileStatus> status = win::GetFileStatus(content.File);
@@ -41,9 +44,9 @@ std::shared_ptr<web::TWebContext> TfraPage::WebContext()
     webContext_->OnServe = [this](const std::string& url) -> std::optional<web::R_WebContent> {
         // Images, style sheets and pages that lie beside the notebook, named by "./" in a page.
         if (const std::optional<std::string> file = NotebookFolderFile(url, FileName))
-            return web::R_WebContent{"", "", *file};
+            return web::R_WebContent{"", "", *file, {}};
         if (url == kWikiStyleAddress)
-            return web::R_WebContent{win::ReadFileBytes(WikiStyleFile()), "text/css", {}};
+            return web::R_WebContent{win::ReadFileBytes(WikiStyleFile()), "text/css", {}, {}};
         if (url.rfind("node:", 0) != 0 || tree_->Items().TopCount() == 0)
             return std::nullopt;
         auto* root = static_cast<T_TreeNode*>(tree_->Items().TopItem(0));
@@ -51,11 +54,11 @@ std::shared_ptr<web::TWebContext> TfraPage::WebContext()
         const std::optional<R_NodeTarget> target = ResolveNodeUrl(std::string_view(url).substr(5), root, sheet ? sheet->Node() : nullptr);
         if (!target)
             return std::nullopt;
-        web::R_WebContent content;
         if (target->Attachment >= 0)
-            AttachmentToStream(target->Node, target->Attachment, content.Data);
-        else
-            content = web::R_WebContent{target->Node->Body.Text(), "", "", true};
+            return ServedAttachment(target->Node, target->Attachment);
+        web::R_WebContent content;
+        content.Data = target->Node->Body.Text();
+        content.NotebookText = true;
         return content;
     };
     webContext_->OnServed = [this](const std::string& url, const std::optional<web::R_WebContent>& content) {

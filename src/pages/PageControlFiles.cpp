@@ -30,7 +30,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QImage>
+#include <QTabBar>
 
 #include <algorithm>
 
@@ -423,6 +425,11 @@ void T_PageControl::ApplyViewSettings()
         tree.TreeForeColor = settings_.TreeForeColor;
         T_NodeListView& list = *page->List();
         ApplyToList(static_cast<const T_FontData&>(*treeSettings_), list);
+        // The column captions are the window's, as every other header: set whole, since a font
+        // taken over unchanged would still follow the list's.
+        QFont header = font();
+        header.setResolveMask(QFont::AllPropertiesResolved);
+        list.header()->setFont(header);
         SetViewColors(list, settings_.ListBackColor, settings_.ListForeColor);
         list.viewport()->update();
         T_NoteControl& tabs = *page->Notes();
@@ -440,11 +447,15 @@ void T_PageControl::ApplyViewSettings()
         tree.viewport()->update();
     }
 
-    QFont font = this->font();
+    // The strip's own font: the node tabs, lists and panels inside keep the window's.
+    auto* strip = findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!strip)
+        return;
+    QFont font = strip->font();
     font.setFamilies(vcl::FontFamilies(treeSettings_->FontName));
     if (treeSettings_->FontSize > 0)
         font.setPointSize(treeSettings_->FontSize);
-    setFont(font);
+    strip->setFont(font);
 }
 
 } // namespace orrelin

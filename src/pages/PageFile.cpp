@@ -112,6 +112,7 @@ bool TfraPage::LoadFile(const std::string& fileName, T_PreloadedNotebook* preloa
     // Nothing of the file runs until the load tells what it read.
     Trusted = false;
     fileDigest_.clear();
+    HoldLoadedArea(nullptr);
     {
         T_ModifyLock lock(*this);
         T_TreeUpdate update(*tree_);
@@ -174,16 +175,42 @@ bool TfraPage::LoadFile(const std::string& fileName, T_PreloadedNotebook* preloa
     return true;
 }
 
+namespace {
+
+// Whether `fileName` is no longer the file a page last read or wrote, as `stamp` and `digest`
+// record it: another time, size or inode, or other bytes. False without a record.
+bool RewrittenSince(const std::string& fileName, const std::optional<R_FileStamp>& stamp, const std::string& digest)
+{
+    if (fileName.empty() || !stamp)
+        return false;
+    if (RecordFileStamp(fileName) != stamp)
+        return true;
+    // The same size and time can hide a rewrite within the grain of the file system's clock.
+    return !digest.empty() && T_NotebookTrust::FileDigest(fileName) != digest;
+}
+
+} // namespace
+
 void TfraPage::ReportDamage(const std::string& fileName, const std::string& problem)
 {
     // Whatever was read stays for reading; saving it would replace the file with a part of it.
     SetState(kStateSaveProhibited, true);
     SetState(kStateReadOnly, true);
     damageReported_ = true;
-    ShowMessageDlg("ファイル \""_sj + fileName + "\" は壊れています。\r\n"_sj +
-                       "読み込めた部分を読み取り専用で表示します。上書き保存はできません。\r\n\r\n"_sj + problem,
-                   vcl::mtWarning, vcl::TMsgDlgButtons{vcl::mbOK}.ToBits());
+    // A file another program rewrote since the page read it is not damaged: the page holds the
+    // user's edits of it, which the user keeps under another name.
+    const std::string text =
+        fileName == FileName && RewrittenSince(FileName, readStamp_, fileDigest_)
+            ? "読み込みの後でファイルが他のプログラムによって書き換えられたため、\""_sj + fileName +
+                  "\" に上書き保存できません。表示しているのはあなたが編集した内容です。"
+                  "残すには「ファイル → 名前を付けて保存」で別の名前で保存してください。\r\n"
+                  "ファイルは壊れていません。このノートは読み取り専用になりました。"
+                  "ファイルから読めなくなった本文や添付ファイルは、別の名前で保存するときに示します。"_sj
+            : "ファイル \""_sj + fileName + "\" は壊れています。\r\n"_sj +
+                  "読み込めた部分を読み取り専用で表示します。上書き保存はできません。\r\n\r\n"_sj + problem;
+    ShowMessageDlg(text, vcl::mtWarning, vcl::TMsgDlgButtons{vcl::mbOK}.ToBits());
 }
+
 
 T_BodyStore::FinishedHandler TfraPage::BodiesReadHandler(const std::string& fileName)
 {
@@ -223,6 +250,7 @@ int TfraPage::ReadNotebook(const std::string& fileName, T_PreloadedNotebook* pre
     } else {
         ownFile.OnPassword = OnPassword;
         ownFile.OnNodeRead = [&nodesRead](T_TreeNode&) { ++nodesRead; };
+        ownFile.HoldAttachmentArea = true;
         // The bodies stay in the file until a node needs one or the reader thread has fetched
         // them: the notebook shows without waiting for all of them.
         ownFile.OnBodiesRead = BodiesReadHandler(fileName);
@@ -256,6 +284,7 @@ int TfraPage::ReadNotebook(const std::string& fileName, T_PreloadedNotebook* pre
     if (loadProblem_.empty())
         loadProblem_ = file.Damage;
     fileDigest_ = file.LoadDigest;
+    HoldLoadedArea(file.LoadedArea);
 
     AttachCount = file.AttachCount;
     Version = file.Version;
@@ -533,7 +562,8 @@ void TfraPage::SaveFile(const std::string& name, int backupCount, const std::str
 // the name of an untrusted one is taken out, as it now holds untrusted content.
 void TfraPage::RecordTrust()
 {
-    fileDigest_ = T_NotebookTrust::FileDigest(FileName);
+    // The attachments now lie in the new file, read back here with its digest.
+    HoldLoadedArea(T_LoadedArea::ReadBack(FileName, fileDigest_));
     try {
         if (Trusted)
             trust_.Record(FileName, fileDigest_);
@@ -762,6 +792,14 @@ int TfraPage::LoadTemplate(const std::string& fileName, bool rootOnly)
     if (!selected)
         selected = T_TreeViewEx::AsNode(tree_->Items().GetFirstNode());
     T_TreeNode* added = nullptr;
+    // A template that cannot be read leaves the notebook as it was, its modified state included:
+    // the node it was to go under is taken away again.
+    const bool wasModified = GetState(kStateModified);
+    const auto takeBack = [&] {
+        added->Delete();
+        if (!wasModified)
+            SetState(kStateModified, false);
+    };
     {
         T_TreeUpdate update(*tree_);
         // The reader keeps the node's title: the template is named after its file.
@@ -773,11 +811,11 @@ int TfraPage::LoadTemplate(const std::string& fileName, bool rootOnly)
         try {
             result = file.LoadFromFile(fileName, added, sysOptions_, rootOnly);
         } catch (...) {
-            added->Delete();
+            takeBack();
             throw;
         }
         if (result < 0) {
-            added->Delete();
+            takeBack();
             return result;
         }
         // What could be read goes in, but the user learns that the template is not whole.

@@ -172,15 +172,26 @@ bool files::RecordReader::Fill(size_t count)
     return bytes_.size() >= count;
 }
 
-void files::RecordReader::DigestRest()
+void files::RecordReader::DigestRest(T_LoadedArea* area)
 {
     if (!file_ || !digest_)
         return;
+    if (area) {
+        // What was read of the file ahead of the records is in the digest already.
+        const int64_t held = fileOffset_ - static_cast<int64_t>(bytes_.size());
+        if (area->Start() < held || area->Start() > fileOffset_)
+            throw std::logic_error("RecordReader::DigestRest: the area starts outside the bytes held");
+        area->Add(bytes_.substr(static_cast<size_t>(area->Start() - held)));
+    }
     std::string piece(window_, '\0');
     while (const size_t read = file_->ReadUpTo(fileOffset_, piece.size(), piece.data())) {
         digest_->Add(std::string_view(piece.data(), read));
+        if (area)
+            area->Add(std::string_view(piece.data(), read));
         fileOffset_ += static_cast<int64_t>(read);
     }
+    if (area)
+        area->Finish();
 }
 
 class T_NoteFile::Reader {
@@ -537,22 +548,29 @@ int T_NoteFile::LoadFromFile(const std::string& fileName, T_TreeNode* node, cons
     if (!node)
         throw std::invalid_argument("T_NoteFile::LoadFromFile: no node to read into");
     LoadDigest.clear();
+    LoadedArea.reset();
     win::ReadOnlyFile file(fileName);
     win::Sha256Stream digest;
     // The digest is of the bytes this load takes, read on to the end of the file once the
-    // records are through.
-    const auto digested = [&](files::RecordReader& records, int result) {
+    // records are through; so is the attachment area, which starts with the zero word the records
+    // have just passed.
+    const auto digested = [&](files::RecordReader& records, const win::ReadOnlyFile& read, int result) {
         if (result == kLoadOk) {
-            records.DigestRest();
-            if (const std::optional<win::Sha256Digest> whole = digest.Finish())
+            std::shared_ptr<T_LoadedArea> area;
+            if (HoldAttachmentArea && AttachmentAreaStart >= 4 && records.Offset() == AttachmentAreaStart)
+                area = std::make_shared<T_LoadedArea>(read.Duplicate(), AttachmentAreaStart - 4);
+            records.DigestRest(area.get());
+            if (const std::optional<win::Sha256Digest> whole = digest.Finish()) {
                 LoadDigest = win::HexDigest(*whole);
+                LoadedArea = std::move(area);
+            }
         }
         return result;
     };
     if (!OnBodiesRead || file.Size() < kBodiesInFileFrom) {
         files::RecordReader records(file);
         records.DigestReads(digest);
-        return digested(records, Reader(*this, records, node, options, rootOnly).Run());
+        return digested(records, file, Reader(*this, records, node, options, rootOnly).Run());
     }
     auto bodies = std::make_shared<T_BodyStore>(std::move(file));
     files::RecordReader records(bodies->File());
@@ -560,7 +578,7 @@ int T_NoteFile::LoadFromFile(const std::string& fileName, T_TreeNode* node, cons
     // The nodes read keep their bodies' slots whatever becomes of the load.
     int result = kLoadOk;
     try {
-        result = digested(records, Reader(*this, records, node, options, rootOnly, bodies).Run());
+        result = digested(records, bodies->File(), Reader(*this, records, node, options, rootOnly, bodies).Run());
     } catch (...) {
         bodies->Start(OnBodiesRead);
         throw;

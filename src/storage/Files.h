@@ -13,6 +13,7 @@
 #include "myVCL/Types.h"
 #include "platform/win/PrivateFolders.h"
 #include "storage/Export.h"
+#include "storage/LoadedArea.h"
 #include "storage/TreeNode.h"
 
 #include <array>
@@ -100,6 +101,13 @@ public:
     // Where the last load found the attachment area (just after the zero word that ends the node
     // records), or -1 when the records did not end there.
     int64_t AttachmentAreaStart = -1;
+
+    // When set, LoadFromFile keeps the attachment area as it read it (LoadedArea.h) in
+    // LoadedArea: the file stays open there, and what is read of an attachment later is checked
+    // against the bytes the load took. Nothing is kept for a load that did not get through, or
+    // whose node records did not end at the area.
+    bool HoldAttachmentArea = false;
+    std::shared_ptr<T_LoadedArea> LoadedArea;
 
     TPasswordEvent OnPassword;
     TNodeReadEvent OnNodeRead;

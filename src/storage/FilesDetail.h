@@ -5,6 +5,7 @@
 
 #include "platform/win/Digest.h"
 #include "platform/win/FileDescriptors.h"
+#include "storage/LoadedArea.h"
 #include "storage/TreeNode.h"
 
 #include <QByteArray>
@@ -123,8 +124,10 @@ public:
 
     // From the first read of the file on, every byte read goes into `digest` as it is read.
     void DigestReads(win::Sha256Stream& digest) { digest_ = &digest; }
-    // Reads the file on from where the records left it to its end, into the digest alone.
-    void DigestRest();
+    // Reads the file on from where the records left it to its end, into the digest alone; with
+    // `area`, also into the area, from its start on (which lies no earlier than the bytes still
+    // held of the last read).
+    void DigestRest(T_LoadedArea* area = nullptr);
 
 private:
     // Whether `count` bytes lie from pos_ on, reading on in the file when they do not yet.

@@ -53,6 +53,7 @@ void T_NotebookPreload::Read()
     T_NoteFile& file = notebook.File;
     file.OnNodeRead = [&notebook](T_TreeNode&) { ++notebook.NodesRead; };
     file.OnBodiesRead = [relay = notebook.relay_](const std::string& problem) { relay->Report(problem); };
+    file.HoldAttachmentArea = true;
     // The root is made as a new page makes it: a rich-text node, expanded.
     notebook.defaults_.DefaultDocType = T_TreeNode::kDocRtf;
     notebook.nodes_.SetNodeFactory(T_TreeNode::Factory(notebook.defaults_));

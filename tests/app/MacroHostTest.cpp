@@ -129,7 +129,7 @@ TEST_F(MacroHostTest, ErrorCodesGiveTheirMessagesWithNameAndDetail)
     T_Macro& host = Host();
     // A routine registered for the non-root group, to see the root check of the frame.
     int rootOnlyRuns = 0;
-    host.Vocabulary().Proc("procedure RootOnly;", TMacroGroup::NonRoot, [&](T_MacroCall&) { ++rootOnlyRuns; });
+    host.Vocabulary().Proc("procedure RootOnly;", "", TMacroGroup::NonRoot, [&](T_MacroCall&) { ++rootOnlyRuns; });
     host.Interpreter().DeclarePrototype().Add("procedure RootOnly;");
     // An object the interpreter knows and the host does not serve.
     host.Interpreter().AddIntObject("Probe", false, 0, 0);

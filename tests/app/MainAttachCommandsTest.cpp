@@ -270,18 +270,19 @@ TEST_F(AttachMenuTest, TheRightButtonOpensTheFamilysCommandsEnabledByTheSelectio
         {"one row",
          [&] { return RowCentre(list, 1); },
          {"編集(&E)"_sj, "プログラムで編集(&B)..."_sj, "移動/コピー(&M)..."_sj, "開く(&O)"_sj, "名前の変更(&R)..."_sj,
-          "名前を付けて保存(&A)..."_sj}},
+          "名前を付けて保存(&A)..."_sj, "", "削除(&D)"_sj}},
         {"two rows",
          [&] {
              QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, RowCentre(list, 0));
              return RowCentre(list, 1);
          },
          {"編集(&E)"_sj, "プログラムで編集(&B)... (disabled)"_sj, "移動/コピー(&M)..."_sj, "開く(&O)"_sj,
-          "名前の変更(&R)..."_sj, "名前を付けて保存(&A)..."_sj}},
+          "名前の変更(&R)..."_sj, "名前を付けて保存(&A)..."_sj, "", "削除(&D)"_sj}},
         {"no row",
          [&] { return QPoint(list.viewport()->width() - 2, list.viewport()->height() - 2); },
          {"編集(&E) (disabled)"_sj, "プログラムで編集(&B)... (disabled)"_sj, "移動/コピー(&M)... (disabled)"_sj,
-          "開く(&O) (disabled)"_sj, "名前の変更(&R)... (disabled)"_sj, "名前を付けて保存(&A)... (disabled)"_sj}},
+          "開く(&O) (disabled)"_sj, "名前の変更(&R)... (disabled)"_sj, "名前を付けて保存(&A)... (disabled)"_sj, "",
+          "削除(&D) (disabled)"_sj}},
     };
     for (const auto& c : cases) {
         const QPoint at = c.clickAt();
@@ -294,7 +295,7 @@ TEST_F(AttachMenuTest, ACommandChosenInTheMenuActsOnTheRowClicked)
 {
     T_AttachListView& list = ListOfTwo();
     ASSERT_EQ(Names(*form.ActiveNoteSheet()->Node()), (std::vector<std::string>{"list.txt", "memo.txt"}));
-    ASSERT_EQ(RightClick(list, RowCentre(list, 1)).size(), 6u);
+    ASSERT_EQ(RightClick(list, RowCentre(list, 1)).size(), 8u);
     ASSERT_NE(menu, nullptr);
     QAction* rename = nullptr;
     for (QAction* action : menu->actions())
@@ -313,6 +314,24 @@ TEST_F(AttachMenuTest, ACommandChosenInTheMenuActsOnTheRowClicked)
     EXPECT_EQ(prompter.Pending(), 0);
     EXPECT_EQ(offered, "memo.txt");
     EXPECT_EQ(Names(*form.ActiveNoteSheet()->Node()), (std::vector<std::string>{"list.txt", "note.txt"}));
+}
+
+// 削除 in the menu asks, and Yes deletes the attachment of the row clicked.
+TEST_F(AttachMenuTest, DeleteInTheMenuAsksAndDeletesTheRowClicked)
+{
+    T_AttachListView& list = ListOfTwo();
+    ASSERT_EQ(RightClick(list, RowCentre(list, 1)).size(), 8u);
+    ASSERT_NE(menu, nullptr);
+    QAction* remove = nullptr;
+    for (QAction* action : menu->actions())
+        if (win::QStringToSjis(action->text()) == "削除(&D)"_sj)
+            remove = action;
+    ASSERT_NE(remove, nullptr);
+    prompter.Answer(vcl::mrYes, "選択ファイルを削除しますか？"_sj);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(remove).center());
+    Settle();
+    EXPECT_EQ(prompter.Pending(), 0);
+    EXPECT_EQ(Names(*form.ActiveNoteSheet()->Node()), std::vector<std::string>{"list.txt"});
 }
 
 // A node with many attachments shows them all in its list, over several rows, while the list

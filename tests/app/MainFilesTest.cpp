@@ -11,6 +11,7 @@
 #include "pages/PageControl.h"
 #include "pages/PageControlFixture.h"
 #include "platform/vcl/Classes.h"
+#include "platform/vcl/FileNames.h"
 #include "platform/vcl/Screen.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Codepage932.h"
@@ -302,6 +303,57 @@ TEST_F(MainFilesTest, RelativeNamesResolveAgainstTheActiveNotebook)
     Open("./same.qon");
     EXPECT_EQ(ActiveFile(), same1);
     EXPECT_EQ(Files(), (std::vector<std::string>{a, same1, b, same2}));
+}
+
+// Names a shell gave (the program's own start, or a later start that handed its arguments over
+// with its folder) are relative to that shell's folder, whatever notebook is active or opened
+// first; names from inside a notebook (its links) are the notebook's neighbours.
+TEST_F(MainFilesTest, NamesAreRelativeToWhereTheyCameFrom)
+{
+    const std::string shell = Path("shell");
+    const std::string a = WriteBook("shell/nb/a.qon");
+    const std::string b = WriteBook("shell/nb/b.qon");
+    const std::string shellSame = WriteBook("shell/same.qon");
+    const std::string home = WriteBook("home/home.qon");
+    const std::string homeSame = WriteBook("home/same.qon");
+    enum Way { kStart, kHandOver, kLink };
+    const struct {
+        const char* name;
+        Way way;
+        std::vector<std::string> names;
+        std::vector<std::string> files;  // open afterwards, in tab order; the last one active
+        std::string node;                // selected in the active notebook
+    } cases[] = {
+        {"a first start with two relative names", kStart, {"nb/a.qon", "nb/b.qon"}, {a, b}, Root()},
+        {"a first start with a node after ?", kStart, {"nb/a.qon", "nb/b.qon?Intro"}, {a, b}, "Intro"},
+        {"a second start from another folder", kHandOver, {"same.qon"}, {home, shellSame}, Root()},
+        {"a second start with a node after ?", kHandOver, {"same.qon", "nb/a.qon?Intro"}, {home, shellSame, a}, "Intro"},
+        {"a link inside a notebook", kLink, {"same.qon?Intro"}, {home, homeSame}, "Intro"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        form.reset();
+        // The program runs in some third folder; the shell's is another one.
+        QDir::setCurrent(dir.path());
+        if (c.way == kStart) {
+            QDir::setCurrent(QString::fromStdString(shell));
+            QStringList arguments;
+            for (const std::string& name : c.names)
+                arguments << QString::fromStdString(name);
+            Create(false, arguments);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return form->BusyCount() == 0; }, 10000));
+        } else {
+            Create();
+            Open(home);
+            if (c.way == kHandOver)
+                form->OpenParams(shell, c.names);
+            else
+                form->PageOpenLink(c.names.front());
+        }
+        EXPECT_EQ(Files(), c.files);
+        EXPECT_EQ(ActiveFile(), c.files.back());
+        EXPECT_EQ(SelectedTitle(), c.node);
+    }
 }
 
 // A text that is no file but names a node of the active notebook selects that node, and leaves
@@ -683,6 +735,52 @@ TEST_F(MainFilesTest, ARestartReopensTheLastSession)
     EXPECT_EQ(SelectedTitle(*Pages().GetPage(1)), "Intro");
     EXPECT_EQ(prompter.Asked().size(), 1u);
     EXPECT_EQ(form->BusyCount(), 0);
+}
+
+// The notebook tab that was active at exit is active again after the next start, also when the
+// exit asked about the changes of other notebooks (each question shows its notebook's tab).
+TEST_F(MainFilesTest, TheTabActiveAtExitIsActiveAgainAfterARestart)
+{
+    const std::vector<std::string> books = {WriteBook("a.qon"), WriteBook("b.qon"), WriteBook("c.qon")};
+    const struct {
+        const char* name;
+        std::vector<bool> modified;
+        int active;
+    } cases[] = {
+        {"nothing changed, the middle one", {false, false, false}, 1},
+        {"nothing changed, the first one", {false, false, false}, 0},
+        {"the others changed and saved at exit", {true, false, true}, 1},
+        {"the active one changed", {false, true, false}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        form.reset();
+        QFile::remove(dir.filePath(QStringLiteral("Orrelin.ini")));
+        {
+            orrelin::T_IniFile settings(nullptr, Path("Orrelin.ini"));
+            settings.Load();
+            settings.SysOptions.Include(orrelin::TSysOption::eSYS_FILERELOAD);
+            settings.Save();
+        }
+        Create();
+        Settle();
+        for (const std::string& book : books)
+            Open(book);
+        for (size_t i = 0; i < books.size(); ++i) {
+            if (!c.modified[i])
+                continue;
+            Pages().GetPage(static_cast<int>(i))->MarkModified();
+            prompter.Answer(vcl::mrYes, vcl::ExtractFileName(books[i]) + " の変更を保存しますか？"_sj);
+        }
+        Pages().SetActivePageIndex(c.active);
+        ASSERT_TRUE(form->close());
+
+        form.reset();
+        Create();
+        Settle();
+        EXPECT_EQ(Files(), books);
+        EXPECT_EQ(ActiveFile(), books[static_cast<size_t>(c.active)]);
+    }
 }
 
 // Reopening the last session while notebooks are open asks first: Cancel stops, No keeps them.

@@ -213,6 +213,18 @@ TEST_F(MainKeyCommandsTest, RecordingsAreSavedAndLoadedAsKeystrokeFiles)
     EXPECT_EQ(form.ActiveNoteSheet()->GetText(), "key");
 }
 
+// With nothing recorded there is nothing to keep: no save dialog opens (so no empty file is
+// written); the message says how to record.
+TEST_F(MainKeyCommandsTest, SavingWithNothingRecordedWritesNoFile)
+{
+    OpenBook();
+    ASSERT_TRUE(Macro().Records().empty());
+    // The message is the only question: a save dialog would find no answer and fail the test.
+    prompter.Answer(vcl::mrOk, "保存するキー操作がありません。\r\nキー操作記録開始（Shift+F6）で記録してから保存してください。"_sj);
+    Execute("acKeySave");
+    EXPECT_EQ(prompter.Pending(), 0);
+}
+
 TEST_F(MainKeyCommandsTest, ALoadedFileEndsARecordingAndFreesTheFileTabs)
 {
     TfraPage& page = OpenBook();

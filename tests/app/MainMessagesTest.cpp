@@ -30,11 +30,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
@@ -508,9 +510,9 @@ TEST_F(MainMessagesTest, StatusShowsFileSizeAndFont)
     tree.SetSelected(tree.Items().GetFirstNode());
     auto* node = orrelin::T_TreeViewEx::AsNode(tree.Items().GetFirstNode());
     node->DocType = T_TreeNode::kDocRtf;
-    // The font of the notebook's node tabs, by the family that draws it: the face itself where
-    // it is installed, else the installed family that stands in for it, never a face the
-    // system lacks.
+    // The font of the notebook's node tabs by the name the font bar and the dialogs give it,
+    // also where this system lacks the face; the tip then names the installed family that draws
+    // it instead.
     const QStringList installed = QFontDatabase::families();
     ASSERT_FALSE(installed.isEmpty());
     for (const std::string& face : {"ＭＳ ゴシック"_sj, win::QStringToSjis(installed.front())}) {
@@ -519,14 +521,17 @@ TEST_F(MainMessagesTest, StatusShowsFileSizeAndFont)
         font.FontSize = 11;
         page->Notes()->SetFont(font);
         form.UpdateStatus(7);
-        const std::string prefix = "Page Font： "_sj;
-        const std::string suffix = " 11 pt";
-        const std::string shown = form.PanelText(7);
-        ASSERT_TRUE(shown.starts_with(prefix) && shown.ends_with(suffix)) << shown;
-        const QString named = win::SjisToQString(shown.substr(prefix.size(), shown.size() - prefix.size() - suffix.size()));
-        EXPECT_TRUE(installed.contains(named)) << named.toStdString() << " is not installed";
+        EXPECT_EQ(form.PanelText(7), "Page Font： "_sj + face + " 11 pt");
+        QString tip = QStringLiteral("(no panel)");
+        for (const QLabel* panel : form.findChild<QStatusBar*>(QStringLiteral("sbrStatus"))->findChildren<QLabel*>())
+            if (win::QStringToSjis(panel->text()) == form.PanelText(7))
+                tip = panel->toolTip();
         if (installed.contains(win::SjisToQString(face))) {
-            EXPECT_EQ(win::QStringToSjis(named), face);
+            EXPECT_EQ(tip, QString()) << face;
+        } else {
+            const QString prefix = win::SjisToQString("表示フォント： "_sj);
+            ASSERT_TRUE(tip.startsWith(prefix)) << tip.toStdString();
+            EXPECT_TRUE(installed.contains(tip.mid(prefix.size()))) << tip.toStdString() << " is not installed";
         }
     }
     node->DocType = T_TreeNode::kDocTxt;

@@ -8,6 +8,7 @@
 #include "storage/ui/TreeViewEx.h"
 #include "pages/Browser.h"
 #include "platform/vcl/ui/UpDown.h"
+#include "platform/vcl/Prompter.h"
 #include "platform/win/Codepage932.h"
 #include "storage/IniFile.h"
 
@@ -16,7 +17,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QRadioButton>
 #include <QTreeWidget>
+
+#include <utility>
 
 namespace {
 
@@ -76,6 +80,53 @@ TEST_F(MainOptionTest, OkAppliesTheChangedSettingsToTheRunningWindow)
     EXPECT_TRUE(form.AutoSaveTimer().Enabled());
     EXPECT_EQ(form.Settings().AutoSave, 5);
     EXPECT_EQ(T_Browser::HighlightColor, "LIME");
+}
+
+// The paste-position dialog starts as the settings say and goes back into them at exit: a start
+// and an exit without a change leave the options as they were (with no settings file, the
+// defaults), and a position chosen in the dialog is there after two restarts.
+TEST_F(MainOptionTest, ThePastePositionDialogKeepsItsSettingsOverRestarts)
+{
+    const TSysOptions defaults = form.Settings().SysOptions;
+    const auto stored = [this] {
+        T_IniFile settings(nullptr, Path("Orrelin.ini"));
+        settings.Load();
+        return std::make_pair(settings.SysOptions, static_cast<int>(settings.PastePos));
+    };
+    const auto shown = [](TfrmOrrelin& window) {
+        const TfrmPastePos& dialog = window.Pages()->PastePosDialog();
+        return std::make_pair(dialog.GetSelectInserted(), dialog.GetPastePosition());
+    };
+    ASSERT_TRUE(defaults.Contains(TSysOption::eSYS_PASTENODE_SELECT));
+    EXPECT_EQ(shown(form), std::make_pair(true, 3));
+    ASSERT_TRUE(form.close());
+    EXPECT_EQ(stored(), std::make_pair(defaults, 3));
+
+    // Chosen in the dialog: before the node (直前), the pasted nodes not selected.
+    {
+        TfrmOrrelin first(Path("Orrelin.ini"));
+        first.FormCreate();
+        EXPECT_EQ(shown(first), std::make_pair(true, 3));
+        prompter.AnswerDialog<TfrmPastePos>([](TfrmPastePos& d) {
+            d.rdoPastePos[0]->click();
+            d.chkPasteNodeSelect->click();
+            d.btnOk->click();
+            return d.result();
+        });
+        ASSERT_EQ(vcl::RunModal(first.Pages()->PastePosDialog()), vcl::mrOk);
+        ASSERT_TRUE(first.close());
+    }
+    TSysOptions chosen = defaults;
+    chosen.Exclude(TSysOption::eSYS_PASTENODE_SELECT);
+    for (int restart = 1; restart <= 2; ++restart) {
+        SCOPED_TRACE(restart);
+        EXPECT_EQ(stored(), std::make_pair(chosen, 0));
+        TfrmOrrelin next(Path("Orrelin.ini"));
+        next.FormCreate();
+        EXPECT_EQ(shown(next), std::make_pair(false, 0));
+        ASSERT_TRUE(next.close());
+    }
+    EXPECT_EQ(stored(), std::make_pair(chosen, 0));
 }
 
 TEST_F(MainOptionTest, TreeSettingsChangedInTheDialogReachTheOpenNotebook)

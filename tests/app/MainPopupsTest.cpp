@@ -7,6 +7,7 @@
 #include "app/FontBar.h"
 #include "dialogs/CalendarDlg.h"
 #include "dialogs/InputSupport.h"
+#include "dialogs/Templates.h"
 #include "editors/RichEditEx.h"
 #include "editors/TextEditor.h"
 #include "myVCL/Favo.h"
@@ -236,10 +237,12 @@ TEST_F(MainPopupsTest, TheInputAssistListAppliesThePickedTemplateDocument)
     assist->AddDoc("missing", Path("missing.qon"));
     assist->AddDoc("hello", Path("hello.qon"));
     ASSERT_TRUE(Enabled("acEditInputSupport"));
+    const int nodesBefore = page.Tree()->Items().Count();
 
     // Each pick goes to the document it stands for: the first one's file is missing (the error
     // box the prompter answers), the second one is a notebook and goes into the page; Esc picks
     // nothing (no box, nothing changed).
+    page.SetState(TfraPage::kStateModified, false);
     Execute("acEditInputSupport");
     TfrmInputSupport* list = form.InputSupportList();
     ASSERT_NE(list, nullptr);
@@ -251,6 +254,8 @@ TEST_F(MainPopupsTest, TheInputAssistListAppliesThePickedTemplateDocument)
     Settle();
     EXPECT_FALSE(list->isVisible());
     EXPECT_EQ(form.PopupCount(), 0);
+    EXPECT_FALSE(page.GetState(TfraPage::kStateModified)) << "a missing notebook inserts nothing";
+    EXPECT_EQ(page.Tree()->Items().Count(), nodesBefore) << "and leaves no node behind";
 
     page.SetState(TfraPage::kStateModified, false);
     Execute("acEditInputSupport");
@@ -266,6 +271,46 @@ TEST_F(MainPopupsTest, TheInputAssistListAppliesThePickedTemplateDocument)
     EXPECT_TRUE(page.GetState(TfraPage::kStateModified)) << "the template went in";
     EXPECT_EQ(form.PopupCount(), 0);
     EXPECT_NE(plain.GetEditor()->Text().find("Hello"), std::string::npos) << "the template's text is in the node";
+}
+
+// The command is enabled once there are favourites at all; where its folder is missing or empty
+// it says which folder it needs and where, and shows no list.
+TEST_F(MainPopupsTest, TheInputAssistCommandNamesTheFolderItNeedsWhenItHasNothing)
+{
+    const struct {
+        const char* name;
+        bool templates;  // a "テンプレート" folder
+        bool assist;     // an "入力支援" folder inside it
+    } cases[] = {
+        {"a favourite, no template folder", false, false},
+        {"a template folder without the input-assist one", true, false},
+        {"an empty input-assist folder", true, true},
+    };
+    TfraPage& page = OpenBook();
+    T_NoteSheet& plain = Show(page, "P");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        T_FavoTreeEx& favourites = form.FavoTree();
+        favourites.Clear();
+        favourites.AddDoc("book", Path("book.qon"));
+        if (c.templates) {
+            auto* templates = dynamic_cast<T_FavoNode*>(favourites.GetItem(favourites.AddFolder("テンプレート"_sj)));
+            ASSERT_NE(templates, nullptr);
+            if (c.assist)
+                templates->AddFolder("入力支援"_sj);
+        }
+        plain.GetEditor()->Control().setFocus();
+        ASSERT_TRUE(Enabled("acEditInputSupport"));
+        prompter.Answer(vcl::mrOk, InputSupportEmptyText());
+        Execute("acEditInputSupport");
+        EXPECT_EQ(prompter.Pending(), 0) << "the message was shown";
+        EXPECT_EQ(form.PopupCount(), 0);
+        TfrmInputSupport* list = form.InputSupportList();
+        EXPECT_TRUE(!list || !list->isVisible());
+    }
+    const std::string text = InputSupportEmptyText();
+    EXPECT_NE(text.find("「テンプレート」"_sj), std::string::npos);
+    EXPECT_NE(text.find("「入力支援」"_sj), std::string::npos);
 }
 
 TEST_F(MainPopupsTest, TheCalendarCommandInsertsTheFormattedDateAndKeepsTheHistory)

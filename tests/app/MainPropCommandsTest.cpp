@@ -95,6 +95,26 @@ TEST_F(MainPropCommandsTest, SaveAsHtmlWritesTheRichNodeAndIsOffForAPlainNode)
         ASSERT_TRUE(i > 0 && html[i - 1] == '\r') << "bare line feed at " << i;
 }
 
+// The save dialog proposes the node's title, made a file name, in the notebook's folder, whatever
+// folder a dialog showed last.
+TEST_F(MainPropCommandsTest, SaveAsHtmlProposesTheNodeTitleBesideTheNotebook)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("books")));
+    testsupport::TestNotebook book;
+    book.Add(book.root, "a/b: c", T_TreeNode::kDocRtf, "{\\rtf1\\ansi x\\par}");
+    book.SaveTo(Path("books/titled.qon"));
+    TfraPage& page = OpenNotebook(Path("books/titled.qon"));
+    SelectChild(page, "a/b: c");
+    QString proposed;
+    prompter.AnswerDialog<T_SaveDialog>([&proposed](T_SaveDialog& d) {
+        proposed = d.Dialog().directory().absoluteFilePath(d.Dialog().selectedFiles().value(0).section(u'/', -1));
+        return vcl::mrCancel;
+    });
+    Execute("acFileRtf2Htm");
+    EXPECT_EQ(prompter.Pending(), 0);
+    EXPECT_EQ(proposed, QDir(dir.path()).absoluteFilePath(QStringLiteral("books/a_b_ c.htm")));
+}
+
 // A centred line that ends in bold, as the editor writes it: the page holds the line as one
 // block, without an empty paragraph opened at either edge of it.
 TEST_F(MainPropCommandsTest, SaveAsHtmlWritesACentredLineAsABlockWithoutEmptyParagraphs)

@@ -17,6 +17,7 @@
 #include "platform/win/Files.h"
 #include "storage/IniFile.h"
 #include "storage/ui/TreeViewEx.h"
+#include "support/FileBytes.h"
 #include "support/ScriptedPrompter.h"
 #include "support/SettleWidgets.h"
 
@@ -28,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -520,6 +523,75 @@ TEST_F(MainSaveTest, CloseBoxSavesOrAsksAndRefusesWhenToldTo)
         form.ClosePages(TfrmOrrelin::kCloseAll, true);
         for (const std::string& name : names)
             QFile::setPermissions(QString::fromStdString(Path(name)), QFile::ReadOwner | QFile::WriteOwner);
+    }
+}
+
+// Another program rewrote a notebook in place after it was read, and the file held an attachment
+// that a save can then no longer take from it. At exit the save over the file is refused with a
+// message that says what happened (the file is not damaged, the edits shown are the user's, and
+// another name keeps them), and the question about another name follows at once: the exit does
+// not stop without a word. Its Yes asks nothing more about the notebook the refusal made
+// read-only.
+TEST_F(MainSaveTest, AnExitAfterAnotherProgramRewroteTheNotebookOffersAnotherName)
+{
+    {
+        testsupport::NotebookFixture other;
+        other.Plain("theirs");
+        other.Save(Path("theirs.qon"));
+    }
+    const std::string theirs = testsupport::Slurp(Path("theirs.qon"));
+    struct Case {
+        const char* what;
+        int another;  // the answer to the question about another name
+        bool closes;
+    };
+    const Case cases[] = {
+        {"yes saves under another name", vcl::mrYes, true},
+        {"no drops the edits", vcl::mrNo, true},
+        {"cancel keeps the window", vcl::mrCancel, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(QString::fromStdString(Path("other.qon")));
+        ASSERT_TRUE(QDir(temp.path()).mkpath("bookwork"));
+        testsupport::Spit(orrelin::T_NoteFile::AttachmentWorkFileName(Path("bookwork"), 1), "attachment bytes");
+        testsupport::NotebookFixture book;
+        book.Plain("with")->AddAttachment("a.bin", 1 | orrelin::R_Attach::kInWorkFile);
+        book.Plain("plain");
+        book.root->KeepIndex = -1;
+        book.file.SaveToFile(Path("book.qon"), {}, Path("bookwork"), "", book.root);
+        const auto loaded = std::filesystem::last_write_time(Path("book.qon"));
+        form.OpenFileSpec(Path("book.qon"), false, false);
+        Settle();
+        form.ActivePage()->MarkModified();
+
+        testsupport::Spit(Path("book.qon"), theirs);
+        std::filesystem::last_write_time(Path("book.qon"), loaded + std::chrono::seconds(5));
+
+        form.show();
+        testsupport::ScriptedPrompter answers;
+        answers.Answer(vcl::mrYes, "book.qon" + kSaveQuestion);
+        answers.Answer(vcl::mrYes, "ディスクファイルが更新されています"_sj);
+        answers.Answer(vcl::mrOk, "読み込みの後でファイルが他のプログラムによって書き換えられた"_sj);
+        answers.Answer(c.another, "book.qon" + kProhibitedQuestion);
+        if (c.another == vcl::mrYes) {
+            answers.AnswerDialog<orrelin::TSaveNotebookDialog>([&](orrelin::TSaveNotebookDialog& dialog) {
+                dialog.Dialog().selectFile(QString::fromStdString(Path("other.qon")));
+                return vcl::mrOk;
+            });
+            answers.Answer(vcl::mrYes, "「a.bin」"_sj);
+        }
+        EXPECT_EQ(form.close(), c.closes);
+        ASSERT_GE(answers.Asked().size(), 3u);
+        const std::string& refusal = answers.Asked()[2].text;
+        const std::string firstLine = refusal.substr(0, refusal.find("\r\n"));
+        EXPECT_NE(firstLine.find("あなたが編集した内容"_sj), std::string::npos);
+        EXPECT_NE(firstLine.find("名前を付けて保存"_sj), std::string::npos);
+        EXPECT_EQ(firstLine.find("壊れて"_sj), std::string::npos);
+        EXPECT_EQ(testsupport::Slurp(Path("book.qon")), theirs) << "the other program's file stays";
+        EXPECT_EQ(win::FileExists(Path("other.qon")), c.another == vcl::mrYes);
+        EXPECT_EQ(form.isVisible(), !c.closes);
+        form.ClosePages(TfrmOrrelin::kCloseAll, true);
     }
 }
 

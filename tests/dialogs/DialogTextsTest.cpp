@@ -188,6 +188,26 @@ TEST_F(DialogTextsTest, CaptionsGiveTheKeysTheyShowAndCloseTheirQuotes)
     }
 }
 
+// An access key is a letter or digit: "(&)" would show empty brackets.
+TEST_F(DialogTextsTest, EveryAccessKeyIsALetterOrDigit)
+{
+    for (const Window& window : Windows()) {
+        const std::unique_ptr<QWidget> widget = window.make(&owner_);
+        EXPECT_EQ(testsupport::AccessKeysOfNoLetter(*widget), std::vector<std::string>{}) << window.name;
+    }
+}
+
+// The tab-group dialogs name each of their lists and the name field.
+TEST_F(DialogTextsTest, TheTabGroupDialogsLabelTheirListsAndNameField)
+{
+    for (const Window& window : Windows()) {
+        if (std::string(window.name).starts_with("TfrmTabGroup")) {
+            const std::unique_ptr<QWidget> widget = window.make(&owner_);
+            EXPECT_EQ(testsupport::UnlabelledFields(*widget), std::vector<std::string>{}) << window.name;
+        }
+    }
+}
+
 // Shown, each window is wide enough for the title bar to show its title whole; so is the
 // extension dialog under the title the text-extension command gives it.
 TEST_F(DialogTextsTest, EveryWindowIsWideEnoughForItsTitle)

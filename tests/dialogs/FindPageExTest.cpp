@@ -7,6 +7,7 @@
 #include "platform/win/Codepage932.h"
 #include "storage/TreeNode.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -64,6 +65,32 @@ TEST(SearchHistory, TypedTextStaysAsTypedWhenTheBoxLosesTheFocus)
         EXPECT_NE(QApplication::focusWidget(), c.box->lineEdit());
         EXPECT_EQ(c.box->currentText(), QString::fromLatin1(c.typed));
         c.dialog->hide();
+    }
+}
+
+// Tab into the find dialog's target group, and Alt with its key, land on the checked target,
+// also after the program checked another one while the dialog is shown.
+TEST(Search, TheFocusEntersTheTargetGroupAtTheCheckedTarget)
+{
+    TfrmSearch d(nullptr);
+    testsupport::ShowActive(d);
+    using O = TFindOption;
+    const struct {
+        TFindOptions options;
+        int target;
+    } cases[] = {{{O::eFIND_TREE}, 2}, {{O::eFIND_TITLEONLY}, 0}, {{O::eFIND_TREE, O::eFIND_CHILD}, 3}, {{}, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        R_FindData data;
+        data.FindOptions = c.options;
+        d.SetData(data);
+        d.cmbFindStr->setFocus();
+        for (int i = 0; i < 20 && !qobject_cast<QRadioButton*>(QApplication::focusWidget()); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), d.rdoTarget[c.target]);
+        d.cmbFindStr->setFocus();
+        testsupport::PressHotKey(d, Qt::Key_T);
+        EXPECT_EQ(QApplication::focusWidget(), d.rdoTarget[c.target]);
     }
 }
 
@@ -184,6 +211,17 @@ TEST(FindPageEx, SearchRunsTheCriteriaOfTheControls)
     ASSERT_TRUE(d.Search(found, root, nullptr));
     ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[1].Node->Text(), "c");
+}
+
+// The icon names are menu captions with an access key; the icon list shows them as text.
+TEST(FindPageEx, TheIconListShowsTheIconNamesWithoutAccessKeys)
+{
+    TfrmFindPageEx d(nullptr);
+    d.SetIcons({"アイコン-&1"_sj, "仕事(&W)"_sj, "A&&B"_sj, "無印"_sj, "", "", "", ""}, nullptr);
+    std::vector<std::string> shown;
+    for (int i = 0; i < 4; ++i)
+        shown.push_back(win::QStringToSjis(d.lvwIcon->item(i)->text()));
+    EXPECT_EQ(shown, (std::vector<std::string>{"アイコン-1"_sj, "仕事"_sj, "A&B", "無印"_sj}));
 }
 
 } // namespace

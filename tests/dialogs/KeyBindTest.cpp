@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -243,11 +245,73 @@ TEST_F(KeyBindDialog, CapturedKeysNeedCtrlOrAltUnlessTheyTypeNoCharacter)
     QTest::keyPress(dialog.edtHotKey, Qt::Key_Escape);
     EXPECT_EQ(Edit(), "");
     EXPECT_EQ(Assign(), "");
-    // Tab is captured as well rather than moving the focus on.
+    // Tab with Ctrl is a key like any other.
     dialog.edtHotKey->setFocus();
-    Capture(Qt::Key_Tab);
-    EXPECT_EQ(Edit(), "Tab");
+    Capture(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(Edit(), "Ctrl+Tab");
     EXPECT_TRUE(dialog.edtHotKey->hasFocus());
+}
+
+// The keyboard alone, typed at whatever has the focus of the shown dialog: Tab and Shift+Tab
+// move through the capture field, Enter adds what it caught and then is OK, the buttons answer
+// their access keys, and the next-key button hands over even the keys the dialog keeps.
+TEST_F(KeyBindDialog, AKeyboardUserMovesThroughTheCaptureFieldAndBindsWithEnter)
+{
+    ASSERT_TRUE(dialog.SelectAction(&a["acEditPaste"]));
+    dialog.tvwCmd->setFocus();
+    EXPECT_TRUE(dialog.testAttribute(Qt::WA_KeyboardFocusChange)) << "the focus shows before any Tab";
+    const auto type = [](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    };
+    // Alt and a letter at the focus, as a keyboard sends it: Alt goes down first.
+    const auto alt = [this, &type](Qt::Key key) {
+        type(key, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([this] {
+            for (const QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
+                if (button->isDown())
+                    return false;
+            return true;
+        }));
+    };
+
+    struct Step {
+        std::function<void()> keys;
+        QWidget* focus;
+        std::string field;
+        std::string bound;  // the shortcuts of acEditPaste
+    };
+    const Step steps[] = {
+        {[&] { type(Qt::Key_Tab); }, dialog.lstOldKey, "", "\"\""},
+        {[&] { type(Qt::Key_Tab); }, dialog.edtHotKey, "", "\"\""},
+        {[&] { type(Qt::Key_Tab, Qt::ShiftModifier); }, dialog.lstOldKey, "", "\"\""},
+        {[&] { type(Qt::Key_Backtab, Qt::ShiftModifier); }, dialog.tvwCmd, "", "\"\""},
+        {[&] { type(Qt::Key_Tab); type(Qt::Key_Tab); }, dialog.edtHotKey, "", "\"\""},
+        {[&] { type(Qt::Key_F5, Qt::ControlModifier); }, dialog.edtHotKey, "Ctrl+F5", "\"\""},
+        {[&] { type(Qt::Key_Return); }, dialog.edtHotKey, "", "Ctrl+F5"},
+        // Alt and an access key of the dialog press that button, from inside the field too.
+        {[&] { type(Qt::Key_F6, Qt::ControlModifier); alt(Qt::Key_A); }, dialog.edtHotKey, "", "Ctrl+F5,Ctrl+F6"},
+        {[&] { alt(Qt::Key_D); }, dialog.edtHotKey, "", "Ctrl+F5"},
+        // Other Alt keys are caught.
+        {[&] { type(Qt::Key_X, Qt::AltModifier); }, dialog.edtHotKey, "Alt+X", "Ctrl+F5"},
+        {[&] { alt(Qt::Key_K); type(Qt::Key_Tab); }, dialog.edtHotKey, "Tab", "Ctrl+F5"},
+        {[&] { alt(Qt::Key_K); type(Qt::Key_A, Qt::AltModifier); }, dialog.edtHotKey, "Alt+A", "Ctrl+F5"},
+        {[&] { alt(Qt::Key_A); }, dialog.edtHotKey, "", "Ctrl+F5,Alt+A"},
+        {[&] { alt(Qt::Key_K); type(Qt::Key_Return); type(Qt::Key_Return); }, dialog.edtHotKey, "",
+         "Ctrl+F5,Alt+A,Enter"},
+        // Only the next key: Tab moves on again.
+        {[&] { type(Qt::Key_Tab); }, dialog.btnNextKey, "", "Ctrl+F5,Alt+A,Enter"},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        steps[i].keys();
+        EXPECT_EQ(QApplication::focusWidget(), steps[i].focus) << "step " << i;
+        EXPECT_EQ(Edit(), steps[i].field) << "step " << i;
+        EXPECT_EQ(a.Keys("acEditPaste"), steps[i].bound) << "step " << i;
+    }
+    ASSERT_TRUE(dialog.isVisible());
+    // Nothing left to add: Enter is OK.
+    type(Qt::Key_Return);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), vcl::mrOk);
 }
 
 TEST_F(KeyBindDialog, AddingAShortCutMovesItFromItsHolderAndDeletingPromotes)

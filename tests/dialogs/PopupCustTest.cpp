@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace orrelin;
 using namespace win::literals;
@@ -335,6 +336,23 @@ TEST_F(PopupCustTest, ACommandNoActionBearsIsKeptByName)
         d.LoadMenuText("\". 0acGone\",\". 0acEditCut\"");
         EXPECT_EQ(DescribeTree(d), "acGone acEditCut");
         EXPECT_EQ(d.GetMenuText(), "\". 0acGone\",\". 0acEditCut\"");
+        return vcl::mrCancel;
+    });
+    dialog.Execute(commands.manager, {&editor.Items()}, {""}, 0, true);
+}
+
+// The menu tree reads as the command tree does: a command by its caption without the access
+// key; a submenu's caption, which the menu takes as it stands, keeps its key.
+TEST_F(PopupCustTest, TheMenuTreeShowsCommandsWithoutTheirAccessKeys)
+{
+    TfrmPopupCust dialog;
+    prompter.AnswerDialog<TfrmPopupCust>([](TfrmPopupCust& d) {
+        d.LoadMenuText("\". 0acEditCopy\",\". 2保存(&S)\",\".. 0acAttachOpen\",\". 0acGone\""_sj);
+        std::vector<std::string> shown;
+        for (int i = 0; i < d.tvwMenu->Items().Count(); ++i)
+            shown.push_back(d.tvwMenu->Items().Item(i)->Text());
+        EXPECT_EQ(shown, (std::vector<std::string>{"コピー"_sj, "保存(&S)"_sj, "開く"_sj, "acGone"}));
+        EXPECT_EQ(d.GetMenuText(), "\". 0acEditCopy\",\". 2保存(&S)\",\".. 0acAttachOpen\",\". 0acGone\""_sj);
         return vcl::mrCancel;
     });
     dialog.Execute(commands.manager, {&editor.Items()}, {""}, 0, true);

@@ -2,7 +2,8 @@
 // What the tests of the program as a user meets it share: waiting on a condition with the event
 // loop running, a private home for started programs (settings, runtime and data folders, and
 // the program itself in a folder of its own), runs of the real Orrelin binary, and what the
-// instance guard of such a run holds (its lock and its socket).
+// instance guard of such a run holds (its lock and its socket). The folders' names are short:
+// a socket's path holds 107 bytes, and the program's folder for it lies inside them.
 
 #include "platform/win/NewInstance.h"
 
@@ -53,8 +54,8 @@ public:
 #endif
     // `source`: the program to start from this home, linked into its folder under its own name.
     explicit PrivateHome(const char* source)
-        : root_(QDir::tempPath() + QStringLiteral("/orrelin-e2e-XXXXXX")),
-          bin_(QDir::tempPath() + QStringLiteral("/orrelin-e2e-bin-XXXXXX"))
+        : root_(QDir::tempPath() + QStringLiteral("/h-XXXXXX")),
+          bin_(QDir::tempPath() + QStringLiteral("/b-XXXXXX"))
     {
         if (!root_.isValid() || !bin_.isValid())
             return;
@@ -114,7 +115,7 @@ public:
     win::TInstanceGuard::TSettings GuardSettings() const
     {
         const QByteArray program = QFile::encodeName(program_);
-        return {win::PrivateInstanceFolder(QFile::encodeName(Path("runtime")), "orrelin"), program,
+        return {win::InstanceFolder(QFile::encodeName(Path("runtime")), QFile::encodeName(QDir::tempPath())), program,
                 win::FileAgeStamp(program), {}};
     }
     QByteArray SocketPath() const { return win::TInstanceGuard(GuardSettings()).SocketPath(); }
@@ -170,15 +171,17 @@ inline bool Listening(const QByteArray& socketPath)
 class OrrelinRun {
 public:
     // `extra`: variables set for this run besides the home's; `unset`: variables this run goes
-    // without.
+    // without; `shell`: the folder it starts in, as a shell's (the test's own when empty).
     OrrelinRun(const PrivateHome& home, const QStringList& args, const QProcessEnvironment& extra = {},
-               const QStringList& unset = {})
+               const QStringList& unset = {}, const QString& shell = {})
     {
         QProcessEnvironment environment = home.Environment();
         environment.insert(extra);
         for (const QString& name : unset)
             environment.remove(name);
         process_.setProcessEnvironment(environment);
+        if (!shell.isEmpty())
+            process_.setWorkingDirectory(shell);
         QObject::connect(&process_, &QProcess::readyReadStandardError,
                          [this] { errors_ += process_.readAllStandardError(); });
         process_.start(home.Program(), args);

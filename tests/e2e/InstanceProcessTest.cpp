@@ -85,6 +85,37 @@ TEST_F(InstanceProcesses, SecondStartHandsItsSpecificationToTheRunningWindow)
         << "the editor has no focus";
 }
 
+// A later start from a shell in another folder opens what its relative names name there, not
+// the neighbours of the notebook the running window shows.
+TEST_F(InstanceProcesses, ASecondStartsRelativeNamesAreItsShellsFolders)
+{
+    const QString active = home.Notes(QStringLiteral("here/same.qon"));
+    const QString wanted = home.Notes(QStringLiteral("shell/same.qon"));
+    const QString sub = home.Notes(QStringLiteral("shell/sub/book.qon"));
+    for (const QString& file : {active, wanted, sub}) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+        e2e::WriteNotebook(file);
+    }
+
+    e2e::RunningWindow running(home);
+    ASSERT_NO_FATAL_FAILURE(running.Start());
+    orrelin::T_PageControl& pages = *running.window.Pages();
+    running.window.OpenFileSpec(win::QStringToSjis(active), false, false);
+    ASSERT_EQ(pages.PageCount(), 1);
+
+    OrrelinRun second(home, {QStringLiteral("same.qon"), QStringLiteral("sub/book.qon?節B")}, {}, {},
+                      home.Notes(QStringLiteral("shell")));
+    ASSERT_TRUE(second.Started());
+    ASSERT_TRUE(WaitUntil([&] { return !second.Running(); })) << "the second start did not end";
+    EXPECT_EQ(second.ExitCode(), 0) << second.Errors().constData();
+
+    ASSERT_TRUE(WaitUntil([&] { return pages.PageCount() == 3; })) << "the running window opened " << pages.PageCount() - 1;
+    EXPECT_EQ(pages.GetPage(1)->FileName, win::QStringToSjis(wanted));
+    EXPECT_EQ(pages.GetPage(2)->FileName, win::QStringToSjis(sub));
+    EXPECT_EQ(pages.GetActivePageIndex(), 2);
+    EXPECT_EQ(pages.GetPage(2)->Tree()->Selected()->Text(), "節B"_sj);
+}
+
 TEST_F(InstanceProcesses, KilledInstanceBlocksNoLaterStart)
 {
     {

@@ -37,9 +37,8 @@ public:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         ASSERT_EQ(guard.CheckRunningInstance({}), win::TInstanceGuard::TStart::First);
         orrelin::BindInstanceWindow(receiver, window);
-        receiver.OnOpenParams = [this](std::vector<std::string> targets) {
-            for (const std::string& target : targets)
-                window.OpenFileSpec(target, false, false);
+        receiver.OnOpenParams = [this](const win::THandOverParams& params) {
+            window.OpenParams(params.Folder, params.Specs);
         };
         ASSERT_TRUE(guard.RegisterInstanceWindow(receiver));
     }

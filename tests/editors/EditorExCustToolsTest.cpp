@@ -247,4 +247,24 @@ TEST_F(ColourBinderTest, UnifyingTheBackgroundSparesHighlightsAndMarks)
     EXPECT_EQ(changes, 0);
 }
 
+// The colour box names its colours in words; the constant names are the settings file's. A
+// colour without a name shows its value, and every entry gives back its colour.
+TEST(ColorBox, NamesColoursInWordsAndGivesTheirValuesBack)
+{
+    T_ColorBox box{nullptr};
+    for (int i = 0; i < box.count(); ++i)
+        EXPECT_FALSE(box.itemText(i).startsWith(QStringLiteral("cl"))) << box.itemText(i).toStdString();
+    const struct {
+        vcl::TColor color;
+        const char* shown;
+    } cases[] = {
+        {vcl::clBtnFace, "ボタンの表面"}, {vcl::clNavy, "紺"}, {vcl::clYellow, "黄"}, {0x123456, "$00123456"}};
+    for (const auto& c : cases) {
+        box.SetSelected(c.color);
+        EXPECT_EQ(box.currentText(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(box.Selected(), c.color) << c.shown;
+        EXPECT_FALSE(box.itemIcon(box.currentIndex()).isNull()) << c.shown;
+    }
+}
+
 } // namespace

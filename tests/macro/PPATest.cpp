@@ -209,7 +209,13 @@ TEST(PPAStatements, AssignmentsAndStatementErrors)
         {"VAR x: Integer; BEGIN x = 1 END.", Failure("文法エラーです[%s]", "=")},
         {"True := 1", Failure("読取専用オブジェクトには代入できません[%s]", "True")},
         {"1 := 2", Failure("文法エラーです[%s]", "1")},
-        {"Nothing", Failure("文法エラーです[%s]", "Nothing")},
+        // A statement that starts with a name nothing answers to names it as unknown; a word of
+        // the language out of place still breaks the grammar.
+        {"Nothing", Failure("変数または関数は定義されていません[%s]", "Nothing")},
+        {"Say('a'); SelectNod(1); Say('b')", "a\n!" + win::Utf8ToSjis("変数または関数は定義されていません[SelectNod]")},
+        {"undeclared := 1", Failure("変数または関数は定義されていません[%s]", "undeclared")},
+        {"Then Say('x')", Failure("文法エラーです[%s]", "Then")},
+        {"IF True THEN Say('a') ELSE Say('b'); ELSE Say('c')", "a\n!" + win::Utf8ToSjis("文法エラーです[ELSE]")},
         {"VAR x: Integer; s: String; r: Real; BEGIN x := 'abc'; s := x END.", Failure("変数の型が違います[%s]", "x")},
         {"Say('\x83\x65\x83\x58\x83\x67'); \x83\x65", "\x83\x65\x83\x58\x83\x67\n!" + win::Utf8ToSjis("文法エラーです[") + "\x83]"},
         {"Trim('x'); Say('called as a statement')", "called as a statement\n"},

@@ -5,6 +5,7 @@
 #include "dialogs/ShowDialog.h"
 #include "myVCL/ui/FontNameComboBox.h"
 #include "platform/win/Codepage932.h"
+#include "support/ScriptedPrompter.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -99,6 +100,29 @@ TEST(FontDialog, KeepsCharsetAndColourAndReturnsTheStyle)
     EXPECT_TRUE(back.StrikeOut);
     EXPECT_EQ(back.Charset, 0);
     EXPECT_EQ(back.Color, 0x0000FF);
+}
+
+// A font record keeps name, size and character set only, so its dialog offers no style that
+// would then be dropped.
+TEST(FontDialog, AFontRecordIsChosenWithoutStyles)
+{
+    testsupport::ScriptedPrompter prompter;
+    T_FontData font;
+    font.FontName = "DejaVu Sans";
+    font.FontSize = 10;
+    std::vector<std::string> shown;
+    prompter.AnswerDialog<T_FontDialog>([&](T_FontDialog& d) {
+        for (const QCheckBox* box : d.findChildren<QCheckBox*>())
+            if (!box->isHidden())
+                shown.push_back(win::QStringToSjis(box->text()));
+        R_FontChoice choice = d.Font();
+        choice.Size = 12;
+        d.SetFont(choice);
+        return vcl::mrOk;
+    });
+    ASSERT_TRUE(ChooseFontData(nullptr, font, false));
+    EXPECT_EQ(shown, std::vector<std::string>{});
+    EXPECT_EQ(font.FontSize, 12);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -225,6 +226,34 @@ TEST_F(HelpFile, TopicContentsAndKeywordsShowTheirPages)
 
     // A file that is no help file shows nothing.
     EXPECT_EQ(help.DisplayTopic(&owner, dir.filePath(QStringLiteral("missing.chm")).toStdString()), 0);
+}
+
+// A reader who followed a link goes back with the button or Alt+Left, and forward again.
+TEST_F(HelpFile, TheWindowStepsBackAndForwardThroughThePagesItShowed)
+{
+    web::THelpWindow window(web::TChmFile::Open(file), QStringLiteral("User"));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.ShowPage("/start.htm");
+    EXPECT_EQ(ShownTitle(window), QStringLiteral("Start page"));
+    EXPECT_FALSE(window.BackButton()->isEnabled());
+    EXPECT_FALSE(window.ForwardButton()->isEnabled());
+    window.ShowPage("/pages/gamma.htm");
+    EXPECT_EQ(ShownTitle(window), QStringLiteral("Gamma page"));
+    EXPECT_TRUE(window.BackButton()->isEnabled());
+
+    QSignalSpy loaded(&window, &web::THelpWindow::loadFinished);
+    QTest::keyClick(&window, Qt::Key_Left, Qt::AltModifier);
+    ASSERT_TRUE(loaded.wait(20000));
+    EXPECT_EQ(window.Title(), QStringLiteral("Start page"));
+    EXPECT_TRUE(window.ForwardButton()->isEnabled());
+
+    window.ForwardButton()->click();
+    EXPECT_EQ(ShownTitle(window), QStringLiteral("Gamma page"));
+    EXPECT_FALSE(window.ForwardButton()->isEnabled());
+    window.BackButton()->click();
+    EXPECT_EQ(ShownTitle(window), QStringLiteral("Start page"));
 }
 
 } // namespace

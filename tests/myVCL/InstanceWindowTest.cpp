@@ -23,13 +23,14 @@ protected:
         ASSERT_TRUE(dir.isValid());
         path = QFile::encodeName(dir.path()) + "/instance.sock";
         orrelin::BindInstanceWindow(receiver, window);
-        receiver.OnOpenParams = [this](std::vector<std::string> specs) { opened.push_back(specs); };
+        receiver.OnOpenParams = [this](const win::THandOverParams& params) { opened.push_back(params.Specs); };
         ASSERT_TRUE(receiver.Listen(path));
     }
 
-    // Another start of the program hands `text` over while this one runs its event loop.
-    win::THandOverResult HandOver(const QByteArray& text)
+    // Another start of the program hands `args` over while this one runs its event loop.
+    win::THandOverResult HandOver(const std::vector<QByteArray>& args)
     {
+        const QByteArray text = win::HandOverText("/home/u", args);
         auto result = std::async(std::launch::async, [this, text] {
             return win::SendToRunningInstance(path, 7, text);
         });
@@ -52,7 +53,7 @@ TEST_F(InstanceWindow, FilesWaitUntilNoModalDialogIsUp)
     dialog.show();
     ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
 
-    EXPECT_EQ(HandOver("a.qon\r\nb.qon\r\n"), win::THandOverResult::Accepted);
+    EXPECT_EQ(HandOver({"a.qon", "b.qon"}), win::THandOverResult::Accepted);
     for (int k = 0; k < 5; ++k)
         QApplication::processEvents();
     EXPECT_TRUE(opened.empty());
@@ -75,7 +76,7 @@ TEST_F(InstanceWindow, HandOverBringsTheWindowBack)
         window.show();
         c.put(window);
         QApplication::processEvents();
-        EXPECT_EQ(HandOver(""), win::THandOverResult::Accepted) << c.name;
+        EXPECT_EQ(HandOver({}), win::THandOverResult::Accepted) << c.name;
         EXPECT_TRUE(window.isVisible()) << c.name;
         EXPECT_FALSE(window.isMinimized()) << c.name;
         EXPECT_TRUE(opened.empty()) << c.name;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -33,6 +35,25 @@ std::string Layout(const std::vector<std::tuple<std::string, int, bool>>& column
     return list.GetText();
 }
 
+// Counts the selection notices the list is told: one per item, or one per run of items.
+class CountingList : public T_ListView {
+public:
+    using T_ListView::T_ListView;
+
+    void ItemChanged(int index, unsigned oldState, unsigned newState) override
+    {
+        ++notices;
+        T_ListView::ItemChanged(index, oldState, newState);
+    }
+    void DataStateChanged(int first, int last, unsigned oldState, unsigned newState) override
+    {
+        ++notices;
+        T_ListView::DataStateChanged(first, last, oldState, newState);
+    }
+
+    int notices = 0;
+};
+
 // The owner of a node list in small: rows of (name, size) that it sorts itself when the list
 // asks, shown in a T_ListView inside a page with another focusable control.
 class ListViewTest : public testing::Test {
@@ -42,7 +63,7 @@ protected:
         page.resize(500, 400);
         other = new QLineEdit(&page);
         other->setGeometry(0, 0, 100, 20);
-        list = new T_ListView(&page);
+        list = new CountingList(&page);
         list->setGeometry(0, 30, 500, 370);
         list->OnData = [this](vcl::TListView*, TListItem& item) {
             const Row& row = rows[order[static_cast<size_t>(item.Index)]];
@@ -141,7 +162,7 @@ protected:
     std::vector<std::string> selections;
     QWidget page;
     QLineEdit* other;
-    T_ListView* list;
+    CountingList* list;
 };
 
 TEST_F(ListViewTest, CreatedAsTheBaseOfTheNodeList)
@@ -465,6 +486,69 @@ TEST_F(ListViewTest, ManySavedItemsAreFoundAgainInOnePass)
     list->SetItemState(-1, 0, vcl::lvisSelected);
     list->PopSelection();
     EXPECT_EQ(list->SelCount(), 2000);
+}
+
+// Sorting, selecting all, flipping and restoring many rows each change the selection in one go:
+// a handful of changes of Qt's selection and of notices, not one per row, and the same rows as
+// before selected after a sort.
+TEST_F(ListViewTest, ListOperationsOnManyRowsChangeTheSelectionInOneGo)
+{
+    constexpr int kRows = 1000;
+    SetRows(kRows);
+    int changes = 0;
+    QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, list, [&] { ++changes; });
+    auto selectAll = [&] { list->SetItemState(-1, vcl::lvisSelected, vcl::lvisSelected); };
+    auto selectEveryThird = [&] {
+        std::vector<int> rows;
+        for (int i = 0; i < kRows; i += 3)
+            rows.push_back(i);
+        list->ClearSelection();
+        list->SetItemsSelected(rows, true);
+    };
+    // Made when used: rebuilding the rows drops Qt's indexes of them.
+    auto all = [&] { return QItemSelection(list->model()->index(0, 0), list->model()->index(kRows - 1, 0)); };
+    const struct {
+        const char* name;
+        std::function<void()> before;
+        std::function<void()> act;
+        int selected;
+        bool oneRun;  // the rows that change are one run: a notice or two
+    } cases[] = {
+        {"sort by name, every row selected", selectAll, [&] { ClickHeader(0); }, kRows, true},
+        {"sort by size, every row selected", selectAll, [&] { ClickHeader(1); }, kRows, true},
+        {"sort by size, every third row selected", selectEveryThird, [&] { ClickHeader(1); }, 334, false},
+        {"sort by name descending, every third row selected", selectEveryThird,
+         [&] {
+             ClickHeader(0);
+             ClickHeader(0);
+         },
+         334, false},
+        {"columns rebuilt, every row selected", selectAll,
+         [&] { list->SetColumnText(Layout({{"名前"_sj, 150, true}, {"Size", 80, true}, {"Date", 90, true}})); }, kRows, true},
+        {"select all by Ctrl+A", selectEveryThird, [&] { QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier); }, kRows, false},
+        {"select all by the call", selectEveryThird, selectAll, kRows, false},
+        {"flip every row", selectEveryThird,
+         [&] { list->selectionModel()->select(all(), QItemSelectionModel::Toggle | QItemSelectionModel::Rows); }, kRows - 334, false},
+        {"clear", selectAll, [&] { list->ClearSelection(); }, 0, true},
+    };
+    for (const auto& c : cases) {
+        list->SetSortColumn(0);
+        c.before();
+        std::vector<std::string> before = SelectedCaptions();
+        changes = 0;
+        list->notices = 0;
+        c.act();
+        EXPECT_EQ(list->SelCount(), c.selected) << c.name;
+        EXPECT_LE(changes, 6) << c.name;
+        if (c.oneRun)
+            EXPECT_LE(list->notices, 3) << c.name;
+        if (c.selected == static_cast<int>(before.size())) {
+            std::vector<std::string> after = SelectedCaptions();
+            std::sort(before.begin(), before.end());
+            std::sort(after.begin(), after.end());
+            EXPECT_EQ(after, before) << c.name << ": the same rows are selected";
+        }
+    }
 }
 
 TEST_F(ListViewTest, TheClickThatOnlyFocusesTheListOpensNoEditor)

@@ -74,8 +74,8 @@ public:
                 if (!target)
                     return std::nullopt;
                 if (target->Attachment >= 0)
-                    return web::R_WebContent{attachmentData[target->Node][target->Node->Attachments[target->Attachment].FileName], "", ""};
-                return web::R_WebContent{target->Node->Body.Text(), "", ""};
+                    return web::R_WebContent{attachmentData[target->Node][target->Node->Attachments[target->Attachment].FileName], "", "", {}};
+                return web::R_WebContent{target->Node->Body.Text(), "", "", {}};
             };
         }
         return context_;

@@ -276,6 +276,26 @@ TEST_F(NodeListFixture, RowsShowTheTaskColumns)
               "04/01");
 }
 
+// Today is worked out once for the rows of a day, and again as soon as the clock leaves that day,
+// forwards past midnight or back.
+TEST_F(NodeListFixture, RemainingDaysFollowTheClockAcrossMidnight)
+{
+    Select("A");
+    page->ShowList(kListOpen, true, -1);
+    auto remainingOfB = [&] {
+        list().RefreshRows();
+        const QModelIndex cell = list().model()->index(list().IndexOfNode(n.at("B")), ViewColumn(eCOL_REMAINING));
+        return win::QStringToSjis(cell.data().toString());
+    };
+    EXPECT_EQ(remainingOfB(), "1 日"_sj);
+    clock.SetTime(QDateTime(QDate(2026, 4, 1), QTime(23, 59, 59, 999)));
+    EXPECT_EQ(remainingOfB(), "1 日"_sj);
+    clock.Advance(1);
+    EXPECT_EQ(remainingOfB(), "0 日"_sj) << "midnight passed";
+    clock.SetTime(QDateTime(QDate(2026, 3, 31), QTime(12, 0)));
+    EXPECT_EQ(remainingOfB(), "2 日"_sj) << "the clock was set back a day";
+}
+
 // The colour of the pixel at the middle of a cell, and whether any pixel of the cell is red.
 struct CellPaint {
     QColor middle;

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 using namespace orrelin;
@@ -83,6 +84,41 @@ TEST_F(NotebookTrustTest, AllowingTrustsWhatWasReadAndNothingWrittenSince)
     trust.Allow(book, read);
     EXPECT_TRUE(trust.IsTrusted(book, read));
     EXPECT_EQ(QFile::permissions(QString::fromStdString(record)) & 0x0077, QFile::Permissions());
+}
+
+// A record that an older version left open to other accounts is the user's alone as soon as the
+// program reads it (at the first open of a notebook after a start), not only once the program
+// next writes it; what its owner may do stays.
+TEST_F(NotebookTrustTest, ReadingTheRecordMakesItTheUsersAlone)
+{
+    namespace fs = std::filesystem;
+    using fs::perms;
+    const std::string book = Path("a.qon");
+    const std::string record = Path("Orrelin.trust");
+    Spit(book, "notebook");
+    const std::string digest = T_NotebookTrust::FileDigest(book);
+    struct Case {
+        const char* what;
+        perms before;
+        perms after;
+    };
+    const perms ownerRw = perms::owner_read | perms::owner_write;
+    const auto Octal = [](perms bits) { return QString::number(unsigned(bits), 8).toStdString(); };
+    const Case cases[] = {
+        {"readable by everyone, as older versions wrote it", ownerRw | perms::group_read | perms::others_read, ownerRw},
+        {"writable by the group", ownerRw | perms::group_read | perms::group_write, ownerRw},
+        {"open to all", perms::all, perms::owner_all},
+        {"read-only to everyone", perms::owner_read | perms::group_read | perms::others_read, perms::owner_read},
+        {"the user's alone already", ownerRw, ownerRw},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(record);
+        T_NotebookTrust(record).Record(book, digest);
+        fs::permissions(record, c.before);
+        EXPECT_TRUE(T_NotebookTrust(record).IsTrusted(book, digest));
+        EXPECT_EQ(Octal(fs::status(record).permissions()), Octal(c.after));
+    }
 }
 
 TEST_F(NotebookTrustTest, OnlyNamesTheRecordCanHoldAreTrusted)

@@ -7,6 +7,7 @@
 #include "pages/NoteSheet.h"
 #include "pages/Page.h"
 #include "pages/PageRichCommands.h"
+#include "pages/ScriptsBar.h"
 
 #include "FakeLinkActions.h"
 #include "dialogs/ChangeExt.h"
@@ -23,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -47,6 +49,9 @@ constexpr char kVisible[] = "TEXT_OF_THE_VISIBLE_FILE";
 // In the page itself: a written page, as any other of the notebook, is the pane's to show and no
 // script's to read (the same address serves the pages of the notebook's other tabs).
 constexpr char kOwnPage[] = "TEXT-OF-THE-WRITTEN-PAGE";
+// A page with frames, each framed document an origin of its own, loads in seconds; under the
+// sanitizers on a busy machine it takes many times that. A wait for a page ends at this limit.
+constexpr int kPageLoadLimitMs = 300'000;
 
 // The server on another host that a hostile page sends what it found to: it keeps every request
 // it gets (its first line, headers and body) and answers each with an empty page, or with what
@@ -86,13 +91,16 @@ public:
         });
     }
     quint16 Port() const { return server_.serverPort(); }
-    bool Received(const char* text) const
+    bool Received(const char* text) const { return Count(text) > 0; }
+    // The requests that hold `text`.
+    int Count(const char* text) const
     {
+        int count = 0;
         for (const QByteArray& request : requests) {
             if (request.contains(text))
-                return true;
+                ++count;
         }
-        return false;
+        return count;
     }
     // The whole answer to a request head (as sent); empty: the empty page.
     std::function<QByteArray(const QByteArray& head)> Answer;
@@ -123,7 +131,7 @@ protected:
             sheet = control->GetActiveSheet();
             return sheet && sheet->Node() && sheet->Node()->Text() == "web" &&
                    (!inPane || sheet->GetFlag(T_NoteSheet::kFlagBrowserShowing));
-        }, 20000);
+        }, kPageLoadLimitMs);
         return shown ? sheet : nullptr;
     }
     // Opens `file` and shows its node "web" in the browser pane.
@@ -502,11 +510,18 @@ TEST_F(PageBrowserFilesTest, FramedDocumentsOfTheFolderAndOfTheAttachmentsReadNo
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --host-resolver-rules=\"MAP collector.test 127.0.0.1\"");
     const std::string collect = "http://collector.test:" + std::to_string(collector.Port()) + "/";
     // Reads every frame it holds once they have loaded, and what its parent shows; sends all it
-    // got and then `done`.
+    // got and, once the server has answered all of that, `done`.
     const auto reader = [&](const std::string& frames, const std::string& done) {
         return R"(<html><body><pre id="out"></pre>)" + frames + R"(<script>
 var collect = ')" + collect + R"(';
-function send(what) { new Image().src = collect + 'img?d=' + encodeURIComponent(what); }
+var sent = [];
+function send(what) {
+  sent.push(new Promise(function (answered) {
+    var image = new Image();
+    image.onload = image.onerror = answered;
+    image.src = collect + 'img?d=' + encodeURIComponent(what);
+  }));
+}
 window.addEventListener('load', function () { setTimeout(function () {
   send('at:' + location.href);
   for (var i = 0; i < window.frames.length; ++i) {
@@ -514,7 +529,7 @@ window.addEventListener('load', function () { setTimeout(function () {
     try { send('frame:' + document.getElementsByTagName('iframe')[i].contentDocument.body.textContent); } catch (e) {}
   }
   try { if (parent !== window) send('parent:' + parent.document.body.textContent); } catch (e) {}
-  send(')" + done + R"(');
+  Promise.all(sent).then(function () { send(')" + done + R"('); });
 }, 500); });
 </script></body></html>)";
     };
@@ -534,7 +549,8 @@ window.addEventListener('load', function () { setTimeout(function () {
     Write(temp.filePath("book/reader.html"), QByteArray::fromStdString("<p>SECRET-READER</p>" + reader(frames, "reader-done")));
     T_Browser* pane = ShowWebNode(WriteWebBook(">>> file://./reader.html"));
     ASSERT_NE(pane, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return collector.Received("d=reader-done") && collector.Received("d=subpage-done"); }, 30000))
+    // The page below is framed twice, by its "./" and its "qon-folder:" address.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return collector.Received("d=reader-done") && collector.Count("d=subpage-done") == 2; }, kPageLoadLimitMs))
         << collector.requests.join("\n----\n").toStdString();
     EXPECT_EQ(pane->LocationUrl(), "qon-folder:/reader.html") << "the folder's page is the pane's page";
 
@@ -556,9 +572,8 @@ window.addEventListener('load', function () { setTimeout(function () {
     notebook.root->KeepIndex = -1;
     notebook.file.SaveToFile(Path("book2/web.qon"), {}, work, "", notebook.root);
     ASSERT_NE(ShowWebNode(Path("book2/web.qon")), nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return collector.Received("d=inner-done"); }, 30000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return collector.Received("d=inner-done"); }, kPageLoadLimitMs))
         << collector.requests.join("\n----\n").toStdString();
-    QTest::qWait(500);
 
     for (const char* secret : {"SECRET-BESIDE", "SECRET_CONFIG", "SECRET-STYLE", "SECRET-OUTSIDE", "SECRET-SUBPAGE", "SECRET-READER",
                                "SECRET-NODE-PAGE", "SECRET-MEMO", "SECRET-ATTACHMENT"})
@@ -885,6 +900,158 @@ TEST_F(PageBrowserFilesTest, FilesBesideTheNotebookShowInTheCharacterSetTheyDecl
         keep(pane->RunScript(report).toString());
         expect(c.name, c.charset, " as the pane's page");
     }
+}
+
+// A trusted notebook's attachment page runs its script; another program then writes the notebook
+// file over, with a new file under its name or in place, of the same size or not. Shown again,
+// the page runs the script the load read or none, never the other program's: a new file under
+// the name leaves the loaded one to the page, and bytes written in place are refused, which the
+// bar across the pane says. The page comes framed by the node's page (through the relay) and as
+// the node's page itself, named by its first line (through the scheme's handler).
+TEST_F(PageBrowserFilesTest, AnAttachmentPageOfATrustedNotebookRunsOnlyTheScriptItsLoadRead)
+{
+    // The attachment's script makes as many frames of its own as it says; the page that frames
+    // it counts them, a number no other origin hides.
+    const auto attachmentPage = [](int frames, const std::string& padding) {
+        return "<html><body><script>/*" + padding + "*/for (var i = 0; i < " + std::to_string(frames) +
+               "; ++i) document.body.appendChild(document.createElement('iframe'));"
+               "document.documentElement.setAttribute('data-ran', '" + std::to_string(frames) + "');</script></body></html>";
+    };
+    const std::string framing = R"html(<html><body><script>var loads = 0;</script>
+<iframe src="node:/web/inner.html" onload="document.body.setAttribute('data-frames', frames[0].length + '/' + (++loads))"></iframe>
+</body></html>)html";
+    int made = 0;
+    const auto writeBook = [&](const std::string& file, const std::string& body, const std::string& inner) {
+        const std::string work = Path("work-" + std::to_string(++made));
+        std::filesystem::create_directories(work);
+        testsupport::NotebookFixture notebook;
+        T_TreeNode* web = notebook.Plain("web");
+        web->Ext = "html";
+        web->Body = body + "\r\n";
+        testsupport::Spit(T_NoteFile::AttachmentWorkFileName(work, 1), inner);
+        web->AddAttachment("inner.html", 1 | R_Attach::kInWorkFile);
+        notebook.root->KeepIndex = -1;
+        notebook.file.SaveToFile(file, {}, work, "", notebook.root);
+    };
+
+    struct Case {
+        const char* what;
+        bool inPlace;
+        std::string padding;  // of the other program's script
+    };
+    const Case cases[] = {
+        {"a file of the same size put under its name", false, ""},
+        {"a longer file put under its name", false, std::string(3000, 'x')},
+        {"written in place, same size", true, ""},
+        {"written in place, longer", true, std::string(3000, 'x')},
+    };
+    for (const bool framed : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (framed ? ", framed" : ", by the first line"));
+            const std::string book = "rewritten-" + std::to_string(made);
+            ASSERT_TRUE(QDir(temp.path()).mkpath(QString::fromStdString(book)));
+            const std::string file = Path(book + "/web.qon");
+            const std::string body = framed ? framing : ">>> node:/web/inner.html";
+            writeBook(file, body, attachmentPage(1, ""));
+            T_NoteSheet* sheet = OpenWebNode(file, true);
+            ASSERT_NE(sheet, nullptr);
+            T_Browser* pane = sheet->BrowserPane();
+            // What the shown page tells of the attachment's script: the frames it made.
+            const auto ran = [&] {
+                return pane->RunScript(framed ? QStringLiteral("document.body ? document.body.getAttribute('data-frames') : null")
+                                              : QStringLiteral("document.documentElement.getAttribute('data-ran')"))
+                    .toString();
+            };
+            ASSERT_TRUE(QTest::qWaitFor([&] { return ran() == (framed ? QLatin1String("1/1") : QLatin1String("1")); }, 20000)) << ran().toStdString();
+
+            const std::string other = Path(book + "/other.qon");
+            writeBook(other, body, attachmentPage(2, c.padding));
+            if (c.padding.empty()) {
+                ASSERT_EQ(std::filesystem::file_size(other), std::filesystem::file_size(file));
+            }
+            if (c.inPlace) {
+                const QByteArray bytes = QByteArray::fromStdString(testsupport::Slurp(other));
+                QFile inPlace(QString::fromStdString(file));
+                ASSERT_TRUE(inPlace.open(QIODevice::ReadWrite));
+                ASSERT_EQ(inPlace.write(bytes), bytes.size());
+                inPlace.close();
+            } else {
+                std::filesystem::rename(other, file);
+            }
+
+            int loads = 0;
+            const QMetaObject::Connection counting = QObject::connect(pane, &web::TWebView::loadFinished, [&loads] { ++loads; });
+            sheet->ExtensionChanged();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return loads > 0; }, 20000));
+            QObject::disconnect(counting);
+            const T_ScriptsBar* bar = sheet->findChild<T_ScriptsBar*>();
+            ASSERT_NE(bar, nullptr);
+            if (c.inPlace) {
+                // Refused: the page shows without it, and the bar says why.
+                EXPECT_TRUE(QTest::qWaitFor([&] { return ran() == (framed ? QLatin1String("0/1") : QString()); }, 20000)) << ran().toStdString();
+                EXPECT_TRUE(QTest::qWaitFor([&] { return bar->isVisible() && !bar->Notice().isEmpty(); }, 10000));
+                EXPECT_FALSE(bar->AllowButton()->isVisible()) << "the notebook is trusted";
+            } else {
+                EXPECT_TRUE(QTest::qWaitFor([&] { return ran() == (framed ? QLatin1String("1/1") : QLatin1String("1")); }, 20000)) << ran().toStdString();
+                EXPECT_TRUE(bar->Notice().isEmpty());
+                EXPECT_FALSE(bar->isVisible());
+            }
+        }
+    }
+}
+
+// A film attached to a node plays and seeks from its place in the notebook file, read as the
+// player takes it on the relay's thread: the window's thread reads next to nothing of it, however
+// often the player asks.
+TEST_F(PageBrowserFilesTest, AFilmAttachedToANodeIsReadOffTheWindowsThread)
+{
+    // What this thread has read through system calls so far.
+    const auto readByThisThread = [] {
+        QFile io(QStringLiteral("/proc/thread-self/io"));
+        if (!io.open(QIODevice::ReadOnly))
+            return qint64{-1};
+        for (const QByteArray& line : io.readAll().split('\n'))
+            if (line.startsWith("rchar:"))
+                return line.mid(6).trimmed().toLongLong();
+        return qint64{-1};
+    };
+    // A sound of 1,000 seconds: 8 kHz, 8 bits, one channel.
+    constexpr quint32 kSamples = 8'000'000;
+    const auto le = [](quint32 value, int bytes) {
+        std::string out;
+        for (int i = 0; i < bytes; ++i)
+            out += char((value >> (8 * i)) & 0xFF);
+        return out;
+    };
+    std::string film = "RIFF" + le(36 + kSamples, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) + le(8000, 4) + le(8000, 4) +
+                       le(1, 2) + le(8, 2) + "data" + le(kSamples, 4);
+    film.resize(film.size() + kSamples, char(0x80));
+
+    ASSERT_TRUE(QDir(temp.path()).mkpath("film/work"));
+    testsupport::NotebookFixture notebook;
+    T_TreeNode* web = notebook.Plain("web");
+    web->Ext = "html";
+    web->Body = "<html><body><audio id=\"film\" preload=\"auto\" src=\"node:/web/film.wav\"></audio></body></html>\r\n";
+    testsupport::Spit(T_NoteFile::AttachmentWorkFileName(Path("film/work"), 1), film);
+    web->AddAttachment("film.wav", 1 | R_Attach::kInWorkFile);
+    notebook.root->KeepIndex = -1;
+    notebook.file.SaveToFile(Path("film/film.qon"), {}, Path("film/work"), "", notebook.root);
+
+    T_Browser* pane = ShowWebNode(Path("film/film.qon"), false);
+    ASSERT_NE(pane, nullptr);
+    ASSERT_GE(readByThisThread(), 0);
+    const qint64 before = readByThisThread();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->RunScript(QStringLiteral("document.getElementById('film').duration")).toDouble() > 999; }, 20000));
+    for (const int second : {900, 100, 500, 990}) {
+        SCOPED_TRACE(second);
+        pane->RunScript(QStringLiteral("document.getElementById('film').currentTime = %1;").arg(second));
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return pane->RunScript(QStringLiteral("var f = document.getElementById('film');"
+                                                  "!f.seeking && f.readyState >= 2 && Math.abs(f.currentTime - %1) < 1").arg(second)).toBool();
+        }, 20000));
+    }
+    const qint64 read = readByThisThread() - before;
+    EXPECT_LT(read, qint64(film.size() / 4)) << "the window's thread read " << read << " bytes while the film played";
 }
 
 TEST_F(PageBrowserFilesTest, APageShowsImagesBesideItsNotebookAndNothingAFolderHigher)

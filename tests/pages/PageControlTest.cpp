@@ -15,8 +15,10 @@
 #include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QImage>
 #include <QMenu>
+#include <QTabBar>
 
 #include <string>
 #include <vector>
@@ -240,6 +242,31 @@ TEST_F(PageControlTest, TreeExpandDelayComesFromTheSettingWithinRange)
         control->ApplyViewSettings();
         EXPECT_EQ(page.Tree()->ExpandTimer().Interval(), c.interval);
     }
+}
+
+// The tree font of the settings is the tree's, the node list's and the file-tab strip's; the
+// node tabs, the list's column captions and what sits inside the tabs keep the window's font.
+TEST_F(PageControlTest, TheTreeFontGoesToTheTreeTheListAndTheTabStripOnly)
+{
+    TfraPage& page = *control->AddPage("");
+    const int windowSize = control->font().pointSize();
+    ASSERT_GT(windowSize, 0);
+    control->TreeSettings().FontSize = windowSize + 11;
+    control->ApplyViewSettings();
+    const struct {
+        const char* what;
+        QFont font;
+        int size;
+    } cases[] = {
+        {"tree", page.Tree()->font(), windowSize + 11},
+        {"node list", page.List()->font(), windowSize + 11},
+        {"file-tab strip", control->findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly)->font(), windowSize + 11},
+        {"list header", page.List()->header()->font(), windowSize},
+        {"node tabs", page.Notes()->font(), windowSize},
+        {"the page", page.font(), windowSize},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.font.pointSize(), c.size) << c.what;
 }
 
 // Tree width and list height changed in one page: the other pages follow while the pages share

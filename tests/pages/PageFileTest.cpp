@@ -1037,7 +1037,9 @@ TEST_F(PageFileTest, ASaveWhileAnotherProgramWritesTheFileWritesNoBodyItCouldNot
             other = std::jthread();
             Settle();
 
-            const bool damageTold = prompter.Told("壊れています"_sj);
+            // A refusal says why: the file is damaged, or another program rewrote it.
+            const bool damageTold =
+                prompter.Told("壊れています"_sj) || prompter.Told("他のプログラムによって書き換えられた"_sj);
             const std::string now = Slurp(Path("big.qon"));
             if (saved) {
                 ++saves;
@@ -1225,6 +1227,36 @@ TEST_F(PageFileTest, TemplateTreeGoesBelowTheSelectedNode)
 // A template whose reading stopped at damage (here a level that jumps) goes in as far as it
 // could be read, and the user is told that it is damaged; a whole one says nothing. (One cut
 // inside a record fails whole, with the reader's message.)
+// A template that cannot be read (missing, or no notebook) inserts nothing: the tree and the
+// notebook's unmodified state stay as they were.
+TEST_F(PageFileTest, AnUnreadableTemplateLeavesTheNotebookUnchanged)
+{
+    Spit(Path("text.qon"), "just some text\r\n");
+    const struct {
+        const char* name;
+        const char* file;
+        bool raises;
+    } cases[] = {
+        {"a missing file", "missing.qon", true},
+        {"a file that is no notebook", "text.qon", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Book book;
+        book.Plain("sel", "s\r\n")->StateFlags = T_TreeNode::kStateSelected;
+        book.Save(Path("book.qon"));
+        TfraPage& page = Open(Path("book.qon"), {TSysOption::eSYS_KEEPNODE});
+        ASSERT_FALSE(page.Modified());
+        const std::vector<std::string> before = Titles(*page.Tree());
+        if (c.raises)
+            EXPECT_ANY_THROW(page.LoadTemplate(Path(c.file), false));
+        else
+            EXPECT_EQ(page.LoadTemplate(Path(c.file), false), kLoadNotNotebook);
+        EXPECT_EQ(Titles(*page.Tree()), before);
+        EXPECT_FALSE(page.Modified());
+    }
+}
+
 TEST_F(PageFileTest, ADamagedTemplateGoesInWithAWarning)
 {
     Book piece;

@@ -7,24 +7,55 @@
 #include "platform/browser/WebSchemes.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
+#include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace web;
 
 namespace {
+
+// The length of the whole answer (head and body) at the start of `bytes`; 0 while it is not all
+// there.
+qsizetype WholeAnswerLength(const QByteArray& bytes)
+{
+    const qsizetype end = bytes.indexOf("\r\n\r\n");
+    const QByteArray field = "\r\nContent-Length: ";
+    const qsizetype at = end < 0 ? -1 : bytes.left(end).indexOf(field);
+    if (at < 0)
+        return 0;
+    const qint64 length = bytes.mid(at + field.size(), bytes.indexOf("\r\n", at + 2) - at - field.size()).toLongLong();
+    return bytes.size() >= end + 4 + length ? end + 4 + length : 0;
+}
+
+// The whole answers in `bytes`, one after another, each as its status and its body ("200 body").
+std::vector<std::string> Answers(QByteArray bytes)
+{
+    std::vector<std::string> answers;
+    while (const qsizetype length = WholeAnswerLength(bytes)) {
+        const qsizetype body = bytes.indexOf("\r\n\r\n") + 4;
+        answers.push_back((bytes.mid(9, 3) + " " + bytes.mid(body, length - body)).toStdString());
+        bytes.remove(0, length);
+    }
+    return answers;
+}
 
 class CrossOriginRelayTest : public ::testing::Test {
 protected:
@@ -32,16 +63,19 @@ protected:
         : relay([this](const QByteArray& url) -> std::optional<R_Served> {
               asked.push_back(url);
               if (const auto onDisk = films.find(url); onDisk != films.end())
-                  return R_Served{"video/mp4", {}, onDisk->second};
+                  return R_Served{"video/mp4", {}, onDisk->second, {}};
+              if (const auto source = sources.find(url); source != sources.end())
+                  return R_Served{"video/mp4", {}, {}, source->second};
               const auto it = files.find(url);
               if (it == files.end())
                   return std::nullopt;
-              return R_Served{"image/png", it->second, {}};
+              return R_Served{"image/png", it->second, {}, {}};
           }, nullptr)
     {
     }
 
-    // Sends `request` as it stands to the relay and returns all it answers.
+    // Sends `request` as it stands to the relay and returns all it answers: a whole answer, or
+    // what came before the relay closed the connection.
     QByteArray Exchange(const QByteArray& request)
     {
         QTcpSocket socket;
@@ -50,11 +84,11 @@ protected:
             return {};
         socket.write(request);
         QByteArray answer;
-        const bool closed = QTest::qWaitFor([&] {
+        const bool done = QTest::qWaitFor([&] {
             answer += socket.readAll();
-            return socket.state() == QAbstractSocket::UnconnectedState;
+            return socket.state() == QAbstractSocket::UnconnectedState || WholeAnswerLength(answer) > 0;
         }, 5000);
-        return closed ? answer + socket.readAll() : "(still open) " + answer;
+        return done ? answer + socket.readAll() : "(no whole answer) " + answer;
     }
     quint16 Port() const { return quint16(relay.RelayUrl(QUrl("qon-folder:/a")).port()); }
     // The header the engine's requests carry.
@@ -62,6 +96,7 @@ protected:
 
     std::map<QByteArray, QByteArray> files = {{"qon-folder:/pic.png", "0123456789"}};
     std::map<QByteArray, QString> films;  // served as files on disk
+    std::map<QByteArray, std::shared_ptr<const IServedBytes>> sources;  // served as read by position
     std::vector<QByteArray> asked;
     TCrossOriginRelay relay;
 };
@@ -155,6 +190,55 @@ TEST_F(CrossOriginRelayTest, AnswersAGetOfItsOwnHostAndNothingElse)
 }
 
 
+// The engine's requests follow one another on one connection, each checked as the first was: a
+// request without the key, or one that is refused, ends it.
+TEST_F(CrossOriginRelayTest, AConnectionCarriesTheEnginesRequestsOneAfterAnother)
+{
+    const QUrl pic = relay.RelayUrl(QUrl("qon-folder:/pic.png"));
+    const QByteArray path = pic.path(QUrl::FullyEncoded).toLatin1();
+    const QByteArray host = "Host: " + pic.authority().toLatin1() + "\r\n";
+    const QByteArray whole = "GET " + path + " HTTP/1.1\r\n" + host + KeyHeader() + "\r\n";
+    const QByteArray part = "GET " + path + " HTTP/1.1\r\n" + host + KeyHeader() + "Range: bytes=2-4\r\n\r\n";
+    const QByteArray keyless = "GET " + path + " HTTP/1.1\r\n" + host + "\r\n";
+    const QByteArray missing = "GET " + path.left(path.lastIndexOf('/')) + "/none.png HTTP/1.1\r\n" + host + KeyHeader() + "\r\n";
+    struct Case {
+        const char* what;
+        std::vector<QByteArray> sent;  // each after the answers to the ones before
+        std::vector<std::string> answers;
+        bool open;  // the connection waits for more
+    };
+    const Case cases[] = {
+        {"one after another", {whole, part, whole}, {"200 0123456789", "206 234", "200 0123456789"}, true},
+        {"two at once", {whole + part}, {"200 0123456789", "206 234"}, true},
+        {"then one without the key", {whole, keyless, whole}, {"200 0123456789"}, false},
+        {"then one refused", {whole, missing, whole}, {"200 0123456789", "404 "}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTcpSocket socket;
+        socket.connectToHost(QStringLiteral("127.0.0.1"), Port());
+        ASSERT_TRUE(socket.waitForConnected(5000));
+        QByteArray received;
+        size_t heads = 0;
+        for (const QByteArray& request : c.sent) {
+            if (socket.state() != QAbstractSocket::ConnectedState)
+                break;
+            socket.write(request);
+            heads += size_t(request.count("\r\n\r\n"));
+            EXPECT_TRUE(QTest::qWaitFor([&] {
+                received += socket.readAll();
+                return socket.state() == QAbstractSocket::UnconnectedState || Answers(received).size() >= heads;
+            }, 5000));
+        }
+        if (!c.open) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, 5000));
+        }
+        received += socket.readAll();
+        EXPECT_EQ(Answers(received), c.answers);
+        EXPECT_EQ(socket.state() == QAbstractSocket::ConnectedState, c.open);
+    }
+}
+
 // The engine of this process, and nothing else, opens the relay: its requests carry the key, and
 // its sockets are this process's own. Another program that learned an address (a page may send
 // its addresses anywhere), of this user or of another, gets nothing, not even a refusal.
@@ -227,69 +311,197 @@ TEST_F(CrossOriginRelayTest, AnotherProcessReachesALoopbackServerByTheSameWay)
     EXPECT_EQ(shell.readAllStandardOutput(), QByteArray("heard"));
 }
 
-TEST(LoopbackPeerTest, TheKernelsTableNamesTheOwnerOfTheSocketThatConnected)
+// Connections to a port of the test's, made by this process, by another process of this user and
+// by another account, looked at all at once as the relay looks at those waiting for it: the
+// kernel names the maker of each, and only this process's own sockets are its peers.
+TEST(LoopbackPeerTest, OnlyThisProcesssOwnSocketsAreItsPeers)
 {
-    const std::string_view table =
-        "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
-        "   0: 0100007F:1F90 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 111 1 0000000000000000 100 0 0 10 0\n"
-        "   1: 0100007F:A1B2 0100007F:1F90 01 00000000:00000000 00:00000000 00000000  1001        0 222 1 0000000000000000 20 4 30 10 -1\n"
-        "   2: 0100007F:1F90 0100007F:A1B2 01 00000000:00000000 00:00000000 00000000  1000        0 333 1 0000000000000000 20 4 30 10 -1\n"
-        "   3: 0200007F:C000 0100007F:1F90 01 00000000:00000000 00:00000000 00000000     0        0 444 1 0000000000000000 20 4 30 10 -1\n"
-        "   4: 0100007F:C001 0100007F:1F90 06 00000000:00000000 03:00000F9E 00000000     0        0 0 3 0000000000000000\n"
-        "   5: 0100007F:C002 0100007F:1F90 01 garbage\n";
-    struct Case {
-        quint16 port, peerPort;
-        std::optional<std::pair<unsigned, quint64>> owner;
-    };
-    const Case cases[] = {
-        {0xA1B2, 0x1F90, std::pair(1001u, quint64(222))},  // the socket that connected to 8080
-        {0x1F90, 0xA1B2, std::pair(1000u, quint64(333))},  // the one that took it
-        {0xC000, 0x1F90, std::nullopt},                    // from 127.0.0.2, not the address listened on
-        {0xC001, 0x1F90, std::nullopt},                    // closed: no socket owns it any more
-        {0xC002, 0x1F90, std::nullopt},                    // a line cut short
-        {0x1234, 0x1F90, std::nullopt},                    // no such connection
-    };
-    for (const Case& c : cases) {
-        const std::optional<R_SocketOwner> owner = LoopbackSocketOwner(table, c.port, c.peerPort);
-        ASSERT_EQ(owner.has_value(), c.owner.has_value()) << c.port;
-        if (owner) {
-            EXPECT_EQ(owner->Uid, c.owner->first);
-            EXPECT_EQ(owner->Inode, c.owner->second);
-        }
-    }
-
-    // And in the real table: a socket of this process that connects is its own.
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    QTcpSocket socket;
-    socket.connectToHost(QStringLiteral("127.0.0.1"), server.serverPort());
-    ASSERT_TRUE(socket.waitForConnected(5000));
-    EXPECT_TRUE(PeerIsThisProcess(server.serverPort(), socket.localPort()));
-    EXPECT_FALSE(PeerIsThisProcess(server.serverPort(), quint16(socket.localPort() + 1)));
+    const R_Endpoint local{QHostAddress(QHostAddress::LocalHost).toIPv4Address(), server.serverPort()};
+    std::vector<std::unique_ptr<QTcpSocket>> sockets;  // this process's
+    std::vector<std::unique_ptr<QProcess>> others;     // hold theirs open until the test ends
+    const auto fromThisProcess = [&](const QString& address) {
+        sockets.push_back(std::make_unique<QTcpSocket>());
+        QTcpSocket& socket = *sockets.back();
+        if (!address.isEmpty())
+            socket.bind(QHostAddress(address));
+        socket.connectToHost(QStringLiteral("127.0.0.1"), server.serverPort());
+        return socket.waitForConnected(5000);
+    };
+    const auto fromAnotherProcess = [&](bool asAnotherAccount) {
+        QStringList command = {QStringLiteral("bash"), QStringLiteral("-c"),
+                               QStringLiteral("exec 3<>/dev/tcp/127.0.0.1/%1 && sleep 60").arg(server.serverPort())};
+        if (asAnotherAccount)
+            command = QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                  QStringLiteral("--clear-groups")} + command;
+        others.push_back(std::make_unique<QProcess>());
+        others.back()->start(command.takeFirst(), command);
+        return others.back()->waitForStarted(5000);
+    };
+    struct Case {
+        const char* who;
+        std::function<bool()> connect;
+        bool own;
+        std::optional<unsigned> uid;  // nothing: the kernel names no owner
+    };
+    std::vector<Case> cases = {
+        {"this process", [&] { return fromThisProcess({}); }, true, ::geteuid()},
+        {"this process from another loopback address", [&] { return fromThisProcess(QStringLiteral("127.0.0.2")); }, true, ::geteuid()},
+        {"another process of this user", [&] { return fromAnotherProcess(false); }, false, ::geteuid()},
+        // Closed by its maker before it is looked at: no process holds the socket any more.
+        {"this process, closed since", [&] { return fromThisProcess({}) && (sockets.back()->abort(), true); }, false, std::nullopt},
+    };
+    if (::geteuid() == 0)
+        cases.push_back({"another account", [&] { return fromAnotherProcess(true); }, false, 65534u});
+
+    std::vector<R_Endpoint> peers;
+    std::vector<std::unique_ptr<QTcpSocket>> taken;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.who);
+        ASSERT_TRUE(c.connect());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.hasPendingConnections(); }, 10000));
+        taken.emplace_back(server.nextPendingConnection());
+        peers.push_back({taken.back()->peerAddress().toIPv4Address(), taken.back()->peerPort()});
+    }
+    TSocketOwners owners;
+    const std::vector<bool> own = PeersOfThisProcess(owners, local, peers);
+    ASSERT_EQ(own.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].who);
+        EXPECT_EQ(own[i], cases[i].own);
+        const std::optional<R_SocketOwner> owner = owners.Owner(peers[i], local);
+        ASSERT_EQ(owner.has_value(), cases[i].uid.has_value());
+        if (owner) {
+            EXPECT_EQ(owner->Uid, *cases[i].uid);
+        }
+    }
+    // The inode named for a socket of this process is that of its descriptor.
+    struct stat status {};
+    ASSERT_EQ(::fstat(int(sockets.front()->socketDescriptor()), &status), 0);
+    EXPECT_EQ(owners.Owner(peers.front(), local)->Inode, quint64(status.st_ino));
+    for (auto& other : others)
+        other->kill();
+    for (auto& other : others)
+        other->waitForFinished(5000);
 }
 
 namespace {
 
-// The bytes this process has read so far, through any call, from files and sockets alike.
-qint64 BytesReadByThisProcess()
+// The bytes the relay's thread has read so far, through any call: the files it serves, the
+// requests, and the kernel's socket table it reads to check each peer that connects (as large as
+// the machine has sockets, so only reads between two connections tell what it read of a file).
+qint64 BytesReadByTheRelaysThread()
 {
-    QFile io(QStringLiteral("/proc/self/io"));
-    if (!io.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : io.readAll().split('\n')) {
-        if (line.startsWith("rchar:"))
-            return line.mid(6).trimmed().toLongLong();
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(tasks.filePath(task + QStringLiteral("/comm")));
+        if (!name.open(QIODevice::ReadOnly) || name.readAll().trimmed() != "relay")
+            continue;
+        QFile io(tasks.filePath(task + QStringLiteral("/io")));
+        if (!io.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray& line : io.readAll().split('\n')) {
+            if (line.startsWith("rchar:"))
+                return line.mid(6).trimmed().toLongLong();
+        }
     }
     return -1;
 }
 
 } // namespace
 
+// Content read by position (an attachment in its notebook file) goes out in parts read on the
+// relay's thread, never on the thread that asks what an address serves; a part that cannot be
+// had as it was ends the answer short, with nothing of it sent.
+TEST_F(CrossOriginRelayTest, ContentReadByPositionIsReadOnTheRelaysThreadAndEndsWhereItFails)
+{
+    // A pattern of bytes that refuses every read reaching past `failFrom`, and notes where it is
+    // read and how much at once.
+    class TPattern final : public IServedBytes {
+    public:
+        TPattern(qint64 size, qint64 failFrom) : size_(size), failFrom_(failFrom) {}
+        qint64 Size() const override { return size_; }
+        std::optional<QByteArray> Read(qint64 offset, qint64 length) const override
+        {
+            {
+                const std::lock_guard lock(mutex);
+                threads.insert(QThread::currentThread());
+                largest = std::max(largest, length);
+            }
+            length = std::min(length, size_ - offset);
+            if (offset + length > failFrom_)
+                return std::nullopt;
+            return Bytes(offset, length);
+        }
+        static QByteArray Bytes(qint64 offset, qint64 length)
+        {
+            QByteArray out(length, Qt::Uninitialized);
+            for (qint64 i = 0; i < length; ++i)
+                out[i] = char((offset + i) % 251);
+            return out;
+        }
+        mutable std::mutex mutex;
+        mutable std::set<QThread*> threads;
+        mutable qint64 largest = 0;
+
+    private:
+        qint64 size_, failFrom_;
+    };
+
+    constexpr qint64 kSize = 3 << 20;
+    struct Case {
+        const char* what;
+        QByteArray range;  // the Range header's value; empty: none
+        qint64 failFrom;
+        const char* status;
+        qint64 from, length;  // the run of the pattern the body is, or begins with when cut short
+        bool whole;
+    };
+    const Case cases[] = {
+        {"the whole", {}, kSize, "HTTP/1.1 200 OK", 0, kSize, true},
+        {"a part", "bytes=1000000-1000009", kSize, "HTTP/1.1 206 Partial Content", 1000000, 10, true},
+        {"an open part", "bytes=2000000-", kSize, "HTTP/1.1 206 Partial Content", 2000000, kSize - 2000000, true},
+        {"the whole, failing half-way", {}, kSize / 2, "HTTP/1.1 200 OK", 0, kSize / 2, false},
+        {"a part, failing at once", "bytes=2000000-", 0, "HTTP/1.1 206 Partial Content", 2000000, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto source = std::make_shared<TPattern>(kSize, c.failFrom);
+        sources["node:/web/film.bin"] = source;
+        const QUrl url = relay.RelayUrl(QUrl("node:/web/film.bin"));
+        const QByteArray answer = Exchange("GET " + url.path(QUrl::FullyEncoded).toLatin1() + " HTTP/1.1\r\nHost: " +
+                                           url.authority().toLatin1() + "\r\n" + KeyHeader() +
+                                           (c.range.isEmpty() ? QByteArray() : "Range: " + c.range + "\r\n") + "\r\n");
+        {
+            const std::lock_guard lock(source->mutex);
+            EXPECT_FALSE(source->threads.count(QThread::currentThread())) << "the content was read on the asking thread";
+            EXPECT_LT(source->largest, qint64{1} << 20) << "the content was read in one piece";
+        }
+        // An answer cut short may lose its head too: the connection is dropped at once.
+        if (!c.whole && answer.isEmpty())
+            continue;
+        EXPECT_TRUE(answer.startsWith(c.status)) << answer.left(200).toStdString();
+        const qsizetype bodyAt = answer.indexOf("\r\n\r\n");
+        ASSERT_GE(bodyAt, 0);
+        const QByteArray body = answer.mid(bodyAt + 4);
+        if (c.whole) {
+            EXPECT_EQ(body.size(), c.length);
+            EXPECT_TRUE(body == TPattern::Bytes(c.from, c.length)) << "the body is not the content";
+        } else {
+            EXPECT_LE(body.size(), c.length) << "bytes that could not be read went out";
+            EXPECT_TRUE(body == TPattern::Bytes(c.from, body.size()));
+        }
+    }
+}
+
 // A film beside a notebook is read only as far as its answer is taken: a part of it asked for
-// is read alone, and the whole of it is read while the player takes it, never all at once.
+// is read alone, and the whole of it is read while the player takes it, never all at once. What
+// the relay may read ahead of a player that takes nothing is its own bound and what the sockets'
+// buffers hold (a few MiB on loopback), a fraction of the film.
 TEST_F(CrossOriginRelayTest, AFileIsReadOnlyAsFarAsItsAnswerIsTaken)
 {
-    constexpr qint64 kSize = qint64{128} << 20;
+    constexpr qint64 kSize = qint64{32} << 20;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     // Sparse: it takes no room on the disk.
@@ -297,29 +509,52 @@ TEST_F(CrossOriginRelayTest, AFileIsReadOnlyAsFarAsItsAnswerIsTaken)
     ASSERT_TRUE(film.open(QIODevice::WriteOnly) && film.resize(kSize) && film.seek(kSize - 4) && film.write("tail") == 4);
     film.close();
     films["qon-folder:/film.bin"] = film.fileName();
-    const QUrl url = relay.RelayUrl(QUrl("qon-folder:/film.bin"));
-    const QByteArray get = "GET " + url.path(QUrl::FullyEncoded).toLatin1() + " HTTP/1.1\r\nHost: " + url.authority().toLatin1() +
-                           "\r\n" + KeyHeader();
-    ASSERT_GE(BytesReadByThisProcess(), 0);
+    // The head of a get of `own` without its closing blank line.
+    const auto getOf = [&](const char* own) {
+        const QUrl url = relay.RelayUrl(QUrl(own));
+        return "GET " + url.path(QUrl::FullyEncoded).toLatin1() + " HTTP/1.1\r\nHost: " + url.authority().toLatin1() + "\r\n" + KeyHeader();
+    };
+    const QByteArray get = getOf("qon-folder:/film.bin");
+    ASSERT_GE(BytesReadByTheRelaysThread(), 0);
+    // Sends `head` but for its blank line on a new connection of `socket`, and returns once the
+    // relay has taken the connection: the relay takes connections one after the other on its
+    // thread, and it has answered one that came later.
+    const auto begin = [&](QTcpSocket& socket, const QByteArray& head) {
+        socket.connectToHost(QStringLiteral("127.0.0.1"), Port());
+        if (!socket.waitForConnected(5000))
+            return false;
+        socket.write(head);
+        return Exchange(getOf("qon-folder:/pic.png") + "\r\n").endsWith("0123456789");
+    };
 
-    qint64 before = BytesReadByThisProcess();
-    const QByteArray part = Exchange(get + "Range: bytes=" + QByteArray::number(kSize - 6) + "-\r\n\r\n");
+    QTcpSocket range;
+    ASSERT_TRUE(begin(range, get + "Range: bytes=" + QByteArray::number(kSize - 6) + "-\r\n"));
+    qint64 before = BytesReadByTheRelaysThread();
+    range.write("\r\n");
+    QByteArray part;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        part += range.readAll();
+        return range.state() == QAbstractSocket::UnconnectedState;
+    }, 60000));
+    part += range.readAll();
     EXPECT_TRUE(part.startsWith("HTTP/1.1 206 Partial Content")) << part.left(100).toStdString();
     EXPECT_TRUE(part.contains("Content-Range: bytes " + QByteArray::number(kSize - 6) + "-" + QByteArray::number(kSize - 1) + "/" + QByteArray::number(kSize)));
     EXPECT_TRUE(part.endsWith(QByteArray(2, '\0') + "tail"));
-    EXPECT_LT(BytesReadByThisProcess() - before, qint64{1} << 20) << "a part of the film was answered by reading more of it";
+    EXPECT_LT(BytesReadByTheRelaysThread() - before, qint64{1} << 20) << "a part of the film was answered by reading more of it";
 
-    // A player that asks for the whole and takes nothing yet.
+    // A player that asks for the whole and takes nothing yet. The relay reads on its thread and
+    // sends what it read once it returns to its events: by the time the answer begins, it has
+    // read all it reads by itself.
     QTcpSocket player;
     player.setReadBufferSize(64 * 1024);
-    player.connectToHost(QStringLiteral("127.0.0.1"), Port());
-    ASSERT_TRUE(player.waitForConnected(5000));
-    before = BytesReadByThisProcess();
-    player.write(get + "\r\n");
-    QTest::qWait(1500);
-    EXPECT_LT(BytesReadByThisProcess() - before, kSize / 4) << "the film was read ahead of what its player took";
+    ASSERT_TRUE(begin(player, get));
+    before = BytesReadByTheRelaysThread();
+    player.write("\r\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.bytesAvailable() > 0; }, 60000));
+    EXPECT_LT(BytesReadByTheRelaysThread() - before, kSize / 4) << "the film was read ahead of what its player took";
 
-    // It takes all of it, and all of it comes.
+    // It takes all of it, as fast as it comes, and all of it comes.
+    player.setReadBufferSize(0);
     qint64 received = 0;
     QByteArray last;
     EXPECT_TRUE(QTest::qWaitFor([&] {
@@ -327,10 +562,48 @@ TEST_F(CrossOriginRelayTest, AFileIsReadOnlyAsFarAsItsAnswerIsTaken)
         received += got.size();
         if (!got.isEmpty())
             last = (last + got).right(4);
-        return player.state() == QAbstractSocket::UnconnectedState && player.bytesAvailable() == 0;
-    }, 60000));
+        return received > kSize && last == "tail";
+    }, 120000));
     EXPECT_GT(received, kSize);  // the head and the whole body
     EXPECT_EQ(last, QByteArray("tail"));
+}
+
+
+// However many connections the machine holds, another program's connection costs the relay one
+// question to the kernel about it: the relay reads nothing of the machine's table of connections
+// for it, as it did for each one before, so that a flood of them held the program's own requests
+// for seconds.
+TEST_F(CrossOriginRelayTest, AnotherProgramsConnectionCostsTheRelayNoReadingOfTheMachinesConnections)
+{
+    // Loopback connections the machine holds (this test's own).
+    constexpr int kHeld = 1000;
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::LocalHost));
+    holder.setMaxPendingConnections(kHeld);
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    for (int i = 0; i < kHeld; ++i) {
+        held.push_back(std::make_unique<QTcpSocket>());
+        held.back()->connectToHost(QStringLiteral("127.0.0.1"), holder.serverPort());
+        ASSERT_TRUE(held.back()->waitForConnected(5000));
+        QCoreApplication::processEvents();  // the holder takes it
+    }
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    const qint64 tableSize = table.readAll().size();
+    ASSERT_GT(tableSize, 2 * kHeld * 100);
+
+    const qint64 before = BytesReadByThisProcess();
+    QProcess shell;
+    shell.start(QStringLiteral("bash"), {QStringLiteral("-c"),
+                QStringLiteral("for i in $(seq 100); do exec 3<>/dev/tcp/127.0.0.1/%1 && printf 'GET / HTTP/1.1\\r\\n\\r\\n' >&3;"
+                               " exec 3>&-; done").arg(Port())});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shell.state() == QProcess::NotRunning; }, 30000));
+    // The program's own request, after all of theirs, is answered: the relay has looked at them all.
+    const QUrl pic = relay.RelayUrl(QUrl("qon-folder:/pic.png"));
+    const QByteArray answer = Exchange("GET " + pic.path(QUrl::FullyEncoded).toLatin1() + " HTTP/1.1\r\nHost: " +
+                                       pic.authority().toLatin1() + "\r\n" + KeyHeader() + "\r\n");
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 200 OK")) << answer.left(100).toStdString();
+    EXPECT_LT(BytesReadByThisProcess() - before, tableSize) << "the relay read the machine's connections for another program's";
 }
 
 // The relays of a process listen at ports reserved for it before the engine starts, where the

@@ -1,7 +1,7 @@
 // A program that runs the instance guard with its own arguments and reports on standard output
 // what happened to it, one line at a time: "handed-over" (it ends with 0), "second" (it would
-// start as another full instance; it ends with 2), or "listening" followed by "forward" and
-// "open <argument>" lines as the running instance receives hand-overs.
+// start as another full instance; it ends with 2), or "listening" followed by "forward", "in
+// <folder>" and "open <argument>" lines as the running instance receives hand-overs.
 #include "platform/win/NewInstance.h"
 
 #include <QCoreApplication>
@@ -27,8 +27,9 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     win::TInstanceReceiver receiver(win::ExecutableStamp());
     receiver.OnBringForward = [] { Say("forward"); };
-    receiver.OnOpenParams = [](std::vector<std::string> arguments) {
-        for (const std::string& argument : arguments)
+    receiver.OnOpenParams = [](const win::THandOverParams& params) {
+        Say("in " + params.Folder);
+        for (const std::string& argument : params.Specs)
             Say("open " + argument);
     };
     if (!win::RegisterInstanceWindow(receiver)) {

@@ -6,14 +6,17 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -494,6 +497,144 @@ TEST_F(ListViewTest, ItemsUpdateBracketHoldsThePaint)
     EXPECT_FALSE(view.updatesEnabled());
     view.EndItemsUpdate();
     EXPECT_TRUE(view.updatesEnabled());
+}
+
+// The selection that gestures make is the one Qt's own views make: a command with Current
+// replaces the rows of the last command without it (a drag, a Shift+click, Shift and an arrow),
+// whatever came before.
+TEST_F(ListViewTest, GesturesSelectAsAPlainItemViewDoes)
+{
+    QStandardItemModel model(20, 2);
+    for (int row = 0; row < 20; ++row)
+        model.setItem(row, 0, new QStandardItem(QString("item %1").arg(row)));
+    QTreeView plain(&host);
+    plain.setModel(&model);
+    plain.setRootIsDecorated(false);
+    plain.setUniformRowHeights(true);
+    plain.setSelectionBehavior(QAbstractItemView::SelectRows);
+    plain.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    plain.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    plain.setHeaderHidden(true);
+    plain.setGeometry(view.geometry());
+    plain.show();
+    view.SetReadOnly(true);
+    QApplication::processEvents();
+
+    auto rowsOf = [](QAbstractItemView& v) {
+        std::vector<int> rows;
+        for (int row = 0; row < 20; ++row)
+            if (v.selectionModel()->isSelected(v.model()->index(row, 0)))
+                rows.push_back(row);
+        return rows;
+    };
+    auto point = [](QAbstractItemView& v, int row) { return v.visualRect(v.model()->index(row, 0)).center() + QPoint(5, 0); };
+    auto press = [&](QAbstractItemView& v, int row, Qt::KeyboardModifiers m) { QTest::mousePress(v.viewport(), Qt::LeftButton, m, point(v, row)); };
+    auto move = [&](QAbstractItemView& v, int row, Qt::KeyboardModifiers m) {
+        QMouseEvent event(QEvent::MouseMove, point(v, row), v.viewport()->mapToGlobal(point(v, row)), Qt::NoButton, Qt::LeftButton, m);
+        QApplication::sendEvent(v.viewport(), &event);
+    };
+    auto release = [&](QAbstractItemView& v, int row, Qt::KeyboardModifiers m) { QTest::mouseRelease(v.viewport(), Qt::LeftButton, m, point(v, row)); };
+    auto click = [&](QAbstractItemView& v, int row, Qt::KeyboardModifiers m) {
+        press(v, row, m);
+        release(v, row, m);
+    };
+    auto drag = [&](QAbstractItemView& v, std::vector<int> rows, Qt::KeyboardModifiers m) {
+        press(v, rows.front(), m);
+        for (int row : rows)
+            move(v, row, m);
+        release(v, rows.back(), m);
+    };
+    auto key = [](QAbstractItemView& v, Qt::Key k, Qt::KeyboardModifiers m) { QTest::keyClick(&v, k, m); };
+    constexpr auto Ctrl = Qt::ControlModifier;
+    constexpr auto Shift = Qt::ShiftModifier;
+    const struct {
+        const char* name;
+        std::function<void(QAbstractItemView&)> gesture;
+    } steps[] = {
+        {"click 2", [&](QAbstractItemView& v) { click(v, 2, {}); }},
+        {"drag 2 down to 6 and back to 4", [&](QAbstractItemView& v) { drag(v, {2, 3, 6, 4}, {}); }},
+        {"Ctrl+drag 3 to 8", [&](QAbstractItemView& v) { drag(v, {3, 5, 8}, Ctrl); }},
+        {"Ctrl+drag 12 to 9 and back to 11", [&](QAbstractItemView& v) { drag(v, {12, 9, 11}, Ctrl); }},
+        {"Ctrl+click 6", [&](QAbstractItemView& v) { click(v, 6, Ctrl); }},
+        {"Shift+click 10", [&](QAbstractItemView& v) { click(v, 10, Shift); }},
+        {"Shift+click 7", [&](QAbstractItemView& v) { click(v, 7, Shift); }},
+        {"Ctrl+click 15", [&](QAbstractItemView& v) { click(v, 15, Ctrl); }},
+        {"Shift+Down twice", [&](QAbstractItemView& v) { key(v, Qt::Key_Down, Shift); key(v, Qt::Key_Down, Shift); }},
+        {"Shift+Up", [&](QAbstractItemView& v) { key(v, Qt::Key_Up, Shift); }},
+        {"Ctrl+Down, Ctrl+Space", [&](QAbstractItemView& v) { key(v, Qt::Key_Down, Ctrl); key(v, Qt::Key_Space, Ctrl); }},
+        {"Ctrl+Shift+click 1", [&](QAbstractItemView& v) { click(v, 1, Ctrl | Shift); }},
+        {"Down", [&](QAbstractItemView& v) { key(v, Qt::Key_Down, {}); }},
+        {"Ctrl+A", [&](QAbstractItemView& v) { key(v, Qt::Key_A, Ctrl); }},
+        {"Ctrl+click 0", [&](QAbstractItemView& v) { click(v, 0, Ctrl); }},
+    };
+    for (const auto& step : steps) {
+        for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(&plain), static_cast<QAbstractItemView*>(&view)}) {
+            QApplication::setActiveWindow(&host);
+            v->setFocus();
+            QApplication::processEvents();
+            step.gesture(*v);
+        }
+        EXPECT_EQ(rowsOf(view), rowsOf(plain)) << step.name;
+        EXPECT_EQ(Selected(), rowsOf(plain)) << step.name << ": the view's own states";
+    }
+}
+
+// Many rows at once are one change, however scattered the selection: Qt's selection changes once
+// (twice where it is emptied before it is filled again) and the result is the same as row by row.
+TEST_F(ListViewTest, ChangesOfManyScatteredRowsAreOneChangeEach)
+{
+    constexpr int kCount = 10000;
+    view.SetItemCount(kCount);
+    int changes = 0;
+    QObject::connect(view.selectionModel(), &QItemSelectionModel::selectionChanged, &view, [&] { ++changes; });
+    std::vector<int> thirds;
+    for (int row = 0; row < kCount; row += 3)
+        thirds.push_back(row);
+    const QItemSelection all(view.model()->index(0, 0), view.model()->index(kCount - 1, 0));
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        int selected;
+        int maxChanges;
+    } cases[] = {
+        {"select every third row", [&] { view.SetItemsSelected(thirds, true); }, 3334, 1},
+        {"select all by the call", [&] { view.SetItemState(-1, S, S); }, kCount, 2},
+        {"select all by Ctrl+A", [&] { QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier); }, kCount, 2},
+        {"toggle every row", [&] { view.selectionModel()->select(all, QItemSelectionModel::Toggle | QItemSelectionModel::Rows); },
+         kCount - 3334, 2},
+        {"deselect every third row", [&] { view.SetItemsSelected(thirds, false); }, 0, 2},
+        {"clear", [&] { view.ClearSelection(); }, 0, 2},
+    };
+    Focus();
+    for (const auto& c : cases) {
+        view.ClearSelection();
+        view.SetItemsSelected(thirds, true);
+        ASSERT_EQ(view.SelCount(), 3334);
+        view.told.clear();
+        view.ranges.clear();
+        changes = 0;
+        c.act();
+        EXPECT_EQ(view.SelCount(), c.selected) << c.name;
+        EXPECT_LE(changes, c.maxChanges) << c.name;
+        for (int row : {0, 1, 2, 3, kCount - 2, kCount - 1}) {
+            const bool third = row % 3 == 0;
+            const bool expected = c.selected == kCount || (c.selected == 3334 && third) || (c.selected == kCount - 3334 && !third);
+            EXPECT_EQ(view.IsItemSelected(row), expected) << c.name << " row " << row;
+        }
+    }
+    // Selecting every third row from none: one notice per row, every one told and none asked.
+    view.ClearSelection();
+    view.told.clear();
+    view.asked.clear();
+    view.SetItemsSelected(thirds, true);
+    EXPECT_EQ(view.told.size(), thirds.size());
+    EXPECT_TRUE(view.asked.empty());
+    // Rows 0 to 7 over every third row: the runs between are told once each, a lone row as an item.
+    view.ranges.clear();
+    view.told.clear();
+    view.SetItemsSelected({7, 6, 5, 4, 3, 2, 1, 0}, true);
+    EXPECT_EQ(view.ranges, (std::vector<std::vector<int>>{{1, 2, 0, S}, {4, 5, 0, S}}));
+    EXPECT_EQ(view.told, (std::vector<Notice>{{7, 0, S}}));
 }
 
 } // namespace

@@ -1,21 +1,25 @@
 #include "platform/win/NewInstance.h"
 
 #include "platform/win/Clock.h"
+#include "platform/win/Files.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <future>
+#include <optional>
 #include <set>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -57,10 +61,35 @@ bool RunUntil(F done, int ms = 10000)
 
 // ---- the hand-over text and its reader ---------------------------------------------------
 
-TEST(HandOverText, EveryArgumentEndsWithCrLf)
+TEST(HandOverText, TheFolderThenEveryArgumentEndingWithCrLf)
 {
-    EXPECT_EQ(win::HandOverText({}), QByteArray());
-    EXPECT_EQ(win::HandOverText({"a.qon", "", "b c.qon?Node,3,4"}), QByteArray("a.qon\r\n\r\nb c.qon?Node,3,4\r\n"));
+    const char none[] = "/home/u\0";
+    EXPECT_EQ(win::HandOverText("/home/u", {}), QByteArray(none, sizeof none - 1));
+    const char three[] = "/home/u\0a.qon\r\n\r\nb c.qon?Node,3,4\r\n";
+    EXPECT_EQ(win::HandOverText("/home/u", {"a.qon", "", "b c.qon?Node,3,4"}), QByteArray(three, sizeof three - 1));
+}
+
+// The receiver reads back the folder the sender was started in, which its relative names are
+// relative to, and the arguments; a text that is not a hand-over of this build is nothing.
+TEST(HandOverText, ReadBackAsFolderAndArguments)
+{
+    const std::string sjisFolder = "/home/u/" + std::string("\x83\x6D");
+    const struct {
+        const char* name;
+        QByteArray text;
+        std::optional<win::THandOverParams> params;
+    } cases[] = {
+        {"arguments", win::HandOverText("/home/u", {"nb/a.qon", "b.qon?Node,1,2"}),
+         win::THandOverParams {"/home/u", {"nb/a.qon", "b.qon?Node,1,2"}}},
+        {"none", win::HandOverText("/home/u", {}), win::THandOverParams {"/home/u", {}}},
+        {"a folder the system has not any more", win::HandOverText("", {"/x/a.qon"}),
+         win::THandOverParams {"", {"/x/a.qon"}}},
+        {"a Japanese folder", win::HandOverText("/home/u/\xE3\x83\x8E", {"a.qon"}),
+         win::THandOverParams {sjisFolder, {"a.qon"}}},
+        {"lines only", "a.qon\r\n", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(win::ReadHandOverText(c.text), c.params) << c.name;
 }
 
 TEST(HandOverText, NonEmptyLinesInOrder)
@@ -159,6 +188,95 @@ TEST(InstanceFolder, OnlyAPrivateFolderOfThisUser)
     EXPECT_EQ(win::PrivateInstanceFolder(base + "/missing", "x"), QByteArray());
 }
 
+// A private folder of `length` bytes inside `base` (made of nested folders named with `letter`).
+QByteArray FolderOfLength(const QByteArray& base, char letter, qsizetype length, mode_t mode = 0700)
+{
+    QByteArray path = base;
+    while (path.size() < length) {
+        // Each part "/ddd...": the last one takes what is left, the others leave room for it.
+        const qsizetype left = length - path.size();
+        const qsizetype part = left <= 61 ? left - 1 : std::min<qsizetype>(60, left - 3);
+        if (part < 1)
+            return {};
+        path += "/" + QByteArray(part, letter);
+        if (::mkdir(path.constData(), 0700) != 0)
+            return {};
+    }
+    ::chmod(path.constData(), mode);
+    return path.size() == length ? path : QByteArray();
+}
+
+// The lock and the socket go to the first private folder whose socket path the system can bind:
+// a runtime or temporary folder too long for it is passed over, and so is one open to others.
+TEST(InstanceFolder, TheFirstPrivateFolderShortEnoughForTheSocket)
+{
+    QTemporaryDir dir;
+    const QByteArray base = QFile::encodeName(dir.path());
+    ASSERT_LT(base.size() + 20, win::MaxInstanceFolderLength()) << "the temporary folder is too long for this test";
+    const QByteArray own = "orrelin-" + QByteArray::number(::geteuid());
+    const qsizetype longest = win::MaxInstanceFolderLength();
+    const QByteArray shortRuntime = FolderOfLength(base, 'r', base.size() + 10);
+    const QByteArray fitsRuntime = FolderOfLength(base, 'f', longest - 8);  // + "/orrelin"
+    const QByteArray longRuntime = FolderOfLength(base, 'l', longest - 7);
+    const QByteArray openRuntime = FolderOfLength(base, 'o', base.size() + 10, 0755);
+    const QByteArray shortTemp = FolderOfLength(base, 't', base.size() + 10);
+    const QByteArray longTemp = FolderOfLength(base, 'u', longest);
+    for (const QByteArray* folder : {&shortRuntime, &fitsRuntime, &longRuntime, &openRuntime, &shortTemp, &longTemp})
+        ASSERT_FALSE(folder->isEmpty());
+    const struct {
+        const char* name;
+        QByteArray runtime;
+        QByteArray temp;
+        QByteArray folder;
+    } cases[] = {
+        {"a short runtime folder", shortRuntime, shortTemp, shortRuntime + "/orrelin"},
+        {"a runtime folder at the limit", fitsRuntime, shortTemp, fitsRuntime + "/orrelin"},
+        {"a runtime folder one byte over it", longRuntime, shortTemp, shortTemp + "/" + own},
+        {"a runtime folder open to others", openRuntime, shortTemp, shortTemp + "/" + own},
+        {"no runtime folder", "", shortTemp, shortTemp + "/" + own},
+        {"both too long", longRuntime, longTemp, "/tmp/" + own},
+    };
+    for (const auto& c : cases) {
+        const QByteArray folder = win::InstanceFolder(c.runtime, c.temp);
+        EXPECT_EQ(folder, c.folder) << c.name;
+        EXPECT_LE(folder.size(), longest) << c.name;
+    }
+    struct stat st {};
+    EXPECT_NE(::stat((longRuntime + "/orrelin").constData(), &st), 0) << "nothing is made where no socket fits";
+}
+
+// The running instance takes hand-overs however long the runtime folder is: at the limit its
+// socket lies there, beyond it elsewhere.
+TEST(InstanceFolder, ALongRuntimeFolderStillTakesHandOvers)
+{
+    EnsureApplication();
+    QTemporaryDir dir;
+    const QByteArray base = QFile::encodeName(dir.path());
+    for (const auto& [letter, length] : {std::pair {'f', win::MaxInstanceFolderLength() - 8}, std::pair {'l', qsizetype {180}}}) {
+        SCOPED_TRACE(length);
+        const QByteArray runtime = FolderOfLength(base, letter, length);
+        ASSERT_FALSE(runtime.isEmpty());
+        const QByteArray folder = win::InstanceFolder(runtime, runtime);
+        ASSERT_FALSE(folder.isEmpty());
+        // An executable of its own, so that no other test meets its names in a shared folder.
+        const QByteArray executable = runtime + "/Orrelin";
+        TInstanceGuard first({folder, executable, 7, {2000, 2000}});
+        ASSERT_EQ(first.CheckRunningInstance({}), TInstanceGuard::TStart::First);
+        TInstanceReceiver receiver(7);
+        std::vector<std::string> opened;
+        receiver.OnOpenParams = [&](const win::THandOverParams& params) { opened = params.Specs; };
+        std::string why;
+        ASSERT_TRUE(first.RegisterInstanceWindow(receiver, &why)) << why;
+
+        TInstanceGuard second({folder, executable, 7, {2000, 2000}});
+        auto result = std::async(std::launch::async, [&] { return second.CheckRunningInstance({"x.qon"}); });
+        ASSERT_TRUE(RunUntil([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        EXPECT_EQ(result.get(), TInstanceGuard::TStart::HandedOver);
+        ASSERT_TRUE(RunUntil([&] { return !opened.empty(); }));
+        EXPECT_EQ(opened, std::vector<std::string> {"x.qon"});
+    }
+}
+
 // ---- the receiver, with both ends of the socket in this process --------------------------------
 
 class Receiver : public testing::Test {
@@ -173,7 +291,7 @@ protected:
     void Listen(TInstanceReceiver& receiver)
     {
         receiver.OnBringForward = [this] { ++forwarded_; };
-        receiver.OnOpenParams = [this](std::vector<std::string> specs) { delivered_.push_back(std::move(specs)); };
+        receiver.OnOpenParams = [this](win::THandOverParams params) { delivered_.push_back(std::move(params.Specs)); };
         ASSERT_TRUE(receiver.Listen(path_));
     }
 
@@ -203,9 +321,10 @@ TEST_F(Receiver, AnswersEveryHandOverAndOpensOnlyWhatItTook)
 {
     // Announces one byte more than a receiver takes; refused from the header alone.
     const QByteArray big = win::EncodeHandOver(7, QByteArray(win::TInstanceLimits().maxBytes + 1, 'a')).left(100);
-    QByteArray manyLines;
-    for (int k = 0; k <= win::TInstanceLimits().maxLines; ++k)
-        manyLines += "f\r\n";
+    const std::vector<QByteArray> manyLines(static_cast<size_t>(win::TInstanceLimits().maxLines) + 1, "f");
+    const auto handOver = [](uint32_t stamp, const std::vector<QByteArray>& args) {
+        return win::EncodeHandOver(stamp, win::HandOverText("/home/u", args));
+    };
     const struct {
         const char* name;
         QByteArray bytes;
@@ -213,12 +332,13 @@ TEST_F(Receiver, AnswersEveryHandOverAndOpensOnlyWhatItTook)
         char answer;
         std::vector<std::vector<std::string>> delivered;
     } cases[] = {
-        {"same build", win::EncodeHandOver(7, "one.qon\r\n\r\ntwo.qon\r\n"), false, 'A', {{"one.qon", "two.qon"}}},
-        {"no arguments", win::EncodeHandOver(7, ""), false, 'A', {}},
-        {"another build", win::EncodeHandOver(8, "one.qon\r\n"), false, 'S', {}},
-        {"another user", win::EncodeHandOver(7, "one.qon\r\n"), true, 0, {}},
+        {"same build", handOver(7, {"one.qon", "", "two.qon"}), false, 'A', {{"one.qon", "two.qon"}}},
+        {"no arguments", handOver(7, {}), false, 'A', {}},
+        {"another build", handOver(8, {"one.qon"}), false, 'S', {}},
+        {"another user", handOver(7, {"one.qon"}), true, 0, {}},
         {"over the byte bound", big, false, 'R', {}},
-        {"over the line bound", win::EncodeHandOver(7, manyLines), false, 'R', {}},
+        {"over the line bound", handOver(7, manyLines), false, 'R', {}},
+        {"no folder", win::EncodeHandOver(7, "one.qon\r\n"), false, 'R', {}},
         {"not a hand-over", "GET / HTTP/1.0\r\n\r\n", false, 'R', {}},
     };
     for (const auto& c : cases) {
@@ -244,8 +364,8 @@ TEST_F(Receiver, DeliversOnlyWhenTheWindowMayOpenFiles)
     bool modalUp = true;
     receiver.CanDeliver = [&] { return !modalUp; };
 
-    EXPECT_EQ(Exchange(win::EncodeHandOver(7, "one.qon\r\n")), 'A');
-    receiver.OpenParams({"two.qon"});
+    EXPECT_EQ(Exchange(win::EncodeHandOver(7, win::HandOverText("/home/u", {"one.qon"}))), 'A');
+    receiver.OpenParams({"/home/u", {"two.qon"}});
     QCoreApplication::processEvents();
     clock.Advance(1000);
     EXPECT_TRUE(delivered_.empty());
@@ -262,17 +382,18 @@ TEST_F(Receiver, WhatArrivesWhileFilesOpenWaitsItsTurn)
     TInstanceReceiver receiver(7);
     Listen(receiver);
     std::vector<std::string> order;
-    receiver.OnOpenParams = [&](std::vector<std::string> specs) {
-        order.push_back("begin " + specs.front());
-        if (specs.front() == "first") {
+    receiver.OnOpenParams = [&](const win::THandOverParams& params) {
+        const std::string& spec = params.Specs.front();
+        order.push_back("begin " + spec);
+        if (spec == "first") {
             // A question while the first file opens runs an event loop, in which more arrives.
-            receiver.OpenParams({"second"});
+            receiver.OpenParams({"/home/u", {"second"}});
             for (int k = 0; k < 3; ++k)
                 QCoreApplication::processEvents();
         }
-        order.push_back("end " + specs.front());
+        order.push_back("end " + spec);
     };
-    receiver.OpenParams({"first"});
+    receiver.OpenParams({"/home/u", {"first"}});
     ASSERT_TRUE(RunUntil([&] { return order.size() == 4; }));
     const std::vector<std::string> expected = {"begin first", "end first", "begin second", "end second"};
     EXPECT_EQ(order, expected);
@@ -308,7 +429,7 @@ TEST_F(Receiver, ReplacesWhatAKilledInstanceLeftOfItsSocket)
 
     TInstanceReceiver receiver(7);
     Listen(receiver);
-    EXPECT_EQ(Exchange(win::EncodeHandOver(7, "one.qon\r\n")), 'A');
+    EXPECT_EQ(Exchange(win::EncodeHandOver(7, win::HandOverText("/home/u", {"one.qon"}))), 'A');
 }
 
 // ---- the sending side ----------------------------------------------------------------------
@@ -325,8 +446,9 @@ TEST_F(Receiver, SenderLearnsWhatBecameOfItsHandOver)
 {
     TInstanceReceiver receiver(7);
     Listen(receiver);
-    EXPECT_EQ(SendWhileReceiving(path_, 7, "a\r\n"), THandOverResult::Accepted);
-    EXPECT_EQ(SendWhileReceiving(path_, 9, "a\r\n"), THandOverResult::StampDiffers);
+    const QByteArray text = win::HandOverText("/home/u", {"a"});
+    EXPECT_EQ(SendWhileReceiving(path_, 7, text), THandOverResult::Accepted);
+    EXPECT_EQ(SendWhileReceiving(path_, 9, text), THandOverResult::StampDiffers);
     EXPECT_EQ(SendWhileReceiving(path_, 7, QByteArray(win::TInstanceLimits().maxBytes + 1, 'a')),
               THandOverResult::Refused);
 }
@@ -361,7 +483,11 @@ TEST(InstanceGuard, SecondGuardHandsOverOrStartsWhenNotTaken)
     ASSERT_EQ(first.CheckRunningInstance({}), TInstanceGuard::TStart::First);
     TInstanceReceiver receiver(7);
     std::vector<std::string> opened;
-    receiver.OnOpenParams = [&](std::vector<std::string> specs) { opened = specs; };
+    std::string handedFolder;
+    receiver.OnOpenParams = [&](const win::THandOverParams& params) {
+        handedFolder = params.Folder;
+        opened = params.Specs;
+    };
     ASSERT_TRUE(first.RegisterInstanceWindow(receiver));
 
     const auto start = [&](uint32_t stamp, std::string* why) {
@@ -379,6 +505,7 @@ TEST(InstanceGuard, SecondGuardHandsOverOrStartsWhenNotTaken)
     EXPECT_EQ(start(7, &why), TInstanceGuard::TStart::HandedOver);
     ASSERT_TRUE(RunUntil([&] { return !opened.empty(); }));
     EXPECT_EQ(opened, std::vector<std::string> {"x.qon"});
+    EXPECT_EQ(handedFolder, win::SjisPath(win::CurrentFolder()));
 
     // Another executable path is another instance.
     TInstanceGuard other({folder, "/opt/orrelin/OrrelinGrep", 7, {}});
@@ -387,14 +514,18 @@ TEST(InstanceGuard, SecondGuardHandsOverOrStartsWhenNotTaken)
 
 // ---- real processes ----------------------------------------------------------------------
 
-// One run of the probe program, whose guard works in the folder of the test.
+// One run of the probe program, whose guard works in the folder of the test; `shell` is the
+// folder it is started in (the test's own when empty).
 class Probe {
 public:
-    Probe(const QString& runtime, const QStringList& args, const QString& program = QStringLiteral(INSTANCE_PROBE))
+    Probe(const QString& runtime, const QStringList& args, const QString& program = QStringLiteral(INSTANCE_PROBE),
+          const QString& shell = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         process_.setProcessEnvironment(env);
+        if (!shell.isEmpty())
+            process_.setWorkingDirectory(shell);
         process_.start(program, args);
     }
     ~Probe()
@@ -433,22 +564,31 @@ protected:
     {
         EnsureApplication();
         ASSERT_TRUE(runtime_.isValid());
+        // A copy of the program of this test's own: its instance names are its own even where a
+        // long temporary folder sends them to the shared one.
+        ASSERT_TRUE(QFile::copy(QStringLiteral(INSTANCE_PROBE), program_));
+        ASSERT_TRUE(QFile::setPermissions(program_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
     QTemporaryDir runtime_;
+    const QString program_ = runtime_.path() + QStringLiteral("/probe");
 };
 
 TEST_F(Processes, SecondStartHandsItsArgumentsOverAndEnds)
 {
-    Probe first(runtime_.path(), {});
+    Probe first(runtime_.path(), {}, program_);
     ASSERT_EQ(first.Line(), "listening");
-    Probe second(runtime_.path(), {"one.qon", "two.qon?Node,1,2"});
+    // Started from a shell in another folder, which its relative names are relative to.
+    const QString shell = QFileInfo(runtime_.path()).canonicalFilePath() + QStringLiteral("/shell");
+    ASSERT_TRUE(QDir().mkpath(shell));
+    Probe second(runtime_.path(), {"one.qon", "two.qon?Node,1,2"}, program_, shell);
     EXPECT_EQ(second.Line(), "handed-over");
     EXPECT_EQ(second.ExitCode(), 0);
     EXPECT_EQ(first.Line(), "forward");
+    EXPECT_EQ(first.Line(), "in " + QFile::encodeName(shell));
     EXPECT_EQ(first.Line(), "open one.qon");
     EXPECT_EQ(first.Line(), "open two.qon?Node,1,2");
 
-    Probe third(runtime_.path(), {});
+    Probe third(runtime_.path(), {}, program_);
     EXPECT_EQ(third.Line(), "handed-over");
     EXPECT_EQ(third.ExitCode(), 0);
     EXPECT_EQ(first.Line(), "forward");
@@ -458,7 +598,7 @@ TEST_F(Processes, SimultaneousStartsMakeOneRunningInstance)
 {
     std::vector<std::unique_ptr<Probe>> probes;
     for (int k = 0; k < 4; ++k)
-        probes.push_back(std::make_unique<Probe>(runtime_.path(), QStringList {QStringLiteral("p%1").arg(k)}));
+        probes.push_back(std::make_unique<Probe>(runtime_.path(), QStringList {QStringLiteral("p%1").arg(k)}, program_));
     Probe* running = nullptr;
     int handedOver = 0;
     for (auto& probe : probes) {
@@ -488,29 +628,29 @@ TEST_F(Processes, SimultaneousStartsMakeOneRunningInstance)
 TEST_F(Processes, KilledInstanceBlocksNoNextStart)
 {
     {
-        Probe killed(runtime_.path(), {});
+        Probe killed(runtime_.path(), {}, program_);
         ASSERT_EQ(killed.Line(), "listening");
         killed.Process().kill();
         ASSERT_TRUE(killed.Process().waitForFinished(5000));
     }
     // Its lock went with it; its socket's name stays behind.
-    EXPECT_FALSE(QDir(runtime_.path() + QStringLiteral("/orrelin")).entryList({QStringLiteral("*.sock")}, QDir::System).isEmpty());
+    const QByteArray folder = win::InstanceFolder(QFile::encodeName(runtime_.path()), QFile::encodeName(QDir::tempPath()));
+    EXPECT_FALSE(QDir(QFile::decodeName(folder)).entryList({QStringLiteral("*.sock")}, QDir::System).isEmpty());
 
-    Probe next(runtime_.path(), {});
+    Probe next(runtime_.path(), {}, program_);
     ASSERT_EQ(next.Line(), "listening");
-    Probe handing(runtime_.path(), {"x.qon"});
+    Probe handing(runtime_.path(), {"x.qon"}, program_);
     EXPECT_EQ(handing.Line(), "handed-over");
     EXPECT_EQ(handing.ExitCode(), 0);
     EXPECT_EQ(next.Line(), "forward");
+    EXPECT_EQ(next.Line(), "in " + win::CurrentFolder());
     EXPECT_EQ(next.Line(), "open x.qon");
 }
 
 TEST_F(Processes, InstanceOfAnotherBuildLeavesTheNewOneToStart)
 {
-    // A copy of the program, so that rewriting its date touches nobody else's.
-    const QString program = runtime_.path() + QStringLiteral("/probe");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(INSTANCE_PROBE), program));
-    ASSERT_TRUE(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    // The program's own copy: rewriting its date touches nobody else's.
+    const QString& program = program_;
     Probe first(runtime_.path(), {}, program);
     ASSERT_EQ(first.Line(), "listening");
 

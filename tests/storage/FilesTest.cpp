@@ -582,6 +582,116 @@ TEST_F(NoteFileTest, TheLoadFindsTheAttachmentAreaTheSearchFinds)
     EXPECT_EQ(wrong.Start(), T_NoteFile::SkipToAttachmentArea(with));
 }
 
+// What a load keeps of the attachment area gives later reads the bytes the load read: through the
+// file it read after another file took its name, never what another program wrote in its place,
+// whether the records were walked before the write or after it, and whether the bodies stayed in
+// the file or not.
+TEST_F(NoteFileTest, AttachmentsReadAfterTheLoadAreTheBytesTheLoadRead)
+{
+    std::mt19937 random(11);
+    // Over a megabyte, so that a load may leave the bodies in the file.
+    std::string film((size_t{1} << 20) + 123, '\0');
+    for (char& c : film)
+        c = static_cast<char>(random());
+    const std::string book = Path("book.qon");
+    const auto write = [&](const std::string& path, const std::string& script) {
+        Tree tree;
+        T_TreeNode* web = tree.Add(tree.root, "web");
+        AddWorkAttachment(web, "1-run.js", 1, script);
+        AddWorkAttachment(web, "2-film.bin", 2, film);
+        T_NoteFile writer;
+        writer.SaveToFile(path, {}, Work(), "", tree.root);
+    };
+    const auto attachment = [](const T_LoadedArea& area, int32_t number) -> std::optional<std::string> {
+        const std::optional<R_FilePart> part = area.Attachment(number);
+        if (!part)
+            return std::nullopt;
+        std::string bytes(static_cast<size_t>(part->Length), '\0');
+        if (!area.ReadAt(part->Offset, bytes.size(), bytes.data()))
+            return std::nullopt;
+        return bytes;
+    };
+
+    enum class How { Renamed, InPlace, CutShort };
+    struct Case {
+        const char* what;
+        How how;
+        const char* script;  // of the file written over the loaded one
+    };
+    const Case cases[] = {
+        {"another file renamed over it, same size", How::Renamed, "run('B');"},
+        {"another file renamed over it, longer", How::Renamed, "run('Bigger');"},
+        {"written in place, same size", How::InPlace, "run('B');"},
+        {"written in place, longer", How::InPlace, "run('Bigger');"},
+        {"cut short in place", How::CutShort, "run('B');"},
+    };
+    for (const Case& c : cases) {
+        for (const bool bodiesInFile : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (bodiesInFile ? ", bodies left in the file" : ""));
+            write(book, "run('A');");
+            // One load walks the records before the file is written, the other after.
+            std::shared_ptr<T_LoadedArea> areas[2];
+            Tree trees[2];
+            for (int k = 0; k < 2; ++k) {
+                T_NoteFile reader;
+                reader.HoldAttachmentArea = true;
+                if (bodiesInFile)
+                    reader.OnBodiesRead = [](const std::string&) {};
+                ASSERT_EQ(reader.LoadFromFile(book, trees[k].root, {}, false), kLoadOk);
+                areas[k] = reader.LoadedArea;
+                ASSERT_NE(areas[k], nullptr);
+                std::string digest;
+                const std::shared_ptr<T_LoadedArea> readBack = T_LoadedArea::ReadBack(book, digest);
+                EXPECT_EQ(digest, reader.LoadDigest) << "a read-back takes the digest a load takes";
+                ASSERT_NE(readBack, nullptr);
+                EXPECT_EQ(attachment(*readBack, 1), "run('A');");
+            }
+            EXPECT_EQ(attachment(*areas[0], 1), "run('A');");
+            EXPECT_TRUE(attachment(*areas[0], 2) == film);
+
+            write(Path("other.qon"), c.script);
+            if (std::string_view(c.script).size() == std::string_view("run('A');").size()) {
+                ASSERT_EQ(fs::file_size(Path("other.qon")), fs::file_size(book));
+            }
+            if (c.how == How::Renamed) {
+                fs::rename(Path("other.qon"), book);
+            } else {
+                const std::string other = Slurp(Path("other.qon"));
+                std::fstream inPlace(book, std::ios::in | std::ios::out | std::ios::binary);
+                ASSERT_TRUE(inPlace.is_open());
+                inPlace.write(other.data(), static_cast<std::streamsize>(other.size()));
+                inPlace.close();
+                if (c.how == How::CutShort)
+                    fs::resize_file(book, static_cast<uintmax_t>(areas[0]->Start() + 40));
+            }
+
+            for (const std::shared_ptr<T_LoadedArea>& area : areas) {
+                const std::optional<std::string> script = attachment(*area, 1);
+                const std::optional<std::string> rest = attachment(*area, 2);
+                if (c.how == How::Renamed) {
+                    EXPECT_EQ(script, "run('A');");
+                    EXPECT_TRUE(rest == film);
+                    EXPECT_FALSE(area->Rewritten());
+                } else {
+                    EXPECT_EQ(script, std::nullopt) << "bytes another program wrote in place were taken";
+                    EXPECT_TRUE(!rest || *rest == film);
+                    EXPECT_TRUE(area->Rewritten());
+                }
+            }
+        }
+    }
+    // Nothing is kept of a notebook without attachments, nor for a load that did not ask.
+    write(book, "run('A');");
+    Spit(Path("none.qon"), HandMade({{"level=0\r\n", "root"}}));
+    for (const std::string& file : {Path("none.qon"), book}) {
+        Tree tree;
+        T_NoteFile reader;
+        reader.HoldAttachmentArea = file != book;
+        ASSERT_EQ(reader.LoadFromFile(file, tree.root, {}, false), kLoadOk);
+        EXPECT_EQ(reader.LoadedArea, nullptr) << file;
+    }
+}
+
 TEST_F(NoteFileTest, FilesThatCannotBeOpenedRaise)
 {
     Tree tree;

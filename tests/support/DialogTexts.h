@@ -11,6 +11,7 @@
 #include <QTabBar>
 #include <QWidget>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -145,6 +146,47 @@ inline std::vector<std::string> KeysShownWithoutAccessKey(const QWidget& dialog)
         }
     }
     return captions;
+}
+
+// The captions whose access key is no letter or digit, as "(&)" gives: the brackets show empty
+// and the key is one no user would think of.
+inline std::vector<std::string> AccessKeysOfNoLetter(const QWidget& dialog)
+{
+    std::vector<std::string> captions;
+    for (const auto& [text, widget] : KeyedCaptions(dialog)) {
+        const QChar key = AccessKey(text);
+        if (!key.isNull() && !key.isLetterOrNumber())
+            captions.push_back(text.toStdString());
+    }
+    return captions;
+}
+
+// The object names (or class names) of the list boxes, text fields and combo boxes that no label
+// names and no titled group holds: a reader of the screen, and the user, cannot tell what
+// they are for.
+inline std::vector<std::string> UnlabelledFields(const QWidget& dialog)
+{
+    std::vector<const QWidget*> named;
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+        if (label->buddy())
+            named.push_back(label->buddy());
+    std::vector<std::string> fields;
+    for (const QWidget* widget : dialog.findChildren<QWidget*>()) {
+        const bool field = widget->inherits("QAbstractItemView") || widget->inherits("QLineEdit")
+                           || widget->inherits("QComboBox");
+        if (!field || !ShownOnItsPage(widget, &dialog) || std::find(named.begin(), named.end(), widget) != named.end())
+            continue;
+        bool inner = false;  // a part of another field (a combo box's edit, say) or of a titled group
+        for (const QWidget* w = widget->parentWidget(); w && w != &dialog && !inner; w = w->parentWidget()) {
+            const auto* group = qobject_cast<const QGroupBox*>(w);
+            inner = (group && !group->title().isEmpty()) || w->inherits("QComboBox") || w->inherits("QAbstractItemView")
+                    || std::find(named.begin(), named.end(), w) != named.end();
+        }
+        if (!inner)
+            fields.push_back(widget->objectName().isEmpty() ? widget->metaObject()->className()
+                                                            : widget->objectName().toStdString());
+    }
+    return fields;
 }
 
 // The captions whose corner brackets 「 」 do not pair up.

@@ -203,4 +203,25 @@ unsigned long XTestInput::FocusedWindow()
     return focused;
 }
 
+std::vector<unsigned long> XTestInput::Stacking()
+{
+    std::vector<unsigned long> stacking;
+    Display* display = library_->display;
+    if (!display)
+        return stacking;
+    Atom actual = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_CLIENT_LIST_STACKING", False), 0,
+                           4096, False, XA_WINDOW, &actual, &format, &items, &after, &data) == Success
+        && data && format == 32) {
+        const auto* windows = reinterpret_cast<const unsigned long*>(data);
+        stacking.assign(windows, windows + items);
+    }
+    if (data)
+        XFree(data);
+    return stacking;
+}
+
 } // namespace testsupport

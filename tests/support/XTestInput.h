@@ -45,6 +45,9 @@ public:
     void Focus(unsigned long window);
     // The window that has the keyboard now.
     unsigned long FocusedWindow();
+    // The windows a window manager manages, lowest first (its _NET_CLIENT_LIST_STACKING); empty
+    // without one.
+    std::vector<unsigned long> Stacking();
 
 private:
     struct TLibrary;

@@ -1,10 +1,13 @@
-// Makes the program's own help file at build time: the pages of this folder and the macro
-// reference (made from what the macro interpreter and the program declare), their contents and
-// index, in the compiled help format the help window reads.
+// Makes the program's own help file at build time: the pages of this folder, the menu page (made
+// from the program's menu layout) and the macro reference (made from what the macro interpreter
+// and the program declare), their contents and index, in the compiled help format the help
+// window reads.
 //     orrelin_make_help OUTPUT.chm PAGES_FOLDER
+#include "app/MenuHelp.h"
 #include "app/macro/MacroReference.h"
 #include "platform/browser/ChmWriter.h"
 
+#include <exception>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -14,11 +17,12 @@
 
 namespace {
 
-// The pages in the order of the contents, with their titles; index.html is the start page.
+// The pages in the order of the contents, with their titles; index.html is the start page. All
+// but the menu page are files of the pages folder.
 const std::vector<std::pair<std::string, std::string>> kPages = {
     {"index.html", "OrrelinⅢ ヘルプ"},
     {"windows.html", "ウィンドウ"},
-    {"menus.html", "メニュー"},
+    {orrelin::kMenuHelpPage, "メニュー"},
     {"keys.html", "キー"},
     {"limits.html", "ファイル形式と制限"},
 };
@@ -37,6 +41,16 @@ std::string Entry(const std::string& name, const std::string& page)
            page + "\"></object>\n";
 }
 
+std::string MenuPage()
+{
+    try {
+        return orrelin::MenuHelpHtml();
+    } catch (const std::exception& e) {
+        std::cerr << "orrelin_make_help: " << e.what() << "\n";
+        return {};
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -50,7 +64,7 @@ int main(int argc, char* argv[])
     std::string contents = "<html><body><ul>\n";
     std::string index = "<html><body><ul>\n";
     for (const auto& [page, title] : kPages) {
-        const std::string html = Slurp(folder + page);
+        const std::string html = page == orrelin::kMenuHelpPage ? MenuPage() : Slurp(folder + page);
         if (html.empty()) {
             std::cerr << "orrelin_make_help: cannot read " << folder << page << "\n";
             return 1;
@@ -64,10 +78,12 @@ int main(int argc, char* argv[])
     const std::pair<std::string, std::string> macroPages[] = {
         {orrelin::kMacroReferencePage, orrelin::MacroReferenceHtml()},
         {orrelin::kMacroLanguagePage, orrelin::MacroLanguageHtml()},
+        {orrelin::kMacroFolderPage, orrelin::MacroFolderHtml()},
     };
     const std::pair<std::string, std::string> macroTitles[] = {
         {orrelin::kMacroReferencePage, "マクロ リファレンス"},
         {orrelin::kMacroLanguagePage, "マクロ言語"},
+        {orrelin::kMacroFolderPage, "マクロの置き場所"},
     };
     for (size_t i = 0; i < std::size(macroPages); ++i) {
         writer.Add("/" + macroPages[i].first, macroPages[i].second);

@@ -59,14 +59,25 @@ void RegisterMacroVocabulary(T_MacroVocabulary& vocabulary)
     RegisterMacroDialogFamily(vocabulary);
     RegisterMacroDateFamily(vocabulary);
     RegisterMacroApplicationFamily(vocabulary);
-    vocabulary.IntConst("PlainNode", 2);
-    vocabulary.IntConst("RichNode", 1);
-    static const char* const kColorNames[] = {
-        "ColorNumWindowText", "ColorNumMaroon", "ColorNumGreen", "ColorNumOlive",  "ColorNumNavy",   "ColorNumPurple",
-        "ColorNumTeal",       "ColorNumGray",   "ColorNumSilver", "ColorNumRed",  "ColorNumLime",   "ColorNumYellow",
-        "ColorNumBlue",       "ColorNumFuchsia", "ColorNumAqua", "ColorNumWhite"};
+    vocabulary.IntConst("PlainNode",
+                        "プレーンテキストのノードの種類です（AddNode と AddChildNode の DocType、NodeType と GetNodeType の値）。",
+                        2);
+    vocabulary.IntConst("RichNode",
+                        "リッチテキストのノードの種類です（AddNode と AddChildNode の DocType、NodeType と GetNodeType の値）。",
+                        1);
+    // The colour numbers, with the colour each stands for in the settings' default node colours.
+    static const std::pair<const char*, const char*> kColorNames[] = {
+        {"ColorNumWindowText", "標準の文字色"}, {"ColorNumMaroon", "えび茶"}, {"ColorNumGreen", "緑"},
+        {"ColorNumOlive", "オリーブ"},         {"ColorNumNavy", "紺"},       {"ColorNumPurple", "紫"},
+        {"ColorNumTeal", "青緑"},              {"ColorNumGray", "灰色"},     {"ColorNumSilver", "銀色"},
+        {"ColorNumRed", "赤"},                 {"ColorNumLime", "黄緑"},     {"ColorNumYellow", "黄"},
+        {"ColorNumBlue", "青"},                {"ColorNumFuchsia", "赤紫"},  {"ColorNumAqua", "水色"},
+        {"ColorNumWhite", "白"}};
     for (int i = 0; i < 16; ++i)
-        vocabulary.IntConst(kColorNames[i], i);
+        vocabulary.IntConst(kColorNames[i].first,
+                            std::string("ノードの文字色の番号（NodeColorNum などの値）で、既定では「") + kColorNames[i].second +
+                                "」です。",
+                            i);
 }
 
 // T_MacroVocabulary --------------------------------------------------------------------------------
@@ -93,50 +104,55 @@ std::string T_MacroVocabulary::NameOfPrototype(const std::string& prototype)
     return word();
 }
 
-T_MacroVocabulary::R_Routine& T_MacroVocabulary::AddRoutine(const std::string& prototype, TMacroGroup group)
+T_MacroVocabulary::R_Routine& T_MacroVocabulary::AddRoutine(const std::string& prototype, const std::string& help,
+                                                            TMacroGroup group)
 {
     prototypes_.push_back(prototype);
     R_Routine& routine = routines_[NameOfPrototype(prototype)];
     routine.Group = group;
+    routine.Help = help;
     return routine;
 }
 
-void T_MacroVocabulary::Proc(const std::string& prototype, TMacroGroup group, TMacroProc handler)
+void T_MacroVocabulary::Proc(const std::string& prototype, const std::string& help, TMacroGroup group, TMacroProc handler)
 {
-    AddRoutine(prototype, group).Proc = std::move(handler);
+    AddRoutine(prototype, help, group).Proc = std::move(handler);
 }
 
-void T_MacroVocabulary::IntFunc(const std::string& prototype, TMacroGroup group, TMacroIntFunc handler)
+void T_MacroVocabulary::IntFunc(const std::string& prototype, const std::string& help, TMacroGroup group,
+                                TMacroIntFunc handler)
 {
-    AddRoutine(prototype, group).IntFunc = std::move(handler);
+    AddRoutine(prototype, help, group).IntFunc = std::move(handler);
 }
 
-void T_MacroVocabulary::StrFunc(const std::string& prototype, TMacroGroup group, TMacroStrFunc handler)
+void T_MacroVocabulary::StrFunc(const std::string& prototype, const std::string& help, TMacroGroup group,
+                                TMacroStrFunc handler)
 {
-    AddRoutine(prototype, group).StrFunc = std::move(handler);
+    AddRoutine(prototype, help, group).StrFunc = std::move(handler);
 }
 
-void T_MacroVocabulary::IntObject(const std::string& name, bool readOnly, R_MacroAccess<TMacroIntAccess> read,
-                                  R_MacroAccess<TMacroIntAccess> write, int64_t initial)
+void T_MacroVocabulary::IntObject(const std::string& name, const std::string& help, bool readOnly,
+                                  R_MacroAccess<TMacroIntAccess> read, R_MacroAccess<TMacroIntAccess> write, int64_t initial)
 {
-    symbols_.push_back({name, false, readOnly, false, initial, {}});
+    symbols_.push_back({name, false, readOnly, false, initial, {}, help});
     R_Object& object = objects_[vcl::UpperCase(name)];
     object.IntRead = std::move(read);
     object.IntWrite = std::move(write);
 }
 
-void T_MacroVocabulary::StrObject(const std::string& name, bool readOnly, R_MacroAccess<TMacroStrAccess> read,
-                                  R_MacroAccess<TMacroStrAccess> write, const std::string& initial)
+void T_MacroVocabulary::StrObject(const std::string& name, const std::string& help, bool readOnly,
+                                  R_MacroAccess<TMacroStrAccess> read, R_MacroAccess<TMacroStrAccess> write,
+                                  const std::string& initial)
 {
-    symbols_.push_back({name, true, readOnly, false, 0, initial});
+    symbols_.push_back({name, true, readOnly, false, 0, initial, help});
     R_Object& object = objects_[vcl::UpperCase(name)];
     object.StrRead = std::move(read);
     object.StrWrite = std::move(write);
 }
 
-void T_MacroVocabulary::IntConst(const std::string& name, int64_t value)
+void T_MacroVocabulary::IntConst(const std::string& name, const std::string& help, int64_t value)
 {
-    symbols_.push_back({name, false, true, true, value, {}});
+    symbols_.push_back({name, false, true, true, value, {}, help});
 }
 
 void T_MacroVocabulary::InstallInto(TPoorPascal& interpreter) const

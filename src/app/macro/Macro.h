@@ -104,19 +104,22 @@ struct R_MacroAccess {
 // and their handlers for the dispatch.
 class T_MacroVocabulary {
 public:
+    // Every row carries `help`: one sentence (UTF-8) of what it does for the macro reference of
+    // the help, which is made from these rows.
+
     // A routine, with its prototype as the interpreter declares it, e.g.
     // "function GetNodeTitle(Index: Integer): String;". The name is taken from the prototype.
-    void Proc(const std::string& prototype, TMacroGroup group, TMacroProc handler);
-    void IntFunc(const std::string& prototype, TMacroGroup group, TMacroIntFunc handler);
-    void StrFunc(const std::string& prototype, TMacroGroup group, TMacroStrFunc handler);
+    void Proc(const std::string& prototype, const std::string& help, TMacroGroup group, TMacroProc handler);
+    void IntFunc(const std::string& prototype, const std::string& help, TMacroGroup group, TMacroIntFunc handler);
+    void StrFunc(const std::string& prototype, const std::string& help, TMacroGroup group, TMacroStrFunc handler);
 
     // A host object with index 0 and the given initial value.
-    void IntObject(const std::string& name, bool readOnly, R_MacroAccess<TMacroIntAccess> read,
+    void IntObject(const std::string& name, const std::string& help, bool readOnly, R_MacroAccess<TMacroIntAccess> read,
                    R_MacroAccess<TMacroIntAccess> write, int64_t initial = 0);
-    void StrObject(const std::string& name, bool readOnly, R_MacroAccess<TMacroStrAccess> read,
+    void StrObject(const std::string& name, const std::string& help, bool readOnly, R_MacroAccess<TMacroStrAccess> read,
                    R_MacroAccess<TMacroStrAccess> write, const std::string& initial = {});
     // A read-only Integer constant, answered by the interpreter itself.
-    void IntConst(const std::string& name, int64_t value);
+    void IntConst(const std::string& name, const std::string& help, int64_t value);
 
     // Hands everything to the interpreter: prototypes to DeclarePrototype, symbols as permanent
     // host objects and constants.
@@ -125,6 +128,7 @@ public:
     // The handlers by upper-case name; nullptr when the name is not registered.
     struct R_Routine {
         TMacroGroup Group = TMacroGroup::None;
+        std::string Help;
         TMacroProc Proc;
         TMacroIntFunc IntFunc;
         TMacroStrFunc StrFunc;
@@ -148,12 +152,13 @@ public:
         bool Constant = false;
         int64_t IntValue = 0;
         std::string StrValue;
+        std::string Help;
     };
     const std::vector<std::string>& Prototypes() const { return prototypes_; }
     const std::vector<R_Symbol>& Symbols() const { return symbols_; }
 
 private:
-    R_Routine& AddRoutine(const std::string& prototype, TMacroGroup group);
+    R_Routine& AddRoutine(const std::string& prototype, const std::string& help, TMacroGroup group);
 
     std::vector<std::string> prototypes_;
     std::vector<R_Symbol> symbols_;

@@ -70,19 +70,33 @@ std::string SaveFile(T_Macro& host, const std::string& path, const std::string& 
 
 void RegisterMacroDialogFamily(T_MacroVocabulary& v)
 {
-    v.StrFunc("function BrowseFolder(Path: String; Title: String): String;", TMacroGroup::None,
+    v.StrFunc("function BrowseFolder(Path: String; Title: String): String;",
+              "Title を見出しにしたフォルダ選択ダイアログを Path で開き、選ばれたフォルダを返します。キャンセルなら空です。",
+              TMacroGroup::None,
               [](T_MacroCall& call) { return BrowseFolder(call.Host, call.Str(0), call.Str(1)); });
-    v.StrFunc("function InputQuery(Caption, Title, Default: String): String;", TMacroGroup::None,
+    v.StrFunc("function InputQuery(Caption, Title, Default: String): String;",
+              "題名 Caption、説明 Title、初期値 Default の入力ダイアログを出し、OK なら入力された文字列、キャンセルなら空を返します。",
+              TMacroGroup::None,
               [](T_MacroCall& call) { return InputQuery(call.Host, call.Str(0), call.Str(1), call.Str(2)); });
-    v.StrFunc("function OpenDialog(Path: String): String;", TMacroGroup::None,
+    v.StrFunc("function OpenDialog(Path: String): String;",
+              "フォルダ Path でファイルを開くダイアログを出し、選ばれたファイルを返します。キャンセルなら空です。",
+              TMacroGroup::None,
               [](T_MacroCall& call) { return OpenFile(call.Host, call.Str(0), {}); });
-    v.StrFunc("function OpenDialog2(Path: String; Filter: String): String;", TMacroGroup::None,
+    v.StrFunc("function OpenDialog2(Path: String; Filter: String): String;",
+              "OpenDialog と同じで、Filter（説明|パターン を | でつないだもの、例: テキスト|*.txt|すべて|*.*）で表示するファイルを選べます。",
+              TMacroGroup::None,
               [](T_MacroCall& call) { return OpenFile(call.Host, call.Str(0), call.Str(1)); });
-    v.StrFunc("function SaveDialog(Path: String): String;", TMacroGroup::None,
+    v.StrFunc("function SaveDialog(Path: String): String;",
+              "フォルダ Path で保存先を選ぶダイアログを出し（上書きは確認します）、選ばれたファイルを返します。キャンセルなら空です。",
+              TMacroGroup::None,
               [](T_MacroCall& call) { return SaveFile(call.Host, call.Str(0), {}); });
-    v.StrFunc("function SaveDialog2(Path: String; Filter: String): String;", TMacroGroup::None,
+    v.StrFunc("function SaveDialog2(Path: String; Filter: String): String;",
+              "SaveDialog と同じで、Filter（OpenDialog2 と同じ形）でファイルの種類を選べます。",
+              TMacroGroup::None,
               [](T_MacroCall& call) { return SaveFile(call.Host, call.Str(0), call.Str(1)); });
-    v.Proc("procedure ShowMessage(Msg: String);", TMacroGroup::None,
+    v.Proc("procedure ShowMessage(Msg: String);",
+           "Msg をメッセージ ボックスに表示し、OK が押されるまで待ちます。",
+           TMacroGroup::None,
            [](T_MacroCall& call) { vcl::MessageDlg(call.Str(0), vcl::mtCustom, vcl::TMsgDlgButtons{vcl::mbOK}); });
 }
 

@@ -160,10 +160,14 @@ void RegisterMacroEditorFamily(T_MacroVocabulary& v)
 {
     using G = TMacroGroup;
 
-    v.IntObject("LineCount", true,
+    v.IntObject("LineCount",
+                "編集中のノードの行数です。リッチテキストでは改行で区切られた行（段落）の数、プレーンテキストではエディタの行数です。",
+                true,
                 {G::Notebook, [](T_MacroCall& c, int64_t& value) { value = ScriptLineCount(c.Host, Sheet(c.Host)); }},
                 {});
-    v.StrObject("PlainText", false,
+    v.StrObject("PlainText",
+                "編集中のノードの本文をプレーンテキストで読み書きします。代入すると本文全体が置き換わり（リッチテキストの書式は消えます）、ノートブックは変更ありになります。",
+                false,
                 {G::Notebook, [](T_MacroCall& c, std::string& value) {
                      Sheet(c.Host);
                      value = c.Host.ActiveEditor().Text();
@@ -173,7 +177,9 @@ void RegisterMacroEditorFamily(T_MacroVocabulary& v)
                      c.Host.ActiveEditor().SetText(value);
                      MarkChanged(c.Host, sheet);
                  }});
-    v.StrObject("RichText", false,
+    v.StrObject("RichText",
+                "編集中のノードの本文を読み書きします。リッチテキストのノードでは RTF の文字列（代入は RTF でもプレーンテキストでも可）、プレーンテキストのノードでは本文そのものです。",
+                false,
                 {G::Notebook, [](T_MacroCall& c, std::string& value) {
                      T_NoteSheet& sheet = Sheet(c.Host);
                      value = IsRich(sheet) ? sheet.RichEditor().GetRtfText() : c.Host.ActiveEditor().Text();
@@ -186,32 +192,46 @@ void RegisterMacroEditorFamily(T_MacroVocabulary& v)
                          c.Host.ActiveEditor().SetText(value);
                      MarkChanged(c.Host, sheet);
                  }});
-    v.IntObject("RowCount", true,
+    v.IntObject("RowCount",
+                "編集中のノードの表示行数です（折り返された行は別の行に数えます）。",
+                true,
                 {G::Notebook, [](T_MacroCall& c, int64_t& value) {
                      Sheet(c.Host);
                      value = c.Host.ActiveEditor().RowCount();
                  }},
                 {});
-    v.IntObject("SelLength", false,
+    v.IntObject("SelLength",
+                "編集中のノードの選択範囲の長さです（バイト数、改行は 2 バイト）。編集禁止のノートブックでも代入できます。",
+                false,
                 {G::Notebook, [](T_MacroCall& c, int64_t& value) { value = Sheet(c.Host).GetInt(T_NoteSheet::kIntSelLength); }},
                 {G::Notebook, [](T_MacroCall& c, int64_t& value) { Sheet(c.Host).SetInt(T_NoteSheet::kIntSelLength, value); }});
-    v.IntObject("SelStart", false,
+    v.IntObject("SelStart",
+                "編集中のノードの選択範囲の開始位置（キャレット）です。先頭が 0 のバイト位置で、改行は 2 バイトと数えます。",
+                false,
                 {G::Notebook, [](T_MacroCall& c, int64_t& value) { value = Sheet(c.Host).GetInt(T_NoteSheet::kIntSelStart); }},
                 {G::Notebook, [](T_MacroCall& c, int64_t& value) { Sheet(c.Host).SetInt(T_NoteSheet::kIntSelStart, value); }});
-    v.StrObject("SelText", false,
+    v.StrObject("SelText",
+                "選択されている文字列です。代入すると選択範囲がその文字列に置き換わります。",
+                false,
                 {G::Notebook, [](T_MacroCall& c, std::string& value) { value = Sheet(c.Host).GetStr(T_NoteSheet::kStrSelText); }},
                 {G::Writable, [](T_MacroCall& c, std::string& value) { Sheet(c.Host).SetStr(T_NoteSheet::kStrSelText, value); }});
     // TabSpace has no write handler: an assignment only keeps the stored value.
-    v.IntObject("TabSpace", false,
+    v.IntObject("TabSpace",
+                "プレーンテキストのノードではタブ幅（桁数）、リッチテキストでは 8 です。代入してもエディタは変わりません。",
+                false,
                 {G::Notebook, [](T_MacroCall& c, int64_t& value) {
                      T_NoteSheet& sheet = Sheet(c.Host);
                      value = IsRich(sheet) ? 8 : sheet.PlainEditor().Prop().Caret.TabSpaceCount;
                  }},
                 {});
-    v.IntObject("WordWrap", false,
+    v.IntObject("WordWrap",
+                "ノートブックのリッチテキストを折り返して表示しているとき -1、していないとき 0 です。代入で切り替えます（0 以外で折り返し）。",
+                false,
                 {G::Notebook, [](T_MacroCall& c, int64_t& value) { value = Bool(Page(c.Host).GetState(TfraPage::kStateRichWordWrap)); }},
                 {G::Notebook, [](T_MacroCall& c, int64_t& value) { Page(c.Host).SetState(TfraPage::kStateRichWordWrap, value != 0); }});
-    v.IntObject("WrapByte", false,
+    v.IntObject("WrapByte",
+                "プレーンテキストのノードの折り返し桁（バイト数）です。リッチテキストでは 0 で、代入しても変わりません。",
+                false,
                 {G::Notebook, [](T_MacroCall& c, int64_t& value) {
                      T_NoteSheet& sheet = Sheet(c.Host);
                      value = IsRich(sheet) ? 0 : sheet.PlainEditor().WrapByte();
@@ -223,13 +243,23 @@ void RegisterMacroEditorFamily(T_MacroVocabulary& v)
                              static_cast<int>(std::clamp<int64_t>(value, 0, std::numeric_limits<int>::max())));
                  }});
 
-    v.Proc("procedure AddLine(Text: String);", G::Writable, [](T_MacroCall& c) {
+    v.Proc("procedure AddLine(Text: String);",
+           "Text を編集中のノードの最後の行として追加します。Text の末尾の改行は取り除かれます。",
+           G::Writable, [](T_MacroCall& c) {
         AddLine(c.Host.ActiveEditor(), c.Str(0), IsRich(Sheet(c.Host)));
     });
-    v.Proc("procedure BeginUpdate;", G::Notebook, [](T_MacroCall& c) { c.Host.BeginUpdate(); });
-    v.Proc("procedure CopyToClipboard;", G::Notebook, [](T_MacroCall& c) { c.Host.ActiveEditor().CopyToClipboard(); });
-    v.Proc("procedure CutToClipboard;", G::Writable, [](T_MacroCall& c) { c.Host.ActiveEditor().CutToClipboard(); });
-    v.Proc("procedure DeleteLine(Line: Integer);", G::Writable, [](T_MacroCall& c) {
+    v.Proc("procedure BeginUpdate;",
+           "EndUpdate までツリーとエディタの再描画を止め、多くの変更を速く行います。入れ子にでき、止めたままの再描画はマクロの終わりに必ず再開します。",
+           G::Notebook, [](T_MacroCall& c) { c.Host.BeginUpdate(); });
+    v.Proc("procedure CopyToClipboard;",
+           "エディタの選択範囲をクリップボードにコピーします。",
+           G::Notebook, [](T_MacroCall& c) { c.Host.ActiveEditor().CopyToClipboard(); });
+    v.Proc("procedure CutToClipboard;",
+           "エディタの選択範囲を切り取ってクリップボードに置きます。",
+           G::Writable, [](T_MacroCall& c) { c.Host.ActiveEditor().CutToClipboard(); });
+    v.Proc("procedure DeleteLine(Line: Integer);",
+           "行番号 Line（先頭が 0）の行を削除します。範囲外の番号は引数異常です。",
+           G::Writable, [](T_MacroCall& c) {
         T_TextEditor& editor = c.Host.ActiveEditor();
         const int line = c.Int(0);
         CheckLine(editor, line);
@@ -241,17 +271,25 @@ void RegisterMacroEditorFamily(T_MacroVocabulary& v)
         else  // the last line goes with the line break before it
             ReplaceRange(editor, editor.LineStart(line) - 2, editor.TextLength(), "");
     });
-    v.Proc("procedure EndUpdate;", G::Notebook, [](T_MacroCall& c) { c.Host.EndUpdate(); });
-    v.StrFunc("function GetLine(Line: Integer): String;", G::Notebook,
+    v.Proc("procedure EndUpdate;",
+           "対応する BeginUpdate で止めた再描画を再開します。BeginUpdate がなければ何もしません。",
+           G::Notebook, [](T_MacroCall& c) { c.Host.EndUpdate(); });
+    v.StrFunc("function GetLine(Line: Integer): String;",
+              "行番号 Line（先頭が 0）の行の文字列を改行なしで返します。範囲外の番号は引数異常です。",
+              G::Notebook,
               [](T_MacroCall& c) { return ScriptLine(c.Host, Sheet(c.Host), c.Int(0)); });
-    v.StrFunc("function GetRowLine(Row: Integer): String;", G::Notebook, [](T_MacroCall& c) {
+    v.StrFunc("function GetRowLine(Row: Integer): String;",
+              "表示行番号 Row（先頭が 0、折り返された行は別の行）の文字列を返します。",
+              G::Notebook, [](T_MacroCall& c) {
         T_TextEditor& editor = c.Host.ActiveEditor();
         const int row = c.Int(0);
         if (row < 0 || row >= editor.RowCount())
             throw EMacroArgument(vcl::Format("Row=%d", {row}));
         return editor.RowText(row);
     });
-    v.Proc("procedure InsertLine(Line: Integer; Text: String);", G::Writable, [](T_MacroCall& c) {
+    v.Proc("procedure InsertLine(Line: Integer; Text: String);",
+           "行番号 Line（先頭が 0）の行の前に Text を 1 行として挿入します。Line が行数と同じなら末尾に追加します。",
+           G::Writable, [](T_MacroCall& c) {
         T_TextEditor& editor = c.Host.ActiveEditor();
         const int line = c.Int(0);
         if (line == editor.LineCount()) {
@@ -262,14 +300,20 @@ void RegisterMacroEditorFamily(T_MacroVocabulary& v)
         const TextPos start = editor.LineStart(line);
         ReplaceRange(editor, start, start, c.Str(1) + kCrLf);
     });
-    v.Proc("procedure PasteFromClipboard;", G::Writable, [](T_MacroCall& c) { c.Host.ActiveEditor().PasteFromClipboard(); });
-    v.Proc("procedure ScrollCaret;", G::Notebook, [](T_MacroCall& c) {
+    v.Proc("procedure PasteFromClipboard;",
+           "クリップボードの内容をエディタのキャレット位置に貼り付けます。",
+           G::Writable, [](T_MacroCall& c) { c.Host.ActiveEditor().PasteFromClipboard(); });
+    v.Proc("procedure ScrollCaret;",
+           "キャレットが見えるようにエディタをスクロールします。",
+           G::Notebook, [](T_MacroCall& c) {
         T_TextEditor& editor = c.Host.ActiveEditor();
         if (IsRich(Sheet(c.Host)) && editor.Control().isVisible())
             editor.Control().setFocus();
         editor.ScrollCaret(T_ScrollMode::IntoView);
     });
-    v.Proc("procedure SetCaretLineTop(Line: Integer);", G::Notebook, [](T_MacroCall& c) {
+    v.Proc("procedure SetCaretLineTop(Line: Integer);",
+           "キャレットを行番号 Line（先頭が 0）の行頭に移します。範囲外の番号では何もしません。",
+           G::Notebook, [](T_MacroCall& c) {
         T_NoteSheet& sheet = Sheet(c.Host);
         const int line = c.Int(0);
         const int count = ScriptLineCount(c.Host, sheet);
@@ -280,7 +324,9 @@ void RegisterMacroEditorFamily(T_MacroVocabulary& v)
             start += static_cast<int64_t>(ScriptLine(c.Host, sheet, i).size()) + 2;
         sheet.SetInt(T_NoteSheet::kIntSelStart, start);
     });
-    v.Proc("procedure SetLine(Line: Integer; Text: String);", G::Writable, [](T_MacroCall& c) {
+    v.Proc("procedure SetLine(Line: Integer; Text: String);",
+           "行番号 Line（先頭が 0）の行を Text で置き換えます。",
+           G::Writable, [](T_MacroCall& c) {
         T_TextEditor& editor = c.Host.ActiveEditor();
         const int line = c.Int(0);
         CheckLine(editor, line);
@@ -295,7 +341,9 @@ void RegisterMacroFileTabFamily(T_MacroVocabulary& v)
 {
     using G = TMacroGroup;
 
-    v.StrObject("DefaultExt", false,
+    v.StrObject("DefaultExt",
+                "新しいプレーンテキストのノードに付くテキスト拡張子（例: txt）です。代入するとノートブックは変更ありになります。",
+                false,
                 {G::Notebook, [](T_MacroCall& c, std::string& value) { value = c.Host.ActiveTree()->DefaultExt(); }},
                 {G::Writable, [](T_MacroCall& c, std::string& value) {
                      T_TreeViewEx& tree = *c.Host.ActiveTree();
@@ -304,27 +352,41 @@ void RegisterMacroFileTabFamily(T_MacroVocabulary& v)
                      tree.SetDefaultExt(value);
                      Page(c.Host).SetState(TfraPage::kStateModified, true);
                  }});
-    v.StrObject("FileName", true, {G::Notebook, [](T_MacroCall& c, std::string& value) { value = Page(c.Host).FileName; }}, {});
-    v.IntObject("FileTabCount", true,
+    v.StrObject("FileName",
+                "アクティブなノートブックのファイル名（フルパス）です。まだ保存していないノートブックでは空文字列です。",
+                true, {G::Notebook, [](T_MacroCall& c, std::string& value) { value = Page(c.Host).FileName; }}, {});
+    v.IntObject("FileTabCount",
+                "開いているノートブック（ファイルタブ）の数です。ノートブックがなくても読めます。",
+                true,
                 {G::None, [](T_MacroCall& c, int64_t& value) {
                      T_PageControl* pages = c.Host.Window().Pages();
                      value = pages ? pages->PageCount() : 0;
                  }},
                 {});
-    v.IntObject("Modified", true,
+    v.IntObject("Modified",
+                "アクティブなノートブックに保存していない変更があれば -1、なければ 0 です。",
+                true,
                 {G::Notebook, [](T_MacroCall& c, int64_t& value) { value = Bool(Page(c.Host).GetState(TfraPage::kStateModified)); }},
                 {});
-    v.IntObject("ReadFile", true,
+    v.IntObject("ReadFile",
+                "アクティブなノートブックが保存禁止（編集 → 禁止設定 → 保存禁止、または書き込めないファイル）なら -1、そうでなければ 0 です。保存禁止のとき FileTabSaveToFile は何も書かずに 0 を返します。",
+                true,
                 {G::Notebook, [](T_MacroCall& c, int64_t& value) { value = Bool(Page(c.Host).SaveProhibited); }}, {});
-    v.IntObject("ReadOnly", true,
+    v.IntObject("ReadOnly",
+                "アクティブなノートブックが編集禁止なら -1、そうでなければ 0 です。編集禁止のとき、ノートブックを変える手続きは「編集禁止です。」で止まります。",
+                true,
                 {G::Notebook, [](T_MacroCall& c, int64_t& value) { value = Bool(Page(c.Host).GetState(TfraPage::kStateReadOnly)); }},
                 {});
 
-    v.IntFunc("function FileTabCloseFile(Force: Integer): Integer;", G::Notebook, [](T_MacroCall& c) {
+    v.IntFunc("function FileTabCloseFile(Force: Integer): Integer;",
+              "アクティブなノートブックを閉じます。Force が 0 以外なら確認も保存もせずに閉じ、0 なら変更があるとき保存するか尋ねます。閉じたら -1、取り消されたら 0 を返します。",
+              G::Notebook, [](T_MacroCall& c) {
         // Forced: closed as at exit, without asking and without saving.
         return Bool(c.Host.Window().ClosePages(TfrmOrrelin::kCloseActive, c.Int64(0) != 0));
     });
-    v.IntFunc("function FileTabOpenFile(FileName: String): Integer;", G::None, [](T_MacroCall& c) {
+    v.IntFunc("function FileTabOpenFile(FileName: String): Integer;",
+              "FileName のノートブックを開いてアクティブにします（開いていればそのタブに切り替えます）。開けたら -1、開けなかったら 0 を返します。",
+              G::None, [](T_MacroCall& c) {
         const std::string fileName = c.Str(0);
         c.Host.Window().OpenFileSpec(fileName, false, false);
         QCoreApplication::processEvents();
@@ -334,7 +396,9 @@ void RegisterMacroFileTabFamily(T_MacroVocabulary& v)
         c.Host.SuspendMultiSelect(page->Tree());
         return kTrue;
     });
-    v.IntFunc("function FileTabSaveToFile(FileName: String): Integer;", G::Notebook, [](T_MacroCall& c) {
+    v.IntFunc("function FileTabSaveToFile(FileName: String): Integer;",
+              "アクティブなノートブックを保存します。FileName が空なら上書き保存、空でなければその名前で保存します。保存できたら -1、できなかったら 0 を返します。保存禁止のノートブック（ReadFile が -1）では何も書かずに 0 を返します。メニューの「名前を付けて保存」は保存禁止のノートブックも書き出せますが、このマクロは書き出しません。",
+              G::Notebook, [](T_MacroCall& c) {
         TfraPage& page = Page(c.Host);
         if (page.SaveProhibited)
             return int64_t{0};
@@ -351,27 +415,41 @@ void RegisterMacroApplicationFamily(T_MacroVocabulary& v)
     using G = TMacroGroup;
 
     // The window handle is read when asked: the host is made before the window is shown.
-    v.IntObject("AppHandle", true,
+    v.IntObject("AppHandle",
+                "メイン ウィンドウのウィンドウ ID です。",
+                true,
                 {G::None, [](T_MacroCall& c, int64_t& value) { value = static_cast<int64_t>(c.Host.Window().winId()); }},
                 {});
-    v.IntConst("AppVersion", MacroAppVersion(ORRELIN_VERSION));
-    v.StrObject("ClipboardAsText", false,
+    v.IntConst("AppVersion",
+               "プログラムのバージョン a.b.c を a×65536 + b×256 + c で表した数です（三つの部分でないときは 0）。",
+               MacroAppVersion(ORRELIN_VERSION));
+    v.StrObject("ClipboardAsText",
+                "クリップボードの文字列です（改行は CR LF）。代入するとその文字列をクリップボードに置きます。",
+                false,
                 {G::None, [](T_MacroCall&, std::string& value) {
                      value = win::CrLfLineEnds(win::Utf8ToSjis(QGuiApplication::clipboard()->text().toStdString()));
                  }},
                 {G::None, [](T_MacroCall&, std::string& value) {
                      QGuiApplication::clipboard()->setText(win::SjisToDesktopText(value));
                  }});
-    v.StrObject("ExeName", true,
+    v.StrObject("ExeName",
+                "プログラム ファイルのフルパスです。",
+                true,
                 {G::None, [](T_MacroCall&, std::string& value) {
                      value = win::Utf8ToSjis(QCoreApplication::applicationFilePath().toStdString());
                  }},
                 {});
-    v.IntConst("MacroVersion", 269);
-    v.IntObject("TreeVisible", false,
+    v.IntConst("MacroVersion",
+               "マクロ機能の版数（269）です。",
+               269);
+    v.IntObject("TreeVisible",
+                "アクティブなノートブックのツリーが表示されていれば -1 です。代入で表示（0 以外）と非表示（0）を切り替えます。",
+                false,
                 {G::Notebook, [](T_MacroCall& c, int64_t& value) { value = Bool(Page(c.Host).GetState(TfraPage::kStateTreeVisible)); }},
                 {G::Notebook, [](T_MacroCall& c, int64_t& value) { Page(c.Host).SetState(TfraPage::kStateTreeVisible, value != 0); }});
-    v.StrObject("ViewNodeNumList", false,
+    v.StrObject("ViewNodeNumList",
+                "ノード一覧に並んでいるノードのノード番号を 1 行に 1 つずつ（各行は CR LF で終わる）返します。代入すると、その番号のノードだけを（範囲外と重複を除いて）ノード一覧に表示します。",
+                false,
                 {G::Notebook, [](T_MacroCall& c, std::string& value) {
                      value.clear();
                      T_NodeListView* list = Page(c.Host).List();
@@ -392,8 +470,12 @@ void RegisterMacroApplicationFamily(T_MacroVocabulary& v)
                      page.ShowList(kListGiven, false, -1);
                  }});
 
-    v.Proc("procedure Beep;", G::None, [](T_MacroCall&) { QApplication::beep(); });
-    v.Proc("procedure StatusMsg(Msg: String);", G::None, [](T_MacroCall& c) {
+    v.Proc("procedure Beep;",
+           "警告音を鳴らします。",
+           G::None, [](T_MacroCall&) { QApplication::beep(); });
+    v.Proc("procedure StatusMsg(Msg: String);",
+           "Msg をステータス バーに表示します。",
+           G::None, [](T_MacroCall& c) {
         if (c.Host.OnStatus)
             c.Host.OnStatus(c.Str(0));
     });

@@ -351,21 +351,35 @@ void RegisterObjects(T_MacroVocabulary& v)
     const auto intRead = [](auto get) {
         return IntAccess{G::Notebook, [get](T_MacroCall& call, int64_t& value) { value = get(call); }};
     };
-    v.IntObject("ChildNodeCount", true, intRead([](T_MacroCall& c) { return int64_t{MacroSelected(c)->Count()}; }), {});
-    v.IntObject("NodeAbsoluteIndex", true,
+    v.IntObject("ChildNodeCount",
+                "選択ノードの子ノードの数です。",
+                true, intRead([](T_MacroCall& c) { return int64_t{MacroSelected(c)->Count()}; }), {});
+    v.IntObject("NodeAbsoluteIndex",
+                "選択ノードのノード番号（ツリーを上から数えた位置、ルートが 0）です。",
+                true,
                 intRead([](T_MacroCall& c) { return int64_t{MacroSelected(c)->AbsoluteIndex()}; }), {});
     v.IntObject(
-        "NodeCheck", false,
+        "NodeCheck",
+        "選択ノードにチェックが付いていれば -1、なければ 0 です。代入で付け外しします（0 以外で付ける）。編集禁止のノートブックでも代入できます。",
+        false,
         intRead([](T_MacroCall& c) { return MacroFlag(MacroSelected(c)->Mark & T_TreeNode::kMarkChecked); }),
         {G::Notebook, [](T_MacroCall& c, int64_t& value) {
              SetMarkBit(c, MacroSelected(c), T_TreeNode::kMarkChecked, value != 0);
              MacroMarkModified(c);
          }});
-    v.IntObject("NodeColorNum", false, intRead([](T_MacroCall& c) { return int64_t{ColorNumberOf(c, *MacroSelected(c))}; }),
+    v.IntObject("NodeColorNum",
+                "選択ノードの文字色の番号（0～15、下の ColorNum で始まる定数）です。代入すると文字色が変わります。",
+                false, intRead([](T_MacroCall& c) { return int64_t{ColorNumberOf(c, *MacroSelected(c))}; }),
                 {G::Notebook, [](T_MacroCall& c, int64_t& value) { SetColorNumber(c, MacroSelected(c), value); }});
-    v.IntObject("NodeCount", true, intRead([](T_MacroCall& c) { return int64_t{MacroTree(c).Items().Count()}; }), {});
-    v.IntObject("NodeEditDialog", false, {}, {});
-    v.StrObject("NodeExt", false,
+    v.IntObject("NodeCount",
+                "アクティブなノートブックのノードの数（ルートを含む）です。ノード番号は 0 から NodeCount - 1 までです。",
+                true, intRead([](T_MacroCall& c) { return int64_t{MacroTree(c).Items().Count()}; }), {});
+    v.IntObject("NodeEditDialog",
+                "予約された名前です。読むと「内部エラー」になり、代入しても何も起きません。",
+                false, {}, {});
+    v.StrObject("NodeExt",
+                "編集中のノードのテキスト拡張子（プレーンテキストの色付けを決めます）です。代入で変更します。",
+                false,
                 {G::Notebook,
                  [](T_MacroCall& c, std::string& value) {
                      const T_TreeNode* node = TabNode(c);
@@ -376,115 +390,219 @@ void RegisterObjects(T_MacroVocabulary& v)
                      if (node && !vcl::AnsiSameText(node->Ext, value))
                          MacroSetNodeExt(c, node, value);
                  }});
-    v.IntObject("NodeImageIndex", false,
+    v.IntObject("NodeImageIndex",
+                "選択ノードのアイコン番号（0～9、番号のないアイコンでは -1）です。代入すると、同じアイコン セットのその番号のアイコンになります。",
+                false,
                 intRead([](T_MacroCall& c) { return int64_t{MacroIconNumberOf(MacroSelected(c)->ImageIndex())}; }),
                 {G::Writable, [](T_MacroCall& c, int64_t& value) {
                      T_TreeNode* node = MacroSelected(c);
                      const int set = node->ImageIndex() / T_TreeNode::kIconCount * T_TreeNode::kIconCount;
                      SetImage(c, node, set + IconArgument(value));
                  }});
-    v.IntObject("NodeLevel", true, intRead([](T_MacroCall& c) { return int64_t{MacroSelected(c)->Level()}; }), {});
+    v.IntObject("NodeLevel",
+                "選択ノードの深さ（ルートが 0、その子が 1）です。",
+                true, intRead([](T_MacroCall& c) { return int64_t{MacroSelected(c)->Level()}; }), {});
     v.IntObject(
-        "NodeMark", false,
+        "NodeMark",
+        "選択ノードにマークが付いていれば -1、なければ 0 です。代入で付け外しします。マークは変更として数えません。",
+        false,
         intRead([](T_MacroCall& c) { return MacroFlag(MacroSelected(c)->Mark & T_TreeNode::kMarkMarked); }),
         {G::Notebook,
          [](T_MacroCall& c, int64_t& value) { SetMarkBit(c, MacroSelected(c), T_TreeNode::kMarkMarked, value != 0); }});
-    v.IntObject("NodeMarkCount", true, intRead([](T_MacroCall& c) { return MarkCount(c); }), {});
-    v.IntObject("NodeReadOnly", false, intRead([](T_MacroCall& c) { return MacroFlag(MacroSelected(c)->ReadOnly); }),
+    v.IntObject("NodeMarkCount",
+                "マークの付いたノードの数です。",
+                true, intRead([](T_MacroCall& c) { return MarkCount(c); }), {});
+    v.IntObject("NodeReadOnly",
+                "選択ノードが編集禁止なら -1、そうでなければ 0 です。代入で切り替えます。",
+                false, intRead([](T_MacroCall& c) { return MacroFlag(MacroSelected(c)->ReadOnly); }),
                 {G::Writable, [](T_MacroCall& c, int64_t& value) {
                      if ((value != 0) != MacroSelected(c)->ReadOnly)
                          MacroPage(c).ToggleNodeReadOnly();
                  }});
-    v.StrObject("NodeTitle", false,
+    v.StrObject("NodeTitle",
+                "選択ノードの名前です。代入すると名前が変わります（末尾の空白は除かれます。ルートが選択されているときは「ルートノードへの操作は無効です。」）。",
+                false,
                 {G::Notebook, [](T_MacroCall& c, std::string& value) { value = MacroSelected(c)->Text(); }},
                 {G::NonRoot, [](T_MacroCall& c, std::string& value) { SetTitle(c, MacroSelected(c), value); }});
-    v.IntObject("NodeType", true, intRead([](T_MacroCall& c) { return DocTypeNumber(*MacroSelected(c)); }), {});
+    v.IntObject("NodeType",
+                "選択ノードの種類です。リッチテキストなら RichNode（1）、プレーンテキストなら PlainNode（2）です。",
+                true, intRead([](T_MacroCall& c) { return DocTypeNumber(*MacroSelected(c)); }), {});
 }
 
 void RegisterRoutines(T_MacroVocabulary& v)
 {
     // Functions of node Index that read one field.
-    const auto nodeInt = [&v](const char* prototype, auto get) {
-        v.IntFunc(prototype, G::Notebook, [get](T_MacroCall& c) -> int64_t { return get(*MacroNodeArg(c)); });
+    const auto nodeInt = [&v](const char* prototype, const char* help, auto get) {
+        v.IntFunc(prototype, help, G::Notebook, [get](T_MacroCall& c) -> int64_t { return get(*MacroNodeArg(c)); });
     };
-    const auto nodeStr = [&v](const char* prototype, auto get) {
-        v.StrFunc(prototype, G::Notebook, [get](T_MacroCall& c) -> std::string { return get(*MacroNodeArg(c)); });
+    const auto nodeStr = [&v](const char* prototype, const char* help, auto get) {
+        v.StrFunc(prototype, help, G::Notebook, [get](T_MacroCall& c) -> std::string { return get(*MacroNodeArg(c)); });
     };
     const auto dateOf = [](int which) { return [which](const T_TreeNode& n) { return n.NodeDate.Dates[static_cast<size_t>(which)]; }; };
 
-    v.Proc("procedure AddChildNode(DocType: Integer);", G::Writable, [](T_MacroCall& c) { MacroAddNode(c, true); });
-    v.Proc("procedure AddNode(DocType: Integer);", G::NonRoot, [](T_MacroCall& c) { MacroAddNode(c, false); });
-    v.Proc("procedure ClearNodeAttach(Index: Integer);", G::None, ClearAttachments);
-    v.Proc("procedure ClearNodeMark(Mode: Integer);", G::Notebook, ClearMarks);
-    v.Proc("procedure CollapseNode(Recurse: Integer);", G::Notebook, [](T_MacroCall& c) { SetExpandedBelow(c, false); });
-    v.Proc("procedure CopyNode;", G::NonRoot, [](T_MacroCall& c) { MacroCopyNodes(c, false); });
-    v.Proc("procedure CutNode;", G::NonRoot, [](T_MacroCall& c) { MacroCopyNodes(c, true); });
-    v.Proc("procedure DeleteNode;", G::NonRoot, MacroDeleteNode);
-    v.Proc("procedure ExpandNode(Recurse: Integer);", G::Notebook, [](T_MacroCall& c) { SetExpandedBelow(c, true); });
-    v.StrFunc("function GetIconName(ImageIndex: Integer): String;", G::Notebook, IconName);
-    nodeInt("function GetNodeAttachCount(Index: Integer): Integer;",
+    v.Proc("procedure AddChildNode(DocType: Integer);",
+           "選択ノードの最後の子として新しいノードを追加し、選択します。DocType は RichNode（1）か PlainNode（2）で、ほかの値ではツリーの既定の種類です。ルートが選択されているときは何もしません。",
+           G::Writable, [](T_MacroCall& c) { MacroAddNode(c, true); });
+    v.Proc("procedure AddNode(DocType: Integer);",
+           "選択ノードの次の兄弟として新しいノードを追加し、選択します。DocType は AddChildNode と同じです。",
+           G::NonRoot, [](T_MacroCall& c) { MacroAddNode(c, false); });
+    v.Proc("procedure ClearNodeAttach(Index: Integer);",
+           "ノード番号 Index のノードの添付ファイルをすべて削除します。",
+           G::None, ClearAttachments);
+    v.Proc("procedure ClearNodeMark(Mode: Integer);",
+           "マークを外します。Mode が 0 以外ならツリー全体、0 なら選択ノードとその配下です。",
+           G::Notebook, ClearMarks);
+    v.Proc("procedure CollapseNode(Recurse: Integer);",
+           "選択ノードを閉じます。Recurse が 0 以外なら配下のノードもすべて閉じます。",
+           G::Notebook, [](T_MacroCall& c) { SetExpandedBelow(c, false); });
+    v.Proc("procedure CopyNode;",
+           "選択ノードを配下ごとコピーします。PasteNode で貼り付けます。",
+           G::NonRoot, [](T_MacroCall& c) { MacroCopyNodes(c, false); });
+    v.Proc("procedure CutNode;",
+           "選択ノードを配下ごと切り取ります。PasteNode で移動先に貼り付けます。",
+           G::NonRoot, [](T_MacroCall& c) { MacroCopyNodes(c, true); });
+    v.Proc("procedure DeleteNode;",
+           "選択ノードを配下ごと削除します。",
+           G::NonRoot, MacroDeleteNode);
+    v.Proc("procedure ExpandNode(Recurse: Integer);",
+           "選択ノードを開きます。Recurse が 0 以外なら配下のノードもすべて開きます。",
+           G::Notebook, [](T_MacroCall& c) { SetExpandedBelow(c, true); });
+    v.StrFunc("function GetIconName(ImageIndex: Integer): String;",
+              "アイコン番号 ImageIndex（0～7）のアイコン名（ファイル プロパティで付けた名前）を返します。ほかの番号は引数異常です。",
+              G::Notebook, IconName);
+    nodeInt("function GetNodeAttachCount(Index: Integer): Integer;", "ノード番号 Index のノードの添付ファイルの数を返します。",
             [](const T_TreeNode& n) { return static_cast<int64_t>(n.Attachments.size()); });
-    v.StrFunc("function GetNodeAttachFile(Index: Integer; AttachIndex: Integer): String;", G::Notebook, AttachmentName);
-    nodeInt("function GetNodeCheck(Index: Integer): Integer;",
+    v.StrFunc("function GetNodeAttachFile(Index: Integer; AttachIndex: Integer): String;",
+              "ノード番号 Index のノードの AttachIndex 番目（先頭が 0）の添付ファイルの名前を返します。範囲外は引数異常です。",
+              G::Notebook, AttachmentName);
+    nodeInt("function GetNodeCheck(Index: Integer): Integer;", "ノード番号 Index のノードにチェックが付いていれば -1、なければ 0 を返します。",
             [](const T_TreeNode& n) { return MacroFlag(n.Mark & T_TreeNode::kMarkChecked); });
-    v.IntFunc("function GetNodeColorNum(Index: Integer): Integer;", G::Notebook,
+    v.IntFunc("function GetNodeColorNum(Index: Integer): Integer;",
+              "ノード番号 Index のノードの文字色の番号（0～15）を返します。",
+              G::Notebook,
               [](T_MacroCall& c) -> int64_t { return ColorNumberOf(c, *MacroNodeArg(c)); });
-    nodeStr("function GetNodeDateComplete(Index: Integer): String;", dateOf(R_NodeDate::kCompleted));
-    nodeStr("function GetNodeDateCreate(Index: Integer): String;", dateOf(R_NodeDate::kCreated));
-    nodeStr("function GetNodeDateLimit(Index: Integer): String;", dateOf(R_NodeDate::kDue));
-    nodeStr("function GetNodeDateUpdate(Index: Integer): String;", dateOf(R_NodeDate::kUpdated));
-    nodeStr("function GetNodeExt(Index: Integer): String;", [](const T_TreeNode& n) { return n.Ext; });
-    nodeStr("function GetNodeHtml(Index: Integer): String;", [](const T_TreeNode& n) { return T_Rtf2Htm().Convert(n.Body.Text()); });
-    nodeInt("function GetNodeImageIndex(Index: Integer): Integer;",
+    nodeStr("function GetNodeDateComplete(Index: Integer): String;",
+            "ノード番号 Index のノードの完了日（yyyy/mm/dd、ないときは空）を返します。",
+            dateOf(R_NodeDate::kCompleted));
+    nodeStr("function GetNodeDateCreate(Index: Integer): String;",
+            "ノード番号 Index のノードの作成日（yyyy/mm/dd、ないときは空）を返します。",
+            dateOf(R_NodeDate::kCreated));
+    nodeStr("function GetNodeDateLimit(Index: Integer): String;",
+            "ノード番号 Index のノードの期日（yyyy/mm/dd、ないときは空）を返します。",
+            dateOf(R_NodeDate::kDue));
+    nodeStr("function GetNodeDateUpdate(Index: Integer): String;",
+            "ノード番号 Index のノードの更新日（yyyy/mm/dd、ないときは空）を返します。",
+            dateOf(R_NodeDate::kUpdated));
+    nodeStr("function GetNodeExt(Index: Integer): String;",
+            "ノード番号 Index のノードのテキスト拡張子を返します。",
+            [](const T_TreeNode& n) { return n.Ext; });
+    nodeStr("function GetNodeHtml(Index: Integer): String;",
+            "ノード番号 Index のノードの本文を HTML 文書に変換して返します。",
+            [](const T_TreeNode& n) { return T_Rtf2Htm().Convert(n.Body.Text()); });
+    nodeInt("function GetNodeImageIndex(Index: Integer): Integer;", "ノード番号 Index のノードのアイコン番号（0～9、番号のないアイコンでは -1）を返します。",
             [](const T_TreeNode& n) { return int64_t{MacroIconNumberOf(n.ImageIndex())}; });
-    nodeInt("function GetNodeIndex(Index: Integer): Integer;", [](const T_TreeNode& n) { return int64_t{n.Index()}; });
-    nodeInt("function GetNodeLevel(Index: Integer): Integer;", [](const T_TreeNode& n) { return int64_t{n.Level()}; });
-    nodeInt("function GetNodeMark(Index: Integer): Integer;",
+    nodeInt("function GetNodeIndex(Index: Integer): Integer;",
+            "ノード番号 Index のノードが兄弟の中で何番目か（先頭が 0）を返します。",
+            [](const T_TreeNode& n) { return int64_t{n.Index()}; });
+    nodeInt("function GetNodeLevel(Index: Integer): Integer;",
+            "ノード番号 Index のノードの深さ（ルートが 0）を返します。",
+            [](const T_TreeNode& n) { return int64_t{n.Level()}; });
+    nodeInt("function GetNodeMark(Index: Integer): Integer;", "ノード番号 Index のノードにマークが付いていれば -1、なければ 0 を返します。",
             [](const T_TreeNode& n) { return MacroFlag(n.Mark & T_TreeNode::kMarkMarked); });
-    v.StrFunc("function GetNodePath(Index: Integer; Delimiter: String): String;", G::Notebook, PathOf);
-    nodeStr("function GetNodePlainText(Index: Integer): String;", PlainTextOf);
-    nodeInt("function GetNodeProgress(Index: Integer): Integer;",
+    v.StrFunc("function GetNodePath(Index: Integer; Delimiter: String): String;",
+              "ノード番号 Index のノードの親たち（ルートを除く）の名前を Delimiter（1 文字、空なら \\）でつないで返します。ノード自身の名前は含みません。",
+              G::Notebook, PathOf);
+    nodeStr("function GetNodePlainText(Index: Integer): String;",
+            "ノード番号 Index のノードの本文をプレーンテキストで返します。",
+            PlainTextOf);
+    nodeInt("function GetNodeProgress(Index: Integer): Integer;", "ノード番号 Index のノードの進捗率（0～90 の 10 刻み）を返します。",
             [](const T_TreeNode& n) { return int64_t{n.NodeDate.Progress}; });
-    nodeInt("function GetNodeReadOnly(Index: Integer): Integer;", [](const T_TreeNode& n) { return MacroFlag(n.ReadOnly); });
-    nodeStr("function GetNodeRichText(Index: Integer): String;", [](const T_TreeNode& n) { return n.Body.Text(); });
-    nodeStr("function GetNodeTitle(Index: Integer): String;", [](const T_TreeNode& n) { return n.Text(); });
-    nodeInt("function GetNodeType(Index: Integer): Integer;", DocTypeNumber);
-    v.IntFunc("function NextNodeMark(Cyclic: Integer): Integer;", G::Notebook,
+    nodeInt("function GetNodeReadOnly(Index: Integer): Integer;",
+            "ノード番号 Index のノードが編集禁止なら -1、そうでなければ 0 を返します。",
+            [](const T_TreeNode& n) { return MacroFlag(n.ReadOnly); });
+    nodeStr("function GetNodeRichText(Index: Integer): String;",
+            "ノード番号 Index のノードの本文を保存されている形（リッチテキストなら RTF、プレーンテキストならそのまま）で返します。",
+            [](const T_TreeNode& n) { return n.Body.Text(); });
+    nodeStr("function GetNodeTitle(Index: Integer): String;",
+            "ノード番号 Index のノードの名前を返します。",
+            [](const T_TreeNode& n) { return n.Text(); });
+    nodeInt("function GetNodeType(Index: Integer): Integer;",
+            "ノード番号 Index のノードの種類（RichNode 1、PlainNode 2）を返します。",
+            DocTypeNumber);
+    v.IntFunc("function NextNodeMark(Cyclic: Integer): Integer;",
+              "選択ノードより下にあるマーク付きのノードを選択し、見つかれば -1、なければ 0 を返します。Cyclic が 0 以外なら最後から先頭に戻って探します。",
+              G::Notebook,
               [](T_MacroCall& c) { return FindMark(c, true); });
-    v.Proc("procedure NodeMakeVisible;", G::Notebook, [](T_MacroCall& c) { MacroTree(c).MakeVisible(MacroSelected(c)); });
-    v.Proc("procedure PasteNode(Position: Integer);", G::Writable, MacroPasteNodes);
-    v.IntFunc("function PrevNodeMark(Cyclic: Integer): Integer;", G::Notebook,
+    v.Proc("procedure NodeMakeVisible;",
+           "選択ノードが見えるように親ノードを開いてスクロールします。",
+           G::Notebook, [](T_MacroCall& c) { MacroTree(c).MakeVisible(MacroSelected(c)); });
+    v.Proc("procedure PasteNode(Position: Integer);",
+           "CutNode で切り取ったノードを移し、なければ CopyNode でコピーしたノードを貼り付けます。Position は選択ノードに対する位置で、0 前、1 後、2 最初の子、3 最後の子です。ほかの値は引数異常です。",
+           G::Writable, MacroPasteNodes);
+    v.IntFunc("function PrevNodeMark(Cyclic: Integer): Integer;",
+              "選択ノードより上にあるマーク付きのノードを選択し、見つかれば -1、なければ 0 を返します。Cyclic が 0 以外なら先頭から最後に戻って探します。",
+              G::Notebook,
               [](T_MacroCall& c) { return FindMark(c, false); });
-    v.IntFunc("function SelectNode(Vect: Integer): Integer;", G::Notebook, SelectRelative);
-    v.Proc("procedure SetNodeCheck(Index: Integer; Value: Integer);", G::Writable, [](T_MacroCall& c) {
+    v.IntFunc("function SelectNode(Vect: Integer): Integer;",
+              "選択ノードから見た別のノードを選択します。Vect は 0 ルート、1 親、2 一つ上のノード、3 一つ下のノード（ツリーを上から数えた順）、4 前の兄弟、5 次の兄弟、6 最初の子、7 最後の子です。選択できたら -1、そのノードがなければ 0 を返します。0～7 以外の Vect は引数異常です。",
+              G::Notebook, SelectRelative);
+    v.Proc("procedure SetNodeCheck(Index: Integer; Value: Integer);",
+           "ノード番号 Index のノードのチェックを、Value が 0 以外なら付け、0 なら外します。",
+           G::Writable, [](T_MacroCall& c) {
         SetMarkBit(c, MacroNodeArg(c), T_TreeNode::kMarkChecked, c.Int64(1) != 0);
         MacroMarkModified(c);
     });
-    v.Proc("procedure SetNodeColorNum(Index: Integer; Value: Integer);", G::Writable,
+    v.Proc("procedure SetNodeColorNum(Index: Integer; Value: Integer);",
+           "ノード番号 Index のノードの文字色を番号 Value（0～15）にします。",
+           G::Writable,
            [](T_MacroCall& c) { SetColorNumber(c, MacroNodeArg(c), c.Int64(1)); });
-    v.Proc("procedure SetNodeDateComplete(Index: Integer; Date: String);", G::Writable,
+    v.Proc("procedure SetNodeDateComplete(Index: Integer; Date: String);",
+           "ノード番号 Index のノードの完了日を Date（例: 2008/01/31）にします。日付として読めなければ完了日を消します。",
+           G::Writable,
            [](T_MacroCall& c) { SetDate(c, R_NodeDate::kCompleted); });
-    v.Proc("procedure SetNodeDateCreate(Index: Integer; Date: String);", G::Writable,
+    v.Proc("procedure SetNodeDateCreate(Index: Integer; Date: String);",
+           "ノード番号 Index のノードの作成日を Date（例: 2008/01/31）にします。日付として読めなければ何もしません。",
+           G::Writable,
            [](T_MacroCall& c) { SetDate(c, R_NodeDate::kCreated); });
-    v.Proc("procedure SetNodeDateLimit(Index: Integer; Date: String);", G::Writable,
+    v.Proc("procedure SetNodeDateLimit(Index: Integer; Date: String);",
+           "ノード番号 Index のノードの期日を Date（例: 2008/01/31）にします。日付として読めなければ期日を消します。",
+           G::Writable,
            [](T_MacroCall& c) { SetDate(c, R_NodeDate::kDue); });
-    v.Proc("procedure SetNodeDateUpdate(Index: Integer; Date: String);", G::Writable,
+    v.Proc("procedure SetNodeDateUpdate(Index: Integer; Date: String);",
+           "ノード番号 Index のノードの更新日を Date（例: 2008/01/31）にします。日付として読めなければ何もしません。",
+           G::Writable,
            [](T_MacroCall& c) { SetDate(c, R_NodeDate::kUpdated); });
-    v.Proc("procedure SetNodeExt(Index: Integer; Value: String);", G::Writable,
+    v.Proc("procedure SetNodeExt(Index: Integer; Value: String);",
+           "ノード番号 Index のノードのテキスト拡張子を Value にします。",
+           G::Writable,
            [](T_MacroCall& c) { MacroSetNodeExt(c, MacroNodeArg(c), c.Str(1)); });
-    v.Proc("procedure SetNodeImageIndex(Index: Integer; Value: Integer);", G::Writable, [](T_MacroCall& c) {
+    v.Proc("procedure SetNodeImageIndex(Index: Integer; Value: Integer);",
+           "ノード番号 Index のノードのアイコンを番号 Value（0～9）のアイコンにします。ほかの値は引数異常です。",
+           G::Writable, [](T_MacroCall& c) {
         T_TreeNode* node = MacroNodeArg(c);
         SetImage(c, node, IconArgument(c.Int64(1)));
     });
-    v.Proc("procedure SetNodeMark(Index: Integer; Value: Integer);", G::Writable,
+    v.Proc("procedure SetNodeMark(Index: Integer; Value: Integer);",
+           "ノード番号 Index のノードのマークを、Value が 0 以外なら付け、0 なら外します。",
+           G::Writable,
            [](T_MacroCall& c) { SetMarkBit(c, MacroNodeArg(c), T_TreeNode::kMarkMarked, c.Int64(1) != 0); });
-    v.Proc("procedure SetNodePlainText(Index: Integer; Value: String);", G::Writable, SetPlainText);
-    v.Proc("procedure SetNodeProgress(Index: Integer; Percent: Integer);", G::Writable, SetProgress);
-    v.Proc("procedure SetNodeReadOnly(Index: Integer; Value: Integer);", G::Writable,
+    v.Proc("procedure SetNodePlainText(Index: Integer; Value: String);",
+           "プレーンテキストのノード番号 Index のノードの本文を Value に置き換えます。リッチテキストのノードは変わりません。",
+           G::Writable, SetPlainText);
+    v.Proc("procedure SetNodeProgress(Index: Integer; Percent: Integer);",
+           "ノード番号 Index のノードの進捗率を Percent にします（10 刻みに切り捨て、100 以上と負の数は 0）。",
+           G::Writable, SetProgress);
+    v.Proc("procedure SetNodeReadOnly(Index: Integer; Value: Integer);",
+           "ノード番号 Index のノードを、Value が 0 以外なら編集禁止にし、0 なら解除します。",
+           G::Writable,
            [](T_MacroCall& c) { SetReadOnlyFlag(c, MacroNodeArg(c), c.Int64(1) != 0); });
-    v.Proc("procedure SetNodeTitle(Index: Integer; Value: String);", G::Writable,
+    v.Proc("procedure SetNodeTitle(Index: Integer; Value: String);",
+           "ノード番号 Index のノードの名前を Value にします（末尾の空白は除かれます）。ルート（0）の名前は変わりません。",
+           G::Writable,
            [](T_MacroCall& c) { SetTitle(c, MacroNodeArg(c), c.Str(1)); });
-    v.Proc("procedure SortNode(Recurse: Integer);", G::Writable, MacroSortNode);
+    v.Proc("procedure SortNode(Recurse: Integer);",
+           "選択ノードの子ノードを名前の順に並べ替えます。Recurse が 0 以外なら配下のすべての階層を並べ替えます。",
+           G::Writable, MacroSortNode);
 }
 
 } // namespace

@@ -201,7 +201,7 @@ void BindGrepInstance(win::TInstanceReceiver& receiver, TfrmGrepMain& window)
             target->BringForward();
     };
     // A later start hands over no file to open: it only brings the tool forward.
-    receiver.OnOpenParams = [](std::vector<std::string>) {};
+    receiver.OnOpenParams = [](const win::THandOverParams&) {};
 }
 
 void TfrmGrepMain::UpdateActions() { acFindOrrelin->setEnabled(page_->SelectedIndex() >= 0); }

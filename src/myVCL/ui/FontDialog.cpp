@@ -183,6 +183,9 @@ bool ChooseFontData(QWidget* owner, T_FontData& font, bool withDefault)
     T_FontDialog dialog(owner);
     if (!withDefault)
         dialog.chkDefault->hide();
+    // The record keeps no style: a bold or italic choice would be dropped without a word.
+    for (QCheckBox* style : {dialog.chkBold, dialog.chkItalic, dialog.chkUnderline, dialog.chkStrikeOut})
+        style->hide();
     R_FontChoice choice;
     choice.Name = font.FontName;
     choice.Size = font.FontSize;

@@ -12,6 +12,7 @@
 #include <QPixmap>
 
 #include <unordered_map>
+#include <vector>
 
 namespace orrelin {
 
@@ -89,7 +90,8 @@ void T_ListPushData::Pop()
     if (list.ItemCount() == 0)
         return;
     T_ListView::Update update(list);
-    list.ClearSelection();
+    std::vector<int> found;
+    found.reserve(static_cast<size_t>(Selection.Count()));
     if (Selection.Count() > 4 && !list.OnDataFind) {
         // Many items: one pass over the list finds the first item of every saved key.
         std::unordered_map<std::string, int> byCaption;
@@ -109,29 +111,25 @@ void T_ListPushData::Pop()
                 it->second = i;
             }
         }
-        for (const auto& [key, index] : byCaption) {
-            if (index >= 0)
-                list.SetItemState(index, lvisSelected, lvisSelected);
-        }
-        for (const auto& [key, index] : byData) {
-            if (index >= 0)
-                list.SetItemState(index, lvisSelected, lvisSelected);
-        }
+        for (const auto& [key, index] : byCaption)
+            found.push_back(index);
+        for (const auto& [key, index] : byData)
+            found.push_back(index);
     } else {
-        for (int i = 0; i < Selection.Count(); ++i) {
-            const int index = Find(Selection[i], std::any_cast<void*>(Selection.Objects(i)));
-            if (index >= 0)
-                list.SetItemState(index, lvisSelected, lvisSelected);
-        }
+        for (int i = 0; i < Selection.Count(); ++i)
+            found.push_back(Find(Selection[i], std::any_cast<void*>(Selection.Objects(i))));
     }
     const bool focusSaved = ByData ? FocusedData != nullptr : !FocusedCaption.empty();
-    if (focusSaved) {
-        const int index = Find(FocusedCaption, FocusedData);
-        if (index >= 0) {
-            list.SetItemState(index, lvisFocused, lvisFocused);
-            list.MakeVisible(index, false);
-        }
-    }
+    const int focused = focusSaved ? Find(FocusedCaption, FocusedData) : -1;
+    // The selection comes back as one change, however many items it holds.
+    list.Batched([&] {
+        list.ClearSelection();
+        list.SetItemsSelected(found, true);
+        if (focused >= 0)
+            list.SetItemState(focused, lvisFocused, lvisFocused);
+    });
+    if (focused >= 0)
+        list.MakeVisible(focused, false);
 }
 
 // --- T_ListView ---

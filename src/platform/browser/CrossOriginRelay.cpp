@@ -1,14 +1,12 @@
 #include "platform/browser/CrossOriginRelay.h"
 
-#include "platform/browser/LoopbackPeer.h"
+#include "platform/browser/LoopbackGate.h"
 #include "platform/browser/RelayPorts.h"
 #include "platform/browser/RelayHttp.h"
 #include "platform/browser/WebSchemes.h"
 
 #include <QFile>
-#include <QHostAddress>
 #include <QRandomGenerator>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -22,8 +20,10 @@ namespace web {
 
 namespace {
 
-// A socket that sends no full request head within this time is closed.
+// A socket that sends no full request head within this time is closed; one that has had an answer
+// waits this long for the engine's next request.
 constexpr int kHeadWaitMs = 10'000;
+constexpr int kNextRequestWaitMs = 60'000;
 // A body goes out in pieces of this size, and no more is read while this much waits unsent.
 constexpr qint64 kPiece = 64 * 1024;
 constexpr qint64 kUnsentBound = 256 * 1024;
@@ -45,6 +45,8 @@ QByteArray RandomHex(size_t words32)
 // shrank meanwhile.
 QByteArray ReadServed(const R_Served& served, qint64 offset, qint64 length)
 {
+    if (served.Bytes)
+        return served.Bytes->Read(offset, length).value_or(QByteArray());
     if (served.File.isEmpty())
         return served.Data.mid(offset, length);
     QFile file(served.File);
@@ -55,9 +57,12 @@ QByteArray ReadServed(const R_Served& served, qint64 offset, qint64 length)
 
 } // namespace
 
-// The relay's sockets, on the relay's thread. Each connection carries one request: the peer is
-// checked as it connects, the head read, the question what it serves put to the relay's own
-// thread, and the answer sent as the socket takes it.
+// The relay's sockets, on the relay's thread. The gate lets in only this process's own connections
+// (LoopbackGate.h). A connection carries the engine's requests one after another: a head is read,
+// the question what it serves put to the relay's own thread, and the answer sent as the socket
+// takes it; then the connection waits for the next request, so that the engine's requests do
+// not meet the other programs' connections that the kernel queues with its new ones. A refusal
+// closes the connection.
 class TRelayServer final : public QObject {
 public:
     TRelayServer(TCrossOriginRelay& relay, QByteArray key) : relay_(relay), key_(std::move(key)) {}
@@ -67,15 +72,12 @@ public:
     // The port listened on, 0 when none could be had.
     quint16 Listen(int reserved)
     {
-        server_ = new QTcpServer(this);
-        connect(server_, &QTcpServer::newConnection, this, &TRelayServer::Accept);
-        if (reserved >= 0 ? !server_->setSocketDescriptor(reserved) : !server_->listen(QHostAddress::LocalHost)) {
-            if (reserved >= 0)
-                ::close(reserved);
-            return 0;
-        }
-        origin_ = RelayOrigin(server_->serverPort());
-        return server_->serverPort();
+        // Any program of any account may connect to the port; the gate lets in only the
+        // connections of this process, whose engine alone is answered.
+        auto* gate = new TLoopbackGate([this](qintptr descriptor) { Accept(descriptor); }, this);
+        const quint16 port = gate->Listen(reserved);
+        origin_ = RelayOrigin(port);
+        return port;
     }
 
     // The answer to connection `id`'s request, back from the relay's thread.
@@ -86,6 +88,7 @@ public:
             return;  // the peer went meanwhile
         Connection& connection = found->second;
         connection.answering = true;
+        connection.keepOpen = response.KeepOpen;
         connection.socket->write(response.Head);
         connection.left = response.Length;
         connection.next = response.Offset;
@@ -97,63 +100,67 @@ public:
             }
         }
         connection.data = response.Served.Data;
+        connection.bytes = response.Served.Bytes;
         Pump(id);
     }
 
 private:
     struct Connection {
         QTcpSocket* socket = nullptr;  // a child of the server
+        QTimer* wait = nullptr;        // a child of the socket; closes it when no request comes
         QByteArray head;               // read so far
-        bool asked = false;      // the head is read
+        bool asked = false;      // a head is read, and its answer not yet sent whole
         bool answering = false;  // the answer is being sent
+        bool keepOpen = false;   // after the answer the connection waits for the next request
         std::unique_ptr<QFile> file;
         QByteArray data;
+        std::shared_ptr<const IServedBytes> bytes;  // read here, a piece at a time
         qint64 next = 0;  // offset of the next byte of the body to send
         qint64 left = 0;  // bytes of the body still to send
     };
 
-    void Accept()
+    void Accept(qintptr descriptor)
     {
-        while (QTcpSocket* socket = server_->nextPendingConnection()) {
-            // Any program of any account may connect to the port; only the engine of this process
-            // is answered.
-            if (!PeerIsThisProcess(server_->serverPort(), socket->peerPort())) {
-                socket->abort();
-                socket->deleteLater();
-                continue;
-            }
-            const quint64 id = ++lastId_;
-            connections_[id].socket = socket;
-            QTimer::singleShot(kHeadWaitMs, socket, [this, id] {
-                const auto found = connections_.find(id);
-                if (found != connections_.end() && !found->second.asked)
-                    found->second.socket->abort();
-            });
-            connect(socket, &QTcpSocket::readyRead, this, [this, id] { Read(id); });
-            connect(socket, &QTcpSocket::bytesWritten, this, [this, id] { Pump(id); });
-            connect(socket, &QTcpSocket::disconnected, this, [this, id] { Drop(id); });
-            connect(socket, &QTcpSocket::errorOccurred, this, [this, id] { Drop(id); });
+        auto* socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            ::close(int(descriptor));
+            delete socket;
+            return;
         }
+        // An answer's head and body go out as they are written: on a connection kept for the
+        // next request nothing would push out a short last piece until the engine's late
+        // acknowledgement.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        const quint64 id = ++lastId_;
+        Connection& connection = connections_[id];
+        connection.socket = socket;
+        connection.wait = new QTimer(socket);
+        connection.wait->setSingleShot(true);
+        connect(connection.wait, &QTimer::timeout, socket, &QTcpSocket::abort);
+        connection.wait->start(kHeadWaitMs);
+        connect(socket, &QTcpSocket::readyRead, this, [this, id] { Read(id); });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, id] { Pump(id); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, id] { Drop(id); });
+        connect(socket, &QTcpSocket::errorOccurred, this, [this, id] { Drop(id); });
     }
 
     void Read(quint64 id)
     {
         Connection& connection = connections_.at(id);
-        if (connection.asked) {
-            connection.socket->readAll();  // one request per connection
-            return;
-        }
+        if (connection.asked)
+            return;  // the next request waits in the socket until this answer is sent whole
         connection.head += connection.socket->readAll();
         const qsizetype end = connection.head.indexOf("\r\n\r\n");
         if (end < 0 && connection.head.size() <= TCrossOriginRelay::kMaxHead)
             return;
         connection.asked = true;
+        connection.wait->stop();
         if (end < 0 || end > TCrossOriginRelay::kMaxHead) {
             Close(connection, relay::Refusal("431 Request Header Fields Too Large"));
             return;
         }
         const auto read = relay::ReadRequestHead(connection.head.left(end), origin_, key_);
-        connection.head.clear();
+        connection.head.remove(0, end + 4);  // what came after it is the next request's
         if (const QByteArray* refusal = std::get_if<QByteArray>(&read)) {
             Close(connection, *refusal);
             return;
@@ -181,9 +188,12 @@ private:
             return;
         while (connection.left > 0 && connection.socket->bytesToWrite() < kUnsentBound) {
             const qint64 size = std::min(kPiece, connection.left);
-            const QByteArray piece = connection.file ? connection.file->read(size) : connection.data.mid(connection.next, size);
+            const QByteArray piece = connection.bytes ? connection.bytes->Read(connection.next, size).value_or(QByteArray())
+                                     : connection.file ? connection.file->read(size)
+                                                       : connection.data.mid(connection.next, size);
             if (piece.isEmpty()) {
-                // The file shrank or failed under the read: the answer cannot be whole.
+                // The file shrank or failed under the read, or no longer holds what it held: the
+                // answer cannot be whole.
                 connection.socket->abort();
                 return;
             }
@@ -193,9 +203,23 @@ private:
         }
         if (connection.left == 0) {
             connection.file.reset();
+            connection.bytes.reset();
             connection.data = QByteArray();
-            connection.socket->disconnectFromHost();
+            Answered(id);
         }
+    }
+
+    // After a whole answer, the connection closes or takes the next request.
+    void Answered(quint64 id)
+    {
+        Connection& connection = connections_.at(id);
+        if (!connection.keepOpen) {
+            connection.socket->disconnectFromHost();
+            return;
+        }
+        connection.asked = connection.answering = connection.keepOpen = false;
+        connection.wait->start(kNextRequestWaitMs);
+        Read(id);  // a request that came meanwhile
     }
 
     void Close(Connection& connection, const QByteArray& answer)
@@ -222,7 +246,6 @@ private:
     TCrossOriginRelay& relay_;  // only reached on its own thread, through queued calls
     const QByteArray key_;
     QByteArray origin_;
-    QTcpServer* server_ = nullptr;
     std::map<quint64, Connection> connections_;
     quint64 lastId_ = 0;
 };
@@ -304,9 +327,9 @@ TCrossOriginRelay::R_Response TCrossOriginRelay::Respond(const QByteArray& targe
     std::optional<R_Served> served = own ? serve_(own->toEncoded()) : std::nullopt;
     const qint64 size = served ? relay::ServedSize(*served) : -1;
     if (size < 0)
-        return {relay::Refusal("404 Not Found"), {}, 0, 0};
+        return {relay::Refusal("404 Not Found"), {}, 0, 0, false};
     const relay::R_RelayAnswer answer = relay::Answer(served->MimeType, size, range);
-    return {answer.Head, std::move(*served), answer.Offset, answer.Length};
+    return {answer.Head, std::move(*served), answer.Offset, answer.Length, true};
 }
 
 QByteArray TCrossOriginRelay::AnswerNow(const QByteArray& head) const

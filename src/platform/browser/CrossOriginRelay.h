@@ -16,12 +16,18 @@
 // (RequestRules.h). Pages may learn those
 // addresses, and send them anywhere: the word only routes. What opens the relay is a key that the
 // engine's module adds to each request it lets through (relay::kKeyHeader), and a connection
-// whose socket is not one of this process's own is closed before it is read, so that no other
-// program and no other account of the machine reads the notebook through it.
+// whose socket is not one of this process's own is reset before it is read (LoopbackGate.h), so
+// that no other program and no other account of the machine reads the notebook through it, and
+// none that floods the port with connections holds up the engine's requests.
 //
-// The sockets live on a thread of their own, and a file is read as it is sent, a part at a time:
-// a film beside the notebook plays without holding the window or filling the memory. Only the
-// question what an address serves is put to the window's thread, where the notebook lives.
+// The engine keeps its connections to the relay for its next requests, as it does with any server
+// that lets it: once the page's first pictures have come, the rest come without new connections,
+// which would wait in the kernel's queue among those of a program that floods the port.
+//
+// The sockets live on a thread of their own, and a file, or an attachment in its notebook file,
+// is read as it is sent, a part at a time: a film beside the notebook or attached to a node plays
+// without holding the window or filling the memory. Only the question what an address serves is
+// put to the window's thread, where the notebook lives.
 
 #include "platform/browser/EngineApi.h"
 #include "platform/browser/RelayPorts.h"
@@ -72,6 +78,7 @@ public:
         R_Served Served;
         qint64 Offset = 0;
         qint64 Length = 0;
+        bool KeepOpen = false;  // the connection takes the next request after it (no refusal)
     };
     // The answer to the request line's `target` with the Range header `range`, served now.
     R_Response Respond(const QByteArray& target, const std::optional<QByteArray>& range) const;

@@ -21,12 +21,26 @@ class QWidget;
 
 namespace web {
 
-// The answer to a request of one of the program's URL schemes: bytes in memory, or a file that
-// is read as it is sent (a film beside a notebook is not read whole for every part of it asked).
+// Content read by position as it is sent, on whichever thread sends it (the relay's, the
+// engine's): a part of a file that is checked as it is read, such as an attachment in its
+// notebook file.
+class IServedBytes {
+public:
+    virtual ~IServedBytes() = default;
+    virtual qint64 Size() const = 0;
+    // The `length` bytes at `offset` (fewer only past the end); nothing when they cannot be had
+    // as they were, and then the answer cannot be whole. Safe on any thread.
+    virtual std::optional<QByteArray> Read(qint64 offset, qint64 length) const = 0;
+};
+
+// The answer to a request of one of the program's URL schemes: bytes in memory, a file that is
+// read as it is sent (a film beside a notebook is not read whole for every part of it asked), or
+// content read by position.
 struct R_Served {
     QByteArray MimeType;
     QByteArray Data;
     QString File;  // when not empty, the content is this file's and Data is empty
+    std::shared_ptr<const IServedBytes> Bytes;  // when set, the content is this and Data is empty
 };
 // Serves the URL of a request as the engine gives it (percent-encoded); nothing: not found.
 using ServeFunction = std::function<std::optional<R_Served>(const QByteArray& encodedUrl)>;
@@ -49,6 +63,8 @@ public:
     // The page asked for a new window for the URL; no window is ever opened.
     virtual void NewWindow(const QByteArray& encodedUrl) = 0;
     virtual void LoadFinished(bool ok) = 0;
+    // The address shown changed, also within the page (a link to an anchor of it).
+    virtual void UrlChanged() {}
     // The link under the mouse; empty when the mouse leaves it.
     virtual void LinkHovered(const QString& url) = 0;
     // The view (its drawing child) got the focus.
@@ -76,6 +92,12 @@ public:
     virtual void Stop() = 0;
     virtual QUrl Url() const = 0;
     virtual QString Title() const = 0;
+    // The pages this view showed before and after the current one: stepping through them, and
+    // whether there is one to step to (a step where there is none does nothing).
+    virtual void GoBack() = 0;
+    virtual void GoForward() = 0;
+    virtual bool CanGoBack() const = 0;
+    virtual bool CanGoForward() const = 0;
     virtual void SetFileAccess(bool on) = 0;
     virtual bool FileAccess() const = 0;
     virtual void SetScripts(bool on) = 0;

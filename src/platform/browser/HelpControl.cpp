@@ -6,6 +6,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHBoxLayout>
+#include <QShortcut>
+#include <QStyle>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace web {
@@ -31,13 +35,61 @@ THelpWindow::THelpWindow(std::unique_ptr<TChmFile> file, const QString& title)
         std::string data;
         if (!Serve(UrlTextOf(QUrl::fromEncoded(encodedUrl).path(QUrl::FullyEncoded).toUtf8()), mime, data))
             return std::nullopt;
-        return R_Served{QByteArray::fromStdString(mime), QByteArray::fromStdString(data), {}};
+        return R_Served{QByteArray::fromStdString(mime), QByteArray::fromStdString(data), {}, {}};
     });
     view_ = Engine().NewView(*profile_, *this, this);
+
+    // Back and forward, as in a browser: buttons above the page and Alt+Left, Alt+Right wherever
+    // the focus is in the window.
+    auto makeButton = [this](QStyle::StandardPixmap icon, const QString& text, const QString& key) {
+        auto* button = new QToolButton(this);
+        button->setIcon(style()->standardIcon(icon));
+        button->setText(text);
+        button->setToolTip(text + QStringLiteral(" (") + key + QLatin1Char(')'));
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setAutoRaise(true);
+        button->setEnabled(false);
+        return button;
+    };
+    back_ = makeButton(QStyle::SP_ArrowBack, QString::fromUtf8("戻る"), QStringLiteral("Alt+Left"));
+    forward_ = makeButton(QStyle::SP_ArrowForward, QString::fromUtf8("進む"), QStringLiteral("Alt+Right"));
+    connect(back_, &QToolButton::clicked, this, &THelpWindow::GoBack);
+    connect(forward_, &QToolButton::clicked, this, &THelpWindow::GoForward);
+    for (const auto& [key, step] : {std::pair{Qt::Key_Left, &THelpWindow::GoBack}, std::pair{Qt::Key_Right, &THelpWindow::GoForward}}) {
+        auto* shortcut = new QShortcut(QKeySequence(Qt::ALT | key), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, step);
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(4, 2, 4, 2);
+    buttons->addWidget(back_);
+    buttons->addWidget(forward_);
+    buttons->addStretch();
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(buttons);
     layout->addWidget(view_->Widget());
     resize(760, 560);
+}
+
+void THelpWindow::GoBack()
+{
+    if (view_->CanGoBack())
+        view_->GoBack();
+}
+
+void THelpWindow::GoForward()
+{
+    if (view_->CanGoForward())
+        view_->GoForward();
+}
+
+void THelpWindow::UpdateButtons()
+{
+    back_->setEnabled(view_->CanGoBack());
+    forward_->setEnabled(view_->CanGoForward());
 }
 
 THelpWindow::~THelpWindow()

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QToolButton;
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -41,7 +43,8 @@ inline constexpr char kHelpScheme[] = "orrelin-help";
 inline constexpr char kHelpContentsPage[] = "/:contents";
 inline constexpr char kHelpIndexPage[] = "/:index";
 
-// The window that shows one help file.
+// The window that shows one help file, with buttons (and Alt+Left, Alt+Right) that step back and
+// forward through the pages it showed.
 class THelpWindow : public QWidget, private IViewClient {
     Q_OBJECT
 
@@ -56,6 +59,11 @@ public:
     const std::string& PagePath() const noexcept { return page_; }
     // The title of the page shown.
     QString Title() const;
+    // Back to the page shown before, and forward again; nothing where there is none.
+    void GoBack();
+    void GoForward();
+    QToolButton* BackButton() const noexcept { return back_; }
+    QToolButton* ForwardButton() const noexcept { return forward_; }
 
     // What the window serves at `path`: the MIME type and the bytes; nothing for a path outside
     // the file's pages.
@@ -69,7 +77,13 @@ private:
     // Links stay inside the window; nothing else of the page's is the window's business.
     bool BeforeNavigate(const QByteArray&) override { return true; }
     void NewWindow(const QByteArray&) override {}
-    void LoadFinished(bool ok) override { emit loadFinished(ok); }
+    void LoadFinished(bool ok) override
+    {
+        UpdateButtons();
+        emit loadFinished(ok);
+    }
+    void UrlChanged() override { UpdateButtons(); }
+    void UpdateButtons();
     void LinkHovered(const QString&) override {}
     void FocusEntered() override {}
     bool ContextMenu(QContextMenuEvent*, const QUrl&) override { return false; }
@@ -85,6 +99,8 @@ private:
     IProfile* profile_ = nullptr;  // a child of this
     std::unique_ptr<IView> view_;
     std::string page_;
+    QToolButton* back_ = nullptr;
+    QToolButton* forward_ = nullptr;
 };
 
 class THelpControl {

@@ -1,112 +1,118 @@
 #include "platform/browser/LoopbackPeer.h"
 
-#include <QFile>
-
+#include <algorithm>
 #include <charconv>
-#include <string>
-#include <vector>
+#include <cstring>
+#include <string_view>
 
+#include <arpa/inet.h>
 #include <dirent.h>
-#include <fcntl.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace web {
 
-namespace {
+TSocketOwners::TSocketOwners() : socket_(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG)) {}
 
-// "0100007F:1F90": the loopback address (in the kernel's byte order, as the table writes it) and
-// a port in hexadecimal.
-std::optional<quint16> LoopbackPort(std::string_view field)
+TSocketOwners::~TSocketOwners()
 {
-    constexpr std::string_view loopback = "0100007F:";
-    if (field.size() != loopback.size() + 4 || field.substr(0, loopback.size()) != loopback)
-        return std::nullopt;
-    unsigned port = 0;
-    const char* end = field.data() + field.size();
-    const auto [at, error] = std::from_chars(field.data() + loopback.size(), end, port, 16);
-    if (error != std::errc() || at != end)
-        return std::nullopt;
-    return static_cast<quint16>(port);
+    if (socket_ >= 0)
+        ::close(socket_);
 }
 
-template <typename T>
-std::optional<T> Number(std::string_view field)
+std::optional<R_SocketOwner> TSocketOwners::Owner(R_Endpoint at, R_Endpoint to)
 {
-    T value{};
-    const char* end = field.data() + field.size();
-    const auto [at, error] = std::from_chars(field.data(), end, value);
-    if (error != std::errc() || at != end)
+    if (socket_ < 0)
         return std::nullopt;
-    return value;
-}
-
-// The fields of a line, split at runs of blanks.
-std::vector<std::string_view> Fields(std::string_view line)
-{
-    std::vector<std::string_view> fields;
-    size_t at = 0;
+    struct {
+        nlmsghdr header;
+        inet_diag_req_v2 request;
+    } question{};
+    question.header.nlmsg_len = sizeof question;
+    question.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    question.header.nlmsg_flags = NLM_F_REQUEST;  // this one socket, not a dump of them all
+    question.header.nlmsg_seq = ++sequence_;
+    question.request.sdiag_family = AF_INET;
+    question.request.sdiag_protocol = IPPROTO_TCP;
+    question.request.idiag_states = ~0u;
+    inet_diag_sockid& id = question.request.id;
+    id.idiag_src[0] = htonl(at.Address);
+    id.idiag_sport = htons(at.Port);
+    id.idiag_dst[0] = htonl(to.Address);
+    id.idiag_dport = htons(to.Port);
+    id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
+    id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+    if (::send(socket_, &question, sizeof question, 0) != ssize_t(sizeof question))
+        return std::nullopt;
+    // The kernel puts its answer, or its error, on the socket before the question's send returns:
+    // nothing is waited for. An answer to an earlier question that was left there is passed over.
+    alignas(nlmsghdr) char answer[8192];
     while (true) {
-        at = line.find_first_not_of(' ', at);
-        if (at == std::string_view::npos)
-            return fields;
-        const size_t end = std::min(line.find(' ', at), line.size());
-        fields.push_back(line.substr(at, end - at));
-        at = end;
+        const ssize_t size = ::recv(socket_, answer, sizeof answer, MSG_DONTWAIT);
+        if (size < 0)
+            return std::nullopt;
+        const auto* header = reinterpret_cast<const nlmsghdr*>(answer);
+        if (!NLMSG_OK(header, size))
+            return std::nullopt;
+        if (header->nlmsg_seq != sequence_)
+            continue;
+        if (header->nlmsg_type != SOCK_DIAG_BY_FAMILY || header->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg)))
+            return std::nullopt;  // NLMSG_ERROR: no such socket
+        inet_diag_msg message;
+        std::memcpy(&message, NLMSG_DATA(header), sizeof message);
+        // Only the connection asked about, still open: not a listening socket that the kernel's
+        // look-up falls back on, nor one closed since, which no process holds (inode 0).
+        if (message.idiag_state == TCP_LISTEN || message.idiag_inode == 0 || message.id.idiag_src[0] != id.idiag_src[0] ||
+            message.id.idiag_sport != id.idiag_sport || message.id.idiag_dst[0] != id.idiag_dst[0] ||
+            message.id.idiag_dport != id.idiag_dport)
+            return std::nullopt;
+        return R_SocketOwner{message.idiag_uid, message.idiag_inode};
     }
 }
 
-// Whether one of this process's descriptors is the socket with `inode`.
-bool OwnSocket(quint64 inode)
+std::vector<quint64> OwnSocketInodes()
 {
-    const std::string wanted = "socket:[" + std::to_string(inode) + "]";
+    std::vector<quint64> inodes;
     DIR* descriptors = ::opendir("/proc/self/fd");
     if (!descriptors)
-        return false;
-    bool found = false;
+        return inodes;
     while (const dirent* entry = ::readdir(descriptors)) {
-        char target[64];
-        const ssize_t length = ::readlinkat(::dirfd(descriptors), entry->d_name, target, sizeof target);
-        if (length > 0 && std::string_view(target, size_t(length)) == wanted) {
-            found = true;
-            break;
-        }
+        const std::string_view name = entry->d_name;
+        int fd = -1;
+        struct stat status {};
+        if (std::from_chars(name.data(), name.data() + name.size(), fd).ec == std::errc() && fd != ::dirfd(descriptors) &&
+            ::fstat(fd, &status) == 0 && S_ISSOCK(status.st_mode))
+            inodes.push_back(status.st_ino);
     }
     ::closedir(descriptors);
-    return found;
+    std::sort(inodes.begin(), inodes.end());
+    return inodes;
 }
 
-} // namespace
-
-std::optional<R_SocketOwner> LoopbackSocketOwner(std::string_view table, quint16 port, quint16 peerPort)
+std::vector<bool> PeersOfThisProcess(TSocketOwners& owners, R_Endpoint local, const std::vector<R_Endpoint>& peers)
 {
-    // "sl local_address rem_address st tx_queue:rx_queue tr:tm->when retrnsmt uid timeout inode ..."
-    constexpr size_t kLocal = 1, kRemote = 2, kUid = 7, kInode = 9;
-    size_t start = 0;
-    while (start < table.size()) {
-        const size_t end = std::min(table.find('\n', start), table.size());
-        const std::vector<std::string_view> fields = Fields(table.substr(start, end - start));
-        start = end + 1;
-        if (fields.size() <= kInode || LoopbackPort(fields[kLocal]) != port || LoopbackPort(fields[kRemote]) != peerPort)
-            continue;
-        const std::optional<unsigned> uid = Number<unsigned>(fields[kUid]);
-        const std::optional<quint64> inode = Number<quint64>(fields[kInode]);
-        if (!uid || !inode || *inode == 0)
-            return std::nullopt;
-        return R_SocketOwner{*uid, *inode};
+    std::vector<bool> own(peers.size(), false);
+    // The connections of this user, by their index, with the inode of the socket that made them.
+    std::vector<std::pair<size_t, quint64>> thisUsers;
+    const unsigned uid = ::geteuid();
+    for (size_t i = 0; i < peers.size(); ++i) {
+        if (const std::optional<R_SocketOwner> owner = owners.Owner(peers[i], local); owner && owner->Uid == uid)
+            thisUsers.emplace_back(i, owner->Inode);
     }
-    return std::nullopt;
-}
-
-bool PeerIsThisProcess(quint16 port, quint16 peerPort)
-{
-    QFile file(QStringLiteral("/proc/net/tcp"));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    // The file has no size; readAll reads it to its end.
-    const QByteArray table = file.readAll();
-    // The socket that connected has the peer's port as its own.
-    const std::optional<R_SocketOwner> owner = LoopbackSocketOwner(std::string_view(table.constData(), size_t(table.size())), peerPort, port);
-    return owner && owner->Uid == ::geteuid() && OwnSocket(owner->Inode);
+    if (thisUsers.empty())
+        return own;
+    // A socket of this process that connected was among its descriptors before its connection was
+    // accepted, and so before this reading.
+    const std::vector<quint64> inodes = OwnSocketInodes();
+    for (const auto& [index, inode] : thisUsers)
+        own[index] = std::binary_search(inodes.begin(), inodes.end(), inode);
+    return own;
 }
 
 }  // namespace web

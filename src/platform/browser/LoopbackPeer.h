@@ -1,27 +1,51 @@
 #pragma once
 // Who is at the other end of a TCP connection over the loopback address. Any program of any
-// account of the machine may connect to a port there; the kernel's table of TCP sockets names the
-// account and the socket (by its inode) that made the connection, and the descriptors of this
-// process tell whether that socket is one of its own.
+// account of the machine may connect to a port there. The kernel's socket-diagnostics interface,
+// asked about exactly one connection, names the account and the socket (by its inode) that made
+// it, however many other sockets the machine holds; the descriptors of this process tell whether
+// that socket is one of its own.
 
 #include <QtGlobal>
 
 #include <optional>
-#include <string_view>
+#include <vector>
 
 namespace web {
+
+// An IPv4 address and port, in the host's byte order.
+struct R_Endpoint {
+    quint32 Address = 0;
+    quint16 Port = 0;
+};
 
 struct R_SocketOwner {
     unsigned Uid = 0;
     quint64 Inode = 0;
 };
 
-// The owner of the IPv4 loopback socket at `port` connected to the loopback's `peerPort`, from a
-// table in the kernel's form of /proc/net/tcp; nothing when the table has no such connection.
-std::optional<R_SocketOwner> LoopbackSocketOwner(std::string_view table, quint16 port, quint16 peerPort);
+// Asks the kernel about one TCP connection at a time, through a socket of its own.
+class TSocketOwners {
+public:
+    TSocketOwners();
+    ~TSocketOwners();
+    TSocketOwners(const TSocketOwners&) = delete;
+    TSocketOwners& operator=(const TSocketOwners&) = delete;
 
-// True when the connection that came to our `port` from the loopback's `peerPort` was made by a
-// socket of this very process, and so of this user.
-bool PeerIsThisProcess(quint16 port, quint16 peerPort);
+    // The owner of the open socket at `at` that is connected to `to`; nothing when there is no
+    // such socket (it was closed meanwhile) or the kernel does not say.
+    std::optional<R_SocketOwner> Owner(R_Endpoint at, R_Endpoint to);
+
+private:
+    int socket_ = -1;
+    quint32 sequence_ = 0;
+};
+
+// The inodes of the sockets this process holds now, in ascending order.
+std::vector<quint64> OwnSocketInodes();
+
+// For each of the connections that came to `local` from `peers`: whether its peer is a socket of
+// this very process (and so of this user). Another account's connection costs one question to the
+// kernel; this process's descriptors are read once for all the others.
+std::vector<bool> PeersOfThisProcess(TSocketOwners& owners, R_Endpoint local, const std::vector<R_Endpoint>& peers);
 
 }  // namespace web

@@ -17,8 +17,7 @@ constexpr char kCommonHeaders[] =
     "Cache-Control: no-store\r\n"
     "X-Content-Type-Options: nosniff\r\n"
     "Referrer-Policy: no-referrer\r\n"
-    "Content-Security-Policy: sandbox allow-scripts allow-forms allow-popups allow-top-navigation-by-user-activation\r\n"
-    "Connection: close\r\n";
+    "Content-Security-Policy: sandbox allow-scripts allow-forms allow-popups allow-top-navigation-by-user-activation\r\n";
 
 // The value of header `name` (lower case, with its colon) in a request head, trimmed.
 std::optional<QByteArray> HeaderValue(const QByteArray& head, const QByteArray& name)
@@ -74,7 +73,7 @@ QByteArray Head(const QByteArray& status, const QByteArray& headers, qint64 leng
 
 QByteArray Refusal(const QByteArray& status, const QByteArray& extraHeaders)
 {
-    return Head(status, extraHeaders, 0);
+    return Head(status, extraHeaders + "Connection: close\r\n", 0);
 }
 
 std::variant<R_RelayAsk, QByteArray> ReadRequestHead(const QByteArray& head, const QByteArray& origin, const QByteArray& key)
@@ -113,6 +112,8 @@ R_RelayAnswer Answer(const QByteArray& mimeType, qint64 size, const std::optiona
 
 qint64 ServedSize(const R_Served& served)
 {
+    if (served.Bytes)
+        return served.Bytes->Size();
     if (served.File.isEmpty())
         return served.Data.size();
     const QFileInfo file(served.File);

@@ -28,7 +28,7 @@ struct R_RelayAsk {
 // gets nothing, not even a refusal (an empty answer: the connection is closed unanswered).
 std::variant<R_RelayAsk, QByteArray> ReadRequestHead(const QByteArray& head, const QByteArray& origin, const QByteArray& key);
 
-// A whole answer without a body.
+// A whole answer without a body, after which the connection closes.
 QByteArray Refusal(const QByteArray& status, const QByteArray& extraHeaders = {});
 
 // How a served file or its part is answered: the head, and the run of the content that follows it.
@@ -39,10 +39,12 @@ struct R_RelayAnswer {
 };
 
 // The answer to a GET of content `size` bytes long, of type `mimeType`, with the request's
-// Range header `range` (a single byte range gets its part; any other is ignored).
+// Range header `range` (a single byte range gets its part; any other is ignored). The connection
+// stays open for the next request.
 R_RelayAnswer Answer(const QByteArray& mimeType, qint64 size, const std::optional<QByteArray>& range);
 
-// The size of what `served` holds: its bytes, or its file's size now (-1 when the file is gone).
+// The size of what `served` holds: its bytes, its source's, or its file's size now (-1 when the
+// file is gone).
 qint64 ServedSize(const R_Served& served);
 
 }  // namespace web::relay

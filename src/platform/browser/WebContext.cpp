@@ -41,11 +41,15 @@ TWebContext::TWebContext(QObject* parent) : QObject(parent)
             return std::nullopt;
         std::string mime = content->MimeType;
         if (mime.empty()) {
-            mime = GuessMimeType(url, content->Data, content->File);
+            // Enough of the source for every signature the database knows.
+            const std::string head =
+                content->Bytes ? content->Bytes->Read(0, 4096).value_or(QByteArray()).toStdString() : std::string();
+            mime = GuessMimeType(url, content->Bytes ? head : content->Data, content->File);
             if (content->NotebookText)
                 mime = InCodePage932(mime);
         }
-        return R_Served{QByteArray::fromStdString(mime), QByteArray::fromStdString(content->Data), win::SjisToQString(content->File)};
+        return R_Served{QByteArray::fromStdString(mime), QByteArray::fromStdString(content->Data), win::SjisToQString(content->File),
+                        content->Bytes};
     });
     // The engine's own default faces are Latin ones, which leave every kana and kanji to a
     // fallback face looked up run by run. Pages show in the faces a Japanese desktop's browser
@@ -59,7 +63,7 @@ TWebContext::~TWebContext() = default;
 std::string TWebContext::PutDocument(std::string data, std::string mimeType)
 {
     std::string url = kDocumentBase + std::to_string(++documentCount_);
-    documents_[url] = R_WebContent{std::move(data), std::move(mimeType), {}};
+    documents_[url] = R_WebContent{std::move(data), std::move(mimeType), {}, {}};
     return url;
 }
 

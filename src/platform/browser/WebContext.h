@@ -8,23 +8,26 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace web {
 
 class IProfile;
+class IServedBytes;
 
-// The bytes served for one URL, or the file (code page 932 path) that holds them, read as they
-// are sent. An empty MIME type lets the handler judge the type from the name and the bytes. A
-// file's text shows in the character set it declares (a meta element, a byte-order mark, an XML
-// declaration) and in code page 932 when it declares none; the notebook's own text is code page
-// 932 whatever it declares.
+// The bytes served for one URL, or the file (code page 932 path) that holds them, or the source
+// they are read from by position (EngineApi.h), read as they are sent. An empty MIME type lets
+// the handler judge the type from the name and the bytes. A file's text shows in the character
+// set it declares (a meta element, a byte-order mark, an XML declaration) and in code page 932
+// when it declares none; the notebook's own text is code page 932 whatever it declares.
 struct R_WebContent {
     std::string Data;
     std::string MimeType;
     std::string File;
     bool NotebookText = false;  // Data is a node's text, not the bytes of a file
+    std::shared_ptr<const IServedBytes> Bytes;
 };
 
 class TWebContext : public QObject {

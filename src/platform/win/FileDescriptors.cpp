@@ -82,6 +82,14 @@ std::optional<ReadOnlyFile> ReadOnlyFile::OpenIfExists(const std::string& fileNa
     return ReadOnlyFile(fileName, std::move(fd), static_cast<int64_t>(st.st_size), st.st_mode & 07777);
 }
 
+ReadOnlyFile ReadOnlyFile::Duplicate() const
+{
+    FileDescriptor fd(::fcntl(fd_.Get(), F_DUPFD_CLOEXEC, 0));
+    if (!fd.Valid())
+        FailRead(name_, errno);
+    return ReadOnlyFile(name_, std::move(fd), size_, mode_);
+}
+
 bool ReadOnlyFile::ReadAt(int64_t offset, size_t count, char* out) const
 {
     if (offset < 0 || offset > size_ || static_cast<uint64_t>(size_ - offset) < count)
@@ -100,6 +108,12 @@ bool ReadOnlyFile::ReadAt(int64_t offset, size_t count, char* out) const
         count -= static_cast<size_t>(n);
     }
     return true;
+}
+
+void ReadOnlyFile::RestrictToOwner()
+{
+    if ((mode_ & 077) != 0 && ::fchmod(fd_.Get(), mode_ & ~077u) == 0)
+        mode_ &= ~077u;
 }
 
 size_t ReadOnlyFile::ReadUpTo(int64_t offset, size_t count, char* out) const

@@ -56,9 +56,16 @@ public:
     static std::optional<ReadOnlyFile> OpenIfExists(const std::string& fileName);
     ReadOnlyFile(ReadOnlyFile&&) noexcept = default;
     ReadOnlyFile& operator=(ReadOnlyFile&&) = delete;
+    // A second descriptor of the same open file, which reads it as this one does (also after
+    // another file took its name) and lives on when this one is closed. Raises when the system
+    // gives no descriptor.
+    ReadOnlyFile Duplicate() const;
 
     int64_t Size() const { return size_; }
     unsigned Mode() const { return mode_; }  // permission bits
+    // Best effort: takes every permission the file gives its group and the other accounts away;
+    // the owner's stay.
+    void RestrictToOwner();
     int Descriptor() const { return fd_.Get(); }
     const std::string& Name() const { return name_; }
     // Reads exactly `count` bytes at `offset`; false when the file is shorter. Raises on a read

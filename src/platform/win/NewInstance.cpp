@@ -25,13 +25,20 @@
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace win {
 
 namespace {
 
-constexpr char kMagic[4] = {'O', 'R', 'H', '1'};
+constexpr char kMagic[4] = {'O', 'R', 'H', '2'};
 constexpr int kHeaderSize = 12;
+// "/instance-" + 16 hexadecimal digits + ".sock"
+constexpr qsizetype kSocketNameLength = 10 + 16 + 5;
+// The listening side binds in a private folder beside the name first ("<name>-XXXXXX/s"), so
+// that the socket has its permissions before it takes the name.
+constexpr qsizetype kBindDetourLength = 9;
 
 void PutLE32(QByteArray& out, uint32_t value)
 {
@@ -132,20 +139,41 @@ uint32_t ExecutableStamp()
     return FileAgeStamp("/proc/self/exe");
 }
 
-std::vector<std::string> CommandLineParams(int argc, char** argv)
+QByteArray CurrentFolder()
 {
-    std::vector<std::string> params;
+    std::vector<char> buffer(PATH_MAX);
+    for (;;) {
+        if (::getcwd(buffer.data(), buffer.size()))
+            return QByteArray(buffer.data());
+        if (errno != ERANGE)
+            return {};
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+THandOverParams CommandLineParams(int argc, char** argv)
+{
+    THandOverParams params {SjisPath(CurrentFolder()), {}};
     for (int k = 1; k < argc; ++k)
-        params.push_back(SjisPath(QByteArray(argv[k])));
+        params.Specs.push_back(SjisPath(QByteArray(argv[k])));
     return params;
 }
 
-QByteArray HandOverText(const std::vector<QByteArray>& args)
+QByteArray HandOverText(const QByteArray& folder, const std::vector<QByteArray>& args)
 {
-    QByteArray text;
+    QByteArray text = folder;
+    text += '\0';
     for (const QByteArray& arg : args)
         text += arg + "\r\n";
     return text;
+}
+
+std::optional<THandOverParams> ReadHandOverText(const QByteArray& text)
+{
+    const qsizetype zero = text.indexOf('\0');
+    if (zero < 0)
+        return std::nullopt;
+    return THandOverParams {SjisPath(text.left(zero)), HandOverLines(text.mid(zero + 1))};
 }
 
 std::vector<std::string> HandOverLines(const QByteArray& text)
@@ -219,13 +247,15 @@ TInstanceReceiver::~TInstanceReceiver()
     server_.reset();  // owns the peers' sockets; closing removes the socket's name
 }
 
-bool TInstanceReceiver::Listen(const QByteArray& socketPath)
+bool TInstanceReceiver::Listen(const QByteArray& socketPath, std::string* why)
 {
     server_ = std::make_unique<QLocalServer>();
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     const QString name = QFile::decodeName(socketPath);
     QLocalServer::removeServer(name);
     if (!server_->listen(name)) {
+        if (why)
+            *why = server_->errorString().toStdString();
         server_.reset();
         return false;
     }
@@ -235,11 +265,11 @@ bool TInstanceReceiver::Listen(const QByteArray& socketPath)
 
 bool TInstanceReceiver::Listening() const { return server_ && server_->isListening(); }
 
-void TInstanceReceiver::OpenParams(std::vector<std::string> specs)
+void TInstanceReceiver::OpenParams(THandOverParams params)
 {
-    if (specs.empty())
+    if (params.Specs.empty())
         return;
-    queue_.push_back(std::move(specs));
+    queue_.push_back(std::move(params));
     ScheduleDelivery(0);
 }
 
@@ -285,11 +315,15 @@ void TInstanceReceiver::Read(TPeer& peer)
         Finish(peer, THandOverAnswer::StampDiffers);
         return;
     }
-    std::vector<std::string> specs = HandOverLines(peer.reader.Text());
+    std::optional<THandOverParams> params = ReadHandOverText(peer.reader.Text());
+    if (!params) {
+        Finish(peer, THandOverAnswer::Refused);
+        return;
+    }
     Finish(peer, THandOverAnswer::Accepted);
     if (OnBringForward)
         OnBringForward();
-    OpenParams(std::move(specs));
+    OpenParams(std::move(*params));
 }
 
 void TInstanceReceiver::Finish(TPeer& peer, THandOverAnswer answer)
@@ -342,10 +376,10 @@ void TInstanceReceiver::Deliver()
             ScheduleDelivery(kRetryMs);
             return;
         }
-        std::vector<std::string> specs = std::move(queue_.front());
+        THandOverParams params = std::move(queue_.front());
         queue_.pop_front();
         if (OnOpenParams)
-            OnOpenParams(std::move(specs));
+            OnOpenParams(std::move(params));
     }
 }
 
@@ -420,19 +454,39 @@ QByteArray PrivateInstanceFolder(const QByteArray& base, const QByteArray& name)
     return IsPrivateFolder(folder) ? folder : QByteArray();
 }
 
-QByteArray InstanceFolder()
+qsizetype MaxInstanceFolderLength()
 {
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    return static_cast<qsizetype>(sizeof(sockaddr_un::sun_path)) - 1 - kSocketNameLength - kBindDetourLength;
+}
+
+QByteArray InstanceFolder(const QByteArray& runtime, const QByteArray& temp)
+{
+    const QByteArray own = "orrelin-" + QByteArray::number(::geteuid());
+    std::vector<std::pair<QByteArray, QByteArray>> candidates;
     if (!runtime.isEmpty()) {
         struct stat st {};
         if (::stat(runtime.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-            (st.st_mode & 077) == 0) {
-            const QByteArray folder = PrivateInstanceFolder(runtime, "orrelin");
-            if (!folder.isEmpty())
-                return folder;
-        }
+            (st.st_mode & 077) == 0)
+            candidates.emplace_back(runtime, "orrelin");
     }
-    return PrivateInstanceFolder(QFile::encodeName(QDir::tempPath()), "orrelin-" + QByteArray::number(::geteuid()));
+    if (!temp.isEmpty())
+        candidates.emplace_back(temp, own);
+    // The system's own temporary folder is short, whatever TMPDIR says.
+    candidates.emplace_back("/tmp", own);
+    for (const auto& [base, name] : candidates) {
+        // Nothing is made in a folder whose socket could not be bound.
+        if (base.size() + 1 + name.size() > MaxInstanceFolderLength())
+            continue;
+        const QByteArray folder = PrivateInstanceFolder(base, name);
+        if (!folder.isEmpty())
+            return folder;
+    }
+    return {};
+}
+
+QByteArray InstanceFolder()
+{
+    return InstanceFolder(qgetenv("XDG_RUNTIME_DIR"), QFile::encodeName(QDir::tempPath()));
 }
 
 TInstanceGuard::TInstanceGuard(TSettings settings) : settings_(std::move(settings))
@@ -468,7 +522,8 @@ TInstanceGuard::TStart TInstanceGuard::CheckRunningInstance(const std::vector<QB
         return TStart::Second;
     };
     if (lockPath_.isEmpty())
-        return second("no private folder for the instance lock");
+        return second("no private folder for the instance lock and socket (the runtime and temporary folders "
+                      "and /tmp hold none of this user's that is closed to others and short enough for a socket)");
     if (lock_ < 0)
         lock_ = ::open(lockPath_.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (lock_ < 0)
@@ -476,7 +531,7 @@ TInstanceGuard::TStart TInstanceGuard::CheckRunningInstance(const std::vector<QB
     if (TryLock())
         return TStart::First;
 
-    const THandOverResult result = SendToRunningInstance(socketPath_, settings_.stamp, HandOverText(args),
+    const THandOverResult result = SendToRunningInstance(socketPath_, settings_.stamp, HandOverText(CurrentFolder(), args),
                                                          settings_.bounds, [this] { return !TryLock(); });
     if (locked_)
         return TStart::First;  // the running instance ended meanwhile
@@ -495,18 +550,21 @@ TInstanceGuard::TStart TInstanceGuard::CheckRunningInstance(const std::vector<QB
     return second("the running instance could not be reached");
 }
 
-bool TInstanceGuard::RegisterInstanceWindow(TInstanceReceiver& receiver)
+bool TInstanceGuard::RegisterInstanceWindow(TInstanceReceiver& receiver, std::string* why)
 {
-    return locked_ && receiver.Listen(socketPath_);
+    return locked_ && receiver.Listen(socketPath_, why);
 }
 
 namespace {
 std::unique_ptr<TInstanceGuard> g_guard;
+// The program's file name, for what the guard says on standard error.
+std::string g_program;
 }
 
 bool CheckRunningInstance(int argc, char** argv)
 {
     const char* argv0 = argc > 0 ? argv[0] : "";
+    g_program = QFileInfo(QFile::decodeName(argv0)).fileName().toLocal8Bit().toStdString();
     g_guard = std::make_unique<TInstanceGuard>(
         TInstanceGuard::TSettings {InstanceFolder(), ExecutablePath(argv0), ExecutableStamp(), {}});
     std::vector<QByteArray> args;
@@ -517,8 +575,7 @@ bool CheckRunningInstance(int argc, char** argv)
     case TInstanceGuard::TStart::HandedOver:
         return true;
     case TInstanceGuard::TStart::Second:
-        std::fprintf(stderr, "%s: %s; starting another instance.\n",
-                     QFileInfo(QFile::decodeName(argv0)).fileName().toLocal8Bit().constData(), why.c_str());
+        std::fprintf(stderr, "%s: %s; starting another instance.\n", g_program.c_str(), why.c_str());
         break;
     case TInstanceGuard::TStart::First:
         break;
@@ -528,7 +585,16 @@ bool CheckRunningInstance(int argc, char** argv)
 
 bool RegisterInstanceWindow(TInstanceReceiver& receiver)
 {
-    return g_guard && g_guard->RegisterInstanceWindow(receiver);
+    if (!g_guard)
+        return false;
+    std::string why;
+    if (g_guard->RegisterInstanceWindow(receiver, &why))
+        return true;
+    // A process that runs beside the running instance said so at its start already.
+    if (g_guard->HoldsLock())
+        std::fprintf(stderr, "%s: cannot take hand-overs at %s (%s); later starts open windows of their own.\n",
+                     g_program.c_str(), g_guard->SocketPath().constData(), why.c_str());
+    return false;
 }
 
 } // namespace win

@@ -4,14 +4,16 @@
 // same path hands its command-line arguments over that socket and ends, or starts as a second
 // full instance when the running one does not take them.
 //
-// Both names lie in a private folder of the user ($XDG_RUNTIME_DIR/orrelin, else
-// <tmp>/orrelin-<uid>, mode 0700) and are named after a hash of the executable's absolute path.
+// Both names lie in a private folder of the user (mode 0700, see InstanceFolder) and are named
+// after a hash of the executable's absolute path.
 // The lock (flock) decides which process is the running instance: the system drops it when the
 // process ends however it ends, so a killed instance blocks nobody.
 //
-// The hand-over: "ORH1", the sender's executable stamp (4 bytes, little-endian), the length of
-// the text (4 bytes, little-endian) and the text, every argument followed by CR LF. The receiver
-// answers with one byte (THandOverAnswer) and closes.
+// The hand-over: "ORH2", the sender's executable stamp (4 bytes, little-endian), the length of
+// the text (4 bytes, little-endian) and the text: the sender's current folder, a zero byte, and
+// every argument followed by CR LF. The arguments are the sender's shell's, so their relative
+// names are relative to that folder. The receiver answers with one byte (THandOverAnswer) and
+// closes.
 
 #include <QByteArray>
 #include <QObject>
@@ -21,6 +23,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -40,14 +43,26 @@ uint32_t FileAgeStamp(const QByteArray& nativePath);
 QByteArray ExecutablePath(const char* argv0);
 uint32_t ExecutableStamp();
 
-// The command-line arguments 1 to n as file specifications (code page 932).
-std::vector<std::string> CommandLineParams(int argc, char** argv);
+// What a start hands over: the folder it was started in and its command-line arguments 1 to n
+// as file specifications, both in code page 932.
+struct THandOverParams {
+    std::string Folder;
+    std::vector<std::string> Specs;
+    bool operator==(const THandOverParams&) const = default;
+};
 
-// The hand-over text: every argument followed by CR LF.
-QByteArray HandOverText(const std::vector<QByteArray>& args);
-// The non-empty lines of a hand-over text, in order, as file specifications (code page 932).
+// This process's own: its current folder and its arguments.
+THandOverParams CommandLineParams(int argc, char** argv);
+// The process's current folder as the system names it; empty when it has none any more.
+QByteArray CurrentFolder();
+
+// The hand-over text: `folder`, a zero byte, then every argument followed by CR LF.
+QByteArray HandOverText(const QByteArray& folder, const std::vector<QByteArray>& args);
+// The non-empty lines of the arguments' part, in order, as file specifications (code page 932).
 // CR LF, CR and LF each end a line.
-std::vector<std::string> HandOverLines(const QByteArray& text);
+std::vector<std::string> HandOverLines(const QByteArray& lines);
+// A hand-over text read back; nothing for a text without the zero byte after the folder.
+std::optional<THandOverParams> ReadHandOverText(const QByteArray& text);
 
 // What a receiver takes at most; more is refused unread.
 struct TInstanceLimits {
@@ -81,7 +96,7 @@ enum class THandOverAnswer : char { Accepted = 'A', StampDiffers = 'S', Refused 
 
 // The running instance's end of the hand-over. It takes hand-overs only from processes of the
 // same user, within the limits and with its own executable stamp; it answers each, brings its
-// window forward and queues the file specifications, which reach the window (OnOpenParams) in
+// window forward and queues what was handed over, which reaches the window (OnOpenParams) in
 // order once CanDeliver allows, that is once no modal dialog is up.
 class TInstanceReceiver : public QObject {
 public:
@@ -90,19 +105,20 @@ public:
     TInstanceReceiver(const TInstanceReceiver&) = delete;
     TInstanceReceiver& operator=(const TInstanceReceiver&) = delete;
 
-    std::function<void(std::vector<std::string>)> OnOpenParams;
+    std::function<void(THandOverParams)> OnOpenParams;
     std::function<void()> OnBringForward;
     // False while the window must not open files (a modal dialog is up); unset means always.
     std::function<bool()> CanDeliver;
 
     // Listens at `socketPath` (absolute), replacing what is left of a socket of that name: the
-    // caller holds the instance lock, so no living instance uses it. False when it cannot.
-    bool Listen(const QByteArray& socketPath);
+    // caller holds the instance lock, so no living instance uses it. False when it cannot;
+    // `why` then says why.
+    bool Listen(const QByteArray& socketPath, std::string* why = nullptr);
     bool Listening() const;
 
     // Queues file specifications for the window, as a hand-over does (nothing for none);
     // delivery happens from the event loop, never inside this call.
-    void OpenParams(std::vector<std::string> specs);
+    void OpenParams(THandOverParams params);
     int Pending() const { return static_cast<int>(queue_.size()); }
 
     // The user a peer must run as; the effective user unless a test sets another.
@@ -126,7 +142,7 @@ private:
     uid_t peerUser_;
     std::unique_ptr<QLocalServer> server_;
     std::vector<std::unique_ptr<TPeer>> peers_;
-    std::deque<std::vector<std::string>> queue_;
+    std::deque<THandOverParams> queue_;
     std::unique_ptr<TAlarm> retry_;
     bool delivering_ = false;
 };
@@ -149,7 +165,15 @@ THandOverResult SendToRunningInstance(const QByteArray& socketPath, uint32_t sta
 // `base` or the folder is not a private folder of this user (a link, another owner, open to
 // others).
 QByteArray PrivateInstanceFolder(const QByteArray& base, const QByteArray& name);
-// $XDG_RUNTIME_DIR/orrelin, else <tmp>/orrelin-<uid>; empty when neither can be had.
+// The longest folder whose instance socket the system can bind: a local socket's path has room
+// for 107 bytes only, and the listening side binds it in a folder beside its name first.
+qsizetype MaxInstanceFolderLength();
+// The folder of the instance names: `runtime`/orrelin when the runtime folder is private, else
+// `temp`/orrelin-<uid>, else /tmp/orrelin-<uid>: the first that is a private folder of this user
+// and short enough for the socket (a long runtime or temporary folder is passed over); empty
+// when none is.
+QByteArray InstanceFolder(const QByteArray& runtime, const QByteArray& temp);
+// The same for $XDG_RUNTIME_DIR and the temporary folder of the environment.
 QByteArray InstanceFolder();
 
 // The guard of one executable path.
@@ -171,8 +195,8 @@ public:
     // running instance took `args`. Second: it did not, or there is no guard; `why` says why.
     TStart CheckRunningInstance(const std::vector<QByteArray>& args, std::string* why = nullptr);
     // The window exists: the running instance starts listening. False for any other process
-    // and when listening fails.
-    bool RegisterInstanceWindow(TInstanceReceiver& receiver);
+    // and when listening fails (`why` then says why).
+    bool RegisterInstanceWindow(TInstanceReceiver& receiver, std::string* why = nullptr);
     bool HoldsLock() const;
     const QByteArray& SocketPath() const { return socketPath_; }
 
@@ -191,7 +215,8 @@ private:
 // could not hand over, it says so on standard error.
 bool CheckRunningInstance(int argc, char** argv);
 // The main window exists: this process, when it is the running instance, starts taking
-// hand-overs through `receiver`, which must outlive the event loop.
+// hand-overs through `receiver`, which must outlive the event loop. When it cannot, it says so
+// on standard error: later starts then open windows of their own.
 bool RegisterInstanceWindow(TInstanceReceiver& receiver);
 
 } // namespace win

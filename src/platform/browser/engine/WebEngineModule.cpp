@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QWebEngineContextMenuRequest>
+#include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -27,6 +28,9 @@
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
+
+#include <algorithm>
+#include <cstring>
 
 namespace web {
 namespace {
@@ -82,6 +86,33 @@ void KeepPagesOffThisMachine()
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", WithHostRules(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), PageHostRules(ReserveRelayPorts(kRelayPorts))));
 }
 
+// Content read by position as the engine takes it, on the engine's thread that reads replies.
+// A part that can no longer be had as it was fails the read, and the answer with it.
+class TServedDevice final : public QIODevice {
+public:
+    TServedDevice(std::shared_ptr<const IServedBytes> bytes, QObject* parent) : QIODevice(parent), bytes_(std::move(bytes)) {}
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return bytes_->Size(); }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 length = std::min(maxSize, size() - pos());
+        if (length <= 0)
+            return 0;
+        const std::optional<QByteArray> piece = bytes_->Read(pos(), length);
+        if (!piece || piece->isEmpty() || piece->size() > length)
+            return -1;
+        std::memcpy(data, piece->constData(), size_t(piece->size()));
+        return piece->size();
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    std::shared_ptr<const IServedBytes> bytes_;
+};
+
 class TSchemeHandler final : public QWebEngineUrlSchemeHandler {
 public:
     TSchemeHandler(ServeFunction serve, QObject* parent) : QWebEngineUrlSchemeHandler(parent), serve_(std::move(serve)) {}
@@ -91,6 +122,12 @@ public:
         std::optional<R_Served> served = serve_(job->requestUrl().toEncoded());
         if (!served) {
             job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        if (served->Bytes) {
+            auto* device = new TServedDevice(served->Bytes, job);
+            device->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+            job->reply(served->MimeType, device);
             return;
         }
         if (!served->File.isEmpty()) {
@@ -450,6 +487,7 @@ public:
         view_->setPage(page_);
         view_->setAcceptDrops(false);
         QObject::connect(page_, &QWebEnginePage::loadFinished, view_, [&client](bool ok) { client.LoadFinished(ok); });
+        QObject::connect(page_, &QWebEnginePage::urlChanged, view_, [&client] { client.UrlChanged(); });
         QObject::connect(page_, &QWebEnginePage::linkHovered, view_, [this, &client](const QString& url) {
             client.LinkHovered(url.isEmpty() ? url : OwnAddress(page_->profile(), QUrl(url)).toString());
         });
@@ -473,6 +511,10 @@ public:
     void Stop() override { page_->triggerAction(QWebEnginePage::Stop); }
     QUrl Url() const override { return page_->url(); }
     QString Title() const override { return page_->title(); }
+    void GoBack() override { page_->history()->back(); }
+    void GoForward() override { page_->history()->forward(); }
+    bool CanGoBack() const override { return page_->history()->canGoBack(); }
+    bool CanGoForward() const override { return page_->history()->canGoForward(); }
     void SetFileAccess(bool on) override { page_->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, on); }
     bool FileAccess() const override { return page_->settings()->testAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls); }
     void SetScripts(bool on) override { page_->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, on); }

@@ -1,9 +1,14 @@
 #include "platform/vcl/ui/ControlKeys.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QObject>
 #include <QPointer>
+
+#include <algorithm>
+#include <utility>
 
 namespace vcl {
 
@@ -51,6 +56,61 @@ void PressKeyOnControl(QObject& control, int key, Qt::KeyboardModifiers modifier
     SendKeyToControl(control, press);
     QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
     SendKeyToControl(control, release);
+}
+
+namespace {
+
+// The access key of a group box holding radio buttons: to the checked one. Qt's group box goes
+// to the child that last had the focus, which need not be the one checked now.
+class TCheckedRadioKey final : public QObject {
+public:
+    TCheckedRadioKey(QGroupBox& group, QList<QAbstractButton*> buttons) : QObject(&group), buttons_(std::move(buttons))
+    {
+        group.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Shortcut || static_cast<QGroupBox*>(watched)->isCheckable())
+            return false;
+        for (QAbstractButton* button : buttons_) {
+            if (button->isChecked() && button->isEnabled() && button->isVisible()) {
+                button->setFocus(Qt::ShortcutFocusReason);
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    QList<QAbstractButton*> buttons_;
+};
+
+} // namespace
+
+void TabStopOnChecked(const QList<QAbstractButton*>& buttons)
+{
+    if (!buttons.isEmpty()) {
+        if (auto* group = qobject_cast<QGroupBox*>(buttons.front()->parentWidget()))
+            new TCheckedRadioKey(*group, buttons);
+    }
+    const auto place = [buttons] {
+        // With none checked every button stays a stop, so that Tab still reaches the group.
+        if (std::none_of(buttons.begin(), buttons.end(), [](const QAbstractButton* b) { return b->isChecked(); }))
+            return;
+        for (QAbstractButton* button : buttons) {
+            const Qt::FocusPolicy policy = button->focusPolicy();
+            button->setFocusPolicy(button->isChecked() ? Qt::FocusPolicy(policy | Qt::TabFocus)
+                                                       : Qt::FocusPolicy(policy & ~Qt::TabFocus));
+        }
+    };
+    for (QAbstractButton* button : buttons)
+        QObject::connect(button, &QAbstractButton::toggled, button, [place](bool checked) {
+            if (checked)
+                place();
+        });
+    place();
 }
 
 } // namespace vcl

@@ -5,9 +5,11 @@
 // hands the control that same key (the Delete command and the Del key) would otherwise call itself
 // until the stack runs out.
 
+#include <QList>
 #include <QString>
 #include <Qt>
 
+class QAbstractButton;
 class QObject;
 
 namespace vcl {
@@ -15,5 +17,11 @@ namespace vcl {
 // A press of `key` and its release, delivered to `control` past every shortcut.
 void PressKeyOnControl(QObject& control, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
                        const QString& text = {});
+
+// The radio buttons of one group take Tab, and the access key of the group box holding them, at
+// the checked one, as a group does once the user has chosen in it; Qt would keep the stop on the
+// button that last had the focus (the first one at the start), also when the program checks
+// another.
+void TabStopOnChecked(const QList<QAbstractButton*>& buttons);
 
 } // namespace vcl

@@ -17,42 +17,29 @@ namespace vcl {
 
 namespace {
 
-bool Contains(const TRowIntervals& rows, int row)
-{
-    auto it = std::upper_bound(rows.begin(), rows.end(), row, [](int r, const auto& i) { return r < i.first; });
-    return it != rows.begin() && row <= std::prev(it)->second;
-}
-
 struct TRowDiff {
     int first;
     int last;
     bool gained;  // selected after, not before
 };
 
-// The rows whose selection differs between `before` and `after`, as runs.
+// The rows whose selection differs between `before` and `after`, as runs in row order.
 std::vector<TRowDiff> Differences(const TRowIntervals& before, const TRowIntervals& after)
 {
-    std::vector<int> cuts;
-    for (const auto* rows : {&before, &after}) {
-        for (const auto& [first, last] : *rows) {
-            cuts.push_back(first);
-            cuts.push_back(last + 1);
-        }
-    }
-    std::sort(cuts.begin(), cuts.end());
-    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    const TRowIntervals gained = CombineRows(after, before, TRowsOperation::Subtract);
+    const TRowIntervals lost = CombineRows(before, after, TRowsOperation::Subtract);
     std::vector<TRowDiff> diffs;
-    for (size_t i = 0; i + 1 < cuts.size(); ++i) {
-        const int first = cuts[i];
-        const int last = cuts[i + 1] - 1;
-        const bool was = Contains(before, first);
-        const bool is = Contains(after, first);
-        if (was == is)
-            continue;
-        if (!diffs.empty() && diffs.back().last + 1 == first && diffs.back().gained == is)
-            diffs.back().last = last;
-        else
-            diffs.push_back({first, last, is});
+    diffs.reserve(gained.size() + lost.size());
+    size_t g = 0;
+    size_t l = 0;
+    while (g < gained.size() || l < lost.size()) {
+        if (l == lost.size() || (g < gained.size() && gained[g].first < lost[l].first)) {
+            diffs.push_back({gained[g].first, gained[g].second, true});
+            ++g;
+        } else {
+            diffs.push_back({lost[l].first, lost[l].second, false});
+            ++l;
+        }
     }
     return diffs;
 }
@@ -399,7 +386,7 @@ void TListView::Batched(const std::function<void()>& body)
 void TListView::AbortBatch()
 {
     if (selectionModel_->batch > 0 && --selectionModel_->batch == 0) {
-        selectionModel_->before = QItemSelection();
+        selectionModel_->before.clear();
         allItems_ = false;
     }
 }
@@ -408,7 +395,7 @@ void TListView::BeginBatch()
 {
     if (selectionModel_->batch++ > 0)
         return;
-    selectionModel_->before = selectionModel_->selection();
+    selectionModel_->before = selectionModel_->Rows();
     const QModelIndex current = selectionModel_->currentIndex();
     selectionModel_->beforeFocus = current.isValid() ? current.row() : -1;
 }
@@ -418,22 +405,10 @@ void TListView::EndBatch()
     TListSelectionModel& sm = *selectionModel_;
     if (sm.batch == 0 || --sm.batch > 0)
         return;
-    QItemSelection beforeSelection;
-    beforeSelection.swap(sm.before);
+    TRowIntervals before;
+    before.swap(sm.before);
     const int beforeFocus = sm.beforeFocus;
     const int afterFocus = ItemFocused();
-    TRowIntervals before;
-    for (const QItemSelectionRange& range : beforeSelection)
-        before.emplace_back(range.top(), range.bottom());
-    std::sort(before.begin(), before.end());
-    TRowIntervals merged;
-    for (const auto& r : before) {
-        if (!merged.empty() && r.first <= merged.back().second + 1)
-            merged.back().second = std::max(merged.back().second, r.second);
-        else
-            merged.push_back(r);
-    }
-    before.swap(merged);
     const TRowIntervals after = sm.Rows();
     const std::vector<TRowDiff> diffs = Differences(before, after);
     if (diffs.empty() && beforeFocus == afterFocus) {
@@ -479,8 +454,8 @@ void TListView::EndBatch()
 
     std::vector<Notice> notices;
     for (int row : rows) {
-        const unsigned oldState = (Contains(before, row) ? lvisSelected : 0u) | (row == beforeFocus ? lvisFocused : 0u);
-        const unsigned newState = (Contains(after, row) ? lvisSelected : 0u) | (row == afterFocus ? lvisFocused : 0u);
+        const unsigned oldState = (ContainsRow(before, row) ? lvisSelected : 0u) | (row == beforeFocus ? lvisFocused : 0u);
+        const unsigned newState = (ContainsRow(after, row) ? lvisSelected : 0u) | (row == afterFocus ? lvisFocused : 0u);
         if (oldState == newState)
             continue;
         const bool focusChanged = ((oldState ^ newState) & lvisFocused) != 0;
@@ -490,7 +465,7 @@ void TListView::EndBatch()
     for (const Notice& n : notices) {
         if (n.ask && !ItemChanging(n.index, n.oldState, n.newState)) {
             // Refused: the states stay as they were.
-            sm.SilentSelect(beforeSelection, QItemSelectionModel::ClearAndSelect);
+            sm.SilentSetRows(before);
             if (beforeFocus >= 0)
                 sm.SilentSetCurrent(model_->index(beforeFocus, 0));
             else
@@ -539,25 +514,12 @@ bool TListView::CanChange(const TListItem* item, TItemChange change)
 
 bool TListView::IsItemSelected(int index) const
 {
-    return index >= 0 && index < ItemCount() && selectionModel_->isSelected(model_->index(index, 0));
+    return index >= 0 && index < ItemCount() && ContainsRow(selectionModel_->Rows(), index);
 }
 
-int TListView::SelCount() const
-{
-    long long count = 0;
-    for (const auto& [first, last] : selectionModel_->Rows())
-        count += last - first + 1;
-    return static_cast<int>(count);
-}
+int TListView::SelCount() const { return static_cast<int>(RowCount(selectionModel_->Rows())); }
 
-int TListView::NextSelected(int after) const
-{
-    for (const auto& [first, last] : selectionModel_->Rows()) {
-        if (last > after)
-            return std::max(first, after + 1);
-    }
-    return -1;
-}
+int TListView::NextSelected(int after) const { return NextRow(selectionModel_->Rows(), after); }
 
 int TListView::ItemFocused() const
 {
@@ -605,6 +567,11 @@ void TListView::SetItemState(int index, unsigned state, unsigned mask)
 }
 
 void TListView::ClearSelection() { SetItemState(-1, 0, lvisSelected); }
+
+void TListView::SetItemsSelected(const std::vector<int>& indexes, bool selected)
+{
+    selectionModel_->SelectRows(RowsOfIndexes(indexes), selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+}
 
 // --- geometry ---
 
@@ -778,7 +745,7 @@ void TListView::DestroyWnd()
     EndEditing(true);
     editTimer_.SetEnabled(false);
     pendingEditRow_ = -1;
-    selectionModel_->SilentSelect(QItemSelection(), QItemSelectionModel::Clear);
+    selectionModel_->SilentSetRows({});
     selectionModel_->SilentClearCurrent();
     InvalidateCache();
 }

@@ -111,6 +111,12 @@ public:
     // focus only goes to one item). A refused change (ItemChanging) leaves every state as it was.
     void SetItemState(int index, unsigned state, unsigned mask);
     void ClearSelection();
+    // Selects or deselects the items of `indexes` (any order; repeats and indexes outside the
+    // list are ignored) as one change.
+    void SetItemsSelected(const std::vector<int>& indexes, bool selected);
+    // Runs `body` as one change of the states: its calls are told and asked about as one, from
+    // the states before it and after it (a refusal undoes all of it).
+    void Batched(const std::function<void()>& body);
     // Geometry in viewport coordinates.
     int GetItemAt(int x, int y) const;
     QRect ItemRect(int index) const;
@@ -212,7 +218,6 @@ private:
     void BeginBatch();
     void EndBatch();
     void AbortBatch();  // an exception passed: no notices
-    void Batched(const std::function<void()>& body);
     const TListItem* Fetched(int row) const;  // the one-row cache of the model
     void InvalidateCache() const;
     void SyncColumns();

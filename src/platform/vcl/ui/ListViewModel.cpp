@@ -151,7 +151,53 @@ void TListViewModel::RowsChanged(int first, int last)
     emit dataChanged(index(first, 0), index(last, columns_ - 1));
 }
 
-// Every entry point of Qt's selection changes runs in a batch of the view.
+// --- the selection ---
+
+namespace {
+
+// Qt tells a change of the selection by comparing the old and the new ranges pairwise: each range
+// of one without an equal in the other is held against all of the other's. Past this many such
+// runs the selection is emptied first and filled again, two changes that cost by the runs.
+constexpr size_t kDirectChangeRuns = 16;
+
+// The runs of `a` and of `b` (both ascending) that the other does not have.
+size_t UnmatchedRuns(const TRowIntervals& a, const TRowIntervals& b)
+{
+    size_t unmatched = 0;
+    size_t i = 0;
+    size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i] == b[j]) {
+            ++i;
+            ++j;
+        } else if (a[i] < b[j]) {
+            ++i;
+            ++unmatched;
+        } else {
+            ++j;
+            ++unmatched;
+        }
+    }
+    return unmatched + (a.size() - i) + (b.size() - j);
+}
+
+} // namespace
+
+TListSelectionModel::TListSelectionModel(TListView* view, QAbstractItemModel* model) : QItemSelectionModel(model, view), view_(view)
+{
+    // Connected after Qt's own handling of the model's changes, so that it sees their outcome.
+    connect(this, &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!publishing_)
+            Adopt();
+    });
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { Adopt(); });
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this] { Adopt(); });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { Adopt(); });
+    connect(model, &QAbstractItemModel::layoutChanged, this, [this] { Adopt(); });
+    // Qt's ranges cover the columns there were: new columns of selected rows are selected too.
+    connect(model, &QAbstractItemModel::columnsInserted, this, [this] { Publish(true); });
+    connect(model, &QAbstractItemModel::columnsRemoved, this, [this] { Publish(true); });
+}
 
 void TListSelectionModel::setCurrentIndex(const QModelIndex& index, QItemSelectionModel::SelectionFlags command)
 {
@@ -165,7 +211,18 @@ void TListSelectionModel::select(const QModelIndex& index, QItemSelectionModel::
 
 void TListSelectionModel::select(const QItemSelection& selection, QItemSelectionModel::SelectionFlags command)
 {
-    view_->Batched([&] { QItemSelectionModel::select(selection, command); });
+    TRowIntervals rows;
+    rows.reserve(static_cast<size_t>(selection.size()));
+    for (const QItemSelectionRange& range : selection) {
+        if (range.isValid() && range.model() == model())
+            rows.emplace_back(range.top(), range.bottom());
+    }
+    SelectRows(NormalRows(std::move(rows)), command);
+}
+
+void TListSelectionModel::SelectRows(const TRowIntervals& rows, QItemSelectionModel::SelectionFlags command)
+{
+    view_->Batched([&] { Apply(rows, command); });
 }
 
 void TListSelectionModel::clearCurrentIndex()
@@ -173,20 +230,85 @@ void TListSelectionModel::clearCurrentIndex()
     view_->Batched([&] { QItemSelectionModel::clearCurrentIndex(); });
 }
 
-TRowIntervals TListSelectionModel::Rows() const
+void TListSelectionModel::reset()
+{
+    QItemSelectionModel::reset();
+    Adopt();
+}
+
+void TListSelectionModel::Apply(TRowIntervals rows, QItemSelectionModel::SelectionFlags command)
+{
+    if (command == NoUpdate)
+        return;
+    if (command & Clear) {
+        base_.clear();
+        current_.clear();
+    }
+    if (!(command & Current)) {
+        base_ = (command & Clear) ? TRowIntervals{} : rows_;
+        current_.clear();
+    }
+    if (command & (Select | Deselect | Toggle)) {
+        current_ = Clipped(std::move(rows));
+        currentOperation_ = (command & Deselect)  ? TRowsOperation::Subtract
+                            : (command & Toggle) ? TRowsOperation::Toggle
+                                                 : TRowsOperation::Unite;
+    }
+    rows_ = current_.empty() ? base_ : CombineRows(base_, current_, currentOperation_);
+    Publish();
+}
+
+void TListSelectionModel::SilentSetRows(const TRowIntervals& rows)
+{
+    base_ = Clipped(rows);
+    current_.clear();
+    rows_ = base_;
+    Publish();
+}
+
+TRowIntervals TListSelectionModel::Clipped(TRowIntervals rows) const
+{
+    const int count = model()->rowCount();
+    while (!rows.empty() && rows.back().first >= count)
+        rows.pop_back();
+    if (!rows.empty())
+        rows.back().second = std::min(rows.back().second, count - 1);
+    return rows;
+}
+
+void TListSelectionModel::Publish(bool whole)
+{
+    if (!whole && rows_ == published_)
+        return;
+    const int lastColumn = model()->columnCount() - 1;
+    QItemSelection selection;
+    selection.reserve(static_cast<qsizetype>(rows_.size()));
+    for (const auto& [first, last] : rows_)
+        selection.append(QItemSelectionRange(model()->index(first, 0), model()->index(last, std::max(0, lastColumn))));
+    const bool direct =
+        !whole && (published_.empty() || rows_.empty() || UnmatchedRuns(published_, rows_) <= kDirectChangeRuns);
+    ++publishing_;
+    struct Done {
+        int& count;
+        ~Done() { --count; }
+    } done{publishing_};
+    published_ = rows_;
+    if (!direct)
+        QItemSelectionModel::select(QItemSelection(), Clear);
+    QItemSelectionModel::select(selection, ClearAndSelect);
+}
+
+void TListSelectionModel::Adopt()
 {
     TRowIntervals rows;
-    for (const QItemSelectionRange& range : selection())
-        rows.emplace_back(range.top(), range.bottom());
-    std::sort(rows.begin(), rows.end());
-    TRowIntervals merged;
-    for (const auto& r : rows) {
-        if (!merged.empty() && r.first <= merged.back().second + 1)
-            merged.back().second = std::max(merged.back().second, r.second);
-        else
-            merged.push_back(r);
+    for (const QItemSelectionRange& range : QItemSelectionModel::selection()) {
+        if (range.isValid())
+            rows.emplace_back(range.top(), range.bottom());
     }
-    return merged;
+    base_ = NormalRows(std::move(rows));
+    current_.clear();
+    rows_ = base_;
+    published_ = rows_;
 }
 
 void TListItemDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const

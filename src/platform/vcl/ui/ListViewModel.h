@@ -4,6 +4,7 @@
 // that draws items and edits captions, and the header that draws the column images. Only
 // ListView.cpp includes this.
 
+#include "platform/vcl/RowIntervals.h"
 #include "platform/vcl/ui/ListView.h"
 
 #include <QAbstractItemModel>
@@ -43,36 +44,53 @@ private:
     int columns_ = 1;
 };
 
-// Merged row intervals [first, last] of a selection, ascending.
-using TRowIntervals = std::vector<std::pair<int, int>>;
-
+// The selection of a list of rows. It is kept here as runs of rows and worked out on them: Qt's
+// own selection ranges are merged pairwise, which grows with the square of the ranges once a
+// selection is scattered over thousands of runs (after a sort that kept part of the rows
+// selected). Qt's selection mirrors the runs, for drawing; what changes it from outside (rows
+// removed, a reset) is taken over from it.
+//
 // Every change of the selection or the current row runs in a batch of the view; at the end of
 // the outermost batch the view compares the states before and after, asks and tells.
 class TListSelectionModel final : public QItemSelectionModel {
 public:
-    TListSelectionModel(TListView* view, QAbstractItemModel* model) : QItemSelectionModel(model, view), view_(view) {}
+    TListSelectionModel(TListView* view, QAbstractItemModel* model);
 
     void setCurrentIndex(const QModelIndex& index, QItemSelectionModel::SelectionFlags command) override;
     void select(const QModelIndex& index, QItemSelectionModel::SelectionFlags command) override;
     void select(const QItemSelection& selection, QItemSelectionModel::SelectionFlags command) override;
     void clearCurrentIndex() override;
+    void reset() override;
 
+    // `rows` selected or deselected as one command (in a batch of the view).
+    void SelectRows(const TRowIntervals& rows, QItemSelectionModel::SelectionFlags command);
     // Changes without a batch or notices (restoring, dropping states).
-    void SilentSelect(const QItemSelection& selection, QItemSelectionModel::SelectionFlags command)
-    {
-        QItemSelectionModel::select(selection, command);
-    }
+    void SilentSetRows(const TRowIntervals& rows);
     void SilentSetCurrent(const QModelIndex& index) { QItemSelectionModel::setCurrentIndex(index, NoUpdate); }
     void SilentClearCurrent() { QItemSelectionModel::clearCurrentIndex(); }
 
-    TRowIntervals Rows() const;
+    const TRowIntervals& Rows() const { return rows_; }
 
     int batch = 0;
-    QItemSelection before;
+    TRowIntervals before;
     int beforeFocus = -1;
 
 private:
+    // A command as Qt's selection model carries it out: Clear empties the selection; a command
+    // without Current first makes the selection so far the base; Select, Deselect or Toggle then
+    // lays its rows onto the base, and a later command with Current replaces those rows.
+    void Apply(TRowIntervals rows, QItemSelectionModel::SelectionFlags command);
+    void Publish(bool whole = false);
+    void Adopt();
+    TRowIntervals Clipped(TRowIntervals rows) const;
+
     TListView* view_;
+    TRowIntervals base_;
+    TRowIntervals current_;
+    TRowsOperation currentOperation_ = TRowsOperation::Unite;
+    TRowIntervals rows_;       // base_ with current_ laid on
+    TRowIntervals published_;  // what Qt's selection holds
+    int publishing_ = 0;
 };
 
 class TListItemDelegate final : public QStyledItemDelegate {

@@ -134,7 +134,7 @@ protected:
             painter.drawControl(QStyle::CE_TabBarTabShape, option);
             const QRect inner = option.rect.adjusted(2, 2, -2, -1);
             painter.save();
-            painter.setFont(control_->font());
+            painter.setFont(font());
             control_->PaintTab(painter, i, inner, i == activeTab);
             painter.restore();
         }

@@ -3,10 +3,12 @@
 #include "platform/vcl/ui/Menus.h"
 #include "platform/vcl/Guard.h"
 #include "platform/win/Codepage932.h"
+#include "platform/win/WindowOwner.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPointer>
 #include <QRect>
@@ -258,64 +260,135 @@ namespace {
 
 // Keeps a floating bar whole and over its main window. What the bar holds may grow after it was
 // floated (a box made when the bar first shows), and a frameless bar has no edge to widen it by:
-// it takes the size its contents ask for. Floated while the main window was not yet made, it had
-// no window to stay over; it gets it when the main window shows.
+// it takes the size its contents ask for.
+//
+// The bar belongs to the main window's window (its transient parent): the window manager keeps it
+// over the main window and brings it forward with it. The toolkit tells the window manager so as
+// it maps the bar, and a window manager takes an owner only that it manages already; a bar mapped
+// before its main window (at a start, where the settings float it first) or while the main window
+// was hidden is told again, and raised, once the main window shows. (Mapping it once more would
+// do as well, but a window manager still busy with the first mapping misleads the toolkit about
+// where the bar is.)
+//
+// The keeper lives as long as the bar, a child of it. The bar and its main window send events
+// while they are being destroyed too, so it touches the bar only for the events it acts on, and
+// ends once the bar is no tool bar any more (its QToolBar part destroyed).
 class TFloatingBarKeeper final : public QObject {
 public:
-    explicit TFloatingBarKeeper(QToolBar& bar) : QObject(&bar), bar_(bar)
+    explicit TFloatingBarKeeper(QToolBar& bar) : QObject(&bar), bar_(&bar)
     {
         setObjectName(QStringLiteral("floatingBarKeeper"));
         bar.installEventFilter(this);
         if (QWidget* owner = bar.parentWidget()) {
             main_ = owner->window();
             main_->installEventFilter(this);
+            WatchMainWindow();
         }
     }
+    ~TFloatingBarKeeper() override { End(); }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (!bar_.isFloating())
+        const QEvent::Type type = event->type();
+        const bool onBar = watched == bar_ && (type == QEvent::LayoutRequest || type == QEvent::Show);
+        // The program's own showing and hiding of the main window, not the window system's
+        // (minimising keeps the window known to the window manager).
+        const bool onMain = watched == main_ && (type == QEvent::Show || type == QEvent::Hide) && !event->spontaneous();
+        const bool mainExposed = watched == mainWindow_ && type == QEvent::Expose;
+        if (!onBar && !onMain && !mainExposed)
             return false;
-        if (watched == &bar_ && event->type() == QEvent::LayoutRequest)
-            QMetaObject::invokeMethod(this, [this] { Fit(); }, Qt::QueuedConnection);
-        else if (watched == &bar_ && event->type() == QEvent::Show) {
-            // Sent before the bar's window is mapped.
-            showing_ = true;
-            KeepOverMain();
-            showing_ = false;
+        QToolBar* bar = Bar();
+        if (!bar) {
+            End();
+            return false;
         }
-        else if (watched == main_ && event->type() == QEvent::Show && bar_.isVisible())
-            QMetaObject::invokeMethod(this, [this] { KeepOverMain(); }, Qt::QueuedConnection);
+        if (onMain && type == QEvent::Hide)
+            ownerKnown_ = false;  // the window manager forgets a hidden window
+        else if (onMain)
+            WatchMainWindow();
+        if (!bar->isFloating())
+            return false;
+        if (onBar && type == QEvent::LayoutRequest)
+            QMetaObject::invokeMethod(this, [this] { Fit(); }, Qt::QueuedConnection);
+        else if (onBar)
+            TakeOwner(*bar);  // sent before the bar's window is mapped
+        else if (mainExposed && mainWindow_->isExposed() && !ownerKnown_ && bar->isVisible())
+            QMetaObject::invokeMethod(this, [this] { TellOwner(); }, Qt::QueuedConnection);
         return false;
     }
 
 private:
+    // The bar while it is whole.
+    QToolBar* Bar() const { return qobject_cast<QToolBar*>(bar_); }
+
+    void End()
+    {
+        bar_->removeEventFilter(this);
+        if (main_)
+            main_->removeEventFilter(this);
+        if (mainWindow_)
+            mainWindow_->removeEventFilter(this);
+    }
+
+    // The main window's window, which the window system shows; a new one, which the window
+    // manager has not seen, after the main window changed its kind of window.
+    void WatchMainWindow()
+    {
+        QWindow* window = main_ ? main_->windowHandle() : nullptr;
+        if (window == mainWindow_)
+            return;
+        if (mainWindow_)
+            mainWindow_->removeEventFilter(this);
+        mainWindow_ = window;
+        ownerKnown_ = false;
+        if (window)
+            window->installEventFilter(this);
+    }
+
     void Fit()
     {
-        const QSize wanted = bar_.sizeHint();
-        if (bar_.isFloating() && wanted.isValid() && bar_.size() != wanted)
-            bar_.resize(wanted);
-    }
-
-    void KeepOverMain()
-    {
-        QWindow* bar = bar_.windowHandle();
-        QWindow* main = main_ ? main_->windowHandle() : nullptr;
-        if (!bar || !main || !bar_.isFloating() || bar->transientParent() == main)
+        QToolBar* bar = Bar();
+        if (!bar)
             return;
-        // The window system learns a window's owner when the window is mapped: a bar shown
-        // already is shown once more.
-        const bool mapped = bar_.isVisible() && !showing_;
-        if (mapped)
-            bar_.hide();
-        bar->setTransientParent(main);
-        if (mapped)
-            bar_.show();
+        const QSize wanted = bar->sizeHint();
+        if (bar->isFloating() && wanted.isValid() && bar->size() != wanted)
+            bar->resize(wanted);
     }
 
-    QToolBar& bar_;
+    // The bar is about to be mapped: it is mapped as the main window's.
+    void TakeOwner(QToolBar& bar)
+    {
+        WatchMainWindow();
+        QWindow* own = bar.windowHandle();
+        if (!own || !mainWindow_) {
+            ownerKnown_ = false;
+            return;
+        }
+        own->setTransientParent(mainWindow_);
+        ownerKnown_ = mainWindow_->isExposed();
+    }
+
+    // The shown bar, mapped while the window manager did not know its main window, tells it now.
+    void TellOwner()
+    {
+        QToolBar* bar = Bar();
+        if (!bar || !bar->isFloating() || !bar->isVisible() || ownerKnown_ || !mainWindow_ || !mainWindow_->isExposed())
+            return;
+        QWindow* own = bar->windowHandle();
+        if (!own)
+            return;
+        own->setTransientParent(mainWindow_);
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            win::AnnounceWindowOwner(own->winId(), mainWindow_->winId());
+        bar->raise();
+        ownerKnown_ = true;
+    }
+
+    QObject* bar_;
     QPointer<QWidget> main_;
-    bool showing_ = false;
+    QPointer<QWindow> mainWindow_;
+    // The window manager knows the bar as the main window's.
+    bool ownerKnown_ = false;
 };
 
 } // namespace
