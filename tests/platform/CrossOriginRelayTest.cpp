@@ -389,8 +389,7 @@ TEST(LoopbackPeerTest, OnlyThisProcesssOwnSocketsAreItsPeers)
 namespace {
 
 // The bytes the relay's thread has read so far, through any call: the files it serves, the
-// requests, and the kernel's socket table it reads to check each peer that connects (as large as
-// the machine has sockets, so only reads between two connections tell what it read of a file).
+// requests, and what it reads to check each peer that connects.
 qint64 BytesReadByTheRelaysThread()
 {
     const QDir tasks(QStringLiteral("/proc/self/task"));
@@ -592,7 +591,7 @@ TEST_F(CrossOriginRelayTest, AnotherProgramsConnectionCostsTheRelayNoReadingOfTh
     const qint64 tableSize = table.readAll().size();
     ASSERT_GT(tableSize, 2 * kHeld * 100);
 
-    const qint64 before = BytesReadByThisProcess();
+    const qint64 before = BytesReadByTheRelaysThread();
     QProcess shell;
     shell.start(QStringLiteral("bash"), {QStringLiteral("-c"),
                 QStringLiteral("for i in $(seq 100); do exec 3<>/dev/tcp/127.0.0.1/%1 && printf 'GET / HTTP/1.1\\r\\n\\r\\n' >&3;"
@@ -603,7 +602,7 @@ TEST_F(CrossOriginRelayTest, AnotherProgramsConnectionCostsTheRelayNoReadingOfTh
     const QByteArray answer = Exchange("GET " + pic.path(QUrl::FullyEncoded).toLatin1() + " HTTP/1.1\r\nHost: " +
                                        pic.authority().toLatin1() + "\r\n" + KeyHeader() + "\r\n");
     EXPECT_TRUE(answer.startsWith("HTTP/1.1 200 OK")) << answer.left(100).toStdString();
-    EXPECT_LT(BytesReadByThisProcess() - before, tableSize) << "the relay read the machine's connections for another program's";
+    EXPECT_LT(BytesReadByTheRelaysThread() - before, tableSize) << "the relay read the machine's connections for another program's";
 }
 
 // The relays of a process listen at ports reserved for it before the engine starts, where the
