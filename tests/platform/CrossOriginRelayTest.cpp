@@ -614,7 +614,7 @@ TEST(RelayPorts, RelaysListenAtPortsReservedForTheProcessThatNoOtherSocketTakes)
     ASSERT_EQ(ports.size(), 2u);
     EXPECT_EQ(ReserveRelayPorts(5), ports) << "the ports are reserved once";
     const auto portOf = [](const TCrossOriginRelay& relay) { return quint16(relay.RelayUrl(QUrl("qon-folder:/a")).port()); };
-    const ServeFunction serve = [](const QByteArray& url) -> std::optional<R_Served> { return R_Served{"text/plain", "served " + url, {}}; };
+    const ServeFunction serve = [](const QByteArray& url) -> std::optional<R_Served> { return R_Served{"text/plain", "served " + url, {}, {}}; };
     const auto taken = [](quint16 port) {
         // Every address whose sockets take a connection to the loopback address at `port`.
         for (const QHostAddress& address : {QHostAddress(QHostAddress::LocalHost), QHostAddress(QHostAddress::AnyIPv4),
@@ -652,7 +652,7 @@ TEST(RelayPorts, RelaysListenAtPortsReservedForTheProcessThatNoOtherSocketTakes)
     QByteArray answer;
     EXPECT_TRUE(QTest::qWaitFor([&] {
         answer += socket.readAll();
-        return socket.state() == QAbstractSocket::UnconnectedState;
+        return socket.state() == QAbstractSocket::UnconnectedState || WholeAnswerLength(answer) > 0;
     }, 5000));
     EXPECT_TRUE(answer.startsWith("HTTP/1.1 200 OK")) << answer.toStdString();
     EXPECT_TRUE(answer.endsWith("served qon-folder:/a.txt")) << answer.toStdString();
