@@ -13,9 +13,8 @@
 // name (WebSchemes.h): the engine resolves that name to the loopback address at the ports
 // reserved for the relays (RelayPorts.h), and every other host of this machine to nothing
 // (HostRules.h). Every request of the pages passes the page rules again on its way
-// (RequestRules.h). Pages may learn those
-// addresses, and send them anywhere: the word only routes. What opens the relay is a key that the
-// engine's module adds to each request it lets through (relay::kKeyHeader), and a connection
+// (RequestRules.h). Pages may learn those addresses, and send them anywhere: the word only
+// routes. What opens the relay is a key that the engine's module adds to each request it lets through (relay::kKeyHeader), and a connection
 // whose socket is not one of this process's own is reset before it is read (LoopbackGate.h), so
 // that no other program and no other account of the machine reads the notebook through it, and
 // none that floods the port with connections holds up the engine's requests.
