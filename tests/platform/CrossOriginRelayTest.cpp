@@ -3,6 +3,8 @@
 #include "platform/browser/CrossOriginRelay.h"
 #include "platform/browser/LoopbackPeer.h"
 #include "platform/browser/RelayHttp.h"
+#include "platform/browser/RelayPorts.h"
+#include "platform/browser/WebSchemes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -115,7 +117,7 @@ TEST_F(CrossOriginRelayTest, ItsAddressesStandForTheNotebooksAndNothingElse)
         const QUrl relayed = relay.RelayUrl(QUrl::fromEncoded(own));
         ASSERT_FALSE(relayed.isEmpty()) << own;
         EXPECT_EQ(relayed.scheme(), QLatin1String("http")) << own;
-        EXPECT_EQ(relayed.host(), QLatin1String("127.0.0.1")) << own;
+        EXPECT_EQ(relayed.host(), QLatin1String(kRelayHost)) << own;
         EXPECT_TRUE(relay.IsRelayUrl(relayed)) << own;
         const std::optional<QUrl> back = relay.OwnUrl(relayed);
         ASSERT_TRUE(back) << own;
@@ -602,6 +604,59 @@ TEST_F(CrossOriginRelayTest, AnotherProgramsConnectionCostsTheRelayNoReadingOfTh
                                        pic.authority().toLatin1() + "\r\n" + KeyHeader() + "\r\n");
     EXPECT_TRUE(answer.startsWith("HTTP/1.1 200 OK")) << answer.left(100).toStdString();
     EXPECT_LT(BytesReadByTheRelaysThread() - before, tableSize) << "the relay read the machine's connections for another program's";
+}
+
+// The relays of a process listen at ports reserved for it before the engine starts, where the
+// engine's host resolver takes the relay's name. A port no relay uses is still the process's: no
+// other socket takes it, at the loopback address or at every address.
+TEST(RelayPorts, RelaysListenAtPortsReservedForTheProcessThatNoOtherSocketTakes)
+{
+    const std::vector<quint16> ports = ReserveRelayPorts(2);
+    ASSERT_EQ(ports.size(), 2u);
+    EXPECT_EQ(ReserveRelayPorts(5), ports) << "the ports are reserved once";
+    const auto portOf = [](const TCrossOriginRelay& relay) { return quint16(relay.RelayUrl(QUrl("qon-folder:/a")).port()); };
+    const ServeFunction serve = [](const QByteArray& url) -> std::optional<R_Served> { return R_Served{"text/plain", "served " + url, {}, {}}; };
+    const auto taken = [](quint16 port) {
+        // Every address whose sockets take a connection to the loopback address at `port`.
+        for (const QHostAddress& address : {QHostAddress(QHostAddress::LocalHost), QHostAddress(QHostAddress::AnyIPv4),
+                                            QHostAddress(QHostAddress::Any)}) {
+            QTcpServer other;
+            if (other.listen(address, port))
+                return false;
+        }
+        return true;
+    };
+    for (const quint16 port : ports)
+        EXPECT_TRUE(taken(port)) << "another socket took a reserved port";
+
+    auto first = std::make_unique<TCrossOriginRelay>(serve, nullptr);
+    const TCrossOriginRelay second(serve, nullptr);
+    EXPECT_EQ((std::set{portOf(*first), portOf(second)}), std::set<quint16>(ports.begin(), ports.end()));
+    // With every reserved port in use a relay listens at a port of its own, which the engine
+    // does not resolve its name at.
+    const TCrossOriginRelay third(serve, nullptr);
+    ASSERT_TRUE(third.Listening());
+    EXPECT_EQ(std::count(ports.begin(), ports.end(), portOf(third)), 0);
+
+    const quint16 freed = portOf(*first);
+    first.reset();
+    EXPECT_TRUE(taken(freed)) << "another socket took the port a relay left";
+    // The next relay takes it, and answers there.
+    const TCrossOriginRelay next(serve, nullptr);
+    ASSERT_EQ(portOf(next), freed);
+    const QUrl url = next.RelayUrl(QUrl("qon-folder:/a.txt"));
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), freed);
+    ASSERT_TRUE(socket.waitForConnected(5000));
+    socket.write("GET " + url.path(QUrl::FullyEncoded).toLatin1() + " HTTP/1.1\r\nHost: " + next.Origin() + "\r\n" + relay::kKeyHeader +
+                 ": " + next.Key() + "\r\n\r\n");
+    QByteArray answer;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        answer += socket.readAll();
+        return socket.state() == QAbstractSocket::UnconnectedState || WholeAnswerLength(answer) > 0;
+    }, 5000));
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 200 OK")) << answer.toStdString();
+    EXPECT_TRUE(answer.endsWith("served qon-folder:/a.txt")) << answer.toStdString();
 }
 
 }  // namespace

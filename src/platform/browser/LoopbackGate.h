@@ -22,8 +22,10 @@ public:
     TLoopbackGate(Admit admit, QObject* parent);
     ~TLoopbackGate() override;
 
-    // Listens at 127.0.0.1 on a port the system picks; the port, 0 when none could be had.
-    quint16 Listen();
+    // Listens at 127.0.0.1 on a port the system picks, or takes over `listening`, a socket already
+    // listening there (the gate's to close, also when it cannot take it); the port, 0 when none
+    // could be had.
+    quint16 Listen(int listening = -1);
 
 private:
     void TakeConnections();
