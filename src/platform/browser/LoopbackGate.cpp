@@ -16,10 +16,6 @@ namespace web {
 
 namespace {
 
-// Connections waiting to be taken. Those of other programs are reset as fast as they are taken;
-// when they come faster, the kernel makes their makers wait before they connect again, and no
-// connection of this process waits behind more than this many of theirs.
-constexpr int kBacklog = 128;
 // Connections taken and checked before the thread's other work goes on.
 constexpr size_t kBatch = 64;
 // When no descriptor is left for a connection, taking them waits this long instead of trying

@@ -17,6 +17,11 @@ namespace web {
 
 class TLoopbackGate final : public QObject {
 public:
+    // Connections waiting to be taken. Those of other programs are reset as fast as they are
+    // taken; when they come faster, the kernel makes their makers wait before they connect again,
+    // and no connection of this process waits behind more than this many of theirs.
+    static constexpr int kBacklog = 128;
+
     // `admit` takes the descriptor of each connection let in; it is called on the gate's thread.
     using Admit = std::function<void(qintptr descriptor)>;
     TLoopbackGate(Admit admit, QObject* parent);

@@ -1,4 +1,5 @@
 #include "platform/browser/RelayPorts.h"
+#include "platform/browser/LoopbackGate.h"
 
 #include <mutex>
 
@@ -11,9 +12,6 @@
 namespace web {
 
 namespace {
-
-// Connections a relay's socket keeps waiting to be taken.
-constexpr int kBacklog = 128;
 
 struct R_Slot {
     int Socket = -1;  // bound to the port; listening once a relay first used it
@@ -103,7 +101,7 @@ int TRelayPort::ListeningSocket() const
     R_Reserve& reserve = Reserve();
     const std::lock_guard lock(reserve.Lock);
     R_Slot& slot = reserve.Slots[size_t(slot_)];
-    if (!slot.Listening && ::listen(slot.Socket, kBacklog) != 0)
+    if (!slot.Listening && ::listen(slot.Socket, TLoopbackGate::kBacklog) != 0)
         return -1;
     slot.Listening = true;
     return ::fcntl(slot.Socket, F_DUPFD_CLOEXEC, 0);
