@@ -459,7 +459,14 @@ TPoorPascal::TValue TPoorPascal::CallBuiltIn(const TFuncStatus& routine, const T
     auto Int = [&](std::size_t i) { return args[i].second.IntValue; };
     auto Real = [&](std::size_t i) { return args[i].second.RealValue; };
     auto Str = [&](std::size_t i) -> const std::string& { return args[i].second.StrValue; };
-    const auto stop = [this] { return stopRequest_; };
+    // A wait (Sleep, Pause, a waited-for program) asks the host between its slices whether the
+    // user stopped the run, as the statements do: Esc ends it, and the run then ends as at Esc.
+    int stopCd = 0;
+    const auto stop = [this, &stopCd] {
+        if (!stopRequest_ && stopCd == 0 && StopQueryProc)
+            StopQueryProc(stopCd);
+        return stopRequest_ || stopCd != 0;
+    };
     TValue r;
     switch (routine.Index) {
     case 0x0001:
@@ -475,8 +482,9 @@ TPoorPascal::TValue TPoorPascal::CallBuiltIn(const TFuncStatus& routine, const T
         paused_ = true;
         if (PauseProc)
             PauseProc();
-        while (paused_ && !stopRequest_)
+        while (paused_ && !stop())
             System().WaitForMessages();
+        paused_ = false;
         break;
     case 0x1001: {  // Copy
         const std::string& s = Str(0);
@@ -574,6 +582,8 @@ TPoorPascal::TValue TPoorPascal::CallBuiltIn(const TFuncStatus& routine, const T
     default:  // declared only: PtrToStr, IntToPtr, FloatToPtr, StrToPtr, PtrToInt, PtrToFloat
         Fail(kUndeclaredBuiltIn, endToken);
     }
+    if (stopCd != 0)
+        HostError(stopCd);
     return r;
 }
 

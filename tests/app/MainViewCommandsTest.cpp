@@ -12,6 +12,7 @@
 #include "pages/Page.h"
 #include "pages/PageControl.h"
 #include "platform/vcl/Menus.h"
+#include "platform/vcl/ShortCuts.h"
 #include "platform/vcl/ui/ActionBars.h"
 #include "platform/vcl/ui/ToolBar.h"
 #include "platform/win/Codepage932.h"
@@ -20,6 +21,8 @@
 #include "storage/ui/TreeViewEx.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QStatusBar>
 #include <QToolBar>
@@ -367,6 +370,69 @@ TEST_F(MainViewCommandsTest, TheFocusCommandsMoveBetweenTreeEditorAndList)
     EXPECT_TRUE(HasFocus(sheet->GetEditorControl()));
     page.SetState(TfraPage::kStateListVisible, false);
     EXPECT_FALSE(Enabled("acViewFocusList"));
+}
+
+// Keys pressed by a user right after a file-tab switch: the focus lands where that notebook's page
+// had it when it was left (its editor, or its tree), and the focus command toggles from there, so
+// that from the tree it goes to the editor and the paste that follows goes there too.
+TEST_F(MainViewCommandsTest, AfterAFileTabSwitchTheFocusKeyTogglesFromWhereThePageHadTheFocus)
+{
+    form.setUpdatesEnabled(false);  // the plain-text editor is not painted offscreen
+    TfraPage& one = Open("one.qon");
+    Select(one, "A");
+    TfraPage& two = Open("two.qon");
+    Select(two, "B");
+    Activate();
+    Action("acViewNextFile").SetShortCut(vcl::TextToShortCut("Ctrl+Alt+N"));
+    Action("acViewFocus").SetShortCut(vcl::TextToShortCut("Ctrl+Alt+T"));
+    form.ActiveNoteSheet()->GetEditorControl()->setFocus();
+    Settle();
+    auto key = [](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, key, modifiers);
+    };
+    struct Case {
+        const char* name;
+        bool treeWhenLeft;  // the page switched to had its tree focused when it was left
+        bool treeAfterKey;  // the focus command then gives the focus to the tree
+    };
+    const Case cases[] = {
+        {"left in the editor", false, true},
+        {"left in the tree", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfraPage& from = *form.ActivePage();
+        TfraPage& to = &from == &one ? two : one;
+        // The page switched to is left as the case says, through the key, and the focus goes back
+        // into the editor of the page switched from.
+        ASSERT_NO_FATAL_FAILURE(key(Qt::Key_N, Qt::ControlModifier | Qt::AltModifier));
+        ASSERT_EQ(form.ActivePage(), &to);
+        if (c.treeWhenLeft)
+            to.Tree()->setFocus();
+        else
+            form.ActiveNoteSheet()->GetEditorControl()->setFocus();
+        Settle();
+        ASSERT_NO_FATAL_FAILURE(key(Qt::Key_N, Qt::ControlModifier | Qt::AltModifier));
+        ASSERT_EQ(form.ActivePage(), &from);
+        form.ActiveNoteSheet()->GetEditorControl()->setFocus();
+        Settle();
+
+        QGuiApplication::clipboard()->setText(QStringLiteral("XY"));
+        T_NoteSheet& sheet = *to.Notes()->GetActiveSheet();
+        const std::string text = sheet.GetText();
+        // Switch, focus key, paste: at once, as a user types them.
+        ASSERT_NO_FATAL_FAILURE(key(Qt::Key_N, Qt::ControlModifier | Qt::AltModifier));
+        ASSERT_EQ(form.ActivePage(), &to);
+        EXPECT_EQ(HasFocus(to.Tree()), c.treeWhenLeft);
+        EXPECT_EQ(HasFocus(sheet.GetEditorControl()), !c.treeWhenLeft);
+        ASSERT_NO_FATAL_FAILURE(key(Qt::Key_T, Qt::ControlModifier | Qt::AltModifier));
+        EXPECT_EQ(HasFocus(to.Tree()), c.treeAfterKey);
+        ASSERT_NO_FATAL_FAILURE(key(Qt::Key_V, Qt::ControlModifier));
+        Settle();
+        EXPECT_EQ(sheet.GetText(), c.treeAfterKey ? text : "XY" + text);
+    }
 }
 
 // The menu bar's popups ---------------------------------------------------------------------------

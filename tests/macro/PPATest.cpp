@@ -159,6 +159,34 @@ TEST(PPABuiltIns, PauseWaitsUntilResumedOrStopped)
     EXPECT_TRUE(h.ppa.Stopped());
 }
 
+// Esc during a wait: the host's stop question is asked while the script waits, and a Yes ends
+// the wait and the run with the host's message, as it does between statements.
+TEST(PPABuiltIns, AWaitEndsWhenTheHostSaysTheUserStoppedTheRun)
+{
+    struct Case {
+        const char* script;
+        int queriesBeforeStop;
+    };
+    const Case cases[] = {
+        {"Say('a'); Pause; Say('b')", 3},
+        {"Say('a'); Sleep(1000); Say('b')", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        PPAHarness h;
+        int queries = 0;
+        h.ppa.StopQueryProc = [&](int& errCd) {
+            // The statements ask too; only the questions asked inside the wait count.
+            if ((h.ppa.Paused() || !h.system.slept.empty()) && ++queries == c.queriesBeforeStop)
+                errCd = 99;
+        };
+        const std::string out = h.Run(c.script);
+        EXPECT_EQ(out.substr(0, 3), "a\n!") << out;
+        EXPECT_EQ(out.find('b'), std::string::npos) << out;
+        EXPECT_FALSE(h.ppa.Paused());
+    }
+}
+
 TEST(PPAStatements, ControlFlow)
 {
     RunCases({

@@ -22,7 +22,11 @@ public:
             onMessages();
         (void)always;
     }
-    void Sleep(int64_t milliseconds, const std::function<bool()>&) override { slept.push_back(milliseconds); }
+    void Sleep(int64_t milliseconds, const std::function<bool()>& stop) override
+    {
+        slept.push_back(milliseconds);
+        stop();  // one slice of the wait
+    }
     void WaitForMessages() override
     {
         ++waits;

@@ -452,7 +452,7 @@ TEST_F(PageAttachTest, AttachmentsInAFileAnotherProgramWroteStopTheSave)
     Spit(Path("book.qon"), theirs);
     page.RecordFileStamp();  // as the window does when the user chose to overwrite
     testsupport::ScriptedPrompter prompter;
-    prompter.Answer(vcl::mrOk, "添付ファイルを読み込めません"_sj);
+    prompter.Answer(vcl::mrOk, "他のプログラムによって書き換えられたため"_sj);
     EXPECT_THROW(page.SaveFile("", 0, ""), ESaveDeclined);
     EXPECT_EQ(Slurp(Path("book.qon")), theirs);
     EXPECT_TRUE(page.SaveProhibited);

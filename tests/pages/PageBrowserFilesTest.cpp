@@ -13,6 +13,7 @@
 #include "dialogs/ChangeExt.h"
 #include "dialogs/EditExt.h"
 #include "editors/EditEx.h"
+#include "platform/browser/WebSchemes.h"
 #include "storage/Files.h"
 #include "support/FileBytes.h"
 #include "support/ScriptedPrompter.h"
@@ -28,6 +29,7 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
 #include <unistd.h>
 #include <filesystem>
@@ -581,7 +583,7 @@ window.addEventListener('load', function () { setTimeout(function () {
     // nothing, here a request of this test's own with every header but the engine's key.
     QByteArray relayAddress;
     for (const QByteArray& request : collector.requests) {
-        const qsizetype at = request.indexOf("d=at:http://127.0.0.1:");
+        const qsizetype at = request.indexOf("d=at:http://" + QByteArray(web::kRelayHost) + ":");
         if (at >= 0)
             relayAddress = request.mid(at + 5, request.indexOf(' ', at) - at - 5);
     }
@@ -657,6 +659,132 @@ window.addEventListener('load', function () { document.getElementById('g').src =
         ASSERT_NE(ShowWebNode(WriteWebBook(">>> " + host + "/page.html", "html", "web" + n)), nullptr);
         ASSERT_TRUE(QTest::qWaitFor([&] { return asked("frame-of-web-page") && asked("frame-moved"); }, 20000))
             << outside.requests.join("\n----\n").toStdString();
+        outside.requests.clear();
+    }
+    // A page shown after them all: whatever they led to has arrived by the time it is asked for.
+    ASSERT_NE(ShowWebNode(WriteWebBook(">>> " + host + "/last", "html", "last"), false), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outside.Received("GET /last "); }, 20000));
+    EXPECT_EQ(machine.connections, 0) << machine.requests.join("\n----\n").toStdString();
+}
+
+// A server of another host sends every kind of request of a page on to a server of this machine
+// as a redirect: pictures (also to the machine named as "localhost", as an IPv4 address written as
+// IPv6, as one number, and by the relay's name at the server's port), style sheets and what they
+// load, scripts, sounds, films, frames, a script's fetch, XHR and pictures, workers' scripts and
+// their own requests, and the pane's page named by a node's first line. Shown by a notebook not
+// trusted, a trusted one and a web page that runs its scripts, over several loads: the machine's
+// server hears nothing, while the other host hears every request.
+TEST_F(PageBrowserFilesTest, NoRedirectLeadsAnyRequestOfAPageToThisMachine)
+{
+    TCollector outside;
+    TCollector machine;
+    ASSERT_GT(outside.Port(), 0);
+    ASSERT_GT(machine.Port(), 0);
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --host-resolver-rules=\"MAP outside.test 127.0.0.1\"");
+    const std::string host = "http://outside.test:" + std::to_string(outside.Port());
+    const std::string port = std::to_string(machine.Port());
+    const std::string local = "http://127.0.0.1:" + port + "/";
+    const std::vector<std::string> otherForms = {"http://localhost:" + port + "/", "http://[::ffff:127.0.0.1]:" + port + "/",
+                                                 "http://2130706433:" + port + "/", "http://" + std::string(web::kRelayHost) + ":" + port + "/"};
+    const auto via = [&](const std::string& to) { return host + "/redir?to=" + to; };
+    const auto asked = [&](const std::string& to) { return outside.Received(("GET /redir?to=" + to + " ").c_str()); };
+
+    // Every request of one load names its kind and `tag` (the round and the case), so that no
+    // answer of an earlier load serves it from a cache.
+    struct Kinds {
+        std::vector<std::string> shown;   // asked for by any page
+        std::vector<std::string> scripts; // asked for by a page's scripts
+        std::vector<std::string> workers; // asked for by the workers of a web page
+    };
+    const auto kinds = [&](const std::string& tag) {
+        Kinds k;
+        for (int i = 0; i < 20; ++i)
+            k.shown.push_back(local + "picture-" + std::to_string(i) + tag);
+        for (size_t i = 0; i < otherForms.size(); ++i)
+            k.shown.push_back(otherForms[i] + "form-" + std::to_string(i) + tag);
+        for (const char* what : {"sheet", "import", "background", "font", "sound", "film", "frame"})
+            k.shown.push_back(local + what + tag);
+        for (const char* what : {"script", "fetch", "xhr", "script-picture"})
+            k.scripts.push_back(local + what + tag);
+        for (const char* what : {"worker-fetch", "worker-xhr", "worker-import", "shared-fetch"})
+            k.workers.push_back(local + what + tag);
+        return k;
+    };
+    const auto page = [&](const std::string& tag, bool workers) {
+        const Kinds k = kinds(tag);
+        std::string html = "<html><head><link rel=\"stylesheet\" href=\"" + host + "/look.css?t=" + tag + "\">"
+                           "<link rel=\"stylesheet\" href=\"" + via(local + "sheet" + tag) + "\"></head><body>"
+                           "<span style=\"font-family: far\">text</span>";
+        for (size_t i = 0; i < 20 + otherForms.size(); ++i)
+            html += "<img src=\"" + via(k.shown[i]) + "\">";
+        html += "<audio preload=\"auto\" src=\"" + via(local + "sound" + tag) + "\"></audio>"
+                "<video preload=\"auto\" src=\"" + via(local + "film" + tag) + "\"></video>"
+                "<iframe src=\"" + via(local + "frame" + tag) + "\"></iframe>"
+                "<script src=\"" + via(local + "script" + tag) + "\"></script><script>"
+                "fetch('" + via(local + "fetch" + tag) + "').catch(function () {});"
+                "var x = new XMLHttpRequest(); x.open('GET', '" + via(local + "xhr" + tag) + "'); x.send();"
+                "new Image().src = '" + via(local + "script-picture" + tag) + "';";
+        if (workers) {
+            html += "new Worker('/worker.js?t=" + tag + "'); new SharedWorker('/shared.js?t=" + tag + "');"
+                    "try { new Worker('" + via(local + "worker-script" + tag) + "'); } catch (e) {}";
+        }
+        return html + "</script></body></html>";
+    };
+    outside.Answer = [&](const QByteArray& head) -> QByteArray {
+        const QByteArray target = head.split(' ').value(1);
+        const auto answer = [](const char* type, const std::string& body) {
+            return "HTTP/1.1 200 OK\r\nContent-Type: " + QByteArray(type) + "\r\nContent-Length: " + QByteArray::number(qsizetype(body.size())) +
+                   "\r\nConnection: close\r\n\r\n" + QByteArray::fromStdString(body);
+        };
+        const qsizetype at = target.indexOf("?t=");
+        const std::string tag = at < 0 ? std::string() : target.mid(at + 3).toStdString();
+        if (target.startsWith("/redir?to="))
+            return "HTTP/1.1 302 Found\r\nLocation: " + target.mid(10) + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        if (target.startsWith("/page.html"))
+            return answer("text/html", page(tag, true));
+        if (target.startsWith("/look.css")) {
+            return answer("text/css", "@import url(" + via(local + "import" + tag) + ");\nbody { background: url(" + via(local + "background" + tag) +
+                                          "); }\n@font-face { font-family: far; src: url(" + via(local + "font" + tag) + "); }\n");
+        }
+        if (target.startsWith("/worker.js")) {
+            return answer("text/javascript", "fetch('" + via(local + "worker-fetch" + tag) + "').catch(function () {});"
+                                             "var x = new XMLHttpRequest(); x.open('GET', '" + via(local + "worker-xhr" + tag) + "'); x.send();"
+                                             "try { importScripts('" + via(local + "worker-import" + tag) + "'); } catch (e) {}");
+        }
+        if (target.startsWith("/shared.js"))
+            return answer("text/javascript", "fetch('" + via(local + "shared-fetch" + tag) + "').catch(function () {});");
+        return {};
+    };
+    // Waits until the other host heard every one of `all`.
+    const auto heard = [&](const std::vector<std::vector<std::string>>& all) {
+        return QTest::qWaitFor([&] {
+            for (const auto& some : all) {
+                if (!std::all_of(some.begin(), some.end(), asked))
+                    return false;
+            }
+            return true;
+        }, 30000);
+    };
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string n = std::to_string(round);
+        // A notebook not trusted: what it shows is asked for, its scripts do not run.
+        std::string tag = ".r" + n + ".untrusted";
+        ASSERT_NE(ShowWebNode(WriteWebBook(page(tag, false), "html", "untrusted" + n), false), nullptr);
+        ASSERT_TRUE(heard({kinds(tag).shown})) << outside.requests.join("\n----\n").toStdString();
+        // A trusted notebook: its scripts run.
+        tag = ".r" + n + ".trusted";
+        ASSERT_NE(ShowWebNode(WriteWebBook(page(tag, false), "html", "trusted" + n)), nullptr);
+        ASSERT_TRUE(heard({kinds(tag).shown, kinds(tag).scripts})) << outside.requests.join("\n----\n").toStdString();
+        // A web page, whose workers run as well.
+        tag = ".r" + n + ".web";
+        ASSERT_NE(ShowWebNode(WriteWebBook(">>> " + host + "/page.html?t=" + tag, "html", "web" + n)), nullptr);
+        ASSERT_TRUE(heard({kinds(tag).shown, kinds(tag).scripts, kinds(tag).workers})) << outside.requests.join("\n----\n").toStdString();
+        // The pane's own page, named by the node's first line.
+        tag = ".r" + n + ".first";
+        ASSERT_NE(ShowWebNode(WriteWebBook(">>> " + via(local + "first-line" + tag), "html", "first" + n), false), nullptr);
+        ASSERT_TRUE(heard({{local + "first-line" + tag}})) << outside.requests.join("\n----\n").toStdString();
         outside.requests.clear();
     }
     // A page shown after them all: whatever they led to has arrived by the time it is asked for.

@@ -3,6 +3,8 @@
 #include "platform/browser/CrossOriginRelay.h"
 #include "platform/browser/LoopbackPeer.h"
 #include "platform/browser/RelayHttp.h"
+#include "platform/browser/RelayPorts.h"
+#include "platform/browser/WebSchemes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -115,7 +117,7 @@ TEST_F(CrossOriginRelayTest, ItsAddressesStandForTheNotebooksAndNothingElse)
         const QUrl relayed = relay.RelayUrl(QUrl::fromEncoded(own));
         ASSERT_FALSE(relayed.isEmpty()) << own;
         EXPECT_EQ(relayed.scheme(), QLatin1String("http")) << own;
-        EXPECT_EQ(relayed.host(), QLatin1String("127.0.0.1")) << own;
+        EXPECT_EQ(relayed.host(), QLatin1String(kRelayHost)) << own;
         EXPECT_TRUE(relay.IsRelayUrl(relayed)) << own;
         const std::optional<QUrl> back = relay.OwnUrl(relayed);
         ASSERT_TRUE(back) << own;
@@ -387,8 +389,7 @@ TEST(LoopbackPeerTest, OnlyThisProcesssOwnSocketsAreItsPeers)
 namespace {
 
 // The bytes the relay's thread has read so far, through any call: the files it serves, the
-// requests, and the kernel's socket table it reads to check each peer that connects (as large as
-// the machine has sockets, so only reads between two connections tell what it read of a file).
+// requests, and what it reads to check each peer that connects.
 qint64 BytesReadByTheRelaysThread()
 {
     const QDir tasks(QStringLiteral("/proc/self/task"));
@@ -530,9 +531,10 @@ TEST_F(CrossOriginRelayTest, AFileIsReadOnlyAsFarAsItsAnswerIsTaken)
     qint64 before = BytesReadByTheRelaysThread();
     range.write("\r\n");
     QByteArray part;
+    // The relay keeps the connection for a next request: the answer is whole once its last bytes came.
     EXPECT_TRUE(QTest::qWaitFor([&] {
         part += range.readAll();
-        return range.state() == QAbstractSocket::UnconnectedState;
+        return part.endsWith("tail") || range.state() == QAbstractSocket::UnconnectedState;
     }, 60000));
     part += range.readAll();
     EXPECT_TRUE(part.startsWith("HTTP/1.1 206 Partial Content")) << part.left(100).toStdString();
@@ -590,7 +592,7 @@ TEST_F(CrossOriginRelayTest, AnotherProgramsConnectionCostsTheRelayNoReadingOfTh
     const qint64 tableSize = table.readAll().size();
     ASSERT_GT(tableSize, 2 * kHeld * 100);
 
-    const qint64 before = BytesReadByThisProcess();
+    const qint64 before = BytesReadByTheRelaysThread();
     QProcess shell;
     shell.start(QStringLiteral("bash"), {QStringLiteral("-c"),
                 QStringLiteral("for i in $(seq 100); do exec 3<>/dev/tcp/127.0.0.1/%1 && printf 'GET / HTTP/1.1\\r\\n\\r\\n' >&3;"
@@ -601,7 +603,60 @@ TEST_F(CrossOriginRelayTest, AnotherProgramsConnectionCostsTheRelayNoReadingOfTh
     const QByteArray answer = Exchange("GET " + pic.path(QUrl::FullyEncoded).toLatin1() + " HTTP/1.1\r\nHost: " +
                                        pic.authority().toLatin1() + "\r\n" + KeyHeader() + "\r\n");
     EXPECT_TRUE(answer.startsWith("HTTP/1.1 200 OK")) << answer.left(100).toStdString();
-    EXPECT_LT(BytesReadByThisProcess() - before, tableSize) << "the relay read the machine's connections for another program's";
+    EXPECT_LT(BytesReadByTheRelaysThread() - before, tableSize) << "the relay read the machine's connections for another program's";
+}
+
+// The relays of a process listen at ports reserved for it before the engine starts, where the
+// engine's host resolver takes the relay's name. A port no relay uses is still the process's: no
+// other socket takes it, at the loopback address or at every address.
+TEST(RelayPorts, RelaysListenAtPortsReservedForTheProcessThatNoOtherSocketTakes)
+{
+    const std::vector<quint16> ports = ReserveRelayPorts(2);
+    ASSERT_EQ(ports.size(), 2u);
+    EXPECT_EQ(ReserveRelayPorts(5), ports) << "the ports are reserved once";
+    const auto portOf = [](const TCrossOriginRelay& relay) { return quint16(relay.RelayUrl(QUrl("qon-folder:/a")).port()); };
+    const ServeFunction serve = [](const QByteArray& url) -> std::optional<R_Served> { return R_Served{"text/plain", "served " + url, {}, {}}; };
+    const auto taken = [](quint16 port) {
+        // Every address whose sockets take a connection to the loopback address at `port`.
+        for (const QHostAddress& address : {QHostAddress(QHostAddress::LocalHost), QHostAddress(QHostAddress::AnyIPv4),
+                                            QHostAddress(QHostAddress::Any)}) {
+            QTcpServer other;
+            if (other.listen(address, port))
+                return false;
+        }
+        return true;
+    };
+    for (const quint16 port : ports)
+        EXPECT_TRUE(taken(port)) << "another socket took a reserved port";
+
+    auto first = std::make_unique<TCrossOriginRelay>(serve, nullptr);
+    const TCrossOriginRelay second(serve, nullptr);
+    EXPECT_EQ((std::set{portOf(*first), portOf(second)}), std::set<quint16>(ports.begin(), ports.end()));
+    // With every reserved port in use a relay listens at a port of its own, which the engine
+    // does not resolve its name at.
+    const TCrossOriginRelay third(serve, nullptr);
+    ASSERT_TRUE(third.Listening());
+    EXPECT_EQ(std::count(ports.begin(), ports.end(), portOf(third)), 0);
+
+    const quint16 freed = portOf(*first);
+    first.reset();
+    EXPECT_TRUE(taken(freed)) << "another socket took the port a relay left";
+    // The next relay takes it, and answers there.
+    const TCrossOriginRelay next(serve, nullptr);
+    ASSERT_EQ(portOf(next), freed);
+    const QUrl url = next.RelayUrl(QUrl("qon-folder:/a.txt"));
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), freed);
+    ASSERT_TRUE(socket.waitForConnected(5000));
+    socket.write("GET " + url.path(QUrl::FullyEncoded).toLatin1() + " HTTP/1.1\r\nHost: " + next.Origin() + "\r\n" + relay::kKeyHeader +
+                 ": " + next.Key() + "\r\n\r\n");
+    QByteArray answer;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        answer += socket.readAll();
+        return socket.state() == QAbstractSocket::UnconnectedState || WholeAnswerLength(answer) > 0;
+    }, 5000));
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 200 OK")) << answer.toStdString();
+    EXPECT_TRUE(answer.endsWith("served qon-folder:/a.txt")) << answer.toStdString();
 }
 
 }  // namespace

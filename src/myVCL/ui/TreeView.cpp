@@ -610,6 +610,12 @@ void T_TreeView::ExecuteCommand(uint8_t command, TTreeNode* node)
     case eTREE_EDIT:
         if (!node)
             return;
+        if (editBox && EditingNode() == node) {
+            // Its title is in the edit box already: the edit goes on. Taking the focus to the
+            // tree would end it as confirmed, and an unchanged title would count as a change.
+            editBox->setFocus();
+            return;
+        }
         SelectNode(node);
         setFocus();
         EditText(node);

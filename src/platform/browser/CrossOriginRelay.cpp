@@ -1,6 +1,7 @@
 #include "platform/browser/CrossOriginRelay.h"
 
 #include "platform/browser/LoopbackGate.h"
+#include "platform/browser/RelayPorts.h"
 #include "platform/browser/RelayHttp.h"
 #include "platform/browser/WebSchemes.h"
 
@@ -26,6 +27,12 @@ constexpr int kNextRequestWaitMs = 60'000;
 // A body goes out in pieces of this size, and no more is read while this much waits unsent.
 constexpr qint64 kPiece = 64 * 1024;
 constexpr qint64 kUnsentBound = 256 * 1024;
+
+// "name:port", as the relay's addresses name it.
+QByteArray RelayOrigin(quint16 port)
+{
+    return QByteArray(kRelayHost) + ":" + QByteArray::number(port);
+}
 
 QByteArray RandomHex(size_t words32)
 {
@@ -60,14 +67,16 @@ class TRelayServer final : public QObject {
 public:
     TRelayServer(TCrossOriginRelay& relay, QByteArray key) : relay_(relay), key_(std::move(key)) {}
 
-    // Called on the server's thread; the port listened on, 0 when none could be had.
-    quint16 Listen()
+    // Called on the server's thread: listens on `reserved`, a socket listening at a port of the
+    // process's (RelayPorts.h) that the server takes over, or at a port of its own where it is -1.
+    // The port listened on, 0 when none could be had.
+    quint16 Listen(int reserved)
     {
         // Any program of any account may connect to the port; the gate lets in only the
         // connections of this process, whose engine alone is answered.
         auto* gate = new TLoopbackGate([this](qintptr descriptor) { Accept(descriptor); }, this);
-        const quint16 port = gate->Listen();
-        origin_ = "127.0.0.1:" + QByteArray::number(port);
+        const quint16 port = gate->Listen(reserved);
+        origin_ = RelayOrigin(port);
         return port;
     }
 
@@ -248,7 +257,8 @@ TCrossOriginRelay::TCrossOriginRelay(ServeFunction serve, QObject* parent)
     server_->moveToThread(&thread_);
     thread_.setObjectName(QStringLiteral("relay"));
     thread_.start();
-    QMetaObject::invokeMethod(server_, [this] { port_ = server_->Listen(); }, Qt::BlockingQueuedConnection);
+    const int reserved = reservedPort_.ListeningSocket();
+    QMetaObject::invokeMethod(server_, [this, reserved] { port_ = server_->Listen(reserved); }, Qt::BlockingQueuedConnection);
 }
 
 TCrossOriginRelay::~TCrossOriginRelay()
@@ -261,7 +271,7 @@ TCrossOriginRelay::~TCrossOriginRelay()
 
 QByteArray TCrossOriginRelay::Origin() const
 {
-    return "127.0.0.1:" + QByteArray::number(port_);
+    return RelayOrigin(port_);
 }
 
 QUrl TCrossOriginRelay::RelayUrl(const QUrl& ownUrl) const
@@ -282,7 +292,7 @@ QUrl TCrossOriginRelay::RelayUrl(const QUrl& ownUrl) const
 
 bool TCrossOriginRelay::IsRelayUrl(const QUrl& url) const
 {
-    return Listening() && url.scheme() == QLatin1String("http") && url.host() == QLatin1String("127.0.0.1") && url.port() == port_;
+    return Listening() && url.scheme() == QLatin1String("http") && url.host() == QLatin1String(kRelayHost) && url.port() == port_;
 }
 
 std::optional<QUrl> TCrossOriginRelay::OwnUrl(const QUrl& relayUrl) const

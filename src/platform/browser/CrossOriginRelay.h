@@ -9,10 +9,12 @@
 // (RelayHttp.cpp), which no frame beside it reads.
 //
 // The relay is that server. The engine's module sends a page's request for such a file on to the
-// relay's address for it, which names the notebook's address under a random word; every request
-// of the pages passes the page rules again on its way (RequestRules.h). Pages may learn those
-// addresses, and send them anywhere: the word only routes. What opens the relay is a key that the
-// engine's module adds to each request it lets through (relay::kKeyHeader), and a connection
+// relay's address for it, which names the notebook's address under a random word at the relay's
+// name (WebSchemes.h): the engine resolves that name to the loopback address at the ports
+// reserved for the relays (RelayPorts.h), and every other host of this machine to nothing
+// (HostRules.h). Every request of the pages passes the page rules again on its way
+// (RequestRules.h). Pages may learn those addresses, and send them anywhere: the word only
+// routes. What opens the relay is a key that the engine's module adds to each request it lets through (relay::kKeyHeader), and a connection
 // whose socket is not one of this process's own is reset before it is read (LoopbackGate.h), so
 // that no other program and no other account of the machine reads the notebook through it, and
 // none that floods the port with connections holds up the engine's requests.
@@ -27,6 +29,7 @@
 // put to the window's thread, where the notebook lives.
 
 #include "platform/browser/EngineApi.h"
+#include "platform/browser/RelayPorts.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -58,7 +61,7 @@ public:
     bool IsRelayUrl(const QUrl& url) const;
     // The value of header relay::kKeyHeader that opens the relay.
     const QByteArray& Key() const { return key_; }
-    // "127.0.0.1:port", as a request's Host header must name it.
+    // "name:port" (the relay's name of WebSchemes.h), as a request's Host header must name it.
     QByteArray Origin() const;
 
     // The whole answer, body and all, to one request head (without the blank line that ends it)
@@ -81,6 +84,7 @@ public:
 
 private:
     ServeFunction serve_;
+    TRelayPort reservedPort_;
     QByteArray word_;
     QByteArray key_;
     quint16 port_ = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -15,10 +16,6 @@ namespace web {
 
 namespace {
 
-// Connections waiting to be taken. Those of other programs are reset as fast as they are taken;
-// when they come faster, the kernel makes their makers wait before they connect again, and no
-// connection of this process waits behind more than this many of theirs.
-constexpr int kBacklog = 128;
 // Connections taken and checked before the thread's other work goes on.
 constexpr size_t kBatch = 64;
 // When no descriptor is left for a connection, taking them waits this long instead of trying
@@ -44,16 +41,24 @@ TLoopbackGate::~TLoopbackGate()
         ::close(listener_);
 }
 
-quint16 TLoopbackGate::Listen()
+quint16 TLoopbackGate::Listen(int listening)
 {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<const sockaddr*>(&address), length) != 0 ||
-        ::listen(listener_, kBacklog) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        return 0;
+    if (listening >= 0) {
+        listener_ = listening;
+        const int flags = ::fcntl(listener_, F_GETFL);
+        if (flags < 0 || ::fcntl(listener_, F_SETFL, flags | O_NONBLOCK) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0 || address.sin_family != AF_INET)
+            return 0;
+    } else {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<const sockaddr*>(&address), length) != 0 ||
+            ::listen(listener_, kBacklog) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return 0;
+    }
     local_ = {ntohl(address.sin_addr.s_addr), ntohs(address.sin_port)};
     notifier_ = new QSocketNotifier(listener_, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &TLoopbackGate::TakeConnections);

@@ -17,13 +17,20 @@ namespace web {
 
 class TLoopbackGate final : public QObject {
 public:
+    // Connections waiting to be taken. Those of other programs are reset as fast as they are
+    // taken; when they come faster, the kernel makes their makers wait before they connect again,
+    // and no connection of this process waits behind more than this many of theirs.
+    static constexpr int kBacklog = 128;
+
     // `admit` takes the descriptor of each connection let in; it is called on the gate's thread.
     using Admit = std::function<void(qintptr descriptor)>;
     TLoopbackGate(Admit admit, QObject* parent);
     ~TLoopbackGate() override;
 
-    // Listens at 127.0.0.1 on a port the system picks; the port, 0 when none could be had.
-    quint16 Listen();
+    // Listens at 127.0.0.1 on a port the system picks, or takes over `listening`, a socket already
+    // listening there (the gate's to close, also when it cannot take it); the port, 0 when none
+    // could be had.
+    quint16 Listen(int listening = -1);
 
 private:
     void TakeConnections();

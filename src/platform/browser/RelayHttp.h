@@ -24,8 +24,8 @@ struct R_RelayAsk {
 };
 
 // What one request head (without the blank line that ends it) asks of the relay at `origin`
-// ("127.0.0.1:port"), or the whole answer that refuses it. `key` is the engine's: a head without
-// it gets nothing, not even a refusal (an empty answer: the connection is closed unanswered).
+// ("name:port"), or the whole answer that refuses it. `key` is the engine's: a head without it
+// gets nothing, not even a refusal (an empty answer: the connection is closed unanswered).
 std::variant<R_RelayAsk, QByteArray> ReadRequestHead(const QByteArray& head, const QByteArray& origin, const QByteArray& key);
 
 // A whole answer without a body, after which the connection closes.

@@ -4,6 +4,7 @@
 // engine so that they are tested without it.
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 namespace web {
@@ -21,9 +22,17 @@ enum class TRequestPurpose {
 
 // The user's own machine or a private network: loopback (127.0.0.0/8, ::1, "localhost" and its
 // subdomains), the unspecified address, 10/8, 172.16/12, 192.168/16, link-local 169.254/16 and
-// fe80::/10, unique-local fc00::/7, and IPv4 addresses written as IPv6 (::ffff:a.b.c.d) of those.
-// `host` is a URL's host as the engine writes it (IPv6 without brackets or with them).
+// fe80::/10, unique-local fc00::/7, and IPv4 addresses written as IPv6 (::ffff:a.b.c.d) of those;
+// and the relay's name (WebSchemes.h), which leads to this machine. `host` is a URL's host as the
+// engine writes it (IPv6 without brackets or with them).
 bool IsLocalNetworkHost(const QString& host);
+
+// The same hosts as patterns of the engine's host resolver ("*" stands for any run of
+// characters, "?" for one), which it matches against a URL's host and against "host:port" (an
+// IPv6 host in brackets there). They take a host as the engine writes it: in lower case, an IPv4
+// address in four decimal octets, an IPv6 address in its shortest form. A pattern of IPv4
+// addresses ("127.*") also takes a name whose first labels read as such an address.
+QStringList LocalNetworkHostPatterns();
 
 // True when a notebook page's request for `url` is refused: any request into the local machine
 // or network; a written page ("qon://doc/N") asked for as anything but the pane's page, so that

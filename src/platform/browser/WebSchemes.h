@@ -27,4 +27,9 @@ inline bool IsNotebookFileScheme(const QString& scheme)
 // The host of the pages written for the pane.
 inline constexpr char kDocumentHost[] = "doc";
 
+// The name of the relay's server (CrossOriginRelay.h). The engine takes it to the loopback address
+// at the ports reserved for the relays and nowhere else (HostRules.h); a page's request for any
+// other address of it is one for this machine, and refused as such (RequestRules.h).
+inline constexpr char kRelayHost[] = "orrelin-relay.invalid";
+
 }  // namespace web

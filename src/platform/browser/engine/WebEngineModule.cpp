@@ -3,7 +3,9 @@
 #include "platform/browser/CrossOriginRelay.h"
 #include "platform/browser/EngineApi.h"
 #include "platform/browser/HelpControl.h"
+#include "platform/browser/HostRules.h"
 #include "platform/browser/RelayHttp.h"
+#include "platform/browser/RelayPorts.h"
 #include "platform/browser/RequestRules.h"
 #include "platform/browser/WebSchemes.h"
 
@@ -69,6 +71,19 @@ void TaintEveryCanvas()
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     if (!flags.contains("--disable-reading-from-canvas"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.isEmpty() ? "--disable-reading-from-canvas" : flags + " --disable-reading-from-canvas");
+}
+
+// The relays of all the profiles the program may make at once: one for each notebook that shows a
+// page.
+constexpr int kRelayPorts = 64;
+
+// No request of any page reaches this machine or a private network by number or as "localhost",
+// however it came about (a redirect, a frame, a worker), and the relay's name leads to this
+// machine only at the relays' ports. The engine reads its host resolver rules as its first profile
+// starts.
+void KeepPagesOffThisMachine()
+{
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", WithHostRules(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), PageHostRules(ReserveRelayPorts(kRelayPorts))));
 }
 
 // Content read by position as the engine takes it, on the engine's thread that reads replies.
@@ -539,6 +554,7 @@ public:
     {
         RegisterSchemes();
         TaintEveryCanvas();
+        KeepPagesOffThisMachine();
     }
 
     IProfile* NewProfile(QObject* parent, ServeFunction serve) override
