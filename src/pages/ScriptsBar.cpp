@@ -29,7 +29,8 @@ T_ScriptsBar::T_ScriptsBar(QWidget* parent) : QFrame(parent)
     text->setForegroundRole(QPalette::ToolTipText);
     text->setWordWrap(true);
     layout->addWidget(text, 1);
-    allow_ = new QPushButton(win::SjisToQString("このノートのスクリプトを許可(&S)"_sj), scriptsLine_);
+    // Its access key is one no menu of the main window takes (Alt+S opens 検索).
+    allow_ = new QPushButton(win::SjisToQString("このノートのスクリプトを許可(&A)"_sj), scriptsLine_);
     layout->addWidget(allow_);
     connect(allow_, &QPushButton::clicked, this, vcl::GuardedSlot([this] {
                 if (OnAllow)

@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -176,6 +177,24 @@ TEST_F(BrowserPaneWindow, TheBarAllowsTheScriptsOfANotebookAndTheNextStartKeepsI
     EXPECT_EQ(TitleOfShownPage(), QStringLiteral("ran"));
     const orrelin::T_ScriptsBar* again = window->ActiveNoteSheet()->findChild<orrelin::T_ScriptsBar*>();
     EXPECT_TRUE(!again || !again->isVisible());
+}
+
+// A keyboard user reaches the bar's button by its access key; the key opens no menu of the window.
+TEST_F(BrowserPaneWindow, TheBarsAccessKeyAllowsTheScriptsAndOpensNoMenu)
+{
+    QPointer<orrelin::T_ScriptsBar> bar = window->ActiveNoteSheet()->findChild<orrelin::T_ScriptsBar*>();
+    ASSERT_TRUE(bar && bar->isVisible());
+    const QKeySequence accessKey = QKeySequence::mnemonic(bar->AllowButton()->text());
+    ASSERT_FALSE(accessKey.isEmpty());
+    const char letter = char(accessKey[0].key());
+
+    testsupport::XTestInput input;
+    ASSERT_TRUE(input.Usable());
+    input.Chord({0xFFE9 /* Alt_L */, static_cast<unsigned long>(QChar(letter).toLower().unicode())});
+    orrelin::T_Browser& pane = *window->ActiveNoteSheet()->BrowserPane();
+    EXPECT_TRUE(WaitUntil([&] { return pane.RunScript(QStringLiteral("document.title")).toString() == QLatin1String("ran"); }, 20000))
+        << "the access key did not allow the scripts";
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the access key opened a menu";
 }
 
 // Staying on top, turned on and off with a page shown after a dialog was open: the window and
