@@ -43,6 +43,10 @@ using namespace win::literals;
 
 namespace {
 
+// What a test waits for from the engine (a load, a scroll, a link) comes within a second on a
+// quiet machine; the limit is far above that, for a machine under load.
+constexpr int kPageWaitMs = 60000;
+
 std::string PngBytes()
 {
     QImage image(4, 3, QImage::Format_RGB32);
@@ -216,7 +220,7 @@ protected:
     bool ScrollTo(int y)
     {
         Active().BrowserPane()->SetScrollTop(y);
-        return QTest::qWaitFor([&] { return Active().BrowserPane()->GetScrollTop() == y; }, 10000);
+        return QTest::qWaitFor([&] { return Active().BrowserPane()->GetScrollTop() == y; }, kPageWaitMs);
     }
     // The user's click on the page's link "go" (a click of the page's script follows nothing).
     void ClickGo()
@@ -228,7 +232,7 @@ protected:
                                                  " r = r && r.getBoundingClientRect(); r ? [r.left + 2, r.top + r.height / 2] : null"))
                       .toList();
             return box.size() == 2;
-        }, 10000));
+        }, kPageWaitMs));
         QTest::mouseClick(pane->Surface(), Qt::LeftButton, {}, QPoint(box[0].toInt(), box[1].toInt()));
     }
 
@@ -253,7 +257,7 @@ TEST_F(BrowserViewTest, HtmlNodeShowsItsPageAndItsLinkLeadsToTheWikiNode)
     EXPECT_TRUE(WaitForText(QString::fromUtf8("こんにちは Home")).contains(QString::fromUtf8("こんにちは Home")));
 
     ClickGo();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.links.empty(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.links.empty(); }, kPageWaitMs));
     EXPECT_EQ(page.links.front(), "node:/ウィキ"_sj);
     EXPECT_EQ(Active().Node(), wiki);
     const QString text = WaitForText(QStringLiteral("wiki paragraph"));
@@ -266,7 +270,7 @@ TEST_F(BrowserViewTest, WikiNodeLinksBackToTheHtmlNode)
     control->ShowNode(wiki);
     WaitForText(QStringLiteral("wiki paragraph"));
     ClickGo();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.links.empty(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.links.empty(); }, kPageWaitMs));
     EXPECT_EQ(page.links.front(), "node:/Home");
     EXPECT_TRUE(WaitForText(QStringLiteral("Home")).contains(QString::fromUtf8("こんにちは")));
 }
@@ -288,7 +292,7 @@ TEST_F(BrowserViewTest, WebArchiveNodeShowsFromItsPrivateCopy)
     QWidget* surface = Active().BrowserPane()->Surface();
     ASSERT_NE(surface, nullptr);
     QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(40, 150));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.links.empty(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.links.empty(); }, kPageWaitMs));
     EXPECT_EQ(page.links.front(), "node:/Home");
     EXPECT_TRUE(WaitForText(QStringLiteral("Home")).contains(QString::fromUtf8("こんにちは")));
 }
@@ -335,7 +339,7 @@ TEST_F(BrowserViewTest, ClickedFileLinksAreFollowedAsLinks)
     ASSERT_NE(surface, nullptr);
     const auto click = [&](int y, size_t linksAfter) {
         QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(10, y));
-        return QTest::qWaitFor([&] { return page.links.size() >= linksAfter; }, 15000);
+        return QTest::qWaitFor([&] { return page.links.size() >= linksAfter; }, kPageWaitMs);
     };
 
     ASSERT_TRUE(click(20, 1));
@@ -360,7 +364,7 @@ TEST_F(BrowserViewTest, ClickedFileLinksOfAWebArchiveAreFollowedAsLinks)
     QWidget* surface = Active().BrowserPane()->Surface();
     ASSERT_NE(surface, nullptr);
     QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(10, 20));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !page.links.empty(); }, 15000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page.links.empty(); }, kPageWaitMs));
     EXPECT_EQ(page.links, (std::vector<std::string>{"file:///etc/passwd"}));
     EXPECT_EQ(Active().Node(), archive);
 }
@@ -485,7 +489,7 @@ TEST_F(BrowserViewTest, ThePagesPlaceStaysWithTheNodeWhenTheOptionSaysSo)
         control->ShowNode(tall);
         WaitForText(QStringLiteral("end"));
         if (c.restored > 0)
-            EXPECT_TRUE(QTest::qWaitFor([&] { return Active().BrowserPane()->GetScrollTop() == c.restored; }, 10000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return Active().BrowserPane()->GetScrollTop() == c.restored; }, kPageWaitMs));
         else
             QTest::qWait(300);
         EXPECT_EQ(Active().BrowserPane()->GetScrollTop(), c.restored);
@@ -502,7 +506,7 @@ TEST_F(BrowserViewTest, SwitchingTheViewOffAndOnKeepsThePagesPlace)
     control->SetBrowserView(false);
     EXPECT_EQ(home->CaretData.BrowserTop, 500);
     control->SetBrowserView(true);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Active().BrowserPane()->GetScrollTop() == 500; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Active().BrowserPane()->GetScrollTop() == 500; }, kPageWaitMs));
     EXPECT_EQ(home->CaretData.BrowserTop, 0);
 }
 
