@@ -182,6 +182,7 @@ TEST_F(BrowserPaneWindow, TheBarAllowsTheScriptsOfANotebookAndTheNextStartKeepsI
 // A keyboard user reaches the bar's button by its access key; the key opens no menu of the window.
 TEST_F(BrowserPaneWindow, TheBarsAccessKeyAllowsTheScriptsAndOpensNoMenu)
 {
+    ASSERT_NE(TitleOfShownPage(), QStringLiteral("ran"));
     QPointer<orrelin::T_ScriptsBar> bar = window->ActiveNoteSheet()->findChild<orrelin::T_ScriptsBar*>();
     ASSERT_TRUE(bar && bar->isVisible());
     const QKeySequence accessKey = QKeySequence::mnemonic(bar->AllowButton()->text());
