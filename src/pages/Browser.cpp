@@ -41,9 +41,12 @@ int T_Browser::GetScrollTop() const
 void T_Browser::SetScrollTop(int y)
 {
     // Set, back to the top, and set again: a page still settling its layout takes the place on
-    // the second setting. Nothing is waited for.
-    RunScriptLater(QStringLiteral("(function (y) { var e = document.scrollingElement || document.body;"
-                                  " if (e) { e.scrollTop = y; e.scrollTop = 0; e.scrollTop = y; } })(%1);")
+    // the second setting. A page whose view is only now being shown lays itself out again at its
+    // first frames, which can put it back at the top: the place is set again at each of the next
+    // two frames. Nothing is waited for.
+    RunScriptLater(QStringLiteral("(function (y) { function go() { var e = document.scrollingElement || document.body;"
+                                  " if (e) { e.scrollTop = y; e.scrollTop = 0; e.scrollTop = y; } }"
+                                  " go(); requestAnimationFrame(function () { go(); requestAnimationFrame(go); }); })(%1);")
                        .arg(y));
 }
 
