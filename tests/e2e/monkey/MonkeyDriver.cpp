@@ -71,6 +71,7 @@ std::string TMonkeyDriver::Run(const std::vector<TAction>& actions)
     runLevel_ = QThread::currentThread()->loopLevel() + 1;
     Schedule(0);
     loop_.exec();
+    timer_.stop();
     return fault_;
 }
 
@@ -89,6 +90,10 @@ void TMonkeyDriver::Tick()
     if (finishing_) {
         if (WindDown()) {
             loop_.quit();
+            // Input still on its way (a loaded machine delivers it late) can open a question
+            // before the loop returns; the driver goes on winding down from within that question
+            // until Run has returned.
+            Schedule(50);
             return;
         }
         if (++windDownTicks_ > kWindDownTicks) {
