@@ -383,15 +383,15 @@ TEST_F(Receiver, WhatArrivesWhileFilesOpenWaitsItsTurn)
     Listen(receiver);
     std::vector<std::string> order;
     receiver.OnOpenParams = [&](const win::THandOverParams& params) {
-        const std::string& spec = params.Specs.front();
-        order.push_back("begin " + spec);
-        if (spec == "first") {
+        const std::string& name = params.Specs.front();
+        order.push_back("begin " + name);
+        if (name == "first") {
             // A question while the first file opens runs an event loop, in which more arrives.
             receiver.OpenParams({"/home/u", {"second"}});
             for (int k = 0; k < 3; ++k)
                 QCoreApplication::processEvents();
         }
-        order.push_back("end " + spec);
+        order.push_back("end " + name);
     };
     receiver.OpenParams({"/home/u", {"first"}});
     ASSERT_TRUE(RunUntil([&] { return order.size() == 4; }));
