@@ -76,6 +76,9 @@ std::optional<R_SocketOwner> TSocketOwners::Owner(R_Endpoint at, R_Endpoint to)
     }
 }
 
+namespace {
+
+// The inodes of the sockets this process holds now, in ascending order.
 std::vector<quint64> OwnSocketInodes()
 {
     std::vector<quint64> inodes;
@@ -94,6 +97,8 @@ std::vector<quint64> OwnSocketInodes()
     std::sort(inodes.begin(), inodes.end());
     return inodes;
 }
+
+} // namespace
 
 std::vector<bool> PeersOfThisProcess(TSocketOwners& owners, R_Endpoint local, const std::vector<R_Endpoint>& peers)
 {

@@ -40,9 +40,6 @@ private:
     quint32 sequence_ = 0;
 };
 
-// The inodes of the sockets this process holds now, in ascending order.
-std::vector<quint64> OwnSocketInodes();
-
 // For each of the connections that came to `local` from `peers`: whether its peer is a socket of
 // this very process (and so of this user). Another account's connection costs one question to the
 // kernel; this process's descriptors are read once for all the others.
