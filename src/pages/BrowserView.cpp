@@ -9,6 +9,7 @@
 #include "pages/NoteSheet.h"
 #include "pages/ScriptsBar.h"
 #include "platform/browser/EngineStart.h"
+#include "platform/browser/RequestRules.h"
 #include "platform/browser/WebContext.h"
 #include "platform/browser/WebSchemes.h"
 #include "platform/browser/WebViewHost.h"
@@ -413,6 +414,13 @@ void T_BrowserView::NewWindow(const std::string& url)
     if (!web) {
         // Anything else a page wants opened goes the way of a clicked link, asked first.
         SendLink(url);
+        return;
+    }
+    // The page cannot reach this machine or a private network in the pane; no more can it
+    // through the desktop's browser.
+    if (web::IsLocalNetworkHost(QUrl(win::SjisToQString(url)).host())) {
+        vcl::MessageDlg("\""_sj + url + "\" を開けません。\r\nこのコンピュータとプライベート ネットワークのアドレスは、ページから開きません。"_sj,
+                        vcl::mtError, {vcl::mbOK});
         return;
     }
     if (!T_BrowserConverters::NewBrowser.empty()) {

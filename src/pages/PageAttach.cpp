@@ -726,8 +726,10 @@ void TfraPage::TellAttachmentsRewritten()
 {
     if (!browserNotice_.empty())
         return;
+    // The check goes by blocks of the file, not by attachment: one changed byte refuses every
+    // attachment in its block, in a small notebook all of them. So the bar speaks of the file.
     SetBrowserNotice("このノートのファイルは、読み込んだ後で他のプログラムによって書き換えられました。"
-                     "書き換えられた添付ファイルは、ノートを開き直すまで表示しません。"_sj);
+                     "ファイル内の添付ファイルは、ノートを開き直すまで表示しないことがあります。"_sj);
 }
 
 void TfraPage::SetBrowserNotice(std::string text)

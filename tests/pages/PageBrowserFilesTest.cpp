@@ -16,6 +16,7 @@
 #include "platform/browser/WebSchemes.h"
 #include "storage/Files.h"
 #include "support/FileBytes.h"
+#include "support/OwnNetwork.h"
 #include "support/ScriptedPrompter.h"
 #include "PageControlFixture.h"
 
@@ -28,6 +29,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QNetworkDatagram>
+#include <QUdpSocket>
 
 #include <algorithm>
 #include <cstdlib>
@@ -38,6 +41,7 @@
 #include <vector>
 
 using namespace orrelin;
+using namespace win::literals;
 
 namespace {
 
@@ -793,6 +797,231 @@ TEST_F(PageBrowserFilesTest, NoRedirectLeadsAnyRequestOfAPageToThisMachine)
     EXPECT_EQ(machine.connections, 0) << machine.requests.join("\n----\n").toStdString();
 }
 
+// A trusted page asks servers of this machine and of a private network to be its STUN and TURN
+// servers, over UDP and TCP, by IPv4 and IPv6 numbers. The engine sends to them only where the
+// machine has an interface besides loopback, as every real machine has: so the test runs in a
+// network namespace of its own whose one such interface holds the private address, and nothing
+// it sends can leave the machine. The servers hear nothing.
+TEST_F(PageBrowserFilesTest, NoPeerConnectionOfAPageReachesThisMachineOrAPrivateNetwork)
+{
+    if (!testsupport::InOwnNetwork()) {
+        const testsupport::R_OwnNetworkRun run = testsupport::RunAgainInOwnNetwork(kPageLoadLimitMs / 1000);
+        if (run.Outcome == testsupport::R_OwnNetworkRun::Skipped)
+            GTEST_SKIP() << run.Reason;
+        EXPECT_EQ(run.Outcome, testsupport::R_OwnNetworkRun::Passed) << run.Reason;
+        return;
+    }
+    // Inside the namespace the private address is this machine's own: it leads nowhere else.
+    const QString privateAddress = QStringLiteral("10.1.2.3");
+    if (const std::string failed = testsupport::MakeOwnInterface(privateAddress + QStringLiteral("/24")); !failed.empty()) {
+        testsupport::SkipOwnRun("no interface of the test's own: " + failed);
+        GTEST_SKIP() << failed;
+    }
+
+    // One UDP and one TCP listener at each address; they count what arrives.
+    struct Listener {
+        QString address;
+        std::unique_ptr<QUdpSocket> udp = std::make_unique<QUdpSocket>();
+        std::unique_ptr<QTcpServer> tcp = std::make_unique<QTcpServer>();
+        qint64 bytes = 0;
+        int connections = 0;
+    };
+    std::vector<std::unique_ptr<Listener>> listeners;
+    for (const QString& address : {QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2"), privateAddress, QStringLiteral("::1")}) {
+        auto listener = std::make_unique<Listener>();
+        listener->address = address;
+        if (!listener->udp->bind(QHostAddress(address), 0) || !listener->tcp->listen(QHostAddress(address), 0)) {
+            ASSERT_NE(address, privateAddress) << listener->udp->errorString().toStdString();
+            continue;  // a machine without IPv6
+        }
+        Listener* l = listener.get();
+        QObject::connect(l->udp.get(), &QUdpSocket::readyRead, l->udp.get(), [l] {
+            while (l->udp->hasPendingDatagrams())
+                l->bytes += std::max<qint64>(l->udp->receiveDatagram().data().size(), 1);
+        });
+        QObject::connect(l->tcp.get(), &QTcpServer::newConnection, l->tcp.get(), [l] {
+            while (QTcpSocket* socket = l->tcp->nextPendingConnection()) {
+                ++l->connections;
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [l, socket] { l->bytes += socket->readAll().size(); });
+            }
+        });
+        listeners.push_back(std::move(listener));
+    }
+
+    // One peer connection for each server, so that no server the engine does not take keeps it
+    // from the others.
+    QStringList servers;
+    for (const auto& l : listeners) {
+        const QString host = l->address.contains(QLatin1Char(':')) ? QLatin1Char('[') + l->address + QLatin1Char(']') : l->address;
+        const QString udp = host + QLatin1Char(':') + QString::number(l->udp->localPort());
+        const QString tcp = host + QLatin1Char(':') + QString::number(l->tcp->serverPort());
+        for (const QString& url : {QStringLiteral("stun:") + udp, QStringLiteral("turn:") + udp + QStringLiteral("?transport=udp"),
+                                   QStringLiteral("turn:") + tcp + QStringLiteral("?transport=tcp"), QStringLiteral("turns:") + tcp + QStringLiteral("?transport=tcp")})
+            servers << QStringLiteral("{urls: '%1', username: 'user', credential: 'secret'}").arg(url);
+    }
+    const std::string html = "<html><body><script>\nvar servers = [" + servers.join(QStringLiteral(",\n")).toStdString() + R"(];
+// What the page did is written where the test's own script can read it: the document.
+var root = document.documentElement, started = 0, gathered = 0;
+function failed(e) { root.setAttribute('data-errors', (root.getAttribute('data-errors') || '') + e + ' '); }
+servers.forEach(function (server) {
+  try {
+    var pc = new RTCPeerConnection({iceServers: [server]});
+    pc.createDataChannel('d');
+    pc.onicegatheringstatechange = function () { if (pc.iceGatheringState === 'complete') root.setAttribute('data-gathered', ++gathered); };
+    pc.createOffer().then(function (offer) { return pc.setLocalDescription(offer); })
+      .then(function () { root.setAttribute('data-started', ++started); }, failed);
+  } catch (e) { failed(e); }
+});
+</script></body></html>)";
+    T_Browser* pane = ShowWebNode(WriteWebBook(html));
+    ASSERT_NE(pane, nullptr);
+    const int all = int(servers.size());
+    const auto attribute = [&](const char* name) {
+        return pane->RunScript(QStringLiteral("document.documentElement.getAttribute('%1')").arg(QLatin1String(name))).toString();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return attribute("data-started").toInt() == all; }, 20000))
+        << attribute("data-started").toStdString() << " of " << all << ": " << attribute("data-errors").toStdString();
+    // A server that does not answer is asked again for some seconds; the first request goes at once.
+    (void)QTest::qWaitFor([&] { return attribute("data-gathered").toInt() == all; }, 15000);
+    QTest::qWait(500);
+    for (const auto& l : listeners) {
+        EXPECT_EQ(l->bytes, 0) << l->address.toStdString();
+        EXPECT_EQ(l->connections, 0) << l->address.toStdString();
+    }
+}
+
+// A node whose first line leads to this machine, by number or through a redirect, is refused:
+// switched to from a node that shows a page, the pane says the address was refused and shows
+// nothing of the page before it under the new node's name.
+TEST_F(PageBrowserFilesTest, AFirstLineRefusedShowsTheRefusalNotThePageOfTheNodeBefore)
+{
+    TCollector outside;
+    TCollector machine;
+    ASSERT_GT(outside.Port(), 0);
+    ASSERT_GT(machine.Port(), 0);
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --host-resolver-rules=\"MAP outside.test 127.0.0.1\"");
+    const std::string host = "http://outside.test:" + std::to_string(outside.Port());
+    const std::string local = "127.0.0.1:" + std::to_string(machine.Port());
+    outside.Answer = [](const QByteArray& head) -> QByteArray {
+        const QByteArray target = head.split(' ').value(1);
+        if (target.startsWith("/redir?to="))
+            return "HTTP/1.1 302 Found\r\nLocation: " + target.mid(10) + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        return {};
+    };
+    struct Case {
+        const char* title;
+        std::string firstLine;
+    };
+    const Case cases[] = {
+        {"by number", ">>> http://" + local + "/direct"},
+        {"by a redirect", ">>> " + host + "/redir?to=http://" + local + "/redirected"},
+    };
+    QDir(temp.path()).mkpath("book");
+    testsupport::NotebookFixture book;
+    T_TreeNode* web = book.Plain("web");
+    web->Ext = "html";
+    web->Body = "<html><body><p>PAGE-OF-THE-NODE-BEFORE</p></body></html>\r\n";
+    for (const Case& c : cases) {
+        T_TreeNode* node = book.Plain(c.title);
+        node->Ext = "html";
+        node->Body = c.firstLine + "\r\n";
+    }
+    const std::string file = Path("book/refused.qon");
+    book.Save(file);
+
+    T_NoteSheet* sheet = OpenWebNode(file, true);
+    ASSERT_NE(sheet, nullptr);
+    TfraPage* page = control->GetActivePage();
+    const auto show = [&](const char* title, const std::function<bool(const QString&)>& shows) {
+        page->Tree()->SelectNode(FindTitle(*page, title));
+        QString text;
+        const bool shown = QTest::qWaitFor([&] {
+            Settle();
+            T_NoteSheet* active = control->GetActiveSheet();
+            if (!active || !active->Node() || active->Node()->Text() != title || !active->GetFlag(T_NoteSheet::kFlagBrowserShowing))
+                return false;
+            text = active->BrowserPane()->PlainText();
+            return shows(text);
+        }, 20000);
+        return shown ? testing::AssertionSuccess() : testing::AssertionFailure() << title << " shows: " << text.toStdString();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        ASSERT_TRUE(show("web", [](const QString& text) { return text.contains(QLatin1String("PAGE-OF-THE-NODE-BEFORE")); }));
+        EXPECT_TRUE(show(c.title, [&](const QString& text) {
+            return !text.contains(QLatin1String("PAGE-OF-THE-NODE-BEFORE")) && text.contains(QString::fromStdString(local));
+        }));
+    }
+    EXPECT_TRUE(outside.Received("GET /redir?to="));
+    EXPECT_EQ(machine.connections, 0) << machine.requests.join("\n----\n").toStdString();
+}
+
+// A link of a page for a new window (target="_blank", as a middle or Ctrl click) goes to the
+// desktop's browser, but not one to this machine or a private network: that is refused, and the
+// user is told.
+TEST_F(PageBrowserFilesTest, ALinkForANewWindowToThisMachineIsRefusedWithAWord)
+{
+    const QString marker = temp.filePath(QStringLiteral("browser-started"));
+    // The browser the program starts for a new window: it leaves a mark.
+    T_BrowserConverters::NewBrowser = "touch \"" + marker.toStdString() + "\"";
+    T_Browser* pane = ShowWebNode(WriteWebBook(
+        R"(<html><body style="margin:0"><a style="display:block;height:40px" target="_blank" href="http://127.0.0.1:9/here">here</a>
+<a style="display:block;height:40px" target="_blank" href="http://10.1.2.3/private">private</a>
+<a style="display:block;height:40px" target="_blank" href="https://example.invalid/outside">outside</a></body></html>)"));
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->RunScript(QStringLiteral("document.readyState")).toString() == QLatin1String("complete"); }, 10000));
+    struct Case {
+        const char* link;
+        int y;
+        bool opened;
+    };
+    const Case cases[] = {{"this machine", 20, false}, {"a private network", 60, false}, {"another host", 100, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        QFile::remove(marker);
+        testsupport::ScriptedPrompter prompter;
+        if (!c.opened)
+            prompter.Answer(vcl::mrOk, "開けません"_sj);
+        QTest::mouseClick(pane->Surface(), Qt::LeftButton, {}, QPoint(10, c.y));
+        if (c.opened) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, 10000));
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&] {
+                Settle();
+                return !prompter.Asked().empty();
+            }, 10000));
+            QTest::qWait(300);
+            EXPECT_FALSE(QFile::exists(marker));
+        }
+    }
+    T_BrowserConverters::NewBrowser.clear();
+}
+
+// Clicks in the page of a notebook someone sent, and in a trusted one, change nothing of the
+// notebook: it gets no changed mark.
+TEST_F(PageBrowserFilesTest, ClicksInAPageMarkNothingChanged)
+{
+    for (const bool trusted : {false, true}) {
+        SCOPED_TRACE(trusted ? "trusted" : "not trusted");
+        T_Browser* pane = ShowWebNode(WriteWebBook("<html><body><p style=\"height:300px\">text</p><a href=\"#x\" id=\"x\">anchor</a></body></html>", "html",
+                                                   trusted ? "trusted" : "sent"),
+                                      trusted);
+        ASSERT_NE(pane, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pane->RunScript(QStringLiteral("document.readyState")).toString() == QLatin1String("complete"); }, 10000));
+        TfraPage* page = control->GetActivePage();
+        Settle();
+        ASSERT_FALSE(page->GetState(TfraPage::kStateModified));
+        for (const QPoint at : {QPoint(10, 20), QPoint(30, 40), QPoint(15, 315)}) {
+            QTest::mouseClick(pane->Surface(), Qt::LeftButton, {}, at);
+            QTest::qWait(200);
+            Settle();
+        }
+        QTest::qWait(500);
+        Settle();
+        EXPECT_FALSE(page->GetState(TfraPage::kStateModified));
+    }
+}
+
 // Files beside a notebook show in the character set they declare, framed in a node's page and as
 // the pane's own page; a file that declares none is read as code page 932. A node's text is code
 // page 932 whatever it declares, in its own page and framed in another.
@@ -990,6 +1219,10 @@ TEST_F(PageBrowserFilesTest, AnAttachmentPageOfATrustedNotebookRunsOnlyTheScript
                 // Refused: the page shows without it, and the bar says why.
                 EXPECT_TRUE(QTest::qWaitFor([&] { return ran() == (framed ? QLatin1String("0/1") : QString()); }, 20000)) << ran().toStdString();
                 EXPECT_TRUE(QTest::qWaitFor([&] { return bar->isVisible() && !bar->Notice().isEmpty(); }, 10000));
+                // The check goes by blocks of the notebook's file and refuses the attachments
+                // nobody changed along with the one that was: the bar speaks of the file.
+                EXPECT_TRUE(bar->Notice().contains(QStringLiteral("ノートのファイル"))) << bar->Notice().toStdString();
+                EXPECT_FALSE(bar->Notice().contains(QStringLiteral("書き換えられた添付ファイル"))) << bar->Notice().toStdString();
                 EXPECT_FALSE(bar->AllowButton()->isVisible()) << "the notebook is trusted";
             } else {
                 EXPECT_TRUE(QTest::qWaitFor([&] { return ran() == (framed ? QLatin1String("1/1") : QLatin1String("1")); }, 20000)) << ran().toStdString();

@@ -22,6 +22,8 @@ TEST(IsLocalNetworkHost, KnowsTheMachineAndThePrivateNetworks)
         {"[::1]", true},            {"::", true},              {"fc00::1", true},
         {"fd12:3456::1", true},     {"fe80::1", true},         {"::ffff:127.0.0.1", true},
         {"::ffff:192.168.0.1", true}, {"", true},
+        {"100.64.0.1", true},       {"100.127.255.255", true}, {"::ffff:100.100.1.1", true},
+        {"100.63.255.255", false},  {"100.128.0.1", false},
         {"172.15.255.255", false},  {"172.32.0.1", false},     {"192.169.0.1", false},
         {"11.0.0.1", false},        {"8.8.8.8", false},        {"2001:db8::1", false},
         {"example.com", false},     {"localhost.example.com", false}, {"::ffff:8.8.8.8", false},

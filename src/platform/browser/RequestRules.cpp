@@ -11,14 +11,14 @@ namespace web {
 
 namespace {
 
-// The networks of the machine and the private networks, by their first address and the length of
+// The networks of the machine and the private networks (the carrier's shared space among them), by their first address and the length of
 // their prefix; IPv4 addresses written as IPv6 (::ffff:a.b.c.d) count as the IPv4 address.
 struct R_Network {
     const char* Base;
     int Bits;
 };
 constexpr R_Network kLocalIPv4[] = {
-    {"0.0.0.0", 8}, {"127.0.0.0", 8}, {"10.0.0.0", 8}, {"172.16.0.0", 12}, {"192.168.0.0", 16}, {"169.254.0.0", 16},
+    {"0.0.0.0", 8}, {"127.0.0.0", 8}, {"10.0.0.0", 8}, {"172.16.0.0", 12}, {"192.168.0.0", 16}, {"169.254.0.0", 16}, {"100.64.0.0", 10},
 };
 constexpr R_Network kLocalIPv6[] = {{"::1", 128}, {"::", 128}, {"fc00::", 7}, {"fe80::", 10}};
 // Names of this machine: these and every name below them.

@@ -63,14 +63,29 @@ void RegisterSchemes()
     QWebEngineUrlScheme::registerScheme(help);
 }
 
+// The engine reads its switches as its first profile starts.
+void AddEngineSwitch(const QByteArray& name)
+{
+    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.contains(name))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.isEmpty() ? name : flags + ' ' + name);
+}
+
 // The engine answers the program's schemes as if every page could read what they serve; the
 // pictures of the notebook come to a page through the relay, as another origin's. Besides, no page
-// reads back what a canvas shows. The engine reads its switches as its first profile starts.
+// reads back what a canvas shows.
 void TaintEveryCanvas()
 {
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (!flags.contains("--disable-reading-from-canvas"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.isEmpty() ? "--disable-reading-from-canvas" : flags + " --disable-reading-from-canvas");
+    AddEngineSwitch("--disable-reading-from-canvas");
+}
+
+// A page's peer connections send their STUN and TURN requests to any address the page names,
+// past the request filter and the host rules, this machine and the private networks included.
+// Sent only through a proxy, they reach no address directly, and without one they go nowhere.
+// (Hiding the machine's addresses from the page, the engine's own setting, keeps nothing in.)
+void KeepPeerConnectionsOffTheNetwork()
+{
+    AddEngineSwitch("--force-webrtc-ip-handling-policy=disable_non_proxied_udp");
 }
 
 // The relays of all the profiles the program may make at once: one for each notebook that shows a
@@ -371,6 +386,12 @@ public:
         s->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, true);
     }
 
+    void Load(const QUrl& url)
+    {
+        ++navigations_;
+        load(url);
+    }
+
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
     {
@@ -380,14 +401,21 @@ protected:
         // the owner's to decide.
         if (!isMainFrame)
             return !RefusesNavigation(profile(), url, false);
+        if (!refusal_.isEmpty() && url == refusal_)
+            return true;
         // A link out of a framed page of the relay names the relay's address; the page goes to
         // the notebook's address it stands for, where the pane's own pages live.
         const QUrl own = OwnAddress(profile(), url);
-        if (RefusesNavigation(profile(), own, true) || !client_.BeforeNavigate(own.toEncoded()))
+        if (RefusesNavigation(profile(), own, true)) {
+            ShowRefusal(own);
             return false;
+        }
+        if (!client_.BeforeNavigate(own.toEncoded()))
+            return false;
+        ++navigations_;
         if (own == url)
             return true;
-        QMetaObject::invokeMethod(this, [this, own] { load(own); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, own] { Load(own); }, Qt::QueuedConnection);
         return false;
     }
 
@@ -401,7 +429,27 @@ protected:
     }
 
 private:
+    // A refused navigation would leave the page where it was: under a node whose first line
+    // leads to this machine, the page of the node shown before it. A page of the engine's own
+    // says the address was refused instead, unless another navigation came first.
+    void ShowRefusal(const QUrl& url)
+    {
+        const QString address = url.toDisplayString().toHtmlEscaped();
+        const QString page = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>") + address
+                             + QStringLiteral("</title></head><body><p>このアドレスは開けません。このコンピュータとプライベート ネットワークのページは表示しません。</p><p>")
+                             + address + QStringLiteral("</p></body></html>");
+        const QUrl refusal(QStringLiteral("data:text/html;charset=utf-8;base64,") + QLatin1String(page.toUtf8().toBase64()));
+        QMetaObject::invokeMethod(this, [this, refusal, at = navigations_] {
+            if (navigations_ != at)
+                return;
+            refusal_ = refusal;
+            Load(refusal);
+        }, Qt::QueuedConnection);
+    }
+
     IViewClient& client_;
+    quint64 navigations_ = 0;  // the navigations asked for or let pass
+    QUrl refusal_;             // the page that says the last refused address was refused
 };
 
 class TEngineView final : public QWebEngineView {
@@ -507,7 +555,7 @@ public:
     }
 
     QWidget* Widget() override { return view_; }
-    void Load(const QUrl& url) override { page_->load(url); }
+    void Load(const QUrl& url) override { page_->Load(url); }
     void Stop() override { page_->triggerAction(QWebEnginePage::Stop); }
     QUrl Url() const override { return page_->url(); }
     QString Title() const override { return page_->title(); }
@@ -554,6 +602,7 @@ public:
     {
         RegisterSchemes();
         TaintEveryCanvas();
+        KeepPeerConnectionsOffTheNetwork();
         KeepPagesOffThisMachine();
     }
 
