@@ -998,28 +998,33 @@ TEST_F(PageBrowserFilesTest, ALinkForANewWindowToThisMachineIsRefusedWithAWord)
 }
 
 // Clicks in the page of a notebook someone sent, and in a trusted one, change nothing of the
-// notebook: it gets no changed mark.
+// notebook: on the page, on an anchor of it, on a link to a node, in a new window too: it gets no
+// changed mark.
 TEST_F(PageBrowserFilesTest, ClicksInAPageMarkNothingChanged)
 {
+    testsupport::FakeLinkActions actions;
+    control->SetLinkActions(&actions);
+    const std::string html = R"(<html><body style="margin:0"><p style="height:100px;margin:0">text</p>
+<a style="display:block;height:40px" href="#x" id="x">anchor</a>
+<a style="display:block;height:40px" href="node:/web">node</a>
+<a style="display:block;height:40px" href="node:/web" target="_blank">node in a new window</a>
+</body></html>)";
     for (const bool trusted : {false, true}) {
         SCOPED_TRACE(trusted ? "trusted" : "not trusted");
-        T_Browser* pane = ShowWebNode(WriteWebBook("<html><body><p style=\"height:300px\">text</p><a href=\"#x\" id=\"x\">anchor</a></body></html>", "html",
-                                                   trusted ? "trusted" : "sent"),
-                                      trusted);
+        T_Browser* pane = ShowWebNode(WriteWebBook(html, "html", trusted ? "trusted" : "sent"), trusted);
         ASSERT_NE(pane, nullptr);
         ASSERT_TRUE(QTest::qWaitFor([&] { return pane->RunScript(QStringLiteral("document.readyState")).toString() == QLatin1String("complete"); }, 10000));
         TfraPage* page = control->GetActivePage();
         Settle();
         ASSERT_FALSE(page->GetState(TfraPage::kStateModified));
-        for (const QPoint at : {QPoint(10, 20), QPoint(30, 40), QPoint(15, 315)}) {
-            QTest::mouseClick(pane->Surface(), Qt::LeftButton, {}, at);
-            QTest::qWait(200);
+        for (const int y : {20, 120, 160, 200}) {
+            QTest::mouseClick(control->GetActiveSheet()->BrowserPane()->Surface(), Qt::LeftButton, {}, QPoint(10, y));
+            QTest::qWait(300);
             Settle();
+            EXPECT_FALSE(page->GetState(TfraPage::kStateModified)) << "after a click at " << y;
         }
-        QTest::qWait(500);
-        Settle();
-        EXPECT_FALSE(page->GetState(TfraPage::kStateModified));
     }
+    control->SetLinkActions(nullptr);
 }
 
 // Files beside a notebook show in the character set they declare, framed in a node's page and as
