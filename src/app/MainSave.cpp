@@ -156,26 +156,37 @@ bool TfrmOrrelin::SavePage(int index, bool saveAs, const std::string& fileName, 
                         vcl::mtWarning, vcl::mbOKCancel) != vcl::mrOk)
         return false;
     if (!saveAs && !page->FileName.empty() && page->FileChangedOnDisk()) {
-        if (vcl::MessageDlg("ディスクファイルが更新されています！\r\n上書きしますか？"_sj, vcl::mtWarning, vcl::mbYesNo) !=
-            vcl::mrYes)
+        if (!win::PathExists(page->FileName)) {
+            // Deleted by another program. Without its folder there is nowhere to write it anew:
+            // the save is tried and fails with the system's reason.
+            if (win::DirectoryExists(vcl::ExtractFileDir(page->FileName)) &&
+                vcl::MessageDlg("ディスクファイルが見つかりません。\r\n新しく書き込みますか？"_sj, vcl::mtWarning,
+                                vcl::mbYesNo) != vcl::mrYes)
+                return false;
+        } else if (vcl::MessageDlg("ディスクファイルが更新されています！\r\n上書きしますか？"_sj, vcl::mtWarning,
+                                   vcl::mbYesNo) != vcl::mrYes) {
             return false;
+        }
         // The user has chosen to overwrite: the page is not to ask the same again.
         page->RecordFileStamp();
     }
 
     std::string name = fileName;
+    bool clearReadOnly = false;
     if (name.empty()) {
         if (saveAs || page->FileName.empty()) {
             pages_->SetActivePageIndex(index);
             name = AskSaveFileName(*page);
         } else {
             name = page->FileName;
-            // Judged by the permission bits, as the page judges them at loading. Saving puts a new
-            // file in place of the read-only one, so there is no attribute to clear.
-            if (IsReadOnlyNotebook(name) &&
-                vcl::MessageDlg("ファイルは読取専用です。\r\n読取専用を解除して強制的に書き込みますか？"_sj,
-                                vcl::mtWarning, vcl::mbYesNo) != vcl::mrYes)
-                name.clear();
+            // Asked only where the file's own bits stand in the way: on a read-only file system
+            // the save fails with the system's reason, as it does on a full disk.
+            if (ClearingReadOnlyHelps(name)) {
+                clearReadOnly = vcl::MessageDlg("ファイルは読取専用です。\r\n読取専用を解除して強制的に書き込みますか？"_sj,
+                                                vcl::mtWarning, vcl::mbYesNo) == vcl::mrYes;
+                if (!clearReadOnly)
+                    name.clear();
+            }
         }
     }
     if (name.empty())
@@ -200,6 +211,9 @@ bool TfrmOrrelin::SavePage(int index, bool saveAs, const std::string& fileName, 
         throw;
     }
     EndBusy({});
+    // The new file took the old one's bits; the user asked for them to be cleared.
+    if (clearReadOnly)
+        win::SetWritable(name);
     fileMru_->Add(name);
     UpdateAllStatus();
     return true;

@@ -68,12 +68,18 @@ std::string NormalizeTextBody(std::string_view body, bool cutLineEnds)
         while (!lines.empty() && lines.back().empty())
             lines.pop_back();
     }
+    // The last line ends with a line break only where the user typed one: a break added here
+    // would change every stored node that a replace or an edit touches.
+    const bool endsWithBreak = !body.empty() && (body.back() == '\r' || body.back() == '\n');
     std::string text;
     text.reserve(body.size() + 2);
-    for (const std::string& line : lines) {
-        text += line;
-        text += "\r\n";
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            text += "\r\n";
+        text += lines[i];
     }
+    if (endsWithBreak && !lines.empty())
+        text += "\r\n";
     return text;
 }
 

@@ -15,8 +15,9 @@ namespace orrelin {
 
 class T_TreeNode;
 
-// A plain-text body as the node keeps it: every line ended by CR LF (CR, LF and CR LF each end a
-// line). With `cutLineEnds` trailing blanks go from every line and empty lines from the end.
+// A plain-text body as the node keeps it: lines parted by CR LF (CR, LF and CR LF each end a
+// line), the last one ended by CR LF only when `body` ends with a line break. With `cutLineEnds`
+// trailing blanks go from every line and empty lines from the end.
 std::string NormalizeTextBody(std::string_view body, bool cutLineEnds);
 
 // Today as the node dates hold it, "yyyy/mm/dd".

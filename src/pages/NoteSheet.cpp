@@ -75,7 +75,8 @@ R_TextCount CountTextOf(std::string_view text)
     const std::string lines = NormalizeTextBody(text, false);
     size_t start = 0;
     while (start < lines.size()) {
-        const size_t end = lines.find("\r\n", start);
+        // The last line may have no line break after it.
+        const size_t end = std::min(lines.find("\r\n", start), lines.size());
         const std::string_view line = std::string_view(lines).substr(start, end - start);
         const int64_t chars = win::SjisToQString(line).size();
         count.Chars += chars;

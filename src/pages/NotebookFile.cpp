@@ -11,6 +11,9 @@
 #include <stdexcept>
 #include <utility>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace orrelin {
 
 using namespace win::literals;
@@ -135,6 +138,25 @@ bool IsReadOnlyNotebook(const std::string& fileName)
 {
     const auto status = win::GetFileStatus(fileName);
     return status && IsReadOnlyFor(*status, win::EffectiveUserIds());
+}
+
+bool ReadOnlyByItsBits(const win::FileStatus& status, const win::UserIds& user)
+{
+    if (status.readOnlyFileSystem)
+        return false;
+    return IsReadOnlyFor(status, user);
+}
+
+bool ClearingReadOnlyHelps(const std::string& fileName)
+{
+    const auto status = win::GetFileStatus(fileName);
+    if (!status || !ReadOnlyByItsBits(*status, win::EffectiveUserIds()))
+        return false;
+    // The save writes a new file beside the old one and renames it over; a folder that takes
+    // no new file refuses it whatever the old file's bits say.
+    const size_t slash = fileName.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : fileName.substr(0, slash);
+    return ::faccessat(AT_FDCWD, win::NativePath(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 R_FileStamp StampOf(const win::FileStatus& status)

@@ -63,6 +63,13 @@ std::string SaveNotebookWithBackupsFrom(T_NoteFile& noteFile, const std::string&
 bool IsReadOnlyFor(const win::FileStatus& status, const win::UserIds& user);
 // The same for the file `fileName` and this process; false for a missing file.
 bool IsReadOnlyNotebook(const std::string& fileName);
+// Whether a file of `status` is read-only for `user` by its own permission bits alone, so that
+// clearing them lets a save write it: false on a read-only file system, where nothing helps.
+bool ReadOnlyByItsBits(const win::FileStatus& status, const win::UserIds& user);
+// Whether the read-only question fits a save over `fileName` by this process: the file is
+// read-only by its bits (ReadOnlyByItsBits) and its folder takes the new file the save puts in
+// its place. Elsewhere the save is tried and fails with the system's reason.
+bool ClearingReadOnlyHelps(const std::string& fileName);
 
 // What the page records of its file after a load or a save.
 struct R_FileStamp {

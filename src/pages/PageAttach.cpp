@@ -719,6 +719,11 @@ std::optional<web::R_WebContent> TfraPage::ServedAttachment(T_TreeNode* node, in
 void TfraPage::HoldLoadedArea(std::shared_ptr<const T_LoadedArea> area)
 {
     loadedArea_ = std::move(area);
+    // The index of the attachment area holds the file it walked open too: it goes with the
+    // file the page held, so that nothing keeps a file the notebook no longer names (a disk the
+    // notebook was saved away from can be unmounted). The next use indexes the page's file.
+    if (attach_)
+        attach_->Area.reset();
     SetBrowserNotice({});
 }
 

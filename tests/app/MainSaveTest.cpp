@@ -18,6 +18,7 @@
 #include "storage/IniFile.h"
 #include "storage/ui/TreeViewEx.h"
 #include "support/FileBytes.h"
+#include "support/OwnMountNamespace.h"
 #include "support/ScriptedPrompter.h"
 #include "support/SettleWidgets.h"
 
@@ -29,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -36,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,22 +77,24 @@ protected:
         return temp.filePath(QString::fromStdString(name)).toStdString();
     }
     // A notebook "name" with nodes root( A B C ), open in a new tab, in the state `kind`.
-    TfraPage& Open(const std::string& name, Book kind = Book::Modified)
+    TfraPage& Open(const std::string& name, Book kind = Book::Modified) { return OpenAt(Path(name), kind); }
+    // The same for a notebook at `path`.
+    TfraPage& OpenAt(const std::string& path, Book kind = Book::Modified)
     {
         testsupport::NotebookFixture book;
         for (const char* title : {"A", "B", "C"})
             book.Plain(title);
-        book.Save(Path(name));
-        form.OpenFileSpec(Path(name), false, false);
+        book.Save(path);
+        form.OpenFileSpec(path, false, false);
         Settle();
         TfraPage& page = *form.ActivePage();
-        EXPECT_EQ(page.FileName, Path(name));
+        EXPECT_EQ(page.FileName, path);
         page.SaveProhibited = kind == Book::Prohibited;
         if (kind != Book::Clean)
             page.SetState(TfraPage::kStateModified, true);
         // Made read-only after loading: a notebook loaded read-only may not be saved at all.
         if (kind == Book::ReadOnlyFile)
-            QFile::setPermissions(QString::fromStdString(Path(name)), QFile::ReadOwner);
+            QFile::setPermissions(QString::fromStdString(path), QFile::ReadOwner);
         return page;
     }
     // Identifies the file now under that name: a save puts a new file in place.
@@ -455,6 +460,162 @@ TEST_F(MainSaveTest, SavingAsksBeforeOverwritingWhatChangedOnDiskOrIsReadOnly)
         EXPECT_EQ(form.SavePage(form.Pages()->GetActivePageIndex(), false), c.saved);
         EXPECT_EQ(Inode(Path(name)) != before, c.saved);
         EXPECT_EQ(page.GetState(TfraPage::kStateModified), !c.saved);
+        EXPECT_EQ(prompter.Pending(), 0);
+        // The user agreed to clear the read-only state: it is gone, and the next save asks nothing.
+        if (c.kind == Book::ReadOnlyFile && c.saved) {
+            EXPECT_FALSE(orrelin::IsReadOnlyNotebook(Path(name)));
+        }
+    }
+}
+
+// A notebook that another program deleted is said to be gone, and written anew only on the
+// user's word; one whose folder is gone has nowhere to go, and the save fails saying why.
+TEST_F(MainSaveTest, ASaveOverADeletedNotebookSaysItIsGone)
+{
+    struct Case {
+        const char* what;
+        bool folderGone;
+        Reply reply;
+        bool written;
+    };
+    const std::string gone = "ディスクファイルが見つかりません。\r\n新しく書き込みますか？"_sj;
+    const Case cases[] = {
+        {"deleted, no", false, {vcl::mrNo, gone}, false},
+        {"deleted, yes: written anew", false, {vcl::mrYes, gone}, true},
+        {"its folder gone: the save's error", true, {vcl::mrOk, "を保存できません。"_sj}, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = "f" + std::to_string(n++);
+        ASSERT_TRUE(QDir(temp.path()).mkpath(QString::fromStdString(folder)));
+        const std::string name = folder + "/a.qon";
+        TfraPage& page = Open(name);
+        if (c.folderGone)
+            std::filesystem::remove_all(Path(folder));
+        else
+            std::filesystem::remove(Path(name));
+        const size_t asked = prompter.Asked().size();
+        prompter.Answer(c.reply.result, c.reply.text);
+        PressCtrlS();
+        EXPECT_EQ(prompter.Pending(), 0);
+        ASSERT_EQ(prompter.Asked().size(), asked + 1);
+        EXPECT_EQ(prompter.Asked().back().type, c.folderGone ? vcl::mtError : vcl::mtWarning);
+        EXPECT_EQ(win::FileExists(Path(name)), c.written);
+        EXPECT_EQ(page.GetState(TfraPage::kStateModified), !c.written);
+    }
+}
+
+// On a file system mounted read-only no question about the file's read-only state is asked,
+// since clearing it cannot help: the save fails with the system's reason, as on a full disk, and
+// the notebook stays modified for another name.
+TEST_F(MainSaveTest, OnAReadOnlyFileSystemTheSaveFailsWithItsError)
+{
+    using testsupport::OwnMountNamespace;
+    if (!OwnMountNamespace::Inside()) {
+        ASSERT_TRUE(QDir(temp.path()).mkpath("mounted"));
+        const std::string skip = OwnMountNamespace::Rerun(Path("mounted"), "2m");
+        if (!skip.empty())
+            GTEST_SKIP() << skip;
+        return;
+    }
+    struct Case {
+        const char* what;
+        Book kind;
+    };
+    const Case cases[] = {
+        {"writable bits", Book::Modified},
+        {"read-only bits as well", Book::ReadOnlyFile},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(OwnMountNamespace::SetReadOnly(false));
+        const std::string name = OwnMountNamespace::Folder() + "/b" + std::to_string(n++) + ".qon";
+        TfraPage& page = OpenAt(name, c.kind);
+        const std::string before = testsupport::Slurp(name);
+        ASSERT_TRUE(OwnMountNamespace::SetReadOnly(true));
+        const size_t asked = prompter.Asked().size();
+        prompter.Answer(vcl::mrOk, "を保存できません。"_sj);
+        PressCtrlS();
+        EXPECT_EQ(prompter.Pending(), 0);
+        ASSERT_EQ(prompter.Asked().size(), asked + 1);
+        EXPECT_EQ(prompter.Asked().back().type, vcl::mtError);
+        EXPECT_EQ(prompter.Asked().back().text.find("読取専用"_sj), std::string::npos);
+        EXPECT_EQ(testsupport::Slurp(name), before);
+        EXPECT_TRUE(page.GetState(TfraPage::kStateModified));
+    }
+    ASSERT_TRUE(OwnMountNamespace::SetReadOnly(false));
+}
+
+// The descriptors of this process that name the file at `path`; with `gone`, those that name the
+// file that was there and has since been removed or replaced.
+int DescriptorsNaming(const std::string& path, bool gone = false)
+{
+    const std::string wanted = std::filesystem::weakly_canonical(path).string() + (gone ? " (deleted)" : "");
+    int count = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        std::error_code linkError;
+        if (std::filesystem::read_symlink(entry.path(), linkError).string() == wanted)
+            ++count;
+    }
+    return count;
+}
+
+// A notebook that the program no longer shows under a name keeps no descriptor of that file: a
+// removable disk it came from can be unmounted once it is saved elsewhere, closed or read anew.
+TEST_F(MainSaveTest, NoDescriptorIsKeptOfAFileTheNotebookNoLongerNames)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        bool gone;  // the old file was replaced under its name
+    };
+    const Case cases[] = {
+        {"save as elsewhere",
+         [&] { EXPECT_TRUE(form.SavePage(form.Pages()->GetActivePageIndex(), true, Path("elsewhere/b.qon"))); },
+         false},
+        {"close",
+         [&] {
+             form.ActivePage()->SetState(TfraPage::kStateModified, false);
+             Action("acFileClose").Execute();
+             EXPECT_EQ(form.Pages()->PageCount(), 0);
+         },
+         false},
+        {"reload after another program replaced it",
+         [&] {
+             testsupport::NotebookFixture other;
+             other.Plain("theirs");
+             other.Save(Path("a.qon") + ".new");
+             ASSERT_EQ(win::RenameFile(Path("a.qon") + ".new", Path("a.qon")), 0);
+             prompter.Answer(vcl::mrYes, "変更を破棄して読み直しますか？"_sj);
+             Action("acFileReload").Execute();
+             Settle();
+         },
+         true},
+    };
+    ASSERT_TRUE(QDir(temp.path()).mkpath("bookwork"));
+    ASSERT_TRUE(QDir(temp.path()).mkpath("elsewhere"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        form.ClosePages(TfrmOrrelin::kCloseAll, true);
+        QFile::remove(QString::fromStdString(Path("elsewhere/b.qon")));
+        testsupport::Spit(orrelin::T_NoteFile::AttachmentWorkFileName(Path("bookwork"), 1), std::string(40000, 'x'));
+        // Attachments in the file: the load keeps it open to read them later.
+        testsupport::NotebookFixture book;
+        book.Plain("with")->AddAttachment("a.bin", 1 | orrelin::R_Attach::kInWorkFile);
+        book.Plain("plain");
+        book.root->KeepIndex = -1;
+        book.file.SaveToFile(Path("a.qon"), {}, Path("bookwork"), "", book.root);
+        form.OpenFileSpec(Path("a.qon"), false, false);
+        Settle();
+        form.ActivePage()->MarkModified();
+        ASSERT_GT(DescriptorsNaming(Path("a.qon")), 0) << "the load keeps its file open";
+
+        c.act();
+        Settle();
+        EXPECT_EQ(DescriptorsNaming(Path("a.qon"), c.gone), 0);
         EXPECT_EQ(prompter.Pending(), 0);
     }
 }
@@ -836,6 +997,72 @@ TEST_F(MainSaveTest, AutoSaveWaitsForTenQuietSeconds)
     EXPECT_FALSE(page.GetState(TfraPage::kStateModified));
     EXPECT_EQ(form.AutoSaveTimer().Interval(), 60000u);
     EXPECT_TRUE(form.AutoSaveTimer().Enabled());
+}
+
+// Takes every free byte of the file system that holds `folder`.
+bool FillUp(const std::string& folder)
+{
+    const std::string name = folder + "/filler";
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const std::string block(65536, '\0');
+    for (size_t size = block.size(); size > 0; size /= 2) {
+        while (::write(fd, block.data(), size) == static_cast<ssize_t>(size)) {
+        }
+    }
+    const bool full = errno == ENOSPC;
+    ::close(fd);
+    return full;
+}
+
+// On a full disk every auto-save says why it failed, interval after interval; an exit whose save
+// fails keeps the window open, and the notebook goes to another disk under another name.
+TEST_F(MainSaveTest, AFullDiskFailsEverySaveUntilTheNotebookGoesElsewhere)
+{
+    using testsupport::OwnMountNamespace;
+    if (!OwnMountNamespace::Inside()) {
+        ASSERT_TRUE(QDir(temp.path()).mkpath("mounted"));
+        const std::string skip = OwnMountNamespace::Rerun(Path("mounted"), "1m");
+        if (!skip.empty())
+            GTEST_SKIP() << skip;
+        return;
+    }
+    const std::string name = OwnMountNamespace::Folder() + "/a.qon";
+    TfraPage& page = OpenAt(name);
+    const std::string before = testsupport::Slurp(name);
+    ASSERT_TRUE(FillUp(OwnMountNamespace::Folder()));
+
+    Settings().AutoSave = 1;
+    form.StartAutoSave();
+    for (int tick = 0; tick < 3; ++tick) {
+        SCOPED_TRACE(tick);
+        const size_t asked = prompter.Asked().size();
+        prompter.Answer(vcl::mrOk, "を保存できません。"_sj);
+        clock.Advance(60000);
+        ASSERT_EQ(prompter.Asked().size(), asked + 1);
+        EXPECT_EQ(prompter.Asked().back().type, vcl::mtError);
+        EXPECT_TRUE(page.GetState(TfraPage::kStateModified));
+        EXPECT_TRUE(form.AutoSaveTimer().Enabled());
+    }
+    EXPECT_EQ(testsupport::Slurp(name), before);
+
+    form.show();
+    prompter.Answer(vcl::mrYes, "a.qon" + kSaveQuestion);
+    prompter.Answer(vcl::mrOk, "を保存できません。"_sj);
+    EXPECT_FALSE(form.close());
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.Pages()->PageCount(), 1);
+
+    prompter.AnswerDialog<orrelin::TSaveNotebookDialog>([&](orrelin::TSaveNotebookDialog& dialog) {
+        dialog.Dialog().selectFile(QString::fromStdString(Path("rescued.qon")));
+        return vcl::mrOk;
+    });
+    Action("acFileSaveAs").Execute();
+    EXPECT_EQ(page.FileName, Path("rescued.qon"));
+    EXPECT_FALSE(page.GetState(TfraPage::kStateModified));
+    EXPECT_TRUE(form.close());
+    EXPECT_EQ(prompter.Pending(), 0);
 }
 
 } // namespace

@@ -138,7 +138,8 @@ TEST_F(BodyReplaceTest, ReplacedBodiesAreStoredAsTheEditorsStoreThem)
         std::string text;  // the stored body's plain text
     };
     const Case cases[] = {
-        {"plain: LF and CR lines end with CR LF", T_TreeNode::kDocTxt, "a1\nb\ra", false, "b1\r\nb\r\nb\r\n"},
+        {"plain: LF and CR become CR LF, none after the last line", T_TreeNode::kDocTxt, "a1\nb\ra", false, "b1\r\nb\r\nb"},
+        {"plain: a last line break stays", T_TreeNode::kDocTxt, "a1\nb\ra\n", false, "b1\r\nb\r\nb\r\n"},
         {"plain: cut trailing blanks and empty lines", T_TreeNode::kDocTxt, "a  \r\n\r\n", true, "b\r\n"},
         {"rich: cut blank lines at the end", T_TreeNode::kDocRtf, Rtf("a\\par  \\par "), true, "b"},
         {"rich: kept blank lines", T_TreeNode::kDocRtf, Rtf("a\\par "), false, "b\r\n\r\n"},

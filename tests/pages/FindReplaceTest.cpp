@@ -597,6 +597,29 @@ TEST_F(TreeReplaceFixture, StoredBodyReplaceGivesWhatTheEditorGives)
     }
 }
 
+// A replace in stored plain bodies changes the hits and nothing else: a body that ended without
+// a line break still does.
+TEST_F(TreeReplaceFixture, ReplaceUnderTheNodeKeepsAPlainBodysLastLineAsTyped)
+{
+    struct Case {
+        const char* what;
+        std::string body;
+        std::string replaced;
+    };
+    const Case cases[] = {
+        {"no break at the end", "前\r\n最後の議事録"_sj, "前\r\n最後のメモ"_sj},
+        {"a break at the end", "最後の議事録\r\n"_sj, "最後のメモ\r\n"_sj},
+        {"one line", "議事録"_sj, "メモ"_sj},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        original["N6"] = c.body;
+        Reset();
+        ReplaceUnderN("議事録"_sj, "メモ"_sj);
+        EXPECT_EQ(Body("N6"), c.replaced);
+    }
+}
+
 TEST_F(TreeReplaceFixture, EscBetweenNodesLeavesEveryNodeWhole)
 {
     Reset();

@@ -389,6 +389,34 @@ TEST_F(NoteControlTest, AStoredPlainTextDropsTrailingBlanksWhenAsked)
     EXPECT_EQ(a->Body.Text(), "xone\r\ntwo\r\n");
 }
 
+// An edit changes what was typed and nothing else: no line break comes after the last line.
+TEST_F(NoteControlTest, AStoredPlainTextKeepsItsLastLineAsTyped)
+{
+    struct Case {
+        const char* what;
+        TSysOptions options;
+        std::string body;
+        std::string stored;
+    };
+    const Case cases[] = {
+        {"no break at the end", {}, "one\r\ntwo", "xone\r\ntwo"},
+        {"a break at the end", {}, "one\r\ntwo\r\n", "xone\r\ntwo\r\n"},
+        {"one line", {}, "one", "xone"},
+        {"trailing blanks cut, no break at the end", {TSysOption::eSYS_AUTOCUT_LINEEND}, "one  \r\ntwo ", "xone\r\ntwo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        control->SetSysOptions(c.options);
+        T_TreeNode* node = AddPlain(c.what, c.body);
+        control->ShowNodeActive(node);
+        T_EditEx& editor = Sheet(0).PlainEditor();
+        editor.SetSelStart(0);
+        QTest::keyClicks(&editor, "x");
+        Sheet(0).StoreText(false);
+        EXPECT_EQ(node->Body.Text(), c.stored);
+    }
+}
+
 // The tab strip shows each tab's state through the control's images.
 TEST_F(NoteControlTest, TabImagesShowTheTabsState)
 {

@@ -49,21 +49,28 @@ TEST(NoteCaptionTest, CutsLongTitlesAtCharacterBoundaries)
         EXPECT_EQ(NoteCaption(c.title, c.width, c.ellipsis), c.caption) << c.title << " / " << c.width;
 }
 
-TEST(NormalizeTextBodyTest, EndsEveryLineWithCrLf)
+// Lines are parted by CR LF; the last one ends with a line break only where the text had one.
+TEST(NormalizeTextBodyTest, PartsLinesWithCrLfAndKeepsTheLastLineAsTyped)
 {
     struct Case {
         std::string body;
         bool cut;
         std::string stored;
     } cases[] = {
-        {"a\rb", false, "a\r\nb\r\n"},
+        {"a\rb", false, "a\r\nb"},
         {"a\nb\r\n", false, "a\r\nb\r\n"},
         {"", false, ""},
+        {"one", false, "one"},
+        {"one\r\ntwo", false, "one\r\ntwo"},
+        {"a\r", false, "a\r\n"},
+        {"a\n\n", false, "a\r\n\r\n"},
         {"a  \r\n\r\n\t\r\n", false, "a  \r\n\r\n\t\r\n"},
         {"a  \r\nb\t\r\n\r\n  \r\n", true, "a\r\nb\r\n"},
+        {"a  \r\nb\t", true, "a\r\nb"},
+        {"  \r\n\r\n", true, ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(NormalizeTextBody(c.body, c.cut), c.stored);
+        EXPECT_EQ(NormalizeTextBody(c.body, c.cut), c.stored) << c.body;
 }
 
 TEST(NoteTabImageTest, AddsUpTheTabsState)
@@ -325,7 +332,7 @@ TEST_F(NoteSheetTest, TypingChangesTheNodeOnlyWhenStored)
     EXPECT_EQ(plain->Body.Text(), "a\rb");
 
     tab.StoreText(false);
-    EXPECT_EQ(plain->Body.Text(), "axyz\r\nb\r\n");  // stored lines end with CR LF
+    EXPECT_EQ(plain->Body.Text(), "axyz\r\nb");  // lines parted by CR LF, none added after the last
     EXPECT_EQ(plain->NodeDate.Dates[R_NodeDate::kUpdated], "2026/04/01");
     EXPECT_FALSE(tab.Modified());
     EXPECT_EQ(plain->CaretData.SelStart, 4);
