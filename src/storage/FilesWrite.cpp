@@ -322,8 +322,8 @@ private:
         const R_Attach& attach = node->Attachments[index];
         AttachRecord a{node, index, attach.Number, number, attach.FileName, {}, false, {}, 0, 0};
         const std::string name = files::AttachmentName(number);
-        // Another program's file may hold an attachment this program would have refused: the
-        // user is told which one stands in the way, and where.
+        // Attaching refuses what is too large, but a work file can still grow behind the
+        // program's back: the user is told which attachment stands in the way, and where.
         const auto what = [&] { return "ノード「"_sj + node->Text() + "」の添付ファイル「"_sj + attach.FileName + "」"_sj; };
         if ((attach.Number & R_Attach::kStateMask) == R_Attach::kInWorkFile) {
             a.workFile = true;
