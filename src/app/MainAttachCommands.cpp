@@ -169,8 +169,10 @@ bool TfrmOrrelin::ChooseAttachFiles(const TfraPage& page, std::vector<std::strin
 {
     // The notebook's own folder first: what a notebook carries usually lies beside it.
     const std::string folder = page.FileName.empty() ? std::string() : vcl::ExtractFileDir(page.FileName);
-    TOpenNotebookDialog dialog(this, "", "", 1, folder);
+    TOpenNotebookDialog dialog(this, "すべてのファイル(*.*)|*.*"_sj, "", 1, folder);
     dialog.Dialog().setWindowTitle(win::SjisToQString("添付ファイルの選択"_sj));
+    // Files to attach lie anywhere, not only beside notebooks.
+    dialog.Dialog().setSidebarUrls(UsualPlaces());
     if (vcl::RunModal(dialog) != vcl::mrOk)
         return false;
     files = dialog.FileNames();

@@ -38,9 +38,6 @@ using win::literals::operator""_sj;
 
 namespace {
 
-// The largest file a notebook can hold as an attachment.
-constexpr int64_t kMaxAttachSize = 0xFFFFEF;
-
 // The local files among the dropped URLs, as code page 932 names.
 std::vector<std::string> DroppedFiles(const QMimeData* data)
 {
@@ -154,15 +151,9 @@ void TfrmOrrelin::DropOpen(const std::vector<std::string>& files)
 
 void TfrmOrrelin::DropAttach(TfraPage& page, const std::vector<std::string>& files)
 {
+    // A file the notebook cannot take (too large, say) ends the drop with the page's reason; the
+    // files attached before stay attached.
     for (const std::string& file : files) {
-        const std::optional<win::FileInfo> info = win::GetFileInfo(file);
-        if (!info)
-            continue;
-        // The files attached before stay attached.
-        if (info->size > kMaxAttachSize) {
-            vcl::MessageDlg("添付ファイルサイズが大きすぎます。"_sj, vcl::mtError, {vcl::mbOK});
-            return;
-        }
         try {
             page.AttachFile(file);
         } catch (const std::exception& e) {

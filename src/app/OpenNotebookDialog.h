@@ -5,7 +5,9 @@
 #include "platform/vcl/Prompter.h"
 
 #include <QFileDialog>
+#include <QList>
 #include <QStringList>
+#include <QUrl>
 
 #include <string>
 #include <string_view>
@@ -17,6 +19,10 @@ namespace orrelin {
 // ";"): each description keeps its text, and its patterns stand in the trailing parentheses Qt
 // reads them from. "*.*" means every file, also one without an extension.
 QStringList NameFiltersOf(std::string_view filter);
+
+// The places a file dialog's side pane offers where it offers any: the whole file system and
+// the user's home, as the toolkit's own dialogs show them.
+QList<QUrl> UsualPlaces();
 
 class TOpenNotebookDialog : public vcl::TModalDialog {
 public:

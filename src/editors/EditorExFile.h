@@ -17,6 +17,7 @@
 //    file that mixes both kinds keeps its CR LF.
 
 #include "editors/EditorExProp.h"
+#include "myVCL/TextFileCodes.h"
 
 #include <cstdint>
 #include <string>
@@ -28,15 +29,6 @@ class TEditor;
 
 namespace orrelin {
 
-// TFileCharCode: 0 as an argument means "detect".
-inline constexpr uint8_t kFileCodeDetect = 0;
-inline constexpr uint8_t kFileCodeAnsi = 1;
-inline constexpr uint8_t kFileCodeJis = 2;
-inline constexpr uint8_t kFileCodeEuc = 3;
-inline constexpr uint8_t kFileCodeUtf16LE = 4;
-inline constexpr uint8_t kFileCodeUtf16BE = 5;
-inline constexpr uint8_t kFileCodeUtf8 = 6;
-
 // What the editor keeps of the file it shows.
 struct T_TextFile {
     std::string FileName;
@@ -46,22 +38,6 @@ struct T_TextFile {
     bool Lossy = false;     // the text shown is not all the file held (see the header)
     T_eSaveOptions SaveOptions;
 };
-
-struct T_DecodedText {
-    std::string Text;  // code page 932, CR LF between lines
-    uint8_t CharCode = kFileCodeAnsi;
-    bool LfOnly = false;
-    bool WriteBom = true;
-    bool Lossy = false;
-};
-
-// The code DetectCode finds, as a file code: JIS 1, 2 -> 2; EUC 4 -> 3; UTF-16LE 6 -> 4;
-// UTF-16BE 7 -> 5; UTF-8 8 -> 6; anything else -> 1.
-uint8_t DetectFileCode(std::string_view bytes);
-
-// Decodes a file's bytes in `code` (0: detect). Raises vcl::Exception "未サポートコード" for an
-// unknown code.
-T_DecodedText DecodeText(std::string_view bytes, uint8_t code);
 
 // The bytes of `text` (code page 932, CR LF) in `code`: line breaks LF alone with lfOnly and
 // always in EUC-JP, a byte-order mark for UTF-16 and UTF-8 with writeBom. Raises "Unknown" for a

@@ -58,8 +58,18 @@ void CarryAttachment(TfraPage& from, T_TreeNode& node, int index, TfraPage& to, 
 {
     win::MakePrivateFolder(to.GetWorkFolder());
     const int32_t number = to.NewAttachmentNumber();
-    from.WriteAttachment(&node, index, T_NoteFile::AttachmentWorkFileName(to.GetWorkFolder(), number));
-    dest.AddAttachment(node.Attachments[static_cast<size_t>(index)].FileName, number | R_Attach::kInWorkFile);
+    const std::string workFile = T_NoteFile::AttachmentWorkFileName(to.GetWorkFolder(), number);
+    const std::string name = node.Attachments[static_cast<size_t>(index)].FileName;
+    from.WriteAttachment(&node, index, workFile);
+    // Only another program's notebook holds one too large to save; it goes no further.
+    const std::optional<win::FileInfo> written = win::GetFileInfo(workFile);
+    try {
+        CheckAttachmentSize(name, written ? static_cast<uint64_t>(written->size) : 0);
+    } catch (...) {
+        win::RemoveFile(workFile);
+        throw;
+    }
+    dest.AddAttachment(name, number | R_Attach::kInWorkFile);
 }
 
 // The open notebooks and their node tabs, as the move dialog shows them.

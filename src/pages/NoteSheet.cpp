@@ -57,6 +57,15 @@ std::string NoteCaption(std::string_view title, int maxWidth, bool ellipsis)
     return caption;
 }
 
+std::string PasteLossText(unsigned losses)
+{
+    if (losses & richedit::TRichEdit::plPicture)
+        return "画像は貼り付けられません（リッチテキストには画像を入れられません）。"_sj;
+    if (losses & richedit::TRichEdit::plHtmlFormat)
+        return "HTMLの書式は貼り付けられません。テキストだけを貼り付けました。"_sj;
+    return {};
+}
+
 int NoteTabImage(bool locked, bool plainText, bool readOnly, bool attachmentEdited)
 {
     int index = locked ? 2 : 0;
@@ -173,6 +182,10 @@ T_NoteSheet::T_NoteSheet(T_NotePage& page, QWidget* parent) : vcl::TTabSheet(par
         if (OnOverwriteChange)
             OnOverwriteChange(this);
     };
+    rich_->OnPasteLoss = [this](unsigned losses) {
+        if (OnStatusText)
+            OnStatusText(this, PasteLossText(losses));
+    };
     plain_->OnChange = [this] { NotifyModified(); };
     plain_->OnSelectionChange = [this] { CaretMoved(); };
     plain_->OnLinkClick = [this](const std::string& link, int) {
@@ -200,6 +213,7 @@ T_NoteSheet::~T_NoteSheet()
     rich_->OnSelectionChange = nullptr;
     rich_->OnLinkClick = nullptr;
     rich_->OnOverwriteChange = nullptr;
+    rich_->OnPasteLoss = nullptr;
     plain_->OnChange = nullptr;
     plain_->OnSelectionChange = nullptr;
     plain_->OnLinkClick = nullptr;

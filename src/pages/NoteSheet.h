@@ -52,6 +52,10 @@ std::string NoteCaption(std::string_view title, int maxWidth, bool ellipsis);
 // editing locks the tab.
 int NoteTabImage(bool locked, bool plainText, bool readOnly, bool attachmentEdited);
 
+// The status text for what a paste into a rich node could not take (TRichEdit::TPasteLoss
+// flags): a picture, when nothing else came, or the formatting of HTML.
+std::string PasteLossText(unsigned losses);
+
 // What CountTextOf counts: characters (UTF-16 code units), bytes, lines and rows of 20
 // characters, line breaks left out.
 struct R_TextCount {

@@ -488,6 +488,8 @@ private:
     void FolderChanged();
     void RecordEditStamp(R_Attach& attach, const std::optional<R_EditStamp>& stamp);
     bool EditCopyChanged(const R_Attach& attach) const;
+    // Whether the edit copy (as stamped) may be taken back; one too large is refused with a message.
+    bool EditCopyFits(const R_Attach& attach, const std::optional<R_EditStamp>& copy);
     // Marks the edit copies of the shown nodes changed that differ from their stamps (writes of
     // other programs that no notice told, while the page held the watcher).
     void CheckEditCopies();

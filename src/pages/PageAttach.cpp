@@ -199,15 +199,25 @@ void TfraPage::AttachFile(const std::string& fileName, int tabIndex)
     if (tempFolder_.empty())
         throw std::logic_error("TfraPage::AttachFile: no temporary folder");
     win::MakePrivateFolder(GetWorkFolder());
+    std::vector<std::string> files;
     if (!fileName.empty()) {
-        AttachOneFile(*sheet->Node(), fileName);
+        files.push_back(fileName);
     } else {
-        std::vector<std::string> files;
         if (!OnChooseAttachFiles || !OnChooseAttachFiles(this, files))
             return;
         repaint();
+    }
+    // A file refused ends the run; those attached before it stay, and the list shows them.
+    const size_t before = sheet->Node()->Attachments.size();
+    try {
         for (const std::string& file : files)
             AttachOneFile(*sheet->Node(), file);
+    } catch (...) {
+        if (sheet->Node()->Attachments.size() != before) {
+            sheet->FillAttachList();
+            MarkModified();
+        }
+        throw;
     }
     sheet->FillAttachList();
     MarkModified();
@@ -215,10 +225,14 @@ void TfraPage::AttachFile(const std::string& fileName, int tabIndex)
 
 void TfraPage::AttachOneFile(T_TreeNode& node, const std::string& path)
 {
-    if (!win::FileExists(path))
+    const std::optional<win::FileInfo> info = win::FileExists(path) ? win::GetFileInfo(path) : std::nullopt;
+    if (!info)
         return;
     const std::string name = vcl::ExtractFileName(path);
     CheckAttachmentName(name);
+    // Every file that becomes an attachment comes through here: the chooser, a drop on the
+    // list or the tree, and a macro running the command.
+    CheckAttachmentSize(name, static_cast<uint64_t>(info->size));
     const int32_t number = NewAttachmentNumber();
     const std::string workFile = T_NoteFile::AttachmentWorkFileName(GetWorkFolder(), number);
     if (vcl::ExtractFilePath(path) != GetWorkDir()) {
@@ -529,11 +543,13 @@ void TfraPage::TakeBackEditCopies(T_TreeNode* node, bool reset)
         if (attach.EditFile.empty() || !win::FileExists(attach.EditFile) || !EditCopyChanged(attach))
             continue;
         try {
+            // Stamped before it is copied: a write after the stamp is taken back the next time.
+            const std::optional<R_EditStamp> taken = EditStampOf(attach.EditFile);
+            if (!EditCopyFits(attach, taken))
+                continue;
             const int32_t number =
                 InWorkFile(attach) ? attach.Number & R_Attach::kNumberMask : NewAttachmentNumber();
             const std::string workFile = T_NoteFile::AttachmentWorkFileName(GetWorkFolder(), number);
-            // Stamped before it is copied: a write after the stamp is taken back the next time.
-            const std::optional<R_EditStamp> taken = EditStampOf(attach.EditFile);
             win::CopyFileKeepTimes(attach.EditFile, workFile);
             if (reset) {
                 attach.Flag = 0;
@@ -543,6 +559,29 @@ void TfraPage::TakeBackEditCopies(T_TreeNode* node, bool reset)
         } catch (const vcl::Exception&) {
             // The attachment keeps its bytes; the copy is taken back at the next chance.
         }
+    }
+}
+
+bool TfraPage::EditCopyFits(const R_Attach& attach, const std::optional<R_EditStamp>& copy)
+{
+    if (!copy)
+        return true;  // the copy fails on its own, and is taken back at the next chance
+    try {
+        CheckAttachmentSize(attach.FileName, static_cast<uint64_t>(copy->Status.size));
+        attach_->RefusedCopies.erase(attach.EditFile);
+        return true;
+    } catch (const vcl::Exception& e) {
+        // The attachment keeps the bytes it had. The user hears of each version of the copy
+        // once, however often the node is left; the copy stays where the program wrote it.
+        const auto told = attach_->RefusedCopies.find(attach.EditFile);
+        if (told != attach_->RefusedCopies.end() && told->second.Digest == copy->Digest &&
+            win::SameFileState(told->second.Status, copy->Status))
+            return false;
+        attach_->RefusedCopies[attach.EditFile] = *copy;
+        ShowMessageDlg(e.Message() + "\r\n\r\n"_sj + "編集したファイルは取り込まず、添付ファイルは元のままです。\r\n"_sj +
+                           attach.EditFile,
+                       vcl::mtError, vcl::TMsgDlgButtons{vcl::mbOK}.ToBits());
+        return false;
     }
 }
 

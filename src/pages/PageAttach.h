@@ -34,6 +34,8 @@ struct T_PageAttachState {
     // The edit copies' stamps when handed out or taken back, by path: a copy whose size, time or
     // bytes differ (written in place or replaced by another program's save) has changed.
     std::map<std::string, R_EditStamp> EditStamps;
+    // Edit copies grown past what an attachment may hold, as they were when the user was told.
+    std::map<std::string, R_EditStamp> RefusedCopies;
     // The attachment area of the file it was indexed from, while that file is unchanged.
     std::unique_ptr<T_AttachmentArea> Area;
     std::string AreaFile;

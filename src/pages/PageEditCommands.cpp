@@ -118,6 +118,14 @@ bool ClipboardHasRtf()
     return data && data->hasFormat(richedit::kRtfMimeType);
 }
 
+// A rich editor's paste takes RTF and the text of HTML too, and says what it could not take of
+// a picture: the command stays open for each, so the user hears why nothing came in.
+bool ClipboardHasRichPaste()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return ClipboardHasText() || (data && (data->hasFormat(richedit::kRtfMimeType) || data->hasHtml() || data->hasImage()));
+}
+
 // The character format of the RTF on the clipboard, as the HTML converter reads it, applied to
 // the selection in one change. What the RTF leaves open is taken from the selection.
 void PasteFormat(T_RichEditEx& rich)
@@ -648,7 +656,7 @@ bool EditorUpdate(const R_Focus& focus, int ordinal)
         return false;
     switch (ordinal) {
     case kCut: return selection;
-    case kPaste: return ClipboardHasText();
+    case kPaste: return focus.Rich ? ClipboardHasRichPaste() : ClipboardHasText();
     case kRedo: return focus.Plain ? focus.Plain->CanRedo() : focus.Rich->CanRedo();
     case kUndo: return focus.Plain ? focus.Plain->CanUndo() : focus.Rich->CanUndo();
     default: break;

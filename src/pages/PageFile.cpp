@@ -3,6 +3,7 @@
 #include "editors/EditEx.h"
 #include "editors/RichEditEx.h"
 #include "myVCL/Rtf2text.h"
+#include "myVCL/TextFileCodes.h"
 #include "pages/NodeListView.h"
 #include "pages/NoteControl.h"
 #include "pages/NoteSheet.h"
@@ -962,6 +963,7 @@ bool TfraPage::ImportFile(const R_Export& options)
         return false;
     repaint();
     bool done = false;
+    bool lossy = false;
     try {
         T_ModifyLock lock(*this);
         {
@@ -970,7 +972,7 @@ bool TfraPage::ImportFile(const R_Export& options)
             file.RichFont = notes_->Font();
             file.OnImportEvent = OnImportEvent;
             file.CancelToken = ExportCancelToken;
-            done = file.ImportNodes(options, tree_->Items());
+            done = file.ImportNodes(options, tree_->Items(), &lossy);
         }
         repaint();
         vcl::TTreeNode* root = tree_->Items().GetFirstNode();
@@ -988,6 +990,10 @@ bool TfraPage::ImportFile(const R_Export& options)
     }
     SetState(kStateModified, true);
     UpdateCaption();
+    // Told as a text file the editor read so is told before it is saved over.
+    if (lossy)
+        ShowMessageDlg(LossyFileNotice(options.FileName) + "読み込めなかった文字は「?」になっています。"_sj,
+                       vcl::mtWarning, vcl::TMsgDlgButtons{vcl::mbOK}.ToBits());
     return done;
 }
 

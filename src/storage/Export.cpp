@@ -1,6 +1,7 @@
 #include "storage/Export.h"
 
 #include "myVCL/Jconv.h"
+#include "myVCL/TextFileCodes.h"
 #include "myVCL/Rtf2text.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
@@ -102,34 +103,6 @@ std::string ExportBody(const T_TreeNode& node, bool shield, char nest)
         return vcl::TrimRight(shield ? ShieldHeadingLikeLines(text, nest) : text);
     }
     return vcl::TrimRight(shield ? ShieldHeadingLikeLines(node.Body.Text(), nest) : std::string_view(node.Body.Text()));
-}
-
-std::u16string SwapBytePairs(std::string_view bytes)
-{
-    std::u16string out;
-    out.reserve(bytes.size() / 2);
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-        out += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8);
-    return out;
-}
-
-int CodeFromDetector(int detected)
-{
-    switch (detected) {
-    case kCodeJis:
-    case kCodeJisAt:
-        return 2;
-    case kCodeEuc:
-        return 3;
-    case kCodeUtf16LE:
-        return 4;
-    case kCodeUtf16BE:
-        return 5;
-    case kCodeUtf8:
-        return 6;
-    default:
-        return 1;
-    }
 }
 
 // How the lines of an import are read: the heading marks, their depth, the title.
@@ -277,46 +250,14 @@ std::vector<std::string> SplitTextLines(std::string_view text)
     return lines;
 }
 
-std::string DecodeImportText(std::string_view bytes, uint8_t& code)
+std::string DecodeImportText(std::string_view bytes, uint8_t& code, bool* lossy)
 {
-    if (code == 0)
-        code = static_cast<uint8_t>(CodeFromDetector(DetectCode(bytes.data(), static_cast<int>(bytes.size()))));
-    switch (code) {
-    case 1:
-        return std::string(bytes);
-    case 2:
-        return JisToSjis(bytes);
-    case 3:
-        return EucToSjis(bytes, true);
-    case 4:
-    case 5: {
-        std::string le(bytes);
-        // A byte-order mark decides; without one the code chosen does (5: big-endian).
-        const bool markLe = le.size() >= 2 && static_cast<unsigned char>(le[0]) == 0xFF && static_cast<unsigned char>(le[1]) == 0xFE;
-        const bool markBe = le.size() >= 2 && static_cast<unsigned char>(le[0]) == 0xFE && static_cast<unsigned char>(le[1]) == 0xFF;
-        if (markBe || (code == 5 && !markLe)) {
-            for (size_t i = 0; i + 1 < le.size(); i += 2)
-                std::swap(le[i], le[i + 1]);
-        }
-        std::u16string wide = SwapBytePairs(le);
-        if (!wide.empty() && wide.front() == u'\uFEFF')
-            wide.erase(0, 1);
-        return win::WideToSjis(wide);
-    }
-    case 6: {
-        std::string_view utf8 = bytes;
-        if (utf8.starts_with("\xEF\xBB\xBF"))
-            utf8.remove_prefix(3);
-        try {
-            return Utf8ToAnsi(utf8);
-        } catch (const vcl::Exception&) {
-            code = 1;
-            return std::string(bytes);
-        }
-    }
-    default:
-        throw vcl::Exception("未サポートコード"_sj);
-    }
+    // Read as the plain-text editor reads a file, so that both know alike what a file lost.
+    T_DecodedText decoded = DecodeText(bytes, code);
+    code = decoded.CharCode;
+    if (lossy)
+        *lossy = decoded.Lossy;
+    return std::move(decoded.Text);
 }
 
 std::string EncodeExportText(std::string_view text, uint8_t code, bool lfOnly)
@@ -699,7 +640,7 @@ bool T_Export::Import(const R_Export& options, vcl::TTreeNodes& tree)
             return false;
         return ImportLines(std::move(lines), tree);
     }
-    const std::string text = DecodeImportText(bytes, Options.OpenFileCode);
+    const std::string text = DecodeImportText(bytes, Options.OpenFileCode, &Lossy);
     return ImportLines(SplitTextLines(text), tree);
 }
 
@@ -716,13 +657,15 @@ bool T_NoteFile::ExportNodes(const R_Export& options, T_TreeNode* node, const T_
     return run.Export(R_Export(options), node);
 }
 
-bool T_NoteFile::ImportNodes(const R_Export& options, vcl::TTreeNodes& tree)
+bool T_NoteFile::ImportNodes(const R_Export& options, vcl::TTreeNodes& tree, bool* lossy)
 {
     T_Export run;
     run.RichFont = &RichFont;
     run.OnProgress = OnImportEvent;
     run.CancelToken = CancelToken;
     const bool done = run.Import(R_Export(options), tree);
+    if (lossy)
+        *lossy = run.Lossy;
     Version = kNoteFileVersion;
     return done;
 }

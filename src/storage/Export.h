@@ -40,6 +40,8 @@ public:
     int Total = 0;
     TExportProgressEvent OnProgress;
     const T_CancelToken* CancelToken = nullptr;
+    // Set by Import: the text file held what code page 932 text cannot (see DecodeText).
+    bool Lossy = false;
 
     // Writes `start` and its subtree (every node of the container when `start` is its first node)
     // to `options.FileName` as hierarchical text (Format 0), as an e-book (Format 1) or as
@@ -83,9 +85,10 @@ private:
     bool richBodies_ = false;  // the import's body items are RTF
 };
 
-// The file's bytes as code page 932 by `code` (0 detects and stores the code found in `code`);
-// raises vcl::Exception "未サポートコード" for a code above 6.
-std::string DecodeImportText(std::string_view bytes, uint8_t& code);
+// The file's bytes as code page 932 by `code` (0 detects, and `code` takes the code read), read
+// as DecodeText reads them; `lossy`, when given, tells whether the text lost part of the file.
+// Raises vcl::Exception "未サポートコード" for a code above 6.
+std::string DecodeImportText(std::string_view bytes, uint8_t& code, bool* lossy = nullptr);
 // Code page 932 text (CR LF line ends) as the bytes of `code`; with `lfOnly` every CR is left
 // out. Raises vcl::Exception "Unknown" for a code above 6.
 std::string EncodeExportText(std::string_view text, uint8_t code, bool lfOnly);

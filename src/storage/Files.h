@@ -42,6 +42,12 @@ inline constexpr uint32_t kMaxRecordSize = 0xFFFFFF;
 // Attachment numbers are looked up by their low 12 bits.
 inline constexpr int kMaxAttachments = 0xFFF;
 
+// An attachment's bytes are one record of the notebook file, so kMaxRecordSize bounds them too.
+// Raises vcl::Exception naming `fileName` and the limit in words when `size` is more. Every way
+// of adding an attachment asks this before it takes the bytes in, so that no attachment that
+// could not be saved ever joins a notebook.
+void CheckAttachmentSize(std::string_view fileName, uint64_t size);
+
 // Results of LoadFromFile.
 enum : int { kLoadOk = 0, kLoadNotNotebook = -1, kLoadCancelled = -2 };
 
@@ -127,7 +133,7 @@ public:
     bool ExportNodes(const R_Export& options, T_TreeNode* node, const T_FontData& richFont);
     // The nodes of options.FileName as new top-level nodes of `tree` (T_Export::Import); the file
     // object's Version becomes the current one. False when cancelled.
-    bool ImportNodes(const R_Export& options, vcl::TTreeNodes& tree);
+    bool ImportNodes(const R_Export& options, vcl::TTreeNodes& tree, bool* lossy = nullptr);
 
     // Reads the notebook `fileName` into `node` (which keeps its title) and below it.
     // kLoadOk, kLoadNotNotebook (not this format, or broken tree records) or kLoadCancelled (no

@@ -67,7 +67,24 @@ void CheckRecord(uint64_t size, const std::function<std::string()>& what)
                              "1つのレコードは16,777,215バイトまでです。"_sj);
 }
 
+// 17000000 -> "17,000,000".
+std::string GroupedDigits(uint64_t value)
+{
+    std::string digits = std::to_string(value);
+    for (size_t i = digits.size(); i > 3; i -= 3)
+        digits.insert(i - 3, 1, ',');
+    return digits;
+}
+
 } // namespace
+
+void CheckAttachmentSize(std::string_view fileName, uint64_t size)
+{
+    if (size > kMaxRecordSize)
+        throw vcl::Exception("添付ファイルサイズが大きすぎます。"_sj + "\r\n" + std::string(fileName) + "（"_sj +
+                             GroupedDigits(size) + " バイト）"_sj + "\r\n" +
+                             "添付できるのは1ファイル16,777,215バイトまでです。"_sj);
+}
 
 class T_NoteFile::Writer {
 public:
@@ -305,7 +322,9 @@ private:
         const R_Attach& attach = node->Attachments[index];
         AttachRecord a{node, index, attach.Number, number, attach.FileName, {}, false, {}, 0, 0};
         const std::string name = files::AttachmentName(number);
-        const auto what = [&] { return "添付ファイル「"_sj + attach.FileName + "」"_sj; };
+        // Attaching refuses what is too large, but a work file can still grow behind the
+        // program's back: the user is told which attachment stands in the way, and where.
+        const auto what = [&] { return "ノード「"_sj + node->Text() + "」の添付ファイル「"_sj + attach.FileName + "」"_sj; };
         if ((attach.Number & R_Attach::kStateMask) == R_Attach::kInWorkFile) {
             a.workFile = true;
             a.workName = AttachmentWorkFileName(workFolder_, attach.Number);

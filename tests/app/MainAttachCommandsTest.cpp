@@ -160,9 +160,13 @@ TEST_F(MainAttachCommandsTest, AttachingAsksForFilesBesideTheNotebookAndAttaches
     WriteFile(Path("a.txt"), "a");
     QString shownFolder;
     QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    QStringList types;
+    QList<QUrl> places;
     prompter.AnswerDialog<TOpenNotebookDialog>([&](TOpenNotebookDialog& d) {
         shownFolder = d.Dialog().directory().absolutePath();
         mode = d.Dialog().fileMode();
+        types = d.Dialog().nameFilters();
+        places = d.Dialog().sidebarUrls();
         d.Dialog().selectFile("\"b.txt\" \"a.txt\"");
         return vcl::mrOk;
     });
@@ -174,6 +178,10 @@ TEST_F(MainAttachCommandsTest, AttachingAsksForFilesBesideTheNotebookAndAttaches
     EXPECT_EQ(prompter.Asked().back().text, "添付ファイルの選択"_sj);
     EXPECT_EQ(shownFolder, dir.path());
     EXPECT_EQ(mode, QFileDialog::ExistingFiles);
+    // Any file may be attached, and the usual places are at hand.
+    EXPECT_EQ(types, QStringList{win::SjisToQString("すべてのファイル(*)"_sj)});
+    EXPECT_EQ(places, UsualPlaces());
+    EXPECT_TRUE(places.contains(QUrl::fromLocalFile(QDir::homePath())));
     EXPECT_EQ(Names(*sheet.Node()), (std::vector<std::string>{"a.txt", "b.txt"}));
     EXPECT_TRUE(form.ActivePage()->Modified());
 
@@ -182,6 +190,27 @@ TEST_F(MainAttachCommandsTest, AttachingAsksForFilesBesideTheNotebookAndAttaches
     Execute("acEditAttach");
     EXPECT_EQ(prompter.Pending(), 0);
     EXPECT_EQ(Names(*sheet.Node()), (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
+// A file over the limit chosen in the dialog is refused with a message that names it and the
+// limit; the notebook can still be saved.
+TEST_F(MainAttachCommandsTest, AFileTooLargeChosenToAttachIsRefusedWithTheLimit)
+{
+    T_NoteSheet& sheet = OpenBook();
+    {
+        QFile big(QString::fromStdString(Path("big.bin")));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(qint64{kMaxRecordSize} + 1));  // sparse: no 16 MB written
+    }
+    prompter.AnswerDialog<TOpenNotebookDialog>([&](TOpenNotebookDialog& d) {
+        d.Dialog().selectFile("big.bin");
+        return vcl::mrOk;
+    });
+    prompter.Answer(vcl::mrOk, "big.bin（16,777,216 バイト）\r\n添付できるのは1ファイル16,777,215バイトまでです。"_sj);
+    Action("acEditAttach").QtAction()->trigger();  // as the menu does
+    Settle();
+    EXPECT_EQ(prompter.Pending(), 0);
+    EXPECT_TRUE(sheet.Node()->Attachments.empty());
 }
 
 TEST_F(MainAttachCommandsTest, EditingWithAProgramStartsTheChosenApplicationOnTheWatchedEditCopy)

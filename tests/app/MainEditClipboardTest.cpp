@@ -12,10 +12,13 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QMimeData>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -80,6 +83,56 @@ TEST_F(MainEditClipboardTest, PastedTextGivesTheSameBodyWithLfOrCrLf)
         EXPECT_EQ(texts[0], "貼り付け\r\nsecond\r\n\r\nend"_sj) << "LF";
         EXPECT_EQ(texts[1], "貼り付け\r\nsecond\r\n\r\nend"_sj) << "CR LF";
         EXPECT_EQ(bodies[0], bodies[1]);
+    }
+}
+
+// A rich node holds text and its formats only. What a paste into it cannot take is said in the
+// status bar: a picture (by the command or by Ctrl+V), the formatting of HTML, whose text comes
+// in (the sender's plain text where there is one). Paste stays open for each.
+TEST_F(MainEditClipboardTest, WhatARichPasteCannotTakeIsSaidInTheStatusBar)
+{
+    const std::string picture = "画像は貼り付けられません（リッチテキストには画像を入れられません）。"_sj;
+    const std::string format = "HTMLの書式は貼り付けられません。テキストだけを貼り付けました。"_sj;
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const struct {
+        const char* name;
+        bool byKey;
+        std::function<void(QMimeData&)> fill;
+        std::string inserted;
+        std::string status;
+    } cases[] = {
+        {"picture", false, [&](QMimeData& d) { d.setImageData(image); }, "", picture},
+        {"picture by Ctrl+V", true, [&](QMimeData& d) { d.setImageData(image); }, "", picture},
+        {"HTML alone", false, [](QMimeData& d) { d.setHtml(QStringLiteral("<p><b>太字</b> text</p>")); }, "太字 text"_sj,
+         format},
+        {"HTML with text", false,
+         [](QMimeData& d) {
+             d.setHtml(QStringLiteral("<b>bold</b>"));
+             d.setText(QStringLiteral("plain"));
+         },
+         "plain", format},
+        {"text", false, [](QMimeData& d) { d.setText(QStringLiteral("plain")); }, "plain", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        T_TextEditor& editor = Edit("rich");
+        editor.SetSelection(0, 0);
+        const std::string before = editor.Text();
+        form.SetStatusText(-1, "");
+        auto* data = new QMimeData;
+        c.fill(*data);
+        QGuiApplication::clipboard()->setMimeData(data);
+        if (c.byKey) {
+            QTest::keyClick(&editor.Control(), Qt::Key_V, Qt::ControlModifier);
+        } else {
+            ASSERT_TRUE(Enabled("acEditPaste"));
+            Execute("acEditPaste");
+        }
+        Settle();
+        EXPECT_EQ(editor.Text(), c.inserted + before);
+        EXPECT_EQ(form.SimpleText(), c.status);
+        EXPECT_EQ(form.SimplePanel(), !c.status.empty());
     }
 }
 

@@ -246,10 +246,11 @@ TEST_F(MainMessagesTest, OversizedAttachmentEndsTheDropWithAMessage)
     {
         QFile big(QString::fromStdString(Path("big.bin")));
         ASSERT_TRUE(big.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(big.resize(0xFFFFEF + 1));  // sparse: no 16 MB written
+        ASSERT_TRUE(big.resize(qint64{orrelin::kMaxRecordSize} + 1));  // sparse: no 16 MB written
     }
     File("fits.bin", std::string(16, 'x'));
-    prompter.Answer(vcl::mrOk, "添付ファイルサイズが大きすぎます。"_sj);
+    prompter.Answer(vcl::mrOk, "添付ファイルサイズが大きすぎます。\r\nbig.bin（16,777,216 バイト）\r\n"
+                               "添付できるのは1ファイル16,777,215バイトまでです。"_sj);
     Drop(Sheet().AttachList()->viewport(), {File("before.txt"), Path("big.bin"), File("after.txt")});
     Settle();
     std::vector<std::string> names;

@@ -770,6 +770,39 @@ TEST_F(AttachmentsAcross, MoveCommandCopiesOrMovesTheSelectedAttachments)
     }
 }
 
+// Only another program's notebook holds an attachment larger than a notebook may: carried to
+// another notebook it is refused, and the target keeps neither the entry nor a work file.
+TEST_F(AttachmentsAcross, AnAttachmentTooLargeIsNotCarried)
+{
+    Build();
+    T_TreeNode& a = *Find(*x, "A");
+    ASSERT_EQ(a.Attachments.at(2).FileName, "new.txt");
+    std::filesystem::resize_file(T_NoteFile::AttachmentWorkFileName(x->GetWorkFolder(), a.Attachments[2].Number),
+                                 std::uintmax_t{kMaxRecordSize} + 1);
+    const auto workFiles = [](TfraPage& page) {
+        int count = 0;
+        if (std::filesystem::exists(page.GetWorkFolder()))
+            for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(page.GetWorkFolder()))
+                ++count;
+        return count;
+    };
+    const int yWorkFiles = workFiles(*y);
+    SelectRows(*x, {2});
+    {
+        testsupport::ScriptedPrompter prompter;
+        AnswerMoveDialog(prompter, "y.qon", "P", &TfrmAttachMove::btnCopy);
+        try {
+            buffers.MoveAttachments();
+            ADD_FAILURE() << "carried";
+        } catch (const vcl::Exception& e) {
+            EXPECT_NE(e.Message().find("new.txt（16,777,216 バイト）"_sj), std::string::npos) << e.Message();
+        }
+    }
+    EXPECT_EQ(Find(*y, "P")->Attachments.size(), 1u);
+    EXPECT_EQ(workFiles(*y), yWorkFiles);
+    EXPECT_FALSE(y->Modified());
+}
+
 // An attachment's display name may be anything a file may be called, also the name of a work
 // file of the receiving notebook; that work file keeps its bytes.
 TEST_F(AttachmentsAcross, MovedNamesNeverReplaceWorkFilesOfTheTarget)

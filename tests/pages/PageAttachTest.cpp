@@ -890,20 +890,10 @@ TEST_F(PageAttachTest, LargeAndJapaneseAttachmentsSurviveEditsSavesAndReloads)
         }
         return bytes;
     };
-    // 20 MB is more than one record of the notebook file holds: the save says so and leaves the
-    // file as it was.
+    // 20 MB is more than one record of the notebook file holds: it is refused as it comes.
     Spit(Path("src/huge.bin"), noise(20 * 1024 * 1024));
-    page.AttachFile(Path("src/huge.bin"));
-    const std::string before = Slurp(Path("book.qon"));
-    try {
-        page.SaveFile("", 0, "");
-        ADD_FAILURE() << "a 20 MB attachment was saved";
-    } catch (const vcl::Exception& e) {
-        EXPECT_NE(e.Message().find("huge.bin"), std::string::npos);
-    }
-    EXPECT_TRUE(Slurp(Path("book.qon")) == before);
-    Select(page, {0});
-    page.DeleteAttachments();
+    EXPECT_THROW(page.AttachFile(Path("src/huge.bin")), vcl::Exception);
+    EXPECT_EQ(Names(*Active(page).Node()), (std::vector<std::string>{"stored.txt"}));
 
     // The largest attachment a record holds.
     const std::string big = noise(16777215);
@@ -963,6 +953,115 @@ TEST_F(PageAttachTest, LargeAndJapaneseAttachmentsSurviveEditsSavesAndReloads)
     ASSERT_EQ(Names(*Active(third).Node()), (std::vector<std::string>{"big.bin", "議事録（確定）.txt"_sj}));
     EXPECT_TRUE(bytes(third, 0) == big);
     EXPECT_EQ(bytes(third, 1), "第二版、外で保存");
+}
+
+// A file one byte over what a record holds, without writing its bytes.
+void MakeSparse(const std::string& path, qint64 size)
+{
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(size));
+}
+
+// An attachment over the record limit is refused however it comes, with the file and the limit
+// named; those attached before it stay, shown in the list and marked as a change, and the
+// notebook can still be saved.
+TEST_F(PageAttachTest, AttachmentsOverTheLimitAreRefusedAsTheyCome)
+{
+    const std::string big = Path("src/big.bin");
+    MakeSparse(big, qint64{kMaxRecordSize} + 1);
+    Spit(Path("src/a.txt"), "a");
+    Spit(Path("src/c.txt"), "c");
+    const struct {
+        const char* route;
+        std::vector<std::string> chosen;  // empty: the file is handed over as a drop does
+        std::vector<std::string> attached;
+    } cases[] = {
+        {"chooser", {Path("src/a.txt"), big, Path("src/c.txt")}, {"a.txt", "stored.txt"}},
+        {"drop", {}, {"stored.txt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.route);
+        TfraPage& page = OpenWith({{"stored.txt", "s"}});
+        page.OnChooseAttachFiles = [&](TfraPage*, std::vector<std::string>& files) {
+            files = c.chosen;
+            return true;
+        };
+        try {
+            page.AttachFile(c.chosen.empty() ? big : "");
+            ADD_FAILURE() << "attached";
+        } catch (const vcl::Exception& e) {
+            EXPECT_NE(e.Message().find("big.bin（16,777,216 バイト）"_sj), std::string::npos) << e.Message();
+            EXPECT_NE(e.Message().find("16,777,215バイトまで"_sj), std::string::npos) << e.Message();
+        }
+        EXPECT_EQ(Names(*Active(page).Node()), c.attached);
+        EXPECT_EQ(AttachRows(*Active(page).AttachList()), c.attached);
+        EXPECT_EQ(page.Modified(), c.attached.size() > 1);
+        page.SaveFile("", 0, "");
+        delete page.parentWidget();
+    }
+}
+
+// An edit copy the other program made larger than an attachment may be is not taken back: the
+// attachment keeps its bytes and the user hears of it once for each version of the copy, with
+// the copy's place.
+TEST_F(PageAttachTest, AnEditCopyGrownPastTheLimitIsNotTakenBack)
+{
+    TfraPage& page = OpenWith({{"report.doc", "v1"}});
+    testsupport::ScriptedPrompter prompter;
+    vcl::TPrompterScope scope(prompter);
+    Select(page, {0});
+    page.OpenAttachments(true, false);
+    const std::string copy = Active(page).Node()->Attachments[0].EditFile;
+    ASSERT_FALSE(copy.empty());
+    const auto stored = [&] {
+        std::string bytes;
+        T_NoteFile::AttachmentToStream(Path("book.qon"), bytes, Active(page).Node()->Attachments[0].Number);
+        return bytes;
+    };
+
+    MakeSparse(copy, qint64{kMaxRecordSize} + 1);
+    prompter.Answer(vcl::mrOk, "16,777,215バイトまで"_sj);
+    page.MarkModified();
+    page.SaveFile("", 0, "");
+    EXPECT_EQ(stored(), "v1");
+    page.MarkModified();
+    page.SaveFile("", 0, "");  // the same copy: nothing more is said
+    ASSERT_EQ(prompter.Asked().size(), 1u);
+    EXPECT_NE(prompter.Asked()[0].text.find("report.doc"), std::string::npos);
+    EXPECT_NE(prompter.Asked()[0].text.find(copy), std::string::npos);
+
+    // Made small enough again, the copy comes in.
+    Spit(copy, "v2");
+    page.MarkModified();
+    page.SaveFile("", 0, "");
+    EXPECT_EQ(stored(), "v2");
+    EXPECT_EQ(prompter.Asked().size(), 1u);
+}
+
+// An attachment grown past a record behind the program's back (its work file written by
+// something else) stops the save before it writes, naming the node and the attachment.
+TEST_F(PageAttachTest, ATooLargeAttachmentIsNamedWithItsNodeAtSave)
+{
+    AttachBook book(Path("bookwork"));
+    book.Node("議事"_sj);
+    book.Save(Path("book.qon"));
+    TfraPage& page = Open(Path("book.qon"));
+    Show(page, "議事"_sj);
+    Spit(Path("src/big.bin"), "x");
+    page.AttachFile(Path("src/big.bin"));
+    const R_Attach& attach = Active(page).Node()->Attachments.at(0);
+    fs::resize_file(T_NoteFile::AttachmentWorkFileName(page.GetWorkFolder(), attach.Number),
+                    std::uintmax_t{kMaxRecordSize} + 1);
+    const std::string before = Slurp(Path("book.qon"));
+    try {
+        page.SaveFile("", 0, "");
+        ADD_FAILURE() << "saved";
+    } catch (const vcl::Exception& e) {
+        EXPECT_NE(e.Message().find("ノード「議事」の添付ファイル「big.bin」が大きすぎる"_sj), std::string::npos)
+            << e.Message();
+    }
+    EXPECT_TRUE(Slurp(Path("book.qon")) == before);
 }
 
 } // namespace

@@ -1429,6 +1429,41 @@ TEST_F(PageFileTest, ExportedSubtreeImportsIntoAnotherPage)
     EXPECT_EQ(target.ModifyLockCount(), 0);
 }
 
+// A text file that holds what code page 932 cannot (Hangul here, in UTF-8 and UTF-16) comes in
+// with "?" in its place, and the user is warned as a text file read so is warned before it is
+// saved over; a file that holds nothing of that kind comes in without a word.
+TEST_F(PageFileTest, ImportWarnsOfCharactersTheTextCannotHold)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string body;
+        bool warned;
+    } cases[] = {
+        {"utf8", ".r\r\n\xED\x95\x9C\xEA\xB8\x80 text\r\n", "?? text\r\n", true},
+        {"utf16", std::string("\xFF\xFE.\0r\0\n\0\x5C\xD5!\0", 12), "?!\r\n", true},
+        {"sjis", ".r\r\n" + "かな"_sj + "\r\n", "かな\r\n"_sj, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Spit(Path("in.txt"), c.bytes);
+        testsupport::ScriptedPrompter prompter;
+        vcl::TPrompterScope scope(prompter);
+        if (c.warned)
+            prompter.Answer(vcl::mrOk, Path("in.txt") + "\n\nこのファイルには読み込めなかった文字があります。"_sj);
+        TfraPage& page = NewPage();
+        R_Export options;
+        options.FileName = Path("in.txt");
+        options.OpenFileCode = 0;
+        ASSERT_TRUE(page.ImportFile(options));
+        const T_TreeNode* root = FindTitle(*page.Tree(), "r");
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->Body.Text(), c.body);
+        EXPECT_EQ(prompter.Pending(), 0);
+        EXPECT_EQ(prompter.Asked().size(), c.warned ? 1u : 0u);
+    }
+}
+
 // A file that gives no node is an error the user is told of; the page stays usable and modified.
 TEST_F(PageFileTest, ImportThatGivesNoNodeRaisesAndLeavesThePageModified)
 {

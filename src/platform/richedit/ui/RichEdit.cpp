@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextDocumentFragment>
 #include <QTextLayout>
 
 namespace richedit {
@@ -539,7 +540,7 @@ QMimeData* TRichEdit::createMimeDataFromSelection() const
 
 bool TRichEdit::canInsertFromMimeData(const QMimeData* source) const
 {
-    return source != nullptr && (source->hasFormat(kRtfMimeType) || source->hasText());
+    return source != nullptr && (source->hasFormat(kRtfMimeType) || source->hasText() || source->hasHtml());
 }
 
 void TRichEdit::insertFromMimeData(const QMimeData* source)
@@ -577,8 +578,21 @@ void TRichEdit::InsertMime(const QMimeData* source, uint32_t msg)
             return;
         }
     }
-    if (source->hasText())
-        core_.InsertUserText(SjisFromQString(source->text()), false, msg);
+    // The sender's own plain form first; HTML alone gives its text. Neither keeps pictures.
+    QString text = source->hasText() ? source->text() : QString();
+    if (text.isEmpty() && source->hasHtml())
+        text = QTextDocumentFragment::fromHtml(source->html()).toPlainText().remove(QChar::ObjectReplacementCharacter);
+    unsigned losses = 0;
+    if (source->hasHtml())
+        losses |= plHtmlFormat;
+    if (text.isEmpty() && source->hasImage())
+        losses |= plPicture;
+    if (core_.ReadOnly())
+        return;
+    if (!text.isEmpty())
+        core_.InsertUserText(SjisFromQString(text), false, msg);
+    if (losses && OnPasteLoss)
+        OnPasteLoss(losses);
 }
 
 // A drag entering is answered as one moving over the control.

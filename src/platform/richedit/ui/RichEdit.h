@@ -175,6 +175,11 @@ public:
     std::function<void()> OnSelectionChange;
     std::function<bool(int startPos, int endPos)> OnProtectChange;
 
+    // What a paste or a drop brought that the control cannot hold: it holds text and character
+    // and paragraph formats, nothing else. Told after the rest went in; flags of TPasteLoss.
+    enum TPasteLoss : unsigned { plPicture = 1, plHtmlFormat = 2 };
+    std::function<void(unsigned losses)> OnPasteLoss;
+
 protected:
     // The class library's handlers: Change and SelectionChange fire the events; KeyDown sees
     // each WM_KEYDOWN first and swallows it by setting `key` to 0.
