@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,8 +29,13 @@
 #include <set>
 #include <string>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace web;
@@ -336,6 +343,114 @@ TEST_F(CrossOriginRelayTest, AnotherProcessReachesALoopbackServerByTheSameWay)
     HearingServer server;
     EXPECT_EQ(FromAnotherProcess(server.Port(), "hello\r\n\r\n", false), QByteArray("heard"));
     EXPECT_EQ(server.heard, QByteArray("hello\r\n\r\n"));
+}
+
+// A connection to the loopback port `port` made by a child process of the test's, which is not
+// this process: it connects and sends `head` (nothing when empty), and when asked looks, without
+// waiting, at what became of its connection.
+class StrangersConnection {
+public:
+    StrangersConnection(quint16 port, const QByteArray& head)
+    {
+        int toChild[2], toParent[2];
+        if (::pipe2(toChild, O_CLOEXEC) != 0)
+            return;
+        if (::pipe2(toParent, O_CLOEXEC) != 0) {
+            ::close(toChild[0]), ::close(toChild[1]);
+            return;
+        }
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        child_ = ::fork();
+        if (child_ == 0) {
+            // Only calls that are safe in the child of a process with threads.
+            const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            const bool connected = socket >= 0 && ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+            // The relay may have reset the connection before the head goes: the send then says so,
+            // and the reset is no longer told to the look below.
+            const bool resetBeforeTheHead = connected && !head.isEmpty() &&
+                                            ::send(socket, head.constData(), size_t(head.size()), MSG_NOSIGNAL) < 0 && errno == ECONNRESET;
+            const char said = connected ? 'C' : 'N';
+            char asked = 0;
+            if (::write(toParent[1], &said, 1) != 1 || ::read(toChild[0], &asked, 1) != 1)
+                ::_exit(1);
+            char byte = 0;
+            const ssize_t got = ::recv(socket, &byte, 1, MSG_DONTWAIT);
+            const char seen = resetBeforeTheHead                         ? 'R'
+                              : got > 0                                  ? 'D'   // data came
+                              : got == 0                                 ? 'F'   // an orderly end
+                              : errno == ECONNRESET                      ? 'R'   // reset
+                              : errno == EAGAIN || errno == EWOULDBLOCK ? 'O'   // open, nothing came
+                                                                         : 'E';
+            ::_exit(::write(toParent[1], &seen, 1) == 1 ? 0 : 1);
+        }
+        ::close(toChild[0]);
+        ::close(toParent[1]);
+        toChild_ = toChild[1];
+        fromChild_ = toParent[0];
+    }
+    ~StrangersConnection()
+    {
+        if (toChild_ >= 0)
+            ::close(toChild_);
+        if (fromChild_ >= 0)
+            ::close(fromChild_);
+        if (child_ > 0) {
+            ::kill(child_, SIGKILL);
+            ::waitpid(child_, nullptr, 0);
+        }
+    }
+    StrangersConnection(const StrangersConnection&) = delete;
+    StrangersConnection& operator=(const StrangersConnection&) = delete;
+
+    // True once the child connected and sent its head (or found the connection reset before).
+    bool Made() { return child_ > 0 && ReadFromChild() == 'C'; }
+    // 'R': the connection was reset; 'F': ended in order; 'O': open, nothing came; 'D': data came.
+    char Seen()
+    {
+        const char ask = 1;
+        return ::write(toChild_, &ask, 1) == 1 ? ReadFromChild() : '?';
+    }
+
+private:
+    char ReadFromChild()
+    {
+        char byte = '?';
+        while (::read(fromChild_, &byte, 1) < 0 && errno == EINTR) {
+        }
+        return byte;
+    }
+
+    pid_t child_ = -1;
+    int toChild_ = -1;
+    int fromChild_ = -1;
+};
+
+// Another program's connection is reset as soon as the relay takes it, before a byte of it is
+// read: the relay neither waits for a request head that never comes nor reads one sent slowly.
+// (The relay takes connections in the order they came: once a later request of the program's own
+// is answered, the stranger's connection has been dealt with.)
+TEST_F(CrossOriginRelayTest, AStrangersConnectionIsResetWithoutWaitingForItsHead)
+{
+    struct Case {
+        const char* what;
+        QByteArray head;
+    };
+    const Case cases[] = {
+        {"sending nothing", {}},
+        {"sending the start of a head", Request(KeyHeader()).left(20)},
+        {"sending a head but for its end", Request(KeyHeader()).chopped(2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StrangersConnection stranger(Port(), c.head);
+        ASSERT_TRUE(stranger.Made());
+        const QByteArray own = Exchange(Request(KeyHeader()));
+        ASSERT_TRUE(own.startsWith("HTTP/1.1 200 OK")) << own.left(200).toStdString();
+        EXPECT_EQ(stranger.Seen(), 'R');
+    }
 }
 
 // Connections to a port of the test's, made by this process, by another process of this user and
