@@ -12,6 +12,7 @@
 #include "editors/EditorExData.h"
 #include "myVCL/ui/SysUtils.h"
 #include "myVCL/ui/ToolButtonEx.h"
+#include "pages/NotebookTrust.h"
 #include "pages/Page.h"
 #include "pages/PageControl.h"
 #include "pages/QonProtocolLog.h"
@@ -249,6 +250,10 @@ void TfrmOrrelin::FormCreate(const QStringList& arguments)
     // 19.
     settings_->Load();
     settingsLoaded_ = true;
+    // The record of trusted notebooks names the user's notebooks: one that an older version left
+    // readable by other accounts is the user's alone from the start, not from the first notebook
+    // opened.
+    T_NotebookTrust(T_NotebookTrust::RecordFileOf(*settings_)).RestrictRecord();
     // Every fuzzy search reads the options and user dictionaries the fuzzy dialog keeps here.
     SetFindFuzzySettings(settings_->GetFuzzyData());
     UpdateStatus(-2);

@@ -4,6 +4,7 @@
 #include "platform/win/Digest.h"
 #include "platform/win/Exception.h"
 #include "platform/win/Files.h"
+#include "storage/IniFile.h"
 
 #include <optional>
 #include <string_view>
@@ -44,6 +45,22 @@ std::string T_NotebookTrust::FileDigest(const std::string& fileName)
 {
     const std::optional<QByteArray> digest = win::FileSha256(fileName);
     return digest ? digest->toHex().toStdString() : std::string();
+}
+
+std::string T_NotebookTrust::RecordFileOf(const T_IniFile& settings)
+{
+    return settings.FileName().empty() ? std::string() : settings.CompanionFileName(".trust");
+}
+
+void T_NotebookTrust::RestrictRecord() const
+{
+    if (recordFile_.empty())
+        return;
+    try {
+        if (std::optional<win::ReadOnlyFile> record = win::ReadOnlyFile::OpenIfExists(recordFile_))
+            record->RestrictToOwner();
+    } catch (const std::exception&) {
+    }
 }
 
 std::string T_NotebookTrust::RecordText() const

@@ -12,6 +12,8 @@
 
 namespace orrelin {
 
+class T_IniFile;
+
 class T_NotebookTrust {
 public:
     // `recordFile`: the file that keeps the record; empty keeps it in memory only (a settings
@@ -31,9 +33,16 @@ public:
     void Record(const std::string& fileName, const std::string& digest);
     // Forgets `fileName`: it is no longer trusted.
     void Withdraw(const std::string& fileName);
+    // Takes every permission the record's file gives other accounts away, as its reading does;
+    // for the program's start, before any notebook is opened. Quiet when there is no record or
+    // it cannot be opened: a record that cannot be read trusts nothing.
+    void RestrictRecord() const;
 
     // The SHA-256 of the file's content in hexadecimal; empty when it cannot be read.
     static std::string FileDigest(const std::string& fileName);
+    // The file that keeps the record of the program with `settings`, beside their file; empty
+    // for settings without a file.
+    static std::string RecordFileOf(const T_IniFile& settings);
 
 private:
     // The record as it stands; raises vcl::Exception when its file cannot be read.

@@ -84,7 +84,7 @@ void SetColors(QWidget* widget, vcl::TColor back, vcl::TColor fore)
 // in memory.
 TfraPage::TfraPage(T_IniFile& settings, QWidget* parent)
     : QWidget(parent), settings_(settings),
-      trust_(settings.FileName().empty() ? std::string() : settings.CompanionFileName(".trust"))
+      trust_(T_NotebookTrust::RecordFileOf(settings))
 {
     fileProp_.IconMenuVisible = 0xFF;
     userIcons_ = std::make_unique<vcl::TCustomImageList>();

@@ -158,6 +158,25 @@ TEST_F(MainFormTest, EditorDefinitionsAreLoadedBesideTheSettings)
     }
 }
 
+// The record of trusted notebooks, beside the settings, is the user's alone from the start: one
+// that an older version left open to other accounts is not so until a notebook is opened.
+TEST_F(MainFormTest, TheTrustRecordIsTheUsersAloneFromTheStart)
+{
+    const QString record = dir.filePath(QStringLiteral("Orrelin.trust"));
+    QFile file(record);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("0123\t/home/u/a.qon\n");
+    file.close();
+    const QFile::Permissions open = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(record, open));
+    Create();
+    EXPECT_EQ(QFile::permissions(record) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(form.ActivePage(), nullptr) << "no notebook was opened";
+    QFile kept(record);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("0123\t/home/u/a.qon\n")) << "what it records stays";
+}
+
 TEST_F(MainFormTest, ForwardedCommandsDoNothingBeforeThePageControlExists)
 {
     for (const auto& [name, expected] : kForwarded) {

@@ -36,7 +36,9 @@ protected:
         ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Path("old"))));
         QFile ini(QString::fromStdString(Path("Orrelin.ini")));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(("[Main]\r\nFavoDirs=" + Path("fav1") + "," + Path("fav2") + "\r\nDirHist=" + Path("old") + "\r\n").c_str());
+        // The menus show the paths whole however long the temporary folder's name is.
+        ini.write(("[Main]\r\nFavoDirs=" + Path("fav1") + "," + Path("fav2") + "\r\nDirHist=" + Path("old") +
+                   "\r\nMruMaxCaptionLen=1000\r\n").c_str());
         ini.close();
         // The store read its file when the window was made, before the file above existed.
         form.Settings().Rename(Path("Orrelin.ini"), true);

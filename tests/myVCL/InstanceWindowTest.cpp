@@ -1,12 +1,12 @@
 #include "myVCL/ui/InstanceWindow.h"
 
 #include "platform/win/NewInstance.h"
+#include "support/ShortFolder.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QMainWindow>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -38,7 +38,7 @@ protected:
         return result.get();
     }
 
-    QTemporaryDir dir;
+    testsupport::ShortFolder dir;  // the socket's whole path must fit in 107 bytes
     QByteArray path;
     QMainWindow window;
     win::TInstanceReceiver receiver {7};

@@ -5,10 +5,9 @@
 
 #include "platform/win/Exception.h"
 #include "support/FileBytes.h"
+#include "support/ShortFolder.h"
 
 #include <gtest/gtest.h>
-
-#include <QTemporaryDir>
 
 #include <cerrno>
 #include <string>
@@ -36,7 +35,8 @@ protected:
         return fd;
     }
 
-    QTemporaryDir folder;
+    // Sockets are bound below it: its name is short whatever TMPDIR is.
+    testsupport::ShortFolder folder;
 };
 
 } // namespace
@@ -81,6 +81,7 @@ TEST_F(LogPipeCliTest, AReaderThatStopsReadingEndsTheTraceWithoutBlocking)
     const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
     socketPath.copy(address.sun_path, socketPath.size());
     ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     ASSERT_EQ(::listen(listener, 1), 0);

@@ -5,6 +5,7 @@
 #include "platform/browser/RelayHttp.h"
 #include "platform/browser/RelayPorts.h"
 #include "platform/browser/WebSchemes.h"
+#include "support/OtherAccount.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,14 +19,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace web;
@@ -91,6 +101,13 @@ protected:
         return done ? answer + socket.readAll() : "(no whole answer) " + answer;
     }
     quint16 Port() const { return quint16(relay.RelayUrl(QUrl("qon-folder:/a")).port()); }
+    // A get of the relay's address for "qon-folder:/pic.png", with `keyHeader` among its headers.
+    QByteArray Request(const QByteArray& keyHeader) const
+    {
+        const QUrl pic = relay.RelayUrl(QUrl("qon-folder:/pic.png"));
+        return "GET " + pic.path(QUrl::FullyEncoded).toLatin1() + " HTTP/1.1\r\nHost: " + pic.authority().toLatin1() + "\r\n" +
+               keyHeader + "\r\n";
+    }
     // The header the engine's requests carry.
     QByteArray KeyHeader() const { return QByteArray(relay::kKeyHeader) + ": " + relay.Key() + "\r\n"; }
 
@@ -239,151 +256,304 @@ TEST_F(CrossOriginRelayTest, AConnectionCarriesTheEnginesRequestsOneAfterAnother
     }
 }
 
+// Sends `text` to the loopback port `port` from another process, through the shell's own socket as
+// any program could, and returns what it was answered; as another account (WhyNoOtherAccount())
+// where `asAnotherAccount`. The caller's thread goes on running events meanwhile.
+QByteArray FromAnotherProcess(quint16 port, const QByteArray& text, bool asAnotherAccount)
+{
+    QProcess shell;
+    QStringList command = {QStringLiteral("bash"), QStringLiteral("-c"),
+                           QStringLiteral("exec 3<>/dev/tcp/127.0.0.1/%1 && cat >&3 && timeout 5 cat <&3").arg(port)};
+    if (asAnotherAccount)
+        command = QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=%1").arg(testsupport::kOtherAccount),
+                              QStringLiteral("--regid=%1").arg(testsupport::kOtherAccount), QStringLiteral("--clear-groups")} + command;
+    shell.start(command.takeFirst(), command);
+    shell.write(text);
+    shell.closeWriteChannel();
+    // The relay asks this thread what an address serves: it must go on running.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shell.state() == QProcess::NotRunning; }, 10000));
+    return shell.readAllStandardOutput();
+}
+
+// A loopback server of the test's that answers "heard" to whatever it is sent, and keeps it.
+class HearingServer {
+public:
+    HearingServer()
+    {
+        EXPECT_TRUE(server_.listen(QHostAddress::LocalHost));
+        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
+            QTcpSocket* socket = server_.nextPendingConnection();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                heard += socket->readAll();
+                socket->write("heard");
+                socket->disconnectFromHost();
+            });
+        });
+    }
+    quint16 Port() const { return server_.serverPort(); }
+    QByteArray heard;
+
+private:
+    QTcpServer server_;
+};
+
 // The engine of this process, and nothing else, opens the relay: its requests carry the key, and
 // its sockets are this process's own. Another program that learned an address (a page may send
-// its addresses anywhere), of this user or of another, gets nothing, not even a refusal.
+// its addresses anywhere) gets nothing, not even a refusal.
 TEST_F(CrossOriginRelayTest, OnlyTheProgramsOwnEngineIsAnswered)
 {
-    const QUrl pic = relay.RelayUrl(QUrl("qon-folder:/pic.png"));
-    const auto request = [&](const QByteArray& keyHeader) {
-        return "GET " + pic.path(QUrl::FullyEncoded).toLatin1() + " HTTP/1.1\r\nHost: " + pic.authority().toLatin1() + "\r\n" +
-               keyHeader + "\r\n";
-    };
-    // Another process sends the request through the shell's own socket, as any program could.
-    const auto fromAnotherProcess = [&](const QByteArray& text, bool asAnotherAccount) {
-        QProcess shell;
-        QStringList command = {QStringLiteral("bash"), QStringLiteral("-c"),
-                               QStringLiteral("exec 3<>/dev/tcp/127.0.0.1/%1 && cat >&3 && timeout 5 cat <&3").arg(Port())};
-        if (asAnotherAccount)
-            command = QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                                  QStringLiteral("--clear-groups")} + command;
-        shell.start(command.takeFirst(), command);
-        shell.write(text);
-        shell.closeWriteChannel();
-        // The relay asks this thread what an address serves: it must go on running.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return shell.state() == QProcess::NotRunning; }, 10000));
-        return shell.readAllStandardOutput();
-    };
     struct Case {
         const char* who;
         QByteArray answer;
         QByteArray expected;  // the start of the answer; empty: nothing at all
     };
-    std::vector<Case> cases = {
-        {"the engine (this process, with the key)", Exchange(request(KeyHeader())), "HTTP/1.1 200 OK"},
-        {"this process without the key", Exchange(request({})), {}},
-        {"this process with another key", Exchange(request(QByteArray(relay::kKeyHeader) + ": " + QByteArray(relay.Key().size(), '0') + "\r\n")), {}},
-        {"this process with the key's first half", Exchange(request(QByteArray(relay::kKeyHeader) + ": " + relay.Key().left(relay.Key().size() / 2) + "\r\n")), {}},
-        {"this process with the key as the address's word", Exchange(request({}).replace("/qon-folder/", "/" + relay.Key() + "/qon-folder/")), {}},
-        {"another program with the key", fromAnotherProcess(request(KeyHeader()), false), {}},
+    const Case cases[] = {
+        {"the engine (this process, with the key)", Exchange(Request(KeyHeader())), "HTTP/1.1 200 OK"},
+        {"this process without the key", Exchange(Request({})), {}},
+        {"this process with another key", Exchange(Request(QByteArray(relay::kKeyHeader) + ": " + QByteArray(relay.Key().size(), '0') + "\r\n")), {}},
+        {"this process with the key's first half", Exchange(Request(QByteArray(relay::kKeyHeader) + ": " + relay.Key().left(relay.Key().size() / 2) + "\r\n")), {}},
+        {"this process with the key as the address's word", Exchange(Request({}).replace("/qon-folder/", "/" + relay.Key() + "/qon-folder/")), {}},
+        {"another program with the key", FromAnotherProcess(Port(), Request(KeyHeader()), false), {}},
     };
-    if (::geteuid() == 0)
-        cases.push_back({"another account with the key", fromAnotherProcess(request(KeyHeader()), true), {}});
     for (const Case& c : cases) {
         if (c.expected.isEmpty())
             EXPECT_TRUE(c.answer.isEmpty()) << c.who << ": " << c.answer.left(200).toStdString();
         else
             EXPECT_TRUE(c.answer.startsWith(c.expected)) << c.who << ": " << c.answer.left(200).toStdString();
     }
-    EXPECT_TRUE(cases.front().answer.endsWith("0123456789"));
+    EXPECT_TRUE(cases[0].answer.endsWith("0123456789"));
+}
+
+// Another account's program, with the key, gets nothing either; the same way reaches a server of
+// the test's as that account, so what it was refused is the relay's doing.
+TEST_F(CrossOriginRelayTest, AnotherAccountIsNotAnswered)
+{
+    if (const std::string why = testsupport::WhyNoOtherAccount(); !why.empty())
+        GTEST_SKIP() << why;
+    const QByteArray answer = FromAnotherProcess(Port(), Request(KeyHeader()), true);
+    EXPECT_TRUE(answer.isEmpty()) << answer.left(200).toStdString();
+    HearingServer server;
+    EXPECT_EQ(FromAnotherProcess(server.Port(), "hello\r\n\r\n", true), QByteArray("heard"));
+    EXPECT_EQ(server.heard, QByteArray("hello\r\n\r\n"));
 }
 
 // The same shell way reaches a server of this test: what it was refused above is the relay's doing.
 TEST_F(CrossOriginRelayTest, AnotherProcessReachesALoopbackServerByTheSameWay)
 {
-    QTcpServer server;
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    QByteArray heard;
-    QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
-        QTcpSocket* socket = server.nextPendingConnection();
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [&heard, socket] {
-            heard += socket->readAll();
-            socket->write("heard");
-            socket->disconnectFromHost();
-        });
-    });
-    QProcess shell;
-    shell.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral("exec 3<>/dev/tcp/127.0.0.1/%1 && cat >&3 && timeout 5 cat <&3").arg(server.serverPort())});
-    shell.write("hello\r\n\r\n");
-    shell.closeWriteChannel();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shell.state() == QProcess::NotRunning; }, 10000));
-    EXPECT_EQ(heard, QByteArray("hello\r\n\r\n"));
-    EXPECT_EQ(shell.readAllStandardOutput(), QByteArray("heard"));
+    HearingServer server;
+    EXPECT_EQ(FromAnotherProcess(server.Port(), "hello\r\n\r\n", false), QByteArray("heard"));
+    EXPECT_EQ(server.heard, QByteArray("hello\r\n\r\n"));
+}
+
+// A connection to the loopback port `port` made by a child process of the test's, which is not
+// this process: it connects and sends `head` (nothing when empty), and when asked looks, without
+// waiting, at what became of its connection.
+class StrangersConnection {
+public:
+    StrangersConnection(quint16 port, const QByteArray& head)
+    {
+        int toChild[2], toParent[2];
+        if (::pipe2(toChild, O_CLOEXEC) != 0)
+            return;
+        if (::pipe2(toParent, O_CLOEXEC) != 0) {
+            ::close(toChild[0]), ::close(toChild[1]);
+            return;
+        }
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        child_ = ::fork();
+        if (child_ == 0) {
+            // Only calls that are safe in the child of a process with threads.
+            const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            const bool connected = socket >= 0 && ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+            // The relay may have reset the connection before the head goes: the send then says so,
+            // and the reset is no longer told to the look below.
+            const bool resetBeforeTheHead = connected && !head.isEmpty() &&
+                                            ::send(socket, head.constData(), size_t(head.size()), MSG_NOSIGNAL) < 0 && errno == ECONNRESET;
+            const char said = connected ? 'C' : 'N';
+            char asked = 0;
+            if (::write(toParent[1], &said, 1) != 1 || ::read(toChild[0], &asked, 1) != 1)
+                ::_exit(1);
+            char byte = 0;
+            const ssize_t got = ::recv(socket, &byte, 1, MSG_DONTWAIT);
+            const char seen = resetBeforeTheHead                         ? 'R'
+                              : got > 0                                  ? 'D'   // data came
+                              : got == 0                                 ? 'F'   // an orderly end
+                              : errno == ECONNRESET                      ? 'R'   // reset
+                              : errno == EAGAIN || errno == EWOULDBLOCK ? 'O'   // open, nothing came
+                                                                         : 'E';
+            ::_exit(::write(toParent[1], &seen, 1) == 1 ? 0 : 1);
+        }
+        ::close(toChild[0]);
+        ::close(toParent[1]);
+        toChild_ = toChild[1];
+        fromChild_ = toParent[0];
+    }
+    ~StrangersConnection()
+    {
+        if (toChild_ >= 0)
+            ::close(toChild_);
+        if (fromChild_ >= 0)
+            ::close(fromChild_);
+        if (child_ > 0) {
+            ::kill(child_, SIGKILL);
+            ::waitpid(child_, nullptr, 0);
+        }
+    }
+    StrangersConnection(const StrangersConnection&) = delete;
+    StrangersConnection& operator=(const StrangersConnection&) = delete;
+
+    // True once the child connected and sent its head (or found the connection reset before).
+    bool Made() { return child_ > 0 && ReadFromChild() == 'C'; }
+    // 'R': the connection was reset; 'F': ended in order; 'O': open, nothing came; 'D': data came.
+    char Seen()
+    {
+        const char ask = 1;
+        return ::write(toChild_, &ask, 1) == 1 ? ReadFromChild() : '?';
+    }
+
+private:
+    char ReadFromChild()
+    {
+        char byte = '?';
+        while (::read(fromChild_, &byte, 1) < 0 && errno == EINTR) {
+        }
+        return byte;
+    }
+
+    pid_t child_ = -1;
+    int toChild_ = -1;
+    int fromChild_ = -1;
+};
+
+// Another program's connection is reset as soon as the relay takes it, before a byte of it is
+// read: the relay neither waits for a request head that never comes nor reads one sent slowly.
+// (The relay takes connections in the order they came: once a later request of the program's own
+// is answered, the stranger's connection has been dealt with.)
+TEST_F(CrossOriginRelayTest, AStrangersConnectionIsResetWithoutWaitingForItsHead)
+{
+    struct Case {
+        const char* what;
+        QByteArray head;
+    };
+    const Case cases[] = {
+        {"sending nothing", {}},
+        {"sending the start of a head", Request(KeyHeader()).left(20)},
+        {"sending a head but for its end", Request(KeyHeader()).chopped(2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StrangersConnection stranger(Port(), c.head);
+        ASSERT_TRUE(stranger.Made());
+        const QByteArray own = Exchange(Request(KeyHeader()));
+        ASSERT_TRUE(own.startsWith("HTTP/1.1 200 OK")) << own.left(200).toStdString();
+        EXPECT_EQ(stranger.Seen(), 'R');
+    }
 }
 
 // Connections to a port of the test's, made by this process, by another process of this user and
 // by another account, looked at all at once as the relay looks at those waiting for it: the
 // kernel names the maker of each, and only this process's own sockets are its peers.
-TEST(LoopbackPeerTest, OnlyThisProcesssOwnSocketsAreItsPeers)
-{
-    QTcpServer server;
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    const R_Endpoint local{QHostAddress(QHostAddress::LocalHost).toIPv4Address(), server.serverPort()};
-    std::vector<std::unique_ptr<QTcpSocket>> sockets;  // this process's
-    std::vector<std::unique_ptr<QProcess>> others;     // hold theirs open until the test ends
-    const auto fromThisProcess = [&](const QString& address) {
-        sockets.push_back(std::make_unique<QTcpSocket>());
-        QTcpSocket& socket = *sockets.back();
-        if (!address.isEmpty())
-            socket.bind(QHostAddress(address));
-        socket.connectToHost(QStringLiteral("127.0.0.1"), server.serverPort());
-        return socket.waitForConnected(5000);
-    };
-    const auto fromAnotherProcess = [&](bool asAnotherAccount) {
-        QStringList command = {QStringLiteral("bash"), QStringLiteral("-c"),
-                               QStringLiteral("exec 3<>/dev/tcp/127.0.0.1/%1 && sleep 60").arg(server.serverPort())};
-        if (asAnotherAccount)
-            command = QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                                  QStringLiteral("--clear-groups")} + command;
-        others.push_back(std::make_unique<QProcess>());
-        others.back()->start(command.takeFirst(), command);
-        return others.back()->waitForStarted(5000);
-    };
+class LoopbackPeerTest : public testing::Test {
+protected:
     struct Case {
         const char* who;
         std::function<bool()> connect;
         bool own;
         std::optional<unsigned> uid;  // nothing: the kernel names no owner
     };
-    std::vector<Case> cases = {
-        {"this process", [&] { return fromThisProcess({}); }, true, ::geteuid()},
-        {"this process from another loopback address", [&] { return fromThisProcess(QStringLiteral("127.0.0.2")); }, true, ::geteuid()},
-        {"another process of this user", [&] { return fromAnotherProcess(false); }, false, ::geteuid()},
-        // Closed by its maker before it is looked at: no process holds the socket any more.
-        {"this process, closed since", [&] { return fromThisProcess({}) && (sockets.back()->abort(), true); }, false, std::nullopt},
-    };
-    if (::geteuid() == 0)
-        cases.push_back({"another account", [&] { return fromAnotherProcess(true); }, false, 65534u});
 
-    std::vector<R_Endpoint> peers;
-    std::vector<std::unique_ptr<QTcpSocket>> taken;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.who);
-        ASSERT_TRUE(c.connect());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return server.hasPendingConnections(); }, 10000));
-        taken.emplace_back(server.nextPendingConnection());
-        peers.push_back({taken.back()->peerAddress().toIPv4Address(), taken.back()->peerPort()});
+    void SetUp() override { ASSERT_TRUE(server_.listen(QHostAddress::LocalHost)); }
+    void TearDown() override
+    {
+        for (auto& other : others_)
+            other->kill();
+        for (auto& other : others_)
+            other->waitForFinished(5000);
     }
-    TSocketOwners owners;
-    const std::vector<bool> own = PeersOfThisProcess(owners, local, peers);
-    ASSERT_EQ(own.size(), cases.size());
-    for (size_t i = 0; i < cases.size(); ++i) {
-        SCOPED_TRACE(cases[i].who);
-        EXPECT_EQ(own[i], cases[i].own);
-        const std::optional<R_SocketOwner> owner = owners.Owner(peers[i], local);
-        ASSERT_EQ(owner.has_value(), cases[i].uid.has_value());
-        if (owner) {
-            EXPECT_EQ(owner->Uid, *cases[i].uid);
+
+    bool FromThisProcess(const QString& address)
+    {
+        sockets_.push_back(std::make_unique<QTcpSocket>());
+        QTcpSocket& socket = *sockets_.back();
+        if (!address.isEmpty())
+            socket.bind(QHostAddress(address));
+        socket.connectToHost(QStringLiteral("127.0.0.1"), server_.serverPort());
+        return socket.waitForConnected(5000);
+    }
+    bool FromAnotherProcess(bool asAnotherAccount)
+    {
+        QStringList command = {QStringLiteral("bash"), QStringLiteral("-c"),
+                               QStringLiteral("exec 3<>/dev/tcp/127.0.0.1/%1 && sleep 60").arg(server_.serverPort())};
+        if (asAnotherAccount)
+            command = QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=%1").arg(testsupport::kOtherAccount),
+                                  QStringLiteral("--regid=%1").arg(testsupport::kOtherAccount), QStringLiteral("--clear-groups")} + command;
+        others_.push_back(std::make_unique<QProcess>());
+        others_.back()->start(command.takeFirst(), command);
+        return others_.back()->waitForStarted(5000);
+    }
+
+    // Makes the connection of each case, then looks at them all at once.
+    void Check(const std::vector<Case>& cases)
+    {
+        const R_Endpoint local{QHostAddress(QHostAddress::LocalHost).toIPv4Address(), server_.serverPort()};
+        std::vector<R_Endpoint> peers;
+        std::vector<std::unique_ptr<QTcpSocket>> taken;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.who);
+            ASSERT_TRUE(c.connect());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return server_.hasPendingConnections(); }, 10000));
+            taken.emplace_back(server_.nextPendingConnection());
+            peers.push_back({taken.back()->peerAddress().toIPv4Address(), taken.back()->peerPort()});
+        }
+        TSocketOwners owners;
+        const std::vector<bool> own = PeersOfThisProcess(owners, local, peers);
+        ASSERT_EQ(own.size(), cases.size());
+        for (size_t i = 0; i < cases.size(); ++i) {
+            SCOPED_TRACE(cases[i].who);
+            EXPECT_EQ(own[i], cases[i].own);
+            const std::optional<R_SocketOwner> owner = owners.Owner(peers[i], local);
+            ASSERT_EQ(owner.has_value(), cases[i].uid.has_value());
+            if (owner) {
+                EXPECT_EQ(owner->Uid, *cases[i].uid);
+            }
+        }
+        // The inode named for a socket of this process is that of its descriptor.
+        if (!sockets_.empty() && cases.front().own) {
+            struct stat status {};
+            ASSERT_EQ(::fstat(int(sockets_.front()->socketDescriptor()), &status), 0);
+            EXPECT_EQ(owners.Owner(peers.front(), local)->Inode, quint64(status.st_ino));
         }
     }
-    // The inode named for a socket of this process is that of its descriptor.
-    struct stat status {};
-    ASSERT_EQ(::fstat(int(sockets.front()->socketDescriptor()), &status), 0);
-    EXPECT_EQ(owners.Owner(peers.front(), local)->Inode, quint64(status.st_ino));
-    for (auto& other : others)
-        other->kill();
-    for (auto& other : others)
-        other->waitForFinished(5000);
+
+    QTcpServer server_;
+    std::vector<std::unique_ptr<QTcpSocket>> sockets_;  // this process's
+    std::vector<std::unique_ptr<QProcess>> others_;     // hold theirs open until the test ends
+};
+
+TEST_F(LoopbackPeerTest, OnlyThisProcesssOwnSocketsAreItsPeers)
+{
+    Check({
+        {"this process", [&] { return FromThisProcess({}); }, true, ::geteuid()},
+        {"this process from another loopback address", [&] { return FromThisProcess(QStringLiteral("127.0.0.2")); }, true, ::geteuid()},
+        {"another process of this user", [&] { return FromAnotherProcess(false); }, false, ::geteuid()},
+        // Closed by its maker before it is looked at: no process holds the socket any more.
+        {"this process, closed since", [&] { return FromThisProcess({}) && (sockets_.back()->abort(), true); }, false, std::nullopt},
+    });
+}
+
+// Another account's connection among this process's: the kernel names that account, and it is
+// no peer.
+TEST_F(LoopbackPeerTest, AnotherAccountsSocketsAreNoPeers)
+{
+    if (const std::string why = testsupport::WhyNoOtherAccount(); !why.empty())
+        GTEST_SKIP() << why;
+    Check({
+        {"this process", [&] { return FromThisProcess({}); }, true, ::geteuid()},
+        {"another account", [&] { return FromAnotherProcess(true); }, false, testsupport::kOtherAccount},
+    });
 }
 
 namespace {
@@ -577,6 +747,17 @@ TEST_F(CrossOriginRelayTest, AnotherProgramsConnectionCostsTheRelayNoReadingOfTh
 {
     // Loopback connections the machine holds (this test's own).
     constexpr int kHeld = 1000;
+    // Both ends of each are descriptors of this process: more than a user's usual soft limit of
+    // 1024, which the hard limit lets the test raise.
+    constexpr rlim_t kDescriptors = 2 * kHeld + 512;
+    rlimit files{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &files), 0);
+    if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur < kDescriptors) {
+        if (files.rlim_max != RLIM_INFINITY && files.rlim_max < kDescriptors)
+            GTEST_SKIP() << "the hard limit of open files, " << files.rlim_max << ", is below the " << kDescriptors << " this test holds";
+        files.rlim_cur = kDescriptors;
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &files), 0);
+    }
     QTcpServer holder;
     ASSERT_TRUE(holder.listen(QHostAddress::LocalHost));
     holder.setMaxPendingConnections(kHeld);

@@ -3,6 +3,7 @@
 #include "platform/browser/HostRules.h"
 #include "platform/browser/RequestRules.h"
 #include "platform/browser/WebSchemes.h"
+#include "support/HostResolverRules.h"
 
 #include <QProcess>
 
@@ -13,31 +14,6 @@
 using namespace web;
 
 namespace {
-
-// True when `pattern` ("*" any run of characters, "?" one) takes the whole of `text`.
-bool Matches(QStringView text, QStringView pattern)
-{
-    if (pattern.isEmpty())
-        return text.isEmpty();
-    if (pattern.front() == QLatin1Char('*'))
-        return Matches(text, pattern.mid(1)) || (!text.isEmpty() && Matches(text.mid(1), pattern));
-    return !text.isEmpty() && (pattern.front() == QLatin1Char('?') || pattern.front() == text.front()) && Matches(text.mid(1), pattern.mid(1));
-}
-
-// What the first of `rules` that takes `host` at `port` makes of it, as the engine's resolver
-// tries them: each "MAP pattern replacement" against the host alone, then against "host:port"
-// (an IPv6 host in brackets there); nothing when none takes it.
-std::optional<QString> Resolve(const QStringList& rules, const QString& host, int port)
-{
-    const QString withPort = (host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host) + QLatin1Char(':') +
-                             QString::number(port);
-    for (const QString& rule : rules) {
-        const QStringList parts = rule.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (parts.size() == 3 && parts[0] == QLatin1String("MAP") && (Matches(host, parts[1]) || Matches(withPort, parts[1])))
-            return parts[2];
-    }
-    return std::nullopt;
-}
 
 TEST(PageHostRules, ResolveNoHostOfThisMachineOrAPrivateNetworkAndTheRelayOnlyAtItsPorts)
 {
@@ -87,7 +63,7 @@ TEST(PageHostRules, ResolveNoHostOfThisMachineOrAPrivateNetworkAndTheRelayOnlyAt
         {"example.com", 80, none},         {"localhost.example.com", 80, none}, {"notlocalhost", 80, none},
     };
     for (const Case& c : cases) {
-        const std::optional<QString> resolved = Resolve(rules, c.host, c.port);
+        const std::optional<QString> resolved = testsupport::ResolveByHostRules(rules, c.host, c.port);
         EXPECT_EQ(resolved.value_or(QStringLiteral("(no rule)")).toStdString(), c.resolved ? c.resolved : "(no rule)")
             << c.host.toStdString() << ":" << c.port;
         // The same hosts that a page's request is refused for.
@@ -113,6 +89,8 @@ TEST(WithHostRules, PutsTheRulesBeforeThoseTheSwitchesNameAndKeepsTheOtherSwitch
         {"--host-resolver-rules=\"MAP x.test 127.0.0.1\" --host-resolver-rules=\"MAP y.test 127.0.0.1\"",
          {ours + ", MAP x.test 127.0.0.1, MAP y.test 127.0.0.1"}},
         {"--host-resolver-rules= --user-agent=\"a \"\"\"quoted\"\"\" word\"", {"--user-agent=a \"quoted\" word", ours}},
+        // A switch with a line break in it is one switch, and names no rules of its own.
+        {"\"--lang=x\n--host-resolver-rules=MAP\" --a=\"b\vc\"", {"--lang=x\n--host-resolver-rules=MAP", "--a=b\vc", ours}},
     };
     for (const Case& c : cases) {
         const QStringList switches = QProcess::splitCommand(QString::fromLatin1(WithHostRules(c.flags, rules)));

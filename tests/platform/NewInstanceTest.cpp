@@ -2,6 +2,7 @@
 
 #include "platform/win/Clock.h"
 #include "platform/win/Files.h"
+#include "support/ShortFolder.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -210,9 +211,9 @@ QByteArray FolderOfLength(const QByteArray& base, char letter, qsizetype length,
 // a runtime or temporary folder too long for it is passed over, and so is one open to others.
 TEST(InstanceFolder, TheFirstPrivateFolderShortEnoughForTheSocket)
 {
-    QTemporaryDir dir;
+    testsupport::ShortFolder dir;
     const QByteArray base = QFile::encodeName(dir.path());
-    ASSERT_LT(base.size() + 20, win::MaxInstanceFolderLength()) << "the temporary folder is too long for this test";
+    ASSERT_LT(base.size() + 20, win::MaxInstanceFolderLength());
     const QByteArray own = "orrelin-" + QByteArray::number(::geteuid());
     const qsizetype longest = win::MaxInstanceFolderLength();
     const QByteArray shortRuntime = FolderOfLength(base, 'r', base.size() + 10);
@@ -250,7 +251,7 @@ TEST(InstanceFolder, TheFirstPrivateFolderShortEnoughForTheSocket)
 TEST(InstanceFolder, ALongRuntimeFolderStillTakesHandOvers)
 {
     EnsureApplication();
-    QTemporaryDir dir;
+    testsupport::ShortFolder dir;
     const QByteArray base = QFile::encodeName(dir.path());
     for (const auto& [letter, length] : {std::pair {'f', win::MaxInstanceFolderLength() - 8}, std::pair {'l', qsizetype {180}}}) {
         SCOPED_TRACE(length);
@@ -311,7 +312,7 @@ protected:
         return answer;
     }
 
-    QTemporaryDir dir_;
+    testsupport::ShortFolder dir_;
     QByteArray path_;
     int forwarded_ = 0;
     std::vector<std::vector<std::string>> delivered_;
@@ -455,7 +456,7 @@ TEST_F(Receiver, SenderLearnsWhatBecameOfItsHandOver)
 
 TEST(SendToRunningInstance, NoAnswerWithinTheBound)
 {
-    QTemporaryDir dir;
+    testsupport::ShortFolder dir;
     const QByteArray path = QFile::encodeName(dir.path()) + "/silent.sock";
     // Listens and never accepts: the connection is made, the answer never comes.
     const int silent = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -474,7 +475,7 @@ TEST(SendToRunningInstance, NoAnswerWithinTheBound)
 TEST(InstanceGuard, SecondGuardHandsOverOrStartsWhenNotTaken)
 {
     EnsureApplication();
-    QTemporaryDir dir;
+    testsupport::ShortFolder dir;
     const QByteArray folder = QFile::encodeName(dir.path());
     const auto settings = [&](uint32_t stamp) {
         return TInstanceGuard::TSettings {folder, "/opt/orrelin/Orrelin", stamp, {2000, 2000}};

@@ -4,6 +4,7 @@
 #include "platform/win/Exception.h"
 #include "platform/win/Files.h"
 #include "support/FolderHolder.h"
+#include "support/OtherAccount.h"
 
 #include <QDir>
 #include <QFile>
@@ -127,14 +128,8 @@ TEST(PrivateFolder, SweepRemovesOnlyTheFoldersOfProcessesThatAreGone)
     // A plain file with our pattern.
     const QByteArray file = base + "/orrelin-File01";
     std::ofstream(file.toStdString()) << "x";
-    // A dead folder of another user (only the super-user can make one here).
-    QByteArray foreign;
-    Holder foreignHolder(base);
-    foreignHolder.Kill();
-    if (::geteuid() == 0 && ::chown(foreignHolder.Path().constData(), 65534, 65534) == 0)
-        foreign = foreignHolder.Path();
 
-    EXPECT_EQ(win::SweepPrivateFolders(base, kPrefix), foreign.isEmpty() ? 2 : 1);
+    EXPECT_EQ(win::SweepPrivateFolders(base, kPrefix), 1);
 
     EXPECT_FALSE(Exists(killed.Path()));
     EXPECT_TRUE(Exists(living.Path() + "/A001"));
@@ -144,16 +139,31 @@ TEST(PrivateFolder, SweepRemovesOnlyTheFoldersOfProcessesThatAreGone)
     EXPECT_TRUE(Exists(unlocked));
     EXPECT_TRUE(Exists(otherName + "/A001"));
     EXPECT_TRUE(Exists(file));
-    if (!foreign.isEmpty()) {
-        EXPECT_TRUE(Exists(foreign + "/A001"));
-    } else {
-        EXPECT_FALSE(Exists(foreignHolder.Path()));
-    }
 
     living.Kill();
     EXPECT_EQ(win::SweepPrivateFolders(base, kPrefix), 1);
     EXPECT_FALSE(Exists(living.Path()));
     EXPECT_EQ(win::SweepPrivateFolders(base + "/no such folder", kPrefix), 0);
+}
+
+// A dead folder of another user is that user's to sweep; a dead folder of this user beside it goes.
+TEST(PrivateFolder, SweepLeavesAnotherUsersFoldersAlone)
+{
+    if (const std::string why = testsupport::WhyNoOtherAccount(); !why.empty())
+        GTEST_SKIP() << why;
+    QTemporaryDir dir;
+    const QByteArray base = QFile::encodeName(dir.path());
+    Holder own(base);
+    Holder foreign(base);
+    ASSERT_FALSE(own.Path().isEmpty());
+    ASSERT_FALSE(foreign.Path().isEmpty());
+    own.Kill();
+    foreign.Kill();
+    ASSERT_EQ(::chown(foreign.Path().constData(), testsupport::kOtherAccount, testsupport::kOtherAccount), 0);
+
+    EXPECT_EQ(win::SweepPrivateFolders(base, kPrefix), 1);
+    EXPECT_FALSE(Exists(own.Path()));
+    EXPECT_TRUE(Exists(foreign.Path() + "/A001"));
 }
 
 // A private folder of this process with something in it, beside folders and files that are not

@@ -83,11 +83,18 @@ TEST(SystemInfo, TheUserConfigFolderIsMadePrivate)
     EXPECT_FALSE(win::CanWriteFolder(base + "/missing"));
     win::WriteFileAtomic(base + "/file", "");
     EXPECT_FALSE(win::CanWriteFolder(base + "/file"));
-    if (::geteuid() != 0) {
-        ASSERT_EQ(::chmod(base.c_str(), 0500), 0);
-        EXPECT_FALSE(win::CanWriteFolder(base));
-        ::chmod(base.c_str(), 0700);
-    }
+}
+
+TEST(SystemInfo, AFolderTheUserMayNotWriteIsNotWritable)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind the super-user: run it as another user";
+    QTemporaryDir dir;
+    const std::string base = dir.path().toStdString();
+    EXPECT_TRUE(win::CanWriteFolder(base));
+    ASSERT_EQ(::chmod(base.c_str(), 0500), 0);
+    EXPECT_FALSE(win::CanWriteFolder(base));
+    ::chmod(base.c_str(), 0700);
 }
 
 TEST(SystemInfo, TheKernelReleaseGivesTheSystemVersion)

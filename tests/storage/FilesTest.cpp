@@ -10,6 +10,7 @@
 #include "storage/NotebookPreload.h"
 #include "support/FileBytes.h"
 #include "support/FolderHolder.h"
+#include "support/ShortFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -1178,7 +1179,10 @@ TEST_F(NoteFileTest, SaveThatCannotOpenItsFileLeavesWhatStandsThere)
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(Slurp(target), "the target");
 
-    const std::string socketName = Path("socket.qon");
+    // A socket's name must fit in 107 bytes: it lies in a folder with a short name.
+    const testsupport::ShortFolder socketFolder;
+    ASSERT_TRUE(socketFolder.isValid());
+    const std::string socketName = socketFolder.filePath(QStringLiteral("socket.qon")).toStdString();
     const int sock = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     ASSERT_GE(sock, 0);
     sockaddr_un address{};

@@ -5,6 +5,8 @@
 
 #include <QProcess>
 
+#include <algorithm>
+
 namespace web {
 
 namespace {
@@ -12,9 +14,10 @@ namespace {
 constexpr char kRulesSwitch[] = "--host-resolver-rules=";
 
 // `argument` as QProcess::splitCommand, which the engine splits its switches with, reads it back.
+// It breaks at every white space, a line break included: a switch quoted around one stays whole.
 QString Quoted(QString argument)
 {
-    if (!argument.contains(QLatin1Char(' ')) && !argument.contains(QLatin1Char('\t')) && !argument.contains(QLatin1Char('"')))
+    if (std::none_of(argument.cbegin(), argument.cend(), [](QChar c) { return c.isSpace() || c == QLatin1Char('"'); }))
         return argument;
     return QLatin1Char('"') + argument.replace(QLatin1Char('"'), QLatin1String("\"\"\"")) + QLatin1Char('"');
 }

@@ -57,28 +57,39 @@ std::optional<R_SocketOwner> TSocketOwners::Owner(R_Endpoint at, R_Endpoint to)
         const ssize_t size = ::recv(socket_, answer, sizeof answer, MSG_DONTWAIT);
         if (size < 0)
             return std::nullopt;
-        const auto* header = reinterpret_cast<const nlmsghdr*>(answer);
-        if (!NLMSG_OK(header, size))
-            return std::nullopt;
-        if (header->nlmsg_seq != sequence_)
-            continue;
-        if (header->nlmsg_type != SOCK_DIAG_BY_FAMILY || header->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg)))
-            return std::nullopt;  // NLMSG_ERROR: no such socket
-        inet_diag_msg message;
-        std::memcpy(&message, NLMSG_DATA(header), sizeof message);
-        // Only the connection asked about, still open: not a listening socket that the kernel's
-        // look-up falls back on, nor one closed since, which no process holds (inode 0).
-        if (message.idiag_state == TCP_LISTEN || message.idiag_inode == 0 || message.id.idiag_src[0] != id.idiag_src[0] ||
-            message.id.idiag_sport != id.idiag_sport || message.id.idiag_dst[0] != id.idiag_dst[0] ||
-            message.id.idiag_dport != id.idiag_dport)
-            return std::nullopt;
-        return R_SocketOwner{message.idiag_uid, message.idiag_inode};
+        const R_OwnerAnswer read = ReadOwnerAnswer(answer, size_t(size), sequence_, at, to);
+        if (read.Answers)
+            return read.Owner;
     }
+}
+
+R_OwnerAnswer ReadOwnerAnswer(const char* datagram, size_t size, quint32 sequence, R_Endpoint at, R_Endpoint to)
+{
+    // Copied out: the bytes need not be aligned for the kernel's structures.
+    nlmsghdr header;
+    if (size < sizeof header)
+        return {};
+    std::memcpy(&header, datagram, sizeof header);
+    if (header.nlmsg_len < sizeof header || header.nlmsg_len > size)
+        return {};
+    if (header.nlmsg_seq != sequence)
+        return {false, std::nullopt};
+    if (header.nlmsg_type != SOCK_DIAG_BY_FAMILY || header.nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg)))
+        return {};  // NLMSG_ERROR: no such socket
+    inet_diag_msg message;
+    std::memcpy(&message, datagram + NLMSG_HDRLEN, sizeof message);
+    // Only the connection asked about, still open: not a listening socket that the kernel's
+    // look-up falls back on, nor one closed since, which no process holds (inode 0).
+    if (message.idiag_state == TCP_LISTEN || message.idiag_inode == 0 ||
+        message.id.idiag_src[0] != htonl(at.Address) || message.id.idiag_sport != htons(at.Port) ||
+        message.id.idiag_dst[0] != htonl(to.Address) || message.id.idiag_dport != htons(to.Port))
+        return {};
+    return {true, R_SocketOwner{message.idiag_uid, message.idiag_inode}};
 }
 
 namespace {
 
-// The inodes of the sockets this process holds now, in ascending order.
+// The inodes of the sockets this process holds now.
 std::vector<quint64> OwnSocketInodes()
 {
     std::vector<quint64> inodes;
@@ -94,7 +105,6 @@ std::vector<quint64> OwnSocketInodes()
             inodes.push_back(status.st_ino);
     }
     ::closedir(descriptors);
-    std::sort(inodes.begin(), inodes.end());
     return inodes;
 }
 
@@ -102,21 +112,25 @@ std::vector<quint64> OwnSocketInodes()
 
 std::vector<bool> PeersOfThisProcess(TSocketOwners& owners, R_Endpoint local, const std::vector<R_Endpoint>& peers)
 {
-    std::vector<bool> own(peers.size(), false);
-    // The connections of this user, by their index, with the inode of the socket that made them.
-    std::vector<std::pair<size_t, quint64>> thisUsers;
-    const unsigned uid = ::geteuid();
-    for (size_t i = 0; i < peers.size(); ++i) {
-        if (const std::optional<R_SocketOwner> owner = owners.Owner(peers[i], local); owner && owner->Uid == uid)
-            thisUsers.emplace_back(i, owner->Inode);
-    }
-    if (thisUsers.empty())
-        return own;
+    std::vector<std::optional<R_SocketOwner>> named;
+    named.reserve(peers.size());
+    for (const R_Endpoint& peer : peers)
+        named.push_back(owners.Owner(peer, local));
     // A socket of this process that connected was among its descriptors before its connection was
     // accepted, and so before this reading.
-    const std::vector<quint64> inodes = OwnSocketInodes();
-    for (const auto& [index, inode] : thisUsers)
-        own[index] = std::binary_search(inodes.begin(), inodes.end(), inode);
+    return OwnPeers(named, ::geteuid(), OwnSocketInodes);
+}
+
+std::vector<bool> OwnPeers(const std::vector<std::optional<R_SocketOwner>>& owners, unsigned uid,
+                           const std::function<std::vector<quint64>()>& ownInodes)
+{
+    std::vector<bool> own(owners.size(), false);
+    if (std::none_of(owners.begin(), owners.end(), [uid](const auto& owner) { return owner && owner->Uid == uid; }))
+        return own;
+    std::vector<quint64> inodes = ownInodes();
+    std::sort(inodes.begin(), inodes.end());
+    for (size_t i = 0; i < owners.size(); ++i)
+        own[i] = owners[i] && owners[i]->Uid == uid && std::binary_search(inodes.begin(), inodes.end(), owners[i]->Inode);
     return own;
 }
 
