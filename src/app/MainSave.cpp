@@ -5,6 +5,7 @@
 #include "dialogs/FindPageEx.h"
 #include "dialogs/PastePos.h"
 #include "myVCL/LastNodeList.h"
+#include "pages/NodeListView.h"
 #include "pages/NoteControl.h"
 #include "pages/NoteSheet.h"
 #include "pages/NotebookFile.h"
@@ -349,9 +350,24 @@ void TfrmOrrelin::ReloadPage(int index)
             break;
         }
     }
+    // The node list stays as the user had it, shown in its mode or hidden, whatever the file
+    // asks for at an open. The hits of a node search went with the old nodes: such a list shows
+    // the siblings.
+    const T_NodeListView& list = *page->List();
+    const bool listShown = page->GetState(TfraPage::kStateListVisible);
+    const int listMode = list.Mode() == kListGiven ? kListSiblings : list.Mode();
+    const bool listWholeTree = list.WholeTree();
+    const int listIcon = list.IconFilter();
     page->Notes()->CloseOtherSheets();
     pages_->OpenFile(fileName, false, true);
     pages_->RestoreSession(line);
+    TfraPage* reloaded = pages_->GetActivePage();
+    if (!reloaded || reloaded->FileName != fileName)
+        return;
+    if (listShown)
+        reloaded->ShowList(listMode, listWholeTree, listIcon);
+    else
+        reloaded->SetState(TfraPage::kStateListVisible, false);
 }
 
 // Shut-down ------------------------------------------------------------------------------------------

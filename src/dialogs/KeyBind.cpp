@@ -7,6 +7,7 @@
 #include "platform/vcl/Guard.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/ui/Actions.h"
+#include "platform/vcl/ui/ControlKeys.h"
 #include "platform/vcl/ui/Label.h"
 #include "platform/vcl/ui/WaitCursor.h"
 #include "platform/win/Codepage932.h"
@@ -248,6 +249,10 @@ TfrmKeyBind::TfrmKeyBind(QWidget* owner) : QDialog(owner)
                                 spbCopy, spbExport, spbImport, btnOk, btnCancel};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
+    // Both lists show their selection alike with and without the focus, and the keys of a
+    // command with none nothing at all.
+    vcl::ShowFocusFrame(*tvwCmd);
+    vcl::ShowFocusFrame(*lstOldKey);
 
     connect(tvwCmd, &QTreeWidget::currentItemChanged, this, vcl::GuardedSlot([this] { SelectionChange(); }));
     connect(lstOldKey, &QListWidget::currentRowChanged, this, vcl::GuardedSlot([this] { UpdateButtons(); }));

@@ -131,12 +131,22 @@ public:
         Post([this] { form_.UpdateButtons(); });
         return true;
     }
+    // A submenu shows its caption as the menu does, without the access-key mark; its edit opens
+    // on the caption as the menu takes it, so the key can be kept or changed.
+    std::string EditCaption(const vcl::TTreeNode* node) const override
+    {
+        const R_CommandNode* data = CommandNodeOf(node);
+        return data && data->kind == R_CommandNode::Submenu ? data->name : vcl::TTreeView::EditCaption(node);
+    }
     void Edit(vcl::TTreeNode* node, const std::optional<std::string>& text) override
     {
         if (node && text) {
             const std::string trimmed = vcl::Trim(*text);
-            if (!trimmed.empty())
-                vcl::TTreeView::Edit(node, trimmed);
+            auto* data = std::any_cast<R_CommandNode>(&node->Data);
+            if (trimmed.empty() || !data)
+                return;
+            data->name = trimmed;
+            vcl::TTreeView::Edit(node, vcl::StripHotkey(trimmed));
         }
     }
     void DragOver(QObject* source, int x, int y, vcl::TDragState state, bool& accept) override
@@ -429,7 +439,8 @@ void TfrmPopupCust::SetMenuNode(vcl::TTreeNode* node, const R_MenuLine& line)
         break;
     case TMenuEntryKind::Submenu:
         data.kind = R_CommandNode::Submenu;
-        text = line.Text;
+        data.name = line.Text;
+        text = vcl::StripHotkey(line.Text);
         image = imageBase_ + kImgSubmenu;
         break;
     case TMenuEntryKind::Command:
@@ -437,8 +448,7 @@ void TfrmPopupCust::SetMenuNode(vcl::TTreeNode* node, const R_MenuLine& line)
         data.name = line.Text;
         data.action = manager_ ? FindAction(*manager_, line.Text, includeLinked_) : nullptr;
         // A command whose action is gone keeps its name, so that nothing is lost unasked. A
-        // command reads as in the command tree, without its access key; a submenu's caption is
-        // what the menu gets and is edited here, so it shows as it stands.
+        // command reads as in the command tree, without its access key.
         text = data.action ? vcl::StripHotkey(data.action->Caption()) : line.Text;
         image = data.action ? data.action->ImageIndex() : -1;
         break;
@@ -486,7 +496,7 @@ std::string TfrmPopupCust::GetMenuText() const
         case R_CommandNode::Separator: line.Kind = TMenuEntryKind::Separator; break;
         case R_CommandNode::Submenu:
             line.Kind = TMenuEntryKind::Submenu;
-            line.Text = node->Text();
+            line.Text = data->name;
             break;
         default:
             line.Kind = TMenuEntryKind::Command;

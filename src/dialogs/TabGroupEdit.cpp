@@ -75,6 +75,9 @@ TfrmTabGroupEdit::TfrmTabGroupEdit(QWidget* owner) : T_ModalForm(owner, "タブ�
         column->addWidget(control, 1);
         return column;
     };
+    // A tick box beside a file name says nothing of what it chooses: the line under the list
+    // does, and so does each box to a screen reader and as a tool tip.
+    lblTicked = new vcl::TLabel(win::SjisToQString("チェック："_sj) + TickedMeaning(), this);
     auto* lists = new QHBoxLayout;
     lists->addLayout(labelled("グループのファイル(&L)："_sj, lstGroup1), 1);
     lists->addLayout(middle);
@@ -88,6 +91,7 @@ TfrmTabGroupEdit::TfrmTabGroupEdit(QWidget* owner) : T_ModalForm(owner, "タブ�
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(labelled("グループ名(&N)："_sj, edtTitle));
     layout->addLayout(lists, 1);
+    layout->addWidget(lblTicked);
     layout->addLayout(boxes);
     layout->addWidget(sbrStatus);
     resize(520, 340);
@@ -171,6 +175,8 @@ void TfrmTabGroupEdit::FillLists(int row1, int row2)
         auto* item = new QListWidgetItem(win::SjisToQString(vcl::ExtractFileName(group_.GetItem(i)->FileName)), lstGroup1);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(i == checked_ ? Qt::Checked : Qt::Unchecked);
+        item->setToolTip(TickedMeaning());
+        item->setData(Qt::AccessibleDescriptionRole, TickedMeaning());
     }
     lstGroup2->clear();
     for (int i = 0; i < others_.Count(); ++i)
@@ -182,6 +188,8 @@ void TfrmTabGroupEdit::FillLists(int row1, int row2)
     filling_ = false;
     Refresh();
 }
+
+QString TfrmTabGroupEdit::TickedMeaning() { return win::SjisToQString("開いた後にアクティブにするタブ"_sj); }
 
 T_TabItem* TfrmTabGroupEdit::SelectedItem() const
 {

@@ -7,6 +7,7 @@
 #include "myVCL/TabGroup.h"
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QStatusBar;
@@ -24,6 +25,8 @@ public:
 
     QLineEdit* edtTitle;
     QListWidget* lstGroup1;
+    // What the tick boxes of lstGroup1 choose, under it.
+    QLabel* lblTicked;
     QListWidget* lstGroup2;
     QToolButton* spbAdd;
     QToolButton* spbDelete;
@@ -41,6 +44,8 @@ protected:
 private:
     // Fills both lists from the copies and selects those rows (clamped).
     void FillLists(int row1, int row2);
+    // What a tick box of the group's files chooses, as its label reads.
+    static QString TickedMeaning();
     void Refresh();
     void ItemTicked(int row);
     void spbAddClick();

@@ -1,6 +1,7 @@
 #include "dialogs/EditTitle.h"
 #include "pages/Page.h"
 #include "pages/PageControl.h"
+#include "platform/vcl/Prompter.h"
 #include "storage/IniFile.h"
 
 #include <QCheckBox>
@@ -11,6 +12,10 @@ namespace orrelin {
 // carry from one rename to the next; the settings take them (and the width) after each showing.
 bool T_PageControl::RunTitleDialog(R_TitleEdit& edit)
 {
+    // A rename asked for while the dialog is open (a second posted one, say) leaves the title
+    // the user is typing alone.
+    if (editTitle_ && vcl::IsShowing(*editTitle_))
+        return false;
     if (!editTitle_) {
         editTitle_ = std::make_unique<TfrmEditTitle>(this);
         editTitle_->SetChoice(settings_.EditTitleIndex);

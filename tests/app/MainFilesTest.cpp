@@ -13,6 +13,7 @@
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/FileNames.h"
 #include "platform/vcl/Screen.h"
+#include "platform/vcl/ui/JapaneseUi.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Files.h"
@@ -28,6 +29,8 @@
 #include <QFileDialog>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <QLocale>
 #include <QLabel>
 #include <QMenu>
 #include <QStatusBar>
@@ -38,6 +41,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -509,12 +513,20 @@ TEST_F(MainFilesTest, TheOpenDialogOpensEveryChosenFileInOrder)
     EXPECT_EQ(Pages().PageCount(), 2);
 }
 
-// The open dialog as the user sees it: a folder's kind and every date in Japanese, whatever the
-// desktop's language, and the size, kind and date columns wide enough for what they show.
-TEST_F(MainFilesTest, TheOpenDialogListsKindsAndDatesInJapaneseInColumnsWideEnough)
+// The open dialog as the user sees it: sizes in the program's locale, a folder's kind and every
+// date in Japanese, whatever the desktop's language, and the size, kind and date columns wide
+// enough for what they show.
+TEST_F(MainFilesTest, TheOpenDialogListsSizesKindsAndDatesInJapaneseInColumnsWideEnough)
 {
+    // The program's locale, as its start sets it; the environment's stays what the test runs in.
+    const vcl::TJapaneseUi japanese;
     Create();
     const std::string a = WriteBook("a.qon");
+    for (const auto& [name, size] : {std::pair{"small.txt", 512}, std::pair{"big.txt", 3000}}) {
+        QFile file(QString::fromStdString(Path(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(QByteArray(size, 'x')), size);
+    }
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Path("sub"))));
     const QDateTime when(QDate(2026, 3, 4), QTime(5, 6));
     for (const std::string& entry : {a, Path("sub")}) {
@@ -561,6 +573,11 @@ TEST_F(MainFilesTest, TheOpenDialogListsKindsAndDatesInJapaneseInColumnsWideEnou
         ADD_FAILURE() << name << " is not listed";
         return std::vector<QString>(4);
     };
+    const QLocale program(QLocale::Japanese, QLocale::Japan);
+    EXPECT_EQ(row("small.txt")[1].toStdString(), "512 バイト");
+    EXPECT_EQ(row("big.txt")[1], program.formattedDataSize(3000));
+    EXPECT_EQ(row("a.qon")[1], program.formattedDataSize(QFileInfo(QString::fromStdString(a)).size()));
+    EXPECT_EQ(row("sub")[1], QString());
     EXPECT_EQ(row("sub")[2].toStdString(), "フォルダー");
     for (const char* name : {"sub", "a.qon"})
         EXPECT_EQ(row(name)[3].toStdString(), "2026/03/04 05:06") << name;

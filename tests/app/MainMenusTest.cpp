@@ -4,6 +4,7 @@
 
 #include "app/CommandImages.h"
 #include "app/MainActions.h"
+#include "app/macro/Macro.h"
 #include "editors/heFountain.h"
 #include "pages/NodeListView.h"
 #include "pages/Page.h"
@@ -161,6 +162,28 @@ TEST_F(MainMenusTest, NodeColourMenusFollowTheSettingsAndColourTheSelectedNode)
     page.SetState(TfraPage::kStateReadOnly, true);
     Open(form.TreePopup().Items());
     EXPECT_FALSE(form.TreeColorMenu().Enabled());
+}
+
+// A script's colour constants are described by the names the node colour menu shows for them
+// when the user has renamed none.
+TEST_F(MainMenusTest, TheMacroReferenceNamesTheColoursAsTheNodeColourMenuDoes)
+{
+    vcl::TMenuItem& menu = form.NodePopup().Items();
+    Open(menu);
+    ASSERT_EQ(menu.Count(), 16);
+    T_MacroVocabulary vocabulary;
+    RegisterMacroVocabulary(vocabulary);
+    std::vector<const T_MacroVocabulary::R_Symbol*> colours;
+    for (const T_MacroVocabulary::R_Symbol& symbol : vocabulary.Symbols())
+        if (symbol.Name.starts_with("ColorNum"))
+            colours.push_back(&symbol);
+    ASSERT_EQ(colours.size(), 16u);
+    for (const T_MacroVocabulary::R_Symbol* colour : colours) {
+        ASSERT_GE(colour->IntValue, 0);
+        ASSERT_LT(colour->IntValue, 16);
+        const std::string caption = win::SjisToUtf8(menu[static_cast<int>(colour->IntValue)]->Caption());
+        EXPECT_NE(colour->Help.find("「" + caption + "」"), std::string::npos) << colour->Name << ": " << colour->Help;
+    }
 }
 
 TEST_F(MainMenusTest, ListExtractionMarksTheCurrentModeAndNamesTheIcons)

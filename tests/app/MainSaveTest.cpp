@@ -6,6 +6,7 @@
 #include "dialogs/FindList.h"
 
 #include "myVCL/LastNodeList.h"
+#include "pages/NodeListView.h"
 #include "pages/NotebookFile.h"
 #include "pages/Page.h"
 #include "pages/PageControl.h"
@@ -975,6 +976,43 @@ TEST_F(MainSaveTest, ReloadDiscardsTheChangesOnlyWhenConfirmed)
     ASSERT_EQ(form.Pages()->PageCount(), 1);
     EXPECT_EQ(form.ActivePage()->Tree()->Items().Item(1)->Text(), "A");
     EXPECT_FALSE(form.ActivePage()->GetState(TfraPage::kStateModified));
+}
+
+// Reading the file again leaves the node list as the user had it: shown in its mode (a node
+// search's hits, gone with the old nodes, give the siblings) or hidden.
+TEST_F(MainSaveTest, ReloadKeepsTheNodeListAsTheUserHadIt)
+{
+    const struct {
+        const char* what;
+        bool shown;
+        int mode;
+        bool wholeTree;
+        int modeAfter;
+    } cases[] = {
+        {"siblings", true, orrelin::kListSiblings, false, orrelin::kListSiblings},
+        {"marked nodes of the whole tree", true, orrelin::kListMarked, true, orrelin::kListMarked},
+        {"the hits of a node search", true, orrelin::kListGiven, false, orrelin::kListSiblings},
+        {"hidden", false, orrelin::kListSiblings, false, orrelin::kListSiblings},
+    };
+    Open("a.qon");
+    for (const auto& c : cases) {
+        TfraPage& page = *form.ActivePage();
+        if (c.shown)
+            page.ShowList(c.mode, c.wholeTree, -1);
+        else
+            page.SetState(TfraPage::kStateListVisible, false);
+        page.SetState(TfraPage::kStateModified, true);
+        prompter.Answer(vcl::mrYes, "変更を破棄して読み直しますか？"_sj);
+        Action("acFileReload").Execute();
+        Settle();
+        ASSERT_EQ(form.Pages()->PageCount(), 1);
+        const TfraPage& reloaded = *form.ActivePage();
+        EXPECT_EQ(reloaded.GetState(TfraPage::kStateListVisible), c.shown) << c.what;
+        if (c.shown) {
+            EXPECT_EQ(reloaded.List()->Mode(), c.modeAfter) << c.what;
+            EXPECT_EQ(reloaded.List()->WholeTree(), c.wholeTree) << c.what;
+        }
+    }
 }
 
 TEST_F(MainSaveTest, AutoSaveWaitsForTenQuietSeconds)

@@ -13,6 +13,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QColor>
+#include <QImage>
+#include <QPalette>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -312,6 +315,30 @@ TEST_F(KeyBindDialog, AKeyboardUserMovesThroughTheCaptureFieldAndBindsWithEnter)
     type(Qt::Key_Return);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), vcl::mrOk);
+}
+
+// Tab from the command tree lands on the list of the command's keys; the style draws a list's
+// selection alike focused or not, and an empty list nothing at all: the list that has the focus
+// is the one framed in the highlight colour.
+TEST_F(KeyBindDialog, TheListTabLandsOnShowsItHasTheFocus)
+{
+    const auto framed = [this](const QWidget* view) {
+        const QImage shot = dialog.grab().toImage();
+        const QPoint outside = view->mapTo(&dialog, QPoint(-1, view->height() / 2));
+        return QColor(shot.pixel(outside)) == dialog.palette().color(QPalette::Active, QPalette::Highlight);
+    };
+    for (const char* name : {"acEditPaste", "acFileOpen"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(dialog.SelectAction(&a[name]));
+        dialog.tvwCmd->setFocus();
+        EXPECT_TRUE(framed(dialog.tvwCmd));
+        EXPECT_FALSE(framed(dialog.lstOldKey));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), dialog.lstOldKey);
+        EXPECT_TRUE(framed(dialog.lstOldKey));
+        EXPECT_FALSE(framed(dialog.tvwCmd));
+        EXPECT_EQ(dialog.lstOldKey->currentRow(), dialog.lstOldKey->count() > 0 ? 0 : -1);
+    }
 }
 
 TEST_F(KeyBindDialog, AddingAShortCutMovesItFromItsHolderAndDeletingPromotes)

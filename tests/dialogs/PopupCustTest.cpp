@@ -341,18 +341,35 @@ TEST_F(PopupCustTest, ACommandNoActionBearsIsKeptByName)
     dialog.Execute(commands.manager, {&editor.Items()}, {""}, 0, true);
 }
 
-// The menu tree reads as the command tree does: a command by its caption without the access
-// key; a submenu's caption, which the menu takes as it stands, keeps its key.
-TEST_F(PopupCustTest, TheMenuTreeShowsCommandsWithoutTheirAccessKeys)
+// The menu tree reads as the command tree and the menus do: a command by its caption, a
+// submenu by its caption, both without the access key. A submenu's rename opens on the caption
+// as the menu takes it, key and all, and the menu gets what was typed.
+TEST_F(PopupCustTest, TheMenuTreeShowsCaptionsWithoutTheirAccessKeys)
 {
     TfrmPopupCust dialog;
     prompter.AnswerDialog<TfrmPopupCust>([](TfrmPopupCust& d) {
+        ShowActive(d);
         d.LoadMenuText("\". 0acEditCopy\",\". 2保存(&S)\",\".. 0acAttachOpen\",\". 0acGone\""_sj);
-        std::vector<std::string> shown;
-        for (int i = 0; i < d.tvwMenu->Items().Count(); ++i)
-            shown.push_back(d.tvwMenu->Items().Item(i)->Text());
-        EXPECT_EQ(shown, (std::vector<std::string>{"コピー"_sj, "保存(&S)"_sj, "開く"_sj, "acGone"}));
+        const auto shown = [&d] {
+            std::vector<std::string> texts;
+            for (int i = 0; i < d.tvwMenu->Items().Count(); ++i)
+                texts.push_back(d.tvwMenu->Items().Item(i)->Text());
+            return texts;
+        };
+        EXPECT_EQ(shown(), (std::vector<std::string>{"コピー"_sj, "保存"_sj, "開く"_sj, "acGone"}));
         EXPECT_EQ(d.GetMenuText(), "\". 0acEditCopy\",\". 2保存(&S)\",\".. 0acAttachOpen\",\". 0acGone\""_sj);
+
+        d.tvwMenu->SetSelected(MenuNode(d, 1));
+        d.StartRename();
+        EXPECT_TRUE(d.tvwMenu->IsEditing());
+        if (!d.tvwMenu->IsEditing())
+            return vcl::mrCancel;
+        EXPECT_EQ(d.tvwMenu->EditBox()->text().toStdString(), "保存(&S)");
+        d.tvwMenu->EditBox()->setText(QString::fromUtf8("リンク(&L)"));
+        QTest::keyClick(d.tvwMenu->EditBox(), Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&d] { return !d.tvwMenu->IsEditing(); }));
+        EXPECT_EQ(shown(), (std::vector<std::string>{"コピー"_sj, "リンク"_sj, "開く"_sj, "acGone"}));
+        EXPECT_EQ(d.GetMenuText(), "\". 0acEditCopy\",\". 2リンク(&L)\",\".. 0acAttachOpen\",\". 0acGone\""_sj);
         return vcl::mrCancel;
     });
     dialog.Execute(commands.manager, {&editor.Items()}, {""}, 0, true);

@@ -7,6 +7,7 @@
 #include "ShowDialog.h"
 #include "support/ScriptedPrompter.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -358,6 +359,40 @@ TEST(TabGroupEditor, AnEmptyTitleKeepsTheEditorOpen)
     TfrmTabGroupEdit dialog;
     EXPECT_EQ(dialog.Execute(group, kOpenFiles), vcl::mrCancel);
     EXPECT_EQ(Describe(group), Describe(kGroup));
+}
+
+// The tick box beside each of the group's files says what it chooses: on the screen, by the line
+// under the list, and to a screen reader, by the description of each row.
+TEST(TabGroupEditor, TheTickBoxesSayWhatTheyChoose)
+{
+    T_TabGroup group;
+    group.Assign(kGroup);
+    testsupport::ScriptedPrompter prompter;
+    prompter.AnswerDialog<TfrmTabGroupEdit>([](TfrmTabGroupEdit& d) {
+        ShowActive(d);
+        const std::string meaning = "開いた後にアクティブにするタブ"_sj;
+        EXPECT_TRUE(d.lblTicked->isVisible());
+        EXPECT_EQ(S(d.lblTicked->text()), "チェック："_sj + meaning);
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(d.lstGroup1);
+        EXPECT_NE(list, nullptr);
+        if (!list)
+            return vcl::mrCancel;
+        EXPECT_EQ(list->childCount(), 2);
+        for (int row = 0; row < list->childCount(); ++row) {
+            SCOPED_TRACE(row);
+            const QAccessibleInterface* box = list->child(row);
+            EXPECT_NE(box, nullptr);
+            if (!box)
+                continue;
+            EXPECT_TRUE(box->state().checkable);
+            EXPECT_EQ(box->text(QAccessible::Name), d.lstGroup1->item(row)->text());
+            EXPECT_EQ(S(box->text(QAccessible::Description)), meaning);
+            EXPECT_EQ(S(d.lstGroup1->item(row)->toolTip()), meaning);
+        }
+        return vcl::mrCancel;
+    });
+    TfrmTabGroupEdit dialog;
+    dialog.Execute(group, kOpenFiles);
 }
 
 TEST(TabGroupEditor, StatusBarShowsTheFolderOfTheFocusedListsFile)

@@ -172,6 +172,35 @@ TEST(Prompter, RunModalPreparesTheDialogBeforeAnyPrompterSeesIt)
     EXPECT_EQ(dialog.prepared, 1);
 }
 
+// A dialog asked for again while it is open (its loop runs timers and posted calls) is neither
+// prepared nor shown again, and the second call answers Cancel; another dialog opens as usual,
+// and the first opens again once closed.
+TEST(Prompter, RunModalShowsADialogOnceAtATime)
+{
+    ScriptedPrompter prompter;
+    NameDialog dialog;
+    OtherDialog other;
+    int again = -1;
+    int otherResult = -1;
+    prompter.AnswerDialog<NameDialog>([&](NameDialog& d) {
+        EXPECT_TRUE(vcl::IsShowing(d));
+        again = vcl::RunModal(d);
+        otherResult = vcl::RunModal(other);
+        return vcl::mrOk;
+    });
+    prompter.AnswerDialog<OtherDialog>([](OtherDialog&) { return vcl::mrYes; });
+    EXPECT_FALSE(vcl::IsShowing(dialog));
+    EXPECT_EQ(vcl::RunModal(dialog), vcl::mrOk);
+    EXPECT_EQ(again, vcl::mrCancel);
+    EXPECT_EQ(otherResult, vcl::mrYes);
+    EXPECT_EQ(dialog.prepared, 1);
+    EXPECT_FALSE(vcl::IsShowing(dialog));
+
+    prompter.AnswerDialog<NameDialog>([](NameDialog&) { return vcl::mrNo; });
+    EXPECT_EQ(vcl::RunModal(dialog), vcl::mrNo);
+    EXPECT_EQ(dialog.prepared, 2);
+}
+
 TEST(ScriptedPrompter, RestoresThePrompterBefore)
 {
     ScriptedPrompter outer;

@@ -13,6 +13,7 @@
 #include "platform/win/Codepage932.h"
 #include "platform/vcl/ui/EscapeProbe.h"
 #include "platform/vcl/ui/WaitCursor.h"
+#include "storage/OptionNames.h"
 #include "storage/TreeNode.h"
 #include "storage/ui/TreeViewEx.h"
 
@@ -20,6 +21,7 @@
 #include <QKeyEvent>
 
 #include <cctype>
+#include <iterator>
 #include <limits>
 
 namespace orrelin {
@@ -65,19 +67,18 @@ void RegisterMacroVocabulary(T_MacroVocabulary& vocabulary)
     vocabulary.IntConst("RichNode",
                         "リッチテキストのノードの種類です（AddNode と AddChildNode の DocType、NodeType と GetNodeType の値）。",
                         1);
-    // The colour numbers, with the colour each stands for in the settings' default node colours.
-    static const std::pair<const char*, const char*> kColorNames[] = {
-        {"ColorNumWindowText", "標準の文字色"}, {"ColorNumMaroon", "えび茶"}, {"ColorNumGreen", "緑"},
-        {"ColorNumOlive", "オリーブ"},         {"ColorNumNavy", "紺"},       {"ColorNumPurple", "紫"},
-        {"ColorNumTeal", "青緑"},              {"ColorNumGray", "灰色"},     {"ColorNumSilver", "銀色"},
-        {"ColorNumRed", "赤"},                 {"ColorNumLime", "黄緑"},     {"ColorNumYellow", "黄"},
-        {"ColorNumBlue", "青"},                {"ColorNumFuchsia", "赤紫"},  {"ColorNumAqua", "水色"},
-        {"ColorNumWhite", "白"}};
-    for (int i = 0; i < 16; ++i)
-        vocabulary.IntConst(kColorNames[i].first,
-                            std::string("ノードの文字色の番号（NodeColorNum などの値）で、既定では「") + kColorNames[i].second +
+    // The colour numbers, each named as the node colour menu names it until the user renames it:
+    // by the settings' default colour names.
+    static const char* const kColorConstants[] = {
+        "ColorNumWindowText", "ColorNumMaroon", "ColorNumGreen", "ColorNumOlive", "ColorNumNavy",  "ColorNumPurple",
+        "ColorNumTeal",       "ColorNumGray",   "ColorNumSilver", "ColorNumRed",  "ColorNumLime",  "ColorNumYellow",
+        "ColorNumBlue",       "ColorNumFuchsia", "ColorNumAqua", "ColorNumWhite"};
+    static_assert(std::size(kColorConstants) == kNodeTextColorCount);
+    for (size_t i = 0; i < kNodeTextColorCount; ++i)
+        vocabulary.IntConst(kColorConstants[i],
+                            "ノードの文字色の番号（NodeColorNum などの値）で、既定では「" + win::SjisToUtf8(OptionNames()[i]) +
                                 "」です。",
-                            i);
+                            static_cast<int64_t>(i));
 }
 
 // T_MacroVocabulary --------------------------------------------------------------------------------

@@ -28,6 +28,28 @@ private:
 
 std::atomic<TPrompter*> g_prompter{nullptr};
 
+// The dialogs RunModal is showing, innermost last; dialogs live on the GUI thread alone.
+std::vector<const TModalDialog*>& Showing()
+{
+    static std::vector<const TModalDialog*> showing;
+    return showing;
+}
+
+class ShowingScope {
+public:
+    explicit ShowingScope(const TModalDialog& dialog) : dialog_(dialog) { Showing().push_back(&dialog); }
+    ~ShowingScope()
+    {
+        auto& showing = Showing();
+        showing.erase(std::find(showing.begin(), showing.end(), &dialog_));
+    }
+    ShowingScope(const ShowingScope&) = delete;
+    ShowingScope& operator=(const ShowingScope&) = delete;
+
+private:
+    const TModalDialog& dialog_;
+};
+
 bool Has(const std::vector<int>& results, int result)
 {
     return std::find(results.begin(), results.end(), result) != results.end();
@@ -111,8 +133,19 @@ int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons
 
 int RunModal(TModalDialog& dialog)
 {
+    // Qt refuses a second modal loop of a dialog inside its first, and its -1 would reach the
+    // caller as an answer.
+    if (IsShowing(dialog))
+        return mrCancel;
+    const ShowingScope showing(dialog);
     dialog.Prepare();
     return Prompter().RunModal(dialog);
+}
+
+bool IsShowing(const TModalDialog& dialog)
+{
+    const auto& showing = Showing();
+    return std::find(showing.begin(), showing.end(), &dialog) != showing.end();
 }
 
 void ShowException(const std::exception& e)

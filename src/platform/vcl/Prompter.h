@@ -135,7 +135,13 @@ int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons
 // An error box with only an OK button.
 inline void ShowError(const std::string& text) { MessageDlg(text, mtError, {mbOK}); }
 // Prepares `dialog` and shows it modally: its modal result. Call this, never the dialog's ShowModal.
+// A dialog is shown once at a time: asked for again while it is open (by a timer, a posted call
+// or a page's event, which its modal loop goes on running), it is neither prepared nor shown
+// again, and the second call answers Cancel.
 int RunModal(TModalDialog& dialog);
+// Whether RunModal is showing `dialog` now. A caller that fills a dialog it keeps before running
+// it asks first, so as not to change the one the user is working in.
+bool IsShowing(const TModalDialog& dialog);
 
 // Tells the user of an exception that ended a command, as the class library's application shows
 // one that no handler caught: an error box with its message. An exception without a message is

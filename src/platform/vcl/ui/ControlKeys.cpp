@@ -1,10 +1,13 @@
 #include "platform/vcl/ui/ControlKeys.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QCoreApplication>
+#include <QFocusFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QObject>
+#include <QPalette>
 #include <QPointer>
 
 #include <algorithm>
@@ -112,5 +115,48 @@ void TabStopOnChecked(const QList<QAbstractButton*>& buttons)
         });
     place();
 }
+
+namespace {
+
+// Puts the frame on the view when it gets the focus and takes it off when the focus goes: a
+// frame left on its view would show again with it, focused or not.
+class TFocusFrameKeeper final : public QObject {
+public:
+    explicit TFocusFrameKeeper(QAbstractItemView& view) : QObject(&view), view_(view), frame_(new QFocusFrame(&view))
+    {
+        QPalette palette = frame_->palette();
+        palette.setColor(QPalette::WindowText, palette.color(QPalette::Active, QPalette::Highlight));
+        frame_->setPalette(palette);
+        frame_->hide();
+        view.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The frame goes with the window it was put in, which may go before the view.
+        if (watched != &view_ || !frame_)
+            return false;
+        if (event->type() == QEvent::FocusIn) {
+            const QAbstractItemModel* model = view_.model();
+            if (!view_.currentIndex().isValid() && model && model->rowCount(view_.rootIndex()) > 0)
+                view_.setCurrentIndex(model->index(0, 0, view_.rootIndex()));
+            frame_->setWidget(&view_);
+            frame_->show();
+        } else if (event->type() == QEvent::FocusOut) {
+            frame_->setWidget(nullptr);
+            frame_->hide();
+        }
+        return false;
+    }
+
+private:
+    QAbstractItemView& view_;
+    QPointer<QFocusFrame> frame_;
+};
+
+} // namespace
+
+void ShowFocusFrame(QAbstractItemView& view) { new TFocusFrameKeeper(view); }
 
 } // namespace vcl

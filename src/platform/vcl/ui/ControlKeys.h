@@ -10,6 +10,7 @@
 #include <Qt>
 
 class QAbstractButton;
+class QAbstractItemView;
 class QObject;
 
 namespace vcl {
@@ -23,5 +24,11 @@ void PressKeyOnControl(QObject& control, int key, Qt::KeyboardModifiers modifier
 // button that last had the focus (the first one at the start), also when the program checks
 // another.
 void TabStopOnChecked(const QList<QAbstractButton*>& buttons);
+
+// A frame in the highlight colour around `view` while it has the keyboard focus, and its first
+// row made current when it gets the focus without a current row. The style draws a list's
+// selection alike with and without the focus, and an empty list nothing at all: Tab would land
+// where the user cannot see it.
+void ShowFocusFrame(QAbstractItemView& view);
 
 } // namespace vcl

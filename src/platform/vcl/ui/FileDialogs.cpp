@@ -30,6 +30,8 @@ public:
         const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
         if (role == Qt::DisplayRole && files && index.isValid()) {
             const QModelIndex source = mapToSource(index);
+            if (index.column() == kSizeColumn && !files->isDir(source))
+                return FileListSize(files->size(source));
             if (index.column() == kKindColumn && files->isDir(source))
                 return FileListFolderKind();
             if (index.column() == kDateColumn)
@@ -81,6 +83,8 @@ QString FileListDate(const QDateTime& when)
 {
     return when.isValid() ? QLocale::c().toString(when, QStringLiteral("yyyy/MM/dd HH:mm")) : QString();
 }
+
+QString FileListSize(qint64 bytes) { return QLocale().formattedDataSize(bytes); }
 
 QString FileListFolderKind() { return QStringLiteral("フォルダー"); }
 

@@ -882,6 +882,8 @@ bool TTreeView::CanEdit(TTreeNode* node)
     return allow;
 }
 
+std::string TTreeView::EditCaption(const TTreeNode* node) const { return node->Text(); }
+
 bool TTreeView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
     const bool opens = trigger == AllEditTriggers || (trigger != SelectedClicked && (editTriggers() & trigger));

@@ -179,6 +179,9 @@ public:
     virtual void Expand(TTreeNode* node);
     virtual void Collapse(TTreeNode* node);
     virtual bool CanEdit(TTreeNode* node);
+    // The text an in-place edit of `node` opens with: its caption, unless a tree shows its
+    // captions otherwise than they are edited.
+    virtual std::string EditCaption(const TTreeNode* node) const;
     // After an in-place edit: `text` is the typed caption, nullopt when the edit was cancelled.
     virtual void Edit(TTreeNode* node, const std::optional<std::string>& text);
     // Told for every node that goes, children first, while it is still in the tree.

@@ -60,8 +60,10 @@ QVariant TTreeNodesModel::data(const QModelIndex& index, int role) const
     const TTreeNode* node = NodeOf(index);
     if (!node || !live_)
         return {};
-    if (role == Qt::DisplayRole || role == Qt::EditRole)
+    if (role == Qt::DisplayRole)
         return win::SjisToQString(node->Text());
+    if (role == Qt::EditRole)
+        return win::SjisToQString(view_->EditCaption(node));
     return {};
 }
 
