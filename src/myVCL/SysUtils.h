@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orrelin {
 
@@ -18,6 +19,24 @@ vcl::TRect ScreenArea();
 vcl::TRect FitRectToScreen(const vcl::TRect& rect);
 // The same into any `area` (a work area, say).
 vcl::TRect FitRectToArea(const vcl::TRect& rect, const vcl::TRect& area);
+
+// Of the monitors' `workAreas`, the one that holds most of `rect`; when it lies on none of them
+// (a monitor gone since), the nearest one. An empty rectangle when there are no areas.
+vcl::TRect WorkAreaOf(const vcl::TRect& rect, const std::vector<vcl::TRect>& workAreas);
+
+// Where a window is restored so that all of it, its frame included, lies inside `area`: `client`
+// is its client area and `frame` what the window system's frame adds round it. A window whose
+// frame is wider or higher than the area is made smaller to fit; then it is moved inside as
+// FitRectToArea moves. Should that move put it on one of `others` (the frames of windows placed
+// beside it, such as the other floating bars) that it did not lie on before, it goes next to the
+// nearest of them instead, where there is free room inside the area. Answers the client area.
+vcl::TRect FitWindowToArea(const vcl::TRect& client, const vcl::TFrameMargins& frame, const vcl::TRect& area,
+                           const std::vector<vcl::TRect>& others = {});
+// The same into the work area of the monitor the window lies on most (vcl::Screen()).
+vcl::TRect FitWindowToScreen(const vcl::TRect& client, const vcl::TFrameMargins& frame,
+                             const std::vector<vcl::TRect>& others = {});
+// The rectangle of a client area with its frame round it.
+vcl::TRect WithFrame(const vcl::TRect& client, const vcl::TFrameMargins& frame);
 
 // The top-left corner of a width x height box centred over `over` (the screen area when none),
 // then kept inside the screen area: a box centred over a window that lies partly off the screen

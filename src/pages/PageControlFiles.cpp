@@ -456,6 +456,8 @@ void T_PageControl::ApplyViewSettings()
     if (treeSettings_->FontSize > 0)
         font.setPointSize(treeSettings_->FontSize);
     strip->setFont(font);
+    // The tabs grow with the font, so that no caption loses its descenders.
+    SetTabHeight(TabHeightFor(font));
 }
 
 } // namespace orrelin

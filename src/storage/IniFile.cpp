@@ -300,7 +300,10 @@ void T_IniFile::ApplyToMainForm()
         return;
     T_SettingsHost& form = *MainForm;
     if (MainBounds.Width() >= form.MinWidth() && MainBounds.Height() >= form.MinHeight()) {
-        form.SetBoundsRect(FitRectToScreen(MainBounds));
+        // Saved on a larger screen, or at a smaller scale, the window is made to fit this one. Its
+        // frame is not known yet: the window makes room for it when it is shown (PlaceOnScreen).
+        MainBounds = FitWindowToScreen(MainBounds, {});
+        form.SetBoundsRect(MainBounds);
     } else {
         form.CenterOnScreen();
         MainBounds = form.BoundsRect();
@@ -326,6 +329,8 @@ void T_IniFile::ApplyToMainForm()
 void T_IniFile::ApplyControlBars()
 {
     T_SettingsHost& form = *MainForm;
+    // The floating bars shown so far: one pulled onto the screen goes beside them, not on them.
+    std::vector<vcl::TRect> floated;
     for (const R_ControlBar& bar : ControlBars) {
         if (!bar.Enabled)
             continue;
@@ -337,7 +342,9 @@ void T_IniFile::ApplyControlBars()
         if (!bar.Floating) {
             form.SetBandPosition(band, {bar.PosX, bar.PosY});
         } else if (bar.Visible) {
-            form.FloatBand(band, vcl::Bounds(bar.PosX, bar.PosY, width, height));
+            // A floating bar has no frame of its own.
+            floated.push_back(FitWindowToScreen(vcl::Bounds(bar.PosX, bar.PosY, width, height), {}, floated));
+            form.FloatBand(band, floated.back());
         } else {
             // Floated off the screen first, so that the window never shows where it does not belong.
             form.FloatBand(band, vcl::Bounds(-width, -height, width, height));

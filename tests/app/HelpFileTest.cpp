@@ -64,6 +64,55 @@ TEST(ProgramHelpFile, ListsItsPagesAndHoldsEachOne)
     EXPECT_EQ(file->Index().size(), titles.size() + MacroReferenceNames().size() + MacroLanguageNames().size());
 }
 
+// A menu caption as a page names it: without its hot key and the dots of a command that asks.
+std::string NamedCaption(std::string caption)
+{
+    if (const size_t hotKey = caption.find("(&"); hotKey != std::string::npos)
+        caption.erase(hotKey, caption.find(')', hotKey) + 1 - hotKey);
+    if (caption.ends_with("..."))
+        caption.resize(caption.size() - 3);
+    std::erase(caption, '&');
+    return caption;
+}
+
+// The way to an action through the menu bar as a page writes it: "menu → submenu → command".
+std::string MenuPath(const std::string& action)
+{
+    std::string path;
+    for (const R_ActionDef& def : MainActionTable())
+        if (def.Name == action)
+            path = NamedCaption(def.Caption);
+    std::string item = action;
+    for (bool found = true; found;) {
+        found = false;
+        for (const R_MenuEntry& entry : MainMenuLayout())
+            if (entry.Item == item && *entry.Menu) {
+                item = entry.Menu;
+                path = NamedCaption(item) + " → " + path;
+                found = true;
+                break;
+            }
+    }
+    return path;
+}
+
+// The keys page sends the reader to the key bindings by the menu the program has.
+TEST(ProgramHelpFile, TheKeysPageNamesTheMenuOfTheKeyBindings)
+{
+    if (!web::TChmLibrary::Load())
+        GTEST_SKIP() << "the CHM library is not installed";
+    const std::unique_ptr<web::TChmFile> file = HelpFile();
+    ASSERT_NE(file, nullptr) << ORRELIN_HELP_FILE;
+    std::string keys;
+    for (const web::THelpLink& link : file->Contents())
+        if (link.Name == "キー")
+            keys = Page(*file, link.Local);
+    ASSERT_FALSE(keys.empty());
+    const std::string path = MenuPath("acToolKeyBind");
+    EXPECT_EQ(path, "ツール → カスタマイズ → キー割当");
+    EXPECT_NE(keys.find(path), std::string::npos) << path;
+}
+
 // The macro help and the PPA help open these pages. They name every routine the program
 // registers and every built-in one with its parameters and result, every object and constant,
 // and every statement and operator of the language.

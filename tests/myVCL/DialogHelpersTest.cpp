@@ -280,4 +280,29 @@ TEST_F(AddComboHistoryTest, AnEqualEntryMovesUpInTheNewCaseAndAnEmptyTextAddsNot
     EXPECT_EQ(Items(), (QStringList{Q("ャ"_sj), Q("ア"_sj), "BETA", "gamma", "alpha"}));
 }
 
+// A window stored larger than the screen area comes back as large as the area; a floating bar
+// pulled in where another bar of the same window lies goes beside it, not on it.
+TEST(KeepWindowsOnScreenTest, TooLargeWindowsShrinkAndPulledInBarsKeepApart)
+{
+    const vcl::TScreenScope screen(kScreen);
+    QObject keeper;
+    KeepWindowsOnScreen(keeper);
+    QWidget large;
+    large.setGeometry(-20, -30, 1400, 900);
+    large.show();
+    EXPECT_EQ(large.frameGeometry(), QRect(0, 0, 1000, 700));
+
+    QWidget owner;
+    owner.setGeometry(100, 100, 500, 300);
+    owner.show();
+    QWidget first(&owner, Qt::Tool | Qt::FramelessWindowHint);
+    first.setGeometry(1300, 100, 200, 30);
+    first.show();
+    EXPECT_EQ(first.frameGeometry(), QRect(800, 100, 200, 30));
+    QWidget second(&owner, Qt::Tool | Qt::FramelessWindowHint);
+    second.setGeometry(1600, 100, 200, 30);
+    second.show();
+    EXPECT_EQ(second.frameGeometry(), QRect(800, 130, 200, 30));
+}
+
 } // namespace

@@ -107,6 +107,13 @@ TEST_F(DockTest, AStoredFloatingPositionOffTheScreenIsPulledBack)
     EXPECT_FALSE(dock.GetVisible());
 }
 
+// Stored on a larger screen: the notepad comes back as large as the work area, not past it.
+TEST_F(DockTest, AStoredFloatingFormLargerThanTheScreenIsMadeToFit)
+{
+    dock.Init(form, panel, true, {100, 50, 1400, 950}, 105, false, splitter);
+    EXPECT_EQ(form->size(), QSize(1024, 740));
+}
+
 TEST_F(DockTest, AStoredHeightThatIsNoHeightTakesTheDefault)
 {
     dock.Init(form, panel, true, {-1, -1, -1, -1}, 0, true, splitter);

@@ -8,6 +8,7 @@
 #include "platform/browser/ChmWriter.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -254,6 +255,27 @@ TEST_F(HelpFile, TheWindowStepsBackAndForwardThroughThePagesItShowed)
     EXPECT_FALSE(window.ForwardButton()->isEnabled());
     window.BackButton()->click();
     EXPECT_EQ(ShownTitle(window), QStringLiteral("Start page"));
+}
+
+// The window bears the title of the page it shows, not the program's name on every page, and
+// Esc closes it wherever the focus is inside it.
+TEST_F(HelpFile, TheWindowIsTitledByItsPageAndEscClosesIt)
+{
+    QPointer<web::THelpWindow> window = new web::THelpWindow(web::TChmFile::Open(file), QStringLiteral("User"));
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    window->ShowPage("/start.htm");
+    EXPECT_EQ(ShownTitle(*window), QStringLiteral("Start page"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Start page"));
+    window->ShowPage("/pages/gamma.htm");
+    EXPECT_EQ(ShownTitle(*window), QStringLiteral("Gamma page"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Gamma page"));
+
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus && focus->window() == window ? focus : window.data(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window; }, 5000));
+    delete window.data();
 }
 
 } // namespace

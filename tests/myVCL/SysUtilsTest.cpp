@@ -112,6 +112,80 @@ INSTANTIATE_TEST_SUITE_P(Cases, CalcCenteredPosTest, testing::Values(
     CentreCase{"secondMonitor", &kTwo, Bounds(2000, -100, 1000, 800), 400, 300, {2300, 150}}),
     [](const auto& info) { return info.param.name; });
 
+// A restored window, frame and all, on a 1600 x 1000 monitor; beside it, on the right, a second
+// one of 1920 x 1080 whose desktop bar takes its top 40 pixels. The frame: a 20-pixel title bar
+// and 1-pixel borders.
+const TFixedScreen kSmallScreen{1, {0, 0, 1600, 1000}, {0, 0, 1600, 1000}};
+const TFixedScreen kSideBySide{2, {0, 0, 1600, 1000}, {0, 0, 3520, 1080},
+                                     {{0, 0, 1600, 1000}, {1600, 40, 3520, 1080}}};
+constexpr vcl::TFrameMargins kFrame{1, 20, 1, 1};
+constexpr vcl::TFrameMargins kFrameless{};
+
+struct RestoreCase {
+    const char* name;
+    const TFixedScreen* screen;
+    TRect client;
+    vcl::TFrameMargins frame;
+    std::vector<TRect> others;
+    TRect expected;
+};
+
+class FitWindowToScreenTest : public testing::TestWithParam<RestoreCase> {};
+
+TEST_P(FitWindowToScreenTest, TheWholeFrameEndsOnTheMonitorTheWindowOpensOn)
+{
+    const RestoreCase& c = GetParam();
+    TScreenScope scope(*c.screen);
+    const TRect client = FitWindowToScreen(c.client, c.frame, c.others);
+    EXPECT_EQ(client, c.expected);
+    const TRect frame = WithFrame(client, c.frame);
+    const TRect area = WorkAreaOf(frame, c.screen->WorkAreas());
+    EXPECT_TRUE(frame.Left >= area.Left && frame.Top >= area.Top && frame.Right <= area.Right && frame.Bottom <= area.Bottom)
+        << frame.Left << "," << frame.Top << "," << frame.Right << "," << frame.Bottom;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FitWindowToScreenTest, testing::Values(
+    RestoreCase{"inside", &kSmallScreen, Bounds(100, 100, 800, 600), kFrame, {}, Bounds(100, 100, 800, 600)},
+    // Saved on a larger screen (or at a smaller scale): made as large as the monitor, frame included.
+    RestoreCase{"tooLarge", &kSmallScreen, Bounds(0, 0, 3100, 1920), kFrame, {}, TRect{1, 20, 1599, 999}},
+    RestoreCase{"tooWideOnly", &kSmallScreen, Bounds(200, 100, 1700, 500), kFrame, {}, Bounds(1, 100, 1598, 500)},
+    // A screen-sized window saved at its client's corner: the title bar no longer above the screen.
+    RestoreCase{"screenSized", &kSmallScreen, Bounds(0, 0, 1600, 1000), kFrame, {}, TRect{1, 20, 1599, 999}},
+    RestoreCase{"frameTopNegative", &kSmallScreen, Bounds(300, 5, 800, 600), kFrame, {}, Bounds(300, 20, 800, 600)},
+    RestoreCase{"offLeft", &kSmallScreen, Bounds(-300, 100, 800, 600), kFrame, {}, Bounds(1, 100, 800, 600)},
+    RestoreCase{"offRight", &kSmallScreen, Bounds(1200, 100, 800, 600), kFrame, {}, Bounds(799, 100, 800, 600)},
+    RestoreCase{"offBottom", &kSmallScreen, Bounds(100, 700, 800, 600), kFrame, {}, Bounds(100, 399, 800, 600)},
+    RestoreCase{"offTop", &kSmallScreen, Bounds(100, -400, 800, 600), kFrame, {}, Bounds(100, 20, 800, 600)},
+    // A floating bar pulled in where another one already lies goes below it; one that lay on the
+    // other where the user left them stays on it; where there is no room beside, it stays pulled in.
+    RestoreCase{"barsWouldOverlap", &kSmallScreen, Bounds(2400, 100, 300, 30), kFrameless, {Bounds(1300, 100, 300, 30)},
+                Bounds(1300, 130, 300, 30)},
+    RestoreCase{"barAtTheBottom", &kSmallScreen, Bounds(1500, 1200, 300, 30), kFrameless, {Bounds(1300, 970, 300, 30)},
+                Bounds(1300, 940, 300, 30)},
+    RestoreCase{"barsOverlappedBefore", &kSmallScreen, Bounds(1400, 110, 300, 30), kFrameless, {Bounds(1300, 100, 300, 30)},
+                Bounds(1300, 110, 300, 30)},
+    // Below the first lies a second one: above the first is the nearest free room.
+    RestoreCase{"thirdBar", &kSmallScreen, Bounds(2400, 100, 300, 30), kFrameless,
+                {Bounds(1300, 100, 300, 30), Bounds(1300, 130, 300, 30)}, Bounds(1300, 70, 300, 30)},
+    RestoreCase{"noRoomBeside", &kSmallScreen, Bounds(2400, 0, 1600, 1000), kFrameless, {Bounds(0, 0, 1600, 1000)},
+                Bounds(0, 0, 1600, 1000)},
+    // On the second monitor: fitted into that one's work area, not the first's nor the desktop.
+    RestoreCase{"secondMonitor", &kSideBySide, Bounds(3000, 10, 800, 600), kFrame, {}, Bounds(2719, 60, 800, 600)},
+    RestoreCase{"largerThanSecond", &kSideBySide, Bounds(1700, 100, 2400, 1200), kFrame, {},
+                TRect{1601, 60, 3519, 1079}},
+    RestoreCase{"monitorGone", &kSideBySide, Bounds(5000, 300, 800, 600), kFrame, {}, Bounds(2719, 300, 800, 600)}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(WorkAreaOf, TheMonitorHoldingMostOfTheRectElseTheNearest)
+{
+    const std::vector<TRect> areas = kSideBySide.WorkAreas();
+    EXPECT_EQ(WorkAreaOf(Bounds(1500, 100, 200, 100), areas), areas[0]);  // 100 pixels wide on each: the first
+    EXPECT_EQ(WorkAreaOf(Bounds(1550, 100, 200, 100), areas), areas[1]);
+    EXPECT_EQ(WorkAreaOf(Bounds(-900, -900, 100, 100), areas), areas[0]);
+    EXPECT_EQ(WorkAreaOf(Bounds(1700, 0, 100, 30), areas), areas[1]);  // in the second's bar: nearest
+    EXPECT_EQ(WorkAreaOf(Bounds(0, 0, 10, 10), {}), TRect{});
+}
+
 TEST(ScreenTest, AskingWithoutAScreenRaisesAndAScopePutsBackTheOneBefore)
 {
     EXPECT_THROW(ScreenArea(), std::logic_error);

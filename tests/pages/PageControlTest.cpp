@@ -269,6 +269,29 @@ TEST_F(PageControlTest, TheTreeFontGoesToTheTreeTheListAndTheTabStripOnly)
         EXPECT_EQ(c.font.pointSize(), c.size) << c.what;
 }
 
+// The file tabs grow with a larger tree font, so that the captions keep their descenders, and
+// come back to their height with a smaller one.
+TEST_F(PageControlTest, TheFileTabsAreAsTallAsTheirFontNeeds)
+{
+    control->AddPage("");
+    const auto* strip = control->findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(strip, nullptr);
+    const int windowSize = control->font().pointSize();
+    ASSERT_GT(windowSize, 0);
+    auto tabHeightWith = [&](int size) {
+        control->TreeSettings().FontSize = size;
+        control->ApplyViewSettings();
+        const int height = control->TabRect(0).Height();
+        EXPECT_GE(height, QFontMetrics(strip->font()).height() + 6) << size;
+        EXPECT_GE(strip->sizeHint().height(), height) << size;
+        return height;
+    };
+    const int usual = tabHeightWith(windowSize);
+    EXPECT_GE(usual, T_CustomPageControl::kTabHeight);
+    EXPECT_GT(tabHeightWith(windowSize + 16), usual);
+    EXPECT_EQ(tabHeightWith(windowSize), usual);
+}
+
 // Tree width and list height changed in one page: the other pages follow while the pages share
 // their layout, and keep their own with eSYS_KEEPTREEWIDTH; switching that option off brings
 // every page back to the shared layout.

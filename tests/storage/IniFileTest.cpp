@@ -764,6 +764,23 @@ TEST_F(IniFileTest, TheWindowTakesBoundsStateAndListsAndGivesThemBack)
     EXPECT_EQ(Stored("Main", "MainState"), "0");
 }
 
+// Saved on a larger screen: the window comes back no larger than the work area (its frame is
+// made room for when it is shown); the floating bars pulled in do not lie on each other.
+TEST_F(IniFileTest, TheRestoredWindowAndItsFloatingBarsFitTheScreen)
+{
+    host_.AddStandardBands();
+    Put("[Main]\r\nVersion=3.0\r\nMainBounds=0,0,3100,1920\r\n"
+        "[ControlBars]\r\n"
+        "tbrRich=enabled=1,floating=1,pos.x=2400,pos.y=300\r\n"
+        "tbrNode=enabled=1,floating=1,pos.x=2700,pos.y=300\r\n");
+    T_IniFile store(&host_, File());
+    store.Load();
+    EXPECT_EQ(host_.bounds, (vcl::TRect{0, 0, 1920, 1040}));
+    EXPECT_EQ(store.MainBounds, host_.bounds);
+    EXPECT_EQ(host_.bands[3].position, (vcl::TPoint{1800, 300}));
+    EXPECT_EQ(host_.bands[4].position, (vcl::TPoint{1800, 330}));
+}
+
 TEST_F(IniFileTest, BoundsBelowTheMinimumCentreTheWindow)
 {
     for (const char* bounds : {"", "MainBounds=10,10,200,500\r\n", "MainBounds=10,10,500,100\r\n"}) {

@@ -127,11 +127,12 @@ void T_DockVert::Init(QWidget* form, QWidget* panel, bool visible, const vcl::TR
         DockForm();
         SetState(dsDock);
     } else {
-        const vcl::TRect workArea = vcl::Screen().WorkArea();
-        // No stored rectangle (the first start): centred.
+        // No stored rectangle (the first start): centred. A stored one fits the screen as the main
+        // window does; room for its frame is made when it is shown (PlaceOnScreen).
         const vcl::TRect bounds = floatRect.Width() > 0 && floatRect.Height() > 0 && (floatPos_.X >= 0 || floatPos_.Y >= 0)
-                                      ? FitRectToArea(floatRect, workArea)
-                                      : FloatBounds(floatPos_, undockedSize_.width(), undockedSize_.height(), workArea);
+                                      ? FitWindowToScreen(floatRect, {})
+                                      : FloatBounds(floatPos_, undockedSize_.width(), undockedSize_.height(),
+                                                    vcl::Screen().WorkArea());
         FloatForm(bounds);
         SetState(dsFloat);
     }

@@ -4,6 +4,8 @@
 #include "platform/vcl/ui/Panel.h"
 #include "platform/win/Exception.h"
 
+#include <QFontMetrics>
+
 #include <algorithm>
 
 namespace orrelin {
@@ -99,6 +101,13 @@ void T_CustomPageControl::DeletePage(int index)
     Invalidate();
     if (OwnerDraw())
         repaint();
+}
+
+int T_CustomPageControl::TabHeightFor(const QFont& font)
+{
+    // As much room round the caption as the default height leaves round the default caption.
+    constexpr int kRoom = 8;
+    return std::max(kTabHeight, QFontMetrics(font).height() + kRoom);
 }
 
 void T_CustomPageControl::SetParent(QWidget* parent)

@@ -34,6 +34,8 @@ class T_CustomPageControl : public vcl::TPageControl {
 
 public:
     static constexpr int kTabHeight = 20;
+    // The tab height for captions in `font`: kTabHeight, or taller where the font needs it.
+    static int TabHeightFor(const QFont& font);
 
     // Given a parent, placed there as SetParent does.
     explicit T_CustomPageControl(QWidget* parent = nullptr);

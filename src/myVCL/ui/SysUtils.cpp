@@ -4,6 +4,7 @@
 #include "platform/vcl/SysUtils.h"
 #include "platform/vcl/ui/Controls.h"
 #include "platform/vcl/ui/FileDialogs.h"
+#include "platform/vcl/ui/QtScreen.h"
 #include "platform/vcl/ui/WindowTitle.h"
 #include "platform/win/Codepage932.h"
 
@@ -15,8 +16,10 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QPointer>
+#include <QWindow>
 
 #include <optional>
+#include <vector>
 
 namespace orrelin {
 
@@ -137,20 +140,97 @@ void CenterCommonDialog(QDialog& dialog, const QWidget* reference)
 
 namespace {
 
-// Applies PlaceOnScreen to each window shown by the program; lives as the owner's child.
+// The frames of the other shown tool windows of the same owner (the floating bars, the notepad):
+// a tool window pulled onto the screen does not come to lie on them.
+std::vector<vcl::TRect> OtherToolFrames(const QWidget& window)
+{
+    std::vector<vcl::TRect> frames;
+    if (window.windowType() != Qt::Tool)
+        return frames;
+    const QWidget* owner = window.parentWidget() ? window.parentWidget()->window() : nullptr;
+    for (const QWidget* other : QApplication::topLevelWidgets())
+        if (other != &window && other->isVisible() && other->windowType() == Qt::Tool
+            && (other->parentWidget() ? other->parentWidget()->window() : nullptr) == owner)
+            frames.push_back(vcl::RectOf(other->frameGeometry()));
+    return frames;
+}
+
+// Applies PlaceOnScreen to each window shown by the program; lives as the owner's child. A
+// window whose frame was only guessed when it was placed is placed once more as soon as the
+// window system has framed it (under X11 once it is on the screen), from the bounds it was
+// to have, so that a guess too small leaves no title bar off the screen.
 class PlaceOnShow : public QObject {
 public:
     explicit PlaceOnShow(QObject& owner) : QObject(&owner) { qApp->installEventFilter(this); }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        // Not when the window system shows it again (a desktop switched back, say): the user's
-        // place then stays.
-        if (event->type() == QEvent::Show && !event->spontaneous() && watched->isWidgetType())
-            if (auto* widget = static_cast<QWidget*>(watched); widget->isWindow())
-                PlaceOnScreen(*widget);
+        switch (event->type()) {
+        case QEvent::Show:
+            // Not when the window system shows it again (a desktop switched back, say): the user's
+            // place then stays.
+            if (!event->spontaneous() && watched->isWidgetType())
+                if (auto* widget = static_cast<QWidget*>(watched); widget->isWindow())
+                    Place(*widget);
+            break;
+        case QEvent::Expose:
+        case QEvent::Move:
+        case QEvent::Resize:
+            if (!unframed_.empty())
+                Reframe(watched);
+            break;
+        default:
+            break;
+        }
         return false;
     }
+
+private:
+    struct Unframed {
+        QPointer<QWidget> window;
+        vcl::TRect wanted;
+    };
+
+    void Place(QWidget& window)
+    {
+        const vcl::TRect wanted = vcl::RectOf(window.geometry());
+        PlaceOnScreen(window);
+        std::erase_if(unframed_, [&](const Unframed& u) { return !u.window || u.window == &window; });
+        if (window.isVisible() && !vcl::FrameMeasured(window) && PlacedOnScreen(window))
+            unframed_.push_back({&window, wanted});
+    }
+
+    static bool PlacedOnScreen(const QWidget& window)
+    {
+        const Qt::WindowType type = window.windowType();
+        return vcl::InstalledScreen() && (type == Qt::Window || type == Qt::Dialog || type == Qt::Tool)
+               && !(window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
+    }
+
+    void Reframe(QObject* watched)
+    {
+        for (size_t i = 0; i < unframed_.size(); ++i) {
+            QWidget* window = unframed_[i].window;
+            if (!window) {
+                unframed_.erase(unframed_.begin() + static_cast<std::ptrdiff_t>(i--));
+                continue;
+            }
+            if (watched != window && watched != window->windowHandle())
+                continue;
+            if (!vcl::FrameMeasured(*window))
+                return;
+            const vcl::TRect wanted = unframed_[i].wanted;
+            unframed_.erase(unframed_.begin() + static_cast<std::ptrdiff_t>(i));
+            if (!PlacedOnScreen(*window) || !window->isVisible())
+                return;
+            const vcl::TRect fitted = FitWindowToScreen(wanted, vcl::FrameMarginsOf(*window), OtherToolFrames(*window));
+            if (fitted != vcl::RectOf(window->geometry()))
+                window->setGeometry(vcl::QRectOf(fitted));
+            return;
+        }
+    }
+
+    std::vector<Unframed> unframed_;
 };
 
 } // namespace
@@ -162,18 +242,19 @@ void PlaceOnScreen(QWidget& window)
         || (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool)
         || (window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
         return;
-    const QRect frame = window.frameGeometry();
     const QWidget* owner = window.parentWidget() ? window.parentWidget()->window() : nullptr;
-    vcl::TPoint at;
     if (!window.testAttribute(Qt::WA_Moved) && owner) {
         // Left to the window manager, it may open partly off the screen.
-        at = CalcCenteredPos(FrameOf(owner), frame.width(), frame.height());
-    } else {
-        const vcl::TRect fitted = FitRectToScreen(vcl::RectOf(frame));
-        at = {fitted.Left, fitted.Top};
+        const QRect frame = window.frameGeometry();
+        const vcl::TPoint at = CalcCenteredPos(FrameOf(owner), frame.width(), frame.height());
+        if (at.X != frame.x() || at.Y != frame.y())
+            window.move(at.X, at.Y);
+        return;
     }
-    if (at.X != frame.x() || at.Y != frame.y())
-        window.move(at.X, at.Y);
+    const vcl::TRect client = vcl::RectOf(window.geometry());
+    const vcl::TRect fitted = FitWindowToScreen(client, vcl::FrameMarginsOf(window), OtherToolFrames(window));
+    if (fitted != client)
+        window.setGeometry(vcl::QRectOf(fitted));
 }
 
 void KeepWindowsOnScreen(QObject& owner)

@@ -26,7 +26,7 @@ bool IsUtf8(const std::string& bytes)
 } // namespace
 
 THelpWindow::THelpWindow(std::unique_ptr<TChmFile> file, const QString& title)
-    : QWidget(nullptr, Qt::Window), file_(std::move(file))
+    : QWidget(nullptr, Qt::Window), file_(std::move(file)), fileTitle_(title)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(title);
@@ -60,6 +60,10 @@ THelpWindow::THelpWindow(std::unique_ptr<TChmFile> file, const QString& title)
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, step);
     }
+    // Esc closes the window, as it closes the program's other windows.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(4, 2, 4, 2);
     buttons->addWidget(back_);
@@ -84,6 +88,12 @@ void THelpWindow::GoForward()
 {
     if (view_->CanGoForward())
         view_->GoForward();
+}
+
+void THelpWindow::ShowTitle()
+{
+    const QString page = view_->Title();
+    setWindowTitle(page.isEmpty() ? fileTitle_ : page);
 }
 
 void THelpWindow::UpdateButtons()

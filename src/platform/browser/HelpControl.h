@@ -43,7 +43,8 @@ inline constexpr char kHelpScheme[] = "orrelin-help";
 inline constexpr char kHelpContentsPage[] = "/:contents";
 inline constexpr char kHelpIndexPage[] = "/:index";
 
-// The window that shows one help file, with buttons (and Alt+Left, Alt+Right) that step back and
+// The window that shows one help file, titled by the page it shows (by the file where a page has
+// no title), closed by Esc, with buttons (and Alt+Left, Alt+Right) that step back and
 // forward through the pages it showed.
 class THelpWindow : public QWidget, private IViewClient {
     Q_OBJECT
@@ -80,10 +81,12 @@ private:
     void LoadFinished(bool ok) override
     {
         UpdateButtons();
+        ShowTitle();
         emit loadFinished(ok);
     }
     void UrlChanged() override { UpdateButtons(); }
     void UpdateButtons();
+    void ShowTitle();
     void LinkHovered(const QString&) override {}
     void FocusEntered() override {}
     bool ContextMenu(QContextMenuEvent*, const QUrl&) override { return false; }
@@ -96,6 +99,7 @@ private:
     bool ConsoleMessage(const QString&) override { return false; }
 
     std::unique_ptr<TChmFile> file_;
+    QString fileTitle_;
     IProfile* profile_ = nullptr;  // a child of this
     std::unique_ptr<IView> view_;
     std::string page_;

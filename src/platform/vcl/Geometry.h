@@ -20,6 +20,16 @@ struct TRect {
     friend bool operator==(const TRect&, const TRect&) = default;
 };
 
+// What a window system's frame adds round a window's client area on each side: the borders and
+// the title bar.
+struct TFrameMargins {
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
+    friend bool operator==(const TFrameMargins&, const TFrameMargins&) = default;
+};
+
 inline TRect Bounds(int left, int top, int width, int height)
 {
     return {left, top, left + width, top + height};

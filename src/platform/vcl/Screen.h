@@ -6,6 +6,9 @@
 
 #include "platform/vcl/Geometry.h"
 
+#include <utility>
+#include <vector>
+
 namespace vcl {
 
 class TScreenGeometry {
@@ -16,6 +19,8 @@ public:
     virtual TRect WorkArea() const = 0;
     // The rectangle that holds every monitor.
     virtual TRect DesktopRect() const = 0;
+    // Each monitor without the desktop's bars, the primary one first.
+    virtual std::vector<TRect> WorkAreas() const { return {WorkArea()}; }
 };
 
 const TScreenGeometry& Screen();
@@ -35,18 +40,25 @@ private:
 };
 
 // A screen of fixed monitors, for tests and for programs without a display.
+// Without the monitors' own work areas, several monitors count as one area, the desktop.
 class TFixedScreen : public TScreenGeometry {
 public:
-    TFixedScreen(int monitorCount, TRect workArea, TRect desktop)
-        : monitorCount_(monitorCount), workArea_(workArea), desktop_(desktop) {}
+    TFixedScreen(int monitorCount, TRect workArea, TRect desktop, std::vector<TRect> workAreas = {})
+        : monitorCount_(monitorCount), workArea_(workArea), desktop_(desktop), workAreas_(std::move(workAreas))
+    {
+        if (workAreas_.empty())
+            workAreas_ = {monitorCount > 1 ? desktop : workArea};
+    }
     int MonitorCount() const override { return monitorCount_; }
     TRect WorkArea() const override { return workArea_; }
     TRect DesktopRect() const override { return desktop_; }
+    std::vector<TRect> WorkAreas() const override { return workAreas_; }
 
 private:
     int monitorCount_;
     TRect workArea_;
     TRect desktop_;
+    std::vector<TRect> workAreas_;
 };
 
 } // namespace vcl

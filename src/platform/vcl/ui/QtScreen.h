@@ -4,6 +4,8 @@
 
 #include "platform/vcl/Screen.h"
 
+class QWidget;
+
 namespace vcl {
 
 class TQtScreen : public TScreenGeometry {
@@ -11,6 +13,16 @@ public:
     int MonitorCount() const override;
     TRect WorkArea() const override;
     TRect DesktopRect() const override;
+    std::vector<TRect> WorkAreas() const override;
 };
+
+// What the window system's frame adds round the client area of `window`, a window. Measured once
+// the window is made and framed; under X11 and Wayland a window manager frames it only after it
+// is shown, and until then the frame last measured on a window of its kind stands in, else a
+// guess from the style's title bar. None for frameless windows, and none before a window is made
+// where the platform frames windows itself.
+TFrameMargins FrameMarginsOf(const QWidget& window);
+// Whether FrameMarginsOf measured the frame rather than guessed it.
+bool FrameMeasured(const QWidget& window);
 
 } // namespace vcl
