@@ -417,6 +417,34 @@ TEST_F(TreeViewTest, ACaptionEditedToNothingIsRefusedWithAWord)
     }
 }
 
+// An edit box that closes on the title as it was (the user clicked into a page, or pressed Enter
+// without typing) leaves the notebook unchanged; a new title changes it.
+TEST_F(TreeViewTest, AnEditBoxClosedOnTheSameTitleChangesNothing)
+{
+    struct Case {
+        const char* typed;  // nullptr: the box as it opened
+        const char* title;
+        int modified;
+    };
+    const Case cases[] = {
+        {nullptr, "b", 0},
+        {"b", "b", 0},
+        {"b\r\n", "b", 0},  // what cleaning removes
+        {"bb", "bb", 1},
+        {"b", "b", 1},  // back to the old one: a change again
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed ? c.typed : "(untouched)");
+        modified = 0;
+        ASSERT_TRUE(tree.EditText(b));
+        if (c.typed)
+            tree.EditBox()->setText(QString::fromLatin1(c.typed));
+        tree.EndEditing(false);
+        EXPECT_EQ(b->Text(), c.title);
+        EXPECT_EQ(modified, c.modified);
+    }
+}
+
 TEST_F(TreeViewTest, EditBoxCommandsWhileEditing)
 {
     ASSERT_TRUE(tree.EditText(b));

@@ -290,12 +290,17 @@ void T_TreeView::Edit(TTreeNode* node, const std::optional<std::string>& text)
         }), Qt::QueuedConnection);
         return;
     }
+    // An edit box that closes on a title as it was (the user clicked elsewhere, into a page
+    // too, or pressed Enter) changed nothing of the notebook.
+    const std::string before = node ? node->Text() : std::string();
     vcl::TTreeView::Edit(node, text);
     if (!text || !node)
         return;
     const std::string clean = CleanCaption(node->Text());
     if (clean != node->Text())
         node->SetText(clean);
+    if (clean == before)
+        return;
     for (int i = 0; i < history_.Count(); ++i) {
         if (HistoryNode(i) == node)
             history_.SetStrings(i, clean);
