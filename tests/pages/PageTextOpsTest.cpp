@@ -98,7 +98,7 @@ TEST_F(TextOpsFixture, SplitMovesTheTextAfterTheCaretIntoANewNode)
     };
     const Case cases[] = {
         {"at a line start, as sibling", "A1", 5, false, "R(A(A1 two A2) B)", "two", "two\r\nthree\r\n", "one\r\n"},
-        {"inside a line, as child", "A1", 1, true, "R(A(A1(ne) A2) B)", "ne", "ne\r\ntwo\r\nthree\r\n", "o\r\n"},
+        {"inside a line, as child", "A1", 1, true, "R(A(A1(ne) A2) B)", "ne", "ne\r\ntwo\r\nthree\r\n", "o"},
         {"last child, as sibling", "B", 0, false, "R(A(A1 A2) B B)", "B", "B\r\n", ""},
         {"the root splits into a child", "R", 0, false, "R(R A(A1 A2) B)", "R", "R\r\n", ""},
     };
