@@ -7,6 +7,7 @@
 #include "platform/vcl/FileNames.h"
 #include "platform/vcl/Prompter.h"
 #include "platform/win/Codepage932.h"
+#include "platform/win/Files.h"
 #include "storage/IniFile.h"
 
 namespace orrelin {
@@ -113,14 +114,15 @@ bool TfrmOrrelin::SaveAllPages()
     tmrAutoSave_.SetEnabled(false);
     for (int i = 0; i < pages_->PageCount(); ++i) {
         const TfraPage* page = pages_->GetPage(i);
-        if (!page)
-            continue;
-        const bool wanted =
-            settings_->AlwaysCanSave ? !page->SaveProhibited : page->GetState(TfraPage::kStateModified);
-        if (wanted && !SavePage(i, false))
+        if (page && SaveAllWants(*page) && !SavePage(i, false))
             return false;
     }
     return true;
+}
+
+bool TfrmOrrelin::SaveAllWants(const TfraPage& page) const
+{
+    return settings_->AlwaysCanSave ? !page.SaveProhibited : page.GetState(TfraPage::kStateModified);
 }
 
 void TfrmOrrelin::acFileUpdate(vcl::TObject* sender)
@@ -143,7 +145,8 @@ void TfrmOrrelin::acFileUpdate(vcl::TObject* sender)
     }
     const bool modified = page->GetState(TfraPage::kStateModified);
     if (name == "acFileReload")
-        action.SetEnabled(modified);
+        // Unchanged, a notebook is read again when another program rewrote its file.
+        action.SetEnabled(modified || (page->FileChangedOnDisk() && win::FileExists(page->FileName)));
     else if (name == "acFileCloseOther")
         action.SetEnabled(pages_->PageCount() > 1);
     else if (name == "acFileCloseRight")

@@ -231,6 +231,10 @@ private:
     void RunFileCommand(const std::string& name);
     // Saves every notebook that needs it; false at the first save that failed or was refused.
     bool SaveAllPages();
+    // Whether saving all saves `page`: a modified one, or with AlwaysCanSave any that may be saved.
+    bool SaveAllWants(const TfraPage& page) const;
+    // The auto-save's save of all, which asks nothing (MainSave.cpp).
+    void AutoSaveAll();
     // The Save dialog for `page`: the chosen name, empty on Cancel.
     std::string AskSaveFileName(const TfraPage& page);
     // Text export and import (MainExport.cpp): the option dialogs, then the work in front of the

@@ -21,6 +21,7 @@
 #include "platform/win/Codepage932.h"
 #include "platform/win/Files.h"
 #include "platform/win/GlobalHotKey.h"
+#include "platform/win/MessageBoxFlags.h"
 #include "platform/win/PrivateFolders.h"
 #include "storage/IniFile.h"
 #include "storage/ui/TreeViewEx.h"
@@ -43,6 +44,8 @@ namespace {
 constexpr int kLastNodeKeep = 9;
 // Keys typed this recently put an auto-save off by the same span.
 constexpr unsigned kQuietMs = 10000;
+// An auto-save due while a replace works looks again this much later.
+constexpr unsigned kReplaceWaitMs = 1000;
 
 enum class TSaveState { Ask, SaveAll, SaveNone };
 
@@ -164,8 +167,9 @@ bool TfrmOrrelin::SavePage(int index, bool saveAs, const std::string& fileName, 
                 vcl::MessageDlg("ディスクファイルが見つかりません。\r\n新しく書き込みますか？"_sj, vcl::mtWarning,
                                 vcl::mbYesNo) != vcl::mrYes)
                 return false;
-        } else if (vcl::MessageDlg("ディスクファイルが更新されています！\r\n上書きしますか？"_sj, vcl::mtWarning,
-                                   vcl::mbYesNo) != vcl::mrYes) {
+        } else if (vcl::MessageBox("ディスクファイルが更新されています！\r\n上書きしますか？"_sj, {},
+                                   win::MB_YESNO | win::MB_ICONWARNING | win::MB_DEFBUTTON2) != win::IDYES) {
+            // No is the default: a key typed on does not write over another program's work.
             return false;
         }
         // The user has chosen to overwrite: the page is not to ask the same again.
@@ -523,11 +527,20 @@ void TfrmOrrelin::tmrAutoSaveTimer()
 {
     tmrAutoSave_.SetEnabled(false);
     const uint32_t sinceKey = static_cast<uint32_t>(win::GetTickCount()) - static_cast<uint32_t>(tmrAutoSave_.Tag);
+    const auto replacing = [this] {
+        for (int i = 0; i < pages_->PageCount(); ++i)
+            if (const TfraPage* page = pages_->GetPage(i); page && page->Replacing())
+                return true;
+        return false;
+    };
     if (sinceKey <= kQuietMs) {
         tmrAutoSave_.SetInterval(kQuietMs);
+    } else if (pages_ && replacing()) {
+        // A replace works on a notebook or waits for an answer: it is saved once the replace ends.
+        tmrAutoSave_.SetInterval(kReplaceWaitMs);
     } else {
         try {
-            (*actions_)["acFileSaveAll"].Execute();
+            AutoSaveAll();
         } catch (const std::exception& e) {
             vcl::ShowException(e);
         }
@@ -535,6 +548,40 @@ void TfrmOrrelin::tmrAutoSaveTimer()
         return;
     }
     tmrAutoSave_.SetEnabled(tmrAutoSave_.Interval() != 0);
+}
+
+void TfrmOrrelin::AutoSaveAll()
+{
+    // Not while keystrokes are recorded, as the save-all command.
+    if (!pages_ || !pages_->AllowChange())
+        return;
+    for (int i = 0; i < pages_->PageCount(); ++i) {
+        TfraPage* page = pages_->GetPage(i);
+        if (!page || !SaveAllWants(*page))
+            continue;
+        // An auto-save opens no dialog and asks nothing: a notebook that has no file yet, or whose
+        // save would ask first, waits for the user's own save.
+        const std::string& file = page->FileName;
+        if (file.empty() || page->SaveProhibited || page->GetState(TfraPage::kStateReadOnly) ||
+            (page->Version >> 8) == 2 || page->Version > kNoteFileVersion || ClearingReadOnlyHelps(file))
+            continue;
+        // Nor does it write over what another program wrote there; the user is told once.
+        if (page->FileChangedOnDisk()) {
+            if (!page->AutoSaveToldFileChanged()) {
+                page->SetAutoSaveToldFileChanged();
+                const std::string text =
+                    win::PathExists(file)
+                        ? "ファイル \""_sj + file + "\" は他のプログラムによって更新されています。\r\n"
+                              "自動保存では上書きしません。上書きするときは「上書き保存」で保存してください。"_sj
+                        : "ファイル \""_sj + file + "\" が見つかりません。\r\n"
+                              "自動保存では書き込みません。保存するときは「上書き保存」か「名前を付けて保存」で保存してください。"_sj;
+                vcl::MessageDlg(text, vcl::mtWarning, {vcl::mbOK});
+            }
+            continue;
+        }
+        if (!SavePage(i, false))
+            return;
+    }
 }
 
 } // namespace orrelin

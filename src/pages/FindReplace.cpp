@@ -425,6 +425,8 @@ int T_FindReplace::ReplaceInPage(int direction)
     const bool confirm = data.ReplaceOptsEx.Contains(TReplaceOption::eREPLACE_CONFIRM);
     std::string text = editor->Text();
     const bool wasModified = Page->Modified();
+    const int savesBefore = Page->SaveCount();
+    const T_ReplaceHold hold(*Page, sheet);
     EditorSink sink(*this, *sheet, *editor);
     R_ReplaceRun run;
     {
@@ -442,7 +444,7 @@ int T_FindReplace::ReplaceInPage(int direction)
     lastRunEscaped_ = run.Escaped;
     if (run.Escaped && direction == 3) {
         // Stopped half way: the node goes back to what it held, never half replaced.
-        RestoreNode(wasModified);
+        RestoreNode(wasModified, savesBefore);
         Status(OnMessage, "置換中止 - "_sj + Quoted(FindText));
         return 0;
     }
@@ -454,15 +456,20 @@ int T_FindReplace::ReplaceInPage(int direction)
         Page->SetState(TfraPage::kStateModified, true);
         sheet->SetModified(true);
         editor->Control().setFocus();
+    } else if (Page->SaveCount() != savesBefore) {
+        // Nothing replaced, and a save came in between: the file holds what the tab shows.
+        Page->SetState(TfraPage::kStateModified, false);
     }
     return run.Count;
 }
 
-void T_FindReplace::RestoreNode(bool wasModified)
+// The node goes back to its text before the replace, and the notebook to the modified state it
+// had then; after a save in between, the file holds that text, and the notebook is unmodified.
+void T_FindReplace::RestoreNode(bool wasModified, int savesBefore)
 {
     if (T_NoteSheet* sheet = ActiveSheet())
         sheet->ReloadText();
-    if (!wasModified)
+    if (!wasModified || Page->SaveCount() != savesBefore)
         Page->SetState(TfraPage::kStateModified, false);
 }
 
@@ -472,12 +479,14 @@ bool T_FindReplace::ReplaceAllInNode()
     if (sheet)
         sheet->StoreText(false);
     const bool wasModified = Page->Modified();
+    const int savesBefore = Page->SaveCount();
     const int before = TotalCount;
+    const T_ReplaceHold hold(*Page, sheet);
     FindNext(*Page, 3, false);
     if (Page->SysOptions().Contains(TSysOption::eSYS_CONFIRM_REPLACEALL) &&
         MessageDlgCentered(Page->window(), "全ての置換を確定しますか？"_sj, vcl::mtConfirmation, vcl::mbYesNo) !=
             vcl::mrYes) {
-        RestoreNode(wasModified);
+        RestoreNode(wasModified, savesBefore);
         Status(OnMessage, "全置換をキャンセルしました。"_sj);
         return false;
     }
@@ -497,6 +506,7 @@ void T_FindReplace::ReplaceAllInTree()
     bool skipPage = false;
     Page->Notes()->StoreAllTexts(false);
     EscapeScope escape(*this);
+    const T_ReplaceHold treeHold(*Page, nullptr);
     const std::string aborted = "置換中止 - "_sj + Quoted(FindText);
     const bool askEachHit = settings_.GetReplaceData()->ReplaceOptsEx.Contains(TReplaceOption::eREPLACE_CONFIRM);
     for (;;) {
@@ -527,6 +537,7 @@ void T_FindReplace::ReplaceAllInTree()
         Status(OnStatusEnd, {});
         NodeCount = 0;
         const bool wasModified = Page->Modified();
+        const int savesBefore = Page->SaveCount();
         T_NoteSheet* found = ActiveSheet();
         if (found && found->Node() && found->Node()->ReadOnly) {
             ++skippedReadOnly_;  // nothing to ask about a node that is not replaced in
@@ -534,6 +545,7 @@ void T_FindReplace::ReplaceAllInTree()
         }
         if (found)
             found->StoreText(false);
+        const T_ReplaceHold hold(*Page, found);
         lastRunEscaped_ = false;
         FindNext(*Page, 3, false);
         if (lastRunEscaped_) {
@@ -547,13 +559,13 @@ void T_FindReplace::ReplaceAllInTree()
                 msgDlgReplace_ = std::make_unique<TfrmMsgDlgReplace>(Page->window());
             const int answer = vcl::RunModal(*msgDlgReplace_);
             if (answer != vcl::mrYes && answer != vcl::mrNo) {
-                RestoreNode(wasModified);
+                RestoreNode(wasModified, savesBefore);
                 TotalCount -= NodeCount;
                 Status(OnMessage, aborted);
                 return;
             }
             if (answer == vcl::mrNo) {
-                RestoreNode(wasModified);
+                RestoreNode(wasModified, savesBefore);
                 Status(OnMessage, "選択ノードの置換をキャンセルしました。"_sj);
                 TotalCount -= NodeCount;
             }

@@ -88,7 +88,7 @@ private:
     R_BodyStore BodyStore() const;
     void ShowFindList();
     std::string InitialFindText() const;
-    void RestoreNode(bool wasModified);
+    void RestoreNode(bool wasModified, int savesBefore);
     bool EscapeHeld();
     void Status(const std::function<void(const std::string&)>& event, const std::string& text) const;
     TFindOptions& FindOptions();

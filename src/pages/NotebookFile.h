@@ -92,7 +92,8 @@ bool FileRewritten(const std::string& fileName, const std::optional<R_FileStamp>
 void ConfirmOverwriteIfRewritten(const std::string& fileName, const std::optional<R_FileStamp>& recorded);
 
 // The notebook file held open for reading while the page may still read attachments from it.
-// Linux has no share modes that keep writers out, so the page checks FileRewritten before it saves.
+// Linux has no share modes that keep writers out: other copies of the program keep out by the
+// page's win::FileLock, and the page checks FileRewritten before it saves for any other program.
 class T_ShareLock {
 public:
     // Opens the file when it exists; true when it is held afterwards. Opening a held lock is a

@@ -672,6 +672,28 @@ void TfraPage::MarkModified()
         OnModified(this);
 }
 
+bool TfraPage::HeldByReplace(const T_NoteSheet* sheet) const
+{
+    return std::find(replaceSheets_.begin(), replaceSheets_.end(), sheet) != replaceSheets_.end();
+}
+
+T_ReplaceHold::T_ReplaceHold(TfraPage& page, const T_NoteSheet* sheet) : page_(page), sheet_(sheet)
+{
+    if (sheet_)
+        page_.replaceSheets_.push_back(sheet_);
+    ++page_.replaceHolds_;
+}
+
+T_ReplaceHold::~T_ReplaceHold()
+{
+    --page_.replaceHolds_;
+    if (!sheet_)
+        return;
+    const auto held = std::find(page_.replaceSheets_.begin(), page_.replaceSheets_.end(), sheet_);
+    if (held != page_.replaceSheets_.end())
+        page_.replaceSheets_.erase(held);
+}
+
 void TfraPage::LockModified()
 {
     ++modifyLock_;

@@ -11,6 +11,7 @@
 #include "pages/NotebookFile.h"
 #include "pages/NotebookTrust.h"
 #include "pages/PageTextCommands.h"
+#include "platform/win/FileLock.h"
 #include "storage/Files.h"
 
 #include <QImage>
@@ -164,6 +165,16 @@ public:
     int ModifyLockCount() const noexcept { return modifyLock_; }
     void UpdateCaption();
 
+    // A replace at work (T_ReplaceHold) ------------------------------------------------------------
+    // While a replace works on this notebook or asks about it, a save writes the node of the tab
+    // it works in as the node's body holds it (the text before the replace), and the notebook
+    // stays marked modified after the save, since that tab shows another text; an auto-save
+    // waits until no replace holds the notebook.
+    bool Replacing() const noexcept { return replaceHolds_ > 0; }
+    // The saves of this notebook that succeeded: a replace that puts its node back after a save
+    // came in between knows that the file holds what the tab shows again.
+    int SaveCount() const noexcept { return saveCount_; }
+
     // A message box centred over the main window (MessageDlgCentered); the platform's type,
     // button and result values.
     int ShowMessageDlg(const std::string& text, int dialogType, int buttons);
@@ -193,10 +204,21 @@ public:
     void StoreNodeStates();
     void RestoreLayout();
     int LoadTemplate(const std::string& fileName, bool rootOnly);
+    // Holds the file open for its attachments, and with eSYS_SHAREOPEN takes its lock
+    // (win::FileLock), which keeps other copies of the program from writing it; when another
+    // copy holds the lock, InUseElsewhere turns true.
     void OpenShareLock();
     void RecordFileStamp();
     // The file on disk is no longer the one last loaded or saved (another program wrote it).
     bool FileChangedOnDisk() const;
+    // Whether the user has been told that an auto-save passes over this notebook because its
+    // file changed on disk; forgotten when the page records its file anew (a load, a save, the
+    // user's word to overwrite).
+    bool AutoSaveToldFileChanged() const noexcept { return autoSaveToldFileChanged_; }
+    void SetAutoSaveToldFileChanged() noexcept { autoSaveToldFileChanged_ = true; }
+    // The last load found the file held by another copy of the program (its lock), and opened
+    // it read-only as a file that cannot be written.
+    bool InUseElsewhere() const noexcept { return inUseElsewhere_; }
     // Writes the current node's subtree (the whole tree with options.FromRoot) as hierarchical
     // text to options.FileName, after the node tabs have stored their texts. False when
     // cancelled through ExportCancelToken; file and format errors raise vcl::Exception.
@@ -438,6 +460,8 @@ private:
     void TakeHeader(const T_NoteFile& file);
     void GiveHeader(T_NoteFile& file);
     void TakeReadOnlyState(const std::string& fileName);
+    // Tells the user that another copy of the program holds the file open for writing.
+    void TellInUseElsewhere(const std::string& fileName);
     void ShowLoadedNode(T_TreeNode* node);
     void RestoreTreePosition();
     void MergeTemplateNode(const T_TreeNode& piece);
@@ -579,6 +603,17 @@ private:
     // attachments still in the file are taken from it only while it is so.
     std::optional<R_FileStamp> readStamp_;
     T_ShareLock shareLock_;
+    // The lock of the file this page may write (OpenShareLock); kept while a save puts the new
+    // file in place, until the new file holds its own.
+    win::FileLock fileLock_;
+    bool inUseElsewhere_ = false;
+    bool autoSaveToldFileChanged_ = false;
+    // T_ReplaceHold: how many hold the page, and the node tabs they hold (not dereferenced).
+    friend class T_ReplaceHold;
+    int replaceHolds_ = 0;
+    std::vector<const T_NoteSheet*> replaceSheets_;
+    int saveCount_ = 0;
+    bool HeldByReplace(const T_NoteSheet* sheet) const;
     std::string tempFolder_;
     std::string workFolder_;
     vcl::TCustomImageList* treeImages_ = nullptr;
@@ -639,6 +674,20 @@ public:
 
 private:
     TfraPage& page_;
+};
+
+// Holds `page` for a replace (TfraPage::Replacing) for as long as it lives; with a `sheet`, the
+// text of that node tab as well, which a save then leaves out.
+class T_ReplaceHold {
+public:
+    T_ReplaceHold(TfraPage& page, const T_NoteSheet* sheet);
+    ~T_ReplaceHold();
+    T_ReplaceHold(const T_ReplaceHold&) = delete;
+    T_ReplaceHold& operator=(const T_ReplaceHold&) = delete;
+
+private:
+    TfraPage& page_;
+    const T_NoteSheet* sheet_;
 };
 
 }  // namespace orrelin

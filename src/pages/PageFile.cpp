@@ -94,6 +94,7 @@ const std::string& TfraPage::RootTitle()
 
 bool TfraPage::LoadFile(const std::string& fileName, T_PreloadedNotebook* preloaded)
 {
+    inUseElsewhere_ = false;
     if (fileName.empty() || !win::PathExists(fileName)) {
         Trusted = true;  // made here
         tree_->ResetRoot(RootTitle());
@@ -171,6 +172,8 @@ bool TfraPage::LoadFile(const std::string& fileName, T_PreloadedNotebook* preloa
     tree_->viewport()->update();
     SetState(kStateModified, false);
 
+    if (inUseElsewhere_)
+        TellInUseElsewhere(fileName);
     if (!loadProblem_.empty())
         ReportDamage(fileName, loadProblem_);
     return true;
@@ -294,8 +297,14 @@ int TfraPage::ReadNotebook(const std::string& fileName, T_PreloadedNotebook* pre
     const int overdue = fileProp_.NotifyLimitOut ? file.LimitOutCount : 0;
 
     TakeReadOnlyState(fileName);
-    if (!ReadOnlyFile && (sysOptions_.Contains(TSysOption::eSYS_SHAREOPEN) || AttachCount > 0))
+    const bool lockWanted = !ReadOnlyFile && (sysOptions_.Contains(TSysOption::eSYS_SHAREOPEN) || AttachCount > 0);
+    if (lockWanted)
         OpenShareLock();
+    // Another copy may have taken the lock since the test: the file is then as read-only.
+    if (inUseElsewhere_)
+        TakeReadOnlyState(fileName);
+    if (!lockWanted || inUseElsewhere_)
+        fileLock_.Unlock();
     if (AttachCount > 0 && loadProblem_.empty()) {
         // The area the load found is this file's while nobody wrote it since.
         const std::optional<win::FileStatus> status = win::GetFileStatus(fileName);
@@ -414,12 +423,22 @@ void TfraPage::GiveHeader(T_NoteFile& file)
 void TfraPage::TakeReadOnlyState(const std::string& fileName)
 {
     // Decided by the permission bits for this user, as the read-only attribute would be: a
-    // trial open for writing would succeed for the superuser on every file.
-    ReadOnlyFile = IsReadOnlyNotebook(fileName);
+    // trial open for writing would succeed for the superuser on every file. A file that another
+    // copy of the program holds locked (OpenShareLock) cannot be written either, as a file
+    // another program holds open without sharing its writes.
+    if (!inUseElsewhere_ && !fileLock_.Holds(fileName))
+        inUseElsewhere_ = win::LockedElsewhere(fileName);
+    ReadOnlyFile = IsReadOnlyNotebook(fileName) || inUseElsewhere_;
     if (!ReadOnlyFile)
         return;
     SetState(kStateSaveProhibited, true);
     SetState(kStateReadOnly, true);
+}
+
+void TfraPage::TellInUseElsewhere(const std::string& fileName)
+{
+    ShowMessageDlg("ファイル \""_sj + fileName + "\" は他のプログラムで使用中です。\r\n読み取り専用で開きます。"_sj,
+                   vcl::mtWarning, vcl::TMsgDlgButtons{vcl::mbOK}.ToBits());
 }
 
 void TfraPage::ShowLoadedNode(T_TreeNode* node)
@@ -510,13 +529,19 @@ void TfraPage::ApplyVisibleListEx()
 void TfraPage::SaveFile(const std::string& name, int backupCount, const std::string& backupFolder)
 {
     const std::string fileName = name.empty() ? FileName : name;
+    // Another copy of the program holds that file for writing.
+    if (!fileLock_.Holds(fileName) && win::LockedElsewhere(fileName))
+        throw vcl::Exception("ファイル \""_sj + fileName + "\" は他のプログラムで使用中のため、保存できません。"_sj);
     if (fileName == FileName)
         ConfirmOverwriteIfRewritten(fileName, fileStamp_);
     // Another program that writes the file from here on is asked about again before the new
     // file takes its place.
     const std::optional<R_FileStamp> atStart = orrelin::RecordFileStamp(fileName);
 
-    notes_->StoreAllTexts(true);
+    // The tab a replace works in keeps its text: its node goes out as the replace found it.
+    for (int i = 0; i < notes_->PageCount(); ++i)
+        if (T_NoteSheet* sheet = notes_->GetSheet(i); !HeldByReplace(sheet))
+            sheet->StoreText(true);
     if (sysOptions_.Contains(TSysOption::eSYS_SAVEKEEPNODE))
         StoreNodeStates();
     else
@@ -524,6 +549,8 @@ void TfraPage::SaveFile(const std::string& name, int backupCount, const std::str
     // Attachments still in the old file are streamed from a copy of its attachment area, which
     // lies in the work folder.
     const std::string source = HoldForSave(fileName);
+    // The file's lock stays until the new file holds its own: a copy of the program that opens
+    // the notebook meanwhile finds it in use.
     shareLock_.Close();
 
     T_NoteFile file;
@@ -553,10 +580,26 @@ void TfraPage::SaveFile(const std::string& name, int backupCount, const std::str
     FileName = fileName;
     RecordFileStamp();
     readStamp_ = fileStamp_;
+    const bool wasInUse = inUseElsewhere_;
     if (sysOptions_.Contains(TSysOption::eSYS_SHAREOPEN) || AttachCount > 0)
         OpenShareLock();
+    if (!fileLock_.Holds(FileName))
+        fileLock_.Unlock();
     SetState(kStateModified, false);
+    ++saveCount_;
+    // A tab a replace works in shows a text the file does not hold.
+    for (int i = 0; i < notes_->PageCount(); ++i) {
+        if (T_NoteSheet* sheet = notes_->GetSheet(i); HeldByReplace(sheet)) {
+            sheet->SetModified(true);
+            MarkModified();
+        }
+    }
     RecordTrust();
+    // Another copy took the new file's lock between its rename and this page's lock.
+    if (inUseElsewhere_ && !wasInUse) {
+        TakeReadOnlyState(FileName);
+        TellInUseElsewhere(FileName);
+    }
 }
 
 // The file as the program has just written it is what the record holds of a trusted notebook;
@@ -932,10 +975,24 @@ void TfraPage::OpenShareLock()
     if (FileName.empty() || ReadOnlyFile || !win::FileExists(FileName))
         return;
     shareLock_.Open(FileName);
+    // The descriptor serves the attachments, which it reads also after another program replaced
+    // the file; keeping other copies out is the option's alone.
+    if (!sysOptions_.Contains(TSysOption::eSYS_SHAREOPEN)) {
+        fileLock_.Unlock();
+        return;
+    }
+    if (fileLock_.Holds(FileName))
+        return;
+    win::FileLock lock;
+    if (lock.Lock(FileName) == win::FileLock::TResult::InUse)
+        inUseElsewhere_ = true;
+    // The lock of the file before (the one a save replaced) goes only now.
+    fileLock_ = std::move(lock);
 }
 
 void TfraPage::RecordFileStamp()
 {
+    autoSaveToldFileChanged_ = false;
     if (!FileName.empty())
         fileStamp_ = orrelin::RecordFileStamp(FileName);
 }

@@ -1037,6 +1037,144 @@ TEST_F(MainSaveTest, AutoSaveWaitsForTenQuietSeconds)
     EXPECT_TRUE(form.AutoSaveTimer().Enabled());
 }
 
+// An auto-save opens no dialog and asks nothing: a notebook that has no file yet, and one whose
+// save would ask first, wait for the user's own save, while the others are saved.
+TEST_F(MainSaveTest, AutoSaveAsksNothingAndPassesOverWhatWouldAsk)
+{
+    struct Case {
+        const char* what;
+        std::function<TfraPage&()> make;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"untitled",
+         [&]() -> TfraPage& {
+             Action("acFileNew").Execute();
+             return *form.ActivePage();
+         },
+         false},
+        {"save-prohibited", [&]() -> TfraPage& { return Open("prohibited.qon", Book::Prohibited); }, false},
+        {"read-only", [&]() -> TfraPage& {
+             TfraPage& page = Open("readonly.qon");
+             page.SetState(TfraPage::kStateReadOnly, true);
+             page.SetState(TfraPage::kStateModified, true);
+             return page;
+         },
+         false},
+        {"a read-only file", [&]() -> TfraPage& { return Open("readonlyfile.qon", Book::ReadOnlyFile); }, false},
+        {"of the second format", [&]() -> TfraPage& {
+             TfraPage& page = Open("second.qon");
+             page.Version = 0x0200;
+             return page;
+         },
+         false},
+        {"a plain one", [&]() -> TfraPage& { return Open("plain.qon"); }, true},
+    };
+    std::vector<TfraPage*> pages;
+    std::vector<std::optional<uint64_t>> before;
+    for (const Case& c : cases) {
+        pages.push_back(&c.make());
+        pages.back()->SetState(TfraPage::kStateModified, true);
+        before.push_back(Inode(pages.back()->FileName));
+    }
+    Settings().AutoSave = 1;
+    form.StartAutoSave();
+    for (int tick = 0; tick < 2; ++tick) {
+        clock.Advance(60000);
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(cases[i].what);
+            const bool saved = !pages[i]->FileName.empty() && Inode(pages[i]->FileName) != before[i];
+            EXPECT_EQ(saved, cases[i].saved);
+            EXPECT_EQ(pages[i]->GetState(TfraPage::kStateModified), !cases[i].saved);
+        }
+    }
+    EXPECT_TRUE(prompter.Asked().empty());
+    EXPECT_TRUE(pages[0]->FileName.empty());
+}
+
+// A file another program saved over is never overwritten by an auto-save: the user is told once,
+// and the user's own save asks, with No as its default.
+TEST_F(MainSaveTest, AnAutoSaveNeverWritesOverAnotherProgramsSave)
+{
+    TfraPage& page = Open("a.qon");
+    const auto rewrite = [&](const char* title) {
+        testsupport::NotebookFixture other;
+        other.Plain(title);
+        other.Save(Path("a.qon") + ".new");
+        ASSERT_EQ(win::RenameFile(Path("a.qon") + ".new", Path("a.qon")), 0);
+    };
+    rewrite("from elsewhere");
+    const std::string theirs = testsupport::Slurp(Path("a.qon"));
+    Settings().AutoSave = 1;
+    form.StartAutoSave();
+
+    prompter.Answer(vcl::mrOk, "他のプログラムによって更新されています。"_sj);
+    clock.Advance(60000);
+    EXPECT_EQ(prompter.Pending(), 0);
+    EXPECT_EQ(prompter.Asked().back().type, vcl::mtWarning);
+    EXPECT_EQ(prompter.Asked().back().buttons, vcl::TMsgDlgButtons{vcl::mbOK});
+    clock.Advance(120000);  // said once
+    EXPECT_EQ(prompter.Asked().size(), 1u);
+    EXPECT_EQ(testsupport::Slurp(Path("a.qon")), theirs);
+    EXPECT_TRUE(page.GetState(TfraPage::kStateModified));
+
+    // The user's own save asks; a key typed on into the question answers No.
+    const std::string question = "ディスクファイルが更新されています！"_sj;
+    prompter.Answer(vcl::mrNo, question);
+    PressCtrlS();
+    ASSERT_EQ(prompter.Asked().size(), 2u);
+    EXPECT_EQ(vcl::ButtonsOf(prompter.Asked().back().flags).Default, win::IDNO);
+    EXPECT_EQ(testsupport::Slurp(Path("a.qon")), theirs);
+    prompter.Answer(vcl::mrYes, question);
+    PressCtrlS();
+    EXPECT_NE(testsupport::Slurp(Path("a.qon")), theirs);
+    EXPECT_FALSE(page.GetState(TfraPage::kStateModified));
+
+    // Written over again after the user's save: told once more.
+    page.SetState(TfraPage::kStateModified, true);
+    rewrite("again from elsewhere");
+    prompter.Answer(vcl::mrOk, "他のプログラムによって更新されています。"_sj);
+    clock.Advance(120000);
+    EXPECT_EQ(prompter.Pending(), 0);
+    EXPECT_EQ(prompter.Asked().size(), 4u);
+
+    // A notebook whose file another program deleted is not written anew either.
+    TfraPage& gone = Open("b.qon");
+    std::filesystem::remove(Path("b.qon"));
+    prompter.Answer(vcl::mrOk, "が見つかりません。"_sj);
+    clock.Advance(120000);
+    EXPECT_EQ(prompter.Pending(), 0);
+    EXPECT_EQ(prompter.Asked().size(), 5u);
+    EXPECT_FALSE(win::FileExists(Path("b.qon")));
+    EXPECT_TRUE(gone.GetState(TfraPage::kStateModified));
+}
+
+// 再読込 reads a notebook's file again when another program rewrote it, the notebook unchanged.
+TEST_F(MainSaveTest, ReloadIsOfferedWhenAnotherProgramRewroteTheFile)
+{
+    const auto enabled = [&] {
+        vcl::TAction& action = Action("acFileReload");
+        action.Update();
+        return action.Enabled();
+    };
+    Open("a.qon", Book::Clean);
+    EXPECT_FALSE(enabled());
+    testsupport::NotebookFixture other;
+    other.Plain("from elsewhere");
+    other.Save(Path("a.qon") + ".new");
+    ASSERT_EQ(win::RenameFile(Path("a.qon") + ".new", Path("a.qon")), 0);
+    EXPECT_TRUE(enabled());
+
+    prompter.Answer(vcl::mrYes, "変更を破棄して読み直しますか？"_sj);
+    EXPECT_TRUE(Action("acFileReload").Execute());
+    Settle();
+    EXPECT_EQ(form.ActivePage()->Tree()->Items().Item(1)->Text(), "from elsewhere");
+    EXPECT_FALSE(enabled());
+    // A file gone has nothing to read.
+    std::filesystem::remove(Path("a.qon"));
+    EXPECT_FALSE(enabled());
+}
+
 // Takes every free byte of the file system that holds `folder`.
 bool FillUp(const std::string& folder)
 {

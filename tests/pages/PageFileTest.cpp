@@ -12,6 +12,7 @@
 #include "platform/win/Clock.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Exception.h"
+#include "platform/win/FileLock.h"
 #include "platform/win/Files.h"
 #include "storage/AscCrypt.h"
 #include "storage/IniFile.h"
@@ -19,6 +20,7 @@
 #include "storage/ui/Password.h"
 #include "storage/ui/TreeViewEx.h"
 #include "support/FileBytes.h"
+#include "support/FolderHolder.h"
 #include "support/ScriptedPrompter.h"
 #include "support/SettleWidgets.h"
 #include "support/TreeTitles.h"
@@ -418,6 +420,100 @@ TEST_F(PageFileTest, ReadOnlyFileOpensReadOnly)
     EXPECT_FALSE(rw.ReadOnlyFile);
     EXPECT_FALSE(rw.SaveProhibited);
     EXPECT_FALSE(rw.GetState(TfraPage::kStateReadOnly));
+}
+
+// With 書込排他制御を行う a copy of the program holds its notebook: another copy opens it read-only,
+// whatever its own options, saying that it is in use, and writes nothing over it. The lock goes
+// with the notebook through its saves and ends with the page. Without the option nothing is
+// held, attachments or not.
+TEST_F(PageFileTest, WithTheShareOptionACopyHoldsItsNotebookAgainstOtherCopies)
+{
+    const std::string inUse = "は他のプログラムで使用中です。"_sj;
+    const struct {
+        const char* what;
+        TSysOptions options;
+        bool attachment;
+        bool held;
+    } cases[] = {
+        {"with the option", {TSysOption::eSYS_SHAREOPEN}, false, true},
+        {"attachments, without the option", {}, true, false},
+        {"without the option", {}, false, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "book" + std::to_string(n++);
+        fs::create_directories(Path(name + "work"));
+        Book book;
+        T_TreeNode* node = book.Plain("node", "text\r\n");
+        if (c.attachment) {
+            Spit(T_NoteFile::AttachmentWorkFileName(Path(name + "work"), 1), "bytes");
+            node->AddAttachment("a.bin", 1 | R_Attach::kInWorkFile);
+        }
+        book.root->KeepIndex = -1;
+        book.file.SaveToFile(Path(name + ".qon"), {}, Path(name + "work"), "", book.root);
+        const std::string path = Path(name + ".qon");
+
+        testsupport::ScriptedPrompter prompter;
+        TfraPage& first = Open(path, c.options);
+        EXPECT_FALSE(first.ReadOnlyFile);
+        if (c.held)
+            prompter.Answer(vcl::mrOk, "\"" + path + "\" " + inUse);
+        TfraPage& second = Open(path);
+        EXPECT_EQ(prompter.Pending(), 0);
+        EXPECT_EQ(second.InUseElsewhere(), c.held);
+        EXPECT_EQ(second.ReadOnlyFile, c.held);
+        EXPECT_EQ(second.SaveProhibited, c.held);
+        EXPECT_EQ(second.GetState(TfraPage::kStateReadOnly), c.held);
+        if (!c.held)
+            continue;
+
+        const std::string bytes = Slurp(path);
+        EXPECT_THROW(second.SaveFile("", 0, ""), vcl::Exception);
+        EXPECT_EQ(Slurp(path), bytes);
+        // The holder saves a new file in the old one's place: the new file is held.
+        first.Tree()->Items().AddChild(first.Tree()->Items().GetFirstNode(), "added");
+        first.SaveFile("", 0, "");
+        EXPECT_NE(Slurp(path), bytes);
+        prompter.Answer(vcl::mrOk, inUse);
+        EXPECT_TRUE(Open(path).InUseElsewhere());
+        // Closed, it lets go.
+        delete first.parentWidget();
+        TfraPage& after = Open(path);
+        EXPECT_FALSE(after.InUseElsewhere());
+        EXPECT_FALSE(after.ReadOnlyFile);
+        EXPECT_EQ(prompter.Pending(), 0);
+    }
+}
+
+// Another process, as a second copy of the program on the same notebook, holds the lock: the
+// notebook opens read-only, and opens for writing once that process has ended.
+TEST_F(PageFileTest, ANotebookAnotherProcessHoldsOpensReadOnlyUntilItEnds)
+{
+    Book book;
+    book.Plain("node", "text\r\n");
+    book.Save(Path("book.qon"));
+    const std::string path = Path("book.qon");
+    testsupport::FolderHolder other([&](const testsupport::FolderHolder::Report& report) {
+        win::FileLock lock;
+        if (lock.Lock(path) == win::FileLock::TResult::Locked)
+            report(path);
+    });
+    ASSERT_EQ(other.Path(), path) << "the other process did not take the lock";
+
+    testsupport::ScriptedPrompter prompter;
+    prompter.Answer(vcl::mrOk, "は他のプログラムで使用中です。"_sj);
+    TfraPage& page = Open(path, {TSysOption::eSYS_SHAREOPEN});
+    EXPECT_TRUE(page.ReadOnlyFile);
+    EXPECT_TRUE(page.SaveProhibited);
+    EXPECT_TRUE(page.GetState(TfraPage::kStateReadOnly));
+
+    other.Kill();
+    TfraPage& again = Open(path, {TSysOption::eSYS_SHAREOPEN});
+    EXPECT_FALSE(again.ReadOnlyFile);
+    EXPECT_FALSE(again.SaveProhibited);
+    EXPECT_TRUE(win::LockedElsewhere(path));  // held by this page now
+    EXPECT_EQ(prompter.Pending(), 0);
 }
 
 // A notebook whose reading broke part-way opens with what was read, read-only with saving

@@ -69,6 +69,15 @@ public:
         return *this;
     }
 
+    // The same, with `meanwhile` run while the box waits for its answer: what comes about while
+    // the user leaves a question open (a timer falling due, a command from elsewhere).
+    ScriptedPrompter& AnswerAfter(const std::function<void()>& meanwhile, int result, std::string textPart = {})
+    {
+        Answer(result, std::move(textPart));
+        answers_.back().meanwhile = meanwhile;
+        return *this;
+    }
+
     // The same, for a message dialog with a placement: the user left the box at `closedAt`,
     // which the prompter hands back as the placement's Position. (A box answered by Answer
     // hands back the Position it was given.)
@@ -157,6 +166,7 @@ private:
         std::function<int(vcl::TModalDialog&, bool& matched)> dialog;  // empty: a message box
         std::string dialogClass;
         std::optional<vcl::TPoint> closedAt;  // a message dialog's place when it closed
+        std::function<void()> meanwhile;       // run while the box waits
 
         std::string What() const
         {
@@ -184,6 +194,8 @@ private:
             ADD_FAILURE() << "message \"" << Utf8(q.text) << "\" does not contain \"" << Utf8(a.textPart) << "\"";
         if (std::find(buttons.Results.begin(), buttons.Results.end(), a.result) == buttons.Results.end())
             ADD_FAILURE() << "message \"" << Utf8(q.text) << "\" shows no button that answers " << a.result;
+        if (a.meanwhile)
+            a.meanwhile();
         return a.result;
     }
 
