@@ -23,6 +23,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -95,39 +96,57 @@ protected:
     std::string book;
 };
 
+// "line" by "XLINEX" under N1, each hit asked about: the second question waits for more than
+// the auto-save's minute, and another save may come meanwhile; then 置換確認 keeps the node or
+// puts it back. The notebook may hold an edit of another node from before.
 TEST_F(MainSaveDuringReplaceTest, NoSaveWhileTheReplaceAsksStoresTheNodeHalfReplaced)
 {
     enum class OtherSave { None, SaveAll, Macro };
+    const int Y = vcl::mrYes;
+    const int N = vcl::mrNo;
+    const std::string replaced = "XLINEX1\r\nXLINEX2\r\nline3\r\n";
     const struct {
         const char* what;
         OtherSave other;
-        bool keep;  // the answer to "置換確認"
+        bool editedBefore;
+        std::vector<int> hits;  // the answers to 置換しますか？, the second one waiting
+        bool keep;              // the answer to 置換確認
+        std::string shown;      // the node's text afterwards
+        bool modified;          // the mark afterwards
     } cases[] = {
-        {"auto-save, kept", OtherSave::None, true},
-        {"auto-save, put back", OtherSave::None, false},
-        {"save all, kept", OtherSave::SaveAll, true},
-        {"save all, put back", OtherSave::SaveAll, false},
-        {"a script's save, kept", OtherSave::Macro, true},
-        {"a script's save, put back", OtherSave::Macro, false},
+        {"auto-save, kept", OtherSave::None, false, {Y, Y, N}, true, replaced, true},
+        {"auto-save, put back", OtherSave::None, false, {Y, Y, N}, false, kText, false},
+        {"save all, kept", OtherSave::SaveAll, false, {Y, Y, N}, true, replaced, true},
+        {"save all, put back", OtherSave::SaveAll, false, {Y, Y, N}, false, kText, false},
+        {"a script's save, kept", OtherSave::Macro, false, {Y, Y, N}, true, replaced, true},
+        {"a script's save, put back", OtherSave::Macro, false, {Y, Y, N}, false, kText, false},
+        // The file holds the edit once the save came, and the node as the editor shows it.
+        {"edited, save all, put back", OtherSave::SaveAll, true, {Y, Y, N}, false, kText, false},
+        {"edited, a script's save, nothing replaced", OtherSave::Macro, true, {N, N, N}, true, kText, false},
+        // No save came: the edit is still to be saved.
+        {"edited, auto-save, put back", OtherSave::None, true, {Y, Y, N}, false, kText, true},
     };
-    const std::string replaced = "XLINEX1\r\nXLINEX2\r\nline3\r\n";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         // Each case starts from the notebook as written, unmodified.
-        WriteBook("book.qon", {{"N1", T_TreeNode::kDocTxt, kText}});
+        WriteBook("book.qon", {{"N1", T_TreeNode::kDocTxt, kText}, {"N2", T_TreeNode::kDocTxt, "other\r\n"}});
         prompter.Answer(vcl::mrYes, "変更を破棄して読み直しますか？"_sj);
         Execute("acFileReload");
         Settle();
+        if (c.editedBefore) {
+            NodeTitled("N2")->SetText("N2 edited");
+            form.ActivePage()->MarkModified();
+        }
         form.ActivePage()->Tree()->SelectNode(NodeTitled("N1"));
         Settle();
         ASSERT_EQ(Shown(), kText);
-        ASSERT_FALSE(Modified());
+        ASSERT_EQ(Modified(), c.editedBefore);
 
         AnswerReplace(&TfrmReplace::btnRecurse, true);
-        prompter.Answer(vcl::mrYes, kQuestion);
+        prompter.Answer(c.hits[0], kQuestion);
         prompter.AnswerAfter(
             [&] {
-                EXPECT_EQ(Shown(), "XLINEX1\r\nline2\r\nline3\r\n");
+                EXPECT_EQ(Shown(), c.hits[0] == Y ? "XLINEX1\r\nline2\r\nline3\r\n" : kText);
                 AutoSaveFallsDue();
                 if (c.other == OtherSave::None)
                     return;
@@ -137,13 +156,13 @@ TEST_F(MainSaveDuringReplaceTest, NoSaveWhileTheReplaceAsksStoresTheNodeHalfRepl
                 else
                     Host().Run("FileTabSaveToFile('')");
                 // Written, with the node as it was before the replace; the notebook is still
-                // marked, as its editor shows another text.
+                // marked, as its editor may show another text.
                 EXPECT_NE(Inode(book), before) << "not saved";
                 EXPECT_EQ(StoredText(book, "N1"), kText);
                 EXPECT_TRUE(Modified());
             },
-            vcl::mrYes, kQuestion);
-        prompter.Answer(vcl::mrNo, kQuestion);
+            c.hits[1], kQuestion);
+        prompter.Answer(c.hits[2], kQuestion);
         prompter.AnswerDialog<TfrmMsgDlgReplace>([&](TfrmMsgDlgReplace& d) {
             AutoSaveFallsDue();
             (c.keep ? d.btnYes : d.btnNo)->click();
@@ -152,13 +171,14 @@ TEST_F(MainSaveDuringReplaceTest, NoSaveWhileTheReplaceAsksStoresTheNodeHalfRepl
         Execute("acFindReplace");
         EXPECT_EQ(prompter.Pending(), 0);
 
-        EXPECT_EQ(Shown(), c.keep ? replaced : kText);
-        // Marked exactly when the file does not hold what the editor shows.
-        EXPECT_EQ(Modified(), c.keep);
+        EXPECT_EQ(Shown(), c.shown);
+        // Marked exactly when the file does not hold what the window shows.
+        EXPECT_EQ(Modified(), c.modified);
         EXPECT_EQ(StoredText(book, "N1"), kText);
         // The auto-save that waited comes once the replace has ended.
         clock.Advance(2000);
-        EXPECT_EQ(StoredText(book, "N1"), c.keep ? replaced : kText);
+        EXPECT_EQ(StoredText(book, "N1"), c.shown);
+        EXPECT_EQ(StoredText(book, "N2 edited") != "-", c.editedBefore);
         EXPECT_FALSE(Modified());
     }
 }
