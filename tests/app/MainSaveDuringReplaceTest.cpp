@@ -12,7 +12,7 @@
 #include "platform/win/Codepage932.h"
 #include "platform/win/Files.h"
 #include "storage/IniFile.h"
-#include "support/FileBytes.h"
+#include "support/NoteTree.h"
 #include "support/ReplaceInput.h"
 #include "support/SettleWidgets.h"
 
@@ -36,10 +36,8 @@ const std::string kQuestion = "置換しますか？"_sj;
 // The body of the node titled `title` as the notebook file at `path` holds it.
 std::string StoredText(const std::string& path, const std::string& title)
 {
-    T_NewNodeDefaults defaults;
-    vcl::TTreeNodes nodes;
-    nodes.SetNodeFactory(T_TreeNode::Factory(defaults));
-    auto* root = static_cast<T_TreeNode*>(nodes.AddChild(nullptr, "r"));
+    testsupport::NoteTree tree;
+    T_TreeNode* root = tree.Add(nullptr, "r");
     T_NoteFile file;
     EXPECT_EQ(file.LoadFromFile(path, root, {}, false), kLoadOk);
     for (vcl::TTreeNode* n = root; n; n = n->GetNext())
