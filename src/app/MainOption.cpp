@@ -9,6 +9,7 @@
 #include "dialogs/Option.h"
 #include "dialogs/PastePos.h"
 #include "editors/heFountain.h"
+#include "myVCL/ui/SysUtils.h"
 #include "pages/Browser.h"
 #include "pages/Page.h"
 #include "pages/PageControl.h"
@@ -95,9 +96,10 @@ bool TfrmOrrelin::SaveSettings(bool tellFailure)
     } catch (const std::exception& e) {
         if (!tellFailure)
             throw;
-        vcl::MessageDlg("設定を保存できません。変更した設定はこのまま使われますが、設定ファイルには書き込まれていません。\r\n\r\n"_sj +
-                            e.what(),
-                        vcl::mtError, {vcl::mbOK});
+        MessageDlgCentered(this,
+                           "設定を保存できません。変更した設定はこのまま使われますが、設定ファイルには書き込まれていません。\r\n\r\n"_sj +
+                               e.what(),
+                           vcl::mtError, {vcl::mbOK});
     }
     return false;
 }

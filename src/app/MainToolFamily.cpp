@@ -10,6 +10,7 @@
 #include "dialogs/About.h"
 #include "editors/EditorExData.h"
 #include "editors/TextEditor.h"
+#include "myVCL/ui/SysUtils.h"
 #include "pages/NoteSheet.h"
 #include "pages/NotebookFile.h"
 #include "pages/Page.h"
@@ -119,13 +120,13 @@ void TfrmOrrelin::OfferToDeletePlainBackups(TfraPage& page)
             question += "このままでは次の上書き保存で、暗号化する前の今のファイルもバックアップになります。\r\n"_sj;
         question += "これらのバックアップを削除しますか？"_sj;
         if (nextSaveBacksUp)
-            question += "（次の上書き保存では、今のファイルもバックアップに残しません）"_sj;
+            question += "\r\n（次の上書き保存では、今のファイルもバックアップに残しません）"_sj;
     } else {
         question = "次の上書き保存では、暗号化する前の今のファイルが、暗号化されないままバックアップ \""_sj +
                    BackupName(page.FileName, GetBackupDir(page.FileName), 1) +
                    "\" になります。\r\n\r\nバックアップに残さずに保存しますか？"_sj;
     }
-    if (vcl::MessageDlg(question, vcl::mtWarning, vcl::mbYesNo) != vcl::mrYes)
+    if (MessageDlgCentered(this, question, vcl::mtWarning, vcl::mbYesNo) != vcl::mrYes)
         return;
     page.WithholdBackup = nextSaveBacksUp;
     std::string failed;
@@ -133,7 +134,7 @@ void TfrmOrrelin::OfferToDeletePlainBackups(TfraPage& page)
         if (const int error = win::RemoveFile(backup); error != 0 && error != ENOENT)
             failed += "　"_sj + backup + " ("_sj + win::SystemErrorText(error) + ")\r\n";
     if (!failed.empty())
-        vcl::MessageDlg("次のバックアップファイルを削除できません。\r\n\r\n"_sj + failed, vcl::mtError, {vcl::mbOK});
+        MessageDlgCentered(this, "次のバックアップファイルを削除できません。\r\n\r\n"_sj + failed, vcl::mtError, {vcl::mbOK});
 }
 
 void TfrmOrrelin::acToolUpdate(vcl::TObject* sender)

@@ -539,16 +539,18 @@ TEST_F(MainSaveTest, AFailedSaveSaysWhereTheWorkCanGoAndSaveAsOffersAFolderThatE
         EXPECT_NE(prompter.Asked().back().text.find("名前を付けて保存"_sj), std::string::npos);
         EXPECT_TRUE(page.GetState(TfraPage::kStateModified));
 
-        const QString offered = QDir(QString::fromStdString(c.offered.empty() ? temp.path().toStdString() : Path(c.offered)))
-                                    .absolutePath();
+        const std::string offered =
+            QDir(QString::fromStdString(c.offered.empty() ? temp.path().toStdString() : Path(c.offered)))
+                .absolutePath()
+                .toStdString();
         prompter.AnswerDialog<orrelin::TSaveNotebookDialog>([&](orrelin::TSaveNotebookDialog& dialog) {
-            EXPECT_EQ(dialog.Dialog().directory().absolutePath(), offered);
-            EXPECT_EQ(dialog.Dialog().selectedFiles().value(0), offered + "/a.qon");
+            EXPECT_EQ(dialog.Dialog().directory().absolutePath().toStdString(), offered);
+            EXPECT_EQ(dialog.Dialog().selectedFiles().value(0).toStdString(), offered + "/a.qon");
             return vcl::mrOk;
         });
         Action("acFileSaveAs").Execute();
         EXPECT_EQ(prompter.Pending(), 0);
-        EXPECT_EQ(page.FileName, win::QStringToSjis(offered + "/a.qon"));
+        EXPECT_EQ(page.FileName, offered + "/a.qon");
         EXPECT_TRUE(win::FileExists(page.FileName));
         EXPECT_FALSE(page.GetState(TfraPage::kStateModified));
         form.ClosePages(TfrmOrrelin::kCloseAll, true);
