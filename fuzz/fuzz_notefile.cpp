@@ -1,6 +1,7 @@
 // Any bytes read as a notebook, without a password handler, with one that gives "pw" once (the
-// password of the enciphered seed) and with the root-only reader, must give a result code or raise
-// the system's exception. A notebook that did read must write and read back with as many nodes.
+// password of the enciphered seed), with the root-only reader and as the check of a work file
+// reads it (an enciphered one without its password), must give a result code or raise the
+// system's exception. A notebook that did read must write and read back with as many nodes.
 // The attachment-area walk runs over the same bytes, and the check of the attachments read
 // against it.
 
@@ -72,12 +73,13 @@ void Read(std::string_view bytes, int variant)
         file.OnPassword = [](T_NoteFile&, const std::string&, std::string& password) {
             password = password.empty() ? "wrong" : "";
         };
+    file.KeepCipherText = variant == 3;
     try {
         const int result = file.LoadFromBytes(bytes, tree.root, kOptions, variant == 2);
         if (result == kLoadOk && variant == 1)
             WriteAndReadBack(file, tree);
         // The check a page makes at open, of the attachments read against the area's one walk.
-        if (result == kLoadOk && variant == 0)
+        if (result == kLoadOk && (variant == 0 || variant == 3))
             (void)files::AttachmentDamage(files::AttachmentIndex(files::ByteSource::Of(bytes)), tree.root);
     } catch (const vcl::Exception&) {
     }
@@ -88,7 +90,7 @@ void Read(std::string_view bytes, int variant)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    for (int variant = 0; variant < 3; ++variant)
+    for (int variant = 0; variant < 4; ++variant)
         Read(bytes, variant);
     (void)T_NoteFile::SkipToAttachmentArea(bytes);
     const std::vector<std::string> lines = files::AttachmentLines(1);

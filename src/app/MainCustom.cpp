@@ -150,6 +150,8 @@ void TfrmOrrelin::CustomisePopups()
         settings_->RichPopupCust = MenuToText(pmnRich_.Items());
     }
     SetToolPopups(&pmnEditor_, &pmnRich_);
+    if (result == vcl::mrOk)
+        SaveSettings(true);
 }
 
 } // namespace orrelin

@@ -408,11 +408,18 @@ public:
     bool ChooseSaveFile(const std::string& title, const std::string& fileName, std::string& chosen);
 
     // The options dialog (MainOption.cpp): it edits the settings, and on OK the window applies
-    // them. The dialog starts on the page shown when it last closed.
+    // them and writes the settings file. The dialog starts on the page shown when it last closed.
     void EditOptions();
     void StoreDialogOptions();
     void PresetDialogOptions();
     void ApplyOptions();
+    // What the window holds of the settings (window, bars, dialogs, views) into the store.
+    void CollectSettings();
+    // CollectSettings, then the settings file replaced whole (as the exit does); what a settings
+    // dialog changed is kept from its OK on. Nothing is written while the store was never
+    // loaded. A failure is shown when `tellFailure`, else passed on; false when nothing was
+    // written.
+    bool SaveSettings(bool tellFailure);
     // Key bindings and keystroke macros (MainKeyBind.cpp, MainKeyMacro.cpp) ----------------------
     // The key-binding dialog over the window's actions; the bindings and the last ".kbd" file go
     // into the settings, and the clipping hot key follows acEditAutoClip's shortcut.
@@ -610,6 +617,9 @@ private:
     void BindToolHelpFamilies();
     void acToolExecute(vcl::TObject* sender);
     void acToolUpdate(vcl::TObject* sender);
+    // Once a password is set on `page`: the backups that hold its text unenciphered (and the one
+    // its next save would make of the file as it is) are named, and deleted (withheld) on Yes.
+    void OfferToDeletePlainBackups(TfraPage& page);
     void acHelpExecute(vcl::TObject* sender);
     void ShowHelp(vcl::TAction& action, int kind);
     // Opens a help file: at its contents, at `page` (of a compiled help file), else at its start.

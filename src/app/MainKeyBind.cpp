@@ -51,7 +51,7 @@ void TfrmOrrelin::EditKeyBinds()
     TfrmKeyBind dialog(this);
     dialog.KbdFileName = settings_->KeyBindsFileName;
     std::string result;
-    dialog.Execute(actions_->Menu(), settings_->KeyBinds, settings_->DefaultKeyBinds, result);
+    const int answer = dialog.Execute(actions_->Menu(), settings_->KeyBinds, settings_->DefaultKeyBinds, result);
     settings_->KeyBinds = result;
     settings_->KeyBindsFileName = dialog.KbdFileName;
 
@@ -60,6 +60,8 @@ void TfrmOrrelin::EditKeyBinds()
     user.SetVisible(userVisible);
     edit.SetVisible(editVisible);
     SyncClipHotKey();
+    if (answer == vcl::mrOk)
+        SaveSettings(true);
 }
 
 } // namespace orrelin

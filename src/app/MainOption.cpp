@@ -1,19 +1,29 @@
 // The options command: the options dialog over the settings store and the file-tab control's
-// view settings, then, on OK, every changed setting applied to the running window.
+// view settings, then, on OK, every changed setting applied to the running window and written to
+// the settings file; the writing of the settings that this and the other settings dialogs share
+// with the exit.
 #include "app/MainForm.h"
 
 #include "dialogs/FindList.h"
+#include "dialogs/FindPageEx.h"
 #include "dialogs/Option.h"
 #include "dialogs/PastePos.h"
 #include "editors/heFountain.h"
+#include "myVCL/ui/SysUtils.h"
 #include "pages/Browser.h"
 #include "pages/Page.h"
 #include "pages/PageControl.h"
+#include "platform/vcl/Prompter.h"
 #include "platform/vcl/ui/Actions.h"
+#include "platform/win/Codepage932.h"
 #include "storage/FilesDetail.h"
 #include "storage/IniFile.h"
 
+#include <iterator>
+
 namespace orrelin {
+
+using win::literals::operator""_sj;
 
 void TfrmOrrelin::BindOptionCommand()
 {
@@ -51,6 +61,49 @@ void TfrmOrrelin::PresetDialogOptions()
     pastePos.SetPastePosition(settings_->PastePos);
 }
 
+void TfrmOrrelin::CollectSettings()
+{
+    SaveMemoDockState();
+    // The node-title dialog and the result list store their states with them.
+    if (frmFindPageEx_)
+        frmFindPageEx_->GetData(settings_->FindPageData);
+    StorePopupSettings();
+    if (pages_)
+        StoreDialogOptions();
+    // Letter conversion and node sorting are kept in the store itself.
+    // The node-icon action's image back to its place in the icon order.
+    constexpr int kInverseIconOrder[] = {-1, -1, 0, 1, 2, 3, 4, 5, 6, 8, 9, 7};
+    const int image = (*actions_)["acNodeIcon"].ImageIndex();
+    const int entry = image - (image >= kUserNodeIconImageBase ? kUserNodeIconImageBase : kNodeIconImageBase);
+    if (entry >= 0 && entry < static_cast<int>(std::size(kInverseIconOrder)))
+        settings_->IconNum = kInverseIconOrder[entry];
+    if (pages_) {
+        settings_->SaveListInit(pages_->ListSettings());
+        settings_->SaveRichInit(pages_->RichSettings());
+        settings_->SaveTreeInit(pages_->TreeSettings());
+    }
+}
+
+bool TfrmOrrelin::SaveSettings(bool tellFailure)
+{
+    // A store that was never loaded holds only defaults: writing it would wipe the user's file.
+    if (!settingsLoaded_)
+        return false;
+    try {
+        CollectSettings();
+        settings_->Save();
+        return true;
+    } catch (const std::exception& e) {
+        if (!tellFailure)
+            throw;
+        MessageDlgCentered(this,
+                           "設定を保存できません。変更した設定はこのまま使われますが、設定ファイルには書き込まれていません。\r\n\r\n"_sj +
+                               e.what(),
+                           vcl::mtError, {vcl::mbOK});
+    }
+    return false;
+}
+
 void TfrmOrrelin::EditOptions()
 {
     T_IniFile& settings = *settings_;
@@ -72,8 +125,11 @@ void TfrmOrrelin::EditOptions()
     dialog.SelectPageByName(optionPage_);
     const int result = dialog.Execute(settings, pages_->TreeSettings(), pages_->RichSettings());
     optionPage_ = dialog.GetSelectedPageName();
-    if (result == vcl::mrOk)
-        ApplyOptions();
+    if (result != vcl::mrOk)
+        return;
+    ApplyOptions();
+    // What the user set is kept at once, so that a crash or a kill does not lose it.
+    SaveSettings(true);
 }
 
 void TfrmOrrelin::ApplyOptions()

@@ -200,8 +200,8 @@ bool TfrmOrrelin::SavePage(int index, bool saveAs, const std::string& fileName, 
         return refuseProhibited();
 
     repaint();
-    const bool noBackup =
-        saveAs || (settings_->SysOptions.Contains(TSysOption::eSYS_BACKUPONE) && page->MovedToBackup);
+    const bool noBackup = saveAs || page->WithholdBackup ||
+                          (settings_->SysOptions.Contains(TSysOption::eSYS_BACKUPONE) && page->MovedToBackup);
     BeginBusy("保存中..."_sj);
     try {
         if (noBackup)
@@ -216,6 +216,7 @@ bool TfrmOrrelin::SavePage(int index, bool saveAs, const std::string& fileName, 
         throw;
     }
     EndBusy({});
+    page->WithholdBackup = false;
     // The new file took the old one's bits; the user asked for them to be cleared.
     if (clearReadOnly)
         win::SetWritable(name);
@@ -226,9 +227,16 @@ bool TfrmOrrelin::SavePage(int index, bool saveAs, const std::string& fileName, 
 
 std::string TfrmOrrelin::AskSaveFileName(const TfraPage& page)
 {
-    const std::string folder = page.FileName.empty() ? settings_->InitialDir : vcl::ExtractFileDir(page.FileName);
+    // A folder that has gone (a removed folder, a disk taken away) is no place to offer: the
+    // nearest folder above it that exists is, else the initial folder.
+    const std::string wanted = page.FileName.empty() ? settings_->InitialDir : vcl::ExtractFileDir(page.FileName);
+    std::string folder = win::NearestExistingFolder(wanted);
+    if (folder.empty())
+        folder = win::NearestExistingFolder(settings_->InitialDir);
+    // A full name would take the dialog back into its folder.
+    const std::string proposed = folder == wanted ? page.FileName : vcl::ExtractFileName(page.FileName);
     TSaveNotebookDialog dialog(this, NotebookSaveFilter(settings_->UserFilter), settings_->DefaultExt2, folder,
-                               page.FileName);
+                               proposed);
     if (vcl::RunModal(dialog) != vcl::mrOk)
         return {};
     return WithDefaultExt(dialog.FileName(), settings_->DefaultExt2);
@@ -443,31 +451,9 @@ void TfrmOrrelin::FormCloseQuery(bool& canClose)
     }
     SaveMemoTexts();
 
-    // A store that was never loaded holds only defaults: writing it would wipe the user's file.
-    if (settingsLoaded_) {
-        try {
-            SaveMemoDockState();
-            // The node-title dialog and the result list store their states with them.
-            if (frmFindPageEx_)
-                frmFindPageEx_->GetData(settings_->FindPageData);
-            StorePopupSettings();
-            if (pages_)
-                StoreDialogOptions();
-            // Letter conversion and node sorting are kept in the store itself.
-            // The node-icon action's image back to its place in the icon order.
-            constexpr int kInverseIconOrder[] = {-1, -1, 0, 1, 2, 3, 4, 5, 6, 8, 9, 7};
-            const int image = (*actions_)["acNodeIcon"].ImageIndex();
-            const int entry = image - (image >= kUserNodeIconImageBase ? kUserNodeIconImageBase : kNodeIconImageBase);
-            if (entry >= 0 && entry < static_cast<int>(std::size(kInverseIconOrder)))
-                settings_->IconNum = kInverseIconOrder[entry];
-            if (pages_) {
-                settings_->SaveListInit(pages_->ListSettings());
-                settings_->SaveRichInit(pages_->RichSettings());
-                settings_->SaveTreeInit(pages_->TreeSettings());
-            }
-            settings_->Save();
-        } catch (...) {
-        }
+    try {
+        SaveSettings(false);
+    } catch (...) {
     }
 
     hide();

@@ -290,6 +290,7 @@ void TfrmOrrelin::EditToolCmds()
         return;
     toolCmds_.SaveToIni(*settings_, "ToolCmd");
     RebuildToolMenus();
+    SaveSettings(true);
 }
 
 // Running a tool ----------------------------------------------------------------------------------

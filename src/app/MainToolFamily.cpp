@@ -10,7 +10,9 @@
 #include "dialogs/About.h"
 #include "editors/EditorExData.h"
 #include "editors/TextEditor.h"
+#include "myVCL/ui/SysUtils.h"
 #include "pages/NoteSheet.h"
+#include "pages/NotebookFile.h"
 #include "pages/Page.h"
 #include "pages/PageControl.h"
 #include "platform/vcl/Prompter.h"
@@ -23,6 +25,10 @@
 
 #include <QApplication>
 #include <QFile>
+
+#include <cerrno>
+#include <string>
+#include <vector>
 
 namespace orrelin {
 
@@ -72,9 +78,12 @@ void TfrmOrrelin::acToolExecute(vcl::TObject* sender)
         if (!page)
             return;
         std::string history;
+        const bool wasEnciphered = !page->Password.empty();
         pages_->ToggleEncryption(page->GetPageIndex(), settings_->PasswordHintHist, history);
         settings_->PasswordHintHist = history;
         UpdateAllStatus();
+        if (!wasEnciphered && !page->Password.empty())
+            OfferToDeletePlainBackups(*page);
     } else if (name == "acToolLoadExit") {
         WMLoadExit();
     } else if (name == "acToolPasteWindow") {
@@ -87,6 +96,45 @@ void TfrmOrrelin::acToolExecute(vcl::TObject* sender)
             options.Include(TSysOption::eSYS_TITLEDIALOG);
         pages_->SetSysOptions(options);
     }
+}
+
+void TfrmOrrelin::OfferToDeletePlainBackups(TfraPage& page)
+{
+    if (page.FileName.empty())
+        return;
+    const std::vector<std::string> backups = ExistingBackups(page.FileName, GetBackupDir(page.FileName));
+    // As SavePage decides it: the next save over the file makes a backup of it.
+    const int count = settings_->BackupCount;
+    const bool nextSaveBacksUp =
+        count >= 1 && count <= 9 && win::FileExists(page.FileName) && !page.WithholdBackup &&
+        !(settings_->SysOptions.Contains(TSysOption::eSYS_BACKUPONE) && page.MovedToBackup);
+    if (backups.empty() && !nextSaveBacksUp)
+        return;
+    std::string question;
+    if (!backups.empty()) {
+        question = "暗号化する前の本文が、次のバックアップファイルに暗号化されないまま残っています。\r\n\r\n"_sj;
+        for (const std::string& backup : backups)
+            question += "　"_sj + backup + "\r\n";
+        question += "\r\n";
+        if (nextSaveBacksUp)
+            question += "このままでは次の上書き保存で、暗号化する前の今のファイルもバックアップになります。\r\n"_sj;
+        question += "これらのバックアップを削除しますか？"_sj;
+        if (nextSaveBacksUp)
+            question += "\r\n（次の上書き保存では、今のファイルもバックアップに残しません）"_sj;
+    } else {
+        question = "次の上書き保存では、暗号化する前の今のファイルが、暗号化されないままバックアップ \""_sj +
+                   BackupName(page.FileName, GetBackupDir(page.FileName), 1) +
+                   "\" になります。\r\n\r\nバックアップに残さずに保存しますか？"_sj;
+    }
+    if (MessageDlgCentered(this, question, vcl::mtWarning, vcl::mbYesNo) != vcl::mrYes)
+        return;
+    page.WithholdBackup = nextSaveBacksUp;
+    std::string failed;
+    for (const std::string& backup : backups)
+        if (const int error = win::RemoveFile(backup); error != 0 && error != ENOENT)
+            failed += "　"_sj + backup + " ("_sj + win::SystemErrorText(error) + ")\r\n";
+    if (!failed.empty())
+        MessageDlgCentered(this, "次のバックアップファイルを削除できません。\r\n\r\n"_sj + failed, vcl::mtError, {vcl::mbOK});
 }
 
 void TfrmOrrelin::acToolUpdate(vcl::TObject* sender)

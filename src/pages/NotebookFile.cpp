@@ -1,10 +1,14 @@
 #include "pages/NotebookFile.h"
 
 #include "platform/vcl/Prompter.h"
+#include "platform/vcl/TreeNodes.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Exception.h"
 #include "platform/win/MessageBoxFlags.h"
 #include "storage/Files.h"
+#include "storage/TreeNode.h"
+
+#include <QDateTime>
 
 #include <algorithm>
 #include <cerrno>
@@ -29,6 +33,14 @@ std::string Reason(int error) { return "("_sj + win::SystemErrorText(error) + ")
 
 } // namespace
 
+const std::string& SaveElsewhereAdvice()
+{
+    static const std::string text =
+        "編集した内容は失われていません。「ファイル → 名前を付けて保存」で、書き込める別の場所"
+        "（別のフォルダやディスク）に保存すれば残せます。"_sj;
+    return text;
+}
+
 std::string BackupName(const std::string& fileName, const std::string& backupFolder, int number)
 {
     // "/" is never the second byte of a double-byte character, so a plain search finds it.
@@ -40,6 +52,26 @@ std::string BackupName(const std::string& fileName, const std::string& backupFol
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
     return folder + name + ".bak" + std::to_string(number);
+}
+
+std::vector<std::string> ExistingBackups(const std::string& fileName, const std::string& backupFolder)
+{
+    const auto withoutSlash = [](std::string folder) {
+        while (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
+        return folder;
+    };
+    const size_t slash = fileName.rfind('/');
+    const std::string own = slash == std::string::npos ? std::string() : fileName.substr(0, slash == 0 ? 1 : slash);
+    std::vector<std::string> folders{std::string()};
+    if (!backupFolder.empty() && withoutSlash(backupFolder) != withoutSlash(own))
+        folders.push_back(backupFolder);
+    std::vector<std::string> found;
+    for (const std::string& folder : folders)
+        for (int number = 1; number <= 9; ++number)
+            if (const std::string name = BackupName(fileName, folder, number); win::FileExists(name))
+                found.push_back(name);
+    return found;
 }
 
 std::string RotateBackups(const std::string& fileName, int count, const std::string& backupFolder)
@@ -89,7 +121,8 @@ std::string SaveWithBackups(const std::string& fileName, int backupCount, const 
     } catch (const ESaveDeclined&) {
         throw;
     } catch (const vcl::Exception& e) {
-        throw vcl::Exception("ファイル \""_sj + fileName + "\" を保存できません。\r\n"_sj + e.Message());
+        throw vcl::Exception("ファイル \""_sj + fileName + "\" を保存できません。\r\n"_sj + e.Message() + "\r\n\r\n" +
+                             SaveElsewhereAdvice());
     }
     // Only now is backup 1 a file of its own: before, its bits were the notebook's.
     if (!backup.empty())
@@ -117,6 +150,66 @@ std::string SaveNotebookWithBackupsFrom(T_NoteFile& noteFile, const std::string&
     return SaveWithBackups(fileName, backupCount, backupFolder, beforeReplace, [&](const std::function<void()>& last) {
         SaveNotebookFileFrom(noteFile, fileName, attachmentSource, options, workFolder, root, last);
     });
+}
+
+std::optional<R_LeftWorkFile> FindLeftWorkFile(const std::string& notebook)
+{
+    const std::optional<win::LeftTemporaryFile> left = win::FindLeftTemporaryFile(notebook);
+    if (!left)
+        return std::nullopt;
+    return R_LeftWorkFile{left->fileName, left->lastWriteTime, ReadsBackWhole(left->fileName)};
+}
+
+bool ReadsBackWhole(const std::string& fileName)
+{
+    T_NewNodeDefaults defaults;
+    vcl::TTreeNodes nodes;
+    nodes.SetNodeFactory(T_TreeNode::Factory(defaults));
+    auto* root = static_cast<T_TreeNode*>(nodes.AddChild(nullptr, std::string()));
+    T_NoteFile file;
+    file.KeepCipherText = true;
+    try {
+        if (file.LoadFromFile(fileName, root, {}, false) != kLoadOk || !file.Damage.empty())
+            return false;
+        return file.AttachCount == 0 || T_AttachmentArea(fileName, file.AttachmentAreaStart).Damage(root).empty();
+    } catch (const vcl::Exception&) {
+        // Records that run past the end of the file: a write cut short.
+        return false;
+    }
+}
+
+std::string RecoveredName(const std::string& notebook, int64_t time, int attempt)
+{
+    const size_t slash = notebook.rfind('/');
+    const size_t dot = notebook.rfind('.');
+    const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    const std::string stem = hasExt ? notebook.substr(0, dot) : notebook;
+    const std::string ext = hasExt ? notebook.substr(dot) : std::string();
+    std::string name = stem + ".recovered-" +
+                       QDateTime::fromSecsSinceEpoch(time).toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
+    if (attempt > 1)
+        name += "-" + std::to_string(attempt);
+    return name + ext;
+}
+
+std::string KeepLeftWorkFile(const R_LeftWorkFile& left)
+{
+    // Beside the file the save was writing: the notebook's link's target, for a link.
+    constexpr std::string_view kSuffix = ".$$$";
+    if (left.FileName.size() <= kSuffix.size() || !left.FileName.ends_with(kSuffix))
+        throw std::invalid_argument("KeepLeftWorkFile: no work file name");
+    const std::string notebook = left.FileName.substr(0, left.FileName.size() - kSuffix.size());
+    constexpr int kAttempts = 100;
+    int error = 0;
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        const std::string name = RecoveredName(notebook, left.LastWriteTime, attempt);
+        error = win::RenameFileNoReplace(left.FileName, name);
+        if (error == 0)
+            return name;
+        if (error != EEXIST)
+            break;
+    }
+    throw vcl::Exception("ファイル \""_sj + left.FileName + "\" の名前を変更できません。"_sj + Reason(error));
 }
 
 bool IsReadOnlyFor(const win::FileStatus& status, const win::UserIds& user)

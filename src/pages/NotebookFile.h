@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orrelin {
 
@@ -25,9 +26,17 @@ public:
     ESaveDeclined() : vcl::Exception(std::string()) {}
 };
 
+// What a failed save tells the user to do: the edits are still held, and 名前を付けて保存 puts
+// them in another place. Every failed save's message ends with it.
+const std::string& SaveElsewhereAdvice();
+
 // The name of backup `number` (1 newest .. 9) of `fileName`: in `backupFolder`, or beside the
 // file when it is empty.
 std::string BackupName(const std::string& fileName, const std::string& backupFolder, int number);
+
+// The backups 1..9 of `fileName` that exist beside it, then those in `backupFolder` (empty, or
+// the notebook's own folder: none more), in that order.
+std::vector<std::string> ExistingBackups(const std::string& fileName, const std::string& backupFolder);
 
 // Shifts backups 1..count-1 up by one number (the oldest, backup `count`, is dropped) and makes
 // backup 1 hold the file as it is now. The file keeps its name all the time: backup 1 becomes a
@@ -55,6 +64,28 @@ std::string SaveNotebookWithBackupsFrom(T_NoteFile& noteFile, const std::string&
                                         const std::string& attachmentSource, const TSysOptions& options,
                                         const std::string& workFolder, T_TreeNode* root, int backupCount,
                                         const std::string& backupFolder, const std::function<void()>& beforeReplace);
+
+// The work file "NAME.$$$" that a save of the notebook `notebook` left beside it when it was
+// stopped (the program killed, the machine down) before the new file took the notebook's name.
+struct R_LeftWorkFile {
+    std::string FileName;
+    int64_t LastWriteTime = 0;  // seconds since 1970 (UTC)
+    // It reads back as a whole notebook: every node record complete and every stored attachment
+    // there. An enciphered one is checked without its password.
+    bool Whole = false;
+};
+// nullopt when the notebook has no such file beside it (its link's target, for a link).
+std::optional<R_LeftWorkFile> FindLeftWorkFile(const std::string& notebook);
+// Whether `fileName` reads back as a whole notebook (see R_LeftWorkFile::Whole).
+bool ReadsBackWhole(const std::string& fileName);
+// The name a work file of `notebook` written at `time` (seconds since 1970, shown in local time)
+// is kept under: "NAME.recovered-YYYYMMDD-HHMMSS.EXT" beside the notebook, with "-2", "-3", ...
+// after the time for `attempt` 2, 3, ... A name no save of the notebook ever writes.
+std::string RecoveredName(const std::string& notebook, int64_t time, int attempt = 1);
+// Gives the work file `left` a name of its own beside it (RecoveredName of the file the save was
+// writing, never over an existing file) and returns that name; raises vcl::Exception when it
+// cannot be renamed.
+std::string KeepLeftWorkFile(const R_LeftWorkFile& left);
 
 // Whether `user` may not write a file of `status`, by its permission bits as the read-only
 // attribute would tell it: the owner's bit for the owner, the group's bit for a member, else the

@@ -351,6 +351,9 @@ public:
     bool SaveProhibited = false;
     bool ReadOnlyFile = false;
     bool MovedToBackup = false;
+    // The next save makes no backup of the file as it is: the user, setting a password, chose
+    // to keep no copy of the text before it.
+    bool WithholdBackup = false;
     // Whether the user trusts this notebook (NotebookTrust.h): a new one is, an opened one when
     // the record holds its content. A save keeps it as it is; AllowNotebook and WithdrawTrust
     // change it.

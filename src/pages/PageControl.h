@@ -323,6 +323,9 @@ private:
     bool RunTitleDialog(R_TitleEdit& edit);
     // PageControlFiles.cpp
     int RestoreLine(const vcl::TStringList& items);
+    // Tells of the work file a stopped save of `notebook` left beside it (FindLeftWorkFile): a
+    // whole one is offered to open under a name of its own, one cut short is said to be left.
+    void OfferLeftWorkFile(const std::string& notebook);
     void ActivateIndex(int index);
 
     T_IniFile& settings_;

@@ -9,16 +9,20 @@
 #include "pages/NodeListView.h"
 #include "pages/NoteControl.h"
 #include "pages/NoteSheet.h"
+#include "pages/NotebookFile.h"
 #include "pages/Page.h"
+#include "pages/PageProps.h"
 #include "pages/TreeImages.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/FileNames.h"
 #include "platform/vcl/FontFaces.h"
 #include "platform/vcl/Format.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/Guard.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/Prompter.h"
 #include "platform/vcl/SysUtils.h"
+#include "platform/vcl/ui/WaitCursor.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Files.h"
 #include "platform/win/PrivateFolders.h"
@@ -32,6 +36,7 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QMetaObject>
 #include <QTabBar>
 
 #include <algorithm>
@@ -133,7 +138,44 @@ int T_PageControl::OpenFile(const std::string& fileName, bool readOnly, bool for
     if (!page->GetState(TfraPage::kStateReadOnly))
         page->SetState(TfraPage::kStateReadOnly, readOnly);
     DoChange();
+    // Told once the open is through, so that the notebook shows first and a session being
+    // restored finishes before a second tab opens.
+    QMetaObject::invokeMethod(
+        this, vcl::GuardedSlot([this, notebook = page->FileName] { OfferLeftWorkFile(notebook); }),
+        Qt::QueuedConnection);
     return 1;
+}
+
+void T_PageControl::OfferLeftWorkFile(const std::string& notebook)
+{
+    std::optional<R_LeftWorkFile> left;
+    {
+        // A large work file takes a moment to read through.
+        const vcl::TWaitCursor wait;
+        left = FindLeftWorkFile(notebook);
+    }
+    if (!left)
+        return;
+    const std::string found = "\r\n\r\n　"_sj + left->FileName + "\r\n　（"_sj + FileTimeText(left->LastWriteTime) +
+                              " に書き込まれたもの）\r\n\r\n"_sj;
+    if (!left->Whole) {
+        ShowMessageDlg("ノート \""_sj + notebook + "\" の横に、途中で止まった保存の作業ファイルが残っています。"_sj + found +
+                           "このファイルは書き込みの途中で止まったため、ノートとして最後まで読み込めません。"
+                           "ノートは保存が止まる前のままです。\r\n作業ファイルはそのまま残します"
+                           "（このノートを次に保存すると消えます）。"_sj,
+                       vcl::mtWarning, vcl::TMsgDlgButtons{vcl::mbOK}.ToBits());
+        return;
+    }
+    const std::string keptName = vcl::ExtractFileName(RecoveredName(
+        left->FileName.substr(0, left->FileName.size() - std::string_view(".$$$").size()), left->LastWriteTime));
+    const std::string question =
+        "ノート \""_sj + notebook + "\" の保存が途中で止まったときの作業ファイルが残っています。"_sj + found +
+        "このファイルはノートとして最後まで読み込めます。ノートより新しい内容かもしれません。\r\n\""_sj + keptName +
+        "\" という名前にして開きますか？\r\n\r\n"
+        "「いいえ」では作業ファイルをそのまま残します（このノートを次に保存すると消えます）。"_sj;
+    if (ShowMessageDlg(question, vcl::mtConfirmation, vcl::mbYesNo.ToBits()) != vcl::mrYes)
+        return;
+    OpenFile(KeepLeftWorkFile(*left), false, false);
 }
 
 void T_PageControl::PreloadFile(const std::string& fileName)

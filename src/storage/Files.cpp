@@ -219,9 +219,11 @@ public:
         // Asking for a password that cannot match would only make the user doubt his password.
         if (!file_.Verifier.empty() && !IsPasswordHash(file_.Verifier))
             throw vcl::Exception("パスワードの照合情報が壊れています。このファイルは開けません。"_sj);
-        if (!file_.Verifier.empty() && !AskPassword())
+        if (!file_.Verifier.empty() && file_.KeepCipherText)
+            keepCipher_ = true;
+        else if (!file_.Verifier.empty() && !AskPassword())
             return kLoadCancelled;
-        if (cipher_)
+        if (cipher_ || keepCipher_)
             bodies_.reset();
         ParseHeader();
         if (!ReadTree())
@@ -260,7 +262,7 @@ private:
             node.Body = T_NodeBody(bodies_, bodies_->Add(records_.Offset() - static_cast<int64_t>(body.size()), body));
             return;
         }
-        node.Body = cipher_ ? Decipher(body, "本文"_sj) : std::string(body);
+        node.Body = cipher_ || keepCipher_ ? Decipher(body, "本文"_sj) : std::string(body);
     }
 
     void ReadFileHeader()
@@ -425,12 +427,13 @@ private:
             file_.Damage = std::move(what);
     }
 
-    // Deciphered `text` of the node read next; text that no cipher writes is reported.
+    // Deciphered `text` of the node read next (as it stands without the key); text that no cipher
+    // writes is reported.
     std::string Decipher(std::string_view text, std::string_view part)
     {
         if (!T_AscCrypt::IsCipherText(text))
             NoteDamage(vcl::Format("%d 番目のノードの暗号化された%sが壊れています。"_sj, {nodesRead_ + 1, part}));
-        return cipher_->Decrypt(text);
+        return cipher_ ? cipher_->Decrypt(text) : std::string(text);
     }
 
     T_TreeNode* MakeNode(T_TreeNode* parent)
@@ -438,7 +441,7 @@ private:
         if (!parent)
             return root_;
         std::string title(lines_.Value("text"));
-        if (cipher_)
+        if (cipher_ || keepCipher_)
             title = Decipher(title, "タイトル"_sj);
         vcl::TTreeNode* added = parent->Owner()->AddChild(parent, title);
         auto* node = dynamic_cast<T_TreeNode*>(added);
@@ -531,6 +534,7 @@ private:
     HeaderLines lines_;
     std::shared_ptr<T_BodyStore> bodies_;
     std::optional<T_AscCrypt> cipher_;
+    bool keepCipher_ = false;  // enciphered, read without the key (KeepCipherText)
     int selected_ = -1;
     int nodesRead_ = 0;
 };

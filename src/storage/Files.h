@@ -115,6 +115,11 @@ public:
     bool HoldAttachmentArea = false;
     std::shared_ptr<T_LoadedArea> LoadedArea;
 
+    // When set, LoadFromFile reads an enciphered notebook without asking for its password: the
+    // titles and bodies stay as the file holds them, checked as cipher text all the same, so that
+    // Damage tells what a read with the password would. For a check of the file, not for showing it.
+    bool KeepCipherText = false;
+
     TPasswordEvent OnPassword;
     TNodeReadEvent OnNodeRead;
     // When set, LoadFromFile leaves the bodies of a notebook file of kBodiesInFileFrom bytes or

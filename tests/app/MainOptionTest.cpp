@@ -1,8 +1,12 @@
 #include "MainWindowFixture.h"
 
 #include "dialogs/FindList.h"
+#include "dialogs/KeyBind.h"
 #include "dialogs/Option.h"
 #include "dialogs/PastePos.h"
+#include "dialogs/PopupCust.h"
+#include "dialogs/ToolCmd.h"
+#include "dialogs/ToolCmdEdit.h"
 #include "editors/EditorExCust.h"
 #include "pages/Page.h"
 #include "storage/ui/TreeViewEx.h"
@@ -11,6 +15,7 @@
 #include "platform/vcl/Prompter.h"
 #include "platform/win/Codepage932.h"
 #include "storage/IniFile.h"
+#include "support/FileBytes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,8 +23,10 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QRadioButton>
+#include <QTest>
 #include <QTreeWidget>
 
+#include <functional>
 #include <utility>
 
 namespace {
@@ -145,6 +152,110 @@ TEST_F(MainOptionTest, TreeSettingsChangedInTheDialogReachTheOpenNotebook)
     EXPECT_EQ(form.Pages()->TreeSettings().IconSize, 18);
     EXPECT_FALSE(form.Pages()->TreeSettings().IconVisible);
     EXPECT_EQ(page.Tree()->Images(), nullptr);
+}
+
+// What a settings dialog changes is in the settings file as soon as it closes with OK, so that
+// a program killed afterwards keeps it; Cancel writes nothing, and a file that cannot be
+// written is said, the settings staying in use.
+TEST_F(MainOptionTest, SettingsDialogsWriteTheSettingsFileAtOk)
+{
+    const std::string file = Path("Orrelin.ini");
+    const auto stored = [&file](const std::function<std::string(T_IniFile&)>& read) {
+        T_IniFile settings(nullptr, file);
+        settings.Load();
+        return read(settings);
+    };
+    struct Case {
+        const char* what;
+        const char* action;
+        // Queues the dialog's answer: its change, closed with OK (true) or Cancel.
+        std::function<void(testsupport::ScriptedPrompter&, bool ok)> answer;
+        std::function<std::string(T_IniFile&)> read;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"options: auto-save and backups", "acToolOption",
+         [](testsupport::ScriptedPrompter& p, bool ok) {
+             p.AnswerDialog<TfrmOption>([ok](TfrmOption& d) {
+                 d.edtAutoSave->setText(QStringLiteral("5"));
+                 d.edtBackupCount->setText(QStringLiteral("3"));
+                 (ok ? d.btnOk : d.btnCancel)->click();
+                 return d.result();
+             });
+         },
+         [](T_IniFile& s) { return std::to_string(s.AutoSave) + "/" + std::to_string(s.BackupCount); }, "5/3"},
+        {"key binding", "acToolKeyBind",
+         [this](testsupport::ScriptedPrompter& p, bool ok) {
+             TfrmKeyBind::ForgetPlacement();
+             p.AnswerDialog<TfrmKeyBind>([this, &p, ok](TfrmKeyBind& d) {
+                 EXPECT_TRUE(d.SelectAction(&Action("acEditAutoClip")));
+                 QTest::keyPress(d.edtHotKey, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+                 QTest::keyRelease(d.edtHotKey, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+                 d.btnAdd->click();
+                 if (!ok)
+                     p.Answer(vcl::mrYes, "変更を破棄しますか？"_sj);
+                 (ok ? d.btnOk : d.btnCancel)->click();
+                 return d.result();
+             });
+         },
+         [](T_IniFile& s) {
+             return std::to_string(s.KeyBinds.find("acEditAutoClip=Ctrl+Alt+K") != std::string::npos);
+         },
+         "1"},
+        {"editor popups", "acToolPopupCust",
+         [](testsupport::ScriptedPrompter& p, bool ok) {
+             p.AnswerDialog<TfrmPopupCust>([ok](TfrmPopupCust& d) {
+                 d.SelectMenu(1);
+                 d.LoadMenuText("\". 0acRichBold\"");
+                 (ok ? d.btnOk : d.btnCancel)->click();
+                 return d.result();
+             });
+         },
+         [](T_IniFile& s) { return s.RichPopupCust; }, "\". 0acRichBold\""},
+        {"external tools", "acToolCmdEdit",
+         [](testsupport::ScriptedPrompter& p, bool ok) {
+             p.AnswerDialog<TfrmToolCmd>([&p, ok](TfrmToolCmd& d) {
+                 p.AnswerDialog<TfrmToolCmdEdit>([](TfrmToolCmdEdit& e) {
+                     e.SetText(1, "sorter");
+                     e.SetText(2, "/usr/bin/sort");
+                     return vcl::mrOk;
+                 });
+                 d.AddTool();
+                 return ok ? vcl::mrOk : vcl::mrCancel;
+             });
+         },
+         [](T_IniFile& s) { return s.ReadString("ToolCmd", "Item.01", ""); },
+         "exec=/usr/bin/sort,\"options=eCMD_MAINMENU,eCMD_POPUPMENU\",title=sorter"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string before = stored(c.read);
+        ASSERT_NE(before, c.expected);
+        c.answer(prompter, false);
+        Execute(c.action);
+        EXPECT_EQ(stored(c.read), before) << "written on Cancel";
+        c.answer(prompter, true);
+        Execute(c.action);
+        EXPECT_EQ(prompter.Pending(), 0);
+        EXPECT_EQ(stored(c.read), c.expected);
+    }
+
+    // A settings file that cannot be replaced: the user is told, and the running window keeps
+    // what was set.
+    ASSERT_TRUE(QDir().mkdir(QString::fromStdString(file + ".$$$")));
+    const std::string onDisk = testsupport::Slurp(file);
+    prompter.AnswerDialog<TfrmOption>([](TfrmOption& d) {
+        d.edtAutoSave->setText(QStringLiteral("7"));
+        d.btnOk->click();
+        return d.result();
+    });
+    prompter.Answer(vcl::mrOk, "設定を保存できません。"_sj);
+    Execute("acToolOption");
+    EXPECT_EQ(prompter.Pending(), 0);
+    EXPECT_EQ(prompter.Asked().back().type, vcl::mtError);
+    EXPECT_EQ(testsupport::Slurp(file), onDisk);
+    EXPECT_EQ(form.Settings().AutoSave, 7);
+    EXPECT_EQ(form.AutoSaveTimer().Interval(), 7u * 60000u);
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -507,6 +508,55 @@ TEST_F(MainSaveTest, ASaveOverADeletedNotebookSaysItIsGone)
     }
 }
 
+// A failed save says what to do (名前を付けて保存 keeps the edits in another place), and Save As
+// then opens in a folder that exists, the nearest above the one that went, with the notebook's
+// name proposed; the notebook is saved there.
+TEST_F(MainSaveTest, AFailedSaveSaysWhereTheWorkCanGoAndSaveAsOffersAFolderThatExists)
+{
+    struct Case {
+        const char* what;
+        std::string notebook;
+        std::string removed;
+        std::string offered;  // "" the test's folder
+    };
+    const Case cases[] = {
+        {"its folder gone", "f0/a.qon", "f0", ""},
+        {"folders gone below one that stays", "f1/g/h/a.qon", "f1/g", "f1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string notebook = Path(c.notebook);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(QString::fromStdString(notebook)).absolutePath()));
+        TfraPage& page = OpenAt(notebook);
+        std::filesystem::remove_all(Path(c.removed));
+
+        prompter.Answer(vcl::mrOk, "を保存できません。"_sj);
+        PressCtrlS();
+        EXPECT_EQ(prompter.Pending(), 0);
+        ASSERT_FALSE(prompter.Asked().empty());
+        EXPECT_EQ(prompter.Asked().back().type, vcl::mtError);
+        EXPECT_NE(prompter.Asked().back().text.find(orrelin::SaveElsewhereAdvice()), std::string::npos);
+        EXPECT_NE(prompter.Asked().back().text.find("名前を付けて保存"_sj), std::string::npos);
+        EXPECT_TRUE(page.GetState(TfraPage::kStateModified));
+
+        const std::string offered =
+            QDir(QString::fromStdString(c.offered.empty() ? temp.path().toStdString() : Path(c.offered)))
+                .absolutePath()
+                .toStdString();
+        prompter.AnswerDialog<orrelin::TSaveNotebookDialog>([&](orrelin::TSaveNotebookDialog& dialog) {
+            EXPECT_EQ(dialog.Dialog().directory().absolutePath().toStdString(), offered);
+            EXPECT_EQ(dialog.Dialog().selectedFiles().value(0).toStdString(), offered + "/a.qon");
+            return vcl::mrOk;
+        });
+        Action("acFileSaveAs").Execute();
+        EXPECT_EQ(prompter.Pending(), 0);
+        EXPECT_EQ(page.FileName, offered + "/a.qon");
+        EXPECT_TRUE(win::FileExists(page.FileName));
+        EXPECT_FALSE(page.GetState(TfraPage::kStateModified));
+        form.ClosePages(TfrmOrrelin::kCloseAll, true);
+    }
+}
+
 // On a file system mounted read-only no question about the file's read-only state is asked,
 // since clearing it cannot help: the save fails with the system's reason, as on a full disk, and
 // the notebook stays modified for another name.
@@ -543,6 +593,7 @@ TEST_F(MainSaveTest, OnAReadOnlyFileSystemTheSaveFailsWithItsError)
         ASSERT_EQ(prompter.Asked().size(), asked + 1);
         EXPECT_EQ(prompter.Asked().back().type, vcl::mtError);
         EXPECT_EQ(prompter.Asked().back().text.find("読取専用"_sj), std::string::npos);
+        EXPECT_NE(prompter.Asked().back().text.find(orrelin::SaveElsewhereAdvice()), std::string::npos);
         EXPECT_EQ(testsupport::Slurp(name), before);
         EXPECT_TRUE(page.GetState(TfraPage::kStateModified));
     }
@@ -1218,6 +1269,7 @@ TEST_F(MainSaveTest, AFullDiskFailsEverySaveUntilTheNotebookGoesElsewhere)
         clock.Advance(60000);
         ASSERT_EQ(prompter.Asked().size(), asked + 1);
         EXPECT_EQ(prompter.Asked().back().type, vcl::mtError);
+        EXPECT_NE(prompter.Asked().back().text.find(orrelin::SaveElsewhereAdvice()), std::string::npos);
         EXPECT_TRUE(page.GetState(TfraPage::kStateModified));
         EXPECT_TRUE(form.AutoSaveTimer().Enabled());
     }

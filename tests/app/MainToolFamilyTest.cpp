@@ -9,14 +9,17 @@
 #include "editors/TextEditor.h"
 #include "pages/NoteControl.h"
 #include "pages/NoteSheet.h"
+#include "pages/NotebookFile.h"
 #include "pages/Page.h"
 #include "platform/browser/HelpControl.h"
 #include "storage/IniFile.h"
 #include "storage/ui/Password2.h"
 #include "storage/ui/TreeViewEx.h"
+#include "support/FileBytes.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
@@ -26,6 +29,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -440,6 +446,81 @@ TEST_F(MainToolFamilyTest, EncryptionTogglesOnTheActiveNotebookAndKeepsTheHintHi
 
     page.SetState(TfraPage::kStateReadOnly, true);
     EXPECT_FALSE(Enabled("acToolCrypt"));
+}
+
+// Setting a password on a notebook whose backups hold its text unenciphered names them and
+// offers to delete them, and on Yes the save that enciphers the file makes no backup of it as it
+// was; the saves after it back up as before. On No the backups stay, the user's choice.
+TEST_F(MainToolFamilyTest, SettingAPasswordOffersToDeleteTheBackupsOfThePlainText)
+{
+    struct Case {
+        const char* what;
+        int backupCount;
+        bool backupFolder;  // backups in a folder of their own, and an older one beside
+        int savesBefore;
+        std::optional<int> answer;  // none: nothing is asked
+        const char* question;
+        std::vector<std::string> plainAfter;  // the files that still hold the text unenciphered
+    };
+    const Case cases[] = {
+        {"two backups beside, deleted", 3, false, 2, vcl::mrYes, "これらのバックアップを削除しますか？", {}},
+        {"two backups beside, kept", 3, false, 2, vcl::mrNo, "book.qon.bak2",
+         {"book.qon.bak1", "book.qon.bak2", "book.qon.bak3"}},
+        {"a backup folder and one beside, deleted", 2, true, 1, vcl::mrYes, "bak/book.qon.bak1", {}},
+        {"no backup yet, none made", 3, false, 0, vcl::mrYes, "バックアップに残さずに保存しますか？", {}},
+        {"no backup yet, one made", 3, false, 0, vcl::mrNo, "book.qon.bak1", {"book.qon.bak1"}},
+        {"backups off", 0, false, 1, std::nullopt, "", {}},
+    };
+    const std::string secret = "plain secret words";
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = Path("c" + std::to_string(n++));
+        const std::string book = WriteBook("c" + std::to_string(n - 1) + "/book.qon", {{"P", T_TreeNode::kDocTxt, secret}});
+        form.Settings().BackupCount = c.backupCount;
+        form.Settings().BackupDir = c.backupFolder ? folder + "/bak" : std::string();
+        if (c.backupFolder) {
+            ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder + "/bak")));
+            QFile::copy(QString::fromStdString(book), QString::fromStdString(book + ".bak1"));
+        }
+        TfraPage& page = OpenNotebook(book);
+        for (int i = 0; i < c.savesBefore; ++i) {
+            page.SetState(TfraPage::kStateModified, true);
+            ASSERT_TRUE(form.SavePage(page.GetPageIndex(), false));
+        }
+
+        prompter.AnswerDialog<TfrmPassword2>([](TfrmPassword2& d) {
+            d.edtPassword->setText("secret");
+            d.edtConfirm->setText("secret");
+            d.btnOk->click();
+            return d.result();
+        });
+        if (c.answer)
+            prompter.Answer(*c.answer, win::Utf8ToSjis(c.question));
+        Execute("acToolCrypt");
+        EXPECT_EQ(prompter.Pending(), 0);
+        ASSERT_FALSE(page.Password.empty());
+        ASSERT_TRUE(form.SavePage(page.GetPageIndex(), false));
+
+        const auto holdingText = [&] {
+            std::vector<std::string> names;
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+                if (entry.is_regular_file() && testsupport::Slurp(entry.path()).find(secret) != std::string::npos)
+                    names.push_back(std::filesystem::relative(entry.path(), folder).string());
+            std::sort(names.begin(), names.end());
+            return names;
+        };
+        EXPECT_EQ(holdingText(), c.plainAfter);
+        // The next save backs up as the settings say: the enciphered file.
+        if (c.backupCount > 0) {
+            page.SetState(TfraPage::kStateModified, true);
+            ASSERT_TRUE(form.SavePage(page.GetPageIndex(), false));
+            const std::string newest = orrelin::BackupName(book, form.GetBackupDir(book), 1);
+            EXPECT_TRUE(win::FileExists(newest));
+            EXPECT_EQ(testsupport::Slurp(newest).find(secret), std::string::npos);
+        }
+        form.ClosePages(TfrmOrrelin::kCloseAll, true);
+    }
 }
 
 TEST_F(MainToolFamilyTest, TheExtensionChangeListsTextExtensionsIgnoringCase)

@@ -2,6 +2,8 @@
 
 #include "platform/win/Codepage932.h"
 #include "platform/win/Exception.h"
+#include "platform/win/Files.h"
+#include "storage/AscCrypt.h"
 #include "storage/Files.h"
 #include "support/FileBytes.h"
 #include "support/ScriptedPrompter.h"
@@ -11,6 +13,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -344,6 +347,118 @@ TEST_F(NotebookFileTest, ATargetThatIsAFolderIsNeverReportedSaved)
     EXPECT_TRUE(fs::is_directory(folder_ / "book.qon" / "inside"));
     EXPECT_FALSE(fs::exists(Path("book.qon.$$$")));
     EXPECT_FALSE(fs::exists(Path("book.qon.bak1")));
+}
+
+// What a stopped save may leave of a notebook: whole, it reads back with every record and every
+// stored attachment there (an enciphered one without its password); cut anywhere inside a
+// record or before the attachments, it does not.
+TEST_F(NotebookFileTest, AWorkFileIsWholeOnlyWithEveryRecordAndAttachment)
+{
+    const auto write = [&](bool enciphered) {
+        Tree tree("root");
+        for (const char* title : {"one", "two", "three"}) {
+            auto* node = static_cast<T_TreeNode*>(tree.nodes.AddChild(tree.root, title));
+            node->Body = std::string(3000, *title);
+        }
+        if (!enciphered) {
+            Spit(T_NoteFile::AttachmentWorkFileName(Work(), 1), std::string(5000, 'x'));
+            static_cast<T_TreeNode*>(tree.root->GetFirstChild())->AddAttachment("a.bin", 1 | R_Attach::kInWorkFile);
+        }
+        T_NoteFile file;
+        if (enciphered)
+            file.Verifier = PasswordHash("secret");
+        file.SaveToFile(Path("source.qon"), {}, Work(), "", tree.root);
+        return Slurp(Path("source.qon"));
+    };
+    const std::string plain = write(false);
+    const std::string enciphered = write(true);
+    const int64_t area = T_NoteFile::SkipToAttachmentArea(plain);
+    ASSERT_GT(area, 4);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"whole, with an attachment", plain, true},
+        {"whole, enciphered", enciphered, true},
+        {"cut inside the attachment's data", plain.substr(0, plain.size() - 100), false},
+        {"cut inside a node's body", plain.substr(0, 4000), false},
+        {"cut where the attachments start", plain.substr(0, static_cast<size_t>(area - 4)), false},
+        {"enciphered, cut inside a body", enciphered.substr(0, enciphered.size() - 10), false},
+        {"empty", "", false},
+        {"no notebook", "not a notebook", false},
+    };
+    // No question is asked, a password above all.
+    testsupport::ScriptedPrompter prompter;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Spit(Path("book.qon.$$$"), c.bytes);
+        EXPECT_EQ(ReadsBackWhole(Path("book.qon.$$$")), c.whole);
+    }
+}
+
+// The work file of a save is found beside the file the save writes (a link's target) only as a
+// file of its own: a link or a folder of that name is none.
+TEST_F(NotebookFileTest, ALeftWorkFileIsFoundBesideTheFileTheSaveWrites)
+{
+    Save("book.qon", "old");
+    EXPECT_FALSE(FindLeftWorkFile(Path("book.qon")));
+    fs::create_directories(folder_ / "real");
+    fs::rename(Path("book.qon"), Path("real/book.qon"));
+    fs::create_symlink(Path("real/book.qon"), Path("book.qon"));
+    Spit(Path("real/book.qon.$$$"), Slurp(Path("real/book.qon")));
+    const int64_t written = 1700000000;
+    win::SetFileTimes(Path("real/book.qon.$$$"), std::nullopt, written);
+
+    const std::optional<R_LeftWorkFile> left = FindLeftWorkFile(Path("book.qon"));
+    ASSERT_TRUE(left);
+    EXPECT_EQ(left->FileName, Path("real/book.qon.$$$"));
+    EXPECT_EQ(left->LastWriteTime, written);
+    EXPECT_TRUE(left->Whole);
+
+    fs::remove(Path("real/book.qon.$$$"));
+    fs::create_symlink(Path("real/book.qon"), Path("real/book.qon.$$$"));
+    EXPECT_FALSE(FindLeftWorkFile(Path("book.qon")));
+    fs::remove(Path("real/book.qon.$$$"));
+    fs::create_directories(folder_ / "real" / "book.qon.$$$");
+    EXPECT_FALSE(FindLeftWorkFile(Path("book.qon")));
+}
+
+// A whole work file is kept under a name of its own beside the notebook, named by the time it
+// was written, never over a file there.
+TEST_F(NotebookFileTest, AKeptWorkFileTakesANameOfItsOwn)
+{
+    const int64_t time = 1700000000;
+    const std::time_t t = time;
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&t));
+    const std::string s = stamp;
+    struct Case {
+        std::string notebook;
+        int attempt;
+        std::string kept;
+    };
+    const Case cases[] = {
+        {"/n/book.qon", 1, "/n/book.recovered-" + s + ".qon"},
+        {"/n/book.qon", 3, "/n/book.recovered-" + s + "-3.qon"},
+        {"/n/book", 1, "/n/book.recovered-" + s},
+        {"/n.d/book", 1, "/n.d/book.recovered-" + s},
+        {"/n/.qon", 1, "/n/.qon.recovered-" + s},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RecoveredName(c.notebook, time, c.attempt), c.kept) << c.notebook << " " << c.attempt;
+
+    Save("book.qon", "old");
+    Spit(Path("book.qon.$$$"), "newer");
+    win::SetFileTimes(Path("book.qon.$$$"), std::nullopt, time);
+    Spit(RecoveredName(Path("book.qon"), time), "there before");
+    const std::optional<R_LeftWorkFile> left = FindLeftWorkFile(Path("book.qon"));
+    ASSERT_TRUE(left);
+    EXPECT_EQ(KeepLeftWorkFile(*left), RecoveredName(Path("book.qon"), time, 2));
+    EXPECT_EQ(Slurp(RecoveredName(Path("book.qon"), time, 2)), "newer");
+    EXPECT_EQ(Slurp(RecoveredName(Path("book.qon"), time)), "there before");
+    EXPECT_FALSE(fs::exists(Path("book.qon.$$$")));
 }
 
 TEST(NotebookReadOnly, DecidedByTheModeBitsForTheUser)

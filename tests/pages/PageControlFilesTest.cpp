@@ -11,7 +11,9 @@
 #include "platform/vcl/Format.h"
 #include "platform/vcl/Prompter.h"
 #include "platform/win/Exception.h"
+#include "platform/win/FileDescriptors.h"
 #include "storage/ui/Password.h"
+#include "support/FileBytes.h"
 #include "support/ScriptedPrompter.h"
 
 #include <QDir>
@@ -19,13 +21,20 @@
 #include <QPushButton>
 #include <QTabBar>
 
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
+#include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -159,6 +168,145 @@ TEST_F(PageControlFilesTest, ReopeningAChangedFileReloadsOrAsks)
     EXPECT_EQ(control->OpenFile(a, false, true), 1);
     EXPECT_NE(FindTitle(Page(0), "yA"), nullptr);
     EXPECT_EQ(control->PageCount(), 1);
+}
+
+// A save process that stops for good at one step of its save: it tells the test through a pipe,
+// then waits for the kill.
+int g_stopPipe = -1;
+
+[[noreturn]] void StopHere()
+{
+    const char stopped = 's';
+    (void)!::write(g_stopPipe, &stopped, 1);
+    for (;;)
+        ::pause();
+}
+
+bool IsNotebookWorkFile(int fd)
+{
+    char target[PATH_MAX] = {};
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+    return n > 0 && std::string_view(target, static_cast<size_t>(n)).ends_with(".qon.$$$");
+}
+
+// Half of the new notebook is on the disk when the save stops.
+ssize_t WriteHalfThenStop(int fd, const void* data, size_t size)
+{
+    if (!IsNotebookWorkFile(fd))
+        return ::write(fd, data, size);
+    if (::write(fd, data, size / 2) < 0)
+        return -1;
+    ::fsync(fd);
+    StopHere();
+}
+
+// The whole new notebook is written and synced when the save stops.
+int StopBeforeRename(const char* from, const char* to)
+{
+    if (!std::string_view(to).ends_with(".qon"))
+        return ::rename(from, to);
+    StopHere();
+}
+
+// A save killed (SIGKILL) before its new file took the notebook's name leaves the work file
+// beside the notebook. At the next open a whole one is named with its time and, on Yes, opens
+// under a name of its own that no save of the notebook takes; one cut short is said to be left.
+TEST_F(PageControlFilesTest, AWorkFileLeftByAKilledSaveIsNamedAtTheNextOpen)
+{
+    struct Case {
+        const char* what;
+        win::TFileCalls calls;
+        bool whole;
+        int answer;
+    };
+    const win::TFileCalls real = win::FileCalls();
+    const Case cases[] = {
+        {"killed before the rename, opened", {real.write, real.fsync, StopBeforeRename}, true, vcl::mrYes},
+        {"killed before the rename, left", {real.write, real.fsync, StopBeforeRename}, true, vcl::mrNo},
+        {"killed while writing", {WriteHalfThenStop, real.fsync, real.rename}, false, vcl::mrOk},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "k" + std::to_string(n++);
+        const std::string book = WriteBook(name + ".qon");
+        const std::string before = testsupport::Slurp(book);
+        ASSERT_EQ(control->OpenFile(book, false, false), 1);
+        Settle();
+        TfraPage& page = Page(0);
+        FindTitle(page, "A")->SetText("edited");
+        page.SetState(TfraPage::kStateModified, true);
+
+        int stopped[2];
+        ASSERT_EQ(::pipe(stopped), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(stopped[0]);
+            g_stopPipe = stopped[1];
+            win::SetFileCalls(c.calls);
+            try {
+                page.SaveFile(book, 0, {});
+            } catch (...) {
+                ::_exit(2);
+            }
+            ::_exit(3);
+        }
+        ::close(stopped[1]);
+        pollfd wait{stopped[0], POLLIN, 0};
+        char signal = 0;
+        const bool reached = ::poll(&wait, 1, 60000) == 1 && ::read(stopped[0], &signal, 1) == 1;
+        ::close(stopped[0]);
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(reached) << "the save in the child did not reach its step";
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+        // The notebook is the one before the save; the new one lies in the work file.
+        const std::string work = book + ".$$$";
+        EXPECT_EQ(testsupport::Slurp(book), before);
+        ASSERT_TRUE(fs::is_regular_file(work));
+        const std::string workBytes = testsupport::Slurp(work);
+        struct stat st {};
+        ASSERT_EQ(::stat(work.c_str(), &st), 0);
+        char when[32];
+        std::strftime(when, sizeof when, "%Y/%m/%d %H:%M:%S", std::localtime(&st.st_mtim.tv_sec));
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&st.st_mtim.tv_sec));
+        const std::string kept = name + ".recovered-" + stamp + ".qon";
+
+        // The program starts again and opens the notebook.
+        control->DeletePage(0);
+        testsupport::ScriptedPrompter prompter;
+        prompter.Answer(c.answer, c.whole ? kept : "最後まで読み込めません"_sj);
+        ASSERT_EQ(control->OpenFile(book, false, false), 1);
+        Settle();
+        EXPECT_EQ(prompter.Pending(), 0);
+        ASSERT_EQ(prompter.Asked().size(), 1u);
+        const std::string& told = prompter.Asked().front().text;
+        EXPECT_NE(told.find(work), std::string::npos);
+        EXPECT_NE(told.find(when), std::string::npos);
+        EXPECT_EQ(prompter.Asked().front().type, c.whole ? vcl::mtConfirmation : vcl::mtWarning);
+        EXPECT_NE(FindTitle(Page(0), "A"), nullptr);
+
+        if (c.answer == vcl::mrYes) {
+            EXPECT_EQ(TabNames(), (std::vector<std::string>{name + ".qon", kept}));
+            EXPECT_EQ(ActiveName(), kept);
+            EXPECT_NE(FindTitle(Page(1), "edited"), nullptr);
+            EXPECT_FALSE(Page(1).GetState(TfraPage::kStateModified));
+            EXPECT_FALSE(fs::exists(work));
+            // The notebook's next save leaves the kept file as it is.
+            Page(0).SetState(TfraPage::kStateModified, true);
+            Page(0).SaveFile(book, 0, {});
+            EXPECT_EQ(testsupport::Slurp(Path(kept)), workBytes);
+        } else {
+            EXPECT_EQ(TabNames(), (std::vector<std::string>{name + ".qon"}));
+            EXPECT_EQ(testsupport::Slurp(work), workBytes);
+        }
+        CloseAll();
+    }
 }
 
 TEST_F(PageControlFilesTest, AFileThatIsNoNotebookClosesItsNewTab)

@@ -161,6 +161,44 @@ TEST_F(Files, FileExistsAndDirectoryExists)
     EXPECT_FALSE(win::DirectoryExists(""));
 }
 
+// The folder a path names, else the nearest one above it that exists: a file on the way is no
+// folder, and a relative path whose folders are all gone gives none.
+TEST_F(Files, TheNearestExistingFolderIsTheFirstFolderUpThePath)
+{
+    Put("f", "x");
+    ASSERT_TRUE(QDir(dir_.path()).mkpath("a/b"));
+    const std::string top = win::QStringToSjis(dir_.path());
+    struct Case {
+        std::string path;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {Path("a/b"), Path("a/b")},
+        {Path("a/b/"), Path("a/b")},
+        {Path("a/gone/deeper"), Path("a")},
+        {Path("f/x"), top},
+        {"/no-such-folder-here", "/"},
+        {"/", "/"},
+        {"no-such-relative/folder", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(win::NearestExistingFolder(c.path), c.folder) << c.path;
+}
+
+// Renaming without replacing takes the name only while nothing has it.
+TEST_F(Files, RenamingWithoutReplacingLeavesAnExistingFile)
+{
+    Put("from", "new");
+    Put("taken", "old");
+    EXPECT_EQ(win::RenameFileNoReplace(Path("from"), Path("taken")), EEXIST);
+    EXPECT_EQ(Get("from"), "new");
+    EXPECT_EQ(Get("taken"), "old");
+    EXPECT_EQ(win::RenameFileNoReplace(Path("from"), Path("free")), 0);
+    EXPECT_EQ(Get("free"), "new");
+    EXPECT_EQ(Get("from"), "<missing>");
+}
+
 TEST_F(Files, WriteCreatesAFileUnderItsUtf8Name)
 {
     const std::string name = "設定.ini"_sj;

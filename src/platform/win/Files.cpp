@@ -170,6 +170,9 @@ QByteArray ResolveLink(const QByteArray& path)
     return QByteArray(resolved);
 }
 
+// The temporary file of a FileReplacement of the file at `target` (a link's target).
+QByteArray TemporaryPathOf(const QByteArray& target) { return target + ".$$$"; }
+
 // The rename is durable only once the folder entry is on the disk. Some file systems refuse to
 // sync a folder; the file itself is already complete then, so this step cannot fail the write.
 void SyncFolderOf(const QByteArray& path)
@@ -220,6 +223,22 @@ bool DirectoryExists(const std::string& path)
         return false;
     struct stat st {};
     return ::stat(NativePath(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string NearestExistingFolder(const std::string& path)
+{
+    std::string folder = path;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    while (!folder.empty()) {
+        if (DirectoryExists(folder))
+            return folder;
+        const size_t slash = folder.rfind('/');
+        if (slash == std::string::npos || folder == "/")
+            return {};
+        folder.resize(slash == 0 ? 1 : slash);
+    }
+    return {};
 }
 
 bool PathExists(const std::string& path)
@@ -387,7 +406,7 @@ FileReplacement::FileReplacement(const std::string& fileName) : fileName_(fileNa
     if (fileName.empty())
         FailWrite(fileName, ENOENT);
     target_ = ResolveLink(NativePath(fileName));
-    temporary_ = target_ + ".$$$";
+    temporary_ = TemporaryPathOf(target_);
 
     struct stat old {};
     if (::stat(target_.constData(), &old) == 0)
@@ -422,6 +441,40 @@ void FileReplacement::Commit(const std::function<void()>& beforeRename)
         FailRename(SjisPath(temporary_), fileName_, errno);
     committed_ = true;
     SyncFolderOf(target_);
+}
+
+std::optional<LeftTemporaryFile> FindLeftTemporaryFile(const std::string& fileName)
+{
+    if (fileName.empty())
+        return std::nullopt;
+    const QByteArray temporary = TemporaryPathOf(ResolveLink(NativePath(fileName)));
+    struct stat st {};
+    if (::lstat(temporary.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return LeftTemporaryFile{SjisPath(temporary), static_cast<int64_t>(st.st_size), st.st_mtim.tv_sec};
+}
+
+int RenameFileNoReplace(const std::string& from, const std::string& to)
+{
+    const QByteArray source = NativePath(from);
+    const QByteArray target = NativePath(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) {
+        SyncFolderOf(target);
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system that cannot rename without replacing: a second name, which is never made
+    // over an existing one, then the first name taken away.
+    if (::link(source.constData(), target.constData()) != 0)
+        return errno;
+    if (::unlink(source.constData()) != 0) {
+        const int error = errno;
+        ::unlink(target.constData());
+        return error;
+    }
+    SyncFolderOf(target);
+    return 0;
 }
 
 void WriteFileAtomic(const std::string& fileName, std::string_view bytes)

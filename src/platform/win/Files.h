@@ -43,6 +43,9 @@ std::string ReadFileBytes(const std::string& fileName);
 bool FileExists(const std::string& fileName);
 // True for an existing folder (following links).
 bool DirectoryExists(const std::string& path);
+// The folder `path` names, or the nearest folder above it that exists (the path taken as it is
+// written, "/" at the top); empty for a relative path none of whose folders exists.
+std::string NearestExistingFolder(const std::string& path);
 // True when the name stands for anything at all: a file, a folder, a device, a pipe (following
 // links).
 bool PathExists(const std::string& path);
@@ -145,6 +148,20 @@ private:
     std::optional<FileSink> sink_;
     bool committed_ = false;
 };
+
+// The temporary file a FileReplacement of `fileName` left behind when its process ended before
+// Commit or the clean-up (a kill, a crash, a power cut): a regular file, not a link, under the
+// name FileReplacement writes. nullopt when there is none.
+struct LeftTemporaryFile {
+    std::string fileName;
+    int64_t size = 0;
+    int64_t lastWriteTime = 0;  // seconds since 1970 (UTC)
+};
+std::optional<LeftTemporaryFile> FindLeftTemporaryFile(const std::string& fileName);
+
+// Renames `from` to `to` unless something of that name exists (EEXIST then): 0, or the error
+// number of the failure.
+int RenameFileNoReplace(const std::string& from, const std::string& to);
 
 // Replaces the file with `bytes` (see FileReplacement).
 void WriteFileAtomic(const std::string& fileName, std::string_view bytes);
