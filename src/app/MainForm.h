@@ -528,6 +528,7 @@ public:
     int BandUndockedWidth(int band) const override;
     int BandUndockedHeight(int band) const override;
     void FloatBand(int band, const vcl::TRect& window) override;
+    vcl::TFrameMargins ToolWindowFrame() const override;
     void SyncToolBarCaptions() override;
     void SetRecentMaxLength(TRecentList list, int maxLength) override;
     std::string RecentText(TRecentList list) const override;

@@ -9,6 +9,7 @@
 #include "platform/vcl/Screen.h"
 #include "platform/vcl/ui/ActionBars.h"
 #include "platform/vcl/ui/Controls.h"
+#include "platform/vcl/ui/QtScreen.h"
 #include "platform/vcl/ui/ToolBar.h"
 #include "platform/win/Codepage932.h"
 
@@ -159,6 +160,11 @@ void TfrmOrrelin::FloatBand(int band, const vcl::TRect& window)
         return;
     bar->hide();
     vcl::FloatToolBar(*bar, vcl::QRectOf(window));
+}
+
+vcl::TFrameMargins TfrmOrrelin::ToolWindowFrame() const
+{
+    return vcl::ExpectedFrameMargins(Qt::Tool, *this);
 }
 
 void TfrmOrrelin::SyncToolBarCaptions()

@@ -94,6 +94,11 @@ vcl::TRect WithFrame(const vcl::TRect& client, const vcl::TFrameMargins& frame)
     return {client.Left - frame.Left, client.Top - frame.Top, client.Right + frame.Right, client.Bottom + frame.Bottom};
 }
 
+bool IsStoredPlace(const vcl::TRect& bounds)
+{
+    return bounds.Width() > 0 && bounds.Height() > 0 && (bounds.Left >= 0 || bounds.Top >= 0);
+}
+
 vcl::TRect FitWindowToArea(const vcl::TRect& client, const vcl::TFrameMargins& frame, const vcl::TRect& area,
                            const std::vector<vcl::TRect>& others)
 {

@@ -37,6 +37,9 @@ vcl::TRect FitWindowToScreen(const vcl::TRect& client, const vcl::TFrameMargins&
                              const std::vector<vcl::TRect>& others = {});
 // The rectangle of a client area with its frame round it.
 vcl::TRect WithFrame(const vcl::TRect& client, const vcl::TFrameMargins& frame);
+// Whether the bounds stored for a floating window name a place of its own: a size, and not both
+// coordinates negative (a window that never floated is stored as -1,-1,-1,-1).
+bool IsStoredPlace(const vcl::TRect& bounds);
 
 // The top-left corner of a width x height box centred over `over` (the screen area when none),
 // then kept inside the screen area: a box centred over a window that lies partly off the screen

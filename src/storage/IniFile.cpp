@@ -329,8 +329,14 @@ void T_IniFile::ApplyToMainForm()
 void T_IniFile::ApplyControlBars()
 {
     T_SettingsHost& form = *MainForm;
-    // The floating bars shown so far: one pulled onto the screen goes beside them, not on them.
+    // The floating windows placed so far: a bar pulled onto the screen goes beside them, not on
+    // them. The notepad floats later, where its dock fits it (T_DockVert::Init); its place is
+    // kept clear from the start.
     std::vector<vcl::TRect> floated;
+    if (!Docking && DockFormVisible && IsStoredPlace(DockFormBounds)) {
+        const vcl::TFrameMargins frame = form.ToolWindowFrame();
+        floated.push_back(WithFrame(FitWindowToScreen(DockFormBounds, frame), frame));
+    }
     for (const R_ControlBar& bar : ControlBars) {
         if (!bar.Enabled)
             continue;

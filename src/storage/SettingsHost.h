@@ -71,6 +71,9 @@ public:
     virtual int BandUndockedHeight(int band) const = 0;
     // Floats the band in its own window with these bounds; its visibility is set afterwards.
     virtual void FloatBand(int band, const vcl::TRect& window) = 0;
+    // What the window system's frame adds round a floating tool window with a title bar (the
+    // notepad), as far as it is known before one is shown; none by default.
+    virtual vcl::TFrameMargins ToolWindowFrame() const { return {}; }
     // The actions that show and hide the bands take the tool bars' captions.
     virtual void SyncToolBarCaptions() = 0;
 

@@ -10,10 +10,12 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -216,6 +218,52 @@ TEST(KeepWindowsOnScreenTest, WindowsOpenInsideTheScreenArea)
             window.show();
             EXPECT_EQ(window.frameGeometry().bottomRight(), QPoint(999, 699));
         }
+    }
+}
+
+// A widget that is a window to Qt but whose native window lies inside another window (a web view
+// embedded in a pane) is part of that window: it keeps the place its holder gives it, even one
+// that would lie off the screen were it a window of its own.
+TEST(KeepWindowsOnScreenTest, AWindowEmbeddedInAnotherIsLeftWhereItIs)
+{
+    const vcl::TScreenScope screen(kScreen);
+    QObject keeper;
+    KeepWindowsOnScreen(keeper);
+    QWidget host;
+    host.setGeometry(600, 450, 500, 300);
+    QWindow* holder = new QWindow;
+    QWidget* container = QWidget::createWindowContainer(holder, &host);
+    container->setGeometry(0, 0, 500, 300);
+    host.show();
+    QWidget view;
+    view.winId();
+    view.windowHandle()->setParent(holder);
+    view.setGeometry(-30, -20, 480, 280);
+    view.show();
+    EXPECT_EQ(view.geometry(), QRect(-30, -20, 480, 280));
+    EXPECT_EQ(view.windowHandle()->parent(), holder);
+    view.hide();
+}
+
+// A window that nobody placed and that has no owner opens over the program's main window, not
+// at the screen's corner.
+TEST(KeepWindowsOnScreenTest, AnUnownedWindowNobodyPlacedOpensOverTheMainWindow)
+{
+    const vcl::TScreenScope screen(kScreen);
+    QObject keeper;
+    KeepWindowsOnScreen(keeper);
+    QMainWindow main;
+    main.setGeometry(500, 300, 400, 300);
+    main.show();
+    for (const Qt::WindowType type : {Qt::Dialog, Qt::Window}) {
+        QWidget box(nullptr, type);
+        box.resize(200, 100);
+        box.show();
+        const QRect frame = box.frameGeometry();
+        const QRect over = main.frameGeometry();
+        const vcl::TPoint at = CalcCenteredPos(vcl::Bounds(over.x(), over.y(), over.width(), over.height()),
+                                               frame.width(), frame.height());
+        EXPECT_EQ(frame.topLeft(), QPoint(at.X, at.Y)) << type;
     }
 }
 

@@ -114,6 +114,25 @@ TEST_F(DockTest, AStoredFloatingFormLargerThanTheScreenIsMadeToFit)
     EXPECT_EQ(form->size(), QSize(1024, 740));
 }
 
+// Pulled in from beyond the screen's edge, the notepad does not come to lie on a floating bar
+// shown there; where the user left them on each other, they stay so.
+TEST_F(DockTest, AFloatingFormPulledInKeepsClearOfTheFloatingBars)
+{
+    QWidget bar(&window, Qt::Tool | Qt::FramelessWindowHint);
+    bar.setGeometry(624, 100, 300, 30);
+    bar.show();
+    dock.Init(form, panel, true, {1000, 100, 1300, 250}, 105, false, splitter);
+    EXPECT_EQ(form->size(), QSize(300, 150));
+    EXPECT_FALSE(form->geometry().intersects(bar.frameGeometry())) << form->geometry().y();
+    EXPECT_TRUE(QRect(0, 0, 1024, 740).contains(form->geometry()));
+
+    T_DockVert again;
+    QWidget* other = new QWidget(&window, Qt::Tool);
+    other->resize(300, 150);
+    again.Init(other, new QWidget(&window), true, {700, 90, 1000, 240}, 105, false, nullptr);
+    EXPECT_EQ(other->geometry(), QRect(700, 90, 300, 150));
+}
+
 TEST_F(DockTest, AStoredHeightThatIsNoHeightTakesTheDefault)
 {
     dock.Init(form, panel, true, {-1, -1, -1, -1}, 0, true, splitter);

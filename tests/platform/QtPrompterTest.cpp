@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -172,4 +173,68 @@ TEST_F(QtPrompterTest, RunsAPreparedDialogInItsOwnLoop)
     dialog.setWindowTitle("named");
     WhenModalShows([](QDialog& shown) { shown.done(vcl::mrOk); });
     EXPECT_EQ(vcl::RunModal(dialog), vcl::mrOk);
+}
+
+// Should the window system give the keys to no window as a question goes, the window it was
+// asked over has them once it is answered: a box, the system box and a prepared dialog alike.
+TEST_F(QtPrompterTest, TheWindowAskedOverHasTheKeysAgainOnceTheQuestionIsAnswered)
+{
+    QMainWindow main;
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    NamedDialog dialog;
+    const std::function<void()> questions[] = {
+        [] { vcl::MessageDlg("置換しますか？"_sj, vcl::mtConfirmation, vcl::mbYesNo); },
+        [] { vcl::MessageBox("x", "", win::MB_OK); },
+        [&] { vcl::RunModal(dialog); },
+    };
+    for (const auto& question : questions) {
+        WhenModalShows([&](QDialog& shown) {
+            shown.done(0);
+            QApplication::setActiveWindow(nullptr);
+        });
+        question();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&main));
+    }
+}
+
+// With no window of the program active (a dialog gone a moment ago), a box belongs to the main
+// window and opens over it.
+TEST_F(QtPrompterTest, WithNoActiveWindowABoxBelongsToTheMainWindow)
+{
+    QMainWindow main;
+    main.setGeometry(300, 200, 400, 300);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    QWidget* parent = nullptr;
+    WhenModalShows([&](QDialog& dialog) {
+        parent = dialog.parentWidget();
+        dialog.done(0);
+    });
+    vcl::MessageDlg("x", vcl::mtInformation, vcl::TMsgDlgButtons{vcl::mbOK});
+    EXPECT_EQ(parent, &main);
+}
+
+// A box opens centred over its window at the size it ends up with, also when its title needs
+// more room than its message.
+TEST_F(QtPrompterTest, ABoxOpensCentredOverItsWindowAtItsOwnSize)
+{
+    QMainWindow main;
+    main.setGeometry(200, 150, 600, 400);
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    for (const std::string& caption : {std::string("x"), "ノートの保存についての確認、ノートの保存についての確認"_sj}) {
+        QRect shown;
+        WhenModalShows([&](QDialog& dialog) {
+            shown = dialog.frameGeometry();
+            dialog.done(0);
+        });
+        vcl::MessageBox("x", caption, win::MB_OK);
+        EXPECT_LE((shown.center() - main.frameGeometry().center()).manhattanLength(), 2)
+            << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+    }
 }

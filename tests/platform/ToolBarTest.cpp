@@ -14,10 +14,38 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace win::literals;
 using testsupport::Item;
 using testsupport::Q;
 using testsupport::Texts;
+
+// A floating bar's window is named by the bar's caption as a title shows it, without the hot key
+// the caption carries for the command that shows the bar.
+TEST(ToolBar, ItsWindowTitleIsTheCaptionWithoutItsHotKey)
+{
+    struct Case {
+        std::string caption;
+        QString title;
+    };
+    const Case cases[] = {
+        {"書式のボタン(&R)"_sj, Q("書式のボタン")},
+        {"標準(&S) バー"_sj, Q("標準 バー")},
+        {"&Tools && more", QStringLiteral("Tools & more")},
+        {"標準"_sj, Q("標準")},
+    };
+    for (const Case& c : cases) {
+        vcl::TToolBar bar;
+        bar.SetCaption(c.caption);
+        vcl::FloatToolBar(bar, QRect(10, 10, 100, 30));
+        bar.show();
+        EXPECT_EQ(bar.windowTitle(), c.title) << c.caption;
+        ASSERT_NE(bar.windowHandle(), nullptr);
+        EXPECT_EQ(bar.windowHandle()->title(), c.title) << c.caption;
+        EXPECT_EQ(bar.Caption(), c.caption);
+    }
+}
 
 TEST(ToolBar, ButtonsShowTheirActionsAndStyles)
 {

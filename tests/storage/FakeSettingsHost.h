@@ -27,6 +27,7 @@ public:
     };
 
     vcl::TRect bounds{100, 100, 900, 700};
+    vcl::TFrameMargins toolFrame;
     int minWidth = 300;
     int minHeight = 200;
     orrelin::TWindowState state = orrelin::TWindowState::wsNormal;
@@ -98,6 +99,7 @@ public:
         At(i).visible = v;
         Log(i, v ? "show" : "hide");
     }
+    vcl::TFrameMargins ToolWindowFrame() const override { return toolFrame; }
     int BandUndockedWidth(int i) const override { return At(i).undockedWidth; }
     int BandUndockedHeight(int i) const override { return At(i).undockedHeight; }
     void FloatBand(int i, const vcl::TRect& r) override

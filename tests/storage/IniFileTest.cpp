@@ -1,6 +1,7 @@
 #include "storage/IniFile.h"
 
 #include "FakeSettingsHost.h"
+#include "myVCL/SysUtils.h"
 #include "platform/vcl/Screen.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/Files.h"
@@ -19,6 +20,7 @@
 #include <bit>
 #include <map>
 #include <sys/stat.h>
+#include <vector>
 
 using namespace orrelin;
 using namespace win::literals;
@@ -779,6 +781,42 @@ TEST_F(IniFileTest, TheRestoredWindowAndItsFloatingBarsFitTheScreen)
     EXPECT_EQ(store.MainBounds, host_.bounds);
     EXPECT_EQ(host_.bands[3].position, (vcl::TPoint{1800, 300}));
     EXPECT_EQ(host_.bands[4].position, (vcl::TPoint{1800, 330}));
+}
+
+// The floating notepad and the floating bars saved on a larger screen: the bars pulled in keep
+// clear of the place the notepad comes back to, its title bar included, and of each other.
+TEST_F(IniFileTest, FloatingBarsPulledInKeepClearOfTheFloatingNotepad)
+{
+    host_.AddStandardBands();
+    host_.toolFrame = {1, 20, 1, 1};
+    Put("[Main]\r\nVersion=3.0\r\n"
+        "[Dock]\r\nDocking=0\r\nDockFormVisible=1\r\nDockFormBounds=2400,300,2700,500\r\n"
+        "[ControlBars]\r\n"
+        "tbrRich=enabled=1,floating=1,pos.x=2400,pos.y=300\r\n"
+        "tbrNode=enabled=1,floating=1,pos.x=2700,pos.y=300\r\n");
+    T_IniFile store(&host_, File());
+    store.Load();
+    const vcl::TRect area{0, 0, 1920, 1040};
+    const vcl::TRect notepad = WithFrame(FitWindowToScreen(store.DockFormBounds, host_.toolFrame), host_.toolFrame);
+    EXPECT_EQ(notepad, (vcl::TRect{1618, 280, 1920, 501}));
+    std::vector<vcl::TRect> placed{notepad};
+    for (const int band : {3, 4}) {
+        const vcl::TRect bar = vcl::Bounds(host_.bands[band].position.X, host_.bands[band].position.Y, 120, 30);
+        EXPECT_TRUE(bar.Left >= area.Left && bar.Top >= area.Top && bar.Right <= area.Right && bar.Bottom <= area.Bottom);
+        for (const vcl::TRect& other : placed)
+            EXPECT_FALSE(bar.Left < other.Right && other.Left < bar.Right && bar.Top < other.Bottom && other.Top < bar.Bottom)
+                << host_.bands[band].name << " at " << bar.Left << "," << bar.Top;
+        placed.push_back(bar);
+    }
+
+    // A notepad docked or hidden takes no room from the bars.
+    for (const char* dock : {"Docking=1\r\nDockFormVisible=1", "Docking=0\r\nDockFormVisible=0"}) {
+        Put(std::string("[Main]\r\nVersion=3.0\r\n[Dock]\r\n") + dock + "\r\nDockFormBounds=2400,300,2700,500\r\n"
+            "[ControlBars]\r\ntbrRich=enabled=1,floating=1,pos.x=2400,pos.y=300\r\n");
+        T_IniFile again(&host_, File());
+        again.Load();
+        EXPECT_EQ(host_.bands[3].position, (vcl::TPoint{1800, 300})) << dock;
+    }
 }
 
 TEST_F(IniFileTest, BoundsBelowTheMinimumCentreTheWindow)

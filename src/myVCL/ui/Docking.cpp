@@ -1,8 +1,10 @@
 #include "myVCL/ui/Docking.h"
 
 #include "myVCL/SysUtils.h"
+#include "myVCL/ui/SysUtils.h"
 #include "platform/vcl/Guard.h"
 #include "platform/vcl/Screen.h"
+#include "platform/vcl/ui/QtScreen.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -126,14 +128,16 @@ void T_DockVert::Init(QWidget* form, QWidget* panel, bool visible, const vcl::TR
     if (docked) {
         DockForm();
         SetState(dsDock);
+    } else if (IsStoredPlace(floatRect)) {
+        // A stored place fits the screen as the main window does, frame and all; pulled in, the
+        // form keeps clear of the floating bars already shown. The frame is the one expected of
+        // a tool window: it is measured once the form is shown (PlaceOnScreen).
+        FloatForm(FitWindowToScreen(floatRect, vcl::ExpectedFrameMargins(Qt::Tool, *form_),
+                                    ToolWindowFrames(panel_->window(), form_)));
+        SetState(dsFloat);
     } else {
-        // No stored rectangle (the first start): centred. A stored one fits the screen as the main
-        // window does; room for its frame is made when it is shown (PlaceOnScreen).
-        const vcl::TRect bounds = floatRect.Width() > 0 && floatRect.Height() > 0 && (floatPos_.X >= 0 || floatPos_.Y >= 0)
-                                      ? FitWindowToScreen(floatRect, {})
-                                      : FloatBounds(floatPos_, undockedSize_.width(), undockedSize_.height(),
-                                                    vcl::Screen().WorkArea());
-        FloatForm(bounds);
+        // No stored rectangle (the first start): centred.
+        FloatForm(FloatBounds(floatPos_, undockedSize_.width(), undockedSize_.height(), vcl::Screen().WorkArea()));
         SetState(dsFloat);
     }
     SetState(dsHide);

@@ -15,6 +15,7 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QMainWindow>
 #include <QPointer>
 #include <QWindow>
 
@@ -140,25 +141,72 @@ void CenterCommonDialog(QDialog& dialog, const QWidget* reference)
 
 namespace {
 
+// Whether the window system shows `widget` as a window of its own: a top-level window, a dialog
+// or a tool window whose native window lies on the desktop. A widget that is a window to Qt but
+// whose native window sits inside another window (a web view embedded in a pane) is part of that
+// window's contents: the window system neither frames nor places it, and moving it would shift
+// what it shows inside its holder.
+bool ShownAsWindow(const QWidget& widget)
+{
+    const Qt::WindowType type = widget.windowType();
+    if (!widget.isWindow() || (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool))
+        return false;
+    const QWindow* handle = widget.windowHandle();
+    return !handle || (!handle->parent() && !handle->property("_q_embedded_native_parent_handle").value<WId>());
+}
+
+// The window a window that has no place of its own yet opens over: its owner's window, else the
+// active window, else the program's main window; none when there is none of them.
+const QWidget* WindowToCentreOver(const QWidget& window)
+{
+    if (const QWidget* owner = window.parentWidget())
+        return owner->window();
+    if (const QWidget* active = QApplication::activeWindow(); active && active != &window)
+        return active;
+    for (const QWidget* top : QApplication::topLevelWidgets())
+        if (top != &window && qobject_cast<const QMainWindow*>(top) && top->isVisible())
+            return top;
+    return nullptr;
+}
+
 // The frames of the other shown tool windows of the same owner (the floating bars, the notepad):
 // a tool window pulled onto the screen does not come to lie on them.
 std::vector<vcl::TRect> OtherToolFrames(const QWidget& window)
 {
-    std::vector<vcl::TRect> frames;
     if (window.windowType() != Qt::Tool)
-        return frames;
-    const QWidget* owner = window.parentWidget() ? window.parentWidget()->window() : nullptr;
-    for (const QWidget* other : QApplication::topLevelWidgets())
-        if (other != &window && other->isVisible() && other->windowType() == Qt::Tool
-            && (other->parentWidget() ? other->parentWidget()->window() : nullptr) == owner)
-            frames.push_back(vcl::RectOf(other->frameGeometry()));
-    return frames;
+        return {};
+    return ToolWindowFrames(window.parentWidget() ? window.parentWidget()->window() : nullptr, &window);
+}
+
+// How PlaceOnScreen placed a window.
+enum class TPlacing { LeftAlone, Centred, Fitted };
+
+TPlacing PlaceWindow(QWidget& window)
+{
+    if (!vcl::InstalledScreen() || !ShownAsWindow(window)
+        || (window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+        return TPlacing::LeftAlone;
+    if (!window.testAttribute(Qt::WA_Moved)) {
+        // Left to the window manager, it may open partly off the screen, or at its corner.
+        const QRect frame = window.frameGeometry();
+        const vcl::TPoint at = CalcCenteredPos(FrameOf(WindowToCentreOver(window)), frame.width(), frame.height());
+        if (at.X != frame.x() || at.Y != frame.y())
+            window.move(at.X, at.Y);
+        return TPlacing::Centred;
+    }
+    const vcl::TRect client = vcl::RectOf(window.geometry());
+    const vcl::TRect fitted = FitWindowToScreen(client, vcl::FrameMarginsOf(window), OtherToolFrames(window));
+    if (fitted != client)
+        window.setGeometry(vcl::QRectOf(fitted));
+    return TPlacing::Fitted;
 }
 
 // Applies PlaceOnScreen to each window shown by the program; lives as the owner's child. A
 // window whose frame was only guessed when it was placed is placed once more as soon as the
-// window system has framed it (under X11 once it is on the screen), from the bounds it was
-// to have, so that a guess too small leaves no title bar off the screen.
+// window system has framed it (under X11 once it is on the screen), so that a guess too small
+// leaves no title bar off the screen: from the bounds a restored window was to have, or from
+// where the program put the window (centred, or moved by its own code as it showed). Where the
+// window system puts it meanwhile (inside a frame not yet placed, say) does not count.
 class PlaceOnShow : public QObject {
 public:
     explicit PlaceOnShow(QObject& owner) : QObject(&owner) { qApp->installEventFilter(this); }
@@ -170,14 +218,14 @@ public:
             // Not when the window system shows it again (a desktop switched back, say): the user's
             // place then stays.
             if (!event->spontaneous() && watched->isWidgetType())
-                if (auto* widget = static_cast<QWidget*>(watched); widget->isWindow())
+                if (auto* widget = static_cast<QWidget*>(watched); ShownAsWindow(*widget))
                     Place(*widget);
             break;
         case QEvent::Expose:
         case QEvent::Move:
         case QEvent::Resize:
             if (!unframed_.empty())
-                Reframe(watched);
+                Reframe(watched, *event);
             break;
         default:
             break;
@@ -193,21 +241,20 @@ private:
 
     void Place(QWidget& window)
     {
-        const vcl::TRect wanted = vcl::RectOf(window.geometry());
-        PlaceOnScreen(window);
+        const vcl::TRect before = vcl::RectOf(window.geometry());
+        const TPlacing placing = PlaceWindow(window);
         std::erase_if(unframed_, [&](const Unframed& u) { return !u.window || u.window == &window; });
-        if (window.isVisible() && !vcl::FrameMeasured(window) && PlacedOnScreen(window))
-            unframed_.push_back({&window, wanted});
+        if (placing != TPlacing::LeftAlone && window.isVisible() && !vcl::FrameMeasured(window))
+            unframed_.push_back({&window, placing == TPlacing::Fitted ? before : vcl::RectOf(window.geometry())});
     }
 
     static bool PlacedOnScreen(const QWidget& window)
     {
-        const Qt::WindowType type = window.windowType();
-        return vcl::InstalledScreen() && (type == Qt::Window || type == Qt::Dialog || type == Qt::Tool)
+        return vcl::InstalledScreen() && ShownAsWindow(window)
                && !(window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
     }
 
-    void Reframe(QObject* watched)
+    void Reframe(QObject* watched, const QEvent& event)
     {
         for (size_t i = 0; i < unframed_.size(); ++i) {
             QWidget* window = unframed_[i].window;
@@ -217,6 +264,11 @@ private:
             }
             if (watched != window && watched != window->windowHandle())
                 continue;
+            // The program's own move or resize (a box centring itself at the size it has taken).
+            if (watched == window && event.type() != QEvent::Expose && !event.spontaneous()) {
+                unframed_[i].wanted = vcl::RectOf(window->geometry());
+                return;
+            }
             if (!vcl::FrameMeasured(*window))
                 return;
             const vcl::TRect wanted = unframed_[i].wanted;
@@ -237,24 +289,17 @@ private:
 
 void PlaceOnScreen(QWidget& window)
 {
-    const Qt::WindowType type = window.windowType();
-    if (!vcl::InstalledScreen() || !window.isWindow()
-        || (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool)
-        || (window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
-        return;
-    const QWidget* owner = window.parentWidget() ? window.parentWidget()->window() : nullptr;
-    if (!window.testAttribute(Qt::WA_Moved) && owner) {
-        // Left to the window manager, it may open partly off the screen.
-        const QRect frame = window.frameGeometry();
-        const vcl::TPoint at = CalcCenteredPos(FrameOf(owner), frame.width(), frame.height());
-        if (at.X != frame.x() || at.Y != frame.y())
-            window.move(at.X, at.Y);
-        return;
-    }
-    const vcl::TRect client = vcl::RectOf(window.geometry());
-    const vcl::TRect fitted = FitWindowToScreen(client, vcl::FrameMarginsOf(window), OtherToolFrames(window));
-    if (fitted != client)
-        window.setGeometry(vcl::QRectOf(fitted));
+    PlaceWindow(window);
+}
+
+std::vector<vcl::TRect> ToolWindowFrames(const QWidget* owner, const QWidget* except)
+{
+    std::vector<vcl::TRect> frames;
+    for (const QWidget* other : QApplication::topLevelWidgets())
+        if (other != except && other->isVisible() && other->windowType() == Qt::Tool && ShownAsWindow(*other)
+            && (other->parentWidget() ? other->parentWidget()->window() : nullptr) == owner)
+            frames.push_back(vcl::RectOf(other->frameGeometry()));
+    return frames;
 }
 
 void KeepWindowsOnScreen(QObject& owner)

@@ -33,14 +33,21 @@ int MessageDlgAt(const QWidget* form, const std::string& message, vcl::TMsgDlgTy
 void CenterCommonDialog(QDialog& dialog, const QWidget* reference = nullptr);
 
 // Where a window of the program opens: a window that nobody has placed yet (no stored bounds,
-// no position of its own) is centred over its owner's window (CalcCenteredPos); every other one
-// keeps its place moved into the screen area (FitRectToScreen), so that no part of it lies below
-// or beside the screen. Maximised, full-screen and minimised windows, popups and tips are left
-// alone, and so is every window while no screen is installed.
+// no position of its own) is centred over its owner's window, else over the active window or the
+// program's main window, else on the screen (CalcCenteredPos); every other one keeps its place
+// fitted into the screen with its frame (FitWindowToScreen), so that no part of it lies below or
+// beside the screen. Only windows the window system shows as windows of their own are placed: a
+// widget whose native window lies inside another window (an embedded web view) is left alone, as
+// are maximised, full-screen and minimised windows, popups and tips, and every window while no
+// screen is installed.
 void PlaceOnScreen(QWidget& window);
 // Applies PlaceOnScreen to every window of the application each time it is shown, while
 // `owner` lives.
 void KeepWindowsOnScreen(QObject& owner);
+// The frames of the shown tool windows (floating bars, the notepad) that belong to the window
+// `owner` (nullptr: to none), but for `except`: what a tool window pulled onto the screen keeps
+// clear of.
+std::vector<vcl::TRect> ToolWindowFrames(const QWidget* owner, const QWidget* except = nullptr);
 
 // A combo box's history: nothing when its text is empty; otherwise the text moves to the first
 // item (an item equal to it ignoring case is removed), the items beyond the combo box's

@@ -66,21 +66,73 @@ QString ProgramName()
     return name.isEmpty() ? QApplication::applicationName() : name;
 }
 
-// The window a box with no frame of its own to centre over goes over: the active one, else the
-// program's main window.
+// The window a box or dialog opens over and belongs to: the active one, else the program's main
+// window (no window of the program may have the keys just then: a dialog closed a moment ago).
+QWidget* OwnerWindow()
+{
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(top) && top->isVisible())
+            return top;
+    return nullptr;
+}
+
+// Gives the keys back, once a question is answered, to the window it was asked over. Under X11
+// the window manager chooses the window that takes the keys when a dialog goes; once a page's
+// own window inside the main window has had them, it may choose none of the program's, and its
+// keys then reach no window until a click.
+class KeysBack {
+public:
+    KeysBack() : window_(OwnerWindow()) {}
+    ~KeysBack()
+    {
+        if (window_ && window_->isVisible() && !window_->isMinimized())
+            window_->activateWindow();
+    }
+    KeysBack(const KeysBack&) = delete;
+    KeysBack& operator=(const KeysBack&) = delete;
+
+private:
+    QPointer<QWidget> window_;
+};
+
 std::optional<TRect> ActiveFrame()
 {
-    if (const QWidget* active = QApplication::activeWindow())
-        return RectOf(active->frameGeometry());
-    for (const QWidget* top : QApplication::topLevelWidgets())
-        if (qobject_cast<const QMainWindow*>(top) && top->isVisible())
-            return RectOf(top->frameGeometry());
+    if (const QWidget* owner = OwnerWindow())
+        return RectOf(owner->frameGeometry());
     return std::nullopt;
 }
 
-// A box that takes the place its placement asks for and reports where it is. QMessageBox settles
-// its size only while it is being shown, so the place is taken after its own show handling,
-// before the window appears on the screen.
+// Moves `dialog`, at the size it has now, to the centre of `over`'s frame (of the screen when
+// there is none), kept inside the screen `over` lies on.
+void CentreOver(QWidget& dialog, const QWidget* over)
+{
+    QRect area = over ? over->frameGeometry() : QRect();
+    const QScreen* screen = over ? over->screen() : QApplication::primaryScreen();
+    const QRect screenArea = screen ? screen->availableGeometry() : QRect();
+    if (area.isEmpty())
+        area = screenArea;
+    QRect placed(QPoint(), dialog.frameGeometry().size());
+    placed.moveCenter(area.center());
+    if (!screenArea.isEmpty()) {
+        placed.moveRight(std::min(placed.right(), screenArea.right()));
+        placed.moveBottom(std::min(placed.bottom(), screenArea.bottom()));
+        placed.moveLeft(std::max(placed.left(), screenArea.left()));
+        placed.moveTop(std::max(placed.top(), screenArea.top()));
+    }
+    dialog.move(placed.topLeft());
+}
+
+void CentreOverActiveWindow(QWidget& dialog)
+{
+    dialog.adjustSize();
+    CentreOver(dialog, OwnerWindow());
+}
+
+// A box that takes the place its placement asks for, else the centre of its window, and reports
+// where it is. QMessageBox settles its size only while it is being shown, so the place is taken
+// after its own show handling, before the window appears on the screen.
 class PlacedBox : public QMessageBox {
 public:
     PlacedBox(QMessageBox::Icon icon, const QString& caption, const QString& text, QWidget* parent,
@@ -101,6 +153,8 @@ protected:
             const std::optional<TRect> over = placement_->Over ? placement_->Over : ActiveFrame();
             const TPoint at = placement_->Place(over, placement_->Position, size.width(), size.height());
             move(at.X, at.Y);
+        } else {
+            CentreOver(*this, parentWidget() ? parentWidget()->window() : nullptr);
         }
         shown_ = true;
         Record();
@@ -128,14 +182,15 @@ private:
     bool shown_ = false;
 };
 
-// Shows a box over the active window with the buttons in the order given (no reordering by the
-// desktop's conventions) and answers the result of the button pressed. The box lives on the heap
-// as a child of that window: should the window be destroyed while the box is shown, the box goes
-// with it (the answer is then the escape result).
+// Shows a box over the active window (else the main window) with the buttons in the order given
+// (no reordering by the desktop's conventions) and answers the result of the button pressed. The
+// box lives on the heap as a child of that window: should the window be destroyed while the box
+// is shown, the box goes with it (the answer is then the escape result).
 int Ask(const QString& caption, const QString& text, QMessageBox::Icon icon, const TMessageButtons& buttons,
         const char* (*buttonText)(int), TDlgPlacement* placement = nullptr)
 {
-    QPointer<QMessageBox> box = new PlacedBox(icon, caption, text, QApplication::activeWindow(), placement);
+    const KeysBack keysBack;
+    QPointer<QMessageBox> box = new PlacedBox(icon, caption, text, OwnerWindow(), placement);
     box->setTextFormat(Qt::PlainText);
     std::map<QAbstractButton*, int> resultOf;
     for (int result : buttons.Results) {
@@ -153,26 +208,6 @@ int Ask(const QString& caption, const QString& text, QMessageBox::Icon icon, con
     const auto found = resultOf.find(box->clickedButton());
     delete box.data();
     return found != resultOf.end() ? found->second : buttons.Escape;
-}
-
-void CentreOverActiveWindow(QWidget& dialog)
-{
-    const QWidget* over = QApplication::activeWindow();
-    dialog.adjustSize();
-    QRect area = over ? over->frameGeometry() : QRect();
-    const QScreen* screen = over ? over->screen() : QApplication::primaryScreen();
-    const QRect screenArea = screen ? screen->availableGeometry() : QRect();
-    if (area.isEmpty())
-        area = screenArea;
-    QRect placed(QPoint(), dialog.frameGeometry().size());
-    placed.moveCenter(area.center());
-    if (!screenArea.isEmpty()) {
-        placed.moveRight(std::min(placed.right(), screenArea.right()));
-        placed.moveBottom(std::min(placed.bottom(), screenArea.bottom()));
-        placed.moveLeft(std::max(placed.left(), screenArea.left()));
-        placed.moveTop(std::max(placed.top(), screenArea.top()));
-    }
-    dialog.move(placed.topLeft());
 }
 
 } // namespace
@@ -205,6 +240,7 @@ int TQtPrompter::MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgBu
 
 int TQtPrompter::RunModal(TModalDialog& dialog)
 {
+    const KeysBack keysBack;
     if (auto* widget = dynamic_cast<QWidget*>(&dialog); widget && !widget->parentWidget())
         CentreOverActiveWindow(*widget);
     return dialog.ShowModal();

@@ -1,6 +1,7 @@
 #pragma once
 // The prompter of the running program: real modal boxes and dialogs, each centred over the
-// active window. main() installs one; tests never do.
+// active window, else over the program's main window; that window takes the keys back once the
+// question is answered. main() installs one; tests never do.
 
 #include "platform/vcl/Prompter.h"
 
@@ -13,7 +14,7 @@ public:
     int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons,
                    TDlgPlacement* placement) override;
     // Runs the dialog's own modal loop; a dialog without a parent is first centred over the
-    // active window.
+    // active window (else the main window).
     int RunModal(TModalDialog& dialog) override;
 };
 

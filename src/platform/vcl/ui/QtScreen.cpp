@@ -32,9 +32,9 @@ bool FramedLater()
     return platform == QLatin1String("xcb") || platform == QLatin1String("wayland");
 }
 
-std::optional<TFrameMargins>& MeasuredFor(const QWidget& window)
+std::optional<TFrameMargins>& MeasuredFor(Qt::WindowType type)
 {
-    return g_measured[window.windowType() == Qt::Tool ? 1 : 0];
+    return g_measured[type == Qt::Tool ? 1 : 0];
 }
 
 TFrameMargins Measure(const QWidget& window)
@@ -64,16 +64,21 @@ TFrameMargins FrameMarginsOf(const QWidget& window)
     if (FrameMeasured(window)) {
         const TFrameMargins margins = Measure(window);
         if (FramedLater())
-            MeasuredFor(window) = margins;
+            MeasuredFor(window.windowType()) = margins;
         return margins;
     }
+    return ExpectedFrameMargins(window.windowType(), window);
+}
+
+TFrameMargins ExpectedFrameMargins(Qt::WindowType type, const QWidget& styleOf)
+{
     if (!FramedLater())
         return {};
-    if (const std::optional<TFrameMargins>& last = MeasuredFor(window))
+    if (const std::optional<TFrameMargins>& last = MeasuredFor(type))
         return *last;
-    const QStyle* style = window.style();
-    const int border = std::max(1, style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &window));
-    return {border, style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window) + border, border, border};
+    const QStyle* style = styleOf.style();
+    const int border = std::max(1, style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &styleOf));
+    return {border, style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &styleOf) + border, border, border};
 }
 
 int TQtScreen::MonitorCount() const

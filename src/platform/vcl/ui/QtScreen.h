@@ -4,6 +4,8 @@
 
 #include "platform/vcl/Screen.h"
 
+#include <Qt>
+
 class QWidget;
 
 namespace vcl {
@@ -24,5 +26,9 @@ public:
 TFrameMargins FrameMarginsOf(const QWidget& window);
 // Whether FrameMarginsOf measured the frame rather than guessed it.
 bool FrameMeasured(const QWidget& window);
+// The frame a window of that kind (Qt::Tool, or any other framed window) will get where the window
+// manager frames windows after they are shown: the one last measured on such a window, else the
+// guess from the title bar of `styleOf`'s style. None where the platform frames windows itself.
+TFrameMargins ExpectedFrameMargins(Qt::WindowType type, const QWidget& styleOf);
 
 } // namespace vcl

@@ -2,6 +2,7 @@
 
 #include "platform/vcl/ui/Menus.h"
 #include "platform/vcl/Guard.h"
+#include "platform/vcl/Menus.h"
 #include "platform/win/Codepage932.h"
 #include "platform/win/WindowOwner.h"
 
@@ -176,7 +177,9 @@ TToolBar::~TToolBar()
 void TToolBar::SetCaption(std::string caption)
 {
     caption_ = std::move(caption);
-    setWindowTitle(win::SjisToQString(caption_));
+    // The caption is a menu text as well (the command that shows the bar); a floating bar's
+    // window names it without the hot key, as a title shows no "&".
+    setWindowTitle(win::SjisToQString(StripHotkey(caption_)));
 }
 
 TToolButton* TToolBar::Buttons(int index) const

@@ -101,6 +101,7 @@ public:
     ~TToolBar() override;
 
     std::string Name;
+    // The caption with its hot key ("(&R)"); the bar's window title shows it without.
     const std::string& Caption() const { return caption_; }
     void SetCaption(std::string caption);
 
