@@ -849,7 +849,8 @@ class PageBrowserPeerTest : public PageBrowserFilesTest, public testing::WithPar
 // the hosts file leads to them; once straight, once with a proxy set in the environment. It asks in
 // its own window and in every other it can reach before the scripts of its documents run: a frame
 // it has just made, one with an address, one whose load it hears, one it wrote with document.write,
-// one the parser made before the next script, and a page of the notebook in a frame. The engine
+// one inserted with a script, one inserted with a custom element, that of an object and of an
+// embed, one the parser made before the next script, and a page of the notebook in a frame. The engine
 // sends to them only where the machine has an interface besides loopback, as every real machine
 // has: so the test runs in a network namespace of its own with such an interface, whose hosts file
 // names the servers, and nothing it sends can leave the machine. No server and no proxy hears
@@ -977,6 +978,25 @@ var loaded = document.createElement('iframe');
 loaded.onload = function () { take('a frame in its load event', loaded.contentWindow); };
 document.body.appendChild(loaded);
 document.write('<iframe name="written" src="data:text/html,y"></iframe><script>take("a frame written", written);<\/script>');
+document.body.appendChild(document.createRange().createContextualFragment(
+  '<iframe name="fragment" src="data:text/html,f"></iframe><script>take("a frame inserted with a script", fragment);<\/script>'));
+var late = document.createDocumentFragment(), lateFrame = document.createElement('iframe');
+lateFrame.src = 'data:text/html,u';
+late.appendChild(lateFrame);
+late.appendChild(document.createElement('x-late'));
+customElements.define('x-late', class extends HTMLElement {
+  constructor() { super(); take('a frame inserted with a custom element', window[window.length - 1]); }
+  connectedCallback() { take('a frame seen as a custom element comes', window[window.length - 1]); }
+});
+document.body.appendChild(late);
+['object', 'embed'].forEach(function (name) {
+  var element = document.createElement(name), before = window.length;
+  element.setAttribute(name === 'object' ? 'data' : 'src', 'data:text/html,o');
+  element.setAttribute('type', 'text/html');
+  document.body.appendChild(element);
+  void element.offsetWidth;
+  if (window.length > before) take('the frame of an ' + name, window[window.length - 1]);
+});
 </script><iframe name="parsed" src="data:text/html,z"></iframe><script>take('a frame the parser made', parsed);
 window.addEventListener('load', function () { root.setAttribute('data-tried', 'yes'); });
 </script></body></html>)";

@@ -14,8 +14,13 @@ namespace {
 // - when a script asks for a frame's window or document, or opens a window;
 // - before each tag that a document.write writes, which is written a tag at a time;
 // - before every reaction of a custom element.
-// The events that tell of each node inserted as it is inserted are no longer given to the page.
-// The script uses only what it took before any script of the page ran.
+// A frame with an address that a call inserts comes without its address, as "about:blank" with
+// its load event, which the page does not hear of, and gets the address back once the call is
+// done: what runs within the call (a script inserted with it, a custom element made) finds its
+// window without the constructors. The events that tell of each node inserted as it is inserted
+// are no longer given to the page. An object or an embed gets no window at all (a policy of the
+// document's refuses their content): theirs comes with a layout, which a script can bring about at
+// any moment. The script uses only what it took before any script of the page ran.
 const char kScript[] = R"js((function () {
   'use strict';
   var names = ['RTCPeerConnection', 'webkitRTCPeerConnection'];
@@ -29,6 +34,24 @@ const char kScript[] = R"js((function () {
   var lengthOf = (ownDescriptor(window, 'length') || {}).get;
   var viewOf = ownDescriptor(Document.prototype, 'defaultView').get;
   var write = Document.prototype.write;
+  var createElement = Document.prototype.createElement;
+  var appendChild = Node.prototype.appendChild;
+  var headOf = ownDescriptor(Document.prototype, 'head').get;
+  var nodeTypeOf = ownDescriptor(Node.prototype, 'nodeType').get;
+  var connected = ownDescriptor(Node.prototype, 'isConnected').get;
+  var localNameOf = ownDescriptor(Element.prototype, 'localName').get;
+  var targetOf = ownDescriptor(Event.prototype, 'target').get;
+  var stopImmediatePropagation = Event.prototype.stopImmediatePropagation;
+  var hasAttribute = Element.prototype.hasAttribute;
+  var getAttribute = Element.prototype.getAttribute;
+  var setAttribute = Element.prototype.setAttribute;
+  var removeAttribute = Element.prototype.removeAttribute;
+  var elementQuery = Element.prototype.querySelectorAll;
+  var fragmentQuery = DocumentFragment.prototype.querySelectorAll;
+  var countOf = ownDescriptor(NodeList.prototype, 'length').get;
+  var has = WeakSet.prototype.has, add = WeakSet.prototype.add, remove = WeakSet.prototype['delete'];
+  var guarded = new WeakSet();  // documents whose objects and embeds get no content
+  var quiet = new WeakSet();    // frames whose "about:blank" load the page does not hear of
 
   function frameCount(w) {
     try { return apply(lengthOf, w, []); } catch (e) {}
@@ -52,11 +75,74 @@ const char kScript[] = R"js((function () {
     try { view = apply(viewOf, d, []); } catch (e) {}
     if (view) strip(view);
   }
-  function listenForLoads() { apply(listen, document, ['load', stripAll, true]); }
+  // Appends `value` to `list`, which no setter of the page's hears of.
+  function put(list, value) {
+    defineProperty(list, list.length, {value: value, writable: true, enumerable: true, configurable: true});
+  }
+  function loaded(event) {
+    var target = null;
+    try { target = apply(targetOf, event, []); } catch (e) {}
+    if (target && apply(has, quiet, [target])) {
+      apply(remove, quiet, [target]);
+      apply(stopImmediatePropagation, event, []);
+    }
+    stripAll();
+  }
+  function listenForLoads() { apply(listen, document, ['load', loaded, true]); }
+  function forbidObjects() {
+    if (apply(has, guarded, [document])) return;
+    var head = apply(headOf, document, []);
+    if (!head) return;
+    var policy = apply(createElement, document, ['meta']);
+    apply(setAttribute, policy, ['http-equiv', 'Content-Security-Policy']);
+    apply(setAttribute, policy, ['content', "object-src 'none'"]);
+    apply(appendChild, head, [policy]);
+    apply(add, guarded, [document]);
+  }
+  function watch() { stripAll(); forbidObjects(); }
+  // The frames with an address among `nodes` and below them that are not in a document yet.
+  function framesWithAddresses(nodes) {
+    var found = [];
+    for (var i = 0; i < nodes.length; ++i) {
+      var type = 0;
+      try { type = apply(nodeTypeOf, nodes[i], []); } catch (e) { continue; }
+      if ((type !== 1 && type !== 11) || apply(connected, nodes[i], [])) continue;
+      var name = type === 1 ? apply(localNameOf, nodes[i], []) : '';
+      if (name === 'iframe' || name === 'frame') put(found, nodes[i]);
+      var below = apply(type === 1 ? elementQuery : fragmentQuery, nodes[i], ['iframe, frame']);
+      for (var j = 0, n = apply(countOf, below, []); j < n; ++j) put(found, below[j]);
+    }
+    var addressed = [];
+    for (var k = 0; k < found.length; ++k) {
+      if (apply(hasAttribute, found[k], ['src']) || apply(hasAttribute, found[k], ['srcdoc'])) put(addressed, found[k]);
+    }
+    return addressed;
+  }
 
   function afterwards(f, name) {
     return {[name]() {
       try { return apply(f, this, arguments); } finally { stripAll(); }
+    }}[name];
+  }
+  function inserting(f, name) {
+    return {[name]() {
+      var frames = framesWithAddresses(arguments), held = [];
+      for (var i = 0; i < frames.length; ++i) {
+        apply(add, quiet, [frames[i]]);
+        for (var a = 0; a < 2; ++a) {
+          var attribute = a ? 'src' : 'srcdoc';
+          if (!apply(hasAttribute, frames[i], [attribute])) continue;
+          put(held, [frames[i], attribute, apply(getAttribute, frames[i], [attribute])]);
+          apply(removeAttribute, frames[i], [attribute]);
+        }
+      }
+      try {
+        return apply(f, this, arguments);
+      } finally {
+        stripAll();
+        for (var j = 0; j < frames.length; ++j) apply(remove, quiet, [frames[j]]);
+        for (var k = 0; k < held.length; ++k) apply(setAttribute, held[k][0], [held[k][1], held[k][2]]);
+      }
     }}[name];
   }
   function reachingWindow(f, name) {
@@ -81,7 +167,7 @@ const char kScript[] = R"js((function () {
         var result = apply(f, this, arguments);
         if (result && result !== this) strip(result);
         return result;
-      } finally { stripAll(); listenForLoads(); }
+      } finally { watch(); listenForLoads(); }
     }}[name];
   }
   function writing(f, name, end) {
@@ -98,7 +184,7 @@ const char kScript[] = R"js((function () {
           apply(f, this, [apply(slice, text, [at, next])]);
           at = next;
         } while (at < text.length);
-      } finally { stripAll(); listenForLoads(); }
+      } finally { watch(); listenForLoads(); }
     }}[name];
   }
   function strippingFirst(f) {
@@ -115,19 +201,22 @@ const char kScript[] = R"js((function () {
   }
   function prototypeOf(name) { return window[name] && window[name].prototype; }
 
-  stripAll();
+  watch();
   listenForLoads();
-  new MutationObserver(stripAll).observe(document, {childList: true, subtree: true});
+  new MutationObserver(watch).observe(document, {childList: true, subtree: true});
 
   [['Node', ['appendChild', 'insertBefore', 'replaceChild']],
-   ['Element', ['append', 'prepend', 'before', 'after', 'replaceWith', 'replaceChildren', 'insertAdjacentElement', 'insertAdjacentHTML']],
+   ['Element', ['append', 'prepend', 'before', 'after', 'replaceWith', 'replaceChildren', 'insertAdjacentElement']],
    ['CharacterData', ['before', 'after', 'replaceWith']],
    ['DocumentType', ['before', 'after', 'replaceWith']],
-   ['Document', ['append', 'prepend', 'replaceChildren', 'execCommand']],
+   ['Document', ['append', 'prepend', 'replaceChildren']],
    ['Range', ['insertNode', 'surroundContents']]].forEach(function (methods) {
-    methods[1].forEach(function (name) { wrap(prototypeOf(methods[0]), name, 'value', afterwards); });
+    methods[1].forEach(function (name) { wrap(prototypeOf(methods[0]), name, 'value', inserting); });
   });
-  [['Element', 'innerHTML'], ['Element', 'outerHTML'], ['ShadowRoot', 'innerHTML'], ['Document', 'body']].forEach(function (setter) {
+  wrap(prototypeOf('Document'), 'body', 'set', inserting);
+  wrap(prototypeOf('Element'), 'insertAdjacentHTML', 'value', afterwards);
+  wrap(prototypeOf('Document'), 'execCommand', 'value', afterwards);
+  [['Element', 'innerHTML'], ['Element', 'outerHTML'], ['ShadowRoot', 'innerHTML']].forEach(function (setter) {
     wrap(prototypeOf(setter[0]), setter[1], 'set', afterwards);
   });
   ['HTMLIFrameElement', 'HTMLFrameElement', 'HTMLObjectElement', 'HTMLEmbedElement'].forEach(function (owner) {
