@@ -61,6 +61,7 @@ const char kScript[] = R"js((function () {
   // Takes the constructors from `w` and from every window below it. The window of another origin
   // refuses; its own document's copy of this script takes them there.
   function strip(w) {
+    if (!w) return;
     for (var i = 0; i < names.length; ++i) {
       try { delete w[names[i]]; } catch (e) {}
     }
@@ -70,11 +71,6 @@ const char kScript[] = R"js((function () {
     }
   }
   function stripAll() { strip(window); }
-  function stripDocument(d) {
-    var view = null;
-    try { view = apply(viewOf, d, []); } catch (e) {}
-    if (view) strip(view);
-  }
   // Appends `value` to `list`, which no setter of the page's hears of.
   function put(list, value) {
     defineProperty(list, list.length, {value: value, writable: true, enumerable: true, configurable: true});
@@ -145,22 +141,21 @@ const char kScript[] = R"js((function () {
       }
     }}[name];
   }
-  function reachingWindow(f, name) {
-    return {[name]() {
-      var result = apply(f, this, arguments);
-      stripAll();
-      if (result) strip(result);
-      return result;
-    }}[name];
+  // A call that gives a window, or a document whose window `windowOf` finds.
+  function reaching(windowOf) {
+    return function (f, name) {
+      return {[name]() {
+        var result = apply(f, this, arguments);
+        stripAll();
+        if (result) strip(windowOf(result));
+        return result;
+      }}[name];
+    };
   }
-  function reachingDocument(f, name) {
-    return {[name]() {
-      var result = apply(f, this, arguments);
-      stripAll();
-      if (result) stripDocument(result);
-      return result;
-    }}[name];
-  }
+  var reachingWindow = reaching(function (w) { return w; });
+  var reachingDocument = reaching(function (d) {
+    try { return apply(viewOf, d, []); } catch (e) { return null; }
+  });
   function opening(f, name) {
     return {[name]() {
       try {
