@@ -39,6 +39,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -1034,6 +1035,11 @@ struct R_ProxyCase {
     const char* Address;
     std::vector<const char*> Variables;
 };
+
+void PrintTo(const R_ProxyCase& proxyCase, std::ostream* out)
+{
+    *out << proxyCase.Name;
+}
 
 class PageBrowserProxyTest : public PageBrowserFilesTest, public testing::WithParamInterface<R_ProxyCase> {};
 
