@@ -6,8 +6,9 @@
 // in every document of every page, frames included, before any script of the document: it takes the
 // constructors of peer connections (RTCPeerConnection, webkitRTCPeerConnection) away from the
 // document's window, and from each window of a frame below it as soon as a script of the page could
-// reach that window, before the frame's own document and its copy of this script arrive. (The
-// engine gives a worker no peer connection.)
+// reach that window, before the frame's own document and its copy of this script arrive; and it
+// gives the document's object and embed elements no content, whose windows would come with a
+// layout at any moment. (The engine gives a worker no peer connection.)
 
 #include <QString>
 
