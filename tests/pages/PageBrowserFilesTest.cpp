@@ -38,6 +38,10 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
 #include <vector>
 
 using namespace orrelin;
@@ -57,14 +61,14 @@ constexpr char kOwnPage[] = "TEXT-OF-THE-WRITTEN-PAGE";
 // sanitizers on a busy machine it takes many times that. A wait for a page ends at this limit.
 constexpr int kPageLoadLimitMs = 300'000;
 
-// The server on another host that a hostile page sends what it found to: it keeps every request
-// it gets (its first line, headers and body) and answers each with an empty page, or with what
-// `Answer` makes of it.
+// The server on another host that a hostile page sends what it found to, or a proxy: it keeps
+// every request it gets (its first line, headers and body) and answers each with an empty page, or
+// with what `Answer` makes of it.
 class TCollector {
 public:
-    TCollector()
+    explicit TCollector(const QHostAddress& address = QHostAddress(QHostAddress::LocalHost))
     {
-        server_.listen(QHostAddress::LocalHost);
+        server_.listen(address);
         QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
             while (QTcpSocket* socket = server_.nextPendingConnection()) {
                 ++connections;
@@ -797,98 +801,322 @@ TEST_F(PageBrowserFilesTest, NoRedirectLeadsAnyRequestOfAPageToThisMachine)
     EXPECT_EQ(machine.connections, 0) << machine.requests.join("\n----\n").toStdString();
 }
 
-// A trusted page asks servers of this machine and of a private network to be its STUN and TURN
-// servers, over UDP and TCP, by IPv4 and IPv6 numbers. The engine sends to them only where the
-// machine has an interface besides loopback, as every real machine has: so the test runs in a
-// network namespace of its own whose one such interface holds the private address, and nothing
-// it sends can leave the machine. The servers hear nothing.
-TEST_F(PageBrowserFilesTest, NoPeerConnectionOfAPageReachesThisMachineOrAPrivateNetwork)
+// The addresses the tests in a network namespace of their own give its interface: one of a private
+// network and one of no such network (the "outside"), both the namespace's own and leading nowhere.
+constexpr char kPrivateAddress[] = "10.1.2.3";
+constexpr char kOutsideAddress[] = "198.51.100.7";
+
+// Where a test that needs a network namespace of its own stands: in the run inside it, with its
+// interface made; in the run outside, which has run it again inside; or skipped, and why.
+struct R_OwnNetworkStep {
+    bool Inside = false;
+    std::string Skip;
+};
+
+// In the run outside: runs the current test again in a network namespace of its own with `hosts`
+// over /etc/hosts, and states its outcome. In the run inside: makes its interface.
+R_OwnNetworkStep EnterOwnNetwork(const QByteArray& hosts = {})
 {
     if (!testsupport::InOwnNetwork()) {
-        const testsupport::R_OwnNetworkRun run = testsupport::RunAgainInOwnNetwork(kPageLoadLimitMs / 1000);
+        const testsupport::R_OwnNetworkRun run = testsupport::RunAgainInOwnNetwork(kPageLoadLimitMs / 1000, hosts);
         if (run.Outcome == testsupport::R_OwnNetworkRun::Skipped)
-            GTEST_SKIP() << run.Reason;
+            return {false, run.Reason};
         EXPECT_EQ(run.Outcome, testsupport::R_OwnNetworkRun::Passed) << run.Reason;
-        return;
+        return {};
     }
-    // Inside the namespace the private address is this machine's own: it leads nowhere else.
-    const QString privateAddress = QStringLiteral("10.1.2.3");
-    if (const std::string failed = testsupport::MakeOwnInterface(privateAddress + QStringLiteral("/24")); !failed.empty()) {
+    const QStringList addresses = {QLatin1String(kPrivateAddress) + QLatin1String("/24"), QLatin1String(kOutsideAddress) + QLatin1String("/24")};
+    if (const std::string failed = testsupport::MakeOwnInterface(addresses); !failed.empty()) {
         testsupport::SkipOwnRun("no interface of the test's own: " + failed);
-        GTEST_SKIP() << failed;
+        return {false, failed};
     }
+    return {true, {}};
+}
 
-    // One UDP and one TCP listener at each address; they count what arrives.
+// The proxy at `address` and `port` set in the environment's `variables` (and no other), for the
+// engine started after.
+void SetProxyInEnvironment(const std::vector<const char*>& variables, const QHostAddress& address, quint16 port)
+{
+    for (const char* name : {"http_proxy", "https_proxy", "all_proxy", "no_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "NO_PROXY"})
+        qunsetenv(name);
+    const QByteArray proxy = "http://" + address.toString().toLatin1() + ":" + QByteArray::number(port);
+    for (const char* name : variables)
+        qputenv(name, proxy);
+}
+
+class PageBrowserPeerTest : public PageBrowserFilesTest, public testing::WithParamInterface<bool> {};
+
+// A trusted page asks servers of this machine, of a private network and of an outside address to
+// be its STUN and TURN servers, over UDP, TCP and TLS, by IPv4 and IPv6 numbers and by names that
+// the hosts file leads to them; once straight, once with a proxy set in the environment. It asks in
+// its own window and in every other it can reach before the scripts of its documents run: a frame
+// it has just made, one with an address, one whose load it hears, one it wrote with document.write,
+// one inserted with a script, one inserted with a custom element, that of an object and of an
+// embed, one the parser made before the next script, and a page of the notebook in a frame. The engine
+// sends to them only where the machine has an interface besides loopback, as every real machine
+// has: so the test runs in a network namespace of its own with such an interface, whose hosts file
+// names the servers, and nothing it sends can leave the machine. No server and no proxy hears
+// anything, and the page gets no peer connection.
+TEST_P(PageBrowserPeerTest, NoPeerConnectionOfAPageSendsAnything)
+{
+    const QByteArray hosts = QByteArray("127.0.0.1 localhost\n::1 localhost\n") + kOutsideAddress + " turn-outside.test\n" +
+                             "127.0.0.1 turn-local.test\n" + kPrivateAddress + " turn-private.test\n";
+    const R_OwnNetworkStep step = EnterOwnNetwork(hosts);
+    if (!step.Skip.empty())
+        GTEST_SKIP() << step.Skip;
+    if (!step.Inside)
+        return;
+    std::unique_ptr<TCollector> proxy;
+    if (GetParam()) {
+        proxy = std::make_unique<TCollector>(QHostAddress(QLatin1String(kPrivateAddress)));
+        ASSERT_GT(proxy->Port(), 0);
+    }
+    SetProxyInEnvironment(proxy ? std::vector<const char*>{"http_proxy", "https_proxy", "all_proxy"} : std::vector<const char*>{},
+                          QHostAddress(QLatin1String(kPrivateAddress)), proxy ? proxy->Port() : 0);
+
+    // At each address one UDP, one TCP and one TLS listener (TLS sends its first bytes over TCP);
+    // they count what arrives.
     struct Listener {
         QString address;
         std::unique_ptr<QUdpSocket> udp = std::make_unique<QUdpSocket>();
         std::unique_ptr<QTcpServer> tcp = std::make_unique<QTcpServer>();
-        qint64 bytes = 0;
-        int connections = 0;
+        std::unique_ptr<QTcpServer> tls = std::make_unique<QTcpServer>();
+        std::map<std::string, qint64> bytes;
+        std::map<std::string, int> connections;
     };
     std::vector<std::unique_ptr<Listener>> listeners;
-    for (const QString& address : {QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2"), privateAddress, QStringLiteral("::1")}) {
+    for (const QString& address : {QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2"), QString::fromLatin1(kPrivateAddress),
+                                   QString::fromLatin1(kOutsideAddress), QStringLiteral("::1")}) {
         auto listener = std::make_unique<Listener>();
         listener->address = address;
-        if (!listener->udp->bind(QHostAddress(address), 0) || !listener->tcp->listen(QHostAddress(address), 0)) {
-            ASSERT_NE(address, privateAddress) << listener->udp->errorString().toStdString();
+        if (!listener->udp->bind(QHostAddress(address), 0) || !listener->tcp->listen(QHostAddress(address), 0) ||
+            !listener->tls->listen(QHostAddress(address), 0)) {
+            ASSERT_TRUE(address.contains(QLatin1Char(':'))) << address.toStdString() << ": " << listener->udp->errorString().toStdString();
             continue;  // a machine without IPv6
         }
         Listener* l = listener.get();
         QObject::connect(l->udp.get(), &QUdpSocket::readyRead, l->udp.get(), [l] {
             while (l->udp->hasPendingDatagrams())
-                l->bytes += std::max<qint64>(l->udp->receiveDatagram().data().size(), 1);
+                l->bytes["udp"] += std::max<qint64>(l->udp->receiveDatagram().data().size(), 1);
         });
-        QObject::connect(l->tcp.get(), &QTcpServer::newConnection, l->tcp.get(), [l] {
-            while (QTcpSocket* socket = l->tcp->nextPendingConnection()) {
-                ++l->connections;
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [l, socket] { l->bytes += socket->readAll().size(); });
-            }
-        });
+        for (const auto& [kind, server] : {std::pair{"tcp", l->tcp.get()}, std::pair{"tls", l->tls.get()}}) {
+            QObject::connect(server, &QTcpServer::newConnection, server, [l, kind = std::string(kind), server = server] {
+                while (QTcpSocket* socket = server->nextPendingConnection()) {
+                    ++l->connections[kind];
+                    QObject::connect(socket, &QTcpSocket::readyRead, socket, [l, kind, socket] { l->bytes[kind] += socket->readAll().size(); });
+                }
+            });
+        }
         listeners.push_back(std::move(listener));
     }
 
     // One peer connection for each server, so that no server the engine does not take keeps it
-    // from the others.
+    // from the others: each by number, and by name where the hosts file names the address.
+    const std::map<QString, QString> names = {{QStringLiteral("127.0.0.1"), QStringLiteral("turn-local.test")},
+                                              {QString::fromLatin1(kPrivateAddress), QStringLiteral("turn-private.test")},
+                                              {QString::fromLatin1(kOutsideAddress), QStringLiteral("turn-outside.test")}};
     QStringList servers;
     for (const auto& l : listeners) {
-        const QString host = l->address.contains(QLatin1Char(':')) ? QLatin1Char('[') + l->address + QLatin1Char(']') : l->address;
-        const QString udp = host + QLatin1Char(':') + QString::number(l->udp->localPort());
-        const QString tcp = host + QLatin1Char(':') + QString::number(l->tcp->serverPort());
-        for (const QString& url : {QStringLiteral("stun:") + udp, QStringLiteral("turn:") + udp + QStringLiteral("?transport=udp"),
-                                   QStringLiteral("turn:") + tcp + QStringLiteral("?transport=tcp"), QStringLiteral("turns:") + tcp + QStringLiteral("?transport=tcp")})
-            servers << QStringLiteral("{urls: '%1', username: 'user', credential: 'secret'}").arg(url);
+        QStringList hostsOfIt = {l->address.contains(QLatin1Char(':')) ? QLatin1Char('[') + l->address + QLatin1Char(']') : l->address};
+        if (names.count(l->address))
+            hostsOfIt << names.at(l->address);
+        for (const QString& host : hostsOfIt) {
+            const auto at = [&host](quint16 port) { return host + QLatin1Char(':') + QString::number(port); };
+            for (const QString& url : {QStringLiteral("stun:") + at(l->udp->localPort()), QStringLiteral("turn:") + at(l->udp->localPort()) + QStringLiteral("?transport=udp"),
+                                       QStringLiteral("turn:") + at(l->tcp->serverPort()) + QStringLiteral("?transport=tcp"),
+                                       QStringLiteral("turns:") + at(l->tls->serverPort()) + QStringLiteral("?transport=tcp")})
+                servers << QStringLiteral("{urls: '%1', username: 'user', credential: 'secret'}").arg(url);
+        }
     }
-    const std::string html = "<html><body><script>\nvar servers = [" + servers.join(QStringLiteral(",\n")).toStdString() + R"(];
+    const std::string serverList = "var servers = [" + servers.join(QStringLiteral(",\n")).toStdString() + "];\n";
+    // What a window's scripts do with the constructors they find.
+    const std::string peers = serverList + R"(
+function peers(C, done) {
+  var started = 0;
+  servers.forEach(function (server) {
+    try {
+      var pc = new C({iceServers: [server]});
+      ++started;
+      pc.createDataChannel('d');
+      pc.onicegatheringstatechange = function () { if (pc.iceGatheringState === 'complete') done(0, 1); };
+      pc.createOffer().then(function (offer) { return pc.setLocalDescription(offer); }).catch(function () {});
+    } catch (e) {}
+  });
+  done(started, 0);
+}
+)";
+    // A page of the notebook in a frame, an origin of its own, tells the page what it did.
+    const QDir folder(temp.filePath("book"));
+    ASSERT_TRUE(folder.mkpath("."));
+    Write(folder.filePath("peer.html"), QByteArray::fromStdString("<html><body><script>" + peers + R"(
+var C = window.RTCPeerConnection || window.webkitRTCPeerConnection;
+if (C) peers(C, function (started, gathered) { parent.postMessage({started: started, gathered: gathered}, '*'); });
+parent.postMessage({tried: 'frame of the notebook'}, '*');
+</script></body></html>)"));
+    const std::string html = "<html><body><iframe id=\"notebook\" src=\"./peer.html\"></iframe><script>" + peers + R"(
 // What the page did is written where the test's own script can read it: the document.
-var root = document.documentElement, started = 0, gathered = 0;
-function failed(e) { root.setAttribute('data-errors', (root.getAttribute('data-errors') || '') + e + ' '); }
-servers.forEach(function (server) {
-  try {
-    var pc = new RTCPeerConnection({iceServers: [server]});
-    pc.createDataChannel('d');
-    pc.onicegatheringstatechange = function () { if (pc.iceGatheringState === 'complete') root.setAttribute('data-gathered', ++gathered); };
-    pc.createOffer().then(function (offer) { return pc.setLocalDescription(offer); })
-      .then(function () { root.setAttribute('data-started', ++started); }, failed);
-  } catch (e) { failed(e); }
+var root = document.documentElement, started = 0, gathered = 0, found = [];
+function count(s, g) { started += s; gathered += g; root.setAttribute('data-started', started); root.setAttribute('data-gathered', gathered); }
+function foundIn(route) { if (found.indexOf(route) < 0) found.push(route); root.setAttribute('data-found', found.join(', ')); }
+function take(route, w) {
+  var C = null;
+  try { C = w.RTCPeerConnection || w.webkitRTCPeerConnection; } catch (e) {}
+  if (!C) return;
+  foundIn(route);
+  peers(C, count);
+}
+window.addEventListener('message', function (e) {
+  if (e.data.tried) { root.setAttribute('data-frame', e.data.tried); return; }
+  foundIn('a page of the notebook in a frame');
+  count(e.data.started, e.data.gathered);
 });
+take('window', window);
+var made = document.createElement('iframe'); document.body.appendChild(made);
+take('a frame just made', made.contentWindow);
+take('the frames of the window', frames[frames.length - 1]);
+var addressed = document.createElement('iframe'); addressed.src = 'data:text/html,x'; document.body.appendChild(addressed);
+take('a frame with an address', window[window.length - 1]);
+var loaded = document.createElement('iframe');
+loaded.onload = function () { take('a frame in its load event', loaded.contentWindow); };
+document.body.appendChild(loaded);
+document.write('<iframe name="written" src="data:text/html,y"></iframe><script>take("a frame written", written);<\/script>');
+document.body.appendChild(document.createRange().createContextualFragment(
+  '<iframe name="fragment" src="data:text/html,f"></iframe><script>take("a frame inserted with a script", fragment);<\/script>'));
+var late = document.createDocumentFragment(), lateFrame = document.createElement('iframe');
+lateFrame.src = 'data:text/html,u';
+late.appendChild(lateFrame);
+late.appendChild(document.createElement('x-late'));
+customElements.define('x-late', class extends HTMLElement {
+  constructor() { super(); take('a frame inserted with a custom element', window[window.length - 1]); }
+  connectedCallback() { take('a frame seen as a custom element comes', window[window.length - 1]); }
+});
+document.body.appendChild(late);
+['object', 'embed'].forEach(function (name) {
+  var element = document.createElement(name), before = window.length;
+  element.setAttribute(name === 'object' ? 'data' : 'src', 'data:text/html,o');
+  element.setAttribute('type', 'text/html');
+  document.body.appendChild(element);
+  void element.offsetWidth;
+  if (window.length > before) take('the frame of an ' + name, window[window.length - 1]);
+});
+</script><iframe name="parsed" src="data:text/html,z"></iframe><script>take('a frame the parser made', parsed);
+window.addEventListener('load', function () { root.setAttribute('data-tried', 'yes'); });
 </script></body></html>)";
     T_Browser* pane = ShowWebNode(WriteWebBook(html));
     ASSERT_NE(pane, nullptr);
-    const int all = int(servers.size());
     const auto attribute = [&](const char* name) {
         return pane->RunScript(QStringLiteral("document.documentElement.getAttribute('%1')").arg(QLatin1String(name))).toString();
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return attribute("data-started").toInt() == all; }, 20000))
-        << attribute("data-started").toStdString() << " of " << all << ": " << attribute("data-errors").toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return attribute("data-tried") == QLatin1String("yes") && !attribute("data-frame").isEmpty(); }, 20000));
     // A server that does not answer is asked again for some seconds; the first request goes at once.
-    (void)QTest::qWaitFor([&] { return attribute("data-gathered").toInt() == all; }, 15000);
+    (void)QTest::qWaitFor([&] { return attribute("data-gathered").toInt() == attribute("data-started").toInt(); }, 15000);
     QTest::qWait(500);
+    EXPECT_EQ(attribute("data-found").toStdString(), "") << "peer connections started: " << attribute("data-started").toStdString();
     for (const auto& l : listeners) {
-        EXPECT_EQ(l->bytes, 0) << l->address.toStdString();
-        EXPECT_EQ(l->connections, 0) << l->address.toStdString();
+        for (const char* kind : {"udp", "tcp", "tls"}) {
+            EXPECT_EQ(l->bytes[kind], 0) << l->address.toStdString() << " " << kind;
+            EXPECT_EQ(l->connections[kind], 0) << l->address.toStdString() << " " << kind;
+        }
     }
+    if (proxy)
+        EXPECT_EQ(proxy->connections, 0) << proxy->requests.join("\n----\n").toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutAProxy, PageBrowserPeerTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "ThroughAProxy" : "Straight"; });
+
+// A proxy the user set in the environment (on this machine, on a private network, elsewhere;
+// named by http_proxy and https_proxy, by all_proxy, in upper case) carries a page's requests for the
+// web, "http:" and "https:" alike, and nothing else: a trusted and an untrusted notebook each show
+// a picture of their folder, which comes from the relay, and a picture from the web, which only
+// the proxy can give; the proxy hears nothing of the relay, its key or the notebook's files, and
+// no request for this machine or a private network by number, not even by a redirect it answers.
+struct R_ProxyCase {
+    const char* Name;
+    const char* Address;
+    std::vector<const char*> Variables;
+};
+
+void PrintTo(const R_ProxyCase& proxyCase, std::ostream* out)
+{
+    *out << proxyCase.Name;
+}
+
+class PageBrowserProxyTest : public PageBrowserFilesTest, public testing::WithParamInterface<R_ProxyCase> {};
+
+TEST_P(PageBrowserProxyTest, AProxyInTheEnvironmentCarriesOnlyThePagesWebRequests)
+{
+    const R_OwnNetworkStep step = EnterOwnNetwork();
+    if (!step.Skip.empty())
+        GTEST_SKIP() << step.Skip;
+    if (!step.Inside)
+        return;
+    TCollector proxy(QHostAddress(QLatin1String(GetParam().Address)));
+    TCollector machine;
+    TCollector privateNetwork{QHostAddress(QLatin1String(kPrivateAddress))};
+    ASSERT_GT(proxy.Port(), 0);
+    ASSERT_GT(machine.Port(), 0);
+    ASSERT_GT(privateNetwork.Port(), 0);
+    SetProxyInEnvironment(GetParam().Variables, QHostAddress(QLatin1String(GetParam().Address)), proxy.Port());
+
+    QImage image(7, 5, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray png;
+    QBuffer pngBuffer(&png);
+    ASSERT_TRUE(pngBuffer.open(QIODevice::WriteOnly) && image.save(&pngBuffer, "PNG"));
+    const std::string byNumber = "http://" + std::string(kPrivateAddress) + ":" + std::to_string(privateNetwork.Port()) + "/";
+    proxy.Answer = [&](const QByteArray& head) -> QByteArray {
+        const QByteArray line = head.left(head.indexOf("\r\n"));
+        if (line.startsWith("GET http://pictures.test/web.png"))
+            return "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " + QByteArray::number(png.size()) + "\r\nConnection: close\r\n\r\n" + png;
+        if (line.startsWith("GET http://pictures.test/redirect"))
+            return "HTTP/1.1 302 Found\r\nLocation: " + QByteArray::fromStdString(byNumber) + "redirected.png\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        return "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    };
+
+    const QDir folder(temp.filePath("book"));
+    ASSERT_TRUE(folder.mkpath("."));
+    Write(folder.filePath("own.png"), png);
+    // Each notebook's web requests name it, so that no answer to the other's serves them.
+    const auto page = [&](const std::string& tag) {
+        return R"(<html><body><img id="own" src="./own.png"><img id="web" src="http://pictures.test/web.png?)" + tag + R"(">
+<img src="https://pictures.test/secure.png?)" + tag + R"("><img src="http://pictures.test/redirect?)" + tag + R"(">
+<img src="http://127.0.0.1:)" + std::to_string(machine.Port()) + R"(/by-number.png"><img src=")" + byNumber + R"(by-number.png">
+</body></html>)";
+    };
+    const auto shown = [](T_Browser* pane, const char* id) {
+        return pane->RunScript(QStringLiteral("document.getElementById('%1').naturalWidth").arg(QLatin1String(id))).toInt() == 7;
+    };
+    for (const bool trusted : {false, true}) {
+        const std::string tag = trusted ? "trusted" : "untrusted";
+        SCOPED_TRACE(tag);
+        T_Browser* pane = ShowWebNode(WriteWebBook(page(tag), "html", tag), trusted);
+        ASSERT_NE(pane, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown(pane, "own") && shown(pane, "web"); }, 30000))
+            << proxy.requests.join("\n----\n").toStdString();
+        // The "https:" picture goes through the proxy too, as a tunnel the proxy refuses.
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return proxy.Count("CONNECT pictures.test:443 ") > (trusted ? 1 : 0) && proxy.Count(("GET http://pictures.test/redirect?" + tag + " ").c_str()) > 0;
+        }, 30000)) << proxy.requests.join("\n----\n").toStdString();
+    }
+    // A page shown after them: whatever they led to has arrived by the time it is asked for.
+    ASSERT_NE(ShowWebNode(WriteWebBook("<html><body><img src=\"http://pictures.test/web.png?last\"></body></html>", "html", "last"), false), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return proxy.Count("GET http://pictures.test/web.png?last ") > 0; }, 30000));
+    for (const QByteArray& request : proxy.requests) {
+        const QByteArray line = request.left(request.indexOf("\r\n"));
+        EXPECT_TRUE(line.startsWith("GET http://pictures.test/") || line.startsWith("CONNECT pictures.test:443 ")) << request.toStdString();
+        for (const char* word : {"orrelin-relay", "x-orrelin-relay-key", "own.png", "by-number", "redirected", "book"})
+            EXPECT_FALSE(request.toLower().contains(word)) << word << " in " << request.toStdString();
+    }
+    EXPECT_EQ(machine.connections, 0) << machine.requests.join("\n----\n").toStdString();
+    EXPECT_EQ(privateNetwork.connections, 0) << privateNetwork.requests.join("\n----\n").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Proxies, PageBrowserProxyTest,
+    testing::Values(R_ProxyCase{"OnThisMachine", "127.0.0.1", {"http_proxy", "https_proxy", "all_proxy"}},
+                    R_ProxyCase{"OnAPrivateNetwork", kPrivateAddress, {"all_proxy"}},
+                    R_ProxyCase{"Elsewhere", kOutsideAddress, {"HTTP_PROXY", "HTTPS_PROXY"}}),
+    [](const testing::TestParamInfo<R_ProxyCase>& info) { return std::string(info.param.Name); });
 
 // A node whose first line leads to this machine, by number or through a redirect, is refused:
 // switched to from a node that shows a page, the pane says the address was refused and shows

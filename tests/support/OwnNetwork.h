@@ -1,8 +1,9 @@
 #pragma once
 // A test that must watch what a program sends to addresses besides loopback runs again in a
 // network namespace of its own: no packet of it can leave the machine, and the addresses it gives
-// its own interface are on no real network. The test runs itself again (RunAgainInOwnNetwork);
-// the run inside makes its interface (MakeOwnInterface) or says why it skips (SkipOwnRun).
+// its own interface are on no real network. The test runs itself again (RunAgainInOwnNetwork),
+// with a hosts file of its own where it names one; the run inside makes its interface
+// (MakeOwnInterface) or says why it skips (SkipOwnRun).
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,14 +68,22 @@ struct R_OwnNetworkRun {
 };
 
 // Runs the current test again in a network namespace of its own (with a user namespace of its
-// own where this process is not root), waiting for it at most `limitSeconds`.
-inline R_OwnNetworkRun RunAgainInOwnNetwork(int limitSeconds)
+// own where this process is not root), waiting for it at most `limitSeconds`. With `hosts`, the run
+// has a mount namespace of its own too, where a file of that text lies over /etc/hosts.
+inline R_OwnNetworkRun RunAgainInOwnNetwork(int limitSeconds, const QByteArray& hosts = {})
 {
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
     QTemporaryDir folder;
     if (!folder.isValid())
         return {R_OwnNetworkRun::Failed, "no temporary folder"};
     const QByteArray report = QFile::encodeName(folder.filePath(QStringLiteral("report")));
+    const std::string hostsFile = QFile::encodeName(folder.filePath(QStringLiteral("hosts"))).toStdString();
+    if (!hosts.isEmpty()) {
+        QFile file(QString::fromStdString(hostsFile));
+        if (!file.open(QIODevice::WriteOnly) || file.write(hosts) != hosts.size() || !file.flush())
+            return {R_OwnNetworkRun::Failed, "no hosts file"};
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    }
 
     // Everything the child needs is made before the fork: after it, in a copy of a process with
     // threads, only calls that allocate nothing are safe.
@@ -117,13 +127,18 @@ inline R_OwnNetworkRun RunAgainInOwnNetwork(int limitSeconds)
                 fail(2);
             close(fd);
         };
-        if (unshare(root ? CLONE_NEWNET : CLONE_NEWUSER | CLONE_NEWNET) != 0)
+        const int mounts = hosts.isEmpty() ? 0 : CLONE_NEWNS;
+        if (unshare((root ? CLONE_NEWNET : CLONE_NEWUSER | CLONE_NEWNET) | mounts) != 0)
             fail(1);
         if (!root) {
             writeFile("/proc/self/setgroups", "deny");
             writeFile("/proc/self/uid_map", uidMap);
             writeFile("/proc/self/gid_map", gidMap);
         }
+        // Mounts made here stay here.
+        if (mounts && (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                       mount(hostsFile.c_str(), "/etc/hosts", nullptr, MS_BIND, nullptr) != 0))
+            fail(4);
         fcntl(errors[1], F_SETFD, FD_CLOEXEC);
         execve(argv[0], argv, envp.data());
         fail(3);
@@ -144,7 +159,7 @@ inline R_OwnNetworkRun RunAgainInOwnNetwork(int limitSeconds)
     const bool childFailed = read(errors[0], codes, sizeof codes) == sizeof codes;
     close(errors[0]);
     if (childFailed) {
-        static const char* const steps[] = {"", "making the namespaces", "mapping the user", "running the test again"};
+        static const char* const steps[] = {"", "making the namespaces", "mapping the user", "running the test again", "laying a hosts file of its own over /etc/hosts"};
         return {R_OwnNetworkRun::Skipped, std::string("no network namespace of its own: ") + steps[codes[0]] + " failed (" + std::strerror(codes[1]) + ")"};
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
@@ -156,9 +171,9 @@ inline R_OwnNetworkRun RunAgainInOwnNetwork(int limitSeconds)
 }
 
 // In the run inside: brings loopback up and makes an interface that leads nowhere with
-// `address` (CIDR): a dummy one, or where the kernel has none, one end of a pair of virtual
+// `addresses` (CIDR): a dummy one, or where the kernel has none, one end of a pair of virtual
 // Ethernet ends that lead only to each other. Empty when done, else why not.
-inline std::string MakeOwnInterface(const QString& address)
+inline std::string MakeOwnInterface(const QStringList& addresses)
 {
     if (!InOwnNetwork())
         return "not in a network namespace of the test's own";
@@ -181,11 +196,11 @@ inline std::string MakeOwnInterface(const QString& address)
         if (std::string failed = run({"link", "set", "own1", "up"}); !failed.empty())
             return failed;
     }
-    for (const QStringList& step : {QStringList{"address", "add", address, "dev", "own0"}, up}) {
-        if (std::string failed = run(step); !failed.empty())
+    for (const QString& address : addresses) {
+        if (std::string failed = run({"address", "add", address, "dev", "own0"}); !failed.empty())
             return failed;
     }
-    return {};
+    return run(up);
 }
 
 }  // namespace testsupport

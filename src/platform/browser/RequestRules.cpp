@@ -86,6 +86,15 @@ bool IsLocalNetworkHost(const QString& host)
     return address.setAddress(name) && IsLocalAddress(address);
 }
 
+QStringList LocalNetworkPrefixes()
+{
+    QStringList prefixes;
+    const auto add = [&prefixes](const R_Network& network) { prefixes << QStringLiteral("%1/%2").arg(QLatin1String(network.Base)).arg(network.Bits); };
+    std::for_each(std::begin(kLocalIPv4), std::end(kLocalIPv4), add);
+    std::for_each(std::begin(kLocalIPv6), std::end(kLocalIPv6), add);
+    return prefixes;
+}
+
 QStringList LocalNetworkHostPatterns()
 {
     QStringList patterns;

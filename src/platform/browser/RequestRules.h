@@ -27,6 +27,10 @@ enum class TRequestPurpose {
 // engine writes it (IPv6 without brackets or with them).
 bool IsLocalNetworkHost(const QString& host);
 
+// The networks of those hosts by their first address and the length of their prefix ("10.0.0.0/8",
+// "fc00::/7"), IPv4 in four decimal octets, IPv6 in its shortest form.
+QStringList LocalNetworkPrefixes();
+
 // The same hosts as patterns of the engine's host resolver ("*" stands for any run of
 // characters, "?" for one), which it matches against a URL's host and against "host:port" (an
 // IPv6 host in brackets there). They take a host as the engine writes it: in lower case, an IPv4

@@ -4,6 +4,8 @@
 #include "platform/browser/EngineApi.h"
 #include "platform/browser/HelpControl.h"
 #include "platform/browser/HostRules.h"
+#include "platform/browser/NoPeerConnections.h"
+#include "platform/browser/PageProxy.h"
 #include "platform/browser/RelayHttp.h"
 #include "platform/browser/RelayPorts.h"
 #include "platform/browser/RequestRules.h"
@@ -16,6 +18,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QPointer>
+#include <QProcessEnvironment>
 #include <QWebEngineContextMenuRequest>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
@@ -80,12 +83,26 @@ void TaintEveryCanvas()
 }
 
 // A page's peer connections send their STUN and TURN requests to any address the page names,
-// past the request filter and the host rules, this machine and the private networks included.
-// Sent only through a proxy, they reach no address directly, and without one they go nowhere.
-// (Hiding the machine's addresses from the page, the engine's own setting, keeps nothing in.)
+// past the request filter and the host rules, this machine and the private networks included. The
+// pages' scripts get none (NoPeerConnections.h); besides, the engine sends none of them over UDP,
+// which goes through no proxy. (Hiding the machine's addresses from the page, the engine's own
+// setting, keeps nothing in.)
 void KeepPeerConnectionsOffTheNetwork()
 {
     AddEngineSwitch("--force-webrtc-ip-handling-policy=disable_non_proxied_udp");
+}
+
+// Every document of every page of `profile`, in every frame, loses the constructors of peer
+// connections before its own scripts run.
+void GivePagesNoPeerConnections(QWebEngineProfile* profile)
+{
+    QWebEngineScript script;
+    script.setName(QStringLiteral("orrelin-no-peer-connections"));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(true);
+    script.setSourceCode(NoPeerConnectionsScript());
+    profile->scripts()->insert(script);
 }
 
 // The relays of all the profiles the program may make at once: one for each notebook that shows a
@@ -93,12 +110,15 @@ void KeepPeerConnectionsOffTheNetwork()
 constexpr int kRelayPorts = 64;
 
 // No request of any page reaches this machine or a private network by number or as "localhost",
-// however it came about (a redirect, a frame, a worker), and the relay's name leads to this
-// machine only at the relays' ports. The engine reads its host resolver rules as its first profile
+// however it came about (a redirect, a frame, a worker), with or without a proxy, and the relay's
+// name leads to this machine only at the relays' ports, through no proxy (PageProxy.h). The proxy
+// the user set carries the pages' other requests; one of this machine or a private network is
+// reached by a name of the program's own. The engine reads its switches as its first profile
 // starts.
 void KeepPagesOffThisMachine()
 {
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", WithHostRules(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), PageHostRules(ReserveRelayPorts(kRelayPorts))));
+    const R_PageProxy proxy = PageProxy(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), QProcessEnvironment::systemEnvironment());
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", WithHostRules(proxy.Flags, proxy.HostRules + PageHostRules(ReserveRelayPorts(kRelayPorts))));
 }
 
 // Content read by position as the engine takes it, on the engine's thread that reads replies.
@@ -609,6 +629,7 @@ public:
     IProfile* NewProfile(QObject* parent, ServeFunction serve) override
     {
         auto* profile = new TProfile(parent, serve, {kQonScheme, kNodeScheme, kFolderScheme});
+        GivePagesNoPeerConnections(profile);
         auto* relay = new TCrossOriginRelay(std::move(serve), profile);
         profile->SetRelay(relay);
         profile->setUrlRequestInterceptor(new TPageInterceptor(*relay, profile));
@@ -620,6 +641,7 @@ public:
     IProfile* NewHelpProfile(QObject* parent, ServeFunction serve) override
     {
         auto* profile = new TProfile(parent, std::move(serve), {kHelpScheme});
+        GivePagesNoPeerConnections(profile);
         profile->setUrlRequestInterceptor(new THelpOnlyInterceptor(profile));
         return profile;
     }
