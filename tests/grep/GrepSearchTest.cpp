@@ -169,8 +169,9 @@ std::vector<Expected> Found(const std::vector<T_FindItem>& hits)
     std::vector<Expected> out;
     const T_FindItem* previous = nullptr;
     for (const T_FindItem& hit : hits) {
-        if (previous && previous->FileName() == hit.FileName())
+        if (previous && previous->FileName() == hit.FileName()) {
             EXPECT_EQ(previous->Node->File, hit.Node->File) << "the hits of one file share its record";
+        }
         previous = &hit;
         out.push_back({hit.FileName(), hit.NodePath(), hit.NodeTitle(), hit.FoundText, hit.SelStart, hit.SelLength,
                        hit.NodeText()});

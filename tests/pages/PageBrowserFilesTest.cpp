@@ -1017,8 +1017,9 @@ window.addEventListener('load', function () { root.setAttribute('data-tried', 'y
             EXPECT_EQ(l->connections[kind], 0) << l->address.toStdString() << " " << kind;
         }
     }
-    if (proxy)
+    if (proxy) {
         EXPECT_EQ(proxy->connections, 0) << proxy->requests.join("\n----\n").toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutAProxy, PageBrowserPeerTest, testing::Bool(),
