@@ -26,6 +26,11 @@ public:
         editor_.SetSel(Clamp(start), Clamp(start + std::max<TextPos>(length, 0)));
     }
     void ReplaceSel(std::string_view text) override { editor_.SetSelText(text); }
+    void ReplaceRange(TextPos start, TextPos length, std::string_view text) override
+    {
+        SetSelection(start, length);
+        ReplaceSel(text);
+    }
     std::string CaretWord() const override { return editor_.GetCaretWord(); }
 
     TextPos CaretPos() const override { return editor_.Core().Caret(); }

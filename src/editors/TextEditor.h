@@ -61,6 +61,10 @@ public:
     virtual std::string SelText() const = 0;
     virtual void SetSelection(TextPos start, TextPos length) = 0;
     virtual void ReplaceSel(std::string_view text) = 0;
+    // Puts `text` in place of the bytes from `start` to `start + length` as ReplaceSel puts it in
+    // place of a selection there, without selecting them or bringing them into view: a
+    // replace-all changes hit after hit this way. The selection keeps to the text around it.
+    virtual void ReplaceRange(TextPos start, TextPos length, std::string_view text) = 0;
     // The word at the caret by the editor's own character classes; empty where there is none.
     virtual std::string CaretWord() const = 0;
 

@@ -59,19 +59,24 @@ public:
         : owner_(owner), sheet_(sheet), editor_(editor)
     {
     }
+    // A hit is selected when it is asked about: a replace-all that asks nothing does not move
+    // the selection and the view through the text hit by hit.
     void ShowHit(int64_t position, int64_t length) override
     {
-        editor_.SetSelection(position, length);
-        if (editor_.Control().isVisible())
-            editor_.Control().setFocus();
+        shownHit_ = position;
+        shownLength_ = length;
     }
     int Confirm(bool offerYesToAll) override
     {
+        editor_.SetSelection(shownHit_, shownLength_);
+        if (editor_.Control().isVisible())
+            editor_.Control().setFocus();
         vcl::TMsgDlgButtons buttons{vcl::mbYes, vcl::mbNo, vcl::mbCancel};
         if (offerYesToAll)
             buttons.Include(vcl::mbYesToAll);
         vcl::TPoint position{owner_.ConfirmLeft, owner_.ConfirmTop};
         const int answer = MessageDlgAt(sheet_.window(), "置換しますか？"_sj, vcl::mtConfirmation, position, buttons);
+        asked_ = true;
         owner_.ConfirmLeft = position.X;
         owner_.ConfirmTop = position.Y;
         if (answer == vcl::mrYesToAll)
@@ -80,13 +85,18 @@ public:
     }
     void Replace(int64_t position, int64_t length, std::string_view replacement) override
     {
-        editor_.SetSelection(position, length);
-        editor_.ReplaceSel(replacement);
+        editor_.ReplaceRange(position, length, replacement);
         lastHit = position;
         lastLength = static_cast<int64_t>(replacement.size());
         ++count_;
-        if (owner_.OnMessage)
+        // The count after a hit the user answered for, else at most ten times a second: a run
+        // of many thousand hits would spend its time in the status bar.
+        const auto now = std::chrono::steady_clock::now();
+        if (owner_.OnMessage && (asked_ || now - shownAt_ >= std::chrono::milliseconds(100))) {
+            shownAt_ = now;
             owner_.OnMessage(std::to_string(count_) + " 個を置換"_sj);
+        }
+        asked_ = false;
     }
     bool EscapeHeld() override { return owner_.EscapeHeld(); }
 
@@ -98,8 +108,12 @@ private:
     T_FindReplace& owner_;
     T_NoteSheet& sheet_;
     T_TextEditor& editor_;
+    int64_t shownHit_ = 0;
+    int64_t shownLength_ = 0;
     std::optional<T_SheetUpdate> update_;  // after Yes to all: the tab's update lock
     int count_ = 0;
+    bool asked_ = false;  // the hit being replaced was asked about
+    std::chrono::steady_clock::time_point shownAt_{};  // when the count was last shown
 };
 
 // The Esc probe for the length of one operation. Operations nest (a replace-all under the node
@@ -643,8 +657,7 @@ int T_FindReplace::ReplaceAllInSheet(T_NoteSheet& sheet)
         explicit T_Sink(T_TextEditor& editor) : editor_(editor) {}
         void Replace(int64_t position, int64_t length, std::string_view replacement) override
         {
-            editor_.SetSelection(position, length);
-            editor_.ReplaceSel(replacement);
+            editor_.ReplaceRange(position, length, replacement);
         }
 
     private:
