@@ -2,7 +2,7 @@
 //   ReplaceAllInNode   the replace dialog answered with ノード内全て置換 ("line" by "XLINEX"), one
 //                      hit on every line, up to the end of the replace ("n 個を置換しました。");
 //                      plain nodes of 15 MB (189,873 hits), 1.7 MB (111,111 hits) and 147 KB
-//                      (11,111 hits), and a rich node of 147 KB
+//                      (11,111 hits), and rich nodes of 1.7 MB and 147 KB
 //   TypeInLargeNode    one key typed into the 15 MB plain node, at its start or at its end, with
 //                      the notices and the paint it brings
 // Run with QT_QPA_PLATFORM=offscreen.
@@ -181,9 +181,12 @@ BENCHMARK_CAPTURE(BM_ReplaceAllInNode, plain_1_7MB, T_TreeNode::kDocTxt, 111111,
 BENCHMARK_CAPTURE(BM_ReplaceAllInNode, plain_147KB, T_TreeNode::kDocTxt, 11111, 13)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+BENCHMARK_CAPTURE(BM_ReplaceAllInNode, rich_1_7MB, T_TreeNode::kDocRtf, 111111, 15)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 BENCHMARK_CAPTURE(BM_ReplaceAllInNode, rich_147KB, T_TreeNode::kDocRtf, 11111, 13)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+    ->Iterations(3);
 
 void BM_TypeInLargeNode(benchmark::State& state, bool atEnd)
 {

@@ -66,6 +66,8 @@ public:
 
     void BeginUpdate() override { editor_.BeginBatch(); }
     void EndUpdate() override { editor_.EndBatch(); }
+    void HoldView() override { editor_.BeginViewUpdate(); }
+    void ReleaseView() override { editor_.EndViewUpdate(); }
 
     void CopyToClipboard() override { editor_.CopyToClipboard(); }
     void CutToClipboard() override { editor_.CutToClipboard(); }

@@ -108,6 +108,11 @@ public:
     // emptied rather than left to undo part of it.
     virtual void BeginUpdate() = 0;
     virtual void EndUpdate() = 0;
+    // Between HoldView and the matching ReleaseView the rich-text editor's view does not follow
+    // the text change by change; ReleaseView shows the text as it then is, laid out once. For a
+    // run of many changes (a replace-all). The plain-text editor's view follows anyway.
+    virtual void HoldView() {}
+    virtual void ReleaseView() {}
 
     // The user's clipboard commands: while read-only, cut and paste change nothing.
     virtual void CopyToClipboard() = 0;

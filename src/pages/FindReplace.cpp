@@ -49,6 +49,42 @@ private:
     const std::function<void(const std::string&)>& event_;
 };
 
+// Holds an editor's view back from the first replacement of a run until a question is asked or
+// the run ends: the rich view, laid out again after each of thousands of replacements, would
+// cost time growing with the text for each of them. Released, the view is built once.
+class T_ViewHold {
+public:
+    explicit T_ViewHold(T_TextEditor& editor) : editor_(editor) {}
+    ~T_ViewHold()
+    {
+        try {
+            Release();
+        } catch (...) {
+            // The text is replaced already; only the view would lag, until the next change.
+        }
+    }
+    void Hold()
+    {
+        if (!held_) {
+            editor_.HoldView();
+            held_ = true;
+        }
+    }
+    void Release()
+    {
+        if (held_) {
+            held_ = false;
+            editor_.ReleaseView();
+        }
+    }
+    T_ViewHold(const T_ViewHold&) = delete;
+    T_ViewHold& operator=(const T_ViewHold&) = delete;
+
+private:
+    T_TextEditor& editor_;
+    bool held_ = false;
+};
+
 } // namespace
 
 // The shown text of the active tab as the replace loop sees it: every hit selected in the
@@ -68,6 +104,7 @@ public:
     }
     int Confirm(bool offerYesToAll) override
     {
+        view_.Release();
         editor_.SetSelection(shownHit_, shownLength_);
         if (editor_.Control().isVisible())
             editor_.Control().setFocus();
@@ -85,6 +122,7 @@ public:
     }
     void Replace(int64_t position, int64_t length, std::string_view replacement) override
     {
+        view_.Hold();
         editor_.ReplaceRange(position, length, replacement);
         lastHit = position;
         lastLength = static_cast<int64_t>(replacement.size());
@@ -108,6 +146,7 @@ private:
     T_FindReplace& owner_;
     T_NoteSheet& sheet_;
     T_TextEditor& editor_;
+    T_ViewHold view_{editor_};
     int64_t shownHit_ = 0;
     int64_t shownLength_ = 0;
     std::optional<T_SheetUpdate> update_;  // after Yes to all: the tab's update lock
@@ -657,11 +696,13 @@ int T_FindReplace::ReplaceAllInSheet(T_NoteSheet& sheet)
         explicit T_Sink(T_TextEditor& editor) : editor_(editor) {}
         void Replace(int64_t position, int64_t length, std::string_view replacement) override
         {
+            view_.Hold();
             editor_.ReplaceRange(position, length, replacement);
         }
 
     private:
         T_TextEditor& editor_;
+        T_ViewHold view_{editor_};
     } sink(*editor);
     std::string text = editor->Text();
     R_ReplaceRun run;
