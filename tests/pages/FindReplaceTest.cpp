@@ -521,6 +521,11 @@ TEST_F(FindReplaceFixture, ReplaceAllInALargeNodeReplacesEveryHitAsInASmallOne)
         EXPECT_TRUE(page->Modified());
         if (c.title == "R") {
             EXPECT_EQ(boldTexts(), numbers);
+            // The view, held back while the hits were replaced, shows the text as it now is.
+            testsupport::Settle();
+            QString shown = QString::fromStdString(win::SjisToUtf8(after));
+            shown.replace("\r\n", "\n");
+            EXPECT_TRUE(active().RichEditor().document()->toPlainText() == shown);
             continue;
         }
         active().PlainEditor().Undo();
