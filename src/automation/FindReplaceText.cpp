@@ -214,6 +214,8 @@ R_ReplaceRun ReplaceInText(std::string& text, std::string_view pattern, std::str
         }
     }
     changed.Finish();
+    if (!run.Escaped)
+        sink.RunEnded(run.Count);
     return run;
 }
 

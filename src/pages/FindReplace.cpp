@@ -130,13 +130,26 @@ public:
         // The count after a hit the user answered for, else at most ten times a second: a run
         // of many thousand hits would spend its time in the status bar.
         const auto now = std::chrono::steady_clock::now();
-        if (owner_.OnMessage && (asked_ || now - shownAt_ >= std::chrono::milliseconds(100))) {
+        if (asked_ || now - shownAt_ >= std::chrono::milliseconds(100)) {
             shownAt_ = now;
-            owner_.OnMessage(std::to_string(count_) + " 個を置換"_sj);
+            ShowCount();
         }
         asked_ = false;
     }
+    // The count a run ended with stands in the status bar, not the last one shown on the way.
+    void RunEnded(int) override
+    {
+        if (shownCount_ != count_)
+            ShowCount();
+    }
     bool EscapeHeld() override { return owner_.EscapeHeld(); }
+
+    void ShowCount()
+    {
+        shownCount_ = count_;
+        if (owner_.OnMessage)
+            owner_.OnMessage(std::to_string(count_) + " 個を置換"_sj);
+    }
 
     // The last replacement: where it went and its length.
     int64_t lastHit = -1;
@@ -151,6 +164,7 @@ private:
     int64_t shownLength_ = 0;
     std::optional<T_SheetUpdate> update_;  // after Yes to all: the tab's update lock
     int count_ = 0;
+    int shownCount_ = 0;  // the count last shown
     bool asked_ = false;  // the hit being replaced was asked about
     std::chrono::steady_clock::time_point shownAt_{};  // when the count was last shown
 };

@@ -518,6 +518,9 @@ TEST_F(FindReplaceFixture, ReplaceAllInALargeNodeReplacesEveryHitAsInASmallOne)
         const std::string after = ReplaceAllRef(before, "line", "XLINEX");
         EXPECT_TRUE(editor().Text() == after);
         EXPECT_EQ(statusEnd.back(), std::to_string(kLines) + " 個を置換しました。"_sj);
+        // The count shown on the way ends with the whole count.
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages.back(), std::to_string(kLines) + " 個を置換"_sj);
         EXPECT_TRUE(page->Modified());
         if (c.title == "R") {
             EXPECT_EQ(boldTexts(), numbers);
