@@ -16,7 +16,7 @@ namespace {
 // only moves forward, so the walk costs one pass over the text in all.
 class T_CharCursor {
 public:
-    explicit T_CharCursor(const std::string& text) : text_(text) {}
+    explicit T_CharCursor(std::string_view text = {}) : text_(text) {}
 
     // The FindInText position whose forward search starts exactly at `next`: the start of the
     // character that ends at `next`, or -1 at the start of the text. `next` is a character start.
@@ -37,13 +37,6 @@ public:
         return previous;
     }
 
-    // The text changed from `position` on, which is a character start.
-    void Restart(int64_t position)
-    {
-        if (position < boundary_)
-            Reset();
-    }
-
 private:
     void Reset()
     {
@@ -51,10 +44,120 @@ private:
         previousBoundary_ = -1;
     }
 
-    const std::string& text_;
+    std::string_view text_;
     int64_t boundary_ = 0;
     int64_t previousBoundary_ = -1;
 };
+
+// The text of a replace-all as it changes. Everything up to the end of the last replacement is
+// built anew in `done_`; the rest is still the text as it came, in `buffer_` from `rest_` on. A
+// replacement appends to `done_` instead of moving all that follows it, so that a run costs time
+// linear in the text however many hits it replaces.
+//
+// A forward search from a character start reads the text from there on and, for a whole-word
+// test, the one character before it. The searches therefore run in a view of the rest with the
+// last character of `done_` written in front of it, over bytes of `buffer_` already taken into
+// `done_`; the view reads as the changed text does from that character on.
+class T_ReplaceText {
+public:
+    explicit T_ReplaceText(std::string& text) : text_(text)
+    {
+        buffer_.reserve(kRoom + text.size());
+        buffer_.assign(kRoom, '\0');
+        buffer_ += text;
+        done_.reserve(text.size());
+        cursor_ = T_CharCursor(View());
+    }
+
+    // Bytes of the changed text.
+    int64_t Size() const { return static_cast<int64_t>(done_.size() + (buffer_.size() - rest_)); }
+    // The view searched, and the position in the changed text of its first byte.
+    std::string_view View() const { return std::string_view(buffer_).substr(rest_ - context_); }
+    int64_t ViewStart() const { return static_cast<int64_t>(done_.size() - context_); }
+    // The FindInText position in the view whose forward search starts at `next` of the changed
+    // text (a character start not before the view's own text).
+    int64_t OriginFor(int64_t next) { return cursor_.OriginFor(next - ViewStart()); }
+    // The length of the character at `position` of the changed text, which lies in the view.
+    int64_t CharLengthAt(int64_t position) const
+    {
+        return static_cast<int64_t>(win::CharLengthAt(View(), static_cast<size_t>(position - ViewStart())));
+    }
+
+    // `replacement` in place of [position, position + length), which lies in the rest.
+    void Replace(int64_t position, int64_t length, std::string_view replacement)
+    {
+        const size_t from = rest_ + static_cast<size_t>(position - static_cast<int64_t>(done_.size()));
+        done_.append(buffer_, rest_, from - rest_);
+        done_ += replacement;
+        rest_ = from + static_cast<size_t>(length);
+        // The last character of what is done, as a walk from the text's start reads it.
+        while (lastChar_ < done_.size()) {
+            lastCharStart_ = lastChar_;
+            lastChar_ += win::CharLengthAt(done_, lastChar_);
+        }
+        context_ = done_.empty() ? 0 : done_.size() - lastCharStart_;
+        buffer_.replace(rest_ - context_, context_, done_, lastCharStart_, context_);
+        cursor_ = T_CharCursor(View());
+    }
+
+    // Puts the changed text into the caller's string, which is left as it was when nothing
+    // was replaced.
+    void Finish()
+    {
+        if (done_.empty() && rest_ == kRoom)
+            return;
+        done_.append(buffer_, rest_);
+        text_ = std::move(done_);
+    }
+
+    T_ReplaceText(const T_ReplaceText&) = delete;
+    T_ReplaceText& operator=(const T_ReplaceText&) = delete;
+
+private:
+    // Room in front of the text for the widest character written before the rest.
+    static constexpr size_t kRoom = 2;
+
+    std::string& text_;
+    std::string buffer_;
+    std::string done_;
+    size_t rest_ = kRoom;
+    size_t context_ = 0;        // bytes of the character written in front of the rest
+    size_t lastChar_ = 0;       // the walk over done_: the next character start
+    size_t lastCharStart_ = 0;  // and the one before it
+    T_CharCursor cursor_;
+};
+
+// One replacement at most, from the current hit at `start` in `direction`.
+R_ReplaceRun ReplaceOnce(std::string& text, std::string_view pattern, std::string_view replacement,
+                         TFindOptions options, int direction, int64_t start, bool confirm, R_ReplaceRange* range,
+                         T_ReplaceSink& sink)
+{
+    R_ReplaceRun run;
+    int64_t length = 0;
+    const int64_t hit = FindInText(text, pattern, direction, options, start, length);
+    if (hit < 0)
+        return run;
+    if (range && range->SelectionOnly && (hit < range->Start || hit + length > range->Start + range->Length))
+        return run;
+    sink.ShowHit(hit, length);
+    if (confirm) {
+        const int answer = sink.Confirm(false);
+        if (answer == vcl::mrCancel) {
+            run.Cancelled = true;
+            return run;
+        }
+        if (answer == vcl::mrNo)
+            return run;
+        run.YesToAll = answer == vcl::mrYesToAll;
+    }
+    sink.Replace(hit, length, replacement);
+    text.replace(static_cast<size_t>(hit), static_cast<size_t>(length), replacement);
+    if (range && range->SelectionOnly)
+        range->Length += static_cast<int64_t>(replacement.size()) - length;
+    run.Count = 1;
+    run.Escaped = sink.EscapeHeld();
+    return run;
+}
 
 } // namespace
 
@@ -64,29 +167,25 @@ R_ReplaceRun ReplaceInText(std::string& text, std::string_view pattern, std::str
                            TFindOptions options, int direction, int64_t start, bool confirm, R_ReplaceRange* range,
                            T_ReplaceSink& sink)
 {
+    if (direction != 3)
+        return ReplaceOnce(text, pattern, replacement, options, direction, start, confirm, range, sink);
     R_ReplaceRun run;
     const bool selectionOnly = range && range->SelectionOnly;
-    const bool all = direction == 3;
-    T_CharCursor cursor(text);
-    // Where the next forward search of a replace-all begins.
-    int64_t next = all ? (selectionOnly ? range->Start : 0) : 0;
-    for (;;) {
-        int64_t origin = start;
-        if (all) {
-            if (next > static_cast<int64_t>(text.size()))
-                break;
-            origin = cursor.OriginFor(next);
-        }
+    T_ReplaceText changed(text);
+    // Where the next forward search begins, in the text as changed so far.
+    int64_t next = selectionOnly ? range->Start : 0;
+    while (next <= changed.Size()) {
         int64_t length = 0;
-        const int64_t hit = FindInText(text, pattern, all ? 1 : direction, options, origin, length);
-        if (hit < 0)
+        const int64_t found = FindInText(changed.View(), pattern, 1, options, changed.OriginFor(next), length);
+        if (found < 0)
             break;
+        const int64_t hit = changed.ViewStart() + found;
         if (selectionOnly && (hit < range->Start || hit + length > range->Start + range->Length))
             break;
         sink.ShowHit(hit, length);
         int answer = vcl::mrYes;
         if (confirm && !run.YesToAll) {
-            answer = sink.Confirm(all);
+            answer = sink.Confirm(true);
             if (answer == vcl::mrYesToAll)
                 run.YesToAll = true;
         }
@@ -97,28 +196,26 @@ R_ReplaceRun ReplaceInText(std::string& text, std::string_view pattern, std::str
         if (answer == vcl::mrNo) {
             next = hit + length;
             if (length == 0)
-                next += static_cast<int64_t>(win::CharLengthAt(text, static_cast<size_t>(hit)));
-        } else {
-            sink.Replace(hit, length, replacement);
-            text.replace(static_cast<size_t>(hit), static_cast<size_t>(length), replacement);
-            cursor.Restart(hit);
-            next = hit + static_cast<int64_t>(replacement.size());
-            // An empty hit would be found again at the same place.
-            if (length == 0)
-                next += next < static_cast<int64_t>(text.size())
-                            ? static_cast<int64_t>(win::CharLengthAt(text, static_cast<size_t>(next)))
-                            : 1;
-            if (selectionOnly)
-                range->Length += static_cast<int64_t>(replacement.size()) - length;
-            ++run.Count;
-            if (sink.EscapeHeld()) {
-                run.Escaped = true;
-                break;
-            }
+                next += changed.CharLengthAt(hit);
+            continue;
         }
-        if (!all)
+        sink.Replace(hit, length, replacement);
+        changed.Replace(hit, length, replacement);
+        next = hit + static_cast<int64_t>(replacement.size());
+        // An empty hit would be found again at the same place.
+        if (length == 0)
+            next += next < changed.Size() ? changed.CharLengthAt(next) : 1;
+        if (selectionOnly)
+            range->Length += static_cast<int64_t>(replacement.size()) - length;
+        ++run.Count;
+        if (sink.EscapeHeld()) {
+            run.Escaped = true;
             break;
+        }
     }
+    changed.Finish();
+    if (!run.Escaped)
+        sink.RunEnded(run.Count);
     return run;
 }
 

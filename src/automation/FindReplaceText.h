@@ -40,6 +40,8 @@ public:
     virtual void Replace(int64_t position, int64_t length, std::string_view replacement) = 0;
     // Polled after every replacement.
     virtual bool EscapeHeld() { return false; }
+    // A replace-all is over, not stopped by Esc, after `count` replacements.
+    virtual void RunEnded(int /*count*/) {}
 };
 
 // How a replace run ended.

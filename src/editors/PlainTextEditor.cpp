@@ -24,6 +24,10 @@ public:
     // The editor takes positions outside the text as its ends.
     void SetSelection(TextPos start, TextPos length) override { editor_.SetSelection(start, length); }
     void ReplaceSel(std::string_view text) override { editor_.SetSelText(text); }
+    void ReplaceRange(TextPos start, TextPos length, std::string_view text) override
+    {
+        editor_.ReplaceRange(start, start + std::max<TextPos>(length, 0), text);
+    }
     std::string CaretWord() const override { return EditorCaretWord(editor_); }
 
     TextPos CaretPos() const override { return editor_.CaretPos(); }

@@ -26,6 +26,11 @@ public:
         editor_.SetSel(Clamp(start), Clamp(start + std::max<TextPos>(length, 0)));
     }
     void ReplaceSel(std::string_view text) override { editor_.SetSelText(text); }
+    void ReplaceRange(TextPos start, TextPos length, std::string_view text) override
+    {
+        SetSelection(start, length);
+        ReplaceSel(text);
+    }
     std::string CaretWord() const override { return editor_.GetCaretWord(); }
 
     TextPos CaretPos() const override { return editor_.Core().Caret(); }
@@ -61,6 +66,8 @@ public:
 
     void BeginUpdate() override { editor_.BeginBatch(); }
     void EndUpdate() override { editor_.EndBatch(); }
+    void HoldView() override { editor_.BeginViewUpdate(); }
+    void ReleaseView() override { editor_.EndViewUpdate(); }
 
     void CopyToClipboard() override { editor_.CopyToClipboard(); }
     void CutToClipboard() override { editor_.CutToClipboard(); }

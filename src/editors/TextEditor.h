@@ -61,6 +61,10 @@ public:
     virtual std::string SelText() const = 0;
     virtual void SetSelection(TextPos start, TextPos length) = 0;
     virtual void ReplaceSel(std::string_view text) = 0;
+    // Puts `text` in place of the bytes from `start` to `start + length` as ReplaceSel puts it in
+    // place of a selection there, without selecting them or bringing them into view: a
+    // replace-all changes hit after hit this way. The selection keeps to the text around it.
+    virtual void ReplaceRange(TextPos start, TextPos length, std::string_view text) = 0;
     // The word at the caret by the editor's own character classes; empty where there is none.
     virtual std::string CaretWord() const = 0;
 
@@ -104,6 +108,11 @@ public:
     // emptied rather than left to undo part of it.
     virtual void BeginUpdate() = 0;
     virtual void EndUpdate() = 0;
+    // Between HoldView and the matching ReleaseView the rich-text editor's view does not follow
+    // the text change by change; ReleaseView shows the text as it then is, laid out once. For a
+    // run of many changes (a replace-all). The plain-text editor's view follows anyway.
+    virtual void HoldView() {}
+    virtual void ReleaseView() {}
 
     // The user's clipboard commands: while read-only, cut and paste change nothing.
     virtual void CopyToClipboard() = 0;

@@ -49,6 +49,42 @@ private:
     const std::function<void(const std::string&)>& event_;
 };
 
+// Holds an editor's view back from the first replacement of a run until a question is asked or
+// the run ends: the rich view, laid out again after each of thousands of replacements, would
+// cost time growing with the text for each of them. Released, the view is built once.
+class T_ViewHold {
+public:
+    explicit T_ViewHold(T_TextEditor& editor) : editor_(editor) {}
+    ~T_ViewHold()
+    {
+        try {
+            Release();
+        } catch (...) {
+            // The text is replaced already; only the view would lag, until the next change.
+        }
+    }
+    void Hold()
+    {
+        if (!held_) {
+            editor_.HoldView();
+            held_ = true;
+        }
+    }
+    void Release()
+    {
+        if (held_) {
+            held_ = false;
+            editor_.ReleaseView();
+        }
+    }
+    T_ViewHold(const T_ViewHold&) = delete;
+    T_ViewHold& operator=(const T_ViewHold&) = delete;
+
+private:
+    T_TextEditor& editor_;
+    bool held_ = false;
+};
+
 } // namespace
 
 // The shown text of the active tab as the replace loop sees it: every hit selected in the
@@ -59,19 +95,25 @@ public:
         : owner_(owner), sheet_(sheet), editor_(editor)
     {
     }
+    // A hit is selected when it is asked about: a replace-all that asks nothing does not move
+    // the selection and the view through the text hit by hit.
     void ShowHit(int64_t position, int64_t length) override
     {
-        editor_.SetSelection(position, length);
-        if (editor_.Control().isVisible())
-            editor_.Control().setFocus();
+        shownHit_ = position;
+        shownLength_ = length;
     }
     int Confirm(bool offerYesToAll) override
     {
+        view_.Release();
+        editor_.SetSelection(shownHit_, shownLength_);
+        if (editor_.Control().isVisible())
+            editor_.Control().setFocus();
         vcl::TMsgDlgButtons buttons{vcl::mbYes, vcl::mbNo, vcl::mbCancel};
         if (offerYesToAll)
             buttons.Include(vcl::mbYesToAll);
         vcl::TPoint position{owner_.ConfirmLeft, owner_.ConfirmTop};
         const int answer = MessageDlgAt(sheet_.window(), "置換しますか？"_sj, vcl::mtConfirmation, position, buttons);
+        asked_ = true;
         owner_.ConfirmLeft = position.X;
         owner_.ConfirmTop = position.Y;
         if (answer == vcl::mrYesToAll)
@@ -80,15 +122,34 @@ public:
     }
     void Replace(int64_t position, int64_t length, std::string_view replacement) override
     {
-        editor_.SetSelection(position, length);
-        editor_.ReplaceSel(replacement);
+        view_.Hold();
+        editor_.ReplaceRange(position, length, replacement);
         lastHit = position;
         lastLength = static_cast<int64_t>(replacement.size());
         ++count_;
+        // The count after a hit the user answered for, else at most ten times a second: a run
+        // of many thousand hits would spend its time in the status bar.
+        const auto now = std::chrono::steady_clock::now();
+        if (asked_ || now - shownAt_ >= std::chrono::milliseconds(100)) {
+            shownAt_ = now;
+            ShowCount();
+        }
+        asked_ = false;
+    }
+    // The count a run ended with stands in the status bar, not the last one shown on the way.
+    void RunEnded(int) override
+    {
+        if (shownCount_ != count_)
+            ShowCount();
+    }
+    bool EscapeHeld() override { return owner_.EscapeHeld(); }
+
+    void ShowCount()
+    {
+        shownCount_ = count_;
         if (owner_.OnMessage)
             owner_.OnMessage(std::to_string(count_) + " 個を置換"_sj);
     }
-    bool EscapeHeld() override { return owner_.EscapeHeld(); }
 
     // The last replacement: where it went and its length.
     int64_t lastHit = -1;
@@ -98,8 +159,14 @@ private:
     T_FindReplace& owner_;
     T_NoteSheet& sheet_;
     T_TextEditor& editor_;
+    T_ViewHold view_{editor_};
+    int64_t shownHit_ = 0;
+    int64_t shownLength_ = 0;
     std::optional<T_SheetUpdate> update_;  // after Yes to all: the tab's update lock
     int count_ = 0;
+    int shownCount_ = 0;  // the count last shown
+    bool asked_ = false;  // the hit being replaced was asked about
+    std::chrono::steady_clock::time_point shownAt_{};  // when the count was last shown
 };
 
 // The Esc probe for the length of one operation. Operations nest (a replace-all under the node
@@ -655,12 +722,13 @@ int T_FindReplace::ReplaceAllInSheet(T_NoteSheet& sheet)
         explicit T_Sink(T_TextEditor& editor) : editor_(editor) {}
         void Replace(int64_t position, int64_t length, std::string_view replacement) override
         {
-            editor_.SetSelection(position, length);
-            editor_.ReplaceSel(replacement);
+            view_.Hold();
+            editor_.ReplaceRange(position, length, replacement);
         }
 
     private:
         T_TextEditor& editor_;
+        T_ViewHold view_{editor_};
     } sink(*editor);
     std::string text = editor->Text();
     R_ReplaceRun run;

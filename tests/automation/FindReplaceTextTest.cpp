@@ -1,5 +1,6 @@
 #include "automation/FindReplaceText.h"
 
+#include "automation/Find.h"
 #include "automation/FindItems.h"
 
 #include "platform/vcl/Prompter.h"
@@ -134,6 +135,98 @@ TEST(ReplaceInText, RegexAndCaseFoldingFollowTheOptions)
         ReplaceInText(text, c.pattern, c.replacement, c.options, 3, -1, false, nullptr, sink);
         EXPECT_EQ(text, c.expected);
         EXPECT_EQ(sink.shown, c.expected);
+    }
+}
+
+// The reference of a replace-all with any options: each search runs over the whole text as
+// changed so far, from right after the last replacement.
+std::string SearchChangedTextReplaceAll(std::string text, const std::string& pattern, const std::string& replacement,
+                                        TFindOptions options, int& count)
+{
+    count = 0;
+    int64_t next = 0;
+    while (next <= static_cast<int64_t>(text.size())) {
+        int64_t length = 0;
+        const int64_t hit = FindInText(text, pattern, 1, options, SearchOriginFor(text, next), length);
+        if (hit < 0)
+            break;
+        text.replace(static_cast<size_t>(hit), static_cast<size_t>(length), replacement);
+        next = hit + static_cast<int64_t>(replacement.size());
+        if (length == 0)
+            next += next < static_cast<int64_t>(text.size())
+                        ? static_cast<int64_t>(win::CharLengthAt(text, static_cast<size_t>(next)))
+                        : 1;
+        ++count;
+    }
+    return text;
+}
+
+// Every search after a replacement sees what precedes it as changed: the replacement's last
+// character decides whether a hit right behind it starts a whole word, and a double-byte
+// replacement (here of two bytes from the lead range) is read as one character before the text
+// that follows it.
+TEST(ReplaceInText, EachSearchReadsTheTextAsChangedBeforeIt)
+{
+    struct Case {
+        const char* what;
+        std::string text, pattern, replacement;
+        TFindOptions options;
+        std::string expected;
+    };
+    const TFindOptions word{eFIND_CASE, eFIND_WORD};
+    const TFindOptions regex{eFIND_CASE, eFIND_REXP};
+    const Case cases[] = {
+        {"a word character put before the next hit", "a-a-x", "a-", "b", word, "ba-x"},
+        {"a blank put before the next hit", "a-a-x", "a-", " ", word, "  x"},
+        {"a deletion leaves the character before it", "-a-a-x", "a-", "", word, "-x"},
+        {"a double-byte replacement before the next hit", "AA", "A", "＝"_sj, kPlain, "＝＝"_sj},
+        {"case folding over a replacement", "aAaA", "aa", "A", TFindOptions{}, "AA"},
+        {"a regular expression anchored after a replacement", "ab\r\nab", "^a", "X\r\n", regex, "X\r\nb\r\nX\r\nb"},
+        {"empty regular-expression hits around double-byte text", "あxい"_sj, "x*", "-", regex, "-あ--い-"_sj},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int expectedCount = 0;
+        EXPECT_EQ(SearchChangedTextReplaceAll(c.text, c.pattern, c.replacement, c.options, expectedCount), c.expected);
+        std::string text = c.text;
+        ScriptSink sink(c.text);
+        const R_ReplaceRun run = ReplaceInText(text, c.pattern, c.replacement, c.options, 3, -1, false, nullptr, sink);
+        EXPECT_EQ(text, c.expected);
+        EXPECT_EQ(sink.shown, c.expected);
+        EXPECT_EQ(run.Count, expectedCount);
+    }
+}
+
+// A long text with many hits of every kind, replaced in one run as the reference replaces it.
+TEST(ReplaceInText, ReplaceAllOfALongTextMatchesTheReference)
+{
+    std::string text;
+    const std::string pieces[] = {"line ", "漢字とline"_sj, "\r\n", "xlinex ", "ｱline"_sj, "LINE"};
+    for (int i = 0; i < 4000; ++i)
+        text += pieces[(i * 7 + i / 3) % 6];
+    struct Case {
+        const char* what;
+        std::string pattern, replacement;
+        TFindOptions options;
+    };
+    const Case cases[] = {
+        {"longer", "line", "XLINEX", kPlain},
+        {"shorter, folding case", "line", "l", TFindOptions{}},
+        {"deleting", "line", "", kPlain},
+        {"whole words", "line", "行"_sj, TFindOptions{eFIND_CASE, eFIND_WORD}},
+        {"regular expression", "l[a-z]ne", "E-", TFindOptions{eFIND_CASE, eFIND_REXP}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int expectedCount = 0;
+        const std::string expected = SearchChangedTextReplaceAll(text, c.pattern, c.replacement, c.options, expectedCount);
+        ASSERT_GT(expectedCount, 400);
+        std::string replaced = text;
+        ScriptSink sink(text);
+        const R_ReplaceRun run = ReplaceInText(replaced, c.pattern, c.replacement, c.options, 3, -1, false, nullptr, sink);
+        EXPECT_EQ(run.Count, expectedCount);
+        EXPECT_TRUE(replaced == expected);
+        EXPECT_TRUE(sink.shown == expected);
     }
 }
 

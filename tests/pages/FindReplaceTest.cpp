@@ -451,6 +451,93 @@ TEST_F(FindReplaceFixture, EscDuringAReplaceAllLeavesTheNodeUntouched)
     EXPECT_FALSE(page->Modified());
 }
 
+// A replace-all in a node of thousands of lines, plain and rich: every line's hit replaced, the
+// count, one undo step for the plain editor, the rich node's formatting outside the hits, and Esc
+// late in the run putting the whole node back.
+TEST_F(FindReplaceFixture, ReplaceAllInALargeNodeReplacesEveryHitAsInASmallOne)
+{
+    constexpr int kLines = 3000;
+    std::string plain;
+    std::string rich = "{\\rtf1\\ansi\\ansicpg932\\deff0{\\fonttbl{\\f0\\fnil\\fcharset128 MS Gothic;}}\r\n"
+                       "\\pard\\f0\\fs18 ";
+    std::vector<std::string> numbers;
+    for (int i = 0; i < kLines; ++i) {
+        numbers.push_back(std::to_string(i));
+        plain += "line " + numbers.back() + " 行の終わり\r\n"_sj;
+        rich += (i > 0 ? "\\par\r\n" : "") + std::string("line {\\b ") + numbers.back() + "} " +
+                testsupport::RtfText("行の終わり"_sj);
+    }
+    rich += "\\par\r\n}";
+    numbers.push_back("");  // the empty paragraph at the end
+    Add("L", "root", plain);
+    Add("R", "root", rich)->DocType = T_TreeNode::kDocRtf;
+    // The bold text of each paragraph of the rich node's editor.
+    const auto boldTexts = [this] {
+        const richedit::TRichText& doc = active().RichEditor().Core().Document();
+        std::vector<std::string> bold(doc.ParagraphCount());
+        doc.ForEachRun(0, doc.Length(), [&](size_t p, int from, int to, int format) {
+            if (doc.CharAttrs(format).effects & richedit::CFE_BOLD)
+                bold[p] += doc.Paragraph(p).text.substr(static_cast<size_t>(from), static_cast<size_t>(to - from));
+        });
+        return bold;
+    };
+    struct Case {
+        const char* what;
+        std::string title;
+        int escapeAt;  // the poll that brings Esc; 0: none
+    };
+    const Case cases[] = {
+        {"plain", "L", 0},
+        {"plain, Esc late", "L", kLines - 10},
+        {"rich", "R", 0},
+        {"rich, Esc late", "R", kLines - 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Select("root");
+        n.at("L")->Body = plain;
+        n.at("R")->Body = rich;
+        Select(c.title);
+        const std::string before = editor().Text();
+        if (c.title == "R") {
+            ASSERT_EQ(boldTexts(), numbers);
+        }
+        page->SetState(TfraPage::kStateModified, false);
+        statusEnd.clear();
+        messages.clear();
+        int polls = 0;
+        engine.Escape = [&] { return c.escapeAt > 0 && ++polls == c.escapeAt; };
+        AnswerReplace(prompter, "line", "XLINEX", &TfrmReplace::btnAll);
+        ASSERT_TRUE(engine.ShowReplaceDialog(*page));
+        if (c.escapeAt > 0) {
+            EXPECT_TRUE(editor().Text() == before);
+            EXPECT_FALSE(page->Modified());
+            EXPECT_EQ(std::count(messages.begin(), messages.end(), "置換中止 - \"line\""_sj), 1);
+            continue;
+        }
+        const std::string after = ReplaceAllRef(before, "line", "XLINEX");
+        EXPECT_TRUE(editor().Text() == after);
+        EXPECT_EQ(statusEnd.back(), std::to_string(kLines) + " 個を置換しました。"_sj);
+        // The count shown on the way ends with the whole count.
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages.back(), std::to_string(kLines) + " 個を置換"_sj);
+        EXPECT_TRUE(page->Modified());
+        if (c.title == "R") {
+            EXPECT_EQ(boldTexts(), numbers);
+            // The view, held back while the hits were replaced, shows the text as it now is.
+            testsupport::Settle();
+            QString shown = QString::fromStdString(win::SjisToUtf8(after));
+            shown.replace("\r\n", "\n");
+            EXPECT_TRUE(active().RichEditor().document()->toPlainText() == shown);
+            continue;
+        }
+        active().PlainEditor().Undo();
+        EXPECT_TRUE(editor().Text() == before);
+        active().PlainEditor().Redo();
+        EXPECT_TRUE(editor().Text() == after);
+    }
+}
+
 TEST_F(FindReplaceFixture, ReplaceDialogWithoutAMultiLineSelectionOffersNoSelectionOnly)
 {
     Select("A");

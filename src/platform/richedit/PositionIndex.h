@@ -2,7 +2,10 @@
 // Where each paragraph of a rich text starts, counted two ways: in code page 932 bytes with a
 // paragraph break counting two (CR LF), which is how the program addresses text, and in characters
 // with a break counting one, which is how the text view addresses it. Kept lazily: a change
-// invalidates from the first changed paragraph on, and the next query recounts from there.
+// invalidates from the first changed paragraph on, and the next query recounts from there only as
+// far as it needs, so that a run of edits down a long text (a replace-all) recounts a few
+// paragraphs each time rather than all that follow. The totals follow a change at once where its
+// size is told.
 
 #include <cstddef>
 #include <vector>
@@ -11,51 +14,120 @@ namespace richedit {
 
 class TPositionIndex {
 public:
-    // Paragraph `i` has `bytes` bytes and `chars` characters, without its break.
+    // `lengthsOf(i)`: paragraph `i` has `bytes` bytes and `chars` characters, without its break.
+    // Counts the starts of the paragraphs up to `last`; `last` == count gives the end entry.
     template <typename LengthsOf>
-    void Refresh(size_t count, LengthsOf&& lengthsOf) const
+    void RefreshThrough(size_t last, size_t count, LengthsOf&& lengthsOf) const
     {
-        if (validCount_ == count + 1 && byteStarts_.size() == count + 1)
-            return;
-        if (validCount_ > count + 1)
-            validCount_ = count + 1;
-        byteStarts_.resize(count + 1);
-        charStarts_.resize(count + 1);
-        if (validCount_ == 0) {
-            byteStarts_[0] = 0;
-            charStarts_[0] = 0;
-            validCount_ = 1;
-        }
-        for (size_t i = validCount_ - 1; i < count; ++i) {
-            const auto [bytes, chars] = lengthsOf(i);
-            byteStarts_[i + 1] = byteStarts_[i] + bytes + 2;
-            charStarts_[i + 1] = charStarts_[i] + chars + 1;
-        }
-        validCount_ = count + 1;
+        Prepare(count);
+        while (validCount_ <= last)
+            CountNext(lengthsOf);
     }
 
-    // Paragraphs from `first` on changed (or were inserted or removed).
+    // The text's length: the end entry (the total plus the break the last paragraph does not
+    // have), in bytes and in characters.
+    template <typename LengthsOf>
+    long long TotalBytes(size_t count, LengthsOf&& lengthsOf) const
+    {
+        CountTotals(count, lengthsOf);
+        return totalBytes_;
+    }
+    template <typename LengthsOf>
+    long long TotalChars(size_t count, LengthsOf&& lengthsOf) const
+    {
+        CountTotals(count, lengthsOf);
+        return totalChars_;
+    }
+
+    // Paragraphs from `first` on changed (or were inserted or removed); the totals are counted
+    // again when next asked for.
     void Invalidate(size_t first) noexcept
+    {
+        InvalidateStarts(first);
+        totalsKnown_ = false;
+    }
+    // The same for a change that made the text `bytes` bytes and `chars` characters longer
+    // (breaks counted): the totals follow without a count.
+    void Changed(size_t first, long long bytes, long long chars) noexcept
+    {
+        InvalidateStarts(first);
+        totalBytes_ += bytes;
+        totalChars_ += chars;
+    }
+
+    // After RefreshThrough(i): the start of paragraph `i`.
+    long long ByteStart(size_t i) const noexcept { return byteStarts_[i]; }
+    long long CharStart(size_t i) const noexcept { return charStarts_[i]; }
+
+    // The paragraph holding byte `pos` (its text or its break); `pos` at the very end gives the
+    // last paragraph. Counts starts only up to that paragraph.
+    template <typename LengthsOf>
+    size_t ParagraphAtByte(long long pos, size_t count, LengthsOf&& lengthsOf) const
+    {
+        Prepare(count);
+        while (validCount_ <= count && byteStarts_[validCount_ - 1] <= pos)
+            CountNext(lengthsOf);
+        return Find(byteStarts_, pos);
+    }
+    template <typename LengthsOf>
+    size_t ParagraphAtChar(long long pos, size_t count, LengthsOf&& lengthsOf) const
+    {
+        Prepare(count);
+        while (validCount_ <= count && charStarts_[validCount_ - 1] <= pos)
+            CountNext(lengthsOf);
+        return Find(charStarts_, pos);
+    }
+
+private:
+    void InvalidateStarts(size_t first) noexcept
     {
         if (first + 1 < validCount_)
             validCount_ = first + 1;
     }
 
-    // After Refresh: the start of paragraph `i`; `i` == count gives the total length plus the
-    // break the last paragraph does not have.
-    long long ByteStart(size_t i) const noexcept { return byteStarts_[i]; }
-    long long CharStart(size_t i) const noexcept { return charStarts_[i]; }
-
-    // After Refresh: the paragraph holding byte `pos` (its text or its break); `pos` at the very
-    // end gives the last paragraph.
-    size_t ParagraphAtByte(long long pos) const noexcept { return Find(byteStarts_, pos); }
-    size_t ParagraphAtChar(long long pos) const noexcept { return Find(charStarts_, pos); }
-
-private:
-    static size_t Find(const std::vector<long long>& starts, long long pos) noexcept
+    void Prepare(size_t count) const
     {
-        // The last start that is <= pos, among the paragraphs (not the end entry).
-        size_t lo = 0, hi = starts.size() - 1;  // answer in [lo, hi)
+        if (byteStarts_.size() != count + 1) {
+            byteStarts_.resize(count + 1);
+            charStarts_.resize(count + 1);
+            if (validCount_ > count + 1)
+                validCount_ = count + 1;
+        }
+        if (validCount_ == 0) {
+            byteStarts_[0] = 0;
+            charStarts_[0] = 0;
+            validCount_ = 1;
+        }
+    }
+
+    template <typename LengthsOf>
+    void CountNext(LengthsOf& lengthsOf) const
+    {
+        const size_t i = validCount_ - 1;
+        const auto [bytes, chars] = lengthsOf(i);
+        byteStarts_[i + 1] = byteStarts_[i] + bytes + 2;
+        charStarts_[i + 1] = charStarts_[i] + chars + 1;
+        ++validCount_;
+    }
+
+    template <typename LengthsOf>
+    void CountTotals(size_t count, LengthsOf& lengthsOf) const
+    {
+        if (totalsKnown_)
+            return;
+        RefreshThrough(count, count, lengthsOf);
+        totalBytes_ = byteStarts_[count];
+        totalChars_ = charStarts_[count];
+        totalsKnown_ = true;
+    }
+
+    // The last start that is <= pos among the paragraphs whose starts are counted (never the end
+    // entry); the caller counted until a start beyond `pos` or the end.
+    size_t Find(const std::vector<long long>& starts, long long pos) const noexcept
+    {
+        size_t lo = 0, hi = validCount_ - 1;  // answer in [lo, hi)
+        if (hi == 0)
+            return 0;
         while (hi - lo > 1) {
             const size_t mid = lo + (hi - lo) / 2;
             if (starts[mid] <= pos)
@@ -69,6 +141,9 @@ private:
     mutable std::vector<long long> byteStarts_;
     mutable std::vector<long long> charStarts_;
     mutable size_t validCount_ = 0;  // entries of the vectors that are right
+    mutable bool totalsKnown_ = false;
+    mutable long long totalBytes_ = 0;
+    mutable long long totalChars_ = 0;
 };
 
 } // namespace richedit

@@ -134,42 +134,41 @@ TRichText TRichText::FromPlainText(std::string_view text, const TCharAttrs& form
     return doc;
 }
 
-void TRichText::RefreshIndex() const
-{
-    index_.Refresh(paragraphs_.size(), [this](size_t i) {
-        const TParagraph& p = paragraphs_[i];
-        return std::pair<long long, long long>(static_cast<long long>(p.text.size()), p.chars);
-    });
-}
+// What the position index counts: a paragraph's bytes and characters without its break.
+struct TRichText::ParagraphLengths {
+    const std::vector<TParagraph>& paragraphs;
+    std::pair<long long, long long> operator()(size_t i) const
+    {
+        const TParagraph& p = paragraphs[i];
+        return {static_cast<long long>(p.text.size()), p.chars};
+    }
+};
 
 int TRichText::Length() const
 {
-    RefreshIndex();
-    return static_cast<int>(index_.ByteStart(paragraphs_.size()) - 2);
+    return static_cast<int>(index_.TotalBytes(paragraphs_.size(), ParagraphLengths{paragraphs_}) - 2);
 }
 
 int TRichText::CharLength() const
 {
-    RefreshIndex();
-    return static_cast<int>(index_.CharStart(paragraphs_.size()) - 1);
+    return static_cast<int>(index_.TotalChars(paragraphs_.size(), ParagraphLengths{paragraphs_}) - 1);
 }
 
 int TRichText::ParagraphStart(size_t i) const
 {
-    RefreshIndex();
+    index_.RefreshThrough(i, paragraphs_.size(), ParagraphLengths{paragraphs_});
     return static_cast<int>(index_.ByteStart(i));
 }
 
 int TRichText::ParagraphCharStart(size_t i) const
 {
-    RefreshIndex();
+    index_.RefreshThrough(i, paragraphs_.size(), ParagraphLengths{paragraphs_});
     return static_cast<int>(index_.CharStart(i));
 }
 
 size_t TRichText::ParagraphAt(int pos) const
 {
-    RefreshIndex();
-    return index_.ParagraphAtByte(std::clamp(pos, 0, Length()));
+    return index_.ParagraphAtByte(std::clamp(pos, 0, Length()), paragraphs_.size(), ParagraphLengths{paragraphs_});
 }
 
 TRichText::TPlace TRichText::Locate(int pos) const
@@ -224,9 +223,8 @@ int TRichText::ByteToChar(int pos) const
 
 int TRichText::CharToByte(int charPos) const
 {
-    RefreshIndex();
     charPos = std::clamp(charPos, 0, CharLength());
-    const size_t i = index_.ParagraphAtChar(charPos);
+    const size_t i = index_.ParagraphAtChar(charPos, paragraphs_.size(), ParagraphLengths{paragraphs_});
     const TParagraph& p = paragraphs_[i];
     const int chars = std::min(charPos - ParagraphCharStart(i), p.chars);
     return ParagraphStart(i) + static_cast<int>(ByteOffsetOfChar(p.text, chars));
@@ -577,6 +575,16 @@ void TRichText::Replace(int from, int to, TPiece piece, bool pieceParaFormats)
             p.format = WithoutOffset(p.format);
     }
 
+    // How much longer the text becomes, breaks counted: the totals follow without a count.
+    long long bytes = 0, chars = 0;
+    for (size_t i = a.para; i <= b.para; ++i) {
+        bytes -= static_cast<long long>(paragraphs_[i].text.size()) + 2;
+        chars -= paragraphs_[i].chars + 1;
+    }
+    for (const TParagraph& p : made) {
+        bytes += static_cast<long long>(p.text.size()) + 2;
+        chars += p.chars + 1;
+    }
     const auto begin = paragraphs_.begin() + static_cast<std::ptrdiff_t>(a.para);
     const size_t removed = b.para - a.para + 1;
     if (removed == made.size()) {
@@ -586,7 +594,7 @@ void TRichText::Replace(int from, int to, TPiece piece, bool pieceParaFormats)
         paragraphs_.insert(paragraphs_.begin() + static_cast<std::ptrdiff_t>(a.para),
                            std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
     }
-    Invalidate(a.para);
+    index_.Changed(a.para, bytes, chars);
 }
 
 void TRichText::SetCharFormat(int from, int to, const CHARFORMAT& format)

@@ -213,7 +213,7 @@ public:
     static PARAFORMAT ToParaFormat(const TParaAttrs& attrs);
 
 private:
-    void RefreshIndex() const;
+    struct ParagraphLengths;
     void Invalidate(size_t first) { index_.Invalidate(first); }
     // The part [from, to) of paragraph `p` (byte offsets in its text).
     TParagraph Cut(const TParagraph& p, int from, int to) const;

@@ -10,6 +10,8 @@
 #include "platform/teditor/EditorRuler.h"
 #include "platform/win/Codepage932.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QChildEvent>
 #include <QGuiApplication>
 #include <QInputMethod>
@@ -45,6 +47,15 @@
 //    the engine; off, a press inside the selection places the caret as anywhere else.
 //  - The engine's vertical scroll bar counts rows it has wrapped; on a long text it wraps the rest
 //    while idle, so the bar settles once that is done. TopRow and the row map are exact at once.
+//  - The engine's Qt side tells the accessibility layer of every insertion and deletion, and of
+//    every caret move once the editor has an accessible interface of the engine's, with a
+//    character offset it counts from the text's start each time: a key at the end of a text of
+//    megabytes took a tenth of a second. The editor therefore hears of a change before it is
+//    made (SC_MOD_BEFOREINSERT, SC_MOD_BEFOREDELETE), which the engine's Qt side passes on
+//    without counting, and takes it in once it is made (CatchUp). While no assistive tool runs,
+//    the editor gets Qt's plain interface of an editable widget instead of the engine's; with one
+//    running it gets the engine's, which reads the text and follows the caret as before but is
+//    told of no insertion or deletion.
 
 // The engine object QsciScintillaBase keeps private: its idle timer (a QTimer child, made on the
 // first idle work) is what wraps a long text in slices. An explicit instantiation may name a
@@ -62,6 +73,15 @@ struct ExposeMember {
 };
 
 template struct ExposeMember<EngineMember, &QsciScintillaBase::sci>;
+
+// See the notes above: consulted before the engine's own factory, which is installed earlier.
+QAccessibleInterface* PlainAccessible(const QString&, QObject* object)
+{
+    auto* editor = qobject_cast<ted::TEditor*>(object);
+    if (!editor || QAccessible::isActive())
+        return nullptr;
+    return new QAccessibleWidget(editor, QAccessible::EditableText);
+}
 
 // The engine derives from QObject first, so its address is that of its QObject part.
 QObject* EngineObject(QsciScintillaBase& editor)
@@ -145,7 +165,7 @@ TEditor::TEditor(QWidget* parent)
     Send(SCI_SETCODEPAGE, SC_CP_UTF8);
     Send(SCI_SETEOLMODE, SC_EOL_CRLF);
     Send(SCI_SETPASTECONVERTENDINGS, 1);
-    Send(SCI_SETMODEVENTMASK, SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT | SC_MOD_BEFOREDELETE);
+    Send(SCI_SETMODEVENTMASK, SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE);
     Send(SCI_SETCONTROLCHARSYMBOL, static_cast<unsigned long>(kControlSymbol));
     Send(SCI_SETMULTIPLESELECTION, 0);
     Send(SCI_SETENDATLASTLINE, 0);
@@ -185,8 +205,12 @@ TEditor::TEditor(QWidget* parent)
             });
     connect(this, &QsciScintillaBase::SCN_UPDATEUI, this,
             [this](int updated) { vcl::Guarded([&] { OnUpdateUi(updated); }); });
-    connect(this, &QsciScintillaBase::SCN_STYLENEEDED, this,
-            [this](int position) { vcl::Guarded([&] { lexer_->StyleNeeded(position); }); });
+    connect(this, &QsciScintillaBase::SCN_STYLENEEDED, this, [this](int position) {
+        vcl::Guarded([&] {
+            CatchUp();
+            lexer_->StyleNeeded(position);
+        });
+    });
     connect(this, &QsciScintillaBase::SCN_CHARADDED, this, [this](int c) {
         vcl::Guarded([&] {
             if (c != '\n' || !prop_.Caret.AutoIndent)
@@ -214,6 +238,8 @@ TEditor::TEditor(QWidget* parent)
         child->installEventFilter(this);
 
     ApplyProp(prop_);
+    static const bool accessibleInstalled = (QAccessible::installFactory(PlainAccessible), true);
+    (void)accessibleInstalled;
 }
 
 TEditor::~TEditor() = default;
@@ -312,7 +338,7 @@ void TEditor::ApplyProp(const TEditorProp& old)
     const bool breakRuleChanged = old.WrapOption.FollowStr != prop_.WrapOption.FollowStr ||
                                   old.WrapOption.LeadStr != prop_.WrapOption.LeadStr || fontChanged;
     if (breakRuleChanged)
-        layout_.SetBreakRule(TLineBreakRule(prop_.WrapOption.FollowStr, prop_.WrapOption.LeadStr));
+        layout().SetBreakRule(TLineBreakRule(prop_.WrapOption.FollowStr, prop_.WrapOption.LeadStr));
     ApplyColors();
     ApplyMargins();
     UpdateGeometry(stylesChanged || breakRuleChanged);
@@ -332,7 +358,7 @@ void TEditor::ApplyFont()
     const QFont font = TQtCharMetrics::EngineFont(family, size, prop_.Font.Style.Contains(vcl::TFontStyle::fsBold),
                                                   prop_.Font.Style.Contains(vcl::TFontStyle::fsItalic));
     metrics_ = std::make_unique<TQtCharMetrics>(font, viewport(), kControlSymbol);
-    layout_.SetMetrics(metrics_.get());
+    layout().SetMetrics(metrics_.get());
     cellWidth_ = std::max(metrics_->SpaceWidth(), 1.0);
     ruler_->setFont(font);
     engineFont_ = font;
@@ -403,9 +429,9 @@ void TEditor::UpdateGeometry(bool force)
     const long mode = prop_.WordWrap ? SC_WRAP_WORD : SC_WRAP_NONE;
     if (Send(SCI_GETWRAPMODE) != mode)
         Send(SCI_SETWRAPMODE, mode);
-    const TWrapGeometry& current = layout_.Geometry();
+    const TWrapGeometry& current = layout().Geometry();
     if (current.WrapWidth != geometry.WrapWidth || current.TabWidth != geometry.TabWidth || force) {
-        layout_.SetGeometry(geometry);
+        layout().SetGeometry(geometry);
         // The breaks the layout adds move with the geometry: the lexer shows the new ones.
         Restyle();
     }
@@ -418,8 +444,8 @@ TEditor::BarState TEditor::StateOf(const QScrollBar& bar)
 
 void TEditor::RebuildLayout()
 {
-    layout_.Reset(*lineSource_, static_cast<int>(Send(SCI_GETLINECOUNT)));
-    if (!layout_.Complete())
+    layout().Reset(*lineSource_, static_cast<int>(Send(SCI_GETLINECOUNT)));
+    if (!layout().Complete())
         layoutTimer_->start();
 }
 
@@ -432,7 +458,7 @@ void TEditor::LayOutIdle()
         idleHeld_ = true;
         return;
     }
-    if (!layout_.LayOutMore(kSlice))
+    if (!layout().LayOutMore(kSlice))
         layoutTimer_->start();
 }
 
@@ -511,7 +537,7 @@ void TEditor::showEvent(QShowEvent* event)
         if (auto* timer = qobject_cast<QTimer*>(child))
             timer->start(0);
     }
-    if (!layout_.Complete())
+    if (!layout().Complete())
         layoutTimer_->start();
 }
 
@@ -584,6 +610,7 @@ private:
 // and an insertion of the new one, as they would of the same edits made by hand.
 void TEditor::ReplaceWholeText(std::string_view sjis)
 {
+    CatchUp();
     if (Send(SCI_GETLENGTH) > 0) {
         if (OnBeforeDelete)
             OnBeforeDelete(0, TextLength());
@@ -609,12 +636,12 @@ void TEditor::ReplaceWholeText(std::string_view sjis)
 
 void TEditor::WholeTextChanged()
 {
-    const int before = layout_.LineCount();
+    const int before = layout().LineCount();
     // The lexer first: the layout reads the styles of the lines it wraps.
     lexer_->TextReplaced();
     RebuildLayout();
-    if (layout_.LineCount() != before && OnLinesChanged)
-        OnLinesChanged(before, layout_.LineCount());
+    if (layout().LineCount() != before && OnLinesChanged)
+        OnLinesChanged(before, layout().LineCount());
     if (OnChange)
         OnChange();
 }
@@ -649,6 +676,7 @@ void TEditor::ReplaceEngineText(long start, long end, std::string_view utf8)
     Send(SCI_SETTARGETRANGE, start, end);
     SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(utf8.size()), utf8.empty() ? "" : utf8.data());
     Send(SCI_SETREADONLY, readOnly);
+    Settle();
 }
 
 void TEditor::ReplaceRange(int64_t start, int64_t end, std::string_view sjis)
@@ -656,19 +684,49 @@ void TEditor::ReplaceRange(int64_t start, int64_t end, std::string_view sjis)
     ReplaceEngineText(EngineFromPos(start), EngineFromPos(end), win::SjisToUtf8(vcl::AdjustLineBreaks(sjis)));
 }
 
-void TEditor::OnModified(int position, int type, const char*, int length, int linesAdded, int, int, int, int, int)
+void TEditor::OnModified(int position, int type, const char*, int length, int, int, int, int, int, int)
 {
-    if (type & SC_MOD_BEFOREDELETE) {
-        if (OnBeforeDelete) {
-            const int64_t start = PosFromEngine(position);
-            OnBeforeDelete(start, PosFromEngine(position + length) - start);
-        }
+    if (!(type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)))
         return;
+    // The change announced before this one is made by now.
+    CatchUp();
+    if ((type & SC_MOD_BEFOREDELETE) && OnBeforeDelete) {
+        const int64_t start = PosFromEngine(position);
+        OnBeforeDelete(start, PosFromEngine(position + length) - start);
     }
-    if (!(type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)))
+    pending_ = PendingChange{position, type, length, Send(SCI_GETLINECOUNT), Send(SCI_GETCURRENTPOS)};
+    // Every way the engine changes the text ends in a Settle (an event of the editor, a call
+    // of its own); this one catches a way not thought of.
+    if (!settlePosted_) {
+        settlePosted_ = true;
+        QMetaObject::invokeMethod(this, [this] {
+            settlePosted_ = false;
+            vcl::Guarded([this] { Settle(); });
+        }, Qt::QueuedConnection);
+    }
+}
+
+void TEditor::CatchUp() const
+{
+    if (!pending_)
         return;
-    if ((type & (SC_PERFORMED_UNDO | SC_PERFORMED_REDO)) && (type & SC_LASTSTEPINUNDOREDO))
-        EndTypingRun();
+    const PendingChange change = *pending_;
+    pending_.reset();
+    if (change.type & (SC_PERFORMED_UNDO | SC_PERFORMED_REDO))
+        undoRedoRan_ = true;
+    const long position = change.position;
+    const int linesAdded = static_cast<int>(Send(SCI_GETLINECOUNT) - change.lineCount);
+    // The listeners see the caret where the engine had it right after the change, before it
+    // moved the caret on past typed text: marks follow a line by where the caret stood.
+    long caret = change.caret;
+    if (caret > position)
+        caret = (change.type & SC_MOD_BEFOREINSERT) ? caret + change.length
+                                                    : std::max(position, caret - change.length);
+    caretAtChange_ = caret;
+    const struct ClearCaret {
+        std::optional<long>& caret;
+        ~ClearCaret() { caret.reset(); }
+    } clearCaret{caretAtChange_};
     const int before = layout_.LineCount();
     // A LF joining a CR (or the LF of a CR LF removed) changes the line before the position.
     int first = static_cast<int>(Send(SCI_LINEFROMPOSITION, position));
@@ -686,6 +744,30 @@ void TEditor::OnModified(int position, int type, const char*, int length, int li
         OnChange();
 }
 
+// After an undo or a redo, whether of a key, a menu or a call, the step it took back ends.
+void TEditor::Settle()
+{
+    CatchUp();
+    if (undoRedoRan_) {
+        undoRedoRan_ = false;
+        EndTypingRun();
+    }
+}
+
+bool TEditor::event(QEvent* event)
+{
+    const bool done = QsciScintillaBase::event(event);
+    Settle();
+    return done;
+}
+
+bool TEditor::viewportEvent(QEvent* event)
+{
+    const bool done = QsciScintillaBase::viewportEvent(event);
+    Settle();
+    return done;
+}
+
 void TEditor::EndTypingRun()
 {
     Send(SCI_BEGINUNDOACTION);
@@ -694,6 +776,7 @@ void TEditor::EndTypingRun()
 
 void TEditor::OnUpdateUi(int updated)
 {
+    CatchUp();
     if (updated & (SC_UPDATE_SELECTION | SC_UPDATE_CONTENT)) {
         ruler_->update();
         // The input method reads the selection and the text around the caret afresh, so that it
@@ -727,22 +810,22 @@ int64_t TEditor::PosFromEngine(long utf8Position) const
     utf8Position = std::clamp(utf8Position, 0L, Send(SCI_GETLENGTH));
     const int line = static_cast<int>(Send(SCI_LINEFROMPOSITION, utf8Position));
     const long column = utf8Position - Send(SCI_POSITIONFROMLINE, line);
-    const int length = layout_.LineUtf8Length(line);
-    const int64_t start = layout_.LineSjisStart(line);
+    const int length = layout().LineUtf8Length(line);
+    const int64_t start = layout().LineSjisStart(line);
     if (column <= length)
-        return start + layout_.Utf8ToSjisColumn(*lineSource_, line, static_cast<int>(column));
-    return start + layout_.LineSjisLength(line) + (column - length);
+        return start + layout().Utf8ToSjisColumn(*lineSource_, line, static_cast<int>(column));
+    return start + layout().LineSjisLength(line) + (column - length);
 }
 
 long TEditor::EngineFromPos(int64_t position) const
 {
-    position = std::clamp<int64_t>(position, 0, layout_.TotalSjisLength());
-    const int line = layout_.LineOfSjis(position);
-    const int64_t column = position - layout_.LineSjisStart(line);
+    position = std::clamp<int64_t>(position, 0, layout().TotalSjisLength());
+    const int line = layout().LineOfSjis(position);
+    const int64_t column = position - layout().LineSjisStart(line);
     const long start = Send(SCI_POSITIONFROMLINE, line);
-    if (column <= layout_.LineSjisLength(line))
-        return start + layout_.SjisToUtf8Column(*lineSource_, line, static_cast<int>(column));
-    return start + layout_.LineUtf8Length(line);  // inside the line break: its start
+    if (column <= layout().LineSjisLength(line))
+        return start + layout().SjisToUtf8Column(*lineSource_, line, static_cast<int>(column));
+    return start + layout().LineUtf8Length(line);  // inside the line break: its start
 }
 
 int64_t TEditor::SelStart() const
@@ -757,7 +840,7 @@ int64_t TEditor::SelLength() const
     return PosFromEngine(std::max(anchor, caret)) - PosFromEngine(std::min(anchor, caret));
 }
 
-int64_t TEditor::CaretPos() const { return PosFromEngine(Send(SCI_GETCURRENTPOS)); }
+int64_t TEditor::CaretPos() const { return PosFromEngine(caretAtChange_ ? *caretAtChange_ : Send(SCI_GETCURRENTPOS)); }
 
 void TEditor::SetSelStart(int64_t position)
 {
@@ -808,25 +891,25 @@ const TRowSource& TEditor::Rows() const noexcept { return *rowSource_; }
 
 std::string TEditor::RowText(int row) const
 {
-    if (!layout_.HasRow(row))
+    if (!layout().HasRow(row))
         return {};
-    const int line = layout_.RowLine(row);
-    const auto start = layout_.RowStartInLine(row);
-    return win::Utf8ToSjis(lineSource_->LineUtf8(line).substr(start.utf8, layout_.RowUtf8Length(row)));
+    const int line = layout().RowLine(row);
+    const auto start = layout().RowStartInLine(row);
+    return win::Utf8ToSjis(lineSource_->LineUtf8(line).substr(start.utf8, layout().RowUtf8Length(row)));
 }
 
 uint8_t TEditor::RowAttribute(int row) const
 {
-    if (!layout_.HasRow(row))
+    if (!layout().HasRow(row))
         return 0;
-    return layout_.RowAttribute(row);
+    return layout().RowAttribute(row);
 }
 
 int64_t TEditor::RowStart(int row) const
 {
-    row = layout_.ClampRow(row);
-    const int line = layout_.RowLine(row);
-    return layout_.LineSjisStart(line) + layout_.RowStartInLine(row).sjis;
+    row = layout().ClampRow(row);
+    const int line = layout().RowLine(row);
+    return layout().LineSjisStart(line) + layout().RowStartInLine(row).sjis;
 }
 
 int TEditor::RowOfPos(int64_t position) const
@@ -834,33 +917,33 @@ int TEditor::RowOfPos(int64_t position) const
     const long p = EngineFromPos(position);
     const int line = static_cast<int>(Send(SCI_LINEFROMPOSITION, p));
     const int column = static_cast<int>(p - Send(SCI_POSITIONFROMLINE, line));
-    return layout_.RowOfColumn(line, std::min(column, layout_.LineUtf8Length(line)));
+    return layout().RowOfColumn(line, std::min(column, layout().LineUtf8Length(line)));
 }
 
 int TEditor::CharToCol(int row, int byteIndex) const
 {
-    if (!layout_.HasRow(row))
+    if (!layout().HasRow(row))
         return 0;
-    const int line = layout_.RowLine(row);
+    const int line = layout().RowLine(row);
     const std::string_view text = lineSource_->LineUtf8(line);
-    const auto start = layout_.RowStartInLine(row);
-    const int u8 = layout_.SjisToUtf8Column(*lineSource_, line, start.sjis + std::max(byteIndex, 0));
+    const auto start = layout().RowStartInLine(row);
+    const int u8 = layout().SjisToUtf8Column(*lineSource_, line, start.sjis + std::max(byteIndex, 0));
     std::vector<double> x;
-    layout_.Positions(text, x);
-    const int end = std::min<int>(u8, start.utf8 + layout_.RowUtf8Length(row));
+    layout().Positions(text, x);
+    const int end = std::min<int>(u8, start.utf8 + layout().RowUtf8Length(row));
     return static_cast<int>(std::lround((x[end] - x[start.utf8]) / cellWidth_));
 }
 
 int TEditor::ColToChar(int row, int col) const
 {
-    if (!layout_.HasRow(row))
+    if (!layout().HasRow(row))
         return 0;
-    const int line = layout_.RowLine(row);
+    const int line = layout().RowLine(row);
     const std::string_view text = lineSource_->LineUtf8(line);
-    const auto start = layout_.RowStartInLine(row);
-    const int end = start.utf8 + layout_.RowUtf8Length(row);
+    const auto start = layout().RowStartInLine(row);
+    const int end = start.utf8 + layout().RowUtf8Length(row);
     std::vector<double> x;
-    layout_.Positions(text, x);
+    layout().Positions(text, x);
     const double target = x[start.utf8] + col * cellWidth_;
     int i = start.utf8;
     while (i < end) {
@@ -870,7 +953,7 @@ int TEditor::ColToChar(int row, int col) const
             break;
         i += n;
     }
-    return layout_.Utf8ToSjisColumn(*lineSource_, line, i) - start.sjis;
+    return layout().Utf8ToSjisColumn(*lineSource_, line, i) - start.sjis;
 }
 
 int TEditor::Row() const { return RowOfPos(CaretPos()); }
@@ -884,9 +967,9 @@ int TEditor::Col() const
 
 void TEditor::SetRowCol(int row, int col)
 {
-    row = layout_.ClampRow(row);
+    row = layout().ClampRow(row);
     col = std::max(col, 0);
-    const int64_t rowLength = layout_.RowSjisLength(row);
+    const int64_t rowLength = layout().RowSjisLength(row);
     SetSelStart(RowStart(row) + ColToChar(row, col));
     // Past the end of a line's last row the caret stands in virtual space while FreeCaret allows.
     const int endCol = CharToCol(row, static_cast<int>(rowLength));
@@ -902,16 +985,16 @@ int TEditor::TopRow() const
     const long visible = Send(SCI_GETFIRSTVISIBLELINE);
     const int line = static_cast<int>(Send(SCI_DOCLINEFROMVISIBLE, visible));
     const int sub = static_cast<int>(visible - Send(SCI_VISIBLEFROMDOCLINE, line));
-    return layout_.LineFirstRow(line) + std::clamp(sub, 0, layout_.LineRowCount(line) - 1);
+    return layout().LineFirstRow(line) + std::clamp(sub, 0, layout().LineRowCount(line) - 1);
 }
 
 void TEditor::SetTopRow(int row)
 {
-    row = layout_.ClampRow(row);
-    const int line = layout_.RowLine(row);
-    const int sub = row - layout_.LineFirstRow(line);
+    row = layout().ClampRow(row);
+    const int line = layout().RowLine(row);
+    const int sub = row - layout().LineFirstRow(line);
     const long first = Send(SCI_VISIBLEFROMDOCLINE, line);
-    if (sub > 0 && Send(SCI_WRAPCOUNT, line) != layout_.LineRowCount(line)) {
+    if (sub > 0 && Send(SCI_WRAPCOUNT, line) != layout().LineRowCount(line)) {
         // The engine has not wrapped that line yet: show it at the top and let a paint wrap it.
         Send(SCI_SETFIRSTVISIBLELINE, first);
         if (isVisible())
@@ -998,14 +1081,39 @@ bool TEditor::Overwrite() const { return Send(SCI_GETOVERTYPE) != 0; }
 void TEditor::SetOverwrite(bool on) { Send(SCI_SETOVERTYPE, on); }
 bool TEditor::CanUndo() const { return Send(SCI_CANUNDO) != 0; }
 bool TEditor::CanRedo() const { return Send(SCI_CANREDO) != 0; }
-void TEditor::Undo() { Send(SCI_UNDO); }
-void TEditor::Redo() { Send(SCI_REDO); }
+void TEditor::Undo()
+{
+    Send(SCI_UNDO);
+    Settle();
+}
+
+void TEditor::Redo()
+{
+    Send(SCI_REDO);
+    Settle();
+}
+
 void TEditor::ClearUndo() { Send(SCI_EMPTYUNDOBUFFER); }
 void TEditor::CopyToClipboard() { Send(SCI_COPY); }
-void TEditor::CutToClipboard() { Send(SCI_CUT); }
-void TEditor::PasteFromClipboard() { Send(SCI_PASTE); }
+void TEditor::CutToClipboard()
+{
+    Send(SCI_CUT);
+    Settle();
+}
+
+void TEditor::PasteFromClipboard()
+{
+    Send(SCI_PASTE);
+    Settle();
+}
+
 void TEditor::SelectAll() { Send(SCI_SELECTALL); }
-void TEditor::Clear() { Send(SCI_CLEAR); }
+
+void TEditor::Clear()
+{
+    Send(SCI_CLEAR);
+    Settle();
+}
 
 void TEditor::SelectWord()
 {
@@ -1097,7 +1205,7 @@ int TEditor::TokenAt(int64_t position, std::string* text) const
     if (!colorizer_ || position < 0 || position > TextLength())
         return 0;
     const int line = LineOfPos(position);
-    const int column = static_cast<int>(position - layout_.LineSjisStart(line));
+    const int column = static_cast<int>(position - layout().LineSjisStart(line));
     const std::string lineText = LineText(line);
     if (column >= static_cast<int>(lineText.size()))
         return 0;
@@ -1180,12 +1288,14 @@ void TEditor::keyPressEvent(QKeyEvent* event)
     const QString limited = LimitToCodePage(text);
     if (limited == text) {
         QsciScintillaBase::keyPressEvent(event);
-        return;
+    } else {
+        QKeyEvent copy(event->type(), event->key(), event->modifiers(), limited, event->isAutoRepeat(),
+                       static_cast<ushort>(event->count()));
+        QsciScintillaBase::keyPressEvent(&copy);
+        event->setAccepted(copy.isAccepted());
     }
-    QKeyEvent copy(event->type(), event->key(), event->modifiers(), limited, event->isAutoRepeat(),
-                   static_cast<ushort>(event->count()));
-    QsciScintillaBase::keyPressEvent(&copy);
-    event->setAccepted(copy.isAccepted());
+    // What the key changed is in the layout before an override goes on from here.
+    Settle();
 }
 
 QString TEditor::EngineString(long from, long to) const
@@ -1286,9 +1396,9 @@ QMimeData* TEditor::toMimeData(const QByteArray& text, bool rectangular) const
 int TEditorLines::Count() const
 {
     const int lines = editor_.LineCount();
-    if (lines == 1 && editor_.layout_.LineUtf8Length(0) == 0)
+    if (lines == 1 && editor_.layout().LineUtf8Length(0) == 0)
         return 0;
-    return editor_.layout_.LineUtf8Length(lines - 1) == 0 ? lines - 1 : lines;
+    return editor_.layout().LineUtf8Length(lines - 1) == 0 ? lines - 1 : lines;
 }
 
 std::string TEditorLines::Get(int index) const { return editor_.LineText(index); }
@@ -1298,7 +1408,7 @@ void TEditorLines::Put(int index, std::string_view text)
     if (index < 0 || index >= Count())
         return;
     const int64_t start = editor_.LineStart(index);
-    editor_.ReplaceRange(start, start + editor_.layout_.LineSjisLength(index), text);
+    editor_.ReplaceRange(start, start + editor_.layout().LineSjisLength(index), text);
 }
 
 void TEditorLines::Add(std::string_view text) { Insert(Count(), text); }
@@ -1312,7 +1422,7 @@ void TEditorLines::Insert(int index, std::string_view text)
     if (index == count) {
         const int64_t end = editor_.TextLength();
         const int last = editor_.LineCount() - 1;
-        if (count > 0 && editor_.layout_.LineUtf8Length(last) > 0)
+        if (count > 0 && editor_.layout().LineUtf8Length(last) > 0)
             line.insert(0, "\r\n");
         editor_.ReplaceRange(end, end, line);
     } else {

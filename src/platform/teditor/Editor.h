@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -125,9 +126,9 @@ public:
     std::string Text() const;
     // Replaces the whole text (line breaks of any kind become CR LF); clears the undo history.
     void SetText(std::string_view text);
-    int LineCount() const noexcept { return layout_.LineCount(); }
+    int LineCount() const { return layout().LineCount(); }
     std::string LineText(int line) const;
-    int64_t TextLength() const { return layout_.TotalSjisLength(); }
+    int64_t TextLength() const { return layout().TotalSjisLength(); }
     std::string TextRange(int64_t start, int64_t length) const;
 
     // Positions: code page 932 byte offsets, CR LF counting two. Positions inside a character
@@ -139,20 +140,23 @@ public:
     void SetSelection(int64_t start, int64_t length);
     std::string SelText() const;
     void SetSelText(std::string_view text);  // replaces the selection, the caret after it
+    // Replaces [start, end) (line breaks of any kind become CR LF), the selection left where the
+    // text around it is; nothing is brought into view.
+    void ReplaceRange(int64_t start, int64_t end, std::string_view sjis);
     int64_t CaretPos() const;
     int LineOfPos(int64_t position) const;
-    int64_t LineStart(int line) const { return layout_.LineSjisStart(line); }
+    int64_t LineStart(int line) const { return layout().LineSjisStart(line); }
     int64_t PosFromEngine(long utf8Position) const;
     long EngineFromPos(int64_t position) const;
 
     // Rows --------------------------------------------------------------------------------------
-    int RowCount() const { return layout_.RowCount(); }
+    int RowCount() const { return layout().RowCount(); }
     // Whether the row exists; unlike RowCount, lays out only the lines up to it.
-    bool HasRow(int row) const { return layout_.HasRow(row); }
+    bool HasRow(int row) const { return layout().HasRow(row); }
     std::string RowText(int row) const;
     uint8_t RowAttribute(int row) const;  // 1: wrapped, the line goes on in the next row
-    int RowToLine(int row) const { return layout_.RowLine(row); }
-    int LineToRow(int line) const { return layout_.LineFirstRow(line); }
+    int RowToLine(int row) const { return layout().RowLine(row); }
+    int LineToRow(int line) const { return layout().LineFirstRow(line); }
     int64_t RowStart(int row) const;
     int RowOfPos(int64_t position) const;
     const TRowSource& Rows() const noexcept;
@@ -231,8 +235,8 @@ public:
     std::function<void(int, int)> OnLinesChanged;
 
     // The engine's wrap width in pixels (0 when not wrapping).
-    double WrapWidthPixels() const { return layout_.Geometry().WrapWidth; }
-    const TTextLayout& Layout() const noexcept { return layout_; }
+    double WrapWidthPixels() const { return layout().Geometry().WrapWidth; }
+    const TTextLayout& Layout() const { return layout(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -250,6 +254,9 @@ protected:
     QMimeData* toMimeData(const QByteArray& text, bool rectangular) const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Whatever an event changed is in the layout when it has been handled (see Settle).
+    bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
     // The colourer SetColorizer installs when it is given none; none here: plain text in the
     // view colours.
@@ -270,8 +277,16 @@ private:
     long Send(unsigned msg, unsigned long w = 0, long l = 0) const;
     std::string_view LineUtf8(int line) const;
     long SendPtr(unsigned msg, unsigned long w, const char* p) const;
+    // The engine announces a change before it makes it.
     void OnModified(int position, int type, const char* text, int length, int linesAdded, int line,
                     int, int, int, int);
+    // The layout and the lexer take in the change announced last, which the engine has made by
+    // now, and the listeners hear of it. Called before anything reads them after a change could
+    // have been made.
+    void CatchUp() const;
+    // CatchUp where a change of the engine's is over (after an event, after a call that changes
+    // the text): an undo or redo that ran ends its typing run.
+    void Settle();
     void OnUpdateUi(int updated);
     // The engine would run the next typing on into the step just undone or redone, as if it
     // had been typed there, so that one undo took both. An empty bracket of undo actions marks
@@ -311,7 +326,6 @@ private:
     // The engine's whole text replaced at once by a code page 932 text, and what follows from it.
     void ReplaceWholeText(std::string_view sjis);
     void WholeTextChanged();
-    void ReplaceRange(int64_t start, int64_t end, std::string_view sjis);
     int TextStart() const;
     QRect TextArea() const;
     double CellWidth() const;
@@ -325,7 +339,13 @@ private:
     int undoLimit_ = 0;
 
     TEditorLines lines_;
-    TTextLayout layout_;
+    // The row layout as the changes taken in so far leave it; read through layout().
+    mutable TTextLayout layout_;
+    TTextLayout& layout() const
+    {
+        CatchUp();
+        return layout_;
+    }
     std::unique_ptr<LineSource> lineSource_;
     std::unique_ptr<RowSourceImpl> rowSource_;
     std::unique_ptr<TQtCharMetrics> metrics_;
@@ -338,6 +358,21 @@ private:
     unsigned colorizerGeneration_ = 0;
     bool painting_ = false;
     bool selectionNoticePosted_ = false;  // a selection notice waits for the paint to end
+    // The change the engine announced last and the layout has not taken in yet: where it begins,
+    // its kind (SC_MOD_BEFOREINSERT or SC_MOD_BEFOREDELETE with the SC_PERFORMED_ bits) and the
+    // line count before it.
+    struct PendingChange {
+        long position = 0;
+        int type = 0;
+        long length = 0;
+        long lineCount = 0;
+        long caret = 0;  // the engine's caret before the change
+    };
+    mutable std::optional<PendingChange> pending_;
+    // While the listeners hear of a change taken in: the caret CaretPos reports.
+    mutable std::optional<long> caretAtChange_;
+    bool settlePosted_ = false;
+    mutable bool undoRedoRan_ = false;  // an undo or redo step was taken in since the last Settle
     QObject* engine_ = nullptr;       // the engine's own object, parent of its idle timer
     bool idleHeld_ = false;           // idle work was due while the editor was hidden
     QTimer* layoutTimer_ = nullptr;   // lays out the rows not asked for yet, in slices

@@ -28,6 +28,7 @@ QString LeftbarNumber(int number, int digits, bool zeroLead)
 
 void TEditor::paintEvent(QPaintEvent* event)
 {
+    CatchUp();
     // A scheme whose colours or settings changed is applied before the engine paints.
     if (colorizer_ && colorizer_->Generation() != colorizerGeneration_) {
         colorizerGeneration_ = colorizer_->Generation();
@@ -142,11 +143,11 @@ void TEditor::PaintMarks(QPainter& painter, const QRect& area)
         const int line = RowToLine(row);
         if (line != laidOutLine) {
             text = LineUtf8(line);
-            layout_.Positions(text, x);
+            layout().Positions(text, x);
             laidOutLine = line;
         }
-        const auto start = layout_.RowStartInLine(row);
-        const int end = start.utf8 + layout_.RowUtf8Length(row);
+        const auto start = layout().RowStartInLine(row);
+        const int end = start.utf8 + layout().RowUtf8Length(row);
         const double rowLeft = x[start.utf8];
         auto xAt = [&](int byte) { return base + static_cast<int>(std::lround(x[byte] - rowLeft)); };
 
@@ -172,7 +173,7 @@ void TEditor::PaintMarks(QPainter& painter, const QRect& area)
         }
 
         const int xe = xAt(end);
-        if (layout_.RowAttribute(row) == 1) {
+        if (layout().RowAttribute(row) == 1) {
             if (marks.WrapMark.Visible) {
                 painter.setPen(ColorOf(marks.WrapMark.Color));
                 const int m = y + height / 2;

@@ -247,8 +247,11 @@ void TTextLayout::Reset(const TLineSource& source, int lineCount)
     lineCount = std::max(lineCount, 1);
     lines_.clear();
     lines_.reserve(lineCount);
-    for (int line = 0; line < lineCount; ++line)
+    totalSjis_ = 0;
+    for (int line = 0; line < lineCount; ++line) {
         lines_.push_back(LineLengths(source.LineUtf8(line), source.EolLength(line)));
+        totalSjis_ += lines_.back().sjis + lines_.back().eol;
+    }
     rowStarts_.clear();
     laidOut_ = 0;
     source_ = &source;
@@ -258,7 +261,9 @@ void TTextLayout::Reset(const TLineSource& source, int lineCount)
 void TTextLayout::LayOutNext() const
 {
     const int line = laidOut_;
-    lines_[line] = LayoutLine(*source_, line, rowStarts_);
+    const LineInfo info = LayoutLine(*source_, line, rowStarts_);
+    totalSjis_ += (info.sjis + info.eol) - (lines_[line].sjis + lines_[line].eol);
+    lines_[line] = info;
     if (++laidOut_ == LineCount())
         source_ = nullptr;
 }
@@ -304,10 +309,7 @@ void TTextLayout::ReplaceLines(const TLineSource& source, int first, int oldCoun
         newLines.reserve(newCount);
         for (int line = first; line < first + newCount; ++line)
             newLines.push_back(LineLengths(source.LineUtf8(line), source.EolLength(line)));
-        lines_.erase(lines_.begin() + first, lines_.begin() + first + oldCount);
-        lines_.insert(lines_.begin() + first, newLines.begin(), newLines.end());
-        if (lines_.empty())
-            lines_.push_back(LineInfo{});
+        SpliceLines(first, oldCount, newLines);
         source_ = Complete() ? nullptr : &source;
         Invalidate(first);
         return;
@@ -334,14 +336,10 @@ void TTextLayout::ReplaceLines(const TLineSource& source, int first, int oldCoun
         rowStarts_.insert(rowStarts_.begin() + rowEnd, newRows.begin() + oldRows, newRows.end());
     else if (newRowCount < oldRows)
         rowStarts_.erase(rowStarts_.begin() + rowBegin + newRowCount, rowStarts_.begin() + rowEnd);
-    std::copy_n(newLines.begin(), std::min(oldCount, newCount), lines_.begin() + first);
-    if (newCount > oldCount)
-        lines_.insert(lines_.begin() + first + oldCount, newLines.begin() + oldCount, newLines.end());
-    else if (newCount < oldCount)
-        lines_.erase(lines_.begin() + first + newCount, lines_.begin() + first + oldCount);
+    const bool emptied = newCount == 0 && oldCount == LineCount();
+    SpliceLines(first, oldCount, newLines);
     laidOut_ += newCount - oldCount;
-    if (lines_.empty()) {
-        lines_.push_back(LineInfo{});
+    if (emptied) {
         rowStarts_.push_back(RowStart{});
         laidOut_ = 1;
     }
@@ -350,6 +348,25 @@ void TTextLayout::ReplaceLines(const TLineSource& source, int first, int oldCoun
     sjisStartValid_ = std::min(sjisStartValid_, first);
     if (!sameRows)
         firstRowValid_ = std::min(firstRowValid_, first);
+}
+
+// Lines [first, first + oldCount) become `newLines`. An edit within lines mostly keeps their
+// count: those are overwritten in place, and only a change of the count moves the lines after
+// them, so that a run of edits down a long text does not move all the text's lines each time.
+void TTextLayout::SpliceLines(int first, int oldCount, const std::vector<LineInfo>& newLines)
+{
+    const int newCount = static_cast<int>(newLines.size());
+    for (int i = first; i < first + oldCount; ++i)
+        totalSjis_ -= lines_[i].sjis + lines_[i].eol;
+    for (const LineInfo& info : newLines)
+        totalSjis_ += info.sjis + info.eol;
+    std::copy_n(newLines.begin(), std::min(oldCount, newCount), lines_.begin() + first);
+    if (newCount > oldCount)
+        lines_.insert(lines_.begin() + first + oldCount, newLines.begin() + oldCount, newLines.end());
+    else if (newCount < oldCount)
+        lines_.erase(lines_.begin() + first + newCount, lines_.begin() + first + oldCount);
+    if (lines_.empty())
+        lines_.push_back(LineInfo{});
 }
 
 void TTextLayout::Invalidate(int line)
@@ -461,18 +478,23 @@ int64_t TTextLayout::LineSjisStart(int line) const
     return sjisStart_[line];
 }
 
-int64_t TTextLayout::TotalSjisLength() const
-{
-    const int last = LineCount() - 1;
-    return LineSjisStart(last) + lines_[last].sjis + lines_[last].eol;
-}
+int64_t TTextLayout::TotalSjisLength() const { return totalSjis_; }
 
+// The line starts are counted only up to the line that holds `position`: after an edit, a
+// position near it costs a few lines of counting, not all the lines after it.
 int TTextLayout::LineOfSjis(int64_t position) const
 {
-    EnsureSjisIndex(LineCount());
-    const auto it = std::upper_bound(sjisStart_.begin(), sjisStart_.end() - 1, position);
-    const int line = static_cast<int>(it - sjisStart_.begin()) - 1;
-    return std::clamp(line, 0, LineCount() - 1);
+    const int count = LineCount();
+    EnsureSjisIndex(0);
+    int valid = sjisStartValid_;
+    while (valid < count - 1 && sjisStart_[valid] <= position) {
+        sjisStart_[valid + 1] = sjisStart_[valid] + lines_[valid].sjis + lines_[valid].eol;
+        ++valid;
+    }
+    sjisStartValid_ = valid;
+    const auto begin = sjisStart_.begin();
+    const int line = static_cast<int>(std::upper_bound(begin, begin + valid + 1, position) - begin) - 1;
+    return std::clamp(line, 0, count - 1);
 }
 
 int TTextLayout::RowOfColumn(int line, int utf8Column) const

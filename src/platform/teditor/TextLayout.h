@@ -178,6 +178,7 @@ private:
     // Lays out the pending lines up to and including `line`.
     void LayOutThrough(int line) const;
     void LayOutNext() const;
+    void SpliceLines(int first, int oldCount, const std::vector<LineInfo>& newLines);
     void EnsureRowIndex(int line) const;
     void EnsureSjisIndex(int line) const;
     void Invalidate(int line);
@@ -198,6 +199,8 @@ private:
     mutable std::vector<int64_t> sjisStart_;
     mutable int firstRowValid_ = 0;
     mutable int sjisStartValid_ = 0;
+    // Code page 932 bytes of all lines with their line breaks, kept with every change of lines_.
+    mutable int64_t totalSjis_ = 0;
 };
 
 } // namespace ted

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
+#include <string>
+
 using namespace richedit;
 using namespace win::literals;
 
@@ -68,6 +72,36 @@ TEST(RichTextPositions, SnapToCharacterAndBreakEdges)
     EXPECT_EQ(doc.ParagraphAt(3), 0u);  // the break belongs to the paragraph it ends
     EXPECT_EQ(doc.ParagraphAt(4), 1u);
     EXPECT_EQ(doc.ParagraphAt(10), 2u);
+}
+
+// Positions after edits anywhere, each asked before anything else counts the paragraphs, answer
+// as a document made afresh from the same text does.
+TEST(RichTextPositions, PositionsFollowEditsAsAFreshDocumentCountsThem)
+{
+    std::mt19937 random(5);
+    const std::string pieces[] = {"", "a", "\r\n", "日本語"_sj, "x\r\ny", "\r\n\r\nz", "ｱｲ"_sj};
+    TRichText doc = TRichText::FromPlainText("first\r\n" + "二行目"_sj + "\r\nthird", Attrs(), TParaAttrs{});
+    for (int step = 0; step < 500; ++step) {
+        const int length = doc.Length();
+        const int from = static_cast<int>(random() % (length + 1));
+        const int to = from + static_cast<int>(random() % (std::min(length - from, 12) + 1));
+        const std::string piece = pieces[random() % std::size(pieces)] + pieces[random() % std::size(pieces)];
+        doc.Replace(from, to, doc.PlainPiece(piece, 0, 0), false);
+
+        const TRichText fresh = TRichText::FromPlainText(doc.Text(), Attrs(), TParaAttrs{});
+        const int pos = static_cast<int>(random() % (fresh.Length() + 3)) - 1;
+        ASSERT_EQ(doc.ParagraphAt(pos), fresh.ParagraphAt(pos)) << step;
+        const int charPos = static_cast<int>(random() % (fresh.CharLength() + 3)) - 1;
+        ASSERT_EQ(doc.CharToByte(charPos), fresh.CharToByte(charPos)) << step;
+        ASSERT_EQ(doc.ByteToChar(pos), fresh.ByteToChar(pos)) << step;
+        ASSERT_EQ(doc.Length(), fresh.Length()) << step;
+        ASSERT_EQ(doc.CharLength(), fresh.CharLength()) << step;
+        ASSERT_EQ(doc.ParagraphCount(), fresh.ParagraphCount()) << step;
+        for (size_t i = 0; i < fresh.ParagraphCount(); ++i) {
+            ASSERT_EQ(doc.ParagraphStart(i), fresh.ParagraphStart(i)) << step;
+            ASSERT_EQ(doc.ParagraphCharStart(i), fresh.ParagraphCharStart(i)) << step;
+        }
+    }
 }
 
 TEST(RichTextReplace, PlainTextWithBreaksSplitsTheParagraphAndKeepsItsFormat)

@@ -169,6 +169,9 @@ TEST(Layout, IncrementalEditsMatchARebuild)
         fresh.SetMetrics(&metrics);
         fresh.SetGeometry({75, 40});
         fresh.Rebuild(lines, lines.Count());
+        // A position after the edit, asked before anything else counts the line starts.
+        const int64_t position = static_cast<int64_t>(random() % (fresh.TotalSjisLength() + 3)) - 1;
+        ASSERT_EQ(layout.LineOfSjis(position), fresh.LineOfSjis(position));
         ASSERT_EQ(layout.LineCount(), fresh.LineCount());
         ASSERT_EQ(layout.RowCount(), fresh.RowCount());
         ASSERT_EQ(layout.TotalSjisLength(), fresh.TotalSjisLength());
@@ -228,6 +231,9 @@ TEST(Layout, LayoutOnDemandMatchesARebuild)
                 ASSERT_EQ(layout.RowStartInLine(row).sjis, expected->RowStartInLine(row).sjis);
                 ASSERT_EQ(layout.RowAttribute(row), expected->RowAttribute(row));
             }
+            const int64_t position = static_cast<int64_t>(random() % (expected->TotalSjisLength() + 3)) - 1;
+            ASSERT_EQ(layout.LineOfSjis(position), expected->LineOfSjis(position));
+            ASSERT_EQ(layout.TotalSjisLength(), expected->TotalSjisLength());
             ASSERT_EQ(layout.LineFirstRow(line), expected->LineFirstRow(line));
             const int column = static_cast<int>(random() % (layout.LineUtf8Length(line) + 1));
             ASSERT_EQ(layout.Utf8ToSjisColumn(lines, line, column), expected->Utf8ToSjisColumn(lines, line, column));
