@@ -700,7 +700,8 @@ bool TreeUpdate(const TfraPage& page, const T_PageControl& control, int ordinal)
     case kCut:
     case kDelete: return editing || !IsRoot(current);
     case kNodeLink: return true;
-    case kPaste: return editing || control.GetCopiedCount() > 0 || control.GetCutCount() > 0;
+    // Nodes gone with their notebook: the paste says why nothing comes.
+    case kPaste: return editing || control.GetCopiedCount() > 0 || control.GetCutCount() > 0 || control.CopiedNodesLost();
     default: return false;
     }
 }
