@@ -179,9 +179,9 @@ private:
             std::optional<QStringList> formats;
             if (const auto reader = win::CreateSelectionReader(platform, display)) {
                 const win::TSelectionContents contents = reader->Read("CLIPBOARD", nullptr, kBackgroundBound, kBackgroundBound);
-                if (contents.Status == win::TSelectionContents::TStatus::Read)
+                if (contents.Outcome == win::TSelectionContents::TStatus::Read)
                     formats = OfferedTypes(contents.Targets);
-                else if (contents.Status == win::TSelectionContents::TStatus::NoOwner)
+                else if (contents.Outcome == win::TSelectionContents::TStatus::NoOwner)
                     formats = QStringList();
             }
             const std::lock_guard<std::mutex> lock(pending->mutex);
@@ -241,13 +241,13 @@ TClipboardContents ReadClipboard(const QStringList& wanted, QClipboard::Mode mod
     const win::TSelectionContents contents =
         reader ? reader->Read(SelectionName(mode), chooser, kClipboardBound, kClipboardLimit) : win::TSelectionContents{};
     using TStatus = win::TSelectionContents::TStatus;
-    if (contents.Status == TStatus::Failed) {
+    if (contents.Outcome == TStatus::Failed) {
         // Our own data, or a platform whose clipboard only the toolkit reads.
         if (const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode))
             result.mime_ = data;
         return result;
     }
-    if (contents.Status == TStatus::OwnerSilent) {
+    if (contents.Outcome == TStatus::OwnerSilent) {
         result.read_ = false;
         if (UnreadHandler())
             UnreadHandler()(ClipboardUnreadText());
@@ -288,12 +288,12 @@ TClipboardContents ReadWholeClipboard()
                : win::TSelectionContents{};
     using TStatus = win::TSelectionContents::TStatus;
     auto copy = std::make_unique<TSnapshot>();
-    if (contents.Status == TStatus::Failed) {
+    if (contents.Outcome == TStatus::Failed) {
         if (const QMimeData* data = QGuiApplication::clipboard()->mimeData())
             for (const QString& format : data->formats())
                 copy->setData(format, data->data(format));
         copy->offered = copy->QMimeData::formats();
-    } else if (contents.Status == TStatus::OwnerSilent) {
+    } else if (contents.Outcome == TStatus::OwnerSilent) {
         result.read_ = false;
         if (UnreadHandler())
             UnreadHandler()(ClipboardUnreadText());

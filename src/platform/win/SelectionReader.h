@@ -23,7 +23,7 @@ struct TSelectionContents {
         OwnerSilent,  // the owner did not answer within the bound
         Failed,       // the display could not be asked
     };
-    TStatus Status = TStatus::Failed;
+    TStatus Outcome = TStatus::Failed;  // not "Status": Xlib defines that name as a macro
     std::vector<std::string> Targets;         // what the owner offers (X atom names), in its order
     std::map<std::string, std::string> Data;  // the bytes of the targets read, by name
 };

@@ -66,7 +66,7 @@ public:
         std::vector<xcb_atom_t> atoms;
         for (const xcb_intern_atom_cookie_t cookie : cookies) {
             const auto reply = Owned(xcb_intern_atom_reply(connection_, cookie, nullptr));
-            atoms.push_back(reply ? reply->atom : XCB_ATOM_NONE);
+            atoms.push_back(reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE));
         }
         return atoms;
     }
@@ -206,20 +206,20 @@ public:
         if (atoms[0] == XCB_ATOM_NONE || atoms[1] == XCB_ATOM_NONE)
             return contents;
         if (!transfer.HasOwner(atoms[0])) {
-            contents.Status = TStatus::NoOwner;
+            contents.Outcome = TStatus::NoOwner;
             return contents;
         }
         transfer.Prepare(atoms[0], atoms[3], atoms[2]);
         std::string bytes;
         switch (transfer.Convert(atoms[1], bytes)) {
-        case TSelectionTransfer::TResult::Silent: contents.Status = TStatus::OwnerSilent; return contents;
-        case TSelectionTransfer::TResult::Refused: contents.Status = TStatus::Read; return contents;
+        case TSelectionTransfer::TResult::Silent: contents.Outcome = TStatus::OwnerSilent; return contents;
+        case TSelectionTransfer::TResult::Refused: contents.Outcome = TStatus::Read; return contents;
         case TSelectionTransfer::TResult::Data: break;
         }
         std::vector<xcb_atom_t> offered(bytes.size() / sizeof(xcb_atom_t));
         std::memcpy(offered.data(), bytes.data(), offered.size() * sizeof(xcb_atom_t));
         contents.Targets = transfer.Names(offered);
-        contents.Status = TStatus::Read;
+        contents.Outcome = TStatus::Read;
         for (const std::string& name : choose ? choose(contents.Targets) : std::vector<std::string>{}) {
             xcb_atom_t target = XCB_ATOM_NONE;
             for (size_t i = 0; i < offered.size(); ++i)
@@ -230,7 +230,7 @@ public:
             std::string data;
             const TSelectionTransfer::TResult result = transfer.Convert(target, data);
             if (result == TSelectionTransfer::TResult::Silent) {
-                contents.Status = TStatus::OwnerSilent;
+                contents.Outcome = TStatus::OwnerSilent;
                 return contents;
             }
             if (result == TSelectionTransfer::TResult::Data)
