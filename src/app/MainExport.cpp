@@ -4,6 +4,7 @@
 
 #include "pages/Page.h"
 #include "pages/PageControl.h"
+#include "platform/vcl/Format.h"
 #include "platform/vcl/Prompter.h"
 #include "platform/win/Codepage932.h"
 #include "storage/IniFile.h"
@@ -109,6 +110,9 @@ void TfrmOrrelin::RichExport()
     dialog.OutputFileName = settings_->RichExportFileName;
     dialog.NoteFileName = page->FileName;
     dialog.ProgressDialog = [this]() -> TfrmExportProgress& { return ExportProgress(); };
+    dialog.OnWritten = [this](const std::string& fileName) {
+        SetStatusText(-1, vcl::Format("%s に出力しました。"_sj, {fileName}));
+    };
     // The file last chosen is kept whatever the dialog ends with.
     struct KeepFileName {
         TfrmRichExport& dialog;

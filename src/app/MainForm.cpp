@@ -16,6 +16,7 @@
 #include "pages/Page.h"
 #include "pages/PageControl.h"
 #include "pages/QonProtocolLog.h"
+#include "platform/vcl/Clipboard.h"
 #include "platform/vcl/DateTime.h"
 #include "platform/vcl/Guard.h"
 #include "platform/vcl/Prompter.h"
@@ -386,6 +387,8 @@ void TfrmOrrelin::CreatePageControl()
     pages_->OnBusyStart = [this](T_PageControl*, const std::string& text) { PageBusyStart(text); };
     pages_->OnBrowserChange = [this](T_PageControl*) { PageBrowserChange(); };
     pages_->OnActiveStatusText = [this](T_PageControl*, const std::string& text) { PageActiveStatusText(text); };
+    clipboardUnread_ =
+        std::make_unique<vcl::TClipboardUnreadHandler>([this](const std::string& text) { SetStatusText(-1, text); });
     pages_->OnCaretMove = [this](T_PageControl*) { PagePositionChange(); };
     pages_->OnChange = [this](vcl::TPageControl*) { PagesChange(); };
     pages_->OnBusyEnd = [this](T_PageControl*, const std::string& text) { PageBusyEnd(text); };

@@ -47,6 +47,7 @@ class TMailBlockWriter;
 
 namespace vcl {
 class TActionMainMenuBar;
+class TClipboardUnreadHandler;
 class TToolBar;
 class TToolButton;
 } // namespace vcl
@@ -764,6 +765,8 @@ private:
     std::string optionPage_;
 
     std::unique_ptr<win::TGlobalHotKey> hotKeys_;
+    // A paste that could not read the clipboard says so in the status bar.
+    std::unique_ptr<vcl::TClipboardUnreadHandler> clipboardUnread_;
     TfrmFindPageEx& FindPageForm();
     TfrmFindPageEx* frmFindPageEx_ = nullptr;  // a child of the window
     TfrmDropSelect* dropSelect_ = nullptr;  // a child of the window

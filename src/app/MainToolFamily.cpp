@@ -193,6 +193,10 @@ void TfrmOrrelin::PasteToPreviousWindow()
     case TPasteOutcome::Failed:
         problem = "直前の窓に貼り付けできませんでした。\r\nクリップボードは元のままです。"_sj;
         break;
+    case TPasteOutcome::ClipboardUnread:
+        problem = "クリップボードの内容を持つプログラムが応答しないため、貼り付けを中止しました。\r\n"
+                  "クリップボードは元のままです。"_sj;
+        break;
     }
     vcl::MessageDlg(problem, vcl::mtInformation, {vcl::mbOK});
 }

@@ -3,7 +3,6 @@
 #include "myVCL/ui/SysUtils.h"
 #include "platform/win/Codepage932.h"
 
-#include <QDir>
 
 namespace orrelin {
 
@@ -26,11 +25,6 @@ QStringList NameFiltersOf(std::string_view filter)
         filters.append(description + QLatin1Char('(') + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
     }
     return filters;
-}
-
-QList<QUrl> UsualPlaces()
-{
-    return {QUrl(QStringLiteral("file:")), QUrl::fromLocalFile(QDir::homePath())};
 }
 
 TOpenNotebookDialog::TOpenNotebookDialog(QWidget* owner, std::string_view filter, const std::string& defaultExt,

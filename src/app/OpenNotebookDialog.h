@@ -5,9 +5,7 @@
 #include "platform/vcl/Prompter.h"
 
 #include <QFileDialog>
-#include <QList>
 #include <QStringList>
-#include <QUrl>
 
 #include <string>
 #include <string_view>
@@ -19,10 +17,6 @@ namespace orrelin {
 // ";"): each description keeps its text, and its patterns stand in the trailing parentheses Qt
 // reads them from. "*.*" means every file, also one without an extension.
 QStringList NameFiltersOf(std::string_view filter);
-
-// The places a file dialog's side pane offers where it offers any: the whole file system and
-// the user's home, as the toolkit's own dialogs show them.
-QList<QUrl> UsualPlaces();
 
 class TOpenNotebookDialog : public vcl::TModalDialog {
 public:

@@ -1,6 +1,7 @@
 #include "dialogs/Memo.h"
 
 #include "editors/RichEditEx.h"
+#include "platform/vcl/Clipboard.h"
 #include "platform/vcl/Guard.h"
 #include "platform/vcl/Prompter.h"
 #include "platform/vcl/ui/ActiveControl.h"
@@ -8,16 +9,15 @@
 #include "platform/win/Files.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMimeData>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 #include <exception>
 
 namespace orrelin {
@@ -132,8 +132,9 @@ void TfrmMemo::CreateActions()
     editorDo("acEditCut", [](T_RichEditEx& e) { e.CutToClipboard(); }, selected);
     editorDo("acEditCopy", [](T_RichEditEx& e) { e.CopyToClipboard(); }, selected);
     editorDo("acEditPaste", [](T_RichEditEx& e) { e.PasteFromClipboard(); }, [](T_RichEditEx&) {
-        const QMimeData* data = QApplication::clipboard()->mimeData();
-        return data && (data->hasText() || data->hasFormat(QStringLiteral("text/rtf")));
+        // Not known yet: the paste reads it with the clipboard's bound.
+        const std::optional<QStringList> formats = vcl::ClipboardFormats();
+        return !formats || formats->contains(QStringLiteral("text/plain")) || formats->contains(QStringLiteral("text/rtf"));
     });
     editorDo("acEditDelete", [](T_RichEditEx& e) { e.ClearSelection(); }, selected);
     editorDo("acEditSelectAll", [](T_RichEditEx& e) { e.SelectAll(); }, always);

@@ -5,10 +5,9 @@
 
 #include "platform/richedit/ui/RichEdit.h"
 #include "platform/richedit/RtfReader.h"
+#include "platform/vcl/Clipboard.h"
 #include "platform/vcl/Guard.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QMimeData>
 
 namespace orrelin {
@@ -152,7 +151,9 @@ void T_Undo::EditWndProc(TMessage& m)
             [&](const TCut&) { CutOrClearThrough(m); },
             [&](const TClear&) { CutOrClearThrough(m); },
             [&](const TPaste&) {
-                InsertThrough(m, RtfOf(QGuiApplication::clipboard()->mimeData()));
+                // The control reads the clipboard again as it pastes: it finds what this read found.
+                const vcl::TClipboardHold clipboard(RichPasteTypes());
+                InsertThrough(m, RtfOf(&clipboard.Contents().Mime()));
                 EmptyControlBuffer();
             },
             [&](const TDrop& r) {
@@ -248,7 +249,8 @@ void T_Undo::KeyDownMessage(TMessage& m, uint16_t vk)
     const bool ctrlDown = (mods & Qt::ControlModifier) != 0;
     if ((ctrlOnly && vk == 'V') || (mods == Qt::ShiftModifier && vk == VK_INSERT)) {
         ctrlDown_ = ctrlDown;
-        InsertThrough(m, RtfOf(QGuiApplication::clipboard()->mimeData()));
+        const vcl::TClipboardHold clipboard(RichPasteTypes());
+        InsertThrough(m, RtfOf(&clipboard.Contents().Mime()));
         return;
     }
     if (vk == VK_DELETE && (mods & (Qt::ControlModifier | Qt::AltModifier))) {

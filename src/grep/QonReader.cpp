@@ -139,7 +139,7 @@ bool T_QonFile::CheckPassword(const std::string& verifier, const std::string& hi
         return true;
     if (!OnPassword)
         return false;
-    for (;;) {
+    for (passwordRejected_ = false;; passwordRejected_ = true) {
         bool skipAll = false;
         std::string password;
         OnPassword(*this, FileName, skipAll, password, hint);

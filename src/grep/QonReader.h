@@ -49,6 +49,9 @@ public:
     // The same over bytes in memory.
     bool SearchBytes(std::string_view bytes, R_FileData& settings);
 
+    // While OnPassword asks: true when the password given before for this file was wrong.
+    bool PasswordRejected() const { return passwordRejected_; }
+
     TOutcome Outcome() const { return outcome_; }
     // Why a file was skipped or ended early (code page 932); empty for Read, Missing, NotNotebook.
     const std::string& Message() const { return message_; }
@@ -63,6 +66,7 @@ private:
 
     TOutcome outcome_ = TOutcome::Read;
     std::string message_;
+    bool passwordRejected_ = false;
     // Kept from file to file, so that reading many files allocates them once.
     std::string readBuffer_;
     std::string textBuffer_;

@@ -1,6 +1,7 @@
 #include "myVCL/ClipTabPaste.h"
 
 #include "platform/vcl/Classes.h"
+#include "platform/vcl/Clipboard.h"
 #include "platform/win/Codepage932.h"
 
 #include <QClipboard>
@@ -32,15 +33,6 @@ void ProcessEventsFor(int milliseconds)
         QThread::msleep(static_cast<unsigned long>(std::min<qint64>(5, milliseconds - timer.elapsed())));
         QCoreApplication::processEvents();
     }
-}
-
-std::unique_ptr<QMimeData> CopyOfClipboard()
-{
-    auto copy = std::make_unique<QMimeData>();
-    if (const QMimeData* data = QGuiApplication::clipboard()->mimeData())
-        for (const QString& format : data->formats())
-            copy->setData(format, data->data(format));
-    return copy;
 }
 
 // Counts a running paste for as long as it lives.
@@ -89,6 +81,10 @@ TPasteOutcome T_ClipTabPaste::Paste(std::string_view text, uintptr_t ownWindow)
     const TBusy busy(busyCount_);
     if (!window_->FindBelow(ownWindow))
         return TPasteOutcome::NoWindowBelow;
+    // What is kept is a copy: the clipboard put back is the program's own.
+    vcl::TClipboardContents saved = vcl::ReadWholeClipboard();
+    if (!saved.Read())
+        return TPasteOutcome::ClipboardUnread;
     window_->Activate();
     Pause(0);
     for (int i = 0; i < kActivateTries && !window_->IsActive(); ++i)
@@ -97,7 +93,6 @@ TPasteOutcome T_ClipTabPaste::Paste(std::string_view text, uintptr_t ownWindow)
     if (!window_->IsActive())
         return TPasteOutcome::NotActive;
 
-    std::unique_ptr<QMimeData> saved = CopyOfClipboard();
     TPasteOutcome outcome = TPasteOutcome::Failed;
     try {
         outcome = TypeFields(text);
@@ -106,10 +101,11 @@ TPasteOutcome T_ClipTabPaste::Paste(std::string_view text, uintptr_t ownWindow)
     }
     Pause(kSettleMs);
     QClipboard* clipboard = QGuiApplication::clipboard();
-    if (saved->formats().isEmpty())
+    std::unique_ptr<QMimeData> copy = saved.TakeCopy();
+    if (copy->formats().isEmpty())
         clipboard->clear();
     else
-        clipboard->setMimeData(saved.release());
+        clipboard->setMimeData(copy.release());
     Pause(0);
     return outcome;
 }

@@ -24,6 +24,7 @@ enum class TPasteOutcome {
     LostKeyboard,   // the target was active and lost the keyboard while the fields were typed: no more keys went out
     Failed,         // a key could not be sent
     Unavailable,    // this desktop lets no program type into another's window
+    ClipboardUnread,  // the program holding the clipboard did not hand it over to be kept: no key went out
 };
 
 class T_ClipTabPaste {

@@ -278,8 +278,16 @@ void T_NodeBuffers::PasteNodes(T_TreeNode* target)
 {
     const int count = cut_.Count() > 0 ? cut_.Count() : copied_.Count();
     TfraPage* page = PageOfNode(target);
-    if (!page || count == 0)
+    if (!page)
         return;
+    if (count == 0) {
+        if (NodesLost()) {
+            ClearBuffers();
+            MessageDlgCentered(page, "コピーまたは切り取りをしたノートが閉じられたため、ノードを貼り付けできません。"_sj,
+                               vcl::mtInformation, {vcl::mbOK});
+        }
+        return;
+    }
     int position = kPasteLastChild;
     if (page->SysOptions().Contains(TSysOption::eSYS_CONFIRM_PASTEPOS)) {
         if (vcl::RunModal(pastePos_) != vcl::mrOk)

@@ -67,6 +67,7 @@ public:
     // Edit paste in a tree onto `target`: asks for the position (the paste dialog with
     // eSYS_CONFIRM_PASTEPOS, else a yes/no question and the first or last child by
     // eSYS_PASTENODE_PREV), then pastes the cut buffer when it holds nodes, else the copy buffer.
+    // Nodes that went with their notebook are not pasted: the user is told why.
     void PasteNodes(T_TreeNode* target);
     // Position: kPasteBefore .. kPasteLastChild (dialogs/NodeChoices.h). `select` selects the
     // pasted nodes also when the paste dialog's select box is off. A target missing or not in an
@@ -77,6 +78,9 @@ public:
 
     int GetCopiedCount() const { return copied_.Count(); }
     int GetCutCount() const { return cut_.Count(); }
+    // True while the nodes last copied or cut went with their notebook, which was closed: Edit
+    // paste then says why it pastes nothing, once.
+    bool NodesLost() const { return copied_.Lost() || cut_.Lost(); }
 
     // Gives `copy` (a node just made in an open notebook's tree) the attachments of `source` (a
     // node of an open notebook, the same or another): their bytes go into work files of the

@@ -6,6 +6,7 @@
 #include "pages/NoteControl.h"
 #include "pages/NoteSheet.h"
 #include "pages/Page.h"
+#include "platform/vcl/Clipboard.h"
 #include "platform/vcl/DateTime.h"
 #include "platform/vcl/Prompter.h"
 #include "platform/win/Codepage932.h"
@@ -13,8 +14,6 @@
 #include "storage/IniFile.h"
 #include "storage/ui/TreeViewEx.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QMimeData>
 
 namespace orrelin {
@@ -54,9 +53,11 @@ void TfraPage::ClipToNode()
     T_TreeNode* current = T_TreeViewEx::AsNode(tree_->CurrentNode() ? tree_->CurrentNode() : tree_->Selected());
     if (!current)
         return;
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    const vcl::TClipboardContents clipboard =
+        vcl::ReadClipboard({QStringLiteral("text/html"), QStringLiteral("text/plain")});
+    const QMimeData* data = &clipboard.Mime();
     const R_ClipHtml html = ParseClipHtml(ClipboardHtml(data), settings_.Html2AbsolutePath);
-    const std::string text = data && data->hasText() ? win::QStringToSjis(data->text()) : std::string();
+    const std::string text = data->hasText() ? win::QStringToSjis(data->text()) : std::string();
     R_ClipSettings clipSettings;
     clipSettings.AsHtml = settings_.AutoClipIsHtml;
     clipSettings.Template = settings_.ClipEditFormat;

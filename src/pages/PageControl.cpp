@@ -451,6 +451,7 @@ bool T_PageControl::GetTreeAlignTop() const
 
 int T_PageControl::GetCopiedCount() const { return buffers_->GetCopiedCount(); }
 int T_PageControl::GetCutCount() const { return buffers_->GetCutCount(); }
+bool T_PageControl::CopiedNodesLost() const { return buffers_->NodesLost(); }
 
 // Tab-control behaviour ----------------------------------------------------------------------------
 

@@ -105,6 +105,8 @@ public:
     bool GetTreeAlignTop() const;
     int GetCopiedCount() const;
     int GetCutCount() const;
+    // The nodes last copied or cut went with their closed notebook (T_NodeBuffers::NodesLost).
+    bool CopiedNodesLost() const;
     // The notebook properties dialog for `page` (PageProps.cpp), one for the program run; the
     // modal result.
     int ShowProperties(TfraPage& page);

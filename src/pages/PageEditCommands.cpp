@@ -19,6 +19,7 @@
 #include "pages/NoteSheet.h"
 #include "pages/Page.h"
 #include "pages/PageControl.h"
+#include "platform/vcl/Clipboard.h"
 #include "platform/vcl/FileNames.h"
 #include "platform/vcl/Format.h"
 #include "platform/vcl/SysUtils.h"
@@ -36,6 +37,7 @@
 #include <QMimeData>
 #include <QScopedValueRollback>
 
+#include <optional>
 #include <vector>
 
 namespace orrelin {
@@ -100,30 +102,35 @@ T_TextEditor* TextOf(const R_Focus& focus)
 
 bool IsRoot(const T_TreeNode* node) { return node && !node->Parent(); }
 
-bool ClipboardHasText()
+// Whether the clipboard offers `type`, as far as is known without waiting for the program that
+// holds it: while that is not known, it may, and the paste reads it with its bound.
+bool ClipboardOffers(const QString& type)
 {
-    try {
-        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-        return data && data->hasText() && !data->text().isEmpty();
-    } catch (...) {
-        return false;  // an error while asking counts as no text
-    }
+    const std::optional<QStringList> formats = vcl::ClipboardFormats();
+    return !formats || formats->contains(type);
 }
 
-std::string ClipboardText() { return win::QStringToSjis(QGuiApplication::clipboard()->text()); }
+bool ClipboardHasText() { return ClipboardOffers(QStringLiteral("text/plain")); }
 
-bool ClipboardHasRtf()
+std::string ClipboardText()
 {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    return data && data->hasFormat(richedit::kRtfMimeType);
+    const vcl::TClipboardContents clipboard = vcl::ReadClipboard({QStringLiteral("text/plain")});
+    return win::QStringToSjis(clipboard->text());
 }
+
+bool ClipboardHasRtf() { return ClipboardOffers(QString::fromLatin1(richedit::kRtfMimeType)); }
 
 // A rich editor's paste takes RTF and the text of HTML too, and says what it could not take of
 // a picture: the command stays open for each, so the user hears why nothing came in.
 bool ClipboardHasRichPaste()
 {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    return ClipboardHasText() || (data && (data->hasFormat(richedit::kRtfMimeType) || data->hasHtml() || data->hasImage()));
+    const std::optional<QStringList> formats = vcl::ClipboardFormats();
+    if (!formats)
+        return true;
+    for (const char* type : {"text/plain", richedit::kRtfMimeType, "text/html", "application/x-qt-image"})
+        if (formats->contains(QString::fromLatin1(type)))
+            return true;
+    return false;
 }
 
 // The character format of the RTF on the clipboard, as the HTML converter reads it, applied to
@@ -131,10 +138,10 @@ bool ClipboardHasRichPaste()
 void PasteFormat(T_RichEditEx& rich)
 {
     using namespace richedit;
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    if (!data || !data->hasFormat(kRtfMimeType))
+    const vcl::TClipboardContents clipboard = vcl::ReadClipboard({QString::fromLatin1(kRtfMimeType)});
+    if (!clipboard->hasFormat(kRtfMimeType))
         return;
-    const QByteArray bytes = data->data(kRtfMimeType);
+    const QByteArray bytes = clipboard->data(kRtfMimeType);
     if (bytes.isEmpty())
         return;
     T_Rtf2Htm converter;
@@ -321,13 +328,20 @@ std::string LinkTextOf(T_PageControl& control, TfraPage& page, int ordinal)
 }
 
 // A plain editor that is empty, shows an html node of the active tab and meets HTML on the
-// clipboard offers to take the HTML source as its whole text. True when the paste is done.
-bool PasteHtmlSource(T_PageControl& control, TfraPage& page, T_EditorEx& editor)
+// clipboard offers to take the HTML source as its whole text.
+bool TakesHtmlSource(TfraPage& page, T_EditorEx& editor)
 {
     T_NoteSheet* sheet = page.Notes()->GetActiveSheet();
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    if (!sheet || &sheet->PlainEditor() != &editor || !sheet->Node() || sheet->Node()->Ext != "html" ||
-        editor.TextInterface().TextLength() != 0 || !data || !data->hasHtml())
+    return sheet && &sheet->PlainEditor() == &editor && sheet->Node() && sheet->Node()->Ext == "html" &&
+           editor.TextInterface().TextLength() == 0 && ClipboardOffers(QStringLiteral("text/html"));
+}
+
+// The offer, for the clipboard as read: true when the paste is done.
+bool PasteHtmlSource(T_PageControl& control, TfraPage& page, const vcl::TClipboardContents& clipboard)
+{
+    T_NoteSheet* sheet = page.Notes()->GetActiveSheet();
+    const QMimeData* data = &clipboard.Mime();
+    if (!data->hasHtml())
         return false;
     const int answer =
         control.ShowMessageDlg("HTML形式で貼り付けますか？"_sj, vcl::mtConfirmation, vcl::mbYesNoCancel.ToBits());
@@ -335,7 +349,7 @@ bool PasteHtmlSource(T_PageControl& control, TfraPage& page, T_EditorEx& editor)
         return true;
     if (answer != vcl::mrYes)
         return false;
-    editor.TextInterface().SetText(win::QStringToSjis(data->html()));
+    sheet->PlainEditor().TextInterface().SetText(win::QStringToSjis(data->html()));
     sheet->SetModified(true);
     page.SetState(TfraPage::kStateModified, true);
     return true;
@@ -560,8 +574,14 @@ void T_PageControl::ExecuteEditCommand(int ordinal)
         case kOpenLink:
         case kNodeLinkBlank: InsertLink(*text, focus.Rich, LinkTextOf(*this, *page, ordinal)); break;
         case kPaste:
-            if (!focus.Plain || !PasteHtmlSource(*this, *page, *focus.Plain))
+            if (focus.Plain && TakesHtmlSource(*page, *focus.Plain)) {
+                // One read serves the offer and the paste after it.
+                const vcl::TClipboardHold clipboard({QStringLiteral("text/html"), QStringLiteral("text/plain")});
+                if (clipboard.Contents().Read() && !PasteHtmlSource(*this, *page, clipboard.Contents()))
+                    text->PasteFromClipboard();
+            } else {
                 text->PasteFromClipboard();
+            }
             break;
         case kPasteText:
             if (focus.Rich)
@@ -700,7 +720,8 @@ bool TreeUpdate(const TfraPage& page, const T_PageControl& control, int ordinal)
     case kCut:
     case kDelete: return editing || !IsRoot(current);
     case kNodeLink: return true;
-    case kPaste: return editing || control.GetCopiedCount() > 0 || control.GetCutCount() > 0;
+    // Nodes gone with their notebook: the paste says why nothing comes.
+    case kPaste: return editing || control.GetCopiedCount() > 0 || control.GetCutCount() > 0 || control.CopiedNodesLost();
     default: return false;
     }
 }

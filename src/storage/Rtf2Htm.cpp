@@ -420,10 +420,13 @@ std::string T_Rtf2Htm::Convert(std::string_view rtf)
     pending_.clear();
     lineStart_ = true;
     fontTableDepth_ = -1;
+    bulleted_ = false;
+    bulletShown_ = false;
 
     Scanner scan(rtf, 1);
     Run(scan);
 
+    ParagraphBullet();
     Flush(true);
     const auto open = [this](std::string_view name) { return std::find(stack_.begin(), stack_.end(), name) != stack_.end(); };
     foundBold_ = open("bold");
@@ -459,10 +462,7 @@ void T_Rtf2Htm::Run(Scanner& scan)
             ++depth;
             GroupHead(scan, depth);
             break;
-        case Token::Close:
-            if (--depth < fontTableDepth_)
-                fontTableDepth_ = -1;
-            break;
+        case Token::Close: CloseGroup(depth); break;
         case Token::Word:
             Flush(false);
             Word(token.text);
@@ -474,6 +474,7 @@ void T_Rtf2Htm::Run(Scanner& scan)
         case Token::Text:
             // Line breaks between words read as empty text, which is no text of the line.
             if (!token.text.empty()) {
+                ParagraphBullet();
                 pending_ += token.text;
                 lineStart_ = false;
             }
@@ -504,11 +505,65 @@ void T_Rtf2Htm::GroupHead(Scanner& scan, int& depth)
                 Flush(true);
                 WordWithNumber(token.text, token.number);
             }
+        } else if (token.kind == Token::Text && token.text == "*") {
+            // An ignorable destination: a reader that does not know it skips it whole. The
+            // numbering group is the one known.
+            const size_t name = scan.Position();
+            const Token next = scan.Next();
+            if (next.kind == Token::Word && next.text == "pn") {
+                // The paragraph numbering, as the editor reads it: the bullet level bullets the
+                // paragraph and those after it until the next "pard". The group's own text (the
+                // bullet character) is none of the paragraph's.
+                if (RestOfGroup(scan, depth))
+                    bulleted_ = true;
+            } else {
+                scan.Rewind(name);
+                RestOfGroup(scan, depth);
+            }
+        } else if (token.kind == Token::Word && (token.text == "pntext" || token.text == "listtext")) {
+            // The numbering as text, for readers that do not know numbering groups: the bullet
+            // is written from the numbering group instead.
+            RestOfGroup(scan, depth);
         } else if (token.kind == Token::Close || token.kind == Token::End) {
             scan.Rewind(at);
         }
         break;
     }
+}
+
+void T_Rtf2Htm::CloseGroup(int& depth)
+{
+    if (--depth < fontTableDepth_)
+        fontTableDepth_ = -1;
+}
+
+// The rest of a group, the groups inside it with it: true when it names the bullet level.
+bool T_Rtf2Htm::RestOfGroup(Scanner& scan, int& depth)
+{
+    bool bulletLevel = false;
+    for (int nested = 0;;) {
+        const Token token = scan.Next();
+        if (token.kind == Token::End)
+            return bulletLevel;
+        if (token.kind == Token::Open) {
+            ++nested;
+        } else if (token.kind == Token::Close && nested-- == 0) {
+            CloseGroup(depth);
+            return bulletLevel;
+        } else if (token.kind == Token::Word && token.text == "pnlvlblt") {
+            bulletLevel = true;
+        }
+    }
+}
+
+// The bullet of a bulleted paragraph and a blank, once, before the paragraph's first text (in its
+// format, as the editor draws it), or alone when the paragraph holds none.
+void T_Rtf2Htm::ParagraphBullet()
+{
+    if (!bulleted_ || bulletShown_)
+        return;
+    pending_ += "&bull; ";
+    bulletShown_ = true;
 }
 
 void T_Rtf2Htm::ReadColorTable(Scanner& scan)
@@ -603,8 +658,10 @@ void T_Rtf2Htm::Word(std::string_view name)
         OpenClass("right");
     } else if (name == "bullet") {
         DropEmptySpan();
-        pending_ = "&bull;";
+        ParagraphBullet();
+        pending_ += "&bull;";
     } else if (name == "tab") {
+        ParagraphBullet();
         if (lineStart_) {
             TabSpan(0);
             lineStart_ = false;
@@ -617,6 +674,7 @@ void T_Rtf2Htm::Word(std::string_view name)
             stack_.pop_back();
         }
         ResetTabStops();
+        bulleted_ = false;
         firstIndentClass_.clear();
         colorClass_.clear();
         sizeClass_.clear();
@@ -673,6 +731,7 @@ void T_Rtf2Htm::WordWithNumber(std::string_view name, int32_t n)
         // A count beyond the tab stops ends at the last one; a count below one is no tab.
         if (n <= 0)
             return;
+        ParagraphBullet();
         if (lineStart_) {
             TabSpan(std::min(n, kTabStops) - 1);
             lineStart_ = false;
@@ -702,6 +761,10 @@ void T_Rtf2Htm::ReplaceIndent(std::string& current, std::map<std::string, int>& 
 
 void T_Rtf2Htm::Paragraph()
 {
+    // An empty bulleted paragraph shows its bullet all the same.
+    ParagraphBullet();
+    Flush(true);
+    bulletShown_ = false;
     const std::string first = firstIndentClass_;
     const std::string left = leftIndentClass_;
     const std::string right = rightIndentClass_;

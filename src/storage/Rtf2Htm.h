@@ -3,7 +3,9 @@
 // embedded style sheet: for saving a node as HTML, showing it in the browser pane, exporting,
 // and for learning the character format of a clipboard RTF. Only what the editor writes is
 // understood (character formats, colours, fonts, sizes, indents, alignment, tabs, bullets,
-// paragraphs); everything else is skipped.
+// paragraphs); everything else is skipped. A bulleted paragraph (a numbering group with the
+// bullet level) starts with its bullet, as the editor shows it; groups marked ignorable and the
+// numbering's own text for other readers show nothing.
 
 #include <cstdint>
 #include <map>
@@ -55,6 +57,9 @@ private:
     void GroupHead(Scanner& scan, int& depth);
     void ReadColorTable(Scanner& scan);
     void ReadFontEntry(Scanner& scan, int number);
+    bool RestOfGroup(Scanner& scan, int& depth);
+    void CloseGroup(int& depth);
+    void ParagraphBullet();
     void Flush(bool withNumber);
     void Word(std::string_view name);
     void WordWithNumber(std::string_view name, int32_t n);
@@ -97,6 +102,8 @@ private:
     std::string pending_;
     bool lineStart_ = true;
     int fontTableDepth_ = -1;  // brace depth of the open font table group, -1 outside it
+    bool bulleted_ = false;     // the paragraph format in force has a bullet
+    bool bulletShown_ = false;  // the current paragraph's bullet is written
     bool foundBold_ = false;
     bool foundItalic_ = false;
     bool foundUnderline_ = false;

@@ -5,6 +5,7 @@
 #include "app/OpenNotebookDialog.h"
 
 #include "myVCL/ui/InputQueryEx.h"
+#include "myVCL/ui/SysUtils.h"
 
 #include "dialogs/OpenWith.h"
 #include "pages/AttachListView.h"

@@ -121,6 +121,29 @@ TEST_F(MainCommandsTest, EditKeysReachTheFocusedTree)
     EXPECT_EQ(tree.Items().GetFirstNode()->GetLastChild()->Text(), "B");
 }
 
+// A node copied from a notebook that was closed since: Edit paste in another notebook's tree
+// stays open and says why nothing comes.
+TEST_F(MainCommandsTest, PastingNodesOfAClosedNotebookSaysWhyNothingComes)
+{
+    TfraPage& first = Open("first.qon");
+    first.Tree()->SelectNode(first.Tree()->Items().GetFirstNode()->GetLastChild());
+    first.Tree()->setFocus();
+    Settle();
+    Execute("acEditCopy");
+    ASSERT_EQ(form.Pages()->GetCopiedCount(), 1);
+    Execute("acFileClose");
+    Settle();
+    TfraPage& second = Open("second.qon");
+    second.Tree()->setFocus();
+    Settle();
+    ASSERT_TRUE(Enabled("acEditPaste"));
+    prompter.Answer(vcl::mrOk, "ノートが閉じられたため、ノードを貼り付けできません。"_sj);
+    Execute("acEditPaste");
+    EXPECT_EQ(prompter.Pending(), 0);
+    EXPECT_EQ(second.Tree()->Items().Count(), 3);
+    EXPECT_FALSE(Enabled("acEditPaste"));
+}
+
 TEST_F(MainCommandsTest, FavouritesAreSavedWhenTheirDialogsEndWithOk)
 {
     const std::string favourites = Path("Orrelin.fav");

@@ -130,7 +130,8 @@ TEST_F(MainExportTest, ExportThenImportGivesTheTreeBackInANewTab)
 }
 
 // The whole-tree rich export: the dialog starts at the remembered output file, writes the tree
-// with the formats beside the settings file, and the file chosen is remembered.
+// with the formats beside the settings file, says in the status bar that it wrote it, and the
+// file chosen is remembered.
 TEST_F(MainExportTest, RichExportWritesTheTreeAndRemembersTheFile)
 {
     Create();
@@ -149,7 +150,9 @@ TEST_F(MainExportTest, RichExportWritesTheTreeAndRemembersTheFile)
             s.Dialog().selectFile(QStringLiteral("tree.rtf"));
             return vcl::mrOk;
         });
+        EXPECT_EQ(form->SimpleText(), "");
         d.btnSave->click();
+        EXPECT_EQ(form->SimpleText(), Path("tree.rtf") + " に出力しました。"_sj);
         d.btnCancel->click();
         return vcl::mrOk;
     });

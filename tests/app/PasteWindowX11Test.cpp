@@ -6,6 +6,7 @@
 #include "editors/TextEditor.h"
 #include "storage/IniFile.h"
 #include "pages/NoteSheet.h"
+#include "support/XSelectionOwner.h"
 
 #include <QClipboard>
 #include <QDeadlineTimer>
@@ -132,6 +133,25 @@ TEST_F(PasteWindowX11Test, AWindowThatIsNotActiveGetsNoMoreKeysAndTheNoteStaysAs
     EXPECT_EQ(target.fields[2]->text(), QString());
     EXPECT_EQ(editor.Text(), text);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept text"));
+}
+
+// The user's clipboard held by a program that never answers cannot be kept to put back: the
+// command stops before the window below is touched, and says why.
+TEST_F(PasteWindowX11Test, AClipboardThatCannotBeKeptStopsThePasteBeforeAnyKey)
+{
+    const std::string text = "name alpha\r\n";
+    T_TextEditor& editor = SelectAllOf(text);
+    testsupport::XSelectionOwner owner;
+    ASSERT_TRUE(owner.Own({{"UTF8_STRING", "the user's"}}, testsupport::XSelectionOwner::TMode::Silent));
+    ASSERT_TRUE(WaitFor([] { return !QGuiApplication::clipboard()->ownsClipboard(); }));
+    prompter.Answer(vcl::mrOk, "クリップボードの内容を持つプログラムが応答しないため、貼り付けを中止しました"_sj);
+    Execute("acToolPasteWindow");
+    EXPECT_EQ(prompter.Pending(), 0);
+    QTest::qWait(300);
+    EXPECT_EQ(target.fields[0]->text(), QString());
+    EXPECT_TRUE(form.isActiveWindow());
+    EXPECT_EQ(editor.Text(), text);
+    EXPECT_FALSE(QGuiApplication::clipboard()->ownsClipboard());
 }
 
 } // namespace

@@ -457,6 +457,31 @@ TEST_F(GrepGuiTest, TheStatusLineSaysHowManyHitsARunFound)
     }
 }
 
+// A wrong password is asked for again, and the question then says that it was wrong; the right
+// one reads the notebook.
+TEST_F(GrepGuiTest, AWrongPasswordIsAskedAgainAndTheQuestionSaysSo)
+{
+    std::ofstream(root_ + "/notes/locked.qon", std::ios::binary)
+        << grepfixture::NotebookBytes({{1, "鍵"_sj, true, "a locked apple"}}, "right");
+    testsupport::ScriptedPrompter prompter;
+    AnswerSearch(prompter, "apple");
+    AnswerRun(prompter);
+    std::vector<bool> saidWrong;
+    for (const char* typed : {"wrong", "also wrong", "right"}) {
+        prompter.AnswerDialog<TfrmPassword>([&saidWrong, typed](TfrmPassword& d) {
+            saidWrong.push_back(d.lblRejected->isVisibleTo(&d));
+            d.edtPassword->setText(QString::fromLatin1(typed));
+            return static_cast<int>(vcl::mrOk);
+        });
+    }
+    auto window = std::make_unique<TfrmGrepMain>(Settings());
+    window->StartFirstSearch();
+    Settle(prompter);
+    EXPECT_EQ(prompter.Pending(), 0);
+    EXPECT_EQ(saidWrong, (std::vector<bool>{false, true, true}));
+    EXPECT_EQ(window->sbrStatus->text(), QString::fromUtf8("3 件"));
+}
+
 TEST_F(GrepGuiTest, OptionsDisableWhatTheyExclude)
 {
     auto settings = Settings();

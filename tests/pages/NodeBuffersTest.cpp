@@ -405,6 +405,37 @@ TEST_F(BuffersFixture, DeletedAndForgottenNodesLeaveTheBuffers)
     EXPECT_EQ(forgotten, std::vector<std::string>{"-"});
 }
 
+// Nodes copied or cut in a notebook that was closed since went with it: Edit paste stays open
+// for them and says why it pastes nothing, once.
+TEST_F(BuffersFixture, NodesOfAClosedNotebookAreNotPastedAndThePasteSaysWhy)
+{
+    for (const bool cut : {false, true}) {
+        SCOPED_TRACE(cut ? "cut" : "copied");
+        Build();
+        Take(*x, {"B", "C"}, cut);
+        pages.pages = {y.get(), z.get()};
+        pages.active = y.get();
+        x.reset();
+        EXPECT_EQ(buffers.GetCopiedCount() + buffers.GetCutCount(), 0);
+        EXPECT_TRUE(buffers.NodesLost());
+
+        testsupport::ScriptedPrompter prompter;
+        vcl::TPrompterScope scope(prompter);
+        prompter.Answer(vcl::mrOk, "ノートが閉じられたため、ノードを貼り付けできません。"_sj);
+        buffers.PasteNodes(y->n["P"]);
+        EXPECT_EQ(prompter.Pending(), 0);
+        EXPECT_EQ(y->Shape(), "Y(P(P1) Q)");
+        EXPECT_FALSE(buffers.NodesLost());
+        // Told once: the next paste asks nothing.
+        buffers.PasteNodes(y->n["P"]);
+        EXPECT_EQ(prompter.Asked().size(), 1u);
+    }
+    // Nodes deleted from an open notebook leave nothing to explain.
+    Take(*y, {"Q"}, false);
+    y->n["Q"]->Delete();
+    EXPECT_FALSE(buffers.NodesLost());
+}
+
 TEST_F(BuffersFixture, CopyAndCutEmptyBothBuffersFirst)
 {
     Take(*x, {"B"}, true);

@@ -1,5 +1,6 @@
 #include "storage/ui/FileDlg.h"
 
+#include "myVCL/ui/SysUtils.h"
 #include "platform/vcl/Screen.h"
 #include "platform/win/Codepage932.h"
 #include "support/ScriptedPrompter.h"
@@ -7,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -84,6 +86,45 @@ TEST_F(FileDialogs, StripSitsUnderTheFileTypeBox)
     EXPECT_FALSE(dialog.Execute());
     EXPECT_EQ(dialog.CodeIndex, 2);
     EXPECT_EQ(dialog.ReturnIndex, 3);
+}
+
+// The side pane of the open and save dialogs (text import and export among them) offers the
+// usual places: the file system, and the home, desktop and documents folders that exist.
+TEST_F(FileDialogs, TheSidePaneOffersTheUsualPlaces)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(QDir(home.path()).mkpath("Desktop"));
+    ASSERT_TRUE(QDir(home.path()).mkpath("Documents"));
+    const QByteArray savedHome = qgetenv("HOME");
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/.config"));
+    const QList<QUrl> places = UsualPlaces();
+    for (const char* folder : {"", "/Desktop", "/Documents"})
+        EXPECT_TRUE(places.contains(QUrl::fromLocalFile(home.path() + folder))) << folder;
+    EXPECT_EQ(places.front(), QUrl(QStringLiteral("file:")));
+
+    QList<QUrl> shown[2];
+    T_OpenDialog open(nullptr);
+    prompter.AnswerDialog<T_OpenDialog>([&](T_OpenDialog& d) {
+        shown[0] = d.Dialog().sidebarUrls();
+        return vcl::mrCancel;
+    });
+    open.Execute();
+    T_SaveDialog save(nullptr);
+    prompter.AnswerDialog<T_SaveDialog>([&](T_SaveDialog& d) {
+        shown[1] = d.Dialog().sidebarUrls();
+        return vcl::mrCancel;
+    });
+    save.Execute();
+    qputenv("HOME", savedHome);
+    if (savedConfig.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", savedConfig);
+    EXPECT_EQ(prompter.Pending(), 0);
+    EXPECT_EQ(shown[0], places);
+    EXPECT_EQ(shown[1], places);
 }
 
 TEST_F(FileDialogs, WithoutLineEndsTheCodeBoxTakesTheWholeWidth)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -268,7 +269,7 @@ TEST(Rtf2Htm, ParagraphsAndBlocks)
          "a\r\n<p><span class=\"f1\"><br>\r\nb</span>"},
         {"empty paragraph in a new format after a block", "{\\rtf1\\pard\\qc a\\par\\pard\\f1\\fs20\\b\\par b}",
          "<div class=\"center\">a</div><span class=\"f1 fs10\"><br>\r\n</span>\r\n<p><span class=\"f1 fs10\">b</span>"},
-        {"bullet", "{\\rtf1\\pard{\\*\\pn\\pnlvlblt{\\pntxtb\\bullet}}\\plain item}", "&bull;item\r\n"},
+        {"bullet", "{\\rtf1\\pard{\\*\\pn\\pnlvlblt{\\pntxtb\\bullet}}\\plain item}", "&bull; item\r\n"},
         // A format that ends where the next paragraph starts leaves no empty span there, which
         // would give that line the format's height.
         {"format ending at the next paragraph", "{\\rtf1 \\fs28 a\\par\\fs18 b}",
@@ -279,6 +280,62 @@ TEST(Rtf2Htm, ParagraphsAndBlocks)
          "{\\rtf1 \\b a\\par\\tab\\b0 b}",
          "<span class=\"bold\">a</span>\r\n<p><span class=\"bold\"><span style=\"width:36pt\"></span></span>b\r\n"},
     });
+}
+
+// Every paragraph of a bulleted list starts with its bullet, as the editor shows it: the
+// numbering group stands once before the list, and its own bullet character is no text.
+TEST(Rtf2Htm, EveryBulletedParagraphHasItsBullet)
+{
+    const std::string list = "{\\rtf1\\pard{\\*\\pn\\pnlvlblt\\pnindent0{\\pntxtb\\bullet}}\\plain ";
+    ExpectBodies({
+        {"four items", list + "one\\par two\\par three\\par four}",
+         "&bull; one\r\n<p>&bull; two\r\n<p>&bull; three\r\n<p>&bull; four\r\n"},
+        {"a paragraph format without the bullet ends the list", list + "one\\par\\pard two}", "&bull; one\r\n<p>two\r\n"},
+        {"an empty item keeps its bullet", list + "one\\par\\par three}", "&bull; one\r\n<p>&bull; \r\n<p>&bull; three\r\n"},
+        {"the bullet takes the item's format", list + "\\b one\\b0\\par two}",
+         "<span class=\"bold\">&bull; one</span>\r\n<p>&bull; two\r\n"},
+        {"a leading tab keeps its width", list + "\\tab one}", "&bull; <span style=\"width:36pt\"></span>one\r\n"},
+        // Other readers' numbering text goes, and so does a group marked ignorable.
+        {"numbering text for other readers", "{\\rtf1\\pard{\\pntext\\f0\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf0{\\pntxtb\\'b7}}one}",
+         "&bull; one\r\n"},
+        {"ignorable group", "{\\rtf1{\\*\\generator Riched20 10.0;}a}", "a\r\n"},
+    });
+    // As the editor writes a list: a hanging indent, whose blocks hold the bullets.
+    const std::string html = T_Rtf2Htm().Convert(
+        "{\\rtf1\\pard{\\*\\pn\\pnlvlblt\\pnindent0{\\pntxtb\\bullet}}\\fi-200\\li200\\plain one\\par two\\par three\\par four}");
+    size_t bullets = 0;
+    for (size_t at = html.find("&bull;"); at != std::string::npos; at = html.find("&bull;", at + 1))
+        ++bullets;
+    EXPECT_EQ(bullets, 4u);
+}
+
+// What the rich editor writes shows one bullet for each bulleted paragraph and each bullet
+// character in its text.
+TEST(Rtf2Htm, WrittenDocumentsShowTheirBullets)
+{
+    int lists = 0;
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        const richedit::TRichText doc = testsupport::RandomDocument(seed).Make();
+        size_t bullets = 0;
+        for (size_t p = 0; p < doc.ParagraphCount(); ++p) {
+            const bool listed = doc.ParaAttrs(doc.Paragraph(p).format).numbering == richedit::PFN_BULLET;
+            lists += listed;
+            bullets += listed;
+        }
+        doc.ForEachRun(0, doc.Length(), [&](size_t p, int from, int to, int format) {
+            if (doc.CharAttrs(format).effects & richedit::kBulletGlyph)
+                bullets += static_cast<size_t>(std::count(doc.Paragraph(p).text.begin() + from, doc.Paragraph(p).text.begin() + to, '?'));
+        });
+        const std::string rtf = richedit::WriteRtf(doc);
+        const std::string shown = BodyOf(T_Rtf2Htm().Convert(rtf));
+        size_t found = 0;
+        for (size_t at = shown.find("&bull;"); at != std::string::npos; at = shown.find("&bull;", at + 1))
+            ++found;
+        EXPECT_EQ(found, bullets) << "seed " << seed << "\n" << rtf << "\n" << shown;
+        if (HasFailure())
+            break;
+    }
+    EXPECT_GT(lists, 100);
 }
 
 // A browser ignores a "</span>" after a "<p>" opened inside the span: the span would swallow

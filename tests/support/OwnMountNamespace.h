@@ -12,8 +12,11 @@
 //     const std::string folder = testsupport::OwnMountNamespace::Folder();  // a tmpfs here
 //
 // The namespace is made by a forked child before it runs the test binary again: a process with
-// threads (Qt's) cannot move all of them into a new namespace. Making it needs the super-user (or
-// the capability to mount); without it the test is skipped with the reason.
+// threads (Qt's) cannot move all of them into a new namespace. The super-user (or a process with
+// the capability to mount) makes it at once; anyone else makes it inside a user namespace of
+// their own, where the system allows those, keeping their own user and group and, over the run
+// again, only the capability to mount. Where neither can be had the test is skipped with the
+// reason.
 
 #include <gtest/gtest.h>
 
@@ -23,8 +26,12 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <linux/capability.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,6 +66,8 @@ public:
         const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
         const std::string options = "size=" + size + ",mode=0755";
         const std::string marker = std::string(kVariable) + "=" + folder;
+        const std::string uidMap = std::to_string(::getuid()) + " " + std::to_string(::getuid()) + " 1";
+        const std::string gidMap = std::to_string(::getgid()) + " " + std::to_string(::getgid()) + " 1";
         // Everything the child needs is made before the fork: after it only system calls run.
         std::vector<std::string> arguments{"/proc/self/exe", filter};
         std::vector<char*> argv;
@@ -85,7 +94,7 @@ public:
         if (child < 0)
             return std::string("fork failed: ") + std::strerror(errno);
         if (child == 0) {
-            if (::unshare(CLONE_NEWNS) != 0)
+            if (::unshare(CLONE_NEWNS) != 0 && !EnterUserNamespace(uidMap, gidMap))
                 ::_exit(kNoNamespace);
             // Mounts made here stay here.
             if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
@@ -105,7 +114,8 @@ public:
             case 0:
                 return {};
             case kNoNamespace:
-                return "this process may not make a mount namespace of its own (needs the super-user)";
+                return "this process may not make a mount namespace of its own (needs the super-user, or a "
+                       "system that allows unprivileged user namespaces)";
             case kNoMount:
                 return "no tmpfs can be mounted here";
             case kNoExec:
@@ -120,6 +130,36 @@ public:
     }
 
 private:
+    // In the forked child, system calls only: a user namespace with a mount namespace of its own,
+    // this user and group mapped to themselves, and the capability to mount kept (as an ambient
+    // one) over the run again, which is no super-user's.
+    static bool EnterUserNamespace(const std::string& uidMap, const std::string& gidMap)
+    {
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            return false;
+        if (!WriteProcFile("/proc/self/setgroups", "deny") || !WriteProcFile("/proc/self/uid_map", uidMap) ||
+            !WriteProcFile("/proc/self/gid_map", gidMap))
+            return false;
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+        if (::syscall(SYS_capget, &header, data) != 0)
+            return false;
+        data[CAP_TO_INDEX(CAP_SYS_ADMIN)].inheritable |= CAP_TO_MASK(CAP_SYS_ADMIN);
+        if (::syscall(SYS_capset, &header, data) != 0)
+            return false;
+        return ::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_RAISE, CAP_SYS_ADMIN, 0, 0) == 0;
+    }
+
+    static bool WriteProcFile(const char* path, const std::string& text)
+    {
+        const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        ::close(fd);
+        return written;
+    }
+
     static constexpr const char* kVariable = "ORRELIN_TEST_OWN_TMPFS";
     static constexpr int kNoNamespace = 120;
     static constexpr int kNoMount = 121;

@@ -12,6 +12,7 @@
 #include "pages/NoteSheet.h"
 #include "pages/Page.h"
 #include "pages/PageControl.h"
+#include "platform/vcl/Clipboard.h"
 #include "platform/vcl/Format.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Codepage932.h"
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMimeData>
 #include <QCoreApplication>
 #include <QGuiApplication>
 
@@ -427,7 +429,8 @@ void RegisterMacroApplicationFamily(T_MacroVocabulary& v)
                 "クリップボードの文字列です（改行は CR LF）。代入するとその文字列をクリップボードに置きます。",
                 false,
                 {G::None, [](T_MacroCall&, std::string& value) {
-                     value = win::CrLfLineEnds(win::Utf8ToSjis(QGuiApplication::clipboard()->text().toStdString()));
+                     const vcl::TClipboardContents clipboard = vcl::ReadClipboard({QStringLiteral("text/plain")});
+                     value = win::CrLfLineEnds(win::Utf8ToSjis(clipboard->text().toStdString()));
                  }},
                 {G::None, [](T_MacroCall&, std::string& value) {
                      QGuiApplication::clipboard()->setText(win::SjisToDesktopText(value));

@@ -13,16 +13,24 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaObject>
+#include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace orrelin::grep {
 
-TfrmPassword::TfrmPassword(const std::string& fileName, const std::string& hint, QWidget* parent) : QDialog(parent)
+TfrmPassword::TfrmPassword(const std::string& fileName, const std::string& hint, bool rejected, QWidget* parent)
+    : QDialog(parent)
 {
     setWindowTitle(Q("パスワード入力"));
     auto* layout = new QVBoxLayout(this);
+    lblRejected = new vcl::TLabel(Q("パスワードが違います。"), this);
+    QPalette warning = lblRejected->palette();
+    warning.setColor(QPalette::WindowText, Qt::red);
+    lblRejected->setPalette(warning);
+    lblRejected->setVisible(rejected);
+    layout->addWidget(lblRejected);
     layout->addWidget(new vcl::TLabel(Q("暗号化ファイルのパスワードを入力してください。"), this));
     lblFileName = new vcl::TLabel(Q("ファイル名：") + win::SjisToQString(vcl::ExtractFileName(fileName)), this);
     layout->addWidget(lblFileName);
@@ -122,12 +130,13 @@ void TfrmProgress::Start()
         }), Qt::QueuedConnection);
     };
     T_GrepSearch* search = search_.get();
-    search_->OnPassword = [self, search](T_QonFile&, const std::string& fileName, bool& skipAll,
+    search_->OnPassword = [self, search](T_QonFile& file, const std::string& fileName, bool& skipAll,
                                          std::string& password, const std::string& hint) {
+        const bool rejected = file.PasswordRejected();
         QMetaObject::invokeMethod(self, vcl::GuardedSlot([&] {
             if (!self || search->Cancelled())
                 return;
-            TfrmPassword dialog(fileName, hint, self);
+            TfrmPassword dialog(fileName, hint, rejected, self);
             if (vcl::RunModal(dialog) == QDialog::Accepted) {
                 password = win::QStringToSjis(dialog.edtPassword->text());
                 skipAll = dialog.chkSkipAll->isChecked();

@@ -19,13 +19,14 @@ class QPushButton;
 
 namespace orrelin::grep {
 
-// Asks for the password of an enciphered notebook.
+// Asks for the password of an enciphered notebook; asked again after a wrong one, it says so.
 class TfrmPassword : public QDialog, public vcl::TModalDialog {
 public:
-    TfrmPassword(const std::string& fileName, const std::string& hint, QWidget* parent = nullptr);
+    TfrmPassword(const std::string& fileName, const std::string& hint, bool rejected, QWidget* parent = nullptr);
     int ShowModal() override { return exec(); }
     std::string Caption() const override;
 
+    QLabel* lblRejected;  // "パスワードが違います。", shown only after a wrong password
     QLabel* lblFileName;
     QLabel* lblHint;
     QLineEdit* edtPassword;

@@ -9,6 +9,7 @@
 #include "platform/win/Codepage932.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialog>
@@ -17,6 +18,8 @@
 #include <QFontDialog>
 #include <QMainWindow>
 #include <QPointer>
+#include <QStandardPaths>
+#include <QStorageInfo>
 #include <QWindow>
 
 #include <optional>
@@ -286,6 +289,31 @@ private:
 };
 
 } // namespace
+
+QList<QUrl> UsualPlaces()
+{
+    QList<QUrl> places{QUrl(QStringLiteral("file:"))};
+    const auto add = [&places](const QString& folder) {
+        const QUrl place = QUrl::fromLocalFile(QDir::cleanPath(folder));
+        if (!folder.isEmpty() && QDir(folder).exists() && !places.contains(place))
+            places.append(place);
+    };
+    add(QDir::homePath());
+    add(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+    add(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    QStringList drives;
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        const QString root = volume.rootPath();
+        if (volume.isValid() && volume.isReady() &&
+            (root.startsWith(QLatin1String("/media/")) || root.startsWith(QLatin1String("/run/media/")) ||
+             root.startsWith(QLatin1String("/mnt/"))))
+            drives.append(root);
+    }
+    drives.sort();
+    for (const QString& drive : drives)
+        add(drive);
+    return places;
+}
 
 void PlaceOnScreen(QWidget& window)
 {

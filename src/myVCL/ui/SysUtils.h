@@ -8,6 +8,9 @@
 #include "myVCL/SysUtils.h"
 #include "platform/vcl/ui/ActionBars.h"
 
+#include <QList>
+#include <QUrl>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +34,11 @@ int MessageDlgAt(const QWidget* form, const std::string& message, vcl::TMsgDlgTy
 // screen). The file, font and colour dialogs are switched to the ones Qt draws itself, as the
 // desktop's own cannot be placed. Call once, before the dialog is shown.
 void CenterCommonDialog(QDialog& dialog, const QWidget* reference = nullptr);
+
+// The places the side pane of the program's file dialogs offers: the whole file system, the
+// user's home, desktop and documents folders (those that exist), and the drives mounted for the
+// user (under /media, /run/media and /mnt).
+QList<QUrl> UsualPlaces();
 
 // Where a window of the program opens: a window that nobody has placed yet (no stored bounds,
 // no position of its own) is centred over its owner's window, else over the active window or the

@@ -1,5 +1,6 @@
 #include "platform/teditor/Editor.h"
 
+#include "platform/vcl/Clipboard.h"
 #include "platform/vcl/FontFaces.h"
 #include "platform/vcl/Guard.h"
 #include "platform/vcl/SysUtils.h"
@@ -176,6 +177,10 @@ TEditor::TEditor(QWidget* parent)
     Send(SCI_SETLEXER, SCLEX_CONTAINER);
     // The owner toggles overwrite mode itself (on the key's release).
     Send(SCI_CLEARCMDKEY, SCK_INSERT);
+    // The engine's paste reads the toolkit's clipboard, which waits for another program as long
+    // as it takes: the paste keys come to PasteFromClipboard instead.
+    Send(SCI_CLEARCMDKEY, 'V' + (SCMOD_CTRL << 16));
+    Send(SCI_CLEARCMDKEY, SCK_INSERT + (SCMOD_SHIFT << 16));
     Send(SCI_SETMARGINTYPEN, kLeftbarMargin, SC_MARGIN_COLOUR);
     Send(SCI_SETMARGINSENSITIVEN, kLeftbarMargin, 0);
     for (int margin : kUnusedMargins)
@@ -475,6 +480,20 @@ void TEditor::Restyle()
 
 void TEditor::mousePressEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+        // The middle button pastes the text selected anywhere on the desktop where it is pressed.
+        const vcl::TClipboardContents selection =
+            vcl::ReadClipboard({QStringLiteral("text/plain")}, QClipboard::Selection);
+        // This program's own selection is the engine's to paste, a rectangle as a rectangle.
+        if (selection.Read() && !selection.Copied()) {
+            QsciScintillaBase::mousePressEvent(event);
+            return;
+        }
+        if (selection.Read())
+            PasteSelectionAt(selection, event->position().toPoint());
+        event->accept();
+        return;
+    }
     const Qt::KeyboardModifiers extend = Qt::ShiftModifier | Qt::AltModifier;
     const QPoint at = event->position().toPoint();
     const long anchor = Send(SCI_GETANCHOR);
@@ -1103,10 +1122,70 @@ void TEditor::CutToClipboard()
 
 void TEditor::PasteFromClipboard()
 {
-    Send(SCI_PASTE);
-    Settle();
+    const vcl::TClipboardContents clipboard = vcl::ReadClipboard({QStringLiteral("text/plain")});
+    if (!clipboard.Read())
+        return;
+    // What this program copied is the toolkit's to read at once, a block copied as a rectangle too.
+    if (!clipboard.Copied()) {
+        Send(SCI_PASTE);
+        Settle();
+        return;
+    }
+    bool rectangular = false;
+    const QByteArray text = fromMimeData(&clipboard.Mime(), rectangular);
+    if (text.isEmpty() || ReadOnly())
+        return;
+    if (rectangular) {
+        // Another program of this engine's that offers a rectangle has just answered: the engine
+        // asks it once more.
+        Send(SCI_PASTE);
+        Settle();
+        return;
+    }
+    PasteStream(text);
 }
 
+void TEditor::PasteSelectionAt(const vcl::TClipboardContents& selection, const QPoint& at)
+{
+    setFocus(Qt::MouseFocusReason);
+    bool rectangular = false;
+    const QByteArray text = fromMimeData(&selection.Mime(), rectangular);
+    if (text.isEmpty() || ReadOnly())
+        return;
+    Send(SCI_SETEMPTYSELECTION, Send(SCI_POSITIONFROMPOINT, at.x(), at.y()));
+    PasteStream(text);
+}
+
+// What the engine's paste does with a stream of text: the selection goes, a caret in the space
+// past a line's end first fills it, and the text goes in as one step to undo.
+void TEditor::PasteStream(const QByteArray& utf8)
+{
+    Send(SCI_BEGINUNDOACTION);
+    const long main = Send(SCI_GETMAINSELECTION);
+    const long caret = Send(SCI_GETSELECTIONNCARET, main);
+    const long anchor = Send(SCI_GETSELECTIONNANCHOR, main);
+    const long caretSpace = Send(SCI_GETSELECTIONNCARETVIRTUALSPACE, main);
+    const long anchorSpace = Send(SCI_GETSELECTIONNANCHORVIRTUALSPACE, main);
+    const bool caretFirst = caret < anchor || (caret == anchor && caretSpace <= anchorSpace);
+    long space = caretFirst ? caretSpace : anchorSpace;
+    Send(SCI_REPLACESEL, 0, reinterpret_cast<long>(""));
+    long at = Send(SCI_GETCURRENTPOS);
+    if (space > 0) {
+        const long line = Send(SCI_LINEFROMPOSITION, at);
+        if (Send(SCI_GETLINEINDENTPOSITION, line) == at) {
+            Send(SCI_SETLINEINDENTATION, static_cast<unsigned long>(line), Send(SCI_GETLINEINDENTATION, line) + space);
+            at = Send(SCI_GETLINEINDENTPOSITION, line);
+        } else {
+            const std::string blanks(static_cast<size_t>(space), ' ');
+            Send(SCI_INSERTTEXT, static_cast<unsigned long>(at), reinterpret_cast<long>(blanks.c_str()));
+            at += space;
+        }
+    }
+    Send(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(at));
+    Send(SCI_ADDTEXT, static_cast<unsigned long>(utf8.size()), reinterpret_cast<long>(utf8.constData()));
+    Send(SCI_ENDUNDOACTION);
+    Settle();
+}
 void TEditor::SelectAll() { Send(SCI_SELECTALL); }
 
 void TEditor::Clear()
@@ -1281,6 +1360,13 @@ bool TEditor::StopsAtLineEdge(const QKeyEvent& event) const
 void TEditor::keyPressEvent(QKeyEvent* event)
 {
     if (StopsAtLineEdge(*event)) {
+        event->accept();
+        return;
+    }
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_V && modifiers == Qt::ControlModifier) ||
+        (event->key() == Qt::Key_Insert && modifiers == Qt::ShiftModifier)) {
+        PasteFromClipboard();
         event->accept();
         return;
     }

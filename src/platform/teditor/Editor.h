@@ -32,6 +32,10 @@ class QPainter;
 class QScrollBar;
 class QTimer;
 
+namespace vcl {
+class TClipboardContents;
+}
+
 namespace ted {
 
 class TEditor;
@@ -207,6 +211,8 @@ public:
     void SetUndoLimit(int limit) { undoLimit_ = limit; }
     void CopyToClipboard();
     void CutToClipboard();
+    // Also Ctrl+V and Shift+Insert. What another program holds is read with the clipboard's
+    // bound: a program that does not hand it over in time leaves the text as it is.
     void PasteFromClipboard();
     void SelectAll();
     void SelectWord();
@@ -250,6 +256,8 @@ protected:
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     QByteArray fromMimeData(const QMimeData* source, bool& rectangular) const override;
+    void PasteStream(const QByteArray& utf8);
+    void PasteSelectionAt(const vcl::TClipboardContents& selection, const QPoint& at);
     // What the engine copies or drags out leaves with LF line ends, as the desktop expects.
     QMimeData* toMimeData(const QByteArray& text, bool rectangular) const override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -76,7 +76,7 @@ T_OpenDialog::T_OpenDialog(QWidget* owner)
     // The strip exists only in Qt's own dialog; the desktop's would drop it.
     dialog_.setOption(QFileDialog::DontUseNativeDialog);
     dialog_.setSizeGripEnabled(true);
-    dialog_.setSidebarUrls({});
+    dialog_.setSidebarUrls(UsualPlaces());
     panel_->setObjectName(QStringLiteral("Panel1"));
     label_->setObjectName(QStringLiteral("Label1"));
     cmbCode_->setObjectName(QStringLiteral("cmbCode"));

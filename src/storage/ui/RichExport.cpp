@@ -499,6 +499,8 @@ void TfrmRichExport::btnSaveClick()
     try {
         if (progress->Execute("変換中..."_sj, [this](TfrmExportProgress& p) { return ExportTree(p); }) != vcl::mrOk)
             MessageDlgCentered(this, "処理を中止しました。"_sj, vcl::mtWarning, {vcl::mbOK});
+        else if (OnWritten)
+            OnWritten(OutputFileName);
     } catch (const std::exception& e) {
         MessageDlgCentered(this, e.what(), vcl::mtError, {vcl::mbOK});
     }

@@ -48,6 +48,8 @@ public:
     std::string NoteFileName;
     // The progress dialog the export runs in; without one the dialog makes its own.
     std::function<TfrmExportProgress&()> ProgressDialog;
+    // Told the file (code page 932) once the output is written whole; the dialog stays open.
+    std::function<void(const std::string& fileName)> OnWritten;
 
     int ShowModal() override;
     std::string Caption() const override;

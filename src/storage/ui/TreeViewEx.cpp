@@ -58,6 +58,7 @@ T_TreeViewEx::~T_TreeViewEx()
 {
     // The nodes go with the tree, after this class's own Delete can no longer hear of them.
     for (T_TreeNodeList* list : std::vector<T_TreeNodeList*>(nodeLists_)) {
+        list->lost_ = !list->nodes_.empty();
         list->nodes_.clear();
         list->tree_ = nullptr;
     }
@@ -530,6 +531,7 @@ T_TreeNodeList::~T_TreeNodeList()
 
 void T_TreeNodeList::Clear()
 {
+    lost_ = false;
     nodes_.clear();
     if (tree_)
         tree_->RemoveNodeList(this);

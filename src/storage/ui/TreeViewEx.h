@@ -56,6 +56,9 @@ public:
     // Takes `node` out of the list (its cut look stays as it is); the last node gone, the list
     // belongs to no tree.
     void RemoveNode(const vcl::TTreeNode* node) { NodeDeleted(node); }
+    // True when the list's nodes went with their tree (its notebook closed), until the list is
+    // cleared or given nodes again.
+    bool Lost() const { return lost_; }
 
 private:
     friend class T_TreeViewEx;
@@ -63,6 +66,7 @@ private:
 
     std::vector<T_TreeNode*> nodes_;
     T_TreeViewEx* tree_ = nullptr;
+    bool lost_ = false;
 };
 
 class T_TreeViewEx : public T_TreeView {

@@ -2,6 +2,7 @@
 
 #include "platform/richedit/CodePages.h"
 #include "platform/richedit/RtfReader.h"
+#include "platform/vcl/Clipboard.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Guard.h"
 #include "platform/vcl/ui/ScrollBarGrooves.h"
@@ -176,7 +177,7 @@ void TRichEdit::DefaultWndProc(TMessage& m)
             },
             [&](const TCut&) { CutSelection(); },
             [&](const TClear&) { core_.DeleteSelection(WM_CLEAR); },
-            [&](const TPaste&) { InsertMime(QGuiApplication::clipboard()->mimeData(), WM_PASTE); },
+            [&](const TPaste&) { PasteClipboard(); },
             [&](const TDrop& r) { InsertMime(r.Data, WM_PASTE); },
             [&](const TSetCharFormat& r) { m.Result = core_.SetCharFormat(r.Scope, r.Format) ? 1 : 0; },
             [&](const TSetParaFormat& r) { m.Result = core_.SetParaFormat(r.Format) ? 1 : 0; },
@@ -248,7 +249,7 @@ void TRichEdit::HandleKeyDown(uint16_t key, Qt::KeyboardModifiers shift)
             if (ctrl && !sh)
                 CopySelection();
             else if (sh && !ctrl)
-                InsertMime(QGuiApplication::clipboard()->mimeData(), WM_PASTE);
+                PasteClipboard();
             else if (!ctrl && !sh)
                 SetOverwrite(!Overwrite());
             return;
@@ -257,7 +258,7 @@ void TRichEdit::HandleKeyDown(uint16_t key, Qt::KeyboardModifiers shift)
             switch (key) {
             case 'X': CutSelection(); return;
             case 'C': CopySelection(); return;
-            case 'V': InsertMime(QGuiApplication::clipboard()->mimeData(), WM_PASTE); return;
+            case 'V': PasteClipboard(); return;
             case 'Z': core_.Undo(WM_UNDO); return;
             case 'A': SelectAll(); return;
             default: break;
@@ -564,6 +565,19 @@ void TRichEdit::CopySelection()
     if (core_.SelLength() == 0)
         return;
     QGuiApplication::clipboard()->setMimeData(createMimeDataFromSelection());
+}
+
+QStringList RichPasteTypes()
+{
+    return {QString::fromLatin1(kRtfMimeType), QStringLiteral("text/plain"), QStringLiteral("text/html")};
+}
+
+// A program that does not hand over the clipboard in time leaves it unread: nothing is pasted, and
+// the clipboard's handler has said why.
+void TRichEdit::PasteClipboard()
+{
+    const vcl::TClipboardContents clipboard = vcl::ReadClipboard(RichPasteTypes());
+    InsertMime(&clipboard.Mime(), WM_PASTE);
 }
 
 void TRichEdit::InsertMime(const QMimeData* source, uint32_t msg)

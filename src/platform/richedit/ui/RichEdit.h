@@ -14,6 +14,7 @@
 #include "platform/richedit/RichEditDefs.h"
 
 #include <QRectF>
+#include <QStringList>
 #include <QTextCharFormat>
 #include <QTextEdit>
 #include <QTimer>
@@ -35,6 +36,8 @@ namespace richedit {
 
 // The clipboard and drag format of RTF.
 inline constexpr const char* kRtfMimeType = "text/rtf";
+// What a paste into the control reads of the clipboard: RTF, else text, else the text of HTML.
+QStringList RichPasteTypes();
 
 using TWndMethod = std::function<void(TMessage&)>;
 
@@ -283,6 +286,7 @@ private:
     void CutSelection();
     void CopySelection();
     void InsertMime(const QMimeData* source, uint32_t msg);
+    void PasteClipboard();
     bool ProtectChange(const ENPROTECTED& notice);
 
     TRichEditCore core_;
