@@ -64,21 +64,25 @@ public:
     template <typename LengthsOf>
     size_t ParagraphAtByte(long long pos, size_t count, LengthsOf&& lengthsOf) const
     {
-        Prepare(count);
-        while (validCount_ <= count && byteStarts_[validCount_ - 1] <= pos)
-            CountNext(lengthsOf);
-        return Find(byteStarts_, pos);
+        return ParagraphAt(byteStarts_, pos, count, lengthsOf);
     }
     template <typename LengthsOf>
     size_t ParagraphAtChar(long long pos, size_t count, LengthsOf&& lengthsOf) const
     {
-        Prepare(count);
-        while (validCount_ <= count && charStarts_[validCount_ - 1] <= pos)
-            CountNext(lengthsOf);
-        return Find(charStarts_, pos);
+        return ParagraphAt(charStarts_, pos, count, lengthsOf);
     }
 
 private:
+    // The paragraph holding `pos` in `starts` (byteStarts_ or charStarts_), counted that far.
+    template <typename LengthsOf>
+    size_t ParagraphAt(const std::vector<long long>& starts, long long pos, size_t count, LengthsOf& lengthsOf) const
+    {
+        Prepare(count);
+        while (validCount_ <= count && starts[validCount_ - 1] <= pos)
+            CountNext(lengthsOf);
+        return Find(starts, pos);
+    }
+
     void InvalidateStarts(size_t first) noexcept
     {
         if (first + 1 < validCount_)
