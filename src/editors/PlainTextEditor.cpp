@@ -54,6 +54,8 @@ public:
 
     void BeginUpdate() override { editor_.Lines().BeginUpdate(); }
     void EndUpdate() override { editor_.Lines().EndUpdate(); }
+    void HoldView() override { editor_.BeginViewUpdate(); }
+    void ReleaseView() override { editor_.EndViewUpdate(); }
 
     void CopyToClipboard() override { editor_.CopyToClipboard(); }
     void CutToClipboard() override { editor_.CutToClipboard(); }

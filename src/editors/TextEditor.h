@@ -108,9 +108,11 @@ public:
     // emptied rather than left to undo part of it.
     virtual void BeginUpdate() = 0;
     virtual void EndUpdate() = 0;
-    // Between HoldView and the matching ReleaseView the rich-text editor's view does not follow
-    // the text change by change; ReleaseView shows the text as it then is, laid out once. For a
-    // run of many changes (a replace-all). The plain-text editor's view follows anyway.
+    // Between HoldView and the matching ReleaseView the view does not follow the text change by
+    // change; ReleaseView shows the text as it then is, laid out once. For a run of many changes
+    // (a replace-all). The rich-text editor lays out nothing meanwhile; the plain-text editor
+    // takes in together the replacements that go forward within lines, and lays out the rest as
+    // they come.
     virtual void HoldView() {}
     virtual void ReleaseView() {}
 

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 // What the engine cannot do, and how the editor stands instead:
 //  - Wrapping is the engine's word wrapping: a row breaks at the last blank followed by a
@@ -688,19 +689,105 @@ std::string TEditor::TextRange(int64_t start, int64_t length) const
     return win::Utf8ToSjis(std::string_view(p, to - from));
 }
 
-void TEditor::ReplaceEngineText(long start, long end, std::string_view utf8)
+void TEditor::ReplaceTarget(long start, long end, std::string_view utf8)
 {
     const bool readOnly = Send(SCI_GETREADONLY) != 0;
     Send(SCI_SETREADONLY, 0);
     Send(SCI_SETTARGETRANGE, start, end);
     SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(utf8.size()), utf8.empty() ? "" : utf8.data());
     Send(SCI_SETREADONLY, readOnly);
+}
+
+void TEditor::ReplaceEngineText(long start, long end, std::string_view utf8)
+{
+    ReplaceTarget(start, end, utf8);
     Settle();
 }
 
 void TEditor::ReplaceRange(int64_t start, int64_t end, std::string_view sjis)
 {
-    ReplaceEngineText(EngineFromPos(start), EngineFromPos(end), win::SjisToUtf8(vcl::AdjustLineBreaks(sjis)));
+    const std::string utf8 = win::SjisToUtf8(vcl::AdjustLineBreaks(sjis));
+    if (viewHolds_ > 0 && ReplaceHeld(start, end, utf8))
+        return;
+    ReplaceEngineText(EngineFromPos(start), EngineFromPos(end), utf8);
+}
+
+void TEditor::EndViewUpdate()
+{
+    if (viewHolds_ > 0 && --viewHolds_ == 0)
+        Settle();
+}
+
+// The position of a replacement in the engine follows from where the one before it ended and
+// the unchanged text between, walked in the engine; the first one after the layout took changes
+// in is found from the start of its line. Lines keep their number as long as no line break comes
+// or goes, so the layout need not follow each replacement.
+bool TEditor::ReplaceHeld(int64_t start, int64_t end, std::string_view utf8)
+{
+    if (end < start || utf8.find_first_of("\r\n") != std::string_view::npos)
+        return false;
+    int64_t fromSjis = 0;
+    long fromEngine = 0;
+    int fromLine = 0;
+    if (heldEdits_ && start >= heldEdits_->sjisEnd) {
+        fromSjis = heldEdits_->sjisEnd;
+        fromEngine = heldEdits_->engineEnd;
+        fromLine = heldEdits_->lastLine;
+    } else {
+        CatchUp();
+        fromLine = layout_.LineOfSjis(std::clamp<int64_t>(start, 0, layout_.TotalSjisLength()));
+        fromSjis = layout_.LineSjisStart(fromLine);
+        fromEngine = Send(SCI_POSITIONFROMLINE, fromLine);
+    }
+    const TSjisWalk before = WalkEngine(fromEngine, start - fromSjis);
+    const long hitStart = fromEngine + static_cast<long>(before.utf8);
+    const int64_t hitSjis = fromSjis + before.sjis;
+    const TSjisWalk hit = WalkEngine(hitStart, end - hitSjis);
+    const long hitEnd = hitStart + static_cast<long>(hit.utf8);
+    if (hit.lineBreaks > 0)
+        return false;
+    // A CR and a LF brought together become one line break.
+    if (utf8.empty() && hitEnd > hitStart && hitStart > 0 && Send(SCI_GETCHARAT, hitStart - 1) == '\r' &&
+        Send(SCI_GETCHARAT, hitEnd) == '\n')
+        return false;
+    const int line = fromLine + before.lineBreaks;
+    if (!heldEdits_)
+        heldEdits_ = HeldEdits{line, line, 0, 0};
+    {
+        const BulkChange bulk(*this);
+        ReplaceTarget(hitStart, hitEnd, utf8);
+    }
+    heldEdits_->lastLine = line;
+    heldEdits_->sjisEnd = hitSjis + WalkSjis(utf8, std::numeric_limits<int64_t>::max()).sjis;
+    heldEdits_->engineEnd = hitStart + static_cast<long>(utf8.size());
+    return true;
+}
+
+TSjisWalk TEditor::WalkEngine(long from, int64_t sjisLength) const
+{
+    // A code page 932 byte is at most four UTF-8 bytes (a character the code page cannot hold,
+    // counted as its "?"); the byte after a CR is read with it. Reading from where the last
+    // replacement ended leaves the engine's gap where it is.
+    const int64_t available = Send(SCI_GETLENGTH) - from;
+    if (sjisLength <= 0 || available <= 0)
+        return {};
+    const int64_t count = std::min(available, std::min(sjisLength, available) * 4 + 1);
+    const auto* p = reinterpret_cast<const char*>(Send(SCI_GETRANGEPOINTER, from, static_cast<long>(count)));
+    return WalkSjis(std::string_view(p, static_cast<size_t>(count)), sjisLength);
+}
+
+void TEditor::TakeInHeldEdits() const
+{
+    if (!heldEdits_)
+        return;
+    const HeldEdits held = *heldEdits_;
+    heldEdits_.reset();
+    const int count = held.lastLine - held.firstLine + 1;
+    // The lexer first: the layout reads the styles of the lines.
+    lexer_->LinesReplaced(held.firstLine, count, count);
+    layout_.ReplaceLines(*lineSource_, held.firstLine, count, count);
+    if (OnChange)
+        OnChange();
 }
 
 void TEditor::OnModified(int position, int type, const char*, int length, int, int, int, int, int, int)
@@ -727,6 +814,7 @@ void TEditor::OnModified(int position, int type, const char*, int length, int, i
 
 void TEditor::CatchUp() const
 {
+    TakeInHeldEdits();
     if (!pending_)
         return;
     const PendingChange change = *pending_;

@@ -147,6 +147,14 @@ public:
     // Replaces [start, end) (line breaks of any kind become CR LF), the selection left where the
     // text around it is; nothing is brought into view.
     void ReplaceRange(int64_t start, int64_t end, std::string_view sjis);
+    // Between BeginViewUpdate and the matching EndViewUpdate (a run of replacements), a
+    // ReplaceRange that lies after the one before it and neither removes nor brings a line
+    // break is made in the engine alone: the layout and the lexer take such replacements in
+    // together, when anything reads them or the last EndViewUpdate comes, and OnChange is heard
+    // then, once. They remove no line break, so OnBeforeDelete is not heard of them. The cost of
+    // a replacement is then that of the engine's edit, not of laying its line out again.
+    void BeginViewUpdate() { ++viewHolds_; }
+    void EndViewUpdate();
     int64_t CaretPos() const;
     int LineOfPos(int64_t position) const;
     int64_t LineStart(int line) const { return layout().LineSjisStart(line); }
@@ -235,7 +243,7 @@ public:
     // Events ------------------------------------------------------------------------------------
     std::function<void()> OnChange;         // the text changed
     std::function<void()> OnSelectionChange;  // caret or selection moved
-    // Before text is deleted (position and length in code page 932 bytes).
+    // Before text is deleted (position and length in code page 932 bytes); see BeginViewUpdate.
     std::function<void(int64_t, int64_t)> OnBeforeDelete;
     // After a change that added or removed lines (old and new line count).
     std::function<void(int, int)> OnLinesChanged;
@@ -327,6 +335,15 @@ private:
     // Colours everything again (the scheme, its colours or the break rule changed).
     void Restyle();
     void ReplaceEngineText(long start, long end, std::string_view utf8);
+    // The engine's edit alone, made whether or not the text is read-only.
+    void ReplaceTarget(long start, long end, std::string_view utf8);
+    // A replacement made in the engine alone during a held view, when it can be (see
+    // BeginViewUpdate); false when it must go the usual way.
+    bool ReplaceHeld(int64_t start, int64_t end, std::string_view utf8);
+    // The engine's text from `from` on, walked over at most `sjisLength` code page 932 bytes.
+    TSjisWalk WalkEngine(long from, int64_t sjisLength) const;
+    // The layout and the lexer take in the replacements made in the engine alone.
+    void TakeInHeldEdits() const;
     // The engine's text between two of its positions, and its length in UTF-16 units (the
     // positions an input method speaks).
     QString EngineString(long from, long to) const;
@@ -377,6 +394,17 @@ private:
         long caret = 0;  // the engine's caret before the change
     };
     mutable std::optional<PendingChange> pending_;
+    // Replacements made in the engine alone since the layout last took changes in: the lines
+    // they lie on (they changed no line count; the last one's line last) and where the last
+    // one ends, in code page 932 bytes and in the engine.
+    struct HeldEdits {
+        int firstLine = 0;
+        int lastLine = 0;
+        int64_t sjisEnd = 0;
+        long engineEnd = 0;
+    };
+    mutable std::optional<HeldEdits> heldEdits_;
+    int viewHolds_ = 0;  // open BeginViewUpdate calls
     // While the listeners hear of a change taken in: the caret CaretPos reports.
     mutable std::optional<long> caretAtChange_;
     bool settlePosted_ = false;

@@ -58,6 +58,37 @@ int DecodeUtf8(std::string_view text, size_t i, char32_t& codePoint) noexcept
     return static_cast<int>(length);
 }
 
+TSjisWalk WalkSjis(std::string_view text, int64_t sjisLength) noexcept
+{
+    TSjisWalk walk;
+    size_t& i = walk.utf8;
+    while (i < text.size() && walk.sjis < sjisLength) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            if (walk.sjis + 2 > sjisLength)
+                break;
+            walk.sjis += 2;
+            i += 2;
+            ++walk.lineBreaks;
+            continue;
+        }
+        if (byte < 0x80) {
+            walk.lineBreaks += byte == '\r' || byte == '\n';
+            ++walk.sjis;
+            ++i;
+            continue;
+        }
+        char32_t c = 0;
+        const int n = DecodeUtf8(text, i, c);
+        const int w = SjisLength(c);
+        if (walk.sjis + w > sjisLength)
+            break;
+        walk.sjis += w;
+        i += n;
+    }
+    return walk;
+}
+
 TWidthCache::TWidthCache(TCharMetrics* metrics) : metrics_(metrics), bmp_(0x10000, -1.0f) {}
 
 void TWidthCache::SetMetrics(TCharMetrics* metrics)

@@ -45,6 +45,19 @@ int SjisLength(char32_t codePoint) noexcept;
 // sequence, whose code point is then U+FFFD).
 int DecodeUtf8(std::string_view text, size_t i, char32_t& codePoint) noexcept;
 
+// How far a walk over UTF-8 text went: `utf8` bytes, which are `sjis` code page 932 bytes and
+// hold `lineBreaks` line breaks (CR LF, a lone CR or a lone LF).
+struct TSjisWalk {
+    size_t utf8 = 0;
+    int64_t sjis = 0;
+    int lineBreaks = 0;
+};
+
+// Walks `text` forward over at most `sjisLength` code page 932 bytes. It stops before a
+// character that would go past them, so that a length ending inside a character or between the
+// CR and the LF of a line break stops at its start, as positions snap everywhere; or at the end.
+TSjisWalk WalkSjis(std::string_view text, int64_t sjisLength) noexcept;
+
 // The logical lines of the document as the engine holds them.
 class TLineSource {
 public:

@@ -309,6 +309,132 @@ TEST_F(EditorTest, EditsKeepTheRowMapInStepWithTheEngine)
     }
 }
 
+// A run of replacements with the view held comes out as the same replacements made one by one:
+// the text, every line's position and text, the rows; what the layout is asked in the middle of
+// the run; line breaks removed or brought, replacements out of order, positions inside a
+// character or past the end; one undo takes the run back.
+TEST_F(EditorTest, ReplacementsWithTheViewHeldEndAsMadeOneByOne)
+{
+    struct Step {
+        int64_t start;
+        int64_t end;
+        const char* text;
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<Step> steps;
+    };
+    const std::string japanese = "一行目のテキストですline\r\nsecond line of text\r\n三行目line\r\n\r\nline四"_sj;
+    const std::vector<Case> cases = {
+        {"forward within lines", japanese, {{20, 24, "XLINEX"}, {30, 34, "Ｌ"}, {52, 56, ""}, {64, 68, "行"}}},
+        {"a line break removed", japanese, {{20, 24, "X"}, {23, 27, "Y"}, {40, 50, "Z"}}},
+        {"a line break brought", japanese, {{20, 24, "a\r\nb"}, {40, 42, "c\nd\re"}, {60, 61, "f"}}},
+        {"out of order", japanese, {{30, 34, "Q"}, {2, 4, "W"}, {40, 41, "E"}, {40, 41, "R"}}},
+        {"inside characters and past the end", japanese, {{1, 3, "Z"}, {9, 9, "ｱ"}, {60, 999, "end"}}},
+        {"at the very start and end", "abc\r\ndef", {{0, 1, "x"}, {8, 8, "y"}}},
+    };
+    auto reference = std::make_unique<ted::TEditor>();
+    reference->resize(editor->size());
+    reference->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(reference.get()));
+    reference->SetWrapByte(8);
+    editor->SetWrapByte(8);
+    std::mt19937 random(84);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool askMidway : {false, true}) {
+            SCOPED_TRACE(askMidway ? "asked midway" : "not asked");
+            reference->SetText(c.text);
+            editor->SetText(c.text);
+            int changes = 0;
+            editor->OnChange = [&] { ++changes; };
+            editor->Lines().BeginUpdate();
+            editor->BeginViewUpdate();
+            for (const Step& step : c.steps) {
+                reference->ReplaceRange(step.start, step.end, win::Utf8ToSjis(step.text));
+                editor->ReplaceRange(step.start, step.end, win::Utf8ToSjis(step.text));
+                if (askMidway) {
+                    ASSERT_EQ(editor->TextLength(), reference->TextLength());
+                    ASSERT_EQ(editor->LineCount(), reference->LineCount());
+                }
+            }
+            editor->EndViewUpdate();
+            editor->Lines().EndUpdate();
+            editor->OnChange = nullptr;
+            EXPECT_GT(changes, 0);
+            EXPECT_EQ(editor->Text(), reference->Text());
+            ASSERT_EQ(editor->LineCount(), reference->LineCount());
+            for (int line = 0; line < editor->LineCount(); ++line) {
+                EXPECT_EQ(editor->LineStart(line), reference->LineStart(line)) << line;
+                EXPECT_EQ(editor->LineText(line), reference->LineText(line)) << line;
+            }
+            ASSERT_EQ(editor->RowCount(), reference->RowCount());
+            for (int row = 0; row < editor->RowCount(); ++row)
+                EXPECT_EQ(editor->RowStart(row), reference->RowStart(row)) << row;
+            Settle();
+            ExpectRowsMatchEngine();
+            editor->Undo();
+            EXPECT_EQ(editor->Text(), c.text);
+            EXPECT_EQ(editor->TextLength(), static_cast<int64_t>(c.text.size()));
+        }
+    }
+
+    // Many random runs over a text of short lines: forward hits mostly within lines.
+    const char* const pieces[] = {"a", "line", "漢字", "ｶﾅ", " ", "\r\n"};
+    for (int run = 0; run < 40; ++run) {
+        std::string text;
+        for (int i = 0; i < 60; ++i)
+            text += win::Utf8ToSjis(pieces[random() % std::size(pieces)]);
+        reference->SetText(text);
+        editor->SetText(text);
+        editor->BeginViewUpdate();
+        int64_t at = 0;
+        while (at < reference->TextLength()) {
+            at += static_cast<int64_t>(random() % 9);
+            const int64_t end = at + static_cast<int64_t>(random() % 4);
+            const std::string replacement = win::Utf8ToSjis(pieces[random() % std::size(pieces)]);
+            reference->ReplaceRange(at, end, replacement);
+            editor->ReplaceRange(at, end, replacement);
+            at += static_cast<int64_t>(replacement.size());
+        }
+        editor->EndViewUpdate();
+        ASSERT_EQ(editor->Text(), reference->Text()) << run;
+        ASSERT_EQ(editor->RowCount(), reference->RowCount()) << run;
+        for (int line = 0; line < editor->LineCount(); ++line)
+            ASSERT_EQ(editor->LineStart(line), reference->LineStart(line)) << run << " line " << line;
+        for (int row = 0; row < editor->RowCount(); ++row)
+            ASSERT_EQ(editor->RowStart(row), reference->RowStart(row)) << run << " row " << row;
+    }
+}
+
+// Listeners hear of every deletion that takes a line break away and of every change of the line
+// count while the view is held, in step with the rows, and of the text's change at the latest
+// when the view is released.
+TEST_F(EditorTest, WithTheViewHeldListenersHearOfLineBreaksAsTheyGo)
+{
+    editor->SetText("ab\r\ncd\r\nef");
+    std::vector<std::pair<int64_t, int64_t>> deleted;
+    std::vector<std::pair<int, int>> lineCounts;
+    int changes = 0;
+    editor->OnChange = [&] { ++changes; };
+    editor->OnBeforeDelete = [&](int64_t start, int64_t length) { deleted.emplace_back(start, length); };
+    editor->OnLinesChanged = [&](int before, int after) {
+        lineCounts.emplace_back(before, after);
+        EXPECT_EQ(editor->LineCount(), after);
+    };
+    editor->BeginViewUpdate();
+    editor->ReplaceRange(0, 1, "x");        // within a line
+    editor->ReplaceRange(1, 5, "y");        // "b\r\nc": a line break goes
+    editor->ReplaceRange(3, 3, "\r\nz");    // one comes
+    editor->ReplaceRange(8, 9, "w");        // within a line again
+    editor->EndViewUpdate();
+    EXPECT_EQ(editor->Text(), "xyd\r\nz\r\nwf");
+    EXPECT_EQ(deleted, (std::vector<std::pair<int64_t, int64_t>>{{1, 4}}));
+    EXPECT_EQ(lineCounts, (std::vector<std::pair<int, int>>{{3, 2}, {2, 3}}));
+    EXPECT_GE(changes, 3);
+}
+
 TEST_F(EditorTest, TopRowScrollsByRowsThroughWrappedLines)
 {
     editor->SetWrapByte(20);

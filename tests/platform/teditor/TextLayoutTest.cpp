@@ -286,6 +286,36 @@ TEST(Layout, DecodesWellFormedCharactersWholeAndIllFormedBytesOneByOne)
     }
 }
 
+// A walk stops where a position given in code page 932 bytes snaps to: before a character or a
+// CR LF it would end inside, at the end of the text.
+TEST(Layout, WalkOverSjisBytesStopsWherePositionsSnap)
+{
+    const struct {
+        const char* name;
+        std::string utf8;
+        int64_t sjis;
+        ted::TSjisWalk expected;
+    } cases[] = {
+        {"ascii", "abcdef", 4, {4, 4, 0}},
+        {"nothing", "abc", 0, {0, 0, 0}},
+        {"past the end", "abc", 9, {3, 3, 0}},
+        {"after a double-byte character", U8("aあb"), 3, {4, 3, 0}},
+        {"inside a double-byte character", U8("aあb"), 2, {1, 1, 0}},
+        {"half-width katakana", U8("ｱｲ"), 1, {3, 1, 0}},
+        {"over a CR LF", "a\r\nb", 4, {4, 4, 1}},
+        {"between CR and LF", "a\r\nb", 2, {1, 1, 0}},
+        {"lone breaks", "a\rb\nc", 5, {5, 5, 2}},
+        {"not in the code page", "\xC3\xA9x", 2, {3, 2, 0}},
+        {"ill-formed bytes", "\xE3\x81x", 3, {3, 3, 0}},
+    };
+    for (const auto& c : cases) {
+        const ted::TSjisWalk walk = ted::WalkSjis(c.utf8, c.sjis);
+        EXPECT_EQ(walk.utf8, c.expected.utf8) << c.name;
+        EXPECT_EQ(walk.sjis, c.expected.sjis) << c.name;
+        EXPECT_EQ(walk.lineBreaks, c.expected.lineBreaks) << c.name;
+    }
+}
+
 TEST(Layout, SjisLengthFollowsTheCodePage)
 {
     EXPECT_EQ(ted::SjisLength(U'a'), 1);
