@@ -340,6 +340,17 @@ TEST_F(EditorTest, ReplacementsWithTheViewHeldEndAsMadeOneByOne)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(reference.get()));
     reference->SetWrapByte(8);
     editor->SetWrapByte(8);
+    const auto expectSameAsReference = [&] {
+        ASSERT_EQ(editor->Text(), reference->Text());
+        ASSERT_EQ(editor->LineCount(), reference->LineCount());
+        for (int line = 0; line < editor->LineCount(); ++line) {
+            EXPECT_EQ(editor->LineStart(line), reference->LineStart(line)) << "line " << line;
+            EXPECT_EQ(editor->LineText(line), reference->LineText(line)) << "line " << line;
+        }
+        ASSERT_EQ(editor->RowCount(), reference->RowCount());
+        for (int row = 0; row < editor->RowCount(); ++row)
+            EXPECT_EQ(editor->RowStart(row), reference->RowStart(row)) << "row " << row;
+    };
     std::mt19937 random(84);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -363,15 +374,7 @@ TEST_F(EditorTest, ReplacementsWithTheViewHeldEndAsMadeOneByOne)
             editor->Lines().EndUpdate();
             editor->OnChange = nullptr;
             EXPECT_GT(changes, 0);
-            EXPECT_EQ(editor->Text(), reference->Text());
-            ASSERT_EQ(editor->LineCount(), reference->LineCount());
-            for (int line = 0; line < editor->LineCount(); ++line) {
-                EXPECT_EQ(editor->LineStart(line), reference->LineStart(line)) << line;
-                EXPECT_EQ(editor->LineText(line), reference->LineText(line)) << line;
-            }
-            ASSERT_EQ(editor->RowCount(), reference->RowCount());
-            for (int row = 0; row < editor->RowCount(); ++row)
-                EXPECT_EQ(editor->RowStart(row), reference->RowStart(row)) << row;
+            expectSameAsReference();
             Settle();
             ExpectRowsMatchEngine();
             editor->Undo();
@@ -399,12 +402,8 @@ TEST_F(EditorTest, ReplacementsWithTheViewHeldEndAsMadeOneByOne)
             at += static_cast<int64_t>(replacement.size());
         }
         editor->EndViewUpdate();
-        ASSERT_EQ(editor->Text(), reference->Text()) << run;
-        ASSERT_EQ(editor->RowCount(), reference->RowCount()) << run;
-        for (int line = 0; line < editor->LineCount(); ++line)
-            ASSERT_EQ(editor->LineStart(line), reference->LineStart(line)) << run << " line " << line;
-        for (int row = 0; row < editor->RowCount(); ++row)
-            ASSERT_EQ(editor->RowStart(row), reference->RowStart(row)) << run << " row " << row;
+        SCOPED_TRACE(run);
+        expectSameAsReference();
     }
 }
 
