@@ -734,9 +734,9 @@ bool TEditor::ReplaceHeld(int64_t start, int64_t end, std::string_view utf8)
         fromEngine = heldEdits_->engineEnd;
         fromLine = heldEdits_->lastLine;
     } else {
-        CatchUp();
-        fromLine = layout_.LineOfSjis(std::clamp<int64_t>(start, 0, layout_.TotalSjisLength()));
-        fromSjis = layout_.LineSjisStart(fromLine);
+        const TTextLayout& lines = layout();  // takes in what is held and pending first
+        fromLine = lines.LineOfSjis(std::clamp<int64_t>(start, 0, lines.TotalSjisLength()));
+        fromSjis = lines.LineSjisStart(fromLine);
         fromEngine = Send(SCI_POSITIONFROMLINE, fromLine);
     }
     const TSjisWalk before = WalkEngine(fromEngine, start - fromSjis);

@@ -574,18 +574,8 @@ int TTextLayout::SjisToUtf8Column(const TLineSource& source, int line, int sjisC
         from = *(it - 1);
     }
     const std::string_view text = source.LineUtf8(line);
-    int sjis = from.sjis;
-    size_t i = from.utf8;
-    while (i < text.size()) {
-        char32_t c = 0;
-        const int n = DecodeUtf8(text, i, c);
-        const int w = SjisLength(c);
-        if (sjis + w > sjisColumn)
-            break;
-        sjis += w;
-        i += n;
-    }
-    return static_cast<int>(i);
+    const size_t rowStart = std::min<size_t>(from.utf8, text.size());
+    return static_cast<int>(rowStart + WalkSjis(text.substr(rowStart), sjisColumn - from.sjis).utf8);
 }
 
 } // namespace ted
