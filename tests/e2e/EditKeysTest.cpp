@@ -11,6 +11,7 @@
 #include "app/MainForm.h"
 #include "dialogs/Memo.h"
 #include "dialogs/Search.h"
+#include "editors/EditEx.h"
 #include "editors/RichEditEx.h"
 #include "editors/TextEditor.h"
 #include "pages/NoteSheet.h"
@@ -24,13 +25,16 @@
 #include "storage/TreeNode.h"
 #include "storage/ui/TreeViewEx.h"
 #include "support/ScriptedPrompter.h"
+#include "support/XTestInput.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -350,5 +354,78 @@ TEST_P(EditKeys, EachEditKeyActsOnTheFocusedTextAlone)
 INSTANTIATE_TEST_SUITE_P(Controls, EditKeys,
                          testing::Values(Kind::PlainNode, Kind::RichNode, Kind::Memo, Kind::FindBox, Kind::NodeTitle),
                          [](const testing::TestParamInfo<Kind>& info) { return std::string(KindName(info.param)); });
+
+// Replace-all in a plain node of many lines, by the keys alone: Ctrl+H opens the replace dialog,
+// the two texts are typed, Alt+A replaces in the whole node and the replace is confirmed. Every
+// hit is replaced, an editor mark stays on its line, typing goes on at the end, and two Ctrl+Z take
+// back the typing and then the whole replace.
+class ReplaceAllKeys : public EditKeys {};
+
+TEST_F(ReplaceAllKeys, ReplaceAllInALongPlainNodeIsOneUndoStepAndKeepsTheMarks)
+{
+    ASSERT_NO_FATAL_FAILURE(e2e::ClickTreeNode(*window, kPlainTitle));
+    orrelin::T_NoteSheet* sheet = window->ActiveNoteSheet();
+    ASSERT_TRUE(sheet && sheet->GetEditor());
+    orrelin::T_TextEditor& editor = *sheet->GetEditor();
+    std::string original;
+    std::string replaced;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string rest = " " + std::to_string(i) + " 行の本文です\r\n";
+        original += "line" + rest;
+        replaced += "XLINEX" + rest;
+    }
+    editor.SetText(win::Utf8ToSjis(original));
+    ASSERT_NO_FATAL_FAILURE(ClickInto(editor.Control()));
+    ASSERT_NO_FATAL_FAILURE(Key(Qt::ControlModifier | Qt::Key_Home));
+    for (int i = 0; i < 5; ++i)
+        ASSERT_NO_FATAL_FAILURE(Key(Qt::Key_Down));
+    window->Actions()["acMarkSetEdit"].Execute();
+    orrelin::T_EditEx& plain = sheet->PlainEditor();
+    ASSERT_TRUE(plain.IsRowMarked(5));
+
+    bool asked = false;
+    prompter.AnswerDialog<orrelin::TfrmReplace>([&](orrelin::TfrmReplace& dialog) {
+        asked = true;
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.show();
+        dialog.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        const auto focusIn = [](QWidget& box) {
+            return WaitUntil([&] {
+                QWidget* focus = QApplication::focusWidget();
+                return focus && (focus == &box || box.isAncestorOf(focus));
+            });
+        };
+        EXPECT_TRUE(focusIn(*dialog.cmbFindStr)) << "the find text has no focus";
+        QTest::keyClicks(QApplication::focusWidget(), "line");
+        Key(Qt::Key_Tab);
+        EXPECT_TRUE(focusIn(*dialog.cmbReplaceStr)) << "Tab did not lead to the replacement";
+        QTest::keyClicks(QApplication::focusWidget(), "XLINEX");
+        EXPECT_FALSE(dialog.chkConfirm->isChecked());
+        // The button's access key, from the keyboard of the X server: the path a user's key takes.
+        testsupport::XTestInput input;
+        EXPECT_TRUE(input.Usable() && input.Tap(Qt::Key_A, Qt::AltModifier));
+        EXPECT_TRUE(WaitUntil([&] { return dialog.result() == vcl::mrAll; })) << "Alt+A did not press ノード内全て置換";
+        dialog.hide();
+        return dialog.result();
+    });
+    prompter.Answer(vcl::mrYes, win::Utf8ToSjis("全ての置換を確定しますか"));
+    ASSERT_NO_FATAL_FAILURE(Key(Qt::ControlModifier | Qt::Key_H));
+    ASSERT_TRUE(asked) << "Ctrl+H opened no replace dialog";
+    ASSERT_NO_FATAL_FAILURE(Activate(*window));
+    EXPECT_TRUE(win::SjisToUtf8(editor.Text()) == replaced) << "not every hit replaced";
+    EXPECT_TRUE(plain.IsRowMarked(5));
+    EXPECT_EQ(editor.LineCount(), 3001);
+
+    ASSERT_NO_FATAL_FAILURE(ClickInto(editor.Control()));
+    ASSERT_NO_FATAL_FAILURE(Key(Qt::ControlModifier | Qt::Key_End));
+    QTest::keyClicks(&editor.Control(), "z");
+    EXPECT_TRUE(win::SjisToUtf8(editor.Text()) == replaced + "z") << "the typing did not go to the end";
+    ASSERT_NO_FATAL_FAILURE(Key(Qt::ControlModifier | Qt::Key_Z));
+    EXPECT_TRUE(win::SjisToUtf8(editor.Text()) == replaced) << "the first Ctrl+Z did not take back the typing alone";
+    ASSERT_NO_FATAL_FAILURE(Key(Qt::ControlModifier | Qt::Key_Z));
+    EXPECT_TRUE(win::SjisToUtf8(editor.Text()) == original) << "the second Ctrl+Z did not take back the whole replace";
+    EXPECT_TRUE(plain.IsRowMarked(5));
+}
 
 } // namespace
